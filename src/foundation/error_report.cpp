@@ -1,0 +1,57 @@
+#include "foundation/error_report.h"
+
+#include "foundation/site_address.h"
+#include "platform/ui/messagebox.h"
+
+#include <QtGlobal>
+
+namespace {
+constexpr int kSilentSeverityMax = 10;
+constexpr int kFatalSeverityMin = 51;
+constexpr int kFatalExitCode = 1;
+}  // namespace
+
+void ErrorReport(const QString& procedureName, int severity, const QString& text,
+                 const QString& extraText)
+{
+    if (severity <= kSilentSeverityMax) {
+        return;
+    }
+    platform::MsgBox(QStringLiteral("Error in Procedure ") + procedureName + QStringLiteral(": ") +
+                         text + QStringLiteral(". ") + extraText,
+                     platform::MbOk, kProgramName);
+    if (severity >= kFatalSeverityMin) {
+        platform::MsgBox(QStringLiteral("Program will terminate now. We are sorry for the "
+                                        "inconvenience and ask you again to inform us so we can "
+                                        "improve."),
+                         platform::MbOk, kProgramName);
+        platform::EndProgramNow(kFatalExitCode);
+    }
+}
+
+QString ReportRequest()
+{
+    return QStringLiteral("Please report at ") + MakerSiteAddress();
+}
+
+void FileVersionMessage(const QString& fileName, bool showDownloadHint)
+{
+    platform::MsgBox(QStringLiteral("The file ") + fileName + QStringLiteral(" is from another version."),
+                     platform::MbOk, kProgramName);
+    if (showDownloadHint) {
+        // The wording is the program's own, typo included.
+        platform::MsgBox(QStringLiteral("You can download the lase version from ") + MakerSiteAddress() +
+                             QStringLiteral("/csr/Finance.asp"),
+                         platform::MbOk, kProgramName);
+    }
+}
+
+QString GetWindowsUserName()
+{
+    // USERNAME is what the program has always sent; Linux sessions set USER.
+    QString name = qEnvironmentVariable("USERNAME");
+    if (name.isEmpty()) {
+        name = qEnvironmentVariable("USER");
+    }
+    return name;
+}

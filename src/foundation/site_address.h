@@ -1,0 +1,11 @@
+// The address of the maker's web site: a setting, shared by the error
+// reports and the internet services.
+#pragma once
+
+#include <QString>
+
+inline const QString kDefaultSiteAddress = QStringLiteral("https://www.orvantec.example");
+
+// The "SiteAddress" value of the registry store, else the default; never ends
+// with a slash.
+QString MakerSiteAddress();

@@ -1,0 +1,133 @@
+// The table database: one table per .pdb file, reached through Long handles.
+//
+// Contract (what every caller may rely on):
+// - Handles are positive; 0 means none. Several handles on one file in this
+//   process share one table image; each handle has its own cursor, pending
+//   edit and last error.
+// - Records are kept in the table's sort order (SortTable sets the keys, which
+//   are stored in the file). Without keys the order is the order of addition.
+//   UpdateRecord places a new or changed record where its keys put it (after
+//   records with equal keys when it is new) and it stays current.
+// - Every UpdateRecord, DeleteRecord, DeleteAllRecords, SetRecordAttributes,
+//   SortTable and SetTableFlag on a writable handle is committed when it
+//   returns: a process killed afterwards loses none of it. A power loss may
+//   cost the last few commits, never the table.
+// - A file that is damaged or not ours fails to open (handle 0, error code in
+//   LastOpenError) and is left untouched.
+// - A table held open for writing by this process cannot be opened for
+//   writing by another process: that open fails with ErrLocked.
+// - Record identifiers stay with their record across sorts and across the
+//   deletion of other records; they are never handed out twice in a file.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+namespace AFCoreDatabase {
+
+using Handle = qint32;
+
+// Open modes.
+constexpr int ModeRead = 1;
+constexpr int ModeReadWrite = 3;
+constexpr int ModeShared = 0x8000;  // may be added to ModeReadWrite
+
+// GetField index flags.
+constexpr qint32 FieldNameFlag = 0x40000000;
+constexpr qint32 FieldTypeNameFlag = 0x20000000;
+
+// Record attribute bits.
+constexpr quint8 AttrDeleted = 0x80;
+
+// Result codes (LastError, LastOpenError).
+enum ErrorCode : qint32 {
+    ErrNone = 0,
+    ErrBadHandle = -1,    // no such open handle
+    ErrNoRecord = -2,     // no current record (EOF/BOF), or index out of range
+    ErrIO = -3,           // the file system refused a read or write
+    ErrCorrupt = -4,      // the file is damaged or not a table of ours
+    ErrLocked = -5,       // another process holds the table for writing
+    ErrExists = -6,       // create: the file is already there
+    ErrNotFound = -7,     // FindFirst found nothing; GoToRecordID: record gone
+    ErrBadField = -8,     // field index out of range, or a value that does not convert
+    ErrReadOnly = -9,     // write on a handle opened for reading
+    ErrBadSchema = -10,   // schema string or sort keys that do not parse
+    ErrNotEditing = -11,  // SetField/WriteRecord/UpdateRecord without AddNew/EditRecord
+    ErrNoFile = -12,      // open: no such file
+    ErrInUse = -13,       // delete: the file is open in this process
+};
+
+// One record: the fields in schema order. Values carry the field's type:
+// long -> qint32, integer -> qint16, byte -> quint8, single -> float,
+// double and date -> double, string -> QString, boolean -> bool.
+using Record = QList<QVariant>;
+
+// --- files -----------------------------------------------------------------
+// Paths are given without the ".pdb" extension, as the callers build them.
+Handle OpenDatabase(const QString& pathWithoutExtension, int mode);
+qint32 LastOpenError();  // why the last OpenDatabase/CreateDatabase returned 0
+// Fails (returns 0, ErrExists) when the file exists. The new file is open for
+// reading and writing and holds no table until CreateTable.
+Handle CreateDatabase(const QString& pathWithoutExtension, quint32 type, quint32 creator);
+bool CreateTable(Handle h, const QString& tableName, const QString& schema);
+void CloseDatabase(Handle h);
+// Deletes the file (and its journal). Refused while this process has it open.
+void DeleteDatabase(const QString& pathWithoutExtension, bool& success);
+
+// --- cursor ----------------------------------------------------------------
+bool MoveFirst(Handle h);
+bool MoveLast(Handle h);
+bool MoveNext(Handle h);
+bool MovePrevious(Handle h);
+bool IsEOF(Handle h);
+bool IsBOF(Handle h);
+bool GoToRecordIndex(Handle h, qint32 index);  // zero-based position in sort order
+qint32 CurrentRecordIndex(Handle h);           // -1 when no record is current
+qint32 CurrentRecordID(Handle h);              // 0 when no record is current
+bool GoToRecordID(Handle h, qint32 recordId);  // ErrNotFound when it is gone
+// First record in sort order whose field equals value (numbers compare by
+// value, texts exactly). Miss: ErrNotFound; on the leading sort key the cursor
+// then stands on the first greater record (EOF when there is none), on any
+// other field it stands past the end.
+bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value);
+
+// --- reading ---------------------------------------------------------------
+QVariant GetField(Handle h, qint32 fieldIndex);  // also | FieldNameFlag, | FieldTypeNameFlag
+bool ReadRecord(Handle h, Record& record);
+QString ReadRecordText(Handle h);  // the fields as text, separated by tabs
+qint32 FieldCount(Handle h);
+qint32 RecordCount(Handle h);
+quint8 RecordAttributes(Handle h);
+QString TableName(Handle h);
+QString SchemaString(Handle h);  // as given to CreateTable
+QString SortKeys(Handle h);      // as given to SortTable, empty when never sorted
+bool TableFlag(Handle h);
+
+// --- writing ---------------------------------------------------------------
+bool AddNew(Handle h);       // starts a new record with every field zero/empty
+bool EditRecord(Handle h);   // starts an edit of the current record
+bool SetField(Handle h, qint32 fieldIndex, const QVariant& value);
+bool WriteRecord(Handle h, const Record& record);  // all fields at once
+bool UpdateRecord(Handle h);  // commits the pending record; it stays current
+void CancelUpdate(Handle h);
+bool DeleteRecord(Handle h);  // the following record becomes current
+bool DeleteAllRecords(Handle h);
+bool SetRecordAttributes(Handle h, quint8 attributes);  // of the current record
+bool SortTable(Handle h, const QString& keys);  // field indexes or names, comma-separated; stable
+bool SetTableFlag(Handle h, bool flag);
+qint32 NextUniqueValue(Handle h);  // a further candidate for a unique key field
+
+qint32 LastError(Handle h);
+
+// Four-character codes as big-endian values.
+constexpr quint32 FourCC(const char (&c)[5])
+{
+    return (quint32(quint8(c[0])) << 24) | (quint32(quint8(c[1])) << 16) |
+           (quint32(quint8(c[2])) << 8) | quint32(quint8(c[3]));
+}
+constexpr quint32 TypeDATA = FourCC("DATA");    // 0x44415441
+constexpr quint32 CreatorSave = FourCC("Save");  // 0x53617665
+
+}  // namespace AFCoreDatabase

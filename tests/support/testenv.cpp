@@ -1,0 +1,62 @@
+#include "testenv.h"
+
+#include "platform/ui/messagebox.h"
+
+#include <QDir>
+
+#include "datastore/datastore_state.h"
+#include "foundation/foundation_state.h"
+#include "foundation/registry.h"
+
+void ResetProgramState(const QString& dataFolder, const QString& programFolder,
+                       const QString& registryFile)
+{
+    ResetFoundationState();
+    ResetDataStoreState();
+    SetRegistryFile(registryFile);
+    DataStore().DataFolder = dataFolder;
+    DataStore().ProgramFolder = programFolder;
+}
+
+MessageBoxRecorder::MessageBoxRecorder()
+{
+    platform::SetMsgBoxHandler([this](const platform::MsgBoxRequest& request) {
+        texts_ << request.text;
+        captions_ << request.caption;
+        if (answers_.empty()) {
+            return int(platform::IdOk);
+        }
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    });
+    platform::SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    platform::SetMsgBoxHandler({});
+    platform::SetEndProgramHandler({});
+}
+
+void MessageBoxRecorder::Clear()
+{
+    texts_.clear();
+    captions_.clear();
+}
+
+void DataFolderTest::SetUp()
+{
+    temp_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(temp_->isValid());
+    dataFolder_ = temp_->filePath(QStringLiteral("data"));
+    programFolder_ = temp_->filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(dataFolder_));
+    ASSERT_TRUE(QDir().mkpath(programFolder_));
+    ResetProgramState(dataFolder_, programFolder_, temp_->filePath(QStringLiteral("registry.conf")));
+}
+
+void DataFolderTest::TearDown()
+{
+    temp_.reset();
+}
