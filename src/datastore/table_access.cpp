@@ -83,14 +83,19 @@ void DeletePDBFile(const QString& fileName, bool reportFailure)
     }
 }
 
-qint32 CalcUID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex)
+qint32 FirstUidCandidate(qint32 recordId)
 {
-    const qint32 recordId = AFCoreDatabase::CurrentRecordID(handle);
     qint64 first = recordId;
     if (first > kLongMax - kUidOffset) {
         first -= kLongMax;
     }
-    qint32 candidate = static_cast<qint32>(first + kUidOffset);
+    return static_cast<qint32>(first + kUidOffset);
+}
+
+qint32 CalcUID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex)
+{
+    const qint32 recordId = AFCoreDatabase::CurrentRecordID(handle);
+    qint32 candidate = FirstUidCandidate(recordId);
     for (int tries = 0;; ++tries) {
         // Values of built-in items are never handed out, even after a wrap.
         if (candidate > kHighestBuiltInId) {

@@ -26,5 +26,9 @@ void DeletePDBFile(const QString& fileName, bool reportFailure);
 // stand on a record, and stands on it again afterwards.
 qint32 CalcUID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex);
 
+// The first value CalcUID tries for a record identifier: the identifier plus
+// 10000, brought back into the Long range when it would leave it.
+qint32 FirstUidCandidate(qint32 recordId);
+
 // DataFolder/name or ProgramFolder/name, without extension.
 QString TablePath(const QString& fileName, bool fromProgramFolder = false);
