@@ -9,8 +9,6 @@ namespace {
 
 // Every value lies directly under this one group, as under the program's key.
 constexpr auto kProgramKey = "Coinharbor";
-// Values are read through a buffer of this many characters.
-constexpr int kValueBufferChars = 1023;
 
 QString DefaultRegistryFile()
 {
@@ -35,11 +33,17 @@ QString GetRegValue(const QString& valueName)
 {
     QSettings store(RegistryFile(), QSettings::IniFormat);
     store.beginGroup(kProgramKey);
-    QString value = store.value(valueName).toString();
+    const QVariant stored = store.value(valueName);
+    // The store writes every value quoted as one string; a hand-edited line
+    // such as "a, b" reads as a list, which is joined back.
+    QString value = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QStringLiteral(", "))
+                                                              : stored.toString();
     if (value.endsWith(QChar(0))) {
         value.chop(1);
     }
-    return value.left(kValueBufferChars);
+    // Longer values than the classic 1023 characters are read whole: nothing
+    // writes one, and cutting would lose data silently.
+    return value;
 }
 
 void SetRegValue(const QString& valueName, const QString& value)

@@ -1,0 +1,349 @@
+#include "foundation/numbers.h"
+
+#include "foundation/error_report.h"
+#include "foundation/foundation_state.h"
+#include "foundation/rounding.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QChar kDot = QLatin1Char('.');
+const QChar kComma = QLatin1Char(',');
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The separator the user sees; "." when none is set yet.
+QString ShownDecimalSeparator()
+{
+    const QString& separator = Foundation().DecimalSeparator;
+    return separator.isEmpty() ? QString(kDot) : separator;
+}
+
+QChar ShownGroupingChar()
+{
+    return ShownDecimalSeparator() == QString(kComma) ? kDot : kComma;
+}
+
+// The program's own text-to-number conversion (what the system's locale
+// conversion was): see numbers.h for what it accepts.
+bool ConvertNumberText(const QString& text, double& result)
+{
+    const FoundationState& state = Foundation();
+    QString t = text.trimmed();
+    if (state.SystemNeedsComma) {
+        t.replace(kDot, kComma);
+    }
+    const QChar decimal = state.SystemNeedsComma ? kComma : ShownDecimalSeparator().at(0);
+    const QChar grouping = decimal == kComma ? kDot : kComma;
+
+    QString normal;  // the number in C notation
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        normal += t[i++];
+    }
+    int digits = 0;
+    for (; i < n; ++i) {
+        if (IsAsciiDigit(t[i])) {
+            normal += t[i];
+            ++digits;
+        } else if (t[i] == grouping && digits > 0) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (i < n && t[i] == decimal) {
+        normal += kDot;
+        for (++i; i < n && IsAsciiDigit(t[i]); ++i) {
+            normal += t[i];
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (i < n && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
+        normal += QLatin1Char('e');
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+            normal += t[i++];
+        }
+        int exponentDigits = 0;
+        for (; i < n && IsAsciiDigit(t[i]); ++i) {
+            normal += t[i];
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0) {
+            return false;
+        }
+    }
+    if (i != n) {
+        return false;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(normal, &ok);
+    if (!ok || !std::isfinite(value)) {
+        return false;
+    }
+    result = value + 0.0;
+    return true;
+}
+
+// A whole number of the range [low, high], rounded half to even.
+bool ConvertWholeNumber(const QString& text, double low, double high, double& result)
+{
+    double value = 0;
+    if (!ConvertNumberText(text, value)) {
+        return false;
+    }
+    value = RoundHalfEven(value);
+    if (value < low || value > high) {
+        return false;
+    }
+    result = value;
+    return true;
+}
+
+template <typename T>
+T WholeOrZero(const QString& text)
+{
+    double value = 0;
+    if (!ConvertWholeNumber(text, double(std::numeric_limits<T>::min()),
+                            double(std::numeric_limits<T>::max()), value)) {
+        return 0;
+    }
+    return static_cast<T>(value);
+}
+
+float SingleOrZero(const QString& text)
+{
+    double value = 0;
+    if (!ConvertNumberText(text, value) || std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        return 0;
+    }
+    return static_cast<float>(value);
+}
+
+QString DotsAsCommasWhereNeeded(const QString& text)
+{
+    QString t = text;
+    if (Foundation().DecimalSeparator == QString(kComma) || Foundation().SystemNeedsComma) {
+        t.replace(kDot, kComma);
+    }
+    return t;
+}
+
+// The digits of a non-negative whole number, grouped by thousands.
+QString GroupThousands(const QString& digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) {
+            out += ShownGroupingChar();
+        }
+        out += digits[i];
+    }
+    return out;
+}
+
+// The patterns "##,##" (no decimals) and "##,##0.00" (two decimals).
+QString FormatGrouped(double x, bool twoDecimals)
+{
+    const double scaled = RoundHalfEven(twoDecimals ? x * 100 : x);
+    QString digits = QString::number(std::fabs(scaled), 'f', 0);
+    QString text;
+    if (twoDecimals) {
+        digits = digits.rightJustified(3, QLatin1Char('0'));
+        text = GroupThousands(digits.left(digits.size() - 2)) + ShownDecimalSeparator() + digits.right(2);
+    } else {
+        text = GroupThousands(digits);
+    }
+    return scaled < 0 ? QStringLiteral("-") + text : text;
+}
+
+}  // namespace
+
+double SafeCDbl(const QString& text)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    double value = 0;
+    return ConvertNumberText(text, value) ? value : 0;
+}
+
+float SafeCSng(const QString& text)
+{
+    return SingleOrZero(text);
+}
+
+double SafeCDblFromDot(const QString& text)
+{
+    return SafeCDbl(DotsAsCommasWhereNeeded(text));
+}
+
+float SafeCSngFromDot(const QString& text)
+{
+    return SafeCSng(DotsAsCommasWhereNeeded(text));
+}
+
+std::int16_t SafeCInt(const QString& text)
+{
+    return WholeOrZero<std::int16_t>(text);
+}
+
+std::int32_t CLngOrZero(const QString& text)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    return WholeOrZero<std::int32_t>(text);
+}
+
+std::int32_t SafeClng(const QString& text)
+{
+    double value = 0;
+    if (!ConvertWholeNumber(text, double(std::numeric_limits<std::int32_t>::min()),
+                            double(std::numeric_limits<std::int32_t>::max()), value)) {
+        ErrorReport(QStringLiteral("SafeClng"), 0, QStringLiteral("1"), ReportRequest());
+        return 0;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint8_t SafeCByte(const QString& text)
+{
+    return WholeOrZero<std::uint8_t>(text);
+}
+
+QString GeneralNumberText(double x)
+{
+    QString text = QString::number(x + 0.0, 'g', 15);
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    text.replace(kDot, ShownDecimalSeparator());
+    return text;
+}
+
+QString FormatAmount(double x)
+{
+    const QString text = GeneralNumberText(RoundHalfEven(x * 100) / 100);
+    if (text.contains(QLatin1Char('E'))) {
+        // Cutting after the separator would cut into the exponent.
+        return text;
+    }
+    const QString separator = ShownDecimalSeparator();
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0) {
+        return text + separator + QStringLiteral("00");
+    }
+    const qsizetype after = text.size() - at - separator.size();
+    if (after == 0) {
+        return text + QStringLiteral("00");
+    }
+    if (after == 1) {
+        return text + QStringLiteral("0");
+    }
+    return text.left(at + separator.size() + 2);
+}
+
+QString FormatGroupedAmount(double x)
+{
+    const QString general = GeneralNumberText(x);
+    if (general.contains(QLatin1Char('E'))) {
+        return general;
+    }
+    return FormatGrouped(x, x < 1000);
+}
+
+QString FormatGroupedNumber(double x)
+{
+    if (x == 0) {
+        return QStringLiteral("0");
+    }
+    return FormatGrouped(x, x != std::trunc(x));
+}
+
+QString RoundToString(double x)
+{
+    return GeneralNumberText(RoundHalfEven(x));
+}
+
+bool IsAllZeros(const QString& text)
+{
+    for (QChar c : text) {
+        if (c != QLatin1Char('0')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ValidateDigitsText(const QString& text, QString& cleaned)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsAsciiDigit(text[i])) {
+            cleaned = text;
+            cleaned.remove(i, 1);
+            return false;
+        }
+    }
+    cleaned = text;
+    return true;
+}
+
+bool ValidateNumberText(const QString& text, QString& cleaned)
+{
+    const QChar separator = ShownDecimalSeparator().at(0);
+    bool separatorSeen = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        bool accepted = false;
+        if (c == separator) {
+            accepted = !separatorSeen;
+            separatorSeen = true;
+        } else if (c == QLatin1Char('-')) {
+            accepted = i == 0;
+        } else {
+            accepted = IsAsciiDigit(c);
+        }
+        if (!accepted) {
+            cleaned = text;
+            cleaned.remove(i, 1);
+            return false;
+        }
+    }
+    cleaned = text;
+    return true;
+}
+
+bool IsBitClear(int n, std::int32_t value)
+{
+    if (n < 1 || n > 30) {
+        return true;
+    }
+    std::int32_t v = value;
+    for (int i = 1; i < n; ++i) {
+        v /= 2;
+    }
+    return v % 2 != 1;
+}
+
+void SetBit(int n, std::int32_t& value, bool on)
+{
+    if (n < 1 || n > 30) {
+        return;
+    }
+    const std::int64_t w = std::int64_t(1) << (n - 1);
+    const std::int64_t v = value;
+    const std::int64_t result = v % w + (v / (2 * w)) * (2 * w) + (on ? w : 0);
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+}
