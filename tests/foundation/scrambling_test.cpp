@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
