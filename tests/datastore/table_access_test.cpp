@@ -1,4 +1,5 @@
 #include "datastore/table_access.h"
+#include "foundation/error_report.h"
 #include "testenv.h"
 
 #include <QFile>
