@@ -18,6 +18,30 @@
 //   writing by another process: that open fails with ErrLocked.
 // - Record identifiers stay with their record across sorts and across the
 //   deletion of other records; they are never handed out twice in a file.
+//
+// Further rules of this store (docs/formats.md describes the files):
+// - Open modes: a mode with the bit of value 2 set (ModeReadWrite, and
+//   ModeReadWrite + ModeShared) opens for reading and writing; ModeShared
+//   changes nothing else. Any other mode opens for reading.
+// - A handle starts on the first record (past the end when there is none).
+// - LastError is set by every call that can fail (0 on success) and left as
+//   it was by the pure queries: IsEOF, IsBOF, CurrentRecordIndex,
+//   CurrentRecordID, FieldCount, RecordCount, RecordAttributes, TableName,
+//   SchemaString, SortKeys, TableFlag.
+// - Moves (Move*, GoTo*, FindFirst) drop a pending edit, as does DeleteRecord.
+//   While an edit is pending, GetField, ReadRecord and ReadRecordText read the
+//   pending values. A failed UpdateRecord keeps the pending edit.
+// - The Move* calls return True when a record is current afterwards, else
+//   False with ErrNoRecord (MoveNext from the last record: EOF; MovePrevious
+//   from the first: BOF; MovePrevious from EOF: the last record).
+// - Texts sort by one fixed collation, the same on every machine: Unicode
+//   simple case folding compared unit by unit, ties broken by plain UTF-16
+//   code-unit order. Numbers sort by value (booleans as -1 and 0, so True
+//   first); FindFirst converts the value to the field's kind (a Long finds
+//   a Date or Double field's equal value) and compares texts exactly.
+// - When the file system refuses a commit, the call fails with ErrIO and the
+//   table is as it was before the call, in memory and in the file.
+// - Not thread-safe: every call comes from the one UI thread.
 #pragma once
 
 #include <QList>
@@ -57,6 +81,7 @@ enum ErrorCode : qint32 {
     ErrNotEditing = -11,  // SetField/WriteRecord/UpdateRecord without AddNew/EditRecord
     ErrNoFile = -12,      // open: no such file
     ErrInUse = -13,       // delete: the file is open in this process
+    ErrTableFull = -14,   // every record identifier of the file was handed out (16,777,215)
 };
 
 // One record: the fields in schema order. Values carry the field's type:
@@ -67,14 +92,23 @@ using Record = QList<QVariant>;
 // --- files -----------------------------------------------------------------
 // Paths are given without the ".pdb" extension, as the callers build them.
 Handle OpenDatabase(const QString& pathWithoutExtension, int mode);
-qint32 LastOpenError();  // why the last OpenDatabase/CreateDatabase returned 0
+qint32 LastOpenError();  // why the last OpenDatabase/CreateDatabase/DeleteDatabase failed
 // Fails (returns 0, ErrExists) when the file exists. The new file is open for
-// reading and writing and holds no table until CreateTable.
+// reading and writing and holds no table until CreateTable. Only TypeDATA and
+// CreatorSave are accepted (ErrBadSchema otherwise): they are the only files
+// the store opens.
 Handle CreateDatabase(const QString& pathWithoutExtension, quint32 type, quint32 creator);
 bool CreateTable(Handle h, const QString& tableName, const QString& schema);
 void CloseDatabase(Handle h);
-// Deletes the file (and its journal). Refused while this process has it open.
+// Deletes the file (and its journal). Refused while this process has it open
+// (ErrInUse) or another process holds it for writing (ErrLocked). A file that
+// is not there counts as deleted.
 void DeleteDatabase(const QString& pathWithoutExtension, bool& success);
+// Writes every table open for writing into its own file, so that the .pdb
+// files alone hold every commit (call before copying table files: between
+// folds the newest commits are in the journal beside the file). False when
+// a table could not be written; its commits are safe in its journal.
+bool CheckpointDatabases();
 
 // --- cursor ----------------------------------------------------------------
 bool MoveFirst(Handle h);
@@ -90,7 +124,9 @@ bool GoToRecordID(Handle h, qint32 recordId);  // ErrNotFound when it is gone
 // First record in sort order whose field equals value (numbers compare by
 // value, texts exactly). Miss: ErrNotFound; on the leading sort key the cursor
 // then stands on the first greater record (EOF when there is none), on any
-// other field it stands past the end.
+// other field it stands past the end. A value that does not convert to the
+// field's kind: ErrBadField, cursor unchanged. Binary search on the leading
+// sort key, a scan in sort order on any other field.
 bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value);
 
 // --- reading ---------------------------------------------------------------

@@ -1,0 +1,109 @@
+#include "platform/tablestore/journal.h"
+
+#include "platform/tablestore/crc32c.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace AFCoreDatabase {
+
+namespace {
+constexpr char kMagic[4] = {'C', 'H', 'J', '1'};
+constexpr uint16_t kVersion = 1;
+}  // namespace
+
+void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce)
+{
+    char h[kJournalHeaderSize];
+    std::memcpy(h, kMagic, 4);
+    qToLittleEndian<quint16>(kVersion, h + 4);
+    qToLittleEndian<quint16>(0, h + 6);
+    qToLittleEndian<quint32>(generation, h + 8);
+    qToLittleEndian<quint32>(nonce, h + 12);
+    qToLittleEndian<quint32>(Crc32c(0, h, 16), h + 16);
+    out.append(h, kJournalHeaderSize);
+}
+
+bool JournalHeaderMatches(const std::string& journal, uint32_t generation, uint32_t nonce)
+{
+    if (journal.size() < kJournalHeaderSize) {
+        return false;
+    }
+    const char* h = journal.data();
+    return std::memcmp(h, kMagic, 4) == 0 && qFromLittleEndian<quint16>(h + 4) == kVersion &&
+           qFromLittleEndian<quint32>(h + 16) == Crc32c(0, h, 16) &&
+           qFromLittleEndian<quint32>(h + 8) == generation && qFromLittleEndian<quint32>(h + 12) == nonce;
+}
+
+JournalEntryWriter::JournalEntryWriter(std::string& out, JournalOp op) : out_(out), start_(out.size())
+{
+    out_.append(kJournalEntryHeaderSize, '\0');
+    out_.push_back(char(op));
+}
+
+void JournalEntryWriter::U8(uint8_t v)
+{
+    out_.push_back(char(v));
+}
+
+void JournalEntryWriter::U32(uint32_t v)
+{
+    char b[4];
+    qToLittleEndian<quint32>(v, b);
+    out_.append(b, 4);
+}
+
+void JournalEntryWriter::Bytes(const char* data, size_t size)
+{
+    out_.append(data, size);
+}
+
+void JournalEntryWriter::Text(const QString& text)
+{
+    out_.append(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2);
+}
+
+char* JournalEntryWriter::Reserve(size_t size)
+{
+    const size_t at = out_.size();
+    out_.resize(at + size);
+    return out_.data() + at;
+}
+
+void JournalEntryWriter::Finish()
+{
+    char* h = out_.data() + start_;
+    const size_t payload = out_.size() - start_ - kJournalEntryHeaderSize;
+    qToLittleEndian<quint32>(quint32(payload), h);
+    // The checksum covers the length too, so a damaged length is caught.
+    const uint32_t crc = Crc32c(Crc32c(0, h, 4), h + kJournalEntryHeaderSize, payload);
+    qToLittleEndian<quint32>(crc, h + 4);
+}
+
+size_t ReplayJournal(const std::string& journal, const std::function<bool(const JournalEntry&)>& apply)
+{
+    size_t at = kJournalHeaderSize;
+    const size_t size = journal.size();
+    const char* base = journal.data();
+    while (size - at >= kJournalEntryHeaderSize) {
+        const char* h = base + at;
+        const uint32_t payload = qFromLittleEndian<quint32>(h);
+        if (payload == 0 || payload > size - at - kJournalEntryHeaderSize) {
+            break;  // torn
+        }
+        const uint32_t crc = Crc32c(Crc32c(0, h, 4), h + kJournalEntryHeaderSize, payload);
+        if (crc != qFromLittleEndian<quint32>(h + 4)) {
+            break;
+        }
+        const char* p = h + kJournalEntryHeaderSize;
+        const JournalEntry entry{JournalOp(uint8_t(p[0])), p + 1, payload - 1u};
+        if (!apply(entry)) {
+            break;
+        }
+        at += kJournalEntryHeaderSize + payload;
+    }
+    return at;
+}
+
+}  // namespace AFCoreDatabase

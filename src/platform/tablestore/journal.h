@@ -1,0 +1,58 @@
+// The journal beside a table file (name.pdb.jnl): every commit since the
+// last fold, appended as one checksummed entry (docs/formats.md, "Journal").
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace AFCoreDatabase {
+
+constexpr size_t kJournalHeaderSize = 20;
+constexpr size_t kJournalEntryHeaderSize = 8;
+
+enum class JournalOp : uint8_t {
+    Put = 1,         // id u32, attributes u8, record bytes
+    Delete = 2,      // id u32
+    DeleteAll = 3,   // nothing
+    Sort = 4,        // key text as UTF-16LE units
+    Flag = 5,        // u8
+    Attributes = 6,  // id u32, attributes u8
+};
+
+void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce);
+// False when the header is missing, damaged or of another fold.
+bool JournalHeaderMatches(const std::string& journal, uint32_t generation, uint32_t nonce);
+
+// Builds one entry at the end of out: Begin, the payload bytes, Finish.
+class JournalEntryWriter {
+public:
+    explicit JournalEntryWriter(std::string& out, JournalOp op);
+    void U8(uint8_t v);
+    void U32(uint32_t v);
+    void Bytes(const char* data, size_t size);
+    void Text(const QString& text);
+    // Reserves size payload bytes and returns where they go.
+    char* Reserve(size_t size);
+    void Finish();
+
+private:
+    std::string& out_;
+    size_t start_;
+};
+
+// One entry as read back; the payload without the op byte.
+struct JournalEntry {
+    JournalOp op;
+    const char* payload;
+    size_t size;
+};
+
+// Walks the entries behind the header until the first torn or damaged one,
+// or until apply returns false. Returns the length of the journal up to the
+// end of the last entry applied (the header alone: kJournalHeaderSize).
+size_t ReplayJournal(const std::string& journal, const std::function<bool(const JournalEntry&)>& apply);
+
+}  // namespace AFCoreDatabase

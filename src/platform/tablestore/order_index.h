@@ -1,0 +1,110 @@
+// The records of a table in their order: a sequence of slot numbers kept in
+// blocks of a few hundred, so that an insertion or removal anywhere moves at
+// most one block, reaching position i costs a binary search over the blocks,
+// and the position of a slot is found through the block that holds it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace AFCoreDatabase {
+
+class OrderIndex {
+public:
+    using Slot = uint32_t;
+
+    OrderIndex() = default;
+    OrderIndex(const OrderIndex&) = delete;
+    OrderIndex& operator=(const OrderIndex&) = delete;
+    OrderIndex(OrderIndex&&) = default;
+    OrderIndex& operator=(OrderIndex&&) = default;
+
+    uint32_t Size() const { return size_; }
+    Slot At(uint32_t position) const;
+    void Insert(uint32_t position, Slot slot);
+    void Erase(uint32_t position);
+    // Position of a slot that is in the index.
+    uint32_t PositionOf(Slot slot) const;
+    bool Contains(Slot slot) const;
+    // Replaces everything by slots in this order.
+    void Assign(const std::vector<Slot>& slots);
+    std::vector<Slot> ToVector() const;
+    void Clear() { Assign({}); }
+
+    // First position whose slot does not satisfy before(slot) (the sequence
+    // must be partitioned: every "before" slot ahead of every other).
+    template <typename Before>
+    uint32_t PartitionPoint(Before before) const;
+
+    // First position whose slot satisfies match, in order; Size() when none.
+    template <typename Match>
+    uint32_t FindIf(Match match) const;
+
+    // Checks every internal link (tests).
+    bool CheckConsistency() const;
+
+private:
+    static constexpr uint32_t kSplitAt = 512;  // a block this full splits in two
+    static constexpr uint32_t kMergeBelow = 64;
+
+    struct Block {
+        std::vector<Slot> items;
+        uint32_t start = 0;  // position of items[0]
+        uint32_t index = 0;  // in blocks_
+    };
+
+    size_t BlockFor(uint32_t position) const;
+    void Renumber(size_t fromBlock);
+    void SetHome(Block* block);
+
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::vector<Block*> home_;  // block of each slot, nullptr when not in the index
+    uint32_t size_ = 0;
+};
+
+template <typename Before>
+uint32_t OrderIndex::PartitionPoint(Before before) const
+{
+    // First the block, by its last item; then inside it.
+    size_t lo = 0;
+    size_t hi = blocks_.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (before(blocks_[mid]->items.back())) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo == blocks_.size()) {
+        return size_;
+    }
+    const Block& b = *blocks_[lo];
+    size_t first = 0;
+    size_t last = b.items.size();
+    while (first < last) {
+        const size_t mid = (first + last) / 2;
+        if (before(b.items[mid])) {
+            first = mid + 1;
+        } else {
+            last = mid;
+        }
+    }
+    return b.start + static_cast<uint32_t>(first);
+}
+
+template <typename Match>
+uint32_t OrderIndex::FindIf(Match match) const
+{
+    for (const auto& b : blocks_) {
+        for (size_t i = 0; i < b->items.size(); ++i) {
+            if (match(b->items[i])) {
+                return b->start + static_cast<uint32_t>(i);
+            }
+        }
+    }
+    return size_;
+}
+
+}  // namespace AFCoreDatabase

@@ -1,0 +1,299 @@
+#include "platform/tablestore/pdb_file.h"
+
+#include "platform/tablestore/record_codec.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace AFCoreDatabase {
+
+namespace {
+
+constexpr char kAppInfoMagic[4] = {'C', 'H', 'T', 'S'};
+constexpr uint16_t kFormatVersion = 1;
+constexpr uint16_t kFlagHasTable = 1;
+constexpr uint16_t kFlagTableFlag = 2;
+constexpr uint32_t kAppInfoFixedSize = 28;
+constexpr uint32_t kListGap = 2;  // the container's customary two bytes after the list
+// Seconds from 1904-01-01 to 1970-01-01.
+constexpr int64_t kPdbEpochOffset = 2082844800;
+
+uint32_t Be32(const char* p)
+{
+    return qFromBigEndian<quint32>(p);
+}
+uint16_t Be16(const char* p)
+{
+    return qFromBigEndian<quint16>(p);
+}
+
+// Reads little-endian values from a bounded range; every read is checked.
+class Reader {
+public:
+    Reader(const char* p, size_t size) : p_(p), left_(size) {}
+    bool ok() const { return ok_; }
+    size_t consumed() const { return used_; }
+
+    uint32_t U32() { return Take(4) ? qFromLittleEndian<quint32>(p_ - 4) : 0; }
+    uint16_t U16() { return Take(2) ? qFromLittleEndian<quint16>(p_ - 2) : 0; }
+    QString Text()
+    {
+        const uint32_t units = U32();
+        if (!ok_ || units > left_ / 2) {
+            ok_ = false;
+            return {};
+        }
+        QString s(qsizetype(units), Qt::Uninitialized);
+        std::memcpy(s.data(), p_, size_t(units) * 2);
+        Take(size_t(units) * 2);
+        return s;
+    }
+    bool Bytes(const char* expected, size_t n)
+    {
+        if (!Take(n)) {
+            return false;
+        }
+        return std::memcmp(p_ - n, expected, n) == 0;
+    }
+
+private:
+    bool Take(size_t n)
+    {
+        if (!ok_ || n > left_) {
+            ok_ = false;
+            return false;
+        }
+        p_ += n;
+        left_ -= n;
+        used_ += n;
+        return true;
+    }
+
+    const char* p_;
+    size_t left_;
+    size_t used_ = 0;
+    bool ok_ = true;
+};
+
+bool Fail(QString* reason, const char* why)
+{
+    if (reason) {
+        *reason = QString::fromLatin1(why);
+    }
+    return false;
+}
+
+void PutBe32(std::string& out, uint32_t v)
+{
+    char b[4];
+    qToBigEndian<quint32>(v, b);
+    out.append(b, 4);
+}
+void PutBe16(std::string& out, uint16_t v)
+{
+    char b[2];
+    qToBigEndian<quint16>(v, b);
+    out.append(b, 2);
+}
+void PutLe32(std::string& out, uint32_t v)
+{
+    char b[4];
+    qToLittleEndian<quint32>(v, b);
+    out.append(b, 4);
+}
+void PutLe16(std::string& out, uint16_t v)
+{
+    char b[2];
+    qToLittleEndian<quint16>(v, b);
+    out.append(b, 2);
+}
+void PutText(std::string& out, const QString& s)
+{
+    PutLe32(out, uint32_t(s.size()));
+    out.append(reinterpret_cast<const char*>(s.utf16()), size_t(s.size()) * 2);
+}
+
+}  // namespace
+
+uint32_t PdbNow()
+{
+    return uint32_t(QDateTime::currentSecsSinceEpoch() + kPdbEpochOffset);
+}
+
+bool ParseTableFile(std::shared_ptr<const std::string> bytes, TableContent& content, QString* reason)
+{
+    content = TableContent{};
+    const std::string& b = *bytes;
+    const size_t size = b.size();
+    const char* base = b.data();
+    if (size < kPdbHeaderSize) {
+        return Fail(reason, "shorter than the file header");
+    }
+    if (size > kMaxFileSize) {
+        return Fail(reason, "larger than the store reads");
+    }
+    if (Be32(base + 60) != TypeDATA || Be32(base + 64) != CreatorSave) {
+        return Fail(reason, "not a table file (type or creator differ)");
+    }
+    const uint32_t appInfo = Be32(base + 52);
+    const uint16_t headerCount = Be16(base + 76);
+    if (appInfo < kPdbHeaderSize || appInfo >= size) {
+        return Fail(reason, "app-info offset outside the file");
+    }
+
+    Reader r(base + appInfo, size - appInfo);
+    if (!r.Bytes(kAppInfoMagic, 4)) {
+        return Fail(reason, "app-info block is not a table description");
+    }
+    if (r.U16() != kFormatVersion) {
+        return Fail(reason, "unknown format version");
+    }
+    const uint16_t flags = r.U16();
+    content.foldGeneration = r.U32();
+    content.foldNonce = r.U32();
+    const uint32_t nextId = r.U32();
+    content.nextUniqueValue = qint32(r.U32());
+    const uint32_t count = r.U32();
+    content.tableName = r.Text();
+    content.schemaText = r.Text();
+    content.sortKeysText = r.Text();
+    if (!r.ok()) {
+        return Fail(reason, "app-info block runs past the end of the file");
+    }
+    const uint64_t appInfoEnd = uint64_t(appInfo) + r.consumed();
+
+    if (count >= kRecordIdLimit) {
+        return Fail(reason, "record count beyond the identifier range");
+    }
+    if (headerCount != std::min<uint32_t>(count, 0xFFFF)) {
+        return Fail(reason, "record count of the header and of the app-info differ");
+    }
+    if (uint64_t(kPdbHeaderSize) + uint64_t(count) * kRecordEntrySize > appInfo) {
+        return Fail(reason, "record list overlaps the app-info block");
+    }
+    if (nextId < kFirstRecordId || nextId > kRecordIdLimit) {
+        return Fail(reason, "next record identifier out of range");
+    }
+    content.nextRecordId = nextId;
+    content.hasTable = (flags & kFlagHasTable) != 0;
+    content.tableFlag = (flags & kFlagTableFlag) != 0;
+    content.creationDate = Be32(base + 36);
+    if (content.hasTable) {
+        if (!Schema::Parse(content.schemaText, content.schema)) {
+            return Fail(reason, "schema does not parse");
+        }
+        if (!content.sortKeysText.isEmpty() &&
+            !ParseSortKeys(content.schema, content.sortKeysText, content.sortKeys)) {
+            return Fail(reason, "sort keys do not parse");
+        }
+    } else if (count != 0 || !content.schemaText.isEmpty()) {
+        return Fail(reason, "records or a schema in a file without a table");
+    }
+
+    const char* list = base + kPdbHeaderSize;
+    uint64_t previous = 0;
+    uint32_t maxId = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* e = list + size_t(i) * kRecordEntrySize;
+        const uint32_t offset = Be32(e);
+        const uint8_t attributes = uint8_t(e[4]);
+        const uint32_t id = (uint32_t(uint8_t(e[5])) << 16) | (uint32_t(uint8_t(e[6])) << 8) | uint8_t(e[7]);
+        const uint64_t end = i + 1 < count ? Be32(e + kRecordEntrySize) : size;
+        if (offset < appInfoEnd || (i > 0 && offset <= previous) || end <= offset || end > size) {
+            return Fail(reason, "record offsets overlap, decrease or leave the file");
+        }
+        previous = offset;
+        if (id == 0 || content.FindId(id) != nullptr) {
+            return Fail(reason, "record identifier zero or used twice");
+        }
+        const char* data = base + offset;
+        const size_t length = size_t(end - offset);
+        if (!ValidateRecord(content.schema, data, length)) {
+            return Fail(reason, "record does not match the schema");
+        }
+        content.AppendLoaded(id, attributes, data, uint32_t(length));
+        maxId = std::max(maxId, id);
+    }
+    // Never hand out an identifier a record already has.
+    if (maxId >= content.nextRecordId) {
+        content.nextRecordId = maxId + 1;
+    }
+    content.KeepBuffer(std::move(bytes));
+    content.EnsureSorted();
+    return true;
+}
+
+bool SerializeTableFile(const TableContent& content, const QString& name, uint32_t modificationDate,
+                        std::string& out)
+{
+    const uint32_t count = content.RecordCount();
+    std::string appInfo;
+    appInfo.append(kAppInfoMagic, 4);
+    PutLe16(appInfo, kFormatVersion);
+    PutLe16(appInfo, uint16_t((content.hasTable ? kFlagHasTable : 0) | (content.tableFlag ? kFlagTableFlag : 0)));
+    PutLe32(appInfo, content.foldGeneration);
+    PutLe32(appInfo, content.foldNonce);
+    PutLe32(appInfo, content.nextRecordId);
+    PutLe32(appInfo, uint32_t(content.nextUniqueValue));
+    PutLe32(appInfo, count);
+    PutText(appInfo, content.tableName);
+    PutText(appInfo, content.schemaText);
+    PutText(appInfo, content.sortKeysText);
+
+    const uint64_t appInfoOffset = uint64_t(kPdbHeaderSize) + uint64_t(count) * kRecordEntrySize + kListGap;
+    uint64_t total = appInfoOffset + appInfo.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        total += content.AtPosition(i).size;
+    }
+    if (total > kMaxFileSize) {
+        return false;
+    }
+    out.clear();
+    out.reserve(size_t(total));
+
+    QString shortName = name;
+    QByteArray utf8 = shortName.toUtf8();
+    while (utf8.size() > 31) {
+        shortName.chop(1);
+        utf8 = shortName.toUtf8();
+    }
+    char nameField[32] = {};
+    std::memcpy(nameField, utf8.constData(), size_t(utf8.size()));
+    out.append(nameField, 32);
+    PutBe16(out, 0);  // attributes
+    PutBe16(out, 0);  // version
+    PutBe32(out, content.creationDate);
+    PutBe32(out, modificationDate);
+    PutBe32(out, 0);  // last backup
+    PutBe32(out, content.foldGeneration);  // modification number
+    PutBe32(out, uint32_t(appInfoOffset));
+    PutBe32(out, 0);  // no sort-info block
+    PutBe32(out, TypeDATA);
+    PutBe32(out, CreatorSave);
+    PutBe32(out, content.nextRecordId);  // unique-id seed
+    PutBe32(out, 0);  // next record list
+    PutBe16(out, uint16_t(std::min<uint32_t>(count, 0xFFFF)));
+
+    uint64_t offset = appInfoOffset + appInfo.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        const StoredRecord& r = content.AtPosition(i);
+        PutBe32(out, uint32_t(offset));
+        out.push_back(char(r.attributes));
+        out.push_back(char((r.id >> 16) & 0xFF));
+        out.push_back(char((r.id >> 8) & 0xFF));
+        out.push_back(char(r.id & 0xFF));
+        offset += r.size;
+    }
+    out.append(kListGap, '\0');
+    out.append(appInfo);
+    for (uint32_t i = 0; i < count; ++i) {
+        const StoredRecord& r = content.AtPosition(i);
+        out.append(r.data, r.size);
+    }
+    return true;
+}
+
+}  // namespace AFCoreDatabase

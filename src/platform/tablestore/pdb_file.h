@@ -1,0 +1,38 @@
+// The table file: a handheld database (PDB) container holding one table
+// (docs/formats.md). Reading checks every count, offset and length before it
+// trusts it; a file that fails any check is refused as a whole.
+#pragma once
+
+#include "platform/tablestore/table_content.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace AFCoreDatabase {
+
+constexpr uint32_t kPdbHeaderSize = 78;
+constexpr uint32_t kRecordEntrySize = 8;
+// Largest file the store reads: offsets are 32-bit, and the whole file is
+// held in memory.
+constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;
+
+// Fills content from the bytes of a file (which content keeps, since records
+// point into them). False when the file is damaged or not one of ours; why
+// goes into reason (for the dump tool and tests).
+bool ParseTableFile(std::shared_ptr<const std::string> bytes, TableContent& content,
+                    QString* reason = nullptr);
+
+// The file for content, records in their order. name is the container's
+// database name (the file name; cut to 31 bytes of UTF-8). modificationDate in
+// seconds since 1904-01-01.
+// False when the table is too large for the container (kMaxFileSize).
+bool SerializeTableFile(const TableContent& content, const QString& name, uint32_t modificationDate,
+                        std::string& out);
+
+// Seconds since 1904-01-01 (the container's clock) for now.
+uint32_t PdbNow();
+
+}  // namespace AFCoreDatabase

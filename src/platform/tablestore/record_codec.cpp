@@ -1,0 +1,183 @@
+#include "platform/tablestore/record_codec.h"
+
+#include "platform/tablestore/field_value.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+              "texts are read in place as UTF-16LE; a big-endian host needs a copying reader");
+
+namespace AFCoreDatabase {
+
+namespace {
+
+uint32_t TextLength(const char* data, const FieldDef& f)
+{
+    return qFromLittleEndian<quint32>(data + f.offset);
+}
+
+// Offset of a text field's units: behind the fixed part and the texts before it.
+size_t TextOffset(const Schema& schema, const char* data, const FieldDef& f)
+{
+    size_t offset = schema.FixedSize();
+    const std::vector<int>& texts = schema.StringFields();
+    for (int k = 0; k < f.stringOrdinal; ++k) {
+        offset += size_t(2) * TextLength(data, schema.Field(texts[size_t(k)]));
+    }
+    return offset;
+}
+
+}  // namespace
+
+bool ValidateRecord(const Schema& schema, const char* data, size_t size)
+{
+    if (size < schema.FixedSize()) {
+        return false;
+    }
+    uint64_t expected = schema.FixedSize();
+    for (int i : schema.StringFields()) {
+        expected += uint64_t(2) * TextLength(data, schema.Field(i));
+        if (expected > size) {
+            return false;
+        }
+    }
+    return expected == size;
+}
+
+double NumericField(const Schema& schema, const char* data, int field)
+{
+    const FieldDef& f = schema.Field(field);
+    const char* p = data + f.offset;
+    switch (f.type) {
+    case FieldType::Long:
+        return qFromLittleEndian<qint32>(p);
+    case FieldType::Integer:
+        return qFromLittleEndian<qint16>(p);
+    case FieldType::Byte:
+        return static_cast<quint8>(*p);
+    case FieldType::Single: {
+        const quint32 bits = qFromLittleEndian<quint32>(p);
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    case FieldType::Double:
+    case FieldType::Date: {
+        const quint64 bits = qFromLittleEndian<quint64>(p);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    case FieldType::Boolean:
+        return qFromLittleEndian<qint16>(p) != 0 ? -1.0 : 0.0;
+    case FieldType::String:
+        break;
+    }
+    return 0.0;
+}
+
+QStringView TextField(const Schema& schema, const char* data, int field)
+{
+    const FieldDef& f = schema.Field(field);
+    const size_t offset = TextOffset(schema, data, f);
+    return QStringView(reinterpret_cast<const char16_t*>(data + offset),
+                       qsizetype(TextLength(data, f)));
+}
+
+QVariant DecodeField(const Schema& schema, const char* data, int field)
+{
+    const FieldDef& f = schema.Field(field);
+    const char* p = data + f.offset;
+    switch (f.type) {
+    case FieldType::Long:
+        return QVariant::fromValue<qint32>(qFromLittleEndian<qint32>(p));
+    case FieldType::Integer:
+        return QVariant::fromValue<qint16>(qFromLittleEndian<qint16>(p));
+    case FieldType::Byte:
+        return QVariant::fromValue<quint8>(static_cast<quint8>(*p));
+    case FieldType::Single:
+        return QVariant::fromValue<float>(float(NumericField(schema, data, field)));
+    case FieldType::Double:
+    case FieldType::Date:
+        return QVariant::fromValue<double>(NumericField(schema, data, field));
+    case FieldType::Boolean:
+        return QVariant::fromValue<bool>(qFromLittleEndian<qint16>(p) != 0);
+    case FieldType::String:
+        return QVariant::fromValue(TextField(schema, data, field).toString());
+    }
+    return {};
+}
+
+size_t EncodedSize(const Schema& schema, const QVariant* values)
+{
+    size_t size = schema.FixedSize();
+    for (int i : schema.StringFields()) {
+        size += size_t(2) * size_t(static_cast<const QString*>(values[i].constData())->size());
+    }
+    return size;
+}
+
+void EncodeRecord(const Schema& schema, const QVariant* values, char* out)
+{
+    std::memset(out, 0, schema.FixedSize());
+    size_t textOffset = schema.FixedSize();
+    for (int i = 0; i < schema.FieldCount(); ++i) {
+        const FieldDef& f = schema.Field(i);
+        char* p = out + f.offset;
+        const QVariant& v = values[i];
+        switch (f.type) {
+        case FieldType::Long:
+            qToLittleEndian<qint32>(*static_cast<const qint32*>(v.constData()), p);
+            break;
+        case FieldType::Integer:
+            qToLittleEndian<qint16>(*static_cast<const qint16*>(v.constData()), p);
+            break;
+        case FieldType::Byte:
+            *p = static_cast<char>(*static_cast<const quint8*>(v.constData()));
+            break;
+        case FieldType::Single: {
+            quint32 bits;
+            std::memcpy(&bits, v.constData(), sizeof bits);
+            qToLittleEndian<quint32>(bits, p);
+            break;
+        }
+        case FieldType::Double:
+        case FieldType::Date: {
+            quint64 bits;
+            std::memcpy(&bits, v.constData(), sizeof bits);
+            qToLittleEndian<quint64>(bits, p);
+            break;
+        }
+        case FieldType::Boolean:
+            qToLittleEndian<qint16>(*static_cast<const bool*>(v.constData()) ? qint16(-1) : qint16(0), p);
+            break;
+        case FieldType::String: {
+            const QString& s = *static_cast<const QString*>(v.constData());
+            qToLittleEndian<quint32>(quint32(s.size()), p);
+            std::memcpy(out + textOffset, s.utf16(), size_t(2) * size_t(s.size()));
+            textOffset += size_t(2) * size_t(s.size());
+            break;
+        }
+        }
+    }
+}
+
+int CompareRecords(const Schema& schema, const std::vector<int>& keys, const char* a, const char* b)
+{
+    for (int k : keys) {
+        int c;
+        if (schema.Field(k).type == FieldType::String) {
+            c = CompareText(TextField(schema, a, k), TextField(schema, b, k));
+        } else {
+            c = CompareNumbers(NumericField(schema, a, k), NumericField(schema, b, k));
+        }
+        if (c != 0) {
+            return c;
+        }
+    }
+    return 0;
+}
+
+}  // namespace AFCoreDatabase

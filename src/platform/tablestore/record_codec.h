@@ -1,0 +1,33 @@
+// Encoded records (docs/formats.md, "Record"): the fixed part with every
+// field in schema order, little-endian, then the UTF-16LE units of the texts
+// in schema order. Encoded data must start at an even address.
+#pragma once
+
+#include "platform/tablestore/schema.h"
+
+#include <QVariant>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace AFCoreDatabase {
+
+// True when size is exactly what the schema and the text lengths say.
+bool ValidateRecord(const Schema& schema, const char* data, size_t size);
+
+QVariant DecodeField(const Schema& schema, const char* data, int field);
+// Any field but a text as a number (booleans as -1 and 0).
+double NumericField(const Schema& schema, const char* data, int field);
+// A text field in place, without a copy.
+QStringView TextField(const Schema& schema, const char* data, int field);
+
+// values holds one value per field, each already of its field's type
+// (ConvertValue).
+size_t EncodedSize(const Schema& schema, const QVariant* values);
+void EncodeRecord(const Schema& schema, const QVariant* values, char* out);
+
+// Compares two records by the sort keys (then equal: 0).
+int CompareRecords(const Schema& schema, const std::vector<int>& keys, const char* a,
+                   const char* b);
+
+}  // namespace AFCoreDatabase

@@ -1,0 +1,243 @@
+#include "platform/tablestore/store_env.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace AFCoreDatabase {
+
+namespace {
+
+EnvStatus LastErrno()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+class PosixFile : public EnvFile {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override { ::close(fd_); }
+
+    EnvStatus WriteAt(uint64_t offset, const char* data, size_t size) override
+    {
+        // One call per write as a rule; a partial write continues, so that
+        // only a real failure (full disk, I/O error) reaches the caller.
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return LastErrno();
+            }
+            if (n == 0) {
+                return ENOSPC;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+            offset += static_cast<uint64_t>(n);
+        }
+        return 0;
+    }
+
+    EnvStatus Truncate(uint64_t size) override
+    {
+        return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? 0 : LastErrno();
+    }
+
+    EnvStatus Sync() override { return ::fdatasync(fd_) == 0 ? 0 : LastErrno(); }
+
+private:
+    int fd_;
+};
+
+class PosixLock : public EnvLock {
+public:
+    explicit PosixLock(int fd) : fd_(fd) {}
+    ~PosixLock() override
+    {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, std::string& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return LastErrno();
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const EnvStatus e = LastErrno();
+        ::close(fd);
+        return e;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxSize) {
+        ::close(fd);
+        return EFBIG;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const EnvStatus e = LastErrno();
+            ::close(fd);
+            return e;
+        }
+        if (n == 0) {
+            break;  // shrank meanwhile: take what is there
+        }
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    ::close(fd);
+    return 0;
+}
+
+EnvStatus PosixStoreEnv::Stat(const std::string& path, EnvFileStamp& stamp)
+{
+    stamp = {};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT ? 0 : LastErrno();
+    }
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return 0;
+}
+
+EnvStatus PosixStoreEnv::OpenForWrite(const std::string& path, CreateMode mode,
+                                      std::unique_ptr<EnvFile>& file)
+{
+    int flags = O_WRONLY | O_CLOEXEC;
+    switch (mode) {
+    case CreateTruncate:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case CreateExclusive:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case OpenExisting:
+        break;
+    }
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        return LastErrno();
+    }
+    file = std::make_unique<PosixFile>(fd);
+    return 0;
+}
+
+EnvStatus PosixStoreEnv::Rename(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastErrno();
+}
+
+EnvStatus PosixStoreEnv::RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return LastErrno();
+    }
+    // File systems without renameat2: a hard link is just as exclusive.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return LastErrno();
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
+EnvStatus PosixStoreEnv::Remove(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 ? 0 : LastErrno();
+}
+
+EnvStatus PosixStoreEnv::SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return LastErrno();
+    }
+    const EnvStatus e = ::fsync(fd) == 0 ? 0 : LastErrno();
+    ::close(fd);
+    return e;
+}
+
+EnvStatus PosixStoreEnv::Lock(const std::string& path, std::unique_ptr<EnvLock>& lock)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return LastErrno();
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const EnvStatus e = LastErrno();
+        ::close(fd);
+        return e;
+    }
+    lock = std::make_unique<PosixLock>(fd);
+    return 0;
+}
+
+EnvStatus PosixStoreEnv::RealFolder(const std::string& folder, std::string& out)
+{
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real) {
+        return LastErrno();
+    }
+    out = real;
+    ::free(real);
+    return 0;
+}
+
+uint32_t PosixStoreEnv::Random()
+{
+    uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) {
+        return value;
+    }
+    std::random_device device;
+    return device();
+}
+
+namespace {
+PosixStoreEnv g_posixEnv;
+StoreEnv* g_currentEnv = nullptr;
+}  // namespace
+
+StoreEnv& CurrentStoreEnv()
+{
+    return g_currentEnv ? *g_currentEnv : g_posixEnv;
+}
+
+void SetStoreEnv(StoreEnv* env)
+{
+    g_currentEnv = env;
+}
+
+}  // namespace AFCoreDatabase

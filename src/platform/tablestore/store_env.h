@@ -1,0 +1,96 @@
+// The table store's only door to the file system. Every open, read, write,
+// sync, rename, removal and lock goes through the current StoreEnv, so tests
+// can put a failing one in its place (a refused write, a full disk, a rename
+// that does not happen, a crash at a chosen call).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace AFCoreDatabase {
+
+// Result of an environment call: 0 on success, otherwise a positive errno.
+using EnvStatus = int;
+
+// An open file for writing. Every method returns 0 or an errno value.
+class EnvFile {
+public:
+    virtual ~EnvFile() = default;
+    // Writes all of data at offset in one call; a short write is an error.
+    virtual EnvStatus WriteAt(uint64_t offset, const char* data, size_t size) = 0;
+    virtual EnvStatus Truncate(uint64_t size) = 0;
+    virtual EnvStatus Sync() = 0;
+};
+
+// A held exclusive lock; released when destroyed.
+class EnvLock {
+public:
+    virtual ~EnvLock() = default;
+};
+
+// Identity of a file on disk, to notice a change made by another process.
+struct EnvFileStamp {
+    bool exists = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const EnvFileStamp&) const = default;
+};
+
+class StoreEnv {
+public:
+    enum CreateMode {
+        CreateTruncate,   // create or empty an existing file
+        CreateExclusive,  // fail with EEXIST when the file is there
+        OpenExisting,     // keep the contents; ENOENT when missing
+    };
+
+    virtual ~StoreEnv() = default;
+
+    // Whole file into out. ENOENT when missing; EFBIG when above maxSize.
+    virtual EnvStatus ReadFile(const std::string& path, uint64_t maxSize, std::string& out) = 0;
+    virtual EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) = 0;
+    virtual EnvStatus OpenForWrite(const std::string& path, CreateMode mode,
+                                   std::unique_ptr<EnvFile>& file) = 0;
+    // Replaces to when it exists.
+    virtual EnvStatus Rename(const std::string& from, const std::string& to) = 0;
+    // Fails with EEXIST when to exists; never replaces it.
+    virtual EnvStatus RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // ENOENT when the file is not there.
+    virtual EnvStatus Remove(const std::string& path) = 0;
+    // Makes renames and removals in the folder durable.
+    virtual EnvStatus SyncFolder(const std::string& folder) = 0;
+    // Exclusive, non-blocking lock on path (created when missing).
+    // EWOULDBLOCK when another process holds it.
+    virtual EnvStatus Lock(const std::string& path, std::unique_ptr<EnvLock>& lock) = 0;
+    // The absolute path of an existing folder with every link resolved.
+    virtual EnvStatus RealFolder(const std::string& folder, std::string& out) = 0;
+    // A fresh random value (fold nonces).
+    virtual uint32_t Random() = 0;
+};
+
+// The real file system (POSIX calls).
+class PosixStoreEnv : public StoreEnv {
+public:
+    EnvStatus ReadFile(const std::string& path, uint64_t maxSize, std::string& out) override;
+    EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) override;
+    EnvStatus OpenForWrite(const std::string& path, CreateMode mode,
+                           std::unique_ptr<EnvFile>& file) override;
+    EnvStatus Rename(const std::string& from, const std::string& to) override;
+    EnvStatus RenameNoReplace(const std::string& from, const std::string& to) override;
+    EnvStatus Remove(const std::string& path) override;
+    EnvStatus SyncFolder(const std::string& folder) override;
+    EnvStatus Lock(const std::string& path, std::unique_ptr<EnvLock>& lock) override;
+    EnvStatus RealFolder(const std::string& folder, std::string& out) override;
+    uint32_t Random() override;
+};
+
+// The environment in use; the POSIX one unless a test set another.
+StoreEnv& CurrentStoreEnv();
+// nullptr restores the POSIX environment. The caller keeps ownership and
+// must restore before the environment dies.
+void SetStoreEnv(StoreEnv* env);
+
+}  // namespace AFCoreDatabase

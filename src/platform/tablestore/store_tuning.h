@@ -1,0 +1,17 @@
+// Knobs of the table store that tests (and the crash test's child) turn.
+// The program itself never calls these.
+#pragma once
+
+#include <cstdint>
+
+namespace AFCoreDatabase {
+
+// Journal size from which an open table is folded into its file (the file's
+// own size when that is larger). 0 restores the default, 4 MiB.
+void SetFoldThreshold(uint64_t bytes);
+
+// Forgets every open table and handle the way a killed process would: no
+// fold, no orderly release; the journals stay as they are on disk.
+void AbandonAllTablesForTest();
+
+}  // namespace AFCoreDatabase

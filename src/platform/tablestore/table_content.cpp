@@ -1,0 +1,195 @@
+#include "platform/tablestore/table_content.h"
+
+#include "platform/tablestore/field_value.h"
+#include "platform/tablestore/record_codec.h"
+
+#include <algorithm>
+
+namespace AFCoreDatabase {
+
+const StoredRecord* TableContent::FindId(uint32_t id) const
+{
+    const auto it = slotOfId_.find(id);
+    return it == slotOfId_.end() ? nullptr : &slots_[it->second];
+}
+
+uint32_t TableContent::PositionOfId(uint32_t id) const
+{
+    return order_.PositionOf(slotOfId_.at(id));
+}
+
+uint32_t TableContent::NewSlot()
+{
+    if (!freeSlots_.empty()) {
+        const uint32_t s = freeSlots_.back();
+        freeSlots_.pop_back();
+        return s;
+    }
+    slots_.emplace_back();
+    return static_cast<uint32_t>(slots_.size() - 1);
+}
+
+void TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size)
+{
+    const uint32_t s = NewSlot();
+    StoredRecord& r = slots_[s];
+    r.id = id;
+    r.attributes = attributes;
+    r.size = size;
+    if (reinterpret_cast<uintptr_t>(data) % 2 != 0) {
+        // Texts are read in place as UTF-16, which needs even addresses.
+        r.own = std::make_unique<char[]>(size);
+        std::copy(data, data + size, r.own.get());
+        r.data = r.own.get();
+    } else {
+        r.data = data;
+    }
+    slotOfId_.emplace(id, s);
+    order_.Insert(order_.Size(), s);
+}
+
+bool TableContent::EnsureSorted()
+{
+    if (sortKeys.empty() || order_.Size() < 2) {
+        return false;
+    }
+    std::vector<uint32_t> v = order_.ToVector();
+    bool sorted = true;
+    for (size_t i = 1; i < v.size() && sorted; ++i) {
+        sorted = CompareRecords(schema, sortKeys, slots_[v[i - 1]].data, slots_[v[i]].data) <= 0;
+    }
+    if (sorted) {
+        return false;
+    }
+    Sort(sortKeysText, sortKeys);
+    return true;
+}
+
+uint32_t TableContent::InsertPosition(const char* data) const
+{
+    if (sortKeys.empty()) {
+        return order_.Size();
+    }
+    return order_.PartitionPoint([&](uint32_t slot) {
+        return CompareRecords(schema, sortKeys, slots_[slot].data, data) <= 0;
+    });
+}
+
+TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
+                                     uint32_t size)
+{
+    Move move;
+    const auto it = slotOfId_.find(id);
+    if (it != slotOfId_.end()) {
+        const uint32_t s = it->second;
+        StoredRecord& r = slots_[s];
+        const uint32_t position = order_.PositionOf(s);
+        move.from = position;
+        const bool stays = sortKeys.empty() || CompareRecords(schema, sortKeys, r.data, data.get()) == 0;
+        r.attributes = attributes;
+        r.size = size;
+        r.own = std::move(data);
+        r.data = r.own.get();
+        if (stays) {
+            move.to = position;
+            return move;
+        }
+        order_.Erase(position);
+        const uint32_t to = InsertPosition(r.data);
+        order_.Insert(to, s);
+        move.to = to;
+        return move;
+    }
+    const uint32_t s = NewSlot();
+    StoredRecord& r = slots_[s];
+    r.id = id;
+    r.attributes = attributes;
+    r.size = size;
+    r.own = std::move(data);
+    r.data = r.own.get();
+    slotOfId_.emplace(id, s);
+    const uint32_t to = InsertPosition(r.data);
+    order_.Insert(to, s);
+    if (id >= nextRecordId) {
+        nextRecordId = id + 1;
+    }
+    move.to = to;
+    return move;
+}
+
+int64_t TableContent::Delete(uint32_t id)
+{
+    const auto it = slotOfId_.find(id);
+    if (it == slotOfId_.end()) {
+        return -1;
+    }
+    const uint32_t s = it->second;
+    const uint32_t position = order_.PositionOf(s);
+    order_.Erase(position);
+    slotOfId_.erase(it);
+    slots_[s] = StoredRecord{};
+    freeSlots_.push_back(s);
+    return position;
+}
+
+void TableContent::DeleteAll()
+{
+    order_.Clear();
+    slotOfId_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+    buffers_.clear();
+}
+
+bool TableContent::SetAttributes(uint32_t id, uint8_t attributes)
+{
+    const auto it = slotOfId_.find(id);
+    if (it == slotOfId_.end()) {
+        return false;
+    }
+    slots_[it->second].attributes = attributes;
+    return true;
+}
+
+void TableContent::Sort(const QString& text, const std::vector<int>& keys)
+{
+    sortKeysText = text;
+    sortKeys = keys;
+    std::vector<uint32_t> v = order_.ToVector();
+    if (keys.size() == 1) {
+        // The usual case, one key: compare extracted values, not records.
+        const int k = keys[0];
+        if (schema.Field(k).type == FieldType::String) {
+            std::vector<std::pair<QStringView, uint32_t>> items;
+            items.reserve(v.size());
+            for (uint32_t s : v) {
+                items.emplace_back(TextField(schema, slots_[s].data, k), s);
+            }
+            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+                return CompareText(a.first, b.first) < 0;
+            });
+            for (size_t i = 0; i < v.size(); ++i) {
+                v[i] = items[i].second;
+            }
+        } else {
+            std::vector<std::pair<double, uint32_t>> items;
+            items.reserve(v.size());
+            for (uint32_t s : v) {
+                items.emplace_back(NumericField(schema, slots_[s].data, k), s);
+            }
+            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+                return CompareNumbers(a.first, b.first) < 0;
+            });
+            for (size_t i = 0; i < v.size(); ++i) {
+                v[i] = items[i].second;
+            }
+        }
+    } else {
+        std::stable_sort(v.begin(), v.end(), [&](uint32_t a, uint32_t b) {
+            return CompareRecords(schema, keys, slots_[a].data, slots_[b].data) < 0;
+        });
+    }
+    order_.Assign(v);
+}
+
+}  // namespace AFCoreDatabase

@@ -1,0 +1,99 @@
+// Everything a table file holds, in memory: the table's description, its
+// counters and its records in order. Knows nothing of files, handles or
+// cursors; the file reader, the journal replay and live commits all change
+// it through the same few operations.
+#pragma once
+
+#include "platform/tablestore/order_index.h"
+#include "platform/tablestore/schema.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace AFCoreDatabase {
+
+// Record identifiers are the container's 3-byte unique ids: 1 to 0xFFFFFF.
+constexpr uint32_t kFirstRecordId = 1;
+constexpr uint32_t kRecordIdLimit = 0x1000000;  // next id at this value: none left
+// NextUniqueValue starts above every first candidate of the callers (record
+// identifier + 10000), so the two sequences do not meet.
+constexpr qint32 kFirstUniqueValue = qint32(kRecordIdLimit) + 10001;
+
+struct StoredRecord {
+    uint32_t id = 0;  // 0: a free slot
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+    const char* data = nullptr;  // in own, or in a buffer the content keeps
+    std::unique_ptr<char[]> own;
+};
+
+class TableContent {
+public:
+    // Description and counters (docs/formats.md, "App-info block").
+    bool hasTable = false;
+    QString tableName;
+    QString schemaText;
+    Schema schema;
+    QString sortKeysText;
+    std::vector<int> sortKeys;
+    bool tableFlag = false;
+    uint32_t nextRecordId = kFirstRecordId;
+    qint32 nextUniqueValue = kFirstUniqueValue;
+    uint32_t foldGeneration = 0;
+    uint32_t foldNonce = 0;
+    uint32_t creationDate = 0;  // seconds since 1904-01-01, as the container keeps them
+
+    TableContent() = default;
+    TableContent(TableContent&&) = default;
+    TableContent& operator=(TableContent&&) = default;
+
+    uint32_t RecordCount() const { return order_.Size(); }
+    const StoredRecord& AtPosition(uint32_t position) const { return slots_[order_.At(position)]; }
+    // nullptr when no record has that id.
+    const StoredRecord* FindId(uint32_t id) const;
+    uint32_t PositionOfId(uint32_t id) const;  // the id must exist
+    const OrderIndex& Order() const { return order_; }
+    const StoredRecord& Slot(uint32_t slot) const { return slots_[slot]; }
+
+    // Keeps a buffer alive that records point into (a loaded file).
+    void KeepBuffer(std::shared_ptr<const std::string> buffer) { buffers_.push_back(std::move(buffer)); }
+
+    // Appends a record as loaded from a file, in file order; no sorting.
+    void AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size);
+    // Restores the sort order after loading, stably, when the file's order
+    // does not agree with its keys. True when it had to.
+    bool EnsureSorted();
+
+    struct Move {
+        int64_t from = -1;  // position before, -1 for a new record
+        int64_t to = -1;    // position after
+    };
+    // Stores a new record (id not in the table) or replaces one. A new record
+    // goes after the records with equal keys (at the end without keys); a
+    // changed record stays where it is when its keys compare equal, and
+    // otherwise moves as a new one would.
+    Move Put(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data, uint32_t size);
+    // Position the record had, -1 when there was none.
+    int64_t Delete(uint32_t id);
+    void DeleteAll();
+    bool SetAttributes(uint32_t id, uint8_t attributes);
+    // Stable sort by keys (already parsed from text).
+    void Sort(const QString& text, const std::vector<int>& keys);
+
+private:
+    uint32_t NewSlot();
+    uint32_t InsertPosition(const char* data) const;
+
+    std::vector<StoredRecord> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::unordered_map<uint32_t, uint32_t> slotOfId_;
+    OrderIndex order_;
+    std::vector<std::shared_ptr<const std::string>> buffers_;
+};
+
+}  // namespace AFCoreDatabase

@@ -1,0 +1,678 @@
+#include "platform/tablestore/table_image.h"
+
+#include "platform/tablestore/pdb_file.h"
+#include "platform/tablestore/record_codec.h"
+#include "platform/tablestore/store_tuning.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace AFCoreDatabase {
+
+namespace {
+
+constexpr uint64_t kDefaultFoldThreshold = uint64_t(4) << 20;
+uint64_t g_foldThreshold = kDefaultFoldThreshold;
+
+std::string Native(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+qint32 ReadError(EnvStatus e)
+{
+    switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+        return ErrNoFile;
+    case EFBIG:
+    case EISDIR:
+        return ErrCorrupt;
+    default:
+        return ErrIO;
+    }
+}
+
+}  // namespace
+
+void SetFoldThreshold(uint64_t bytes)
+{
+    g_foldThreshold = bytes == 0 ? kDefaultFoldThreshold : bytes;
+}
+
+uint64_t CurrentFoldThreshold()
+{
+    return g_foldThreshold;
+}
+
+bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
+{
+    const QFileInfo info(pathWithoutExtension);
+    std::string folder;
+    if (CurrentStoreEnv().RealFolder(Native(info.absolutePath()), folder) != 0) {
+        return false;
+    }
+    paths.name = info.fileName();
+    if (paths.name.isEmpty()) {
+        return false;
+    }
+    paths.folder = folder;
+    paths.key = QFile::decodeName(QByteArray::fromStdString(folder)) + QLatin1Char('/') + paths.name;
+    paths.pdb = Native(paths.key + QStringLiteral(".pdb"));
+    paths.journal = paths.pdb + ".jnl";
+    paths.lock = paths.pdb + ".lock";
+    paths.temp = paths.pdb + ".tmp";
+    return true;
+}
+
+TableImage::~TableImage() = default;
+
+// --- loading ---------------------------------------------------------------
+
+bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry)
+{
+    const char* p = entry.payload;
+    const size_t n = entry.size;
+    switch (entry.op) {
+    case JournalOp::Put: {
+        if (n < 5 || !content.hasTable) {
+            return false;
+        }
+        const uint32_t id = qFromLittleEndian<quint32>(p);
+        const uint8_t attributes = uint8_t(p[4]);
+        const char* data = p + 5;
+        const size_t size = n - 5;
+        if (content.FindId(id) == nullptr && (id < content.nextRecordId || id >= kRecordIdLimit)) {
+            return false;  // identifiers are handed out in rising order, never twice
+        }
+        auto own = std::make_unique<char[]>(size);
+        std::memcpy(own.get(), data, size);
+        if (!ValidateRecord(content.schema, own.get(), size)) {
+            return false;
+        }
+        content.Put(id, attributes, std::move(own), uint32_t(size));
+        return true;
+    }
+    case JournalOp::Delete:
+        return n == 4 && content.Delete(qFromLittleEndian<quint32>(p)) >= 0;
+    case JournalOp::DeleteAll:
+        if (n != 0) {
+            return false;
+        }
+        content.DeleteAll();
+        return true;
+    case JournalOp::Sort: {
+        if (n % 2 != 0) {
+            return false;
+        }
+        QString text(qsizetype(n / 2), Qt::Uninitialized);
+        std::memcpy(text.data(), p, n);
+        std::vector<int> keys;
+        if (!ParseSortKeys(content.schema, text, keys)) {
+            return false;
+        }
+        content.Sort(text, keys);
+        return true;
+    }
+    case JournalOp::Flag:
+        if (n != 1) {
+            return false;
+        }
+        content.tableFlag = p[0] != 0;
+        return true;
+    case JournalOp::Attributes:
+        return n == 5 && content.SetAttributes(qFromLittleEndian<quint32>(p), uint8_t(p[4]));
+    }
+    return false;
+}
+
+qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo& info)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    info = LoadInfo{};
+    // Stamps before reading: a change after them shows as a change later.
+    if (EnvStatus e = env.Stat(paths.pdb, info.pdbStamp); e != 0) {
+        return ErrIO;
+    }
+    if (!info.pdbStamp.exists) {
+        return ErrNoFile;
+    }
+    env.Stat(paths.journal, info.journalStamp);
+
+    auto bytes = std::make_shared<std::string>();
+    if (EnvStatus e = env.ReadFile(paths.pdb, kMaxFileSize, *bytes); e != 0) {
+        return ReadError(e);
+    }
+    info.fileSize = bytes->size();
+    if (!ParseTableFile(std::move(bytes), content)) {
+        return ErrCorrupt;
+    }
+
+    std::string journal;
+    const EnvStatus je = env.ReadFile(paths.journal, std::numeric_limits<uint64_t>::max(), journal);
+    if (je != 0 && je != ENOENT) {
+        return ErrIO;
+    }
+    info.journalPresent = je == 0;
+    if (info.journalPresent && JournalHeaderMatches(journal, content.foldGeneration, content.foldNonce)) {
+        info.journalMatches = true;
+        info.journalValid = ReplayJournal(journal, [&](const JournalEntry& entry) {
+            return ApplyEntry(content, entry);
+        });
+    }
+    return ErrNone;
+}
+
+qint32 TableImage::TakeLock()
+{
+    if (lock_) {
+        return ErrNone;
+    }
+    const EnvStatus e = CurrentStoreEnv().Lock(paths_.lock, lock_);
+    if (e == EWOULDBLOCK || e == EAGAIN) {
+        return ErrLocked;
+    }
+    return e == 0 ? ErrNone : ErrIO;
+}
+
+qint32 TableImage::PrepareJournal()
+{
+    StoreEnv& env = CurrentStoreEnv();
+    journal_.reset();
+    journalSize_ = 0;
+    if (info_.journalMatches) {
+        // Carry on behind the last good entry; a torn tail is cut off so that
+        // what follows it is not lost behind it.
+        std::unique_ptr<EnvFile> file;
+        if (env.OpenForWrite(paths_.journal, StoreEnv::OpenExisting, file) != 0) {
+            return ErrIO;
+        }
+        if (file->Truncate(info_.journalValid) != 0) {
+            return ErrIO;
+        }
+        journal_ = std::move(file);
+        journalSize_ = info_.journalValid;
+    } else if (info_.journalPresent) {
+        // A journal of an earlier fold (or a damaged one): its content is in
+        // the file already or was never committed.
+        env.Remove(paths_.journal);
+    }
+    nextFoldAttempt_ = 0;
+    return ErrNone;
+}
+
+qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<TableImage>& out)
+{
+    std::unique_ptr<TableImage> image(new TableImage(paths));
+    if (writable) {
+        if (const qint32 e = image->TakeLock(); e != ErrNone) {
+            return e;
+        }
+    }
+    if (const qint32 e = Load(paths, image->content_, image->info_); e != ErrNone) {
+        return e;
+    }
+    if (writable) {
+        if (const qint32 e = image->PrepareJournal(); e != ErrNone) {
+            return e;
+        }
+        image->writable_ = true;
+    }
+    out = std::move(image);
+    return ErrNone;
+}
+
+qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    EnvFileStamp stamp;
+    if (env.Stat(paths.pdb, stamp) != 0) {
+        return ErrIO;
+    }
+    if (stamp.exists) {
+        return ErrExists;
+    }
+    std::unique_ptr<TableImage> image(new TableImage(paths));
+    if (const qint32 e = image->TakeLock(); e != ErrNone) {
+        return e;
+    }
+    // A journal without its file belongs to a table deleted long ago.
+    env.Remove(paths.journal);
+
+    TableContent& c = image->content_;
+    c.foldGeneration = 1;
+    c.foldNonce = env.Random();
+    c.creationDate = PdbNow();
+    std::string bytes;
+    SerializeTableFile(c, paths.name, c.creationDate, bytes);
+    std::unique_ptr<EnvFile> file;
+    EnvStatus e = env.OpenForWrite(paths.temp, StoreEnv::CreateTruncate, file);
+    if (e == 0) {
+        e = file->WriteAt(0, bytes.data(), bytes.size());
+    }
+    if (e == 0) {
+        e = file->Sync();
+    }
+    file.reset();
+    if (e == 0) {
+        // Never over a file that appeared meanwhile.
+        e = env.RenameNoReplace(paths.temp, paths.pdb);
+    }
+    if (e != 0) {
+        env.Remove(paths.temp);
+        return e == EEXIST ? ErrExists : ErrIO;
+    }
+    env.SyncFolder(paths.folder);
+    image->writable_ = true;
+    image->Restamp();
+    out = std::move(image);
+    return ErrNone;
+}
+
+void TableImage::Restamp()
+{
+    StoreEnv& env = CurrentStoreEnv();
+    env.Stat(paths_.pdb, info_.pdbStamp);
+    env.Stat(paths_.journal, info_.journalStamp);
+    info_.fileSize = info_.pdbStamp.size;
+    info_.journalPresent = info_.journalStamp.exists;
+    info_.journalMatches = journalSize_ > 0;
+    info_.journalValid = journalSize_;
+}
+
+// --- writers ---------------------------------------------------------------
+
+qint32 TableImage::AddWriter()
+{
+    if (!writable_) {
+        if (const qint32 e = TakeLock(); e != ErrNone) {
+            return e;
+        }
+        StoreEnv& env = CurrentStoreEnv();
+        EnvFileStamp pdbNow;
+        EnvFileStamp journalNow;
+        env.Stat(paths_.pdb, pdbNow);
+        env.Stat(paths_.journal, journalNow);
+        if (!(pdbNow == info_.pdbStamp) || !(journalNow == info_.journalStamp)) {
+            // Another process wrote the table since this image was read.
+            TableContent fresh;
+            LoadInfo info;
+            if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
+                lock_.reset();
+                return e;
+            }
+            const std::vector<uint32_t> ids = CursorIds();
+            content_ = std::move(fresh);
+            info_ = info;
+            RestoreCursors(ids);
+        }
+        if (const qint32 e = PrepareJournal(); e != ErrNone) {
+            lock_.reset();
+            return e;
+        }
+        writable_ = true;
+    }
+    ++writers_;
+    return ErrNone;
+}
+
+void TableImage::RemoveWriter()
+{
+    if (writers_ > 0) {
+        --writers_;
+    }
+    if (writers_ > 0 || !writable_) {
+        return;
+    }
+    if (journalSize_ > 0 || uniqueTaken_) {
+        Fold();  // when it fails the journal stays and is replayed next time
+    }
+    journal_.reset();
+    Restamp();
+    writable_ = false;
+    lock_.reset();
+}
+
+void TableImage::Detach(Cursor* cursor)
+{
+    cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
+}
+
+// --- cursors ---------------------------------------------------------------
+
+std::vector<uint32_t> TableImage::CursorIds() const
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(cursors_.size());
+    for (const Cursor* c : cursors_) {
+        ids.push_back(c->state == Cursor::On && c->position < content_.RecordCount()
+                          ? content_.AtPosition(c->position).id
+                          : 0);
+    }
+    return ids;
+}
+
+void TableImage::RestoreCursors(const std::vector<uint32_t>& ids)
+{
+    for (size_t i = 0; i < cursors_.size() && i < ids.size(); ++i) {
+        Cursor* c = cursors_[i];
+        if (c->state != Cursor::On) {
+            continue;
+        }
+        if (ids[i] != 0 && content_.FindId(ids[i]) != nullptr) {
+            c->position = content_.PositionOfId(ids[i]);
+        } else {
+            c->state = Cursor::After;
+        }
+    }
+}
+
+void TableImage::CursorsAfterInsert(uint32_t position, const Cursor* except)
+{
+    for (Cursor* c : cursors_) {
+        if (c != except && c->state == Cursor::On && c->position >= position) {
+            ++c->position;
+        }
+    }
+}
+
+void TableImage::CursorsAfterMove(uint32_t from, uint32_t to, const Cursor* except)
+{
+    for (Cursor* c : cursors_) {
+        if (c == except || c->state != Cursor::On) {
+            continue;
+        }
+        if (c->position == from) {
+            c->position = to;  // stays with its record
+            continue;
+        }
+        uint32_t p = c->position;
+        if (p > from) {
+            --p;
+        }
+        if (p >= to) {
+            ++p;
+        }
+        c->position = p;
+    }
+}
+
+void TableImage::CursorsAfterErase(uint32_t position)
+{
+    const uint32_t count = content_.RecordCount();
+    for (Cursor* c : cursors_) {
+        if (c->state != Cursor::On) {
+            continue;
+        }
+        if (c->position > position) {
+            --c->position;
+        }
+        // A cursor on the erased record now stands on the one that followed.
+        if (c->position >= count) {
+            c->state = Cursor::After;
+        }
+    }
+}
+
+// --- commits ---------------------------------------------------------------
+
+qint32 TableImage::Append(const std::string& entry)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    if (!journal_) {
+        // The first commit since the fold starts the journal: header and
+        // entry in one write.
+        std::string first;
+        first.reserve(kJournalHeaderSize + entry.size());
+        AppendJournalHeader(first, content_.foldGeneration, content_.foldNonce);
+        first.append(entry);
+        std::unique_ptr<EnvFile> file;
+        if (env.OpenForWrite(paths_.journal, StoreEnv::CreateTruncate, file) != 0) {
+            return ErrIO;
+        }
+        if (file->WriteAt(0, first.data(), first.size()) != 0) {
+            file->Truncate(0);
+            return ErrIO;
+        }
+        journal_ = std::move(file);
+        journalSize_ = first.size();
+        return ErrNone;
+    }
+    if (journal_->WriteAt(journalSize_, entry.data(), entry.size()) != 0) {
+        // Whatever part reached the file is cut off again; if even that
+        // fails, the next entry overwrites it and replay stops at the rest.
+        journal_->Truncate(journalSize_);
+        return ErrIO;
+    }
+    journalSize_ += entry.size();
+    return ErrNone;
+}
+
+void TableImage::MaybeFold()
+{
+    const uint64_t threshold = std::max<uint64_t>(g_foldThreshold, info_.fileSize);
+    if (journalSize_ >= threshold && journalSize_ >= nextFoldAttempt_) {
+        if (!Fold()) {
+            // Try again only after as much again: a full disk must not turn
+            // every commit into a rewrite of the table.
+            nextFoldAttempt_ = journalSize_ + g_foldThreshold;
+        }
+    }
+}
+
+qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
+                             uint32_t size, Cursor* cursor)
+{
+    if (!writable_) {
+        return ErrReadOnly;
+    }
+    scratch_.clear();
+    JournalEntryWriter w(scratch_, JournalOp::Put);
+    w.U32(id);
+    w.U8(attributes);
+    w.Bytes(data.get(), size);
+    w.Finish();
+    if (const qint32 e = Append(scratch_); e != ErrNone) {
+        return e;
+    }
+    const TableContent::Move move = content_.Put(id, attributes, std::move(data), size);
+    if (move.from < 0) {
+        CursorsAfterInsert(uint32_t(move.to), cursor);
+    } else if (move.from != move.to) {
+        CursorsAfterMove(uint32_t(move.from), uint32_t(move.to), cursor);
+    }
+    if (cursor) {
+        cursor->state = Cursor::On;
+        cursor->position = uint32_t(move.to);
+    }
+    MaybeFold();
+    return ErrNone;
+}
+
+qint32 TableImage::CommitDelete(uint32_t id)
+{
+    if (!writable_) {
+        return ErrReadOnly;
+    }
+    if (content_.FindId(id) == nullptr) {
+        return ErrNotFound;
+    }
+    scratch_.clear();
+    JournalEntryWriter w(scratch_, JournalOp::Delete);
+    w.U32(id);
+    w.Finish();
+    if (const qint32 e = Append(scratch_); e != ErrNone) {
+        return e;
+    }
+    const int64_t position = content_.Delete(id);
+    CursorsAfterErase(uint32_t(position));
+    MaybeFold();
+    return ErrNone;
+}
+
+qint32 TableImage::CommitDeleteAll()
+{
+    if (!writable_) {
+        return ErrReadOnly;
+    }
+    scratch_.clear();
+    JournalEntryWriter w(scratch_, JournalOp::DeleteAll);
+    w.Finish();
+    if (const qint32 e = Append(scratch_); e != ErrNone) {
+        return e;
+    }
+    content_.DeleteAll();
+    for (Cursor* c : cursors_) {
+        c->state = Cursor::After;
+    }
+    MaybeFold();
+    return ErrNone;
+}
+
+qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
+{
+    if (!writable_) {
+        return ErrReadOnly;
+    }
+    scratch_.clear();
+    JournalEntryWriter w(scratch_, JournalOp::Sort);
+    w.Text(text);
+    w.Finish();
+    if (const qint32 e = Append(scratch_); e != ErrNone) {
+        return e;
+    }
+    const std::vector<uint32_t> ids = CursorIds();
+    content_.Sort(text, keys);
+    RestoreCursors(ids);
+    MaybeFold();
+    return ErrNone;
+}
+
+qint32 TableImage::CommitTableFlag(bool flag)
+{
+    if (!writable_) {
+        return ErrReadOnly;
+    }
+    scratch_.clear();
+    JournalEntryWriter w(scratch_, JournalOp::Flag);
+    w.U8(flag ? 1 : 0);
+    w.Finish();
+    if (const qint32 e = Append(scratch_); e != ErrNone) {
+        return e;
+    }
+    content_.tableFlag = flag;
+    MaybeFold();
+    return ErrNone;
+}
+
+qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
+{
+    if (!writable_) {
+        return ErrReadOnly;
+    }
+    if (content_.FindId(id) == nullptr) {
+        return ErrNotFound;
+    }
+    scratch_.clear();
+    JournalEntryWriter w(scratch_, JournalOp::Attributes);
+    w.U32(id);
+    w.U8(attributes);
+    w.Finish();
+    if (const qint32 e = Append(scratch_); e != ErrNone) {
+        return e;
+    }
+    content_.SetAttributes(id, attributes);
+    MaybeFold();
+    return ErrNone;
+}
+
+qint32 TableImage::CommitCreateTable(const QString& name, const QString& schemaText, const Schema& schema)
+{
+    if (!writable_) {
+        return ErrReadOnly;
+    }
+    if (content_.hasTable) {
+        return ErrExists;
+    }
+    // An empty table: writing the whole file costs no more than a journal entry.
+    content_.hasTable = true;
+    content_.tableName = name;
+    content_.schemaText = schemaText;
+    content_.schema = schema;
+    if (!Fold()) {
+        content_.hasTable = false;
+        content_.tableName.clear();
+        content_.schemaText.clear();
+        content_.schema = Schema{};
+        return ErrIO;
+    }
+    return ErrNone;
+}
+
+qint32 TableImage::TakeUniqueValue()
+{
+    const qint32 value = std::max(content_.nextUniqueValue, kFirstUniqueValue);
+    content_.nextUniqueValue = value == std::numeric_limits<qint32>::max() ? kFirstUniqueValue : value + 1;
+    uniqueTaken_ = true;
+    return value;
+}
+
+// --- fold ------------------------------------------------------------------
+
+bool TableImage::Fold()
+{
+    if (!writable_) {
+        return false;
+    }
+    StoreEnv& env = CurrentStoreEnv();
+    const uint32_t oldGeneration = content_.foldGeneration;
+    const uint32_t oldNonce = content_.foldNonce;
+    content_.foldGeneration = oldGeneration + 1;
+    content_.foldNonce = env.Random();
+    auto restore = [&] {
+        content_.foldGeneration = oldGeneration;
+        content_.foldNonce = oldNonce;
+    };
+
+    std::string bytes;
+    if (!SerializeTableFile(content_, paths_.name, PdbNow(), bytes)) {
+        restore();
+        return false;
+    }
+    std::unique_ptr<EnvFile> file;
+    EnvStatus e = env.OpenForWrite(paths_.temp, StoreEnv::CreateTruncate, file);
+    if (e == 0) {
+        e = file->WriteAt(0, bytes.data(), bytes.size());
+    }
+    if (e == 0) {
+        e = file->Sync();  // the new file is complete on disk before it takes the name
+    }
+    file.reset();
+    if (e == 0) {
+        e = env.Rename(paths_.temp, paths_.pdb);
+    }
+    if (e != 0) {
+        env.Remove(paths_.temp);
+        restore();
+        return false;
+    }
+    // From here the file on disk is the new generation, whatever follows:
+    // the old journal no longer matches it and is never replayed again.
+    env.SyncFolder(paths_.folder);
+    journal_.reset();
+    journalSize_ = 0;
+    env.Remove(paths_.journal);
+    nextFoldAttempt_ = 0;
+    uniqueTaken_ = false;
+    Restamp();
+    return true;
+}
+
+}  // namespace AFCoreDatabase

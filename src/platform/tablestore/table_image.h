@@ -1,0 +1,126 @@
+// One table file as this process holds it: the content in memory, shared by
+// every handle on the file, and the file-side state (lock, journal, fold).
+// Every change is a commit: the journal entry is written first, memory is
+// changed only when that succeeded, so a failed commit leaves both as before.
+#pragma once
+
+#include "platform/tablestore/journal.h"
+#include "platform/tablestore/store_env.h"
+#include "platform/tablestore/table_content.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AFCoreDatabase {
+
+// A handle's position: before the first record, on one, or past the last.
+struct Cursor {
+    enum State : uint8_t { Before, On, After };
+    State state = After;
+    uint32_t position = 0;
+};
+
+struct TablePaths {
+    QString key;         // the file's path without extension, links resolved
+    QString name;        // the file name without extension
+    std::string pdb;     // name.pdb
+    std::string journal; // name.pdb.jnl
+    std::string lock;    // name.pdb.lock
+    std::string temp;    // name.pdb.tmp (a fold in progress)
+    std::string folder;
+};
+
+// False when the folder cannot be resolved (then there is no such file).
+bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths);
+
+class TableImage {
+public:
+    ~TableImage();
+
+    // Loads the file (and replays its journal). For writing, the lock is taken
+    // first and the journal made ready for appending.
+    static qint32 Open(const TablePaths& paths, bool writable, std::unique_ptr<TableImage>& out);
+    // A new file holding no table, open for writing; ErrExists when there is one.
+    static qint32 Create(const TablePaths& paths, std::unique_ptr<TableImage>& out);
+
+    const TablePaths& Paths() const { return paths_; }
+    const TableContent& Content() const { return content_; }
+    bool Writable() const { return writable_; }
+
+    // A handle for writing joins: the first one takes the lock (reloading the
+    // file when another process changed it since it was read).
+    qint32 AddWriter();
+    // A handle for writing leaves: the last one folds the journal and
+    // releases the lock.
+    void RemoveWriter();
+
+    void Attach(Cursor* cursor) { cursors_.push_back(cursor); }
+    void Detach(Cursor* cursor);
+    bool Unused() const { return cursors_.empty(); }
+
+    // Commits; ErrNone or the error. cursor (may be null) is the writing
+    // handle's, which stands on the written record afterwards.
+    qint32 CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data, uint32_t size,
+                     Cursor* cursor);
+    qint32 CommitDelete(uint32_t id);
+    qint32 CommitDeleteAll();
+    qint32 CommitSort(const QString& text, const std::vector<int>& keys);
+    qint32 CommitTableFlag(bool flag);
+    qint32 CommitAttributes(uint32_t id, uint8_t attributes);
+    qint32 CommitCreateTable(const QString& name, const QString& schemaText, const Schema& schema);
+
+    // Not a commit: the counter reaches the file with the next fold (a lost
+    // step is harmless, callers test every candidate).
+    qint32 TakeUniqueValue();
+
+    // Writes the content into a fresh file and drops the journal. False when
+    // the file system refused; the journal then stays in force.
+    bool Fold();
+    bool HasJournal() const { return journalSize_ > 0; }
+
+private:
+    struct LoadInfo {
+        bool journalMatches = false;  // a journal of this fold was replayed
+        uint64_t journalValid = 0;    // its length up to the last good entry
+        bool journalPresent = false;
+        EnvFileStamp pdbStamp;
+        EnvFileStamp journalStamp;
+        uint64_t fileSize = 0;
+    };
+
+    explicit TableImage(const TablePaths& paths) : paths_(paths) {}
+    static qint32 Load(const TablePaths& paths, TableContent& content, LoadInfo& info);
+    static bool ApplyEntry(TableContent& content, const JournalEntry& entry);
+    qint32 TakeLock();
+    qint32 PrepareJournal();
+    qint32 Append(const std::string& entry);
+    void MaybeFold();
+    void Restamp();
+
+    std::vector<uint32_t> CursorIds() const;
+    void RestoreCursors(const std::vector<uint32_t>& ids);
+    void CursorsAfterInsert(uint32_t position, const Cursor* except);
+    void CursorsAfterMove(uint32_t from, uint32_t to, const Cursor* except);
+    void CursorsAfterErase(uint32_t position);
+
+    TablePaths paths_;
+    TableContent content_;
+    LoadInfo info_;
+    bool writable_ = false;
+    int writers_ = 0;
+    std::unique_ptr<EnvLock> lock_;
+    std::unique_ptr<EnvFile> journal_;
+    uint64_t journalSize_ = 0;  // 0: no journal of this fold yet
+    uint64_t nextFoldAttempt_ = 0;
+    bool uniqueTaken_ = false;  // the counter moved since the last fold
+    std::string scratch_;  // the entry being written; kept to avoid allocations
+    std::vector<Cursor*> cursors_;
+};
+
+// Tuning (store_tuning.h).
+uint64_t CurrentFoldThreshold();
+
+}  // namespace AFCoreDatabase

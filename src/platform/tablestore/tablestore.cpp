@@ -1,0 +1,870 @@
+// Handles, cursors and pending edits over the shared table images.
+#include "platform/tablestore/tablestore.h"
+
+#include "platform/tablestore/field_value.h"
+#include "platform/tablestore/record_codec.h"
+#include "platform/tablestore/store_tuning.h"
+#include "platform/tablestore/table_image.h"
+
+#include <QStringList>
+
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace AFCoreDatabase {
+
+namespace {
+
+enum class EditKind : uint8_t { None, Adding, Editing };
+
+struct HandleState {
+    Handle id = 0;
+    TableImage* image = nullptr;
+    bool writable = false;
+    Cursor cursor;
+    qint32 lastError = ErrNone;
+    EditKind edit = EditKind::None;
+    uint32_t editId = 0;
+    QList<QVariant> values;  // the pending record, each value of its field's type
+};
+
+// The store's state: every open handle and every table image, keyed by the
+// file's resolved path.
+struct StoreState {
+    std::map<Handle, std::unique_ptr<HandleState>> handles;
+    std::map<QString, std::unique_ptr<TableImage>> images;
+    Handle nextHandle = 1;
+    qint32 lastOpenError = ErrNone;
+};
+
+StoreState g_store;
+
+HandleState* Find(Handle h)
+{
+    const auto it = g_store.handles.find(h);
+    return it == g_store.handles.end() ? nullptr : it->second.get();
+}
+
+bool Ok(HandleState& s)
+{
+    s.lastError = ErrNone;
+    return true;
+}
+
+bool Fail(HandleState& s, qint32 error)
+{
+    s.lastError = error;
+    return false;
+}
+
+const TableContent& ContentOf(const HandleState& s)
+{
+    return s.image->Content();
+}
+
+// The cursor, made safe: a position past the end reads as past the end.
+bool OnRecord(const HandleState& s)
+{
+    return s.cursor.state == Cursor::On && s.cursor.position < ContentOf(s).RecordCount();
+}
+
+const StoredRecord& Current(const HandleState& s)
+{
+    return ContentOf(s).AtPosition(s.cursor.position);
+}
+
+void CancelEdit(HandleState& s)
+{
+    s.edit = EditKind::None;
+    s.values.clear();
+}
+
+void SetOn(HandleState& s, uint32_t position)
+{
+    s.cursor.state = Cursor::On;
+    s.cursor.position = position;
+}
+
+void SetAfter(HandleState& s)
+{
+    s.cursor.state = Cursor::After;
+    s.cursor.position = 0;
+}
+
+// Lands on the record at position, or past the end.
+bool Land(HandleState& s, uint32_t position)
+{
+    if (position < ContentOf(s).RecordCount()) {
+        SetOn(s, position);
+        return Ok(s);
+    }
+    SetAfter(s);
+    return Fail(s, ErrNoRecord);
+}
+
+bool FieldInRange(const HandleState& s, qint32 field)
+{
+    return field >= 0 && field < ContentOf(s).schema.FieldCount();
+}
+
+Handle NewHandle(TableImage* image, bool writable)
+{
+    while (g_store.handles.count(g_store.nextHandle) != 0 || g_store.nextHandle <= 0) {
+        g_store.nextHandle = g_store.nextHandle <= 0 || g_store.nextHandle == std::numeric_limits<Handle>::max()
+                                 ? 1
+                                 : g_store.nextHandle + 1;
+    }
+    auto state = std::make_unique<HandleState>();
+    state->id = g_store.nextHandle;
+    state->image = image;
+    state->writable = writable;
+    image->Attach(&state->cursor);
+    if (image->Content().RecordCount() > 0) {
+        state->cursor.state = Cursor::On;
+    }
+    const Handle h = state->id;
+    g_store.handles.emplace(h, std::move(state));
+    g_store.nextHandle = h == std::numeric_limits<Handle>::max() ? 1 : h + 1;
+    return h;
+}
+
+void DropImageIfUnused(TableImage* image)
+{
+    if (image->Unused()) {
+        g_store.images.erase(image->Paths().key);
+    }
+}
+
+Handle OpenFailed(qint32 error)
+{
+    g_store.lastOpenError = error;
+    return 0;
+}
+
+}  // namespace
+
+// --- files -----------------------------------------------------------------
+
+Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
+{
+    const bool writable = (mode & 2) != 0;
+    TablePaths paths;
+    if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
+        return OpenFailed(ErrNoFile);
+    }
+    TableImage* image = nullptr;
+    if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
+        image = it->second.get();
+        if (writable) {
+            if (const qint32 e = image->AddWriter(); e != ErrNone) {
+                return OpenFailed(e);
+            }
+        }
+    } else {
+        std::unique_ptr<TableImage> fresh;
+        if (const qint32 e = TableImage::Open(paths, writable, fresh); e != ErrNone) {
+            return OpenFailed(e);
+        }
+        image = fresh.get();
+        if (writable) {
+            image->AddWriter();
+        }
+        g_store.images.emplace(paths.key, std::move(fresh));
+    }
+    g_store.lastOpenError = ErrNone;
+    return NewHandle(image, writable);
+}
+
+qint32 LastOpenError()
+{
+    return g_store.lastOpenError;
+}
+
+Handle CreateDatabase(const QString& pathWithoutExtension, quint32 type, quint32 creator)
+{
+    if (type != TypeDATA || creator != CreatorSave) {
+        return OpenFailed(ErrBadSchema);
+    }
+    TablePaths paths;
+    if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
+        return OpenFailed(ErrIO);
+    }
+    if (g_store.images.count(paths.key) != 0) {
+        return OpenFailed(ErrExists);
+    }
+    std::unique_ptr<TableImage> fresh;
+    if (const qint32 e = TableImage::Create(paths, fresh); e != ErrNone) {
+        return OpenFailed(e);
+    }
+    TableImage* image = fresh.get();
+    image->AddWriter();
+    g_store.images.emplace(paths.key, std::move(fresh));
+    g_store.lastOpenError = ErrNone;
+    return NewHandle(image, true);
+}
+
+bool CreateTable(Handle h, const QString& tableName, const QString& schema)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    Schema parsed;
+    if (!Schema::Parse(schema, parsed)) {
+        return Fail(*s, ErrBadSchema);
+    }
+    if (const qint32 e = s->image->CommitCreateTable(tableName, schema, parsed); e != ErrNone) {
+        return Fail(*s, e);
+    }
+    SetAfter(*s);
+    return Ok(*s);
+}
+
+void CloseDatabase(Handle h)
+{
+    const auto it = g_store.handles.find(h);
+    if (it == g_store.handles.end()) {
+        return;
+    }
+    std::unique_ptr<HandleState> s = std::move(it->second);
+    g_store.handles.erase(it);
+    TableImage* image = s->image;
+    image->Detach(&s->cursor);
+    if (s->writable) {
+        image->RemoveWriter();
+    }
+    DropImageIfUnused(image);
+}
+
+void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
+{
+    success = false;
+    TablePaths paths;
+    if (pathWithoutExtension.isEmpty()) {
+        g_store.lastOpenError = ErrNoFile;
+        return;
+    }
+    if (!MakeTablePaths(pathWithoutExtension, paths)) {
+        // No such folder, so no such file: it is gone.
+        g_store.lastOpenError = ErrNone;
+        success = true;
+        return;
+    }
+    if (g_store.images.count(paths.key) != 0) {
+        g_store.lastOpenError = ErrInUse;
+        return;
+    }
+    StoreEnv& env = CurrentStoreEnv();
+    EnvFileStamp stamp;
+    if (env.Stat(paths.pdb, stamp) != 0) {
+        g_store.lastOpenError = ErrIO;
+        return;
+    }
+    if (!stamp.exists) {
+        g_store.lastOpenError = ErrNone;
+        success = true;
+        return;
+    }
+    std::unique_ptr<EnvLock> lock;
+    if (const EnvStatus e = env.Lock(paths.lock, lock); e != 0) {
+        g_store.lastOpenError = (e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO;
+        return;
+    }
+    if (env.Remove(paths.pdb) != 0) {
+        g_store.lastOpenError = ErrIO;
+        return;
+    }
+    env.Remove(paths.journal);
+    env.Remove(paths.temp);
+    env.Remove(paths.lock);
+    env.SyncFolder(paths.folder);
+    g_store.lastOpenError = ErrNone;
+    success = true;
+}
+
+bool CheckpointDatabases()
+{
+    bool all = true;
+    for (auto& [key, image] : g_store.images) {
+        if (image->Writable() && image->HasJournal()) {
+            all = image->Fold() && all;
+        }
+    }
+    return all;
+}
+
+// --- cursor ----------------------------------------------------------------
+
+bool MoveFirst(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    CancelEdit(*s);
+    return Land(*s, 0);
+}
+
+bool MoveLast(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    CancelEdit(*s);
+    const uint32_t count = ContentOf(*s).RecordCount();
+    if (count == 0) {
+        SetAfter(*s);
+        return Fail(*s, ErrNoRecord);
+    }
+    SetOn(*s, count - 1);
+    return Ok(*s);
+}
+
+bool MoveNext(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    CancelEdit(*s);
+    switch (s->cursor.state) {
+    case Cursor::Before:
+        return Land(*s, 0);
+    case Cursor::On:
+        return Land(*s, s->cursor.position + 1);
+    case Cursor::After:
+        break;
+    }
+    return Fail(*s, ErrNoRecord);
+}
+
+bool MovePrevious(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    CancelEdit(*s);
+    const uint32_t count = ContentOf(*s).RecordCount();
+    uint32_t target = 0;
+    switch (s->cursor.state) {
+    case Cursor::Before:
+        return Fail(*s, ErrNoRecord);
+    case Cursor::On:
+        if (s->cursor.position == 0 || count == 0) {
+            s->cursor.state = Cursor::Before;
+            return Fail(*s, ErrNoRecord);
+        }
+        target = std::min(s->cursor.position, count) - 1;
+        break;
+    case Cursor::After:
+        if (count == 0) {
+            return Fail(*s, ErrNoRecord);
+        }
+        target = count - 1;
+        break;
+    }
+    SetOn(*s, target);
+    return Ok(*s);
+}
+
+bool IsEOF(Handle h)
+{
+    const HandleState* s = Find(h);
+    if (!s) {
+        return true;
+    }
+    return ContentOf(*s).RecordCount() == 0 || s->cursor.state == Cursor::After ||
+           (s->cursor.state == Cursor::On && !OnRecord(*s));
+}
+
+bool IsBOF(Handle h)
+{
+    const HandleState* s = Find(h);
+    if (!s) {
+        return true;
+    }
+    return ContentOf(*s).RecordCount() == 0 || s->cursor.state == Cursor::Before;
+}
+
+bool GoToRecordIndex(Handle h, qint32 index)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (index < 0 || uint32_t(index) >= ContentOf(*s).RecordCount()) {
+        return Fail(*s, ErrNoRecord);
+    }
+    CancelEdit(*s);
+    SetOn(*s, uint32_t(index));
+    return Ok(*s);
+}
+
+qint32 CurrentRecordIndex(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s && OnRecord(*s) ? qint32(s->cursor.position) : -1;
+}
+
+qint32 CurrentRecordID(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s && OnRecord(*s) ? qint32(Current(*s).id) : 0;
+}
+
+bool GoToRecordID(Handle h, qint32 recordId)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    const TableContent& c = ContentOf(*s);
+    if (recordId <= 0 || c.FindId(uint32_t(recordId)) == nullptr) {
+        return Fail(*s, ErrNotFound);
+    }
+    CancelEdit(*s);
+    SetOn(*s, c.PositionOfId(uint32_t(recordId)));
+    return Ok(*s);
+}
+
+bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!FieldInRange(*s, fieldIndex)) {
+        return Fail(*s, ErrBadField);
+    }
+    const TableContent& c = ContentOf(*s);
+    const Schema& schema = c.schema;
+    const bool text = schema.Field(fieldIndex).type == FieldType::String;
+    QVariant wanted;
+    double number = 0.0;
+    QString textWanted;
+    if (text) {
+        if (!ConvertValue(FieldType::String, value, wanted)) {
+            return Fail(*s, ErrBadField);
+        }
+        textWanted = wanted.toString();
+    } else {
+        const FieldType as = schema.Field(fieldIndex).type == FieldType::Boolean ? FieldType::Boolean
+                                                                                  : FieldType::Double;
+        if (!ConvertValue(as, value, wanted)) {
+            return Fail(*s, ErrBadField);
+        }
+        number = as == FieldType::Boolean ? (wanted.toBool() ? -1.0 : 0.0) : wanted.toDouble();
+    }
+    CancelEdit(*s);
+    // Compares the field of a record with the value wanted.
+    auto compare = [&](uint32_t slot) {
+        const char* data = c.Slot(slot).data;
+        return text ? CompareText(TextField(schema, data, fieldIndex), textWanted)
+                    : CompareNumbers(NumericField(schema, data, fieldIndex), number);
+    };
+    const OrderIndex& order = c.Order();
+    if (!c.sortKeys.empty() && c.sortKeys.front() == fieldIndex) {
+        const uint32_t position = order.PartitionPoint([&](uint32_t slot) { return compare(slot) < 0; });
+        if (position < order.Size() && compare(order.At(position)) == 0) {
+            SetOn(*s, position);
+            return Ok(*s);
+        }
+        // A miss stands where the value would be.
+        if (position < order.Size()) {
+            SetOn(*s, position);
+        } else {
+            SetAfter(*s);
+        }
+        return Fail(*s, ErrNotFound);
+    }
+    const uint32_t position = order.FindIf([&](uint32_t slot) { return compare(slot) == 0; });
+    if (position < order.Size()) {
+        SetOn(*s, position);
+        return Ok(*s);
+    }
+    SetAfter(*s);
+    return Fail(*s, ErrNotFound);
+}
+
+// --- reading ---------------------------------------------------------------
+
+QVariant GetField(Handle h, qint32 fieldIndex)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return {};
+    }
+    const Schema& schema = ContentOf(*s).schema;
+    if (fieldIndex & (FieldNameFlag | FieldTypeNameFlag)) {
+        const qint32 field = fieldIndex & ~(FieldNameFlag | FieldTypeNameFlag);
+        if (!FieldInRange(*s, field)) {
+            Fail(*s, ErrBadField);
+            return {};
+        }
+        Ok(*s);
+        return (fieldIndex & FieldNameFlag) ? QVariant(schema.Field(field).name)
+                                            : QVariant(TypeName(schema.Field(field).type));
+    }
+    if (!FieldInRange(*s, fieldIndex)) {
+        Fail(*s, ErrBadField);
+        return {};
+    }
+    if (s->edit != EditKind::None) {
+        Ok(*s);
+        return s->values[fieldIndex];
+    }
+    if (!OnRecord(*s)) {
+        Fail(*s, ErrNoRecord);
+        return {};
+    }
+    Ok(*s);
+    return DecodeField(schema, Current(*s).data, fieldIndex);
+}
+
+bool ReadRecord(Handle h, Record& record)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (s->edit != EditKind::None) {
+        record = s->values;
+        return Ok(*s);
+    }
+    if (!OnRecord(*s)) {
+        return Fail(*s, ErrNoRecord);
+    }
+    const Schema& schema = ContentOf(*s).schema;
+    const char* data = Current(*s).data;
+    const int n = schema.FieldCount();
+    record.resize(n);
+    for (int i = 0; i < n; ++i) {
+        record[i] = DecodeField(schema, data, i);
+    }
+    return Ok(*s);
+}
+
+QString ReadRecordText(Handle h)
+{
+    Record record;
+    if (!ReadRecord(h, record)) {
+        return {};
+    }
+    const Schema& schema = ContentOf(*Find(h)).schema;
+    QStringList parts;
+    parts.reserve(record.size());
+    for (int i = 0; i < record.size(); ++i) {
+        parts << ValueText(schema.Field(i).type, record[i]);
+    }
+    return parts.join(QLatin1Char('\t'));
+}
+
+qint32 FieldCount(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s ? ContentOf(*s).schema.FieldCount() : 0;
+}
+
+qint32 RecordCount(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s ? qint32(ContentOf(*s).RecordCount()) : 0;
+}
+
+quint8 RecordAttributes(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s && OnRecord(*s) ? Current(*s).attributes : 0;
+}
+
+QString TableName(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s ? ContentOf(*s).tableName : QString();
+}
+
+QString SchemaString(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s ? ContentOf(*s).schemaText : QString();
+}
+
+QString SortKeys(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s ? ContentOf(*s).sortKeysText : QString();
+}
+
+bool TableFlag(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s && ContentOf(*s).tableFlag;
+}
+
+// --- writing ---------------------------------------------------------------
+
+bool AddNew(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    const TableContent& c = ContentOf(*s);
+    if (!c.hasTable) {
+        return Fail(*s, ErrBadSchema);
+    }
+    s->values.clear();
+    s->values.reserve(c.schema.FieldCount());
+    for (int i = 0; i < c.schema.FieldCount(); ++i) {
+        s->values.push_back(ZeroValue(c.schema.Field(i).type));
+    }
+    s->edit = EditKind::Adding;
+    s->editId = 0;
+    return Ok(*s);
+}
+
+bool EditRecord(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    if (!OnRecord(*s)) {
+        return Fail(*s, ErrNoRecord);
+    }
+    const Schema& schema = ContentOf(*s).schema;
+    const StoredRecord& r = Current(*s);
+    s->values.resize(schema.FieldCount());
+    for (int i = 0; i < schema.FieldCount(); ++i) {
+        s->values[i] = DecodeField(schema, r.data, i);
+    }
+    s->edit = EditKind::Editing;
+    s->editId = r.id;
+    return Ok(*s);
+}
+
+bool SetField(Handle h, qint32 fieldIndex, const QVariant& value)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (s->edit == EditKind::None) {
+        return Fail(*s, ErrNotEditing);
+    }
+    if (!FieldInRange(*s, fieldIndex)) {
+        return Fail(*s, ErrBadField);
+    }
+    QVariant converted;
+    if (!ConvertValue(ContentOf(*s).schema.Field(fieldIndex).type, value, converted)) {
+        return Fail(*s, ErrBadField);
+    }
+    s->values[fieldIndex] = std::move(converted);
+    return Ok(*s);
+}
+
+bool WriteRecord(Handle h, const Record& record)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (s->edit == EditKind::None) {
+        return Fail(*s, ErrNotEditing);
+    }
+    const Schema& schema = ContentOf(*s).schema;
+    if (record.size() != schema.FieldCount()) {
+        return Fail(*s, ErrBadField);
+    }
+    QList<QVariant> converted(schema.FieldCount());
+    for (int i = 0; i < schema.FieldCount(); ++i) {
+        if (!ConvertValue(schema.Field(i).type, record[i], converted[i])) {
+            return Fail(*s, ErrBadField);
+        }
+    }
+    s->values = std::move(converted);
+    return Ok(*s);
+}
+
+bool UpdateRecord(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (s->edit == EditKind::None) {
+        return Fail(*s, ErrNotEditing);
+    }
+    const TableContent& c = ContentOf(*s);
+    uint32_t id = 0;
+    uint8_t attributes = 0;
+    if (s->edit == EditKind::Adding) {
+        id = c.nextRecordId;
+        if (id >= kRecordIdLimit) {
+            return Fail(*s, ErrTableFull);
+        }
+    } else {
+        const StoredRecord* r = c.FindId(s->editId);
+        if (!r) {
+            CancelEdit(*s);  // another handle deleted it meanwhile
+            return Fail(*s, ErrNotFound);
+        }
+        id = r->id;
+        attributes = r->attributes;
+    }
+    const size_t size = EncodedSize(c.schema, s->values.constData());
+    if (size > std::numeric_limits<uint32_t>::max() / 2) {
+        return Fail(*s, ErrBadField);
+    }
+    auto data = std::make_unique<char[]>(size);
+    EncodeRecord(c.schema, s->values.constData(), data.get());
+    if (const qint32 e = s->image->CommitPut(id, attributes, std::move(data), uint32_t(size), &s->cursor);
+        e != ErrNone) {
+        return Fail(*s, e);  // the pending record stays, for another try
+    }
+    CancelEdit(*s);
+    return Ok(*s);
+}
+
+void CancelUpdate(Handle h)
+{
+    if (HandleState* s = Find(h)) {
+        CancelEdit(*s);
+        Ok(*s);
+    }
+}
+
+bool DeleteRecord(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    CancelEdit(*s);
+    if (!OnRecord(*s)) {
+        return Fail(*s, ErrNoRecord);
+    }
+    if (const qint32 e = s->image->CommitDelete(Current(*s).id); e != ErrNone) {
+        return Fail(*s, e);
+    }
+    return Ok(*s);
+}
+
+bool DeleteAllRecords(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    CancelEdit(*s);
+    if (const qint32 e = s->image->CommitDeleteAll(); e != ErrNone) {
+        return Fail(*s, e);
+    }
+    return Ok(*s);
+}
+
+bool SetRecordAttributes(Handle h, quint8 attributes)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    if (!OnRecord(*s)) {
+        return Fail(*s, ErrNoRecord);
+    }
+    if (Current(*s).attributes == attributes) {
+        return Ok(*s);
+    }
+    if (const qint32 e = s->image->CommitAttributes(Current(*s).id, attributes); e != ErrNone) {
+        return Fail(*s, e);
+    }
+    return Ok(*s);
+}
+
+bool SortTable(Handle h, const QString& keys)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    const TableContent& c = ContentOf(*s);
+    std::vector<int> parsed;
+    if (!c.hasTable || !ParseSortKeys(c.schema, keys, parsed)) {
+        return Fail(*s, ErrBadSchema);
+    }
+    if (keys == c.sortKeysText) {
+        return Ok(*s);  // kept in this order all along
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    if (const qint32 e = s->image->CommitSort(keys, parsed); e != ErrNone) {
+        return Fail(*s, e);
+    }
+    return Ok(*s);
+}
+
+bool SetTableFlag(Handle h, bool flag)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!s->writable) {
+        return Fail(*s, ErrReadOnly);
+    }
+    if (ContentOf(*s).tableFlag == flag) {
+        return Ok(*s);
+    }
+    if (const qint32 e = s->image->CommitTableFlag(flag); e != ErrNone) {
+        return Fail(*s, e);
+    }
+    return Ok(*s);
+}
+
+qint32 NextUniqueValue(Handle h)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return 0;
+    }
+    Ok(*s);
+    return s->image->TakeUniqueValue();
+}
+
+qint32 LastError(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s ? s->lastError : qint32(ErrBadHandle);
+}
+
+// --- tests -----------------------------------------------------------------
+
+void AbandonAllTablesForTest()
+{
+    g_store.handles.clear();
+    g_store.images.clear();
+}
+
+}  // namespace AFCoreDatabase

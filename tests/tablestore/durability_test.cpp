@@ -1,0 +1,261 @@
+// What reaches the disk: the file layout, the journal, folding, replay.
+#include "store_test_util.h"
+
+#include "platform/tablestore/crc32c.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <random>
+
+namespace storetest {
+namespace {
+
+using StoreDurability = StoreTest;
+
+quint32 Be32(const QByteArray& b, int at)
+{
+    return qFromBigEndian<quint32>(b.constData() + at);
+}
+quint16 Be16(const QByteArray& b, int at)
+{
+    return qFromBigEndian<quint16>(b.constData() + at);
+}
+
+TEST_F(StoreDurability, TheFileIsAContainerWithTheDocumentedLayout)
+{
+    const db::Handle h = Create(kPair);
+    ASSERT_TRUE(db::SortTable(h, "Key"));
+    const qint32 id1 = Add(h, {7, "ab"});
+    const qint32 id2 = Add(h, {3, ""});
+    db::CloseDatabase(h);
+    const QByteArray b = ReadBytes(PdbFile());
+    ASSERT_GE(b.size(), 78);
+    EXPECT_EQ(b[0], 'T');  // the name, NUL-terminated
+    EXPECT_EQ(b[1], '\0');
+    EXPECT_EQ(Be32(b, 60), 0x44415441u);  // "DATA"
+    EXPECT_EQ(Be32(b, 64), 0x53617665u);  // "Save"
+    EXPECT_EQ(Be16(b, 76), 2);            // records
+    EXPECT_EQ(Be32(b, 68), quint32(id2 + 1));  // unique-id seed: the next identifier
+    // Record list: offset, attributes, 3-byte id, in sort order (3 before 7).
+    const quint32 off0 = Be32(b, 78);
+    const quint32 off1 = Be32(b, 86);
+    EXPECT_EQ(quint32(uchar(b[83])) << 16 | quint32(uchar(b[84])) << 8 | uchar(b[85]), quint32(id2));
+    EXPECT_EQ(quint32(uchar(b[91])) << 16 | quint32(uchar(b[92])) << 8 | uchar(b[93]), quint32(id1));
+    // App-info right behind the list and its two-byte gap.
+    const quint32 appInfo = Be32(b, 52);
+    EXPECT_EQ(appInfo, 78u + 2 * 8 + 2);
+    EXPECT_EQ(b.mid(int(appInfo), 4), QByteArray("CHTS"));
+    // The records: Key (4 bytes LE), text length (4 bytes LE), then UTF-16LE.
+    EXPECT_EQ(off1 - off0, 8u);  // {3, ""}
+    EXPECT_EQ(quint32(b.size()) - off1, 8u + 4u);  // {7, "ab"}
+    EXPECT_EQ(b.mid(int(off1), 12), QByteArray("\x07\0\0\0\x02\0\0\0a\0b\0", 12));
+    // No journal beside a closed file.
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+}
+
+TEST_F(StoreDurability, CommitsGoToTheJournalAndAreFoldedOnClose)
+{
+    const db::Handle h = Create(kPair);
+    const QByteArray empty = ReadBytes(PdbFile());
+    Add(h, {1, "one"});
+    // Committed: in the journal; the file itself is untouched.
+    EXPECT_TRUE(QFile::exists(JournalFile()));
+    EXPECT_EQ(ReadBytes(PdbFile()), empty);
+    // Another process reading now sees the commit (the journal is read).
+    db::CloseDatabase(h);
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    EXPECT_NE(ReadBytes(PdbFile()), empty);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(Rows(r), QStringList{"1|one"});
+}
+
+TEST_F(StoreDurability, AKilledProcessLosesNothing)
+{
+    const db::Handle h = Create(kAllTypes);
+    ASSERT_TRUE(db::SortTable(h, "4"));
+    QList<qint32> ids;
+    for (int i = 0; i < 50; ++i) {
+        ids << Add(h, {i, i, i, i * 0.5f, double(50 - i), 40000.0 + i, QString("t%1").arg(i), i % 2 == 0});
+    }
+    ASSERT_TRUE(db::GoToRecordID(h, ids[10]));
+    ASSERT_TRUE(db::DeleteRecord(h));
+    ASSERT_TRUE(db::GoToRecordID(h, ids[11]));
+    ASSERT_TRUE(db::SetRecordAttributes(h, 0x40));
+    ASSERT_TRUE(db::SetTableFlag(h, true));
+    ASSERT_TRUE(db::SortTable(h, "6"));
+    const QStringList before = Snapshot(h);
+    // Nothing orderly happens: no fold, no close.
+    db::AbandonAllTablesForTest();
+    ASSERT_TRUE(QFile::exists(JournalFile()));
+    const db::Handle r = Open(db::ModeRead);
+    ASSERT_NE(r, 0) << db::LastOpenError();
+    EXPECT_EQ(Snapshot(r), before);
+    EXPECT_TRUE(db::TableFlag(r));
+    EXPECT_EQ(db::SortKeys(r), "6");
+    db::CloseDatabase(r);
+    // A writer picks up from the journal and folds it on close.
+    const db::Handle w = Open();
+    const qint32 next = Add(w, {99, 0, 0, 0, 0, 0, "z", false});
+    EXPECT_GT(next, ids.last());
+    db::CloseDatabase(w);
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    const db::Handle r2 = Open(db::ModeRead);
+    EXPECT_EQ(db::RecordCount(r2), 50);
+}
+
+TEST_F(StoreDurability, ATornOrDamagedJournalTailIsDropped)
+{
+    const db::Handle h = Create(kPair);
+    for (int i = 0; i < 5; ++i) {
+        Add(h, {i, QString("r%1").arg(i)});
+    }
+    db::AbandonAllTablesForTest();
+    const QByteArray journal = ReadBytes(JournalFile());
+    const QByteArray file = ReadBytes(PdbFile());
+    // Each entry of this table is the same size: 20-byte header, then 5 entries.
+    ASSERT_EQ((journal.size() - 20) % 5, 0);
+    const int entry = (journal.size() - 20) / 5;
+
+    struct Case {
+        const char* what;
+        QByteArray journal;
+        int expectRows;
+    };
+    QByteArray flipped = journal;
+    flipped[20 + 3 * entry + 12] = char(flipped[20 + 3 * entry + 12] ^ 0x10);
+    QByteArray badLength = journal;
+    qToLittleEndian<quint32>(0x7FFFFFFF, badLength.data() + 20 + 4 * entry);
+    QByteArray badHeader = journal;
+    badHeader[9] = char(badHeader[9] ^ 1);  // generation
+    const Case cases[] = {
+        {"torn in the middle of the last entry", journal.left(journal.size() - 3), 4},
+        {"torn inside an entry header", journal.left(20 + 2 * entry + 5), 2},
+        {"garbage appended", journal + QByteArray(37, '\x5a'), 5},
+        {"a damaged entry ends the replay", flipped, 3},
+        {"a damaged length", badLength, 4},
+        {"only the header", journal.left(20), 0},
+        {"a header of another fold", badHeader, 0},
+        {"half a header", journal.left(10), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(PdbFile(), file);
+        WriteBytes(JournalFile(), c.journal);
+        const db::Handle r = Open(db::ModeRead);
+        ASSERT_NE(r, 0);
+        EXPECT_EQ(db::RecordCount(r), c.expectRows);
+        db::CloseDatabase(r);
+        // A writer cuts the bad tail off, so later commits are not lost behind it.
+        const db::Handle w = Open();
+        ASSERT_NE(w, 0);
+        Add(w, {100, "after"});
+        db::AbandonAllTablesForTest();
+        const db::Handle r2 = Open(db::ModeRead);
+        EXPECT_EQ(db::RecordCount(r2), c.expectRows + 1);
+        EXPECT_TRUE(db::FindFirst(r2, 0, 100));
+        db::AbandonAllTablesForTest();
+    }
+}
+
+TEST_F(StoreDurability, AStaleJournalIsNeverReplayedTwice)
+{
+    const db::Handle h = Create(kPair);
+    Add(h, {1, "a"});
+    db::AbandonAllTablesForTest();
+    const QByteArray oldJournal = ReadBytes(JournalFile());
+    // A writer folds the journal; then the old journal comes back, as when a
+    // crash fell between the rename of the new file and the journal's removal.
+    const db::Handle w = Open();
+    ASSERT_TRUE(db::FindFirst(w, 0, 1));
+    ASSERT_TRUE(db::DeleteRecord(w));
+    Add(w, {2, "b"});
+    db::CloseDatabase(w);
+    ASSERT_FALSE(QFile::exists(JournalFile()));
+    WriteBytes(JournalFile(), oldJournal);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(Rows(r), QStringList{"2|b"});
+    db::CloseDatabase(r);
+    // A writer removes it.
+    const db::Handle w2 = Open();
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    db::CloseDatabase(w2);
+}
+
+TEST_F(StoreDurability, LargeJournalsAreFoldedWhileOpen)
+{
+    db::SetFoldThreshold(4096);
+    const db::Handle h = Create(kPair);
+    const QByteArray empty = ReadBytes(PdbFile());
+    for (int i = 0; i < 400; ++i) {
+        Add(h, {i, QString(20, QChar('a' + i % 26))});
+        // Never much more than the threshold, or the file's size when larger.
+        ASSERT_LT(QFileInfo(JournalFile()).size(), std::max<qint64>(4096, QFileInfo(PdbFile()).size()) + 200);
+    }
+    EXPECT_NE(ReadBytes(PdbFile()), empty);
+    db::AbandonAllTablesForTest();
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(db::RecordCount(r), 400);
+    // No stray files beside the table.
+    QStringList names = QDir(dir_.path()).entryList(QDir::Files);
+    names.removeAll("T.pdb.jnl");
+    EXPECT_EQ(names, (QStringList{"T.pdb", "T.pdb.lock"}));
+}
+
+TEST_F(StoreDurability, CheckpointPutsEveryCommitIntoTheFileItself)
+{
+    const db::Handle h = Create(kPair);
+    Add(h, {1, "a"});
+    Add(h, {2, "b"});
+    ASSERT_TRUE(db::CheckpointDatabases());
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    // A copy of the .pdb alone, as a backup takes it, holds both records.
+    QDir(dir_.path()).mkdir("copy");
+    ASSERT_TRUE(QFile::copy(PdbFile(), dir_.filePath("copy/T.pdb")));
+    const db::Handle c = db::OpenDatabase(dir_.filePath("copy/T"), db::ModeRead);
+    EXPECT_EQ(Rows(c), (QStringList{"1|a", "2|b"}));
+    // The table stays open and writable.
+    Add(h, {3, "c"});
+    EXPECT_EQ(db::RecordCount(h), 3);
+}
+
+TEST_F(StoreDurability, MoreRecordsThanTheContainersCountField)
+{
+    const db::Handle h = Create(QStringLiteral("K long"));
+    constexpr int kRecords = 70000;
+    for (int i = 0; i < kRecords; ++i) {
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(db::SetField(h, 0, i));
+        ASSERT_TRUE(db::UpdateRecord(h));
+    }
+    db::CloseDatabase(h);
+    const QByteArray b = ReadBytes(PdbFile());
+    EXPECT_EQ(Be16(b, 76), 0xFFFF);  // the 16-bit field holds as much as it can
+    const db::Handle r = Open(db::ModeRead);
+    ASSERT_NE(r, 0) << db::LastOpenError();
+    EXPECT_EQ(db::RecordCount(r), kRecords);
+    ASSERT_TRUE(db::MoveLast(r));
+    EXPECT_EQ(db::GetField(r, 0).toInt(), kRecords - 1);
+    ASSERT_TRUE(db::GoToRecordIndex(r, 65536));
+    EXPECT_EQ(db::GetField(r, 0).toInt(), 65536);
+}
+
+TEST(StoreCrc, KnownValueAndBothImplementationsAgree)
+{
+    EXPECT_EQ(db::Crc32c(0, "123456789", 9), 0xE3069283u);
+    std::mt19937 rng(7);
+    for (int n : {0, 1, 7, 8, 9, 63, 64, 1000}) {
+        std::string s(size_t(n), '\0');
+        for (char& c : s) {
+            c = char(rng());
+        }
+        EXPECT_EQ(db::Crc32c(0, s.data(), s.size()), db::Crc32cPortable(0, s.data(), s.size())) << n;
+        // Continuing a checksum equals checksumming the whole.
+        EXPECT_EQ(db::Crc32c(db::Crc32c(0, s.data(), s.size() / 2), s.data() + s.size() / 2, s.size() - s.size() / 2),
+                  db::Crc32c(0, s.data(), s.size()));
+    }
+}
+
+}  // namespace
+}  // namespace storetest

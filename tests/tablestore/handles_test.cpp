@@ -1,0 +1,169 @@
+// Several handles on one file in one process share one table image.
+#include "store_test_util.h"
+
+#include <QDir>
+
+namespace storetest {
+namespace {
+
+using StoreHandles = StoreTest;
+
+TEST_F(StoreHandles, WritesThroughOneHandleAreSeenByTheOther)
+{
+    const db::Handle a = Create(kPair);
+    const db::Handle b = Open(db::ModeReadWrite);
+    ASSERT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(db::IsEOF(b));
+    Add(a, {1, "one"});
+    EXPECT_EQ(db::RecordCount(b), 1);
+    ASSERT_TRUE(db::MoveFirst(b));
+    EXPECT_EQ(db::GetField(b, 1).toString(), "one");
+    // Each handle has its own cursor and last error.
+    Add(b, {2, "two"});
+    EXPECT_EQ(db::CurrentRecordIndex(b), 1);
+    ASSERT_TRUE(db::MoveFirst(a));
+    EXPECT_FALSE(db::GoToRecordIndex(b, 9));
+    EXPECT_EQ(db::LastError(b), db::ErrNoRecord);
+    EXPECT_EQ(db::LastError(a), db::ErrNone);
+    EXPECT_EQ(db::CurrentRecordIndex(a), 0);
+    db::CloseDatabase(a);
+    // The other handle goes on working; the writes reach the file.
+    Add(b, {3, "three"});
+    db::CloseDatabase(b);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(Rows(r), (QStringList{"1|one", "2|two", "3|three"}));
+}
+
+TEST_F(StoreHandles, CursorsFollowTheirRecordsThroughOtherHandlesWrites)
+{
+    const db::Handle a = Create(kPair);
+    ASSERT_TRUE(db::SortTable(a, "0"));
+    for (int k : {10, 20, 30, 40}) {
+        Add(a, {k, QString::number(k)});
+    }
+    const db::Handle b = Open(db::ModeReadWrite);
+    ASSERT_TRUE(db::FindFirst(b, 0, 30));
+    // An insertion ahead of b's record.
+    Add(a, {5, "5"});
+    EXPECT_EQ(db::GetField(b, 0).toInt(), 30);
+    EXPECT_EQ(db::CurrentRecordIndex(b), 3);
+    // A record moving past it.
+    ASSERT_TRUE(db::FindFirst(a, 0, 5));
+    ASSERT_TRUE(db::EditRecord(a));
+    ASSERT_TRUE(db::SetField(a, 0, 35));
+    ASSERT_TRUE(db::UpdateRecord(a));
+    EXPECT_EQ(db::GetField(b, 0).toInt(), 30);
+    EXPECT_EQ(db::CurrentRecordIndex(b), 2);
+    // b's own record moved by a: b stays with it.
+    ASSERT_TRUE(db::FindFirst(a, 0, 30));
+    ASSERT_TRUE(db::EditRecord(a));
+    ASSERT_TRUE(db::SetField(a, 0, 1));
+    ASSERT_TRUE(db::UpdateRecord(a));
+    EXPECT_EQ(db::GetField(b, 0).toInt(), 1);
+    EXPECT_EQ(db::CurrentRecordIndex(b), 0);
+    // A sort through a: b still stands on its record.
+    ASSERT_TRUE(db::SortTable(a, "1"));
+    EXPECT_EQ(db::GetField(b, 0).toInt(), 1);
+}
+
+TEST_F(StoreHandles, DeletionUnderAnotherHandlesCursor)
+{
+    const db::Handle a = Create(kPair);
+    for (int k : {1, 2, 3}) {
+        Add(a, {k, QString::number(k)});
+    }
+    const db::Handle b = Open(db::ModeReadWrite);
+    ASSERT_TRUE(db::GoToRecordIndex(b, 1));
+    ASSERT_TRUE(db::EditRecord(b));
+    ASSERT_TRUE(db::SetField(b, 1, "edited"));
+    // a deletes the record b stands on and edits.
+    ASSERT_TRUE(db::GoToRecordIndex(a, 1));
+    ASSERT_TRUE(db::DeleteRecord(a));
+    // b's edit cannot land any more; its cursor stands on what followed.
+    EXPECT_FALSE(db::UpdateRecord(b));
+    EXPECT_EQ(db::LastError(b), db::ErrNotFound);
+    EXPECT_EQ(db::GetField(b, 0).toInt(), 3);
+    // The last record goes too: b is past the end, safely.
+    ASSERT_TRUE(db::MoveLast(a));
+    ASSERT_TRUE(db::DeleteRecord(a));
+    EXPECT_TRUE(db::IsEOF(b));
+    EXPECT_FALSE(db::GetField(b, 0).isValid());
+    EXPECT_EQ(db::LastError(b), db::ErrNoRecord);
+    EXPECT_FALSE(db::DeleteRecord(b));
+    EXPECT_TRUE(db::MovePrevious(b));
+    EXPECT_EQ(db::GetField(b, 0).toInt(), 1);
+    // Everything goes.
+    ASSERT_TRUE(db::DeleteAllRecords(a));
+    EXPECT_TRUE(db::IsEOF(b));
+    EXPECT_TRUE(db::IsBOF(b));
+    EXPECT_EQ(db::CurrentRecordID(b), 0);
+    EXPECT_EQ(Rows(a), QStringList());
+}
+
+TEST_F(StoreHandles, AReadHandleFirstThenAWriteHandle)
+{
+    db::CloseDatabase(Create(kPair));
+    const db::Handle r = Open(db::ModeRead);
+    ASSERT_NE(r, 0);
+    EXPECT_FALSE(db::AddNew(r));
+    const db::Handle w = Open(db::ModeReadWrite);
+    ASSERT_NE(w, 0);
+    Add(w, {1, "x"});
+    // The reader sees the write and stays a reader.
+    EXPECT_EQ(db::RecordCount(r), 1);
+    EXPECT_FALSE(db::AddNew(r));
+    EXPECT_EQ(db::LastError(r), db::ErrReadOnly);
+    db::CloseDatabase(w);
+    // The last writer gone, the reader still reads; a new writer may come.
+    EXPECT_EQ(Rows(r), QStringList{"1|x"});
+    const db::Handle w2 = Open(db::ModeReadWrite);
+    Add(w2, {2, "y"});
+    EXPECT_EQ(db::RecordCount(r), 2);
+    db::CloseDatabase(w2);
+    db::CloseDatabase(r);
+    const db::Handle again = Open(db::ModeRead);
+    EXPECT_EQ(Rows(again), (QStringList{"1|x", "2|y"}));
+}
+
+TEST_F(StoreHandles, TheSameFileByAnotherSpellingOfItsPath)
+{
+    const db::Handle a = Create(kPair);
+    Add(a, {1, "x"});
+    const QString other = dir_.path() + "/./sub/../T";
+    QDir(dir_.path()).mkdir("sub");
+    const db::Handle b = db::OpenDatabase(other, db::ModeReadWrite);
+    ASSERT_NE(b, 0) << db::LastOpenError();
+    EXPECT_EQ(db::RecordCount(b), 1);
+    Add(b, {2, "y"});
+    EXPECT_EQ(db::RecordCount(a), 2);
+}
+
+TEST_F(StoreHandles, FilesAreRefusedWhileOpenHere)
+{
+    const db::Handle a = Create(kPair);
+    bool success = true;
+    db::DeleteDatabase(Path(), success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(db::LastOpenError(), db::ErrInUse);
+    EXPECT_EQ(db::CreateDatabase(Path(), db::TypeDATA, db::CreatorSave), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrExists);
+    db::CloseDatabase(a);
+    EXPECT_EQ(db::CreateDatabase(Path(), db::TypeDATA, db::CreatorSave), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrExists);
+    db::DeleteDatabase(Path(), success);
+    EXPECT_TRUE(success);
+    EXPECT_FALSE(QFile::exists(PdbFile()));
+    EXPECT_EQ(db::OpenDatabase(Path(), db::ModeRead), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+    // A file that is not there counts as deleted.
+    db::DeleteDatabase(Path(), success);
+    EXPECT_TRUE(success);
+    // Other kinds of file are not made.
+    EXPECT_EQ(db::CreateDatabase(Path(), db::FourCC("appl"), db::CreatorSave), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrBadSchema);
+    EXPECT_FALSE(QFile::exists(PdbFile()));
+}
+
+}  // namespace
+}  // namespace storetest

@@ -1,0 +1,217 @@
+// A second process: the write lock, and kill -9 at random moments.
+#include "store_test_util.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <map>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace storetest {
+namespace {
+
+using StoreProcess = StoreTest;
+
+constexpr int kExitLocked = 100 - db::ErrLocked;
+
+TEST_F(StoreProcess, AnotherProcessCannotWriteATableHeldForWriting)
+{
+    const db::Handle h = Create(kPair);
+    Add(h, {1, "a"});
+    const QStringList env{"CH_STORE_PATH=" + Path(), "XDG_RUNTIME_DIR=" + dir_.path()};
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), kExitLocked);
+    // Reading is allowed, and sees the committed record (from the journal).
+    EXPECT_EQ(WaitChild(SpawnChild("read", env)), 10 + 1);
+    // A reader here does not hold the lock.
+    db::CloseDatabase(h);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 0);
+    // Once the other process is done, this one may write again; and while
+    // this one writes, the other may not.
+    const db::Handle w = Open(db::ModeReadWrite);
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), kExitLocked);
+    db::CloseDatabase(w);
+    db::CloseDatabase(r);
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 0);
+}
+
+TEST_F(StoreProcess, DeletingATableAnotherProcessWritesIsRefused)
+{
+    // A child holds the table for writing (it commits in a loop).
+    const db::Handle h = Create(kPair);
+    db::CloseDatabase(h);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const QStringList env{"CH_STORE_PATH=" + Path(), "CH_STORE_SEED=1", "XDG_RUNTIME_DIR=" + dir_.path()};
+    const pid_t pid = SpawnChild("crash", env, fds[1]);
+    ::close(fds[1]);
+    // Wait for the first finished commit: the child holds the table now.
+    char buf[256];
+    QByteArray seen;
+    while (!seen.contains("\nD\n") && !seen.startsWith("D\n")) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        seen.append(buf, int(n));
+    }
+    bool success = true;
+    db::DeleteDatabase(Path(), success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(db::LastOpenError(), db::ErrLocked);
+    EXPECT_TRUE(QFile::exists(PdbFile()));
+    ::kill(pid, SIGKILL);
+    WaitChild(pid);
+    ::close(fds[0]);
+    // The lock died with the process.
+    db::DeleteDatabase(Path(), success);
+    EXPECT_TRUE(success);
+    EXPECT_FALSE(QFile::exists(PdbFile()));
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+}
+
+struct Row {
+    QString val;
+    int num = 0;
+    bool operator==(const Row&) const = default;
+};
+using Model = std::map<int, Row>;
+
+// Applies one reported operation ("A key val num", "U key val num",
+// "X key", "Z") to the model.
+bool Apply(Model& model, const QByteArray& op)
+{
+    const QList<QByteArray> w = op.split(' ');
+    if (w.value(0) == "A" && w.size() == 4) {
+        model[w[1].toInt()] = Row{QString::fromUtf8(w[2]), w[3].toInt()};
+        return true;
+    }
+    if (w.value(0) == "U" && w.size() == 4 && model.count(w[1].toInt())) {
+        model[w[1].toInt()] = Row{QString::fromUtf8(w[2]), w[3].toInt()};
+        return true;
+    }
+    if (w.value(0) == "X" && w.size() == 2 && model.count(w[1].toInt())) {
+        model.erase(w[1].toInt());
+        return true;
+    }
+    if (w.value(0) == "Z" && w.size() == 1) {
+        model.clear();
+        return true;
+    }
+    return false;
+}
+
+// The table as a model; checks its order on the way.
+Model Read(db::Handle h)
+{
+    Model m;
+    int last = -1;
+    for (bool ok = db::MoveFirst(h); ok; ok = db::MoveNext(h)) {
+        const int key = db::GetField(h, 0).toInt();
+        const Row row{db::GetField(h, 1).toString(), int(db::GetField(h, 2).toDouble())};
+        EXPECT_GE(row.num, last) << "out of order";
+        last = row.num;
+        EXPECT_EQ(m.count(key), 0u) << "key twice: " << key;
+        m[key] = row;
+    }
+    return m;
+}
+
+TEST_F(StoreProcess, KillNineAtRandomMomentsLosesNoReportedCommit)
+{
+    {
+        const db::Handle h = Create(QStringLiteral("Key long,Val string,Num double"));
+        ASSERT_TRUE(db::SortTable(h, "2"));
+        db::CloseDatabase(h);
+    }
+    QRandomGenerator rng(4242);
+    Model model;
+    QElapsedTimer clock;
+    clock.start();
+    int rounds = 0;
+    int pendingSeen = 0;
+    int foldRounds = 0;
+    for (; rounds < 40 && clock.elapsed() < 120000; ++rounds) {
+        SCOPED_TRACE(rounds);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        QStringList env{"CH_STORE_PATH=" + Path(), "CH_STORE_SEED=" + QString::number(1000 + rounds),
+                        "XDG_RUNTIME_DIR=" + dir_.path()};
+        // Every other round folds all the time, so kills land inside folds.
+        if (rounds % 2 == 1) {
+            env << "CH_STORE_FOLD=1500" << "CH_STORE_REOPEN=" + QString::number(5 + rounds % 7);
+            ++foldRounds;
+        }
+        const pid_t pid = SpawnChild("crash", env, fds[1]);
+        ASSERT_GT(pid, 0);
+        ::close(fds[1]);
+        const int killAfter = int(rng.bounded(300));  // finished commits before the kill
+        int done = 0;
+        bool killed = false;
+        QByteArray pending;
+        QByteArray buffer;
+        QList<QByteArray> lines;
+        if (killAfter == 0) {
+            ::usleep(rng.bounded(20000));
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+        for (;;) {
+            pollfd p{fds[0], POLLIN, 0};
+            const int ready = ::poll(&p, 1, 30000);
+            ASSERT_GT(ready, 0) << "the child went silent";
+            char chunk[4096];
+            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+            if (n <= 0) {
+                break;  // the child is gone
+            }
+            buffer.append(chunk, int(n));
+            int nl;
+            while ((nl = buffer.indexOf('\n')) >= 0) {
+                lines << buffer.left(nl);
+                buffer.remove(0, nl + 1);
+                if (lines.last() == "D" && ++done == killAfter && !killed) {
+                    // A little later, somewhere inside the next commits.
+                    ::usleep(rng.bounded(3000));
+                    ::kill(pid, SIGKILL);
+                    killed = true;
+                }
+            }
+        }
+        ::close(fds[0]);
+        const int status = WaitChild(pid);
+        ASSERT_EQ(status, 128 + SIGKILL) << "the child ended on its own";
+
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("B ")) {
+                ASSERT_TRUE(pending.isEmpty());
+                pending = line.mid(2);
+            } else if (line == "D") {
+                ASSERT_TRUE(Apply(model, pending)) << pending.constData();
+                pending.clear();
+            }
+        }
+        // Alternate readers and writers for the check (a writer folds).
+        const db::Handle h = Open(rounds % 3 == 0 ? db::ModeReadWrite : db::ModeRead);
+        ASSERT_NE(h, 0) << "does not open: " << db::LastOpenError();
+        const Model disk = Read(h);
+        db::CloseDatabase(h);
+        if (disk == model) {
+            continue;
+        }
+        // The commit under way when the kill came may have finished unreported.
+        ASSERT_FALSE(pending.isEmpty()) << "a reported commit is missing";
+        Model ahead = model;
+        ASSERT_TRUE(Apply(ahead, pending));
+        ASSERT_TRUE(disk == ahead) << "the table is neither before nor after " << pending.constData();
+        model = ahead;
+        ++pendingSeen;
+    }
+    EXPECT_GE(rounds, 10);
+    EXPECT_GT(foldRounds, 0);
+    RecordProperty("unreported_commits_found", pendingSeen);
+}
+
+}  // namespace
+}  // namespace storetest

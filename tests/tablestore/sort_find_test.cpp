@@ -1,0 +1,278 @@
+// Sort order, its upkeep on every write, and FindFirst.
+#include "store_test_util.h"
+
+#include "platform/tablestore/field_value.h"
+
+#include <set>
+
+namespace storetest {
+namespace {
+
+using StoreSort = StoreTest;
+
+const QString kCategories = QStringLiteral("CategoryID long,Order integer,Name string,CategoryFatherID long");
+
+TEST_F(StoreSort, SortIsStableByIndexesOrNames)
+{
+    const db::Handle h = Create(kCategories);
+    // ID, Order, Name, Father
+    const QList<QList<QVariant>> rows = {
+        {1, 2, "b", 0}, {2, 1, "a", 5}, {3, 1, "c", 0}, {4, 2, "d", 5}, {5, 1, "e", 0}, {6, 2, "f", 0},
+    };
+    QList<qint32> ids;
+    for (const auto& r : rows) {
+        ids << Add(h, r);
+    }
+    EXPECT_EQ(db::SortKeys(h), QString());
+    ASSERT_TRUE(db::SortTable(h, "3,1"));
+    EXPECT_EQ(db::LastError(h), db::ErrNone);
+    EXPECT_EQ(db::SortKeys(h), "3,1");
+    // Father, then Order; equal keys keep their earlier order (3 before 5).
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{3, 5, 1, 6, 2, 4}));
+
+    // By a name; stable against the order just made.
+    ASSERT_TRUE(db::SortTable(h, "CategoryFatherID"));
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{3, 5, 1, 6, 2, 4}));
+    ASSERT_TRUE(db::SortTable(h, "Order"));
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{3, 5, 2, 1, 6, 4}));
+
+    // Identifiers stay with their records.
+    for (int i = 0; i < rows.size(); ++i) {
+        ASSERT_TRUE(db::GoToRecordID(h, ids[i]));
+        EXPECT_EQ(db::GetField(h, 0).toInt(), rows[i][0].toInt());
+    }
+
+    EXPECT_FALSE(db::SortTable(h, "9"));
+    EXPECT_EQ(db::LastError(h), db::ErrBadSchema);
+    EXPECT_FALSE(db::SortTable(h, "NoSuchField"));
+    EXPECT_FALSE(db::SortTable(h, ""));
+    EXPECT_EQ(db::SortKeys(h), "Order");  // a refused sort changes nothing
+
+    db::CloseDatabase(h);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(db::SortKeys(r), "Order");
+    EXPECT_EQ(Column(r, 0), (QList<QVariant>{3, 5, 2, 1, 6, 4}));
+    // Sorting a read-only table by the keys it has is a success.
+    EXPECT_TRUE(db::SortTable(r, "Order"));
+}
+
+TEST_F(StoreSort, WritesKeepTheOrder)
+{
+    const db::Handle h = Create(kCategories);
+    ASSERT_TRUE(db::SortTable(h, "3,1"));
+    Add(h, {1, 1, "x", 10});
+    Add(h, {2, 1, "x", 20});
+    Add(h, {3, 1, "x", 0});
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{3, 1, 2}));
+
+    // A new record with equal keys goes after the records it equals, and
+    // stays current where it landed.
+    ASSERT_TRUE(db::AddNew(h));
+    ASSERT_TRUE(db::WriteRecord(h, {4, 1, "y", 10}));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    EXPECT_EQ(db::CurrentRecordIndex(h), 2);
+    EXPECT_EQ(db::GetField(h, 0).toInt(), 4);
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{3, 1, 4, 2}));
+
+    // A changed key moves the record; it stays current.
+    ASSERT_TRUE(db::FindFirst(h, 0, 3));
+    ASSERT_TRUE(db::EditRecord(h));
+    ASSERT_TRUE(db::SetField(h, 3, 15));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    EXPECT_EQ(db::GetField(h, 0).toInt(), 3);
+    EXPECT_EQ(db::CurrentRecordIndex(h), 2);
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{1, 4, 3, 2}));
+
+    // A change outside the keys leaves the record where it is, even among
+    // equal neighbours.
+    ASSERT_TRUE(db::FindFirst(h, 0, 1));
+    ASSERT_TRUE(db::EditRecord(h));
+    ASSERT_TRUE(db::SetField(h, 2, "renamed"));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{1, 4, 3, 2}));
+
+    // The same holds after reopening (the keys are in the file).
+    db::CloseDatabase(h);
+    const db::Handle again = Open();
+    Add(again, {5, 0, "z", 12});
+    EXPECT_EQ(Column(again, 0), (QList<QVariant>{1, 4, 5, 3, 2}));
+}
+
+TEST_F(StoreSort, TextsSortByTheFixedCollation)
+{
+    const db::Handle h = Create(kPair);
+    const QStringList names{"banana", "Apple", "apple", "Banana", "cherry", "\u00c9clair", "\u00e9clair", "",
+                            "B", "a", "\u05d0", "Zulu"};
+    for (int i = 0; i < names.size(); ++i) {
+        Add(h, {i, names[i]});
+    }
+    ASSERT_TRUE(db::SortTable(h, "1"));
+    QStringList sorted;
+    for (const QVariant& v : Column(h, 1)) {
+        sorted << v.toString();
+    }
+    // Letter case folded first, then code units break ties (upper before lower).
+    const QStringList expected{"", "a", "Apple", "apple", "B", "Banana", "banana", "cherry", "Zulu",
+                               "\u00c9clair", "\u00e9clair", "\u05d0"};
+    EXPECT_EQ(sorted, expected);
+    // The order is total: only identical texts compare equal.
+    EXPECT_NE(db::CompareText(u"Apple", u"apple"), 0);
+    EXPECT_EQ(db::CompareText(u"apple", u"apple"), 0);
+    EXPECT_LT(db::CompareText(u"apple", u"Apples"), 0);
+}
+
+TEST_F(StoreSort, NumbersSortByValueAcrossTypes)
+{
+    const db::Handle h = Create(QStringLiteral("I integer,D double,F boolean"));
+    const QList<QList<QVariant>> rows = {{5, 2.5, false}, {-3, -1e10, true}, {100, 0.0, false}, {0, 1e-9, true}};
+    for (const auto& r : rows) {
+        Add(h, r);
+    }
+    ASSERT_TRUE(db::SortTable(h, "0"));
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{qint16(-3), qint16(0), qint16(5), qint16(100)}));
+    ASSERT_TRUE(db::SortTable(h, "1"));
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{qint16(-3), qint16(100), qint16(0), qint16(5)}));
+    // True is -1, so it sorts first; stable within.
+    ASSERT_TRUE(db::SortTable(h, "2"));
+    EXPECT_EQ(Column(h, 0), (QList<QVariant>{qint16(-3), qint16(0), qint16(100), qint16(5)}));
+}
+
+TEST_F(StoreSort, FindFirstOnTheLeadingKey)
+{
+    const db::Handle h = Create(QStringLiteral("When date,ID long,Name string"));
+    ASSERT_TRUE(db::SortTable(h, "0,1"));
+    for (const auto& r : QList<QList<QVariant>>{{30.0, 1, "c"}, {10.0, 2, "a"}, {20.0, 3, "b"}, {20.0, 4, "b2"},
+                                               {20.0, 2, "b1"}}) {
+        Add(h, r);
+    }
+    // The first of several equal keys; a Long finds a Date.
+    ASSERT_TRUE(db::FindFirst(h, 0, qint32(20)));
+    EXPECT_EQ(db::LastError(h), db::ErrNone);
+    EXPECT_EQ(db::GetField(h, 2).toString(), "b1");
+    EXPECT_EQ(db::CurrentRecordIndex(h), 1);
+
+    // A miss stands on the first greater record.
+    EXPECT_FALSE(db::FindFirst(h, 0, 15));
+    EXPECT_EQ(db::LastError(h), db::ErrNotFound);
+    EXPECT_EQ(db::GetField(h, 2).toString(), "b1");
+    EXPECT_FALSE(db::FindFirst(h, 0, 20.5));
+    EXPECT_EQ(db::GetField(h, 2).toString(), "c");
+    EXPECT_FALSE(db::FindFirst(h, 0, 5));
+    EXPECT_EQ(db::CurrentRecordIndex(h), 0);
+    // Past every key: EOF.
+    EXPECT_FALSE(db::FindFirst(h, 0, 31));
+    EXPECT_EQ(db::LastError(h), db::ErrNotFound);
+    EXPECT_TRUE(db::IsEOF(h));
+    // A value that is no number at all.
+    ASSERT_TRUE(db::MoveFirst(h));
+    EXPECT_FALSE(db::FindFirst(h, 0, "soon"));
+    EXPECT_EQ(db::LastError(h), db::ErrBadField);
+    EXPECT_EQ(db::CurrentRecordIndex(h), 0);
+    EXPECT_FALSE(db::FindFirst(h, 7, 1));
+    EXPECT_EQ(db::LastError(h), db::ErrBadField);
+}
+
+TEST_F(StoreSort, FindFirstOnOtherFieldsScansInSortOrder)
+{
+    const db::Handle h = Create(QStringLiteral("When date,ID long,Name string"));
+    ASSERT_TRUE(db::SortTable(h, "0"));
+    for (const auto& r :
+         QList<QList<QVariant>>{{3.0, 7, "Abc"}, {1.0, 7, "abc"}, {2.0, 8, "abc"}, {4.0, 9, "x"}}) {
+        Add(h, r);
+    }
+    ASSERT_TRUE(db::FindFirst(h, 1, 7));
+    EXPECT_EQ(db::GetField(h, 0).toDouble(), 1.0);  // the first in sort order
+    // Texts compare exactly.
+    ASSERT_TRUE(db::FindFirst(h, 2, "Abc"));
+    EXPECT_EQ(db::GetField(h, 0).toDouble(), 3.0);
+    ASSERT_TRUE(db::FindFirst(h, 2, "abc"));
+    EXPECT_EQ(db::GetField(h, 0).toDouble(), 1.0);
+    // A miss on any other field stands past the end.
+    EXPECT_FALSE(db::FindFirst(h, 2, "ABC"));
+    EXPECT_EQ(db::LastError(h), db::ErrNotFound);
+    EXPECT_TRUE(db::IsEOF(h));
+    EXPECT_FALSE(db::FindFirst(h, 1, 8.5));
+    EXPECT_TRUE(db::IsEOF(h));
+    // Numbers as texts and texts as numbers.
+    ASSERT_TRUE(db::FindFirst(h, 1, "9"));
+    EXPECT_EQ(db::GetField(h, 2).toString(), "x");
+}
+
+TEST_F(StoreSort, FindFirstOnATextKeyAndOnAnUnsortedTable)
+{
+    const db::Handle h = Create(kPair);
+    for (const char* n : {"delta", "Alpha", "charlie", "bravo", "alpha"}) {
+        Add(h, {1, QString::fromLatin1(n)});
+    }
+    // Without keys: a scan in the order of addition.
+    ASSERT_TRUE(db::FindFirst(h, 1, "alpha"));
+    EXPECT_EQ(db::CurrentRecordIndex(h), 4);
+    ASSERT_TRUE(db::SortTable(h, "Name"));
+    ASSERT_TRUE(db::FindFirst(h, 1, "alpha"));
+    EXPECT_EQ(db::GetField(h, 1).toString(), "alpha");
+    ASSERT_TRUE(db::FindFirst(h, 1, "Alpha"));
+    EXPECT_EQ(db::GetField(h, 1).toString(), "Alpha");
+    EXPECT_FALSE(db::FindFirst(h, 1, "ALPHA"));
+    // "ALPHA" sorts before "Alpha": the miss stands on it.
+    EXPECT_EQ(db::GetField(h, 1).toString(), "Alpha");
+    EXPECT_FALSE(db::FindFirst(h, 1, "c"));
+    EXPECT_EQ(db::GetField(h, 1).toString(), "charlie");
+}
+
+TEST_F(StoreSort, LargeTableStaysSortedThroughRandomWrites)
+{
+    const db::Handle h = Create(QStringLiteral("K long,V string"));
+    ASSERT_TRUE(db::SortTable(h, "0"));
+    std::multiset<int> model;
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return int(seed >> 16);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const int k = next() % 500;
+        Add(h, {k, "v"});
+        model.insert(k);
+        if (i % 3 == 0) {
+            const int gone = next() % 500;
+            if (db::FindFirst(h, 0, gone)) {
+                ASSERT_TRUE(db::DeleteRecord(h));
+                model.erase(model.find(gone));
+            }
+        }
+        if (i % 5 == 0) {
+            const int from = next() % 500;
+            const int to = next() % 500;
+            if (db::FindFirst(h, 0, from)) {
+                ASSERT_TRUE(db::EditRecord(h));
+                ASSERT_TRUE(db::SetField(h, 0, to));
+                ASSERT_TRUE(db::UpdateRecord(h));
+                ASSERT_EQ(db::GetField(h, 0).toInt(), to);
+                model.erase(model.find(from));
+                model.insert(to);
+            }
+        }
+    }
+    QList<QVariant> expected;
+    for (int k : model) {
+        expected << k;
+    }
+    EXPECT_EQ(Column(h, 0), expected);
+    for (int k = 0; k < 500; k += 7) {
+        const bool there = model.count(k) > 0;
+        EXPECT_EQ(db::FindFirst(h, 0, k), there);
+        if (!there) {
+            const auto above = model.upper_bound(k);
+            if (above == model.end()) {
+                EXPECT_TRUE(db::IsEOF(h));
+            } else {
+                EXPECT_EQ(db::GetField(h, 0).toInt(), *above);
+            }
+        } else {
+            EXPECT_EQ(db::CurrentRecordIndex(h), int(std::distance(model.begin(), model.lower_bound(k))));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace storetest
