@@ -1,0 +1,261 @@
+#include "household_data.h"
+
+#include <QVariant>
+#include <cmath>
+
+namespace bench {
+
+const QString kActionsSchema = QStringLiteral(
+    "ActionID long,ActionTime date,ActionEndTime date,ActionWhereID long,Sync long,GID long,"
+    "AccountTypeID byte,AccountID long,SpecialID byte,PayTypeID byte,PayDay byte,"
+    "StatStartDate date,StatMonthCount integer,Amount double,Discount single,VATPer single,"
+    "TaxYear integer,TaxMonth byte,NumPayments integer,FirstPayment double,"
+    "FirstPaymentDate date,CurrencyID long,ActionStatusID byte,StatusTime date,"
+    "AmountFunction string,CheckNum string,Description string,Invoice string,Receipt string");
+const QString kActionsSortKeys = QStringLiteral("1");
+
+std::uint64_t Rng::Next()
+{
+    // splitmix64
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::uint32_t Rng::Below(std::uint32_t bound)
+{
+    return std::uint32_t(((Next() >> 32) * std::uint64_t(bound)) >> 32);
+}
+
+double Rng::Unit()
+{
+    return double(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+namespace {
+
+// 2015-01-01 and the number of days to 2024-12-31, as day serials from 1899-12-30.
+constexpr int kFirstDay = 42005;
+constexpr int kDays = 3653;
+
+enum class Kind { Everyday, Monthly, Instalments, Travel, Income };
+
+struct Template {
+    const char* name;
+    double low;   // amount range in the home currency
+    double high;
+    int weight;
+    Kind kind;
+};
+
+// What a household pays for, roughly as often as it pays for it.
+constexpr Template kTemplates[] = {
+    {"Supermarket", 40, 650, 22, Kind::Everyday},
+    {"Corner grocery", 8, 120, 12, Kind::Everyday},
+    {"Bakery", 6, 60, 6, Kind::Everyday},
+    {"Farmers market", 20, 180, 3, Kind::Everyday},
+    {"Fuel station", 120, 420, 7, Kind::Everyday},
+    {"Pharmacy", 15, 260, 3, Kind::Everyday},
+    {"Café Lumière", 9, 48, 5, Kind::Everyday},
+    {"Restaurant", 90, 520, 4, Kind::Everyday},
+    {"Clothing store", 60, 900, 2, Kind::Everyday},
+    {"Shoes", 120, 650, 1, Kind::Everyday},
+    {"Bookshop", 35, 240, 1, Kind::Everyday},
+    {"Cinema", 40, 160, 1, Kind::Everyday},
+    {"Parking", 5, 45, 3, Kind::Everyday},
+    {"Taxi", 25, 140, 1, Kind::Everyday},
+    {"Train ticket", 8, 90, 2, Kind::Everyday},
+    {"Hardware store", 20, 700, 1, Kind::Everyday},
+    {"Doctor", 30, 450, 1, Kind::Everyday},
+    {"Dentist", 150, 2400, 1, Kind::Everyday},
+    {"Car service", 300, 3200, 1, Kind::Everyday},
+    {"Gift", 50, 600, 1, Kind::Everyday},
+    {"Donation", 18, 360, 1, Kind::Everyday},
+    {"Cash withdrawal", 100, 1000, 2, Kind::Everyday},
+    {"Electricity bill", 180, 950, 1, Kind::Monthly},
+    {"Water bill", 60, 320, 1, Kind::Monthly},
+    {"Phone and internet", 80, 260, 1, Kind::Monthly},
+    {"Rent", 3800, 6400, 1, Kind::Monthly},
+    {"Home insurance", 90, 210, 1, Kind::Monthly},
+    {"Gym membership", 150, 320, 1, Kind::Monthly},
+    {"Kindergarten", 1800, 3400, 1, Kind::Monthly},
+    {"Furniture", 1500, 14000, 1, Kind::Instalments},
+    {"Electronics", 700, 9000, 1, Kind::Instalments},
+    {"Flight tickets", 250, 1600, 1, Kind::Travel},
+    {"Hotel", 90, 420, 1, Kind::Travel},
+    {"Salary", 9000, 16000, 1, Kind::Income},
+};
+
+constexpr const char* kDetails[] = {
+    "", "", "", "", "weekly shopping", "for the weekend", "birthday", "school", "holiday",
+    "with friends", "urgent", "spring", "autumn", "refund expected", "Noa", "Daniel", "Yael",
+};
+
+struct Account {
+    qint32 id;
+    quint8 type;    // 1 credit card, 2 bank, 3 cash
+    quint8 payDay;  // a card's billing day
+};
+
+constexpr Account kAccounts[] = {
+    {1001, 1, 10}, {1002, 1, 2}, {1003, 2, 0}, {1004, 2, 0}, {1005, 3, 0},
+};
+
+int TotalWeight()
+{
+    int total = 0;
+    for (const Template& t : kTemplates) {
+        total += t.weight;
+    }
+    return total;
+}
+
+const Template& PickTemplate(Rng& rng, int totalWeight)
+{
+    int w = int(rng.Below(std::uint32_t(totalWeight)));
+    for (const Template& t : kTemplates) {
+        if (w < t.weight) {
+            return t;
+        }
+        w -= t.weight;
+    }
+    return kTemplates[0];
+}
+
+double Cents(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// Skewed towards the low end of the range, as real prices are.
+double AmountIn(Rng& rng, double low, double high)
+{
+    const double u = rng.Unit();
+    return Cents(low + (high - low) * u * u);
+}
+
+}  // namespace
+
+std::vector<int> Shuffled(int count, std::uint64_t seed)
+{
+    std::vector<int> order(std::size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        order[std::size_t(i)] = i;
+    }
+    Rng rng(seed);
+    for (int i = count - 1; i > 0; --i) {
+        std::swap(order[std::size_t(i)], order[rng.Below(std::uint32_t(i + 1))]);
+    }
+    return order;
+}
+
+std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_t seed)
+{
+    Rng rng(seed);
+    const int totalWeight = TotalWeight();
+    std::vector<AFCoreDatabase::Record> out;
+    out.reserve(std::size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const Template& t = PickTemplate(rng, totalWeight);
+        const double day = kFirstDay + rng.Below(kDays);
+
+        const Account* account = &kAccounts[rng.Below(std::size(kAccounts))];
+        if (t.kind == Kind::Monthly || t.kind == Kind::Income) {
+            account = &kAccounts[2 + rng.Below(2)];  // standing orders run from the bank
+        } else if (t.kind == Kind::Instalments || t.kind == Kind::Travel) {
+            account = &kAccounts[rng.Below(2)];  // big purchases go on a card
+        }
+        quint8 payType = 1;
+        if (account->type == 1) {
+            constexpr quint8 cardTypes[] = {7, 7, 7, 8, 5, 6};
+            payType = cardTypes[rng.Below(std::size(cardTypes))];
+        } else if (account->type == 2) {
+            payType = quint8(2 + rng.Below(5));
+        }
+
+        qint32 currency = 1;
+        if (t.kind == Kind::Travel || rng.Chance(0.03)) {
+            constexpr qint32 foreign[] = {2, 2, 3, 3, 4};
+            currency = foreign[rng.Below(std::size(foreign))];
+        }
+
+        double amount = AmountIn(rng, t.low, t.high);
+        if (currency != 1) {
+            amount = Cents(amount / 3.7);
+        }
+        quint8 special = 0;
+        double endTime = 0;
+        qint16 payments = 1;
+        if (t.kind == Kind::Monthly) {
+            special = 2;  // repeats every month
+            endTime = day + 365 * (1 + rng.Below(3));
+        } else if (t.kind == Kind::Instalments) {
+            special = 1;
+            constexpr qint16 counts[] = {3, 6, 10, 12, 12, 18, 24, 36};
+            payments = counts[rng.Below(std::size(counts))];
+        }
+        const double firstPayment = Cents(amount / payments);
+
+        QString description = QString::fromUtf8(t.name);
+        const char* detail = kDetails[rng.Below(std::size(kDetails))];
+        if (*detail) {
+            description += QStringLiteral(" - ") + QString::fromUtf8(detail);
+        }
+        QString checkNum;
+        if (account->type == 2 && payType == 3) {
+            checkNum = QString::number(100000 + rng.Below(900000));
+        }
+        QString invoice;
+        if (rng.Chance(0.2)) {
+            invoice = QStringLiteral("INV-%1").arg(10000 + rng.Below(90000));
+        }
+        QString receipt;
+        if (rng.Chance(0.1)) {
+            receipt = QStringLiteral("R%1").arg(1000 + rng.Below(9000));
+        }
+        QString amountFunction;
+        if (currency == 1 && t.kind == Kind::Monthly && rng.Chance(0.25)) {
+            amountFunction = QStringLiteral("%1*cd").arg(amount, 0, 'f', 2);
+        }
+        const bool synced = rng.Chance(0.3);
+        const quint8 status = quint8(rng.Below(3));
+        const double discount = rng.Chance(0.08) ? double(5 * (1 + rng.Below(4))) : 0.0;
+        const bool taxed = t.kind == Kind::Income || rng.Chance(0.05);
+
+        AFCoreDatabase::Record r(ActionsFieldCount);
+        r[fActionID] = qint32(1001 + i);
+        r[fActionTime] = day;
+        r[fActionEndTime] = endTime;
+        r[fActionWhereID] = qint32(2001 + (&t - kTemplates));
+        r[fSync] = qint32(synced ? 1 : 0);
+        r[fGID] = qint32(synced ? 500000 + i : 0);
+        r[fAccountTypeID] = account->type;
+        r[fAccountID] = account->id;
+        r[fSpecialID] = special;
+        r[fPayTypeID] = payType;
+        r[fPayDay] = account->payDay;
+        r[fStatStartDate] = day;
+        r[fStatMonthCount] = qint16(special == 1 ? payments : 1);
+        r[fAmount] = amount;
+        r[fDiscount] = float(discount);
+        r[fVATPer] = float(t.kind == Kind::Income ? 0.0 : 17.0);
+        r[fTaxYear] = qint16(taxed ? 2015 + int(day - kFirstDay) / 365 : 0);
+        r[fTaxMonth] = quint8(taxed ? 1 + rng.Below(12) : 0);
+        r[fNumPayments] = payments;
+        r[fFirstPayment] = firstPayment;
+        r[fFirstPaymentDate] = account->type == 1 ? day + 30 : day;
+        r[fCurrencyID] = currency;
+        r[fActionStatusID] = status;
+        r[fStatusTime] = day + rng.Below(5);
+        r[fAmountFunction] = amountFunction;
+        r[fCheckNum] = checkNum;
+        r[fDescription] = description;
+        r[fInvoice] = invoice;
+        r[fReceipt] = receipt;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace bench

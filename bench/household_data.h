@@ -1,0 +1,75 @@
+// Synthetic household data for the benchmarks: seeded and deterministic, so
+// every run and every machine works on the same records.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace bench {
+
+// The Actions table as the program creates it, and the key it is sorted by.
+extern const QString kActionsSchema;
+extern const QString kActionsSortKeys;
+
+// Field positions in kActionsSchema.
+enum ActionsField : int {
+    fActionID = 0,
+    fActionTime = 1,
+    fActionEndTime = 2,
+    fActionWhereID = 3,
+    fSync = 4,
+    fGID = 5,
+    fAccountTypeID = 6,
+    fAccountID = 7,
+    fSpecialID = 8,
+    fPayTypeID = 9,
+    fPayDay = 10,
+    fStatStartDate = 11,
+    fStatMonthCount = 12,
+    fAmount = 13,
+    fDiscount = 14,
+    fVATPer = 15,
+    fTaxYear = 16,
+    fTaxMonth = 17,
+    fNumPayments = 18,
+    fFirstPayment = 19,
+    fFirstPaymentDate = 20,
+    fCurrencyID = 21,
+    fActionStatusID = 22,
+    fStatusTime = 23,
+    fAmountFunction = 24,
+    fCheckNum = 25,
+    fDescription = 26,
+    fInvoice = 27,
+    fReceipt = 28,
+    ActionsFieldCount = 29,
+};
+
+// A small, fast generator whose sequence does not depend on the standard
+// library's distributions (those differ between implementations).
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next();
+    // Uniform in [0, bound).
+    std::uint32_t Below(std::uint32_t bound);
+    // Uniform in [0, 1).
+    double Unit();
+    bool Chance(double probability) { return Unit() < probability; }
+
+private:
+    std::uint64_t state_;
+};
+
+// Household actions over ten years (2015-01-01 to 2024-12-31), in random date
+// order, ActionID 1001 upwards in that order. Each record carries the
+// field types the table store expects (long -> qint32, byte -> quint8, ...).
+std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_t seed = 20240601);
+
+// A permutation of 0..count-1, seeded.
+std::vector<int> Shuffled(int count, std::uint64_t seed);
+
+}  // namespace bench
