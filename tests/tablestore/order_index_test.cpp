@@ -1,0 +1,83 @@
+// The order index against a plain vector, through many random edits.
+#include "platform/tablestore/order_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+using AFCoreDatabase::OrderIndex;
+
+TEST(StoreOrderIndex, AgreesWithAVectorThroughRandomEdits)
+{
+    std::mt19937 rng(3);
+    OrderIndex index;
+    std::vector<uint32_t> model;
+    std::vector<uint32_t> freeSlots;
+    uint32_t nextSlot = 0;
+    for (int step = 0; step < 40000; ++step) {
+        const uint32_t r = rng() % 100;
+        if (r < 55 || model.empty()) {
+            uint32_t slot;
+            if (!freeSlots.empty()) {
+                slot = freeSlots.back();
+                freeSlots.pop_back();
+            } else {
+                slot = nextSlot++;
+            }
+            // Mostly in the middle, sometimes at either end.
+            const uint32_t pos = r < 5 ? 0 : r < 10 ? uint32_t(model.size()) : uint32_t(rng() % (model.size() + 1));
+            index.Insert(pos, slot);
+            model.insert(model.begin() + pos, slot);
+        } else {
+            const uint32_t pos = rng() % uint32_t(model.size());
+            freeSlots.push_back(model[pos]);
+            index.Erase(pos);
+            model.erase(model.begin() + pos);
+        }
+        if (step % 997 == 0) {
+            ASSERT_TRUE(index.CheckConsistency()) << step;
+            ASSERT_EQ(index.ToVector(), model) << step;
+            for (uint32_t i = 0; i < model.size(); i += 1 + uint32_t(model.size() / 50)) {
+                ASSERT_EQ(index.At(i), model[i]);
+                ASSERT_EQ(index.PositionOf(model[i]), i);
+                ASSERT_TRUE(index.Contains(model[i]));
+            }
+        }
+    }
+    ASSERT_EQ(index.Size(), model.size());
+    // Everything away again: the blocks go with it.
+    while (!model.empty()) {
+        const uint32_t pos = rng() % uint32_t(model.size());
+        index.Erase(pos);
+        model.erase(model.begin() + pos);
+    }
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_TRUE(index.CheckConsistency());
+}
+
+TEST(StoreOrderIndex, PartitionPointAndFindIf)
+{
+    OrderIndex index;
+    std::vector<uint32_t> values;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        values.push_back(i * 2);  // slot numbers doubling as sorted values
+    }
+    index.Assign(values);
+    ASSERT_TRUE(index.CheckConsistency());
+    for (uint32_t probe : {0u, 1u, 2u, 511u, 512u, 2999u, 5998u, 5999u, 7000u}) {
+        const uint32_t expected =
+            uint32_t(std::lower_bound(values.begin(), values.end(), probe) - values.begin());
+        EXPECT_EQ(index.PartitionPoint([probe](uint32_t s) { return s < probe; }), expected) << probe;
+    }
+    EXPECT_EQ(index.FindIf([](uint32_t s) { return s == 4000; }), 2000u);
+    EXPECT_EQ(index.FindIf([](uint32_t s) { return s == 1; }), 3000u);
+    OrderIndex empty;
+    EXPECT_EQ(empty.PartitionPoint([](uint32_t) { return true; }), 0u);
+    EXPECT_EQ(empty.FindIf([](uint32_t) { return true; }), 0u);
+}
+
+}  // namespace
