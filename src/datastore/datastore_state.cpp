@@ -1,5 +1,7 @@
 #include "datastore/datastore_state.h"
 
+#include "datastore/datastore_seams.h"
+
 #include <QStandardPaths>
 
 namespace {
@@ -19,6 +21,18 @@ DataStoreState& DataStore()
 
 void ResetDataStoreState()
 {
+    // A fresh start holds no table open.
+    for (const AFCoreDatabase::Handle handle :
+         {g_dataStore.CategoriesHandle, g_dataStore.UserCategoriesHandle, g_dataStore.AccountsHandle,
+          g_dataStore.ActionsHandle, g_dataStore.ActionCategoriesHandle,
+          g_dataStore.ActionPersonsHandle, g_dataStore.CurrenciesHandle, g_dataStore.PersonsHandle,
+          g_dataStore.UserVendorsHandle, g_dataStore.CategoriesBudgetHandle,
+          g_dataStore.MonthlySumsHandle, g_dataStore.MemoTableHandle}) {
+        if (handle != 0) {
+            AFCoreDatabase::CloseDatabase(handle);
+        }
+    }
     g_dataStore = DataStoreState{};
     g_dataStore.ProgramFolder = DefaultProgramFolder();
+    ResetDataStoreSeams();
 }

@@ -1,11 +1,52 @@
 // Program state owned by the data store.
 #pragma once
 
+#include "datastore/table_records.h"
+#include "platform/tablestore/tablestore.h"
+
 #include <QString>
+
+#include <array>
+#include <functional>
+
+// The number of tables in a data folder's catalogue (TableNumber 1 to 28).
+inline constexpr int kTableCount = 28;
 
 struct DataStoreState {
     QString DataFolder;     // the folder of the data tables
     QString ProgramFolder;  // the per-user folder of the shipped tables
+
+    // The catalogue, entry n for TableNumber n (entry 0 is not used): the base
+    // name of each table, and the file that holds it in the data folder
+    // (without ".pdb"; empty while no file of the table exists).
+    std::array<QString, kTableCount + 1> TableBaseNames;
+    std::array<QString, kTableCount + 1> TableFileNames;
+
+    // Handle globals of the table modules; 0 while the table is closed.
+    AFCoreDatabase::Handle CategoriesHandle = 0;
+    AFCoreDatabase::Handle UserCategoriesHandle = 0;
+    AFCoreDatabase::Handle AccountsHandle = 0;
+    AFCoreDatabase::Handle ActionsHandle = 0;            // Actions or NActions
+    AFCoreDatabase::Handle ActionCategoriesHandle = 0;   // of either transaction set
+    AFCoreDatabase::Handle ActionPersonsHandle = 0;      // of either transaction set
+    AFCoreDatabase::Handle CurrenciesHandle = 0;
+    AFCoreDatabase::Handle PersonsHandle = 0;
+    AFCoreDatabase::Handle UserVendorsHandle = 0;
+    AFCoreDatabase::Handle CategoriesBudgetHandle = 0;
+    AFCoreDatabase::Handle MonthlySumsHandle = 0;        // CategoriesMSum or PersonsMSum
+    AFCoreDatabase::Handle MemoTableHandle = 0;          // MemoDB of the program folder
+
+    // True while the Actions screen holds the transaction table open under
+    // ActionsHandle (set and cleared by the shell).
+    bool ActionsOpenedForScreen = false;
+    // The product of this build: no table prefix, category texts in section 55.
+    quint8 ProductIndex = 5;
+    // The category record the Categories screen and its commands work on.
+    CategoryRecord CategoryBuffer;
+
+    // Tests only: called after each step of a table rebuild with the step's
+    // number, so a test can end the program there.
+    std::function<void(int step)> RebuildStepHook;
 };
 
 DataStoreState& DataStore();

@@ -1,0 +1,65 @@
+#include "datastore/datastore_seams.h"
+
+#include "datastore/table_access.h"
+#include "datastore/table_schemas.h"
+
+namespace {
+
+QString Unchanged(const QString& text)
+{
+    return text;
+}
+
+void CreateMissingTable(const QString& name, const QString& schema)
+{
+    AFCoreDatabase::Handle handle = 0;
+    if (OpenPDBFile(name, handle, OpenModeRead, 0)) {
+        AFCoreDatabase::CloseDatabase(handle);
+        return;
+    }
+    QString fileName = name;
+    CreatePDBFile(fileName, schema, true);
+}
+
+DataStoreSeams Placeholders()
+{
+    DataStoreSeams seams;
+    seams.FindLanguageText = [](qint32, QString& text, qint32& errorCode) {
+        text.clear();
+        errorCode = AFCoreDatabase::ErrBadHandle;
+        return false;
+    };
+    seams.FindLanguageTextNumber = [](qint32, const QString&, qint32&) { return false; };
+    seams.CreateAccountTables = [](qint32 accountId) {
+        CreateMissingTable(QStringLiteral("P%1").arg(accountId), PaymentsSchema);
+        CreateMissingTable(QStringLiteral("B%1").arg(accountId), BalancesSchema);
+    };
+    seams.DeleteAccountTables = [](qint32 accountId, bool alsoBalances) {
+        DeletePDBFile(QStringLiteral("P%1").arg(accountId), false);
+        if (alsoBalances) {
+            DeletePDBFile(QStringLiteral("B%1").arg(accountId), false);
+        }
+    };
+    seams.ShowStatusLabel = [](const QString&) {};
+    seams.UnicodeToHebrew = Unchanged;
+    seams.HebrewToUnicode = Unchanged;
+    seams.ShapeArabic = Unchanged;
+    seams.UnicodeToRussian = Unchanged;
+    seams.RussianToUnicode = Unchanged;
+    seams.ReverseRTLText = Unchanged;
+    return seams;
+}
+
+DataStoreSeams g_seams = Placeholders();
+
+}  // namespace
+
+DataStoreSeams& DataStoreServices()
+{
+    return g_seams;
+}
+
+void ResetDataStoreSeams()
+{
+    g_seams = Placeholders();
+}

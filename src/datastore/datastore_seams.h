@@ -1,0 +1,43 @@
+// Calls from the data store up into subsystems built above it. Each is a
+// function that the higher subsystem installs; until it does, a placeholder
+// that does the least the data store needs stands in (docs/architecture.md
+// lists them).
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct DataStoreSeams {
+    // The open language table. Installed by the language tables when they
+    // open one; the placeholders find nothing. The text of a ResourceID, false
+    // (with the table's error code) when it is missing.
+    std::function<bool(qint32 resourceId, QString& text, qint32& errorCode)> FindLanguageText;
+    // The number (0 to 999) of the first text of the section equal to text.
+    std::function<bool(qint32 section, const QString& text, qint32& number)> FindLanguageTextNumber;
+
+    // The payments and balances tables of one account (money engine).
+    // Placeholders: create whichever of "P"/"B" + AccountID is missing, empty
+    // and closed; delete "P" + AccountID, and "B" + AccountID when asked,
+    // without a report.
+    std::function<void(qint32 accountId)> CreateAccountTables;
+    std::function<void(qint32 accountId, bool alsoBalances)> DeleteAccountTables;
+
+    // The status label of the main window; an empty text hides it.
+    // Placeholder: nothing is shown.
+    std::function<void(const QString& text)> ShowStatusLabel;
+
+    // Conversions of stored texts between Unicode and the Windows code pages,
+    // Arabic shaping, and the visual order of right-to-left texts.
+    // Placeholders: the text unchanged.
+    std::function<QString(const QString&)> UnicodeToHebrew;
+    std::function<QString(const QString&)> HebrewToUnicode;
+    std::function<QString(const QString&)> ShapeArabic;
+    std::function<QString(const QString&)> UnicodeToRussian;
+    std::function<QString(const QString&)> RussianToUnicode;
+    std::function<QString(const QString&)> ReverseRTLText;
+};
+
+DataStoreSeams& DataStoreServices();
+// Every seam back to its placeholder.
+void ResetDataStoreSeams();

@@ -1,0 +1,87 @@
+// Small helpers for tests that build tables in the test's data folder.
+#pragma once
+
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_records.h"
+#include "foundation/error_report.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+namespace table_test {
+
+namespace db = AFCoreDatabase;
+
+// Creates the file (in the data folder) with the schema and the rows, each a
+// list of (field index, value) pairs; closes it.
+inline void MakeTable(const QString& fileName, const QString& schema,
+                      const QList<QList<QPair<int, QVariant>>>& rows)
+{
+    bool removed = false;
+    db::DeleteDatabase(TablePath(fileName), removed);
+    const db::Handle h = db::CreateDatabase(TablePath(fileName), db::TypeDATA, db::CreatorSave);
+    ASSERT_GT(h, 0) << fileName.toStdString();
+    ASSERT_TRUE(db::CreateTable(h, fileName, schema)) << fileName.toStdString();
+    for (const auto& row : rows) {
+        ASSERT_TRUE(db::AddNew(h));
+        for (const auto& [field, value] : row) {
+            ASSERT_TRUE(db::SetField(h, field, value)) << fileName.toStdString() << " field " << field;
+        }
+        ASSERT_TRUE(db::UpdateRecord(h));
+    }
+    db::CloseDatabase(h);
+}
+
+// Creates the file with whole records of a record structure.
+template <typename R>
+void MakeRecordTable(const QString& fileName, const QString& schema, const QList<R>& records)
+{
+    bool removed = false;
+    db::DeleteDatabase(TablePath(fileName), removed);
+    const db::Handle h = db::CreateDatabase(TablePath(fileName), db::TypeDATA, db::CreatorSave);
+    ASSERT_GT(h, 0);
+    ASSERT_TRUE(db::CreateTable(h, fileName, schema));
+    for (const R& record : records) {
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(WriteRecordFrom(h, record));
+        ASSERT_TRUE(db::UpdateRecord(h));
+    }
+    db::CloseDatabase(h);
+}
+
+// Every value of one field, in table order.
+inline QList<QVariant> Column(const QString& fileName, int field)
+{
+    QList<QVariant> values;
+    db::Handle h = 0;
+    if (!OpenPDBFile(fileName, h, OpenModeRead, 0)) {
+        return values;
+    }
+    for (db::MoveFirst(h); !db::IsEOF(h); db::MoveNext(h)) {
+        values << db::GetField(h, field);
+    }
+    db::CloseDatabase(h);
+    return values;
+}
+
+inline bool TableFileExists(const QString& folder, const QString& fileName)
+{
+    return QFile::exists(folder + QLatin1Char('/') + fileName + QStringLiteral(".pdb"));
+}
+
+// An empty file with the name, for tests of listing and copying.
+inline void TouchFile(const QString& path, const QByteArray& content = QByteArray("x"))
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+}  // namespace table_test
+
