@@ -241,6 +241,40 @@ TEST_F(StoreDurability, MoreRecordsThanTheContainersCountField)
     EXPECT_EQ(db::GetField(r, 0).toInt(), 65536);
 }
 
+TEST_F(StoreDurability, IdentifiersRunOutCleanly)
+{
+    const db::Handle h = Create(kPair);
+    Add(h, {1, "a"});
+    db::CloseDatabase(h);
+    // Move the file's next identifier to the last one there is.
+    QByteArray b = ReadBytes(PdbFile());
+    const quint32 appInfo = Be32(b, 52);
+    qToLittleEndian<quint32>(0xFFFFFF, b.data() + appInfo + 16);
+    WriteBytes(PdbFile(), b);
+
+    const db::Handle w = Open();
+    ASSERT_NE(w, 0) << db::LastOpenError();
+    EXPECT_EQ(Add(w, {2, "last"}), 0xFFFFFF);
+    ASSERT_TRUE(db::AddNew(w));
+    ASSERT_TRUE(db::SetField(w, 0, 3));
+    EXPECT_FALSE(db::UpdateRecord(w));
+    EXPECT_EQ(db::LastError(w), db::ErrTableFull);
+    db::CancelUpdate(w);
+    // Everything else goes on working, and the file opens again.
+    ASSERT_TRUE(db::FindFirst(w, 0, 1));
+    ASSERT_TRUE(db::EditRecord(w));
+    ASSERT_TRUE(db::SetField(w, 1, "edited"));
+    EXPECT_TRUE(db::UpdateRecord(w));
+    ASSERT_TRUE(db::DeleteRecord(w));
+    db::CloseDatabase(w);
+    const db::Handle r = Open();
+    ASSERT_NE(r, 0);
+    EXPECT_EQ(Rows(r), QStringList{"2|last"});
+    ASSERT_TRUE(db::AddNew(r));
+    EXPECT_FALSE(db::UpdateRecord(r));  // deleted identifiers are not handed out again
+    EXPECT_EQ(db::LastError(r), db::ErrTableFull);
+}
+
 TEST(StoreCrc, KnownValueAndBothImplementationsAgree)
 {
     EXPECT_EQ(db::Crc32c(0, "123456789", 9), 0xE3069283u);

@@ -71,6 +71,64 @@ TEST_F(StoreProcess, DeletingATableAnotherProcessWritesIsRefused)
     EXPECT_FALSE(QFile::exists(JournalFile()));
 }
 
+// Runs the committing child until it reported `commits` finished commits,
+// then kills it. Returns the number of "D" lines seen.
+int RunChildFor(const QString& path, const QString& runtimeDir, int commits)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
+    const QStringList env{"CH_STORE_PATH=" + path, "CH_STORE_SEED=7", "XDG_RUNTIME_DIR=" + runtimeDir};
+    const pid_t pid = SpawnChild("crash", env, fds[1]);
+    ::close(fds[1]);
+    int done = 0;
+    QByteArray buffer;
+    char chunk[4096];
+    while (done < commits) {
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n <= 0) {
+            break;
+        }
+        buffer.append(chunk, int(n));
+        int nl;
+        while ((nl = buffer.indexOf('\n')) >= 0) {
+            done += buffer.left(nl) == "D";
+            buffer.remove(0, nl + 1);
+        }
+    }
+    ::kill(pid, SIGKILL);
+    WaitChild(pid);
+    ::close(fds[0]);
+    return done;
+}
+
+TEST_F(StoreProcess, AReaderBecomingAWriterPicksUpAnotherProcessesCommits)
+{
+    {
+        const db::Handle h = Create(QStringLiteral("Key long,Val string,Num double"));
+        ASSERT_TRUE(db::SortTable(h, "2"));
+        db::CloseDatabase(h);
+    }
+    const db::Handle reader = Open(db::ModeRead);
+    ASSERT_NE(reader, 0);
+    EXPECT_EQ(db::RecordCount(reader), 0);
+    ASSERT_GE(RunChildFor(Path(), dir_.path(), 30), 30);
+    // The image read before the other process wrote is stale: a writer here
+    // must not build on it.
+    const db::Handle writer = Open(db::ModeReadWrite);
+    ASSERT_NE(writer, 0) << db::LastOpenError();
+    const int count = db::RecordCount(writer);
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(db::RecordCount(reader), count);
+    Add(writer, {100000, "mine", 5.0});
+    db::CloseDatabase(writer);
+    db::CloseDatabase(reader);
+    const db::Handle check = Open(db::ModeRead);
+    EXPECT_EQ(db::RecordCount(check), count + 1);
+    EXPECT_TRUE(db::FindFirst(check, 0, 100000));
+}
+
 struct Row {
     QString val;
     int num = 0;
