@@ -126,14 +126,22 @@ TEST_F(TableAccessTest, RefusedTableIsFatalWithTheStoreCode)
 
 TEST_F(TableAccessTest, DeleteReportsOnlyWhenAsked)
 {
+    // A missing file is already gone: no report either way.
     DeletePDBFile(QStringLiteral("Nothing"), false);
+    DeletePDBFile(QStringLiteral("Nothing"), true);
     EXPECT_TRUE(messages_.Texts().isEmpty());
 
-    EXPECT_EQ(FatalMessage([] { DeletePDBFile(QStringLiteral("Nothing"), true); }),
-              QStringLiteral("Error in Procedure DeletePDBFile: Couldn't delete file Nothing. ") + ReportRequest());
+    // A file this program holds open cannot go.
+    QString name = QStringLiteral("Held");
+    const db::Handle h = CreatePDBFile(name, kSchema, false);
+    ASSERT_GT(h, 0);
+    DeletePDBFile(name, false);
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_EQ(FatalMessage([&] { DeletePDBFile(name, true); }),
+              QStringLiteral("Error in Procedure DeletePDBFile: Couldn't delete file Held. ") + ReportRequest());
+    db::CloseDatabase(h);
 
-    QString name = QStringLiteral("Gone");
-    CreatePDBFile(name, kSchema, true);
     messages_.Clear();
     DeletePDBFile(name, true);
     EXPECT_TRUE(messages_.Texts().isEmpty());
