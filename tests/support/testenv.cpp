@@ -7,11 +7,13 @@
 #include "datastore/datastore_state.h"
 #include "foundation/foundation_state.h"
 #include "foundation/registry.h"
+#include "foundation/ui_state.h"
 
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)
 {
     ResetFoundationState();
+    ResetFoundationUiState();
     ResetDataStoreState();
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;

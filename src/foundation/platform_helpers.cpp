@@ -1,0 +1,234 @@
+#include "foundation/platform_helpers.h"
+
+#include <QHostInfo>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QVariant>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+HostLookup& InstalledLookup()
+{
+    static HostLookup lookup;
+    return lookup;
+}
+
+QList<QHostAddress> LookUp(const QString& hostName)
+{
+    if (InstalledLookup()) {
+        return InstalledLookup()(hostName);
+    }
+    const QHostInfo info = QHostInfo::fromName(hostName);
+    if (info.error() != QHostInfo::NoError) {
+        return {};
+    }
+    return info.addresses();
+}
+
+constexpr auto kWindowStyleProperty = "coinharborWindowStyle";
+constexpr qint32 kMinimizeBox = 0x20000;
+constexpr qint32 kMaximizeBox = 0x10000;
+constexpr qint32 kOverlappedWindow = 0x00CF0000;  // caption, system menu, sizing frame, both boxes
+constexpr qint32 kChildWindow = 0x40000000;
+
+}  // namespace
+
+void CopyListItems(QListWidget* source, QListWidget* target, qint32 currentItemData)
+{
+    if (source == nullptr || target == nullptr) {
+        return;
+    }
+    const bool updates = target->updatesEnabled();
+    target->setUpdatesEnabled(false);
+    const bool singleSelection = target->selectionMode() == QAbstractItemView::SingleSelection;
+    for (int row = 0; row < source->count(); ++row) {
+        const QListWidgetItem* from = source->item(row);
+        auto* item = new QListWidgetItem(from->text());
+        const qint32 itemData = from->data(kItemDataRole).toInt();
+        item->setData(kItemDataRole, itemData);
+        target->addItem(item);
+        if (itemData == currentItemData) {
+            if (singleSelection) {
+                target->setCurrentItem(item);
+            } else {
+                item->setSelected(true);
+            }
+        }
+    }
+    target->setUpdatesEnabled(updates);
+}
+
+HostLookup SetHostLookup(HostLookup lookup)
+{
+    return std::exchange(InstalledLookup(), std::move(lookup));
+}
+
+QString GetIPFromHostName(const QString& hostName)
+{
+    if (hostName.trimmed().isEmpty()) {
+        return {};
+    }
+    for (const QHostAddress& address : LookUp(hostName)) {
+        bool isV4 = false;
+        const quint32 value = address.toIPv4Address(&isV4);
+        if (isV4) {
+            return QStringLiteral("%1.%2.%3.%4")
+                .arg((value >> 24) & 0xFF)
+                .arg((value >> 16) & 0xFF)
+                .arg((value >> 8) & 0xFF)
+                .arg(value & 0xFF);
+        }
+    }
+    return {};
+}
+
+QString WindowsVersionName(int major, int minor, bool platformNT)
+{
+    switch (major) {
+    case 3:
+        return platformNT ? QStringLiteral("Windows NT3") : QStringLiteral("Windows3");
+    case 4:
+        if (platformNT) {
+            return QStringLiteral("WindowsNT4");
+        }
+        return minor == 0 ? QStringLiteral("Windows95") : QStringLiteral("Windows98");
+    case 5:
+        if (minor == 0) {
+            return QStringLiteral("Windows2000");
+        }
+        if (minor == 1) {
+            return QStringLiteral("WindowsXP");
+        }
+        return {};
+    default:
+        return QStringLiteral("Unknown Windows Version");
+    }
+}
+
+QString GetWindowsVersion()
+{
+    if (QSysInfo::kernelType() != QLatin1String("winnt")) {
+        return WindowsVersionName(0, 0, false);
+    }
+    const QStringList parts = QSysInfo::kernelVersion().split(QLatin1Char('.'));
+    return WindowsVersionName(parts.value(0).toInt(), parts.value(1).toInt(), true);
+}
+
+void SetRightToLeftLayout(QWidget* window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    window->setLayoutDirection(Qt::RightToLeft);
+    window->update();
+}
+
+void ClearRightToLeftLayout(QWidget* window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    window->setLayoutDirection(Qt::LeftToRight);
+    window->update();
+}
+
+QString GetSpecialFolder(int csidl)
+{
+    QStandardPaths::StandardLocation location;
+    switch (csidl & 0xFF) {
+    case 0x00:  // desktop
+    case 0x10:  // desktop folder
+        location = QStandardPaths::DesktopLocation;
+        break;
+    case 0x02:  // programs
+        location = QStandardPaths::ApplicationsLocation;
+        break;
+    case 0x05:  // documents
+        location = QStandardPaths::DocumentsLocation;
+        break;
+    case 0x0D:  // music
+        location = QStandardPaths::MusicLocation;
+        break;
+    case 0x0E:  // videos
+        location = QStandardPaths::MoviesLocation;
+        break;
+    case 0x14:  // fonts
+        location = QStandardPaths::FontsLocation;
+        break;
+    case 0x1A:  // the user's roaming application data: settings
+        location = QStandardPaths::GenericConfigLocation;
+        break;
+    case 0x1C:  // the user's local application data
+        location = QStandardPaths::GenericDataLocation;
+        break;
+    case 0x20:  // internet cache
+        location = QStandardPaths::GenericCacheLocation;
+        break;
+    case 0x27:  // pictures
+        location = QStandardPaths::PicturesLocation;
+        break;
+    case 0x28:  // the user's profile
+        location = QStandardPaths::HomeLocation;
+        break;
+    default:
+        return {};
+    }
+    const QString path = QStandardPaths::writableLocation(location);
+    if (path.isEmpty()) {
+        return {};
+    }
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+qint32 GetWindowStyle(const QWidget* window)
+{
+    if (window == nullptr) {
+        return 0;
+    }
+    const QVariant stored = window->property(kWindowStyleProperty);
+    if (stored.isValid()) {
+        return stored.toInt();
+    }
+    if (!window->isWindow()) {
+        return kChildWindow;
+    }
+    qint32 style = kOverlappedWindow;
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (flags.testFlag(Qt::CustomizeWindowHint)) {
+        if (!flags.testFlag(Qt::WindowMinimizeButtonHint)) {
+            style &= ~kMinimizeBox;
+        }
+        if (!flags.testFlag(Qt::WindowMaximizeButtonHint)) {
+            style &= ~kMaximizeBox;
+        }
+    }
+    return style;
+}
+
+void SetWindowStyle(QWidget* window, qint32 clearBits, qint32 setBits)
+{
+    if (window == nullptr) {
+        return;
+    }
+    const qint32 before = GetWindowStyle(window);
+    const qint32 after = (before & ~clearBits) | setBits;
+    window->setProperty(kWindowStyleProperty, after);
+    const qint32 boxes = kMinimizeBox | kMaximizeBox;
+    if (!window->isWindow() || ((before ^ after) & boxes) == 0) {
+        return;
+    }
+    Qt::WindowFlags flags = window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    flags.setFlag(Qt::WindowMinimizeButtonHint, (after & kMinimizeBox) != 0);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, (after & kMaximizeBox) != 0);
+    // New window flags hide a shown window; it comes back at once.
+    const bool visible = window->isVisible();
+    window->setWindowFlags(flags);
+    if (visible) {
+        window->show();
+    }
+}

@@ -1,0 +1,53 @@
+// Small services the rest of the program takes from the system: copying list
+// rows, resolving a host name, naming the system version, right-to-left
+// window layout, special folders and window style bits.
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class QListWidget;
+class QWidget;
+
+// The role under which a list row carries its ItemData (a signed 32-bit
+// record ID or code).
+constexpr int kItemDataRole = Qt::UserRole;
+
+// Appends every row of source to target (text and ItemData), in order, with
+// the target's painting held until the end; the row whose ItemData equals
+// currentItemData is selected.
+void CopyListItems(QListWidget* source, QListWidget* target, qint32 currentItemData);
+
+// The first IPv4 address of the host as dotted decimal numbers, or the empty
+// text when the name does not resolve (no message).
+QString GetIPFromHostName(const QString& hostName);
+// The resolver behind GetIPFromHostName; tests install one so that nothing
+// leaves the machine. An empty function restores QHostInfo. Returns the one
+// it replaces.
+using HostLookup = std::function<QList<QHostAddress>(const QString& hostName)>;
+HostLookup SetHostLookup(HostLookup lookup);
+
+// The running system's version name as the program has always named Windows
+// versions ("WindowsXP", ...); on any other system "Unknown Windows Version".
+QString GetWindowsVersion();
+// The name of a Windows version by major and minor version and platform.
+QString WindowsVersionName(int major, int minor, bool platformNT);
+
+// The window (and the controls in it) laid out right to left, or left to
+// right whatever it was before; both repaint the window.
+void SetRightToLeftLayout(QWidget* window);
+void ClearRightToLeftLayout(QWidget* window);
+
+// The folder for a special-folder number (CSIDL) ending in "/", or the empty
+// text for a number with no folder here. The folder is not created.
+QString GetSpecialFolder(int csidl);
+
+// Window style bits, as the program knows them: the style becomes
+// (style AND NOT clearBits) OR setBits. The minimize (0x20000) and maximize
+// (0x10000) boxes act on a top-level window's title bar; the rest are kept.
+void SetWindowStyle(QWidget* window, qint32 clearBits, qint32 setBits);
+qint32 GetWindowStyle(const QWidget* window);

@@ -1,0 +1,16 @@
+#include "foundation/ui_state.h"
+
+namespace {
+FoundationUiState g_ui;
+}
+
+FoundationUiState& FoundationUi()
+{
+    return g_ui;
+}
+
+void ResetFoundationUiState()
+{
+    delete g_ui.ToolTipWindow.data();
+    g_ui = FoundationUiState{};
+}

@@ -1,0 +1,32 @@
+// Program state of the foundation's screen helpers: the layout values of the
+// main window that the measuring and fitting routines read (their owners, the
+// font and layout code and the main window, set them), the one running
+// TimerX and the one balloon tooltip window.
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+#include <QtGlobal>
+
+class TimerX;
+
+struct FoundationUiState {
+    // The main window's current font: every measuring routine measures in
+    // it, whatever font it is handed.
+    QFont MainWindowFont;
+    int TextHeight = 0;     // height of one text line, pixels
+    int EditRowHeight = 0;  // height of one edit row, pixels; a title strip's height
+    bool RightToLeftLayout = false;
+    int CenterX = 0;          // x of the centre line of the area being drawn
+    qint32 CurrentFont = 0;   // font handle of lists and the detail window
+
+    // The TimerX whose timer runs, if any.
+    TimerX* ActiveTimer = nullptr;
+    // The balloon tooltip window, null when none exists.
+    QPointer<QWidget> ToolTipWindow;
+};
+
+FoundationUiState& FoundationUi();
+// Back to a fresh start (tests). An existing tooltip window is destroyed.
+void ResetFoundationUiState();

@@ -1,0 +1,195 @@
+// The platform helpers: list copying, host look-up, version names,
+// right-to-left layout, special folders and window style bits.
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QSysInfo>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/platform_helpers.h"
+
+namespace {
+
+void AddRow(QListWidget& list, const QString& text, qint32 itemData)
+{
+    auto* item = new QListWidgetItem(text);
+    item->setData(kItemDataRole, itemData);
+    list.addItem(item);
+}
+
+TEST(CopyListItems, AppendsEveryRowAndSelectsTheCurrentOne)
+{
+    QListWidget source;
+    AddRow(source, QStringLiteral("Cash"), 1);
+    AddRow(source, QStringLiteral("Bank"), 2);
+    AddRow(source, QStringLiteral("Card"), -100);
+    QListWidget target;
+    AddRow(target, QStringLiteral("Kept"), 9);
+
+    CopyListItems(&source, &target, 2);
+    ASSERT_EQ(target.count(), 4);
+    const QStringList texts{"Kept", "Cash", "Bank", "Card"};
+    const std::vector<qint32> data{9, 1, 2, -100};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(target.item(row)->text(), texts[row]);
+        EXPECT_EQ(target.item(row)->data(kItemDataRole).toInt(), data[std::size_t(row)]);
+    }
+    EXPECT_EQ(target.currentRow(), 2);
+    EXPECT_TRUE(target.item(2)->isSelected());
+    EXPECT_TRUE(target.updatesEnabled());
+    EXPECT_EQ(source.count(), 3);  // the source is left as it was
+}
+
+TEST(CopyListItems, EmptySourceLeavesTheTargetAsItWas)
+{
+    QListWidget source;
+    QListWidget target;
+    AddRow(target, QStringLiteral("One"), 1);
+    AddRow(target, QStringLiteral("Two"), 2);
+    target.setCurrentRow(1);
+    CopyListItems(&source, &target, 1);
+    EXPECT_EQ(target.count(), 2);
+    EXPECT_EQ(target.currentRow(), 1);
+}
+
+TEST(CopyListItems, MultiSelectionListGetsEveryMatchingRow)
+{
+    QListWidget source;
+    AddRow(source, QStringLiteral("A"), 5);
+    AddRow(source, QStringLiteral("B"), 6);
+    AddRow(source, QStringLiteral("C"), 5);
+    QListWidget target;
+    target.setSelectionMode(QAbstractItemView::MultiSelection);
+    CopyListItems(&source, &target, 5);
+    EXPECT_TRUE(target.item(0)->isSelected());
+    EXPECT_FALSE(target.item(1)->isSelected());
+    EXPECT_TRUE(target.item(2)->isSelected());
+}
+
+class HostLookupTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetHostLookup({}); }
+};
+
+TEST_F(HostLookupTest, LocalNamesResolveToTheLoopbackAddress)
+{
+    EXPECT_EQ(GetIPFromHostName(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(GetIPFromHostName(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(HostLookupTest, FirstIPv4AddressOrNothing)
+{
+    QStringList asked;
+    QList<QHostAddress> answer;
+    SetHostLookup([&](const QString& name) {
+        asked << name;
+        return answer;
+    });
+
+    EXPECT_EQ(GetIPFromHostName(QStringLiteral("nowhere.example")), QString());
+
+    answer = {QHostAddress(QStringLiteral("2001:db8::1"))};
+    EXPECT_EQ(GetIPFromHostName(QStringLiteral("six.example")), QString());
+
+    answer = {QHostAddress(QStringLiteral("2001:db8::1")), QHostAddress(QStringLiteral("10.1.2.3")),
+              QHostAddress(QStringLiteral("192.168.0.9"))};
+    EXPECT_EQ(GetIPFromHostName(QStringLiteral("both.example")), QStringLiteral("10.1.2.3"));
+
+    answer = {QHostAddress(QStringLiteral("255.0.10.200"))};
+    EXPECT_EQ(GetIPFromHostName(QStringLiteral("edge.example")), QStringLiteral("255.0.10.200"));
+
+    EXPECT_EQ(asked, (QStringList{"nowhere.example", "six.example", "both.example", "edge.example"}));
+    EXPECT_EQ(GetIPFromHostName(QString()), QString());
+    EXPECT_EQ(asked.size(), 4);  // an empty name is not looked up
+}
+
+TEST(WindowsVersion, NamesByMajorMinorAndPlatform)
+{
+    struct Case {
+        int major;
+        int minor;
+        bool nt;
+        const char* name;
+    };
+    const Case cases[] = {
+        {3, 51, true, "Windows NT3"}, {3, 10, false, "Windows3"},   {4, 0, true, "WindowsNT4"},
+        {4, 0, false, "Windows95"},   {4, 10, false, "Windows98"},  {4, 90, false, "Windows98"},
+        {5, 0, true, "Windows2000"},  {5, 1, true, "WindowsXP"},    {5, 2, true, ""},
+        {6, 0, true, "Unknown Windows Version"}, {10, 0, true, "Unknown Windows Version"},
+        {0, 0, false, "Unknown Windows Version"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowsVersionName(c.major, c.minor, c.nt), QString::fromLatin1(c.name))
+            << c.major << "." << c.minor;
+    }
+    if (QSysInfo::kernelType() != QLatin1String("winnt")) {
+        EXPECT_EQ(GetWindowsVersion(), QStringLiteral("Unknown Windows Version"));
+    }
+}
+
+TEST(RightToLeftLayout, SetAndClear)
+{
+    QWidget window;
+    QWidget child(&window);
+    ClearRightToLeftLayout(&window);  // never right to left: stays left to right
+    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
+
+    SetRightToLeftLayout(&window);
+    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(child.layoutDirection(), Qt::RightToLeft);
+    SetRightToLeftLayout(&window);
+    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+
+    ClearRightToLeftLayout(&window);
+    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(child.layoutDirection(), Qt::LeftToRight);
+}
+
+TEST(SpecialFolders, UserFoldersEndInASlashAndAreNotCreated)
+{
+    // The test main points these at a temporary folder.
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(data.isEmpty());
+    const bool dataExisted = QFileInfo::exists(data);
+    EXPECT_EQ(GetSpecialFolder(0x1C), QDir::cleanPath(data) + QLatin1Char('/'));
+    EXPECT_EQ(GetSpecialFolder(0x1A), QDir::cleanPath(config) + QLatin1Char('/'));
+    EXPECT_EQ(GetSpecialFolder(0x801C), GetSpecialFolder(0x1C));  // flags in the high byte
+    EXPECT_EQ(QFileInfo::exists(data), dataExisted);
+    EXPECT_EQ(GetSpecialFolder(0x28), QDir::homePath() + QLatin1Char('/'));
+    EXPECT_TRUE(GetSpecialFolder(0x05).endsWith(QLatin1Char('/')));
+    EXPECT_EQ(GetSpecialFolder(0x24), QString());  // the system folder: none here
+    EXPECT_EQ(GetSpecialFolder(0x7F), QString());
+}
+
+TEST(WindowStyle, BitsAreClearedAndSet)
+{
+    QWidget window;
+    EXPECT_EQ(GetWindowStyle(&window), 0x00CF0000);
+    SetWindowStyle(&window, 0x30000, 0x1);
+    EXPECT_EQ(GetWindowStyle(&window), 0x00CC0001);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
+
+    SetWindowStyle(&window, 0, 0x20000);
+    EXPECT_EQ(GetWindowStyle(&window), 0x00CE0001);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+    window.show();
+    SetWindowStyle(&window, 0, 0x10000);
+    EXPECT_TRUE(window.isVisible());  // changing the boxes keeps a shown window shown
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+    QWidget child(&window);
+    EXPECT_EQ(GetWindowStyle(&child), 0x40000000);
+    SetWindowStyle(&child, 0, 0x30000);
+    EXPECT_EQ(GetWindowStyle(&child), 0x40030000);
+    EXPECT_FALSE(child.isWindow());
+}
+
+}  // namespace
