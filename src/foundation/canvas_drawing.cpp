@@ -253,10 +253,10 @@ void OVCanvas::DrawImage(int x, int y, int width, int height, const QImage& imag
     if (part.isEmpty()) {
         return;
     }
-    QImage piece = image.copy(part);
-    piece.setDevicePixelRatio(1.0);
+    QImage block = image.copy(part);
+    block.setDevicePixelRatio(1.0);
     QPainter painter(&surface_);
-    painter.drawImage(QPoint(x, y), piece);
+    painter.drawImage(QPoint(x, y), block);
 }
 
 void OVCanvas::DrawImageRaster(int x, int y, int width, int height, const QImage& image, int /*xSrc*/,

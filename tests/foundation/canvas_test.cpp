@@ -198,6 +198,24 @@ TEST(CanvasProperties, BorderTakesAPixelOnEverySide)
     EXPECT_EQ(canvas.MyWidth(), 40);
 }
 
+TEST(CanvasProperties, TheWidgetShowsTheSurfaceInsideItsBorder)
+{
+    OVCanvas canvas;
+    PrepareCanvas(canvas, 40, 30);
+    canvas.DrawRectangle(5, 6, 1, 1);
+    canvas.Refresh();
+    QImage shown = canvas.grab().toImage();
+    EXPECT_EQ(RgbToColor(shown.pixel(5, 6)), kRed);
+    EXPECT_EQ(RgbToColor(shown.pixel(6, 6)), kWhite);
+
+    canvas.SetBorderStyle(1);
+    canvas.DrawRectangle(5, 6, 1, 1);
+    shown = canvas.grab().toImage();
+    EXPECT_EQ(RgbToColor(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(RgbToColor(shown.pixel(39, 29)), 0);
+    EXPECT_EQ(RgbToColor(shown.pixel(6, 7)), kRed);  // surface (5, 6)
+}
+
 // ---- Stored description ----------------------------------------------------
 
 TEST(CanvasDescription, WrittenInOrderWithDefaultsLeftOut)
