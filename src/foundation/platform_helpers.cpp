@@ -1,13 +1,14 @@
 #include "foundation/platform_helpers.h"
 
 #include <QHostInfo>
-#include <QListWidget>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QVariant>
 #include <QWidget>
 
 #include <utility>
+
+#include "platform/ui/list_control.h"
 
 namespace {
 
@@ -37,29 +38,16 @@ constexpr qint32 kChildWindow = 0x40000000;
 
 }  // namespace
 
-void CopyListItems(QListWidget* source, QListWidget* target, qint32 currentItemData)
+void CopyListItems(const platform::ListControl& source, platform::ListControl& target, qint32 currentItemData)
 {
-    if (source == nullptr || target == nullptr) {
-        return;
-    }
-    const bool updates = target->updatesEnabled();
-    target->setUpdatesEnabled(false);
-    const bool singleSelection = target->selectionMode() == QAbstractItemView::SingleSelection;
-    for (int row = 0; row < source->count(); ++row) {
-        const QListWidgetItem* from = source->item(row);
-        auto* item = new QListWidgetItem(from->text());
-        const qint32 itemData = from->data(kItemDataRole).toInt();
-        item->setData(kItemDataRole, itemData);
-        target->addItem(item);
-        if (itemData == currentItemData) {
-            if (singleSelection) {
-                target->setCurrentItem(item);
-            } else {
-                item->setSelected(true);
-            }
+    // Rows are read by value first: source and target may be the same list.
+    const QList<platform::ListRow> rows = source.rows();
+    for (const platform::ListRow& row : rows) {
+        const int index = target.addItem(row.text, row.itemData);
+        if (row.itemData == currentItemData) {
+            target.setSelected(index, true);
         }
     }
-    target->setUpdatesEnabled(updates);
 }
 
 HostLookup SetHostLookup(HostLookup lookup)

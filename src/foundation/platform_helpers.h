@@ -10,17 +10,16 @@
 
 #include <functional>
 
-class QListWidget;
 class QWidget;
+namespace platform {
+class ListControl;
+}
 
-// The role under which a list row carries its ItemData (a signed 32-bit
-// record ID or code).
-constexpr int kItemDataRole = Qt::UserRole;
-
-// Appends every row of source to target (text and ItemData), in order, with
-// the target's painting held until the end; the row whose ItemData equals
-// currentItemData is selected.
-void CopyListItems(QListWidget* source, QListWidget* target, qint32 currentItemData);
+// Appends every row of source to target (text and ItemData), in order (a
+// sorted target puts each in its place); the rows whose ItemData equals
+// currentItemData are selected. The target is shown once, after the copy,
+// by whoever shows it.
+void CopyListItems(const platform::ListControl& source, platform::ListControl& target, qint32 currentItemData);
 
 // The first IPv4 address of the host as dotted decimal numbers, or the empty
 // text when the name does not resolve (no message).

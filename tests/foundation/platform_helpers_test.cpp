@@ -2,7 +2,6 @@
 // right-to-left layout, special folders and window style bits.
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QSysInfo>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -10,63 +9,71 @@
 #include <vector>
 
 #include "foundation/platform_helpers.h"
+#include "platform/ui/list_control.h"
 
 namespace {
 
-void AddRow(QListWidget& list, const QString& text, qint32 itemData)
-{
-    auto* item = new QListWidgetItem(text);
-    item->setData(kItemDataRole, itemData);
-    list.addItem(item);
-}
-
 TEST(CopyListItems, AppendsEveryRowAndSelectsTheCurrentOne)
 {
-    QListWidget source;
-    AddRow(source, QStringLiteral("Cash"), 1);
-    AddRow(source, QStringLiteral("Bank"), 2);
-    AddRow(source, QStringLiteral("Card"), -100);
-    QListWidget target;
-    AddRow(target, QStringLiteral("Kept"), 9);
+    platform::ListControl source;
+    source.addItem(QStringLiteral("Cash"), 1);
+    source.addItem(QStringLiteral("Bank"), 2);
+    source.addItem(QStringLiteral("Card"), -100);
+    platform::ListControl target;
+    target.addItem(QStringLiteral("Kept"), 9);
 
-    CopyListItems(&source, &target, 2);
+    CopyListItems(source, target, 2);
     ASSERT_EQ(target.count(), 4);
     const QStringList texts{"Kept", "Cash", "Bank", "Card"};
     const std::vector<qint32> data{9, 1, 2, -100};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(target.item(row)->text(), texts[row]);
-        EXPECT_EQ(target.item(row)->data(kItemDataRole).toInt(), data[std::size_t(row)]);
+        EXPECT_EQ(target.text(row), texts[row]);
+        EXPECT_EQ(target.itemData(row), data[std::size_t(row)]);
+        EXPECT_EQ(target.isSelected(row), row == 2) << row;
     }
-    EXPECT_EQ(target.currentRow(), 2);
-    EXPECT_TRUE(target.item(2)->isSelected());
-    EXPECT_TRUE(target.updatesEnabled());
     EXPECT_EQ(source.count(), 3);  // the source is left as it was
+    EXPECT_FALSE(source.isSelected(1));
 }
 
 TEST(CopyListItems, EmptySourceLeavesTheTargetAsItWas)
 {
-    QListWidget source;
-    QListWidget target;
-    AddRow(target, QStringLiteral("One"), 1);
-    AddRow(target, QStringLiteral("Two"), 2);
-    target.setCurrentRow(1);
-    CopyListItems(&source, &target, 1);
+    platform::ListControl source;
+    platform::ListControl target;
+    target.addItem(QStringLiteral("One"), 1);
+    target.addItem(QStringLiteral("Two"), 2);
+    target.setSelected(1, true);
+    CopyListItems(source, target, 1);
     EXPECT_EQ(target.count(), 2);
-    EXPECT_EQ(target.currentRow(), 1);
+    EXPECT_FALSE(target.isSelected(0));
+    EXPECT_TRUE(target.isSelected(1));
 }
 
-TEST(CopyListItems, MultiSelectionListGetsEveryMatchingRow)
+TEST(CopyListItems, SortedTargetTakesEachRowInItsPlaceAndEveryMatchIsSelected)
 {
-    QListWidget source;
-    AddRow(source, QStringLiteral("A"), 5);
-    AddRow(source, QStringLiteral("B"), 6);
-    AddRow(source, QStringLiteral("C"), 5);
-    QListWidget target;
-    target.setSelectionMode(QAbstractItemView::MultiSelection);
-    CopyListItems(&source, &target, 5);
-    EXPECT_TRUE(target.item(0)->isSelected());
-    EXPECT_FALSE(target.item(1)->isSelected());
-    EXPECT_TRUE(target.item(2)->isSelected());
+    platform::ListControl source;
+    source.addItem(QStringLiteral("Pear"), 5);
+    source.addItem(QStringLiteral("apple"), 6);
+    source.addItem(QStringLiteral("Fig"), 5);
+    platform::ListControl target;
+    target.setSorted(true);
+    CopyListItems(source, target, 5);
+    ASSERT_EQ(target.count(), 3);
+    EXPECT_EQ(target.text(0), QStringLiteral("apple"));
+    EXPECT_EQ(target.text(1), QStringLiteral("Fig"));
+    EXPECT_EQ(target.text(2), QStringLiteral("Pear"));
+    EXPECT_FALSE(target.isSelected(0));
+    EXPECT_TRUE(target.isSelected(1));
+    EXPECT_TRUE(target.isSelected(2));
+}
+
+TEST(CopyListItems, ListCopiedOntoItselfDoublesOnce)
+{
+    platform::ListControl list;
+    list.addItem(QStringLiteral("A"), 1);
+    list.addItem(QStringLiteral("B"), 2);
+    CopyListItems(list, list, 0);
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.text(3), QStringLiteral("B"));
 }
 
 class HostLookupTest : public ::testing::Test {
