@@ -31,7 +31,7 @@ public:
     long long writes = 0;
     long long renames = 0;
 
-    Status ReadFile(const std::string& path, uint64_t maxSize, std::string& out) override
+    Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out) override
     {
         if (Dead()) {
             return EIO;

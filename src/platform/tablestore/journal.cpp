@@ -25,12 +25,12 @@ void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce)
     out.append(h, kJournalHeaderSize);
 }
 
-bool JournalHeaderMatches(const std::string& journal, uint32_t generation, uint32_t nonce)
+bool JournalHeaderMatches(const char* journal, size_t size, uint32_t generation, uint32_t nonce)
 {
-    if (journal.size() < kJournalHeaderSize) {
+    if (size < kJournalHeaderSize) {
         return false;
     }
-    const char* h = journal.data();
+    const char* h = journal;
     return std::memcmp(h, kMagic, 4) == 0 && qFromLittleEndian<quint16>(h + 4) == kVersion &&
            qFromLittleEndian<quint32>(h + 16) == Crc32c(0, h, 16) &&
            qFromLittleEndian<quint32>(h + 8) == generation && qFromLittleEndian<quint32>(h + 12) == nonce;
@@ -81,11 +81,10 @@ void JournalEntryWriter::Finish()
     qToLittleEndian<quint32>(crc, h + 4);
 }
 
-size_t ReplayJournal(const std::string& journal, const std::function<bool(const JournalEntry&)>& apply)
+size_t ReplayJournal(const char* journal, size_t size, const std::function<bool(const JournalEntry&)>& apply)
 {
     size_t at = kJournalHeaderSize;
-    const size_t size = journal.size();
-    const char* base = journal.data();
+    const char* base = journal;
     while (size - at >= kJournalEntryHeaderSize) {
         const char* h = base + at;
         const uint32_t payload = qFromLittleEndian<quint32>(h);

@@ -24,7 +24,7 @@ enum class JournalOp : uint8_t {
 
 void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce);
 // False when the header is missing, damaged or of another fold.
-bool JournalHeaderMatches(const std::string& journal, uint32_t generation, uint32_t nonce);
+bool JournalHeaderMatches(const char* journal, size_t size, uint32_t generation, uint32_t nonce);
 
 // Builds one entry at the end of out: Begin, the payload bytes, Finish.
 class JournalEntryWriter {
@@ -53,6 +53,6 @@ struct JournalEntry {
 // Walks the entries behind the header until the first torn or damaged one,
 // or until apply returns false. Returns the length of the journal up to the
 // end of the last entry applied (the header alone: kJournalHeaderSize).
-size_t ReplayJournal(const std::string& journal, const std::function<bool(const JournalEntry&)>& apply);
+size_t ReplayJournal(const char* journal, size_t size, const std::function<bool(const JournalEntry&)>& apply);
 
 }  // namespace AFCoreDatabase

@@ -123,12 +123,11 @@ uint32_t PdbNow()
     return uint32_t(QDateTime::currentSecsSinceEpoch() + kPdbEpochOffset);
 }
 
-bool ParseTableFile(std::shared_ptr<const std::string> bytes, TableContent& content, QString* reason)
+bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& content, QString* reason)
 {
     content = TableContent{};
-    const std::string& b = *bytes;
-    const size_t size = b.size();
-    const char* base = b.data();
+    const size_t size = bytes->size();
+    const char* base = bytes->data();
     if (size < kPdbHeaderSize) {
         return Fail(reason, "shorter than the file header");
     }
@@ -194,6 +193,7 @@ bool ParseTableFile(std::shared_ptr<const std::string> bytes, TableContent& cont
     }
 
     const char* list = base + kPdbHeaderSize;
+    content.BeginLoad(count);
     uint64_t previous = 0;
     uint32_t maxId = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -206,15 +206,14 @@ bool ParseTableFile(std::shared_ptr<const std::string> bytes, TableContent& cont
             return Fail(reason, "record offsets overlap, decrease or leave the file");
         }
         previous = offset;
-        if (id == 0 || content.FindId(id) != nullptr) {
-            return Fail(reason, "record identifier zero or used twice");
-        }
         const char* data = base + offset;
         const size_t length = size_t(end - offset);
         if (!ValidateRecord(content.schema, data, length)) {
             return Fail(reason, "record does not match the schema");
         }
-        content.AppendLoaded(id, attributes, data, uint32_t(length));
+        if (id == 0 || !content.AppendLoaded(id, attributes, data, uint32_t(length))) {
+            return Fail(reason, "record identifier zero or used twice");
+        }
         maxId = std::max(maxId, id);
     }
     // Never hand out an identifier a record already has.
@@ -222,7 +221,7 @@ bool ParseTableFile(std::shared_ptr<const std::string> bytes, TableContent& cont
         content.nextRecordId = maxId + 1;
     }
     content.KeepBuffer(std::move(bytes));
-    content.EnsureSorted();
+    content.FinishLoad();
     return true;
 }
 

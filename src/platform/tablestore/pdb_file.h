@@ -3,6 +3,7 @@
 // trusts it; a file that fails any check is refused as a whole.
 #pragma once
 
+#include "platform/tablestore/store_env.h"
 #include "platform/tablestore/table_content.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;
 // Fills content from the bytes of a file (which content keeps, since records
 // point into them). False when the file is damaged or not one of ours; why
 // goes into reason (for the dump tool and tests).
-bool ParseTableFile(std::shared_ptr<const std::string> bytes, TableContent& content,
+bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& content,
                     QString* reason = nullptr);
 
 // The file for content, records in their order. name is the container's

@@ -72,9 +72,9 @@ private:
 
 }  // namespace
 
-EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, std::string& out)
+EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out)
 {
-    out.clear();
+    out.Clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return LastErrno();
@@ -93,7 +93,7 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, std
         ::close(fd);
         return EFBIG;
     }
-    out.resize(static_cast<size_t>(st.st_size));
+    out.Allocate(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
@@ -110,7 +110,7 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, std
         }
         done += static_cast<size_t>(n);
     }
-    out.resize(done);
+    out.Shrink(done);
     ::close(fd);
     return 0;
 }

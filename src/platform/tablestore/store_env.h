@@ -13,6 +13,30 @@ namespace AFCoreDatabase {
 // Result of an environment call: 0 on success, otherwise a positive errno.
 using EnvStatus = int;
 
+// The bytes of a file as read: allocated without being cleared first (a
+// table file is read whole, and clearing it would cost as much as reading).
+class ByteBuffer {
+public:
+    void Allocate(size_t size)
+    {
+        data_.reset(new char[size]);
+        size_ = size;
+    }
+    void Shrink(size_t size) { size_ = size < size_ ? size : size_; }
+    void Clear()
+    {
+        data_.reset();
+        size_ = 0;
+    }
+    char* data() { return data_.get(); }
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+
 // An open file for writing. Every method returns 0 or an errno value.
 class EnvFile {
 public:
@@ -50,7 +74,7 @@ public:
     virtual ~StoreEnv() = default;
 
     // Whole file into out. ENOENT when missing; EFBIG when above maxSize.
-    virtual EnvStatus ReadFile(const std::string& path, uint64_t maxSize, std::string& out) = 0;
+    virtual EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out) = 0;
     virtual EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) = 0;
     virtual EnvStatus OpenForWrite(const std::string& path, CreateMode mode,
                                    std::unique_ptr<EnvFile>& file) = 0;
@@ -74,7 +98,7 @@ public:
 // The real file system (POSIX calls).
 class PosixStoreEnv : public StoreEnv {
 public:
-    EnvStatus ReadFile(const std::string& path, uint64_t maxSize, std::string& out) override;
+    EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out) override;
     EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) override;
     EnvStatus OpenForWrite(const std::string& path, CreateMode mode,
                            std::unique_ptr<EnvFile>& file) override;

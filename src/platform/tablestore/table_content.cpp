@@ -29,9 +29,20 @@ uint32_t TableContent::NewSlot()
     return static_cast<uint32_t>(slots_.size() - 1);
 }
 
-void TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size)
+void TableContent::BeginLoad(uint32_t count)
 {
-    const uint32_t s = NewSlot();
+    slots_.reserve(count);
+    slotOfId_.reserve(count);
+    loading_.reserve(count);
+}
+
+bool TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size)
+{
+    const uint32_t s = uint32_t(slots_.size());
+    if (!slotOfId_.emplace(id, s).second) {
+        return false;
+    }
+    slots_.emplace_back();
     StoredRecord& r = slots_[s];
     r.id = id;
     r.attributes = attributes;
@@ -44,25 +55,22 @@ void TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* dat
     } else {
         r.data = data;
     }
-    slotOfId_.emplace(id, s);
-    order_.Insert(order_.Size(), s);
+    loading_.push_back(s);
+    return true;
 }
 
-bool TableContent::EnsureSorted()
+void TableContent::FinishLoad()
 {
-    if (sortKeys.empty() || order_.Size() < 2) {
-        return false;
-    }
-    std::vector<uint32_t> v = order_.ToVector();
+    order_.Assign(loading_);
+    const std::vector<uint32_t>& v = loading_;
     bool sorted = true;
-    for (size_t i = 1; i < v.size() && sorted; ++i) {
+    for (size_t i = 1; i < v.size() && sorted && !sortKeys.empty(); ++i) {
         sorted = CompareRecords(schema, sortKeys, slots_[v[i - 1]].data, slots_[v[i]].data) <= 0;
     }
-    if (sorted) {
-        return false;
+    loading_ = {};
+    if (!sorted) {
+        Sort(sortKeysText, sortKeys);
     }
-    Sort(sortKeysText, sortKeys);
-    return true;
 }
 
 uint32_t TableContent::InsertPosition(const char* data) const

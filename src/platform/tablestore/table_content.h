@@ -6,6 +6,7 @@
 
 #include "platform/tablestore/order_index.h"
 #include "platform/tablestore/schema.h"
+#include "platform/tablestore/store_env.h"
 
 #include <QString>
 
@@ -61,13 +62,15 @@ public:
     const StoredRecord& Slot(uint32_t slot) const { return slots_[slot]; }
 
     // Keeps a buffer alive that records point into (a loaded file).
-    void KeepBuffer(std::shared_ptr<const std::string> buffer) { buffers_.push_back(std::move(buffer)); }
+    void KeepBuffer(std::shared_ptr<const ByteBuffer> buffer) { buffers_.push_back(std::move(buffer)); }
 
-    // Appends a record as loaded from a file, in file order; no sorting.
-    void AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size);
-    // Restores the sort order after loading, stably, when the file's order
-    // does not agree with its keys. True when it had to.
-    bool EnsureSorted();
+    // Loading a file: BeginLoad with the record count, AppendLoaded for each
+    // record in file order (false when the id is already there), FinishLoad.
+    // FinishLoad restores the sort order, stably, when the file's order does
+    // not agree with its keys.
+    void BeginLoad(uint32_t count);
+    bool AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size);
+    void FinishLoad();
 
     struct Move {
         int64_t from = -1;  // position before, -1 for a new record
@@ -93,7 +96,8 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::unordered_map<uint32_t, uint32_t> slotOfId_;
     OrderIndex order_;
-    std::vector<std::shared_ptr<const std::string>> buffers_;
+    std::vector<std::shared_ptr<const ByteBuffer>> buffers_;
+    std::vector<uint32_t> loading_;  // slots in file order, until FinishLoad
 };
 
 }  // namespace AFCoreDatabase

@@ -146,7 +146,7 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
     }
     env.Stat(paths.journal, info.journalStamp);
 
-    auto bytes = std::make_shared<std::string>();
+    auto bytes = std::make_shared<ByteBuffer>();
     if (EnvStatus e = env.ReadFile(paths.pdb, kMaxFileSize, *bytes); e != 0) {
         return ReadError(e);
     }
@@ -155,15 +155,16 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
         return ErrCorrupt;
     }
 
-    std::string journal;
+    ByteBuffer journal;
     const EnvStatus je = env.ReadFile(paths.journal, std::numeric_limits<uint64_t>::max(), journal);
     if (je != 0 && je != ENOENT) {
         return ErrIO;
     }
     info.journalPresent = je == 0;
-    if (info.journalPresent && JournalHeaderMatches(journal, content.foldGeneration, content.foldNonce)) {
+    if (info.journalPresent &&
+        JournalHeaderMatches(journal.data(), journal.size(), content.foldGeneration, content.foldNonce)) {
         info.journalMatches = true;
-        info.journalValid = ReplayJournal(journal, [&](const JournalEntry& entry) {
+        info.journalValid = ReplayJournal(journal.data(), journal.size(), [&](const JournalEntry& entry) {
             return ApplyEntry(content, entry);
         });
     }
