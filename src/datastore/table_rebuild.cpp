@@ -136,8 +136,9 @@ void SetTableDefaults(db::Handle source, db::Handle target, int tableNumber)
     }
 }
 
-// A new file of the schema under the given path, open for reading and
-// writing; its table carries the given name.
+// A new file of the schema under the given name, open for reading and
+// writing; its table carries the given table name. Failures are reported as
+// the creation of any table file is.
 db::Handle CreateRebuildFile(const QString& fileName, const QString& tableName,
                              const QString& schema)
 {
@@ -145,13 +146,13 @@ db::Handle CreateRebuildFile(const QString& fileName, const QString& tableName,
     db::DeleteDatabase(TablePath(fileName), removed);  // a copy left by an earlier attempt
     const db::Handle handle = db::CreateDatabase(TablePath(fileName), db::TypeDATA, db::CreatorSave);
     if (handle <= 0) {
-        Fatal(QStringLiteral("RecreatePDBFile"), QStringLiteral("Couldn't create database ") + fileName);
+        Fatal(QStringLiteral("CreatePDBFile"), QStringLiteral("Couldn't create database ") + fileName);
         return 0;
     }
     if (!db::CreateTable(handle, tableName, schema)) {
         const qint32 code = db::LastError(handle);
         db::CloseDatabase(handle);
-        Fatal(QStringLiteral("RecreatePDBFile"), QStringLiteral("Couldn't create table ") + fileName +
+        Fatal(QStringLiteral("CreatePDBFile"), QStringLiteral("Couldn't create table ") + fileName +
                                                      QStringLiteral(". Code ") + QString::number(code));
         return 0;
     }

@@ -347,6 +347,49 @@ TEST_F(TableRebuildTest, ARebuildCutShortAtAnyStepLosesNothing)
     }
 }
 
+TEST_F(TableRebuildTest, AFailedRebuildEndsTheProgramWithTheOldTableWhole)
+{
+    const QString oldSchema = QStringLiteral("PersonID long,PersonName string");
+    MakeWithValues("Persons", oldSchema, {{{"PersonID", 1}, {"PersonName", "Dana"}}});
+    auto expectOldTableWhole = [&] {
+        LocateDataFolderFiles(DataPath());
+        EXPECT_FALSE(TableFileExists(DataPath(), QStringLiteral("PersonsTmp")));
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenPDBFile(QStringLiteral("Persons"), h, OpenModeRead, 0));
+        EXPECT_EQ(db::SchemaString(h), oldSchema);
+        EXPECT_EQ(db::GetField(h, 1).toString(), QStringLiteral("Dana"));
+        db::CloseDatabase(h);
+    };
+
+    // The copy cannot be created: a folder stands in its way.
+    ASSERT_TRUE(QDir().mkpath(DataPath() + QStringLiteral("/PersonsTmp.pdb")));
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(QStringLiteral("Persons"), h, OpenModeReadWrite, 0));
+    QString name = QStringLiteral("Persons");
+    EXPECT_THROW(RecreatePDBFile(name, PersonsSchema, h, TableNumber::Persons), ProgramEnded);
+    EXPECT_EQ(messages_.Texts().value(0),
+              QStringLiteral("Error in Procedure CreatePDBFile: Couldn't create database PersonsTmp. ") +
+                  ReportRequest());
+    db::CloseDatabase(h);
+    ASSERT_TRUE(QDir().rmdir(DataPath() + QStringLiteral("/PersonsTmp.pdb")));
+    expectOldTableWhole();
+
+    // The copy still has commits outside its file: it does not replace the table.
+    messages_.Clear();
+    DataStore().RebuildStepHook = [&](int step) {
+        if (step == 4) {
+            TouchFile(DataPath() + QStringLiteral("/PersonsTmp.pdb.jnl"), "pending");
+        }
+    };
+    ASSERT_TRUE(OpenPDBFile(QStringLiteral("Persons"), h, OpenModeReadWrite, 0));
+    EXPECT_THROW(RecreatePDBFile(name, PersonsSchema, h, TableNumber::Persons), ProgramEnded);
+    EXPECT_EQ(messages_.Texts().value(0),
+              QStringLiteral("Error in Procedure RecreatePDBFile: Couldn't replace file Persons. ") + ReportRequest());
+    EXPECT_EQ(h, 0);
+    DataStore().RebuildStepHook = nullptr;
+    expectOldTableWhole();
+}
+
 TEST_F(TableRebuildTest, AFinishedCopyWithoutItsTableTakesItsPlace)
 {
     MakeWithValues("PersonsTmp", PersonsSchema, {{{"PersonID", 9}, {"PersonName", "Kept"}}});
