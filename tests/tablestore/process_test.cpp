@@ -1,6 +1,7 @@
 // A second process: the write lock, and kill -9 at random moments.
 #include "store_test_util.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
@@ -114,18 +115,34 @@ TEST_F(StoreProcess, AReaderBecomingAWriterPicksUpAnotherProcessesCommits)
     ASSERT_NE(reader, 0);
     EXPECT_EQ(db::RecordCount(reader), 0);
     ASSERT_GE(RunChildFor(Path(), dir_.path(), 30), 30);
-    // The image read before the other process wrote is stale: a writer here
-    // must not build on it.
-    const db::Handle writer = Open(db::ModeReadWrite);
-    ASSERT_NE(writer, 0) << db::LastOpenError();
-    const int count = db::RecordCount(writer);
+    // The image read before the other process wrote is stale. A new reader
+    // sees what was committed before it opened (and so does the old handle,
+    // which shares its image).
+    const db::Handle reader2 = Open(db::ModeRead);
+    ASSERT_NE(reader2, 0) << db::LastOpenError();
+    const int count = db::RecordCount(reader2);
     EXPECT_GT(count, 0);
     EXPECT_EQ(db::RecordCount(reader), count);
+    ASSERT_GE(RunChildFor(Path(), dir_.path(), 20), 20);
+    // What is on disk now, read through a copy (a fresh image).
+    QDir(dir_.path()).mkdir("copy");
+    ASSERT_TRUE(QFile::copy(PdbFile(), dir_.filePath("copy/T.pdb")));
+    QFile::copy(JournalFile(), dir_.filePath("copy/T.pdb.jnl"));
+    const db::Handle copy = db::OpenDatabase(dir_.filePath("copy/T"), db::ModeRead);
+    ASSERT_NE(copy, 0);
+    const QStringList onDisk = Snapshot(copy);
+    // A writer here must not build on a stale image either.
+    const db::Handle writer = Open(db::ModeReadWrite);
+    ASSERT_NE(writer, 0) << db::LastOpenError();
+    const int count2 = db::RecordCount(writer);
+    EXPECT_EQ(Snapshot(writer), onDisk);
+    EXPECT_EQ(db::RecordCount(reader), count2);
     Add(writer, {100000, "mine", 5.0});
     db::CloseDatabase(writer);
     db::CloseDatabase(reader);
+    db::CloseDatabase(reader2);
     const db::Handle check = Open(db::ModeRead);
-    EXPECT_EQ(db::RecordCount(check), count + 1);
+    EXPECT_EQ(db::RecordCount(check), count2 + 1);
     EXPECT_TRUE(db::FindFirst(check, 0, 100000));
 }
 

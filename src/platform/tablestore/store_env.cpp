@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -93,7 +94,12 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, Byt
         ::close(fd);
         return EFBIG;
     }
-    out.Allocate(static_cast<size_t>(st.st_size));
+    try {
+        out.Allocate(static_cast<size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return ENOMEM;
+    }
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(fd, out.data() + done, out.size() - done);

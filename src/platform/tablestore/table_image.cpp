@@ -155,12 +155,14 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
         return ErrCorrupt;
     }
 
+    // A journal never grows much past the file (it is folded first); a larger
+    // one is not ours and is not replayed.
     ByteBuffer journal;
-    const EnvStatus je = env.ReadFile(paths.journal, std::numeric_limits<uint64_t>::max(), journal);
-    if (je != 0 && je != ENOENT) {
+    const EnvStatus je = env.ReadFile(paths.journal, 2 * kMaxFileSize, journal);
+    if (je != 0 && je != ENOENT && je != EFBIG) {
         return ErrIO;
     }
-    info.journalPresent = je == 0;
+    info.journalPresent = je == 0 || je == EFBIG;
     if (info.journalPresent &&
         JournalHeaderMatches(journal.data(), journal.size(), content.foldGeneration, content.foldNonce)) {
         info.journalMatches = true;
@@ -290,29 +292,41 @@ void TableImage::Restamp()
 
 // --- writers ---------------------------------------------------------------
 
+qint32 TableImage::Refresh()
+{
+    if (writable_) {
+        return ErrNone;  // the lock keeps every other writer out
+    }
+    StoreEnv& env = CurrentStoreEnv();
+    EnvFileStamp pdbNow;
+    EnvFileStamp journalNow;
+    env.Stat(paths_.pdb, pdbNow);
+    env.Stat(paths_.journal, journalNow);
+    if (pdbNow == info_.pdbStamp && journalNow == info_.journalStamp) {
+        return ErrNone;
+    }
+    // Another process wrote the table since this image was read.
+    TableContent fresh;
+    LoadInfo info;
+    if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
+        return e;
+    }
+    const std::vector<uint32_t> ids = CursorIds();
+    content_ = std::move(fresh);
+    info_ = info;
+    RestoreCursors(ids);
+    return ErrNone;
+}
+
 qint32 TableImage::AddWriter()
 {
     if (!writable_) {
         if (const qint32 e = TakeLock(); e != ErrNone) {
             return e;
         }
-        StoreEnv& env = CurrentStoreEnv();
-        EnvFileStamp pdbNow;
-        EnvFileStamp journalNow;
-        env.Stat(paths_.pdb, pdbNow);
-        env.Stat(paths_.journal, journalNow);
-        if (!(pdbNow == info_.pdbStamp) || !(journalNow == info_.journalStamp)) {
-            // Another process wrote the table since this image was read.
-            TableContent fresh;
-            LoadInfo info;
-            if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
-                lock_.reset();
-                return e;
-            }
-            const std::vector<uint32_t> ids = CursorIds();
-            content_ = std::move(fresh);
-            info_ = info;
-            RestoreCursors(ids);
+        if (const qint32 e = Refresh(); e != ErrNone) {
+            lock_.reset();
+            return e;
         }
         if (const qint32 e = PrepareJournal(); e != ErrNone) {
             lock_.reset();

@@ -53,6 +53,9 @@ public:
     // A handle for writing joins: the first one takes the lock (reloading the
     // file when another process changed it since it was read).
     qint32 AddWriter();
+    // A handle for reading joins an image nobody here writes: the file is
+    // read again when another process changed it since.
+    qint32 Refresh();
     // A handle for writing leaves: the last one folds the journal and
     // releases the lock.
     void RemoveWriter();

@@ -156,10 +156,8 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     TableImage* image = nullptr;
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
         image = it->second.get();
-        if (writable) {
-            if (const qint32 e = image->AddWriter(); e != ErrNone) {
-                return OpenFailed(e);
-            }
+        if (const qint32 e = writable ? image->AddWriter() : image->Refresh(); e != ErrNone) {
+            return OpenFailed(e);
         }
     } else {
         std::unique_ptr<TableImage> fresh;
