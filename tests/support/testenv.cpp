@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
 #include "foundation/foundation_state.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
@@ -15,6 +16,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     ResetFoundationState();
     ResetFoundationUiState();
     ResetDataStoreState();
+    ResetSettingsState();
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;
