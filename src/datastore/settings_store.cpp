@@ -118,8 +118,10 @@ bool SaveSetting(qint32 defId, qint32 value, const QString* text, const DefTable
     if (openTable) {
         return WriteSettingRecord(openTable->handle, defId, value, text);
     }
+    // A folder whose settings table went missing gets a new one rather than
+    // the end of the program.
     DefTable table;
-    OpenDefDatabase(false, OpenModeReadWrite, TableOf(defId), table);
+    OpenDefDatabase(true, OpenModeReadWrite, TableOf(defId), table);
     SortDefDatabase(table);
     const bool written = WriteSettingRecord(table.handle, defId, value, text);
     CloseDefDatabase(table);

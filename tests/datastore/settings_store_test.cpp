@@ -72,6 +72,15 @@ TEST_F(SettingsStoreTest, SavingANumberAddsOneRecordAndKeepsTheLastValue)
     EXPECT_EQ(Settings().CurrentFontCoverage, QStringLiteral("Hebrew"));
 }
 
+TEST_F(SettingsStoreTest, SavingIntoAFolderWithoutSettingsTablesCreatesThem)
+{
+    ASSERT_TRUE(SaveDefault(4, 120));
+    ASSERT_TRUE(SaveDefaultStr(144, QStringLiteral("8001")));
+    EXPECT_EQ(StoredRecord(4, kUseDef), (StoredSetting{120, QString()}));
+    EXPECT_EQ(StoredRecord(144, kUseDataDef), (StoredSetting{0, QStringLiteral("8001")}));
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+}
+
 TEST_F(SettingsStoreTest, SeveralSavesIntoOneOpenTable)
 {
     ReadDefaults();
