@@ -38,6 +38,13 @@ public:
         }
         return real_.ReadFile(path, maxSize, out);
     }
+    Status ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) override
+    {
+        if (Dead()) {
+            return EIO;
+        }
+        return real_.ReadAt(path, offset, size, out);
+    }
     Status Stat(const std::string& path, AFCoreDatabase::EnvFileStamp& stamp) override
     {
         if (Dead()) {

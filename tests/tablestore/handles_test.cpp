@@ -3,6 +3,9 @@
 
 #include <QDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace storetest {
 namespace {
 
@@ -137,6 +140,38 @@ TEST_F(StoreHandles, TheSameFileByAnotherSpellingOfItsPath)
     EXPECT_EQ(db::RecordCount(b), 1);
     Add(b, {2, "y"});
     EXPECT_EQ(db::RecordCount(a), 2);
+}
+
+TEST_F(StoreHandles, AClosedTableIsReadAgainWhenItsFileWasReplaced)
+{
+    const db::Handle a = Create(kPair);
+    Add(a, {1, "a"});
+    db::CloseDatabase(a);
+    const db::Handle u = Create(kPair, "U");
+    Add(u, {1, "b"});
+    db::CloseDatabase(u);
+    // Open and close again: this process keeps the image of a closed table.
+    db::CloseDatabase(Open(db::ModeRead));
+    // Replace the file in place by one of the same size, and give it the old
+    // time: only the content tells them apart.
+    const QByteArray name = QFile::encodeName(PdbFile());
+    struct stat before {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+    const QByteArray other = ReadBytes(PdbFile("U"));
+    ASSERT_EQ(other.size(), qint64(before.st_size));
+    QFile file(PdbFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(other), other.size());
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(Rows(r), QStringList{"1|b"});
+    db::CloseDatabase(r);
+    // A file that is gone is gone, even with its image kept.
+    QFile::remove(PdbFile());
+    EXPECT_EQ(Open(db::ModeRead), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
 }
 
 TEST_F(StoreHandles, FilesAreRefusedWhileOpenHere)

@@ -121,6 +121,29 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, Byt
     return 0;
 }
 
+EnvStatus PosixStoreEnv::ReadAt(const std::string& path, uint64_t offset, size_t size, char* out)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return LastErrno();
+    }
+    size_t done = 0;
+    EnvStatus e = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            e = n < 0 ? LastErrno() : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return e;
+}
+
 EnvStatus PosixStoreEnv::Stat(const std::string& path, EnvFileStamp& stamp)
 {
     stamp = {};

@@ -75,6 +75,8 @@ public:
 
     // Whole file into out. ENOENT when missing; EFBIG when above maxSize.
     virtual EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out) = 0;
+    // size bytes at offset into out; EIO when the file is shorter.
+    virtual EnvStatus ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) = 0;
     virtual EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) = 0;
     virtual EnvStatus OpenForWrite(const std::string& path, CreateMode mode,
                                    std::unique_ptr<EnvFile>& file) = 0;
@@ -99,6 +101,7 @@ public:
 class PosixStoreEnv : public StoreEnv {
 public:
     EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out) override;
+    EnvStatus ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) override;
     EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) override;
     EnvStatus OpenForWrite(const std::string& path, CreateMode mode,
                            std::unique_ptr<EnvFile>& file) override;

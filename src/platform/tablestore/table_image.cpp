@@ -292,6 +292,25 @@ void TableImage::Restamp()
 
 // --- writers ---------------------------------------------------------------
 
+bool TableImage::SameFold() const
+{
+    // File times are coarse: a file replaced within the same tick by one of
+    // the same size and inode number would pass the stamps. Every fold draws
+    // a new nonce, so the nonce tells whether it is still the file read.
+    StoreEnv& env = CurrentStoreEnv();
+    char header[kPdbHeaderSize];
+    if (env.ReadAt(paths_.pdb, 0, sizeof header, header) != 0) {
+        return false;
+    }
+    const uint32_t appInfo = qFromBigEndian<quint32>(header + 52);
+    char fold[8];
+    if (env.ReadAt(paths_.pdb, uint64_t(appInfo) + 8, sizeof fold, fold) != 0) {
+        return false;
+    }
+    return qFromLittleEndian<quint32>(fold) == content_.foldGeneration &&
+           qFromLittleEndian<quint32>(fold + 4) == content_.foldNonce;
+}
+
 qint32 TableImage::Refresh()
 {
     if (writable_) {
@@ -302,7 +321,7 @@ qint32 TableImage::Refresh()
     EnvFileStamp journalNow;
     env.Stat(paths_.pdb, pdbNow);
     env.Stat(paths_.journal, journalNow);
-    if (pdbNow == info_.pdbStamp && journalNow == info_.journalStamp) {
+    if (pdbNow == info_.pdbStamp && journalNow == info_.journalStamp && SameFold()) {
         return ErrNone;
     }
     // Another process wrote the table since this image was read.
@@ -353,6 +372,11 @@ void TableImage::RemoveWriter()
     Restamp();
     writable_ = false;
     lock_.reset();
+}
+
+uint64_t TableImage::MemoryEstimate() const
+{
+    return info_.fileSize + journalSize_ + uint64_t(content_.RecordCount()) * 64;
 }
 
 void TableImage::Detach(Cursor* cursor)

@@ -63,6 +63,8 @@ public:
     void Attach(Cursor* cursor) { cursors_.push_back(cursor); }
     void Detach(Cursor* cursor);
     bool Unused() const { return cursors_.empty(); }
+    // Roughly what the image holds in memory.
+    uint64_t MemoryEstimate() const;
 
     // Commits; ErrNone or the error. cursor (may be null) is the writing
     // handle's, which stands on the written record afterwards.
@@ -101,6 +103,7 @@ private:
     qint32 PrepareJournal();
     qint32 Append(const std::string& entry);
     void MaybeFold();
+    bool SameFold() const;
     void Restamp();
 
     std::vector<uint32_t> CursorIds() const;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <limits>
+#include <list>
 #include <map>
 #include <memory>
 
@@ -29,11 +30,19 @@ struct HandleState {
     QList<QVariant> values;  // the pending record, each value of its field's type
 };
 
+// Images of closed tables are kept for a while: the program opens and closes
+// tables for every piece of work, and reading a large table again costs more
+// than checking that its file did not change.
+constexpr uint64_t kIdleBytes = uint64_t(64) << 20;
+constexpr size_t kIdleImages = 64;
+
 // The store's state: every open handle and every table image, keyed by the
-// file's resolved path.
+// file's resolved path; the keys of the images no handle uses, most recently
+// closed first.
 struct StoreState {
     std::map<Handle, std::unique_ptr<HandleState>> handles;
     std::map<QString, std::unique_ptr<TableImage>> images;
+    std::list<QString> idle;
     Handle nextHandle = 1;
     qint32 lastOpenError = ErrNone;
 };
@@ -129,10 +138,35 @@ Handle NewHandle(TableImage* image, bool writable)
     return h;
 }
 
-void DropImageIfUnused(TableImage* image)
+void ForgetImage(const QString& key)
 {
-    if (image->Unused()) {
-        g_store.images.erase(image->Paths().key);
+    g_store.idle.remove(key);
+    g_store.images.erase(key);
+}
+
+// Called when a handle let go of an image: an unused one joins the idle
+// images, and the oldest of those go when there are too many.
+void ImageReleased(TableImage* image)
+{
+    if (!image->Unused()) {
+        return;
+    }
+    const QString key = image->Paths().key;
+    g_store.idle.remove(key);
+    g_store.idle.push_front(key);
+    uint64_t bytes = 0;
+    size_t kept = 0;
+    for (auto it = g_store.idle.begin(); it != g_store.idle.end();) {
+        const auto found = g_store.images.find(*it);
+        const uint64_t size = found == g_store.images.end() ? 0 : found->second->MemoryEstimate();
+        if (kept > 0 && (kept >= kIdleImages || bytes + size > kIdleBytes)) {
+            g_store.images.erase(*it);
+            it = g_store.idle.erase(it);
+            continue;
+        }
+        bytes += size;
+        ++kept;
+        ++it;
     }
 }
 
@@ -157,8 +191,12 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
         image = it->second.get();
         if (const qint32 e = writable ? image->AddWriter() : image->Refresh(); e != ErrNone) {
+            if (image->Unused()) {
+                ForgetImage(paths.key);  // its file is gone or damaged
+            }
             return OpenFailed(e);
         }
+        g_store.idle.remove(paths.key);
     } else {
         std::unique_ptr<TableImage> fresh;
         if (const qint32 e = TableImage::Open(paths, writable, fresh); e != ErrNone) {
@@ -188,8 +226,11 @@ Handle CreateDatabase(const QString& pathWithoutExtension, quint32 type, quint32
     if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
         return OpenFailed(ErrIO);
     }
-    if (g_store.images.count(paths.key) != 0) {
-        return OpenFailed(ErrExists);
+    if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
+        if (!it->second->Unused()) {
+            return OpenFailed(ErrExists);
+        }
+        ForgetImage(paths.key);  // the file decides, below
     }
     std::unique_ptr<TableImage> fresh;
     if (const qint32 e = TableImage::Create(paths, fresh); e != ErrNone) {
@@ -235,7 +276,7 @@ void CloseDatabase(Handle h)
     if (s->writable) {
         image->RemoveWriter();
     }
-    DropImageIfUnused(image);
+    ImageReleased(image);
 }
 
 void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
@@ -252,9 +293,12 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
         success = true;
         return;
     }
-    if (g_store.images.count(paths.key) != 0) {
-        g_store.lastOpenError = ErrInUse;
-        return;
+    if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
+        if (!it->second->Unused()) {
+            g_store.lastOpenError = ErrInUse;
+            return;
+        }
+        ForgetImage(paths.key);
     }
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
@@ -863,6 +907,7 @@ void AbandonAllTablesForTest()
 {
     g_store.handles.clear();
     g_store.images.clear();
+    g_store.idle.clear();
 }
 
 }  // namespace AFCoreDatabase
