@@ -1,6 +1,7 @@
 #include "datastore/setting_defaults.h"
 
 #include "datastore/settings_state.h"
+#include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_state.h"
@@ -53,8 +54,7 @@ SystemFacts CurrentSystemFacts()
         return ok;
     };
     facts.localeDecimalSeparator = QLocale::system().decimalPoint();
-    const QDate today = QDate::currentDate();
-    facts.today = DateSerial(today.year(), today.month(), today.day());
+    facts.today = TodaySerial();
     return facts;
 }
 

@@ -1,6 +1,7 @@
 // Program state owned by the foundation helpers.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct FoundationState {
     std::mt19937 ScrambleRandom{std::random_device{}()};
     // Tests: reseeding "from the clock" uses this seed, so outputs repeat.
     std::optional<std::uint32_t> ScrambleFixedSeed;
+
+    // Tests: the time the clock stands at (foundation/clock.h).
+    std::optional<QDateTime> FixedNow;
 };
 
 FoundationState& Foundation();
