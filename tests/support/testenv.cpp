@@ -9,6 +9,7 @@
 #include "foundation/foundation_state.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
+#include "language/language_state.h"
 
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)
@@ -16,6 +17,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     ResetFoundationState();
     ResetFoundationUiState();
     ResetDataStoreState();
+    ResetLanguageState();
     ResetSettingsState();
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;

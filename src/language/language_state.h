@@ -1,0 +1,30 @@
+// Program state owned by the language tables.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// The number of common interface texts kept in UITexts.
+inline constexpr int kUITextCount = 122;
+
+struct LanguageState {
+    // The open language table ("Rsc" & LanguageName of the program folder);
+    // 0 while closed.
+    AFCoreDatabase::Handle LanguageTableHandle = 0;
+    // The common interface texts, refilled by LoadCommonTexts.
+    std::array<QString, kUITextCount> UITexts;
+    // The date a language table must carry as its text 50/100.
+    double ThisVersionDate = 0;
+    // The screen shown (CurrentScreenType), which chooses the section of
+    // GetScreenText. The main window installs it; until then no screen is
+    // shown (0).
+    std::function<qint32()> CurrentScreenType;
+};
+
+LanguageState& Language();
+// Back to a fresh start: no table open, empty texts, this version's date.
+void ResetLanguageState();

@@ -1,0 +1,38 @@
+#include "language/resource_inventory.h"
+
+namespace {
+
+void AddRange(QList<qint32>& ids, qint32 first, qint32 last)
+{
+    for (qint32 id = first; id <= last; ++id) {
+        ids << id;
+    }
+}
+
+}  // namespace
+
+QList<qint32> ComputedResourceIDs()
+{
+    QList<qint32> ids;
+    // Texts with a fixed role in every table: the letter-encoding probe, the
+    // soft keyboard's rows and extra keys, the stored text order, the version
+    // date, and the second part of GetTextWithSlash.
+    ids << 1000;
+    AddRange(ids, 50010, 50015);
+    ids << 50030 << 50100 << 200025;
+    // UITexts entries read by the common painters: the bottom bar's and the
+    // detail window's button captions and the row menu's commands.
+    AddRange(ids, 255000, 255006);
+    ids << 255030;
+    // Built-in categories (55000 + ID, FindCategoryName and FindCategoryID):
+    // the default tree, IDs 3 to 69 without 11 and 22 to 24, and the roots.
+    for (qint32 id = 3; id <= 69; ++id) {
+        if (id != 11 && (id < 22 || id > 24)) {
+            ids << 55000 + id;
+        }
+    }
+    AddRange(ids, 55995, 55999);
+    // Built-in currencies (FindCurrencyID) with the default row 58/0.
+    AddRange(ids, 58000, 58012);
+    return ids;
+}
