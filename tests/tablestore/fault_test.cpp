@@ -151,6 +151,15 @@ TEST_F(StoreFault, AFailedFoldKeepsTheJournal)
     db::SetStoreEnv(nullptr);
     const db::Handle r = Open(db::ModeRead);
     EXPECT_EQ(Rows(r), (QStringList{"1|a", "2|b", "3|c"}));
+    // A checkpoint writes the journal left behind into the file.
+    EXPECT_TRUE(db::CheckpointDatabases());
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    EXPECT_FALSE(db::AddNew(r));  // the reading handle stays a reader
+    db::CloseDatabase(r);
+    QDir(dir_.path()).mkdir("copy");
+    ASSERT_TRUE(QFile::copy(PdbFile(), dir_.filePath("copy/T.pdb")));
+    const db::Handle c = db::OpenDatabase(dir_.filePath("copy/T"), db::ModeRead);
+    EXPECT_EQ(Rows(c), (QStringList{"1|a", "2|b", "3|c"}));
 }
 
 TEST_F(StoreFault, CreationThatFailsLeavesNoFile)

@@ -663,6 +663,19 @@ qint32 TableImage::TakeUniqueValue()
     return value;
 }
 
+qint32 TableImage::FoldLeftover()
+{
+    if (writable_ || !info_.journalPresent) {
+        return ErrNone;
+    }
+    if (const qint32 e = AddWriter(); e != ErrNone) {
+        return e;
+    }
+    const bool folded = journalSize_ == 0 || Fold();
+    RemoveWriter();
+    return folded ? ErrNone : ErrIO;
+}
+
 // --- fold ------------------------------------------------------------------
 
 bool TableImage::Fold()

@@ -85,6 +85,9 @@ public:
     // the file system refused; the journal then stays in force.
     bool Fold();
     bool HasJournal() const { return journalSize_ > 0; }
+    // Folds the journal of a table nobody here writes (one a failed fold or
+    // a crash left behind); ErrNone when there is none.
+    qint32 FoldLeftover();
 
 private:
     struct LoadInfo {

@@ -332,8 +332,10 @@ bool CheckpointDatabases()
 {
     bool all = true;
     for (auto& [key, image] : g_store.images) {
-        if (image->Writable() && image->HasJournal()) {
-            all = image->Fold() && all;
+        if (image->Writable()) {
+            all = (!image->HasJournal() || image->Fold()) && all;
+        } else {
+            all = image->FoldLeftover() == ErrNone && all;
         }
     }
     return all;

@@ -104,10 +104,13 @@ void CloseDatabase(Handle h);
 // (ErrInUse) or another process holds it for writing (ErrLocked). A file that
 // is not there counts as deleted.
 void DeleteDatabase(const QString& pathWithoutExtension, bool& success);
-// Writes every table open for writing into its own file, so that the .pdb
-// files alone hold every commit (call before copying table files: between
-// folds the newest commits are in the journal beside the file). False when
-// a table could not be written; its commits are safe in its journal.
+// Writes the journal of every table this process holds (open, or closed and
+// kept in memory) into its own file, so that the .pdb files alone hold every
+// commit. Call it before copying table files: while a table is open for
+// writing, its newest commits are in the journal beside the file. False when
+// a table could not be written (its commits stay safe in its journal) or is
+// held for writing by another process. A journal a crash left beside a table
+// not opened since is folded when the table is next closed after writing.
 bool CheckpointDatabases();
 
 // --- cursor ----------------------------------------------------------------
