@@ -31,7 +31,7 @@ struct HandleState {
 };
 
 // Images of closed tables are kept for a while: the program opens and closes
-// tables for every piece of work, and reading a large table again costs more
+// tables for every task, and reading a large table again costs more
 // than checking that its file did not change.
 constexpr uint64_t kIdleBytes = uint64_t(64) << 20;
 constexpr size_t kIdleImages = 64;

@@ -30,7 +30,8 @@
 //   SchemaString, SortKeys, TableFlag.
 // - Moves (Move*, GoTo*, FindFirst) drop a pending edit, as does DeleteRecord.
 //   While an edit is pending, GetField, ReadRecord and ReadRecordText read the
-//   pending values. A failed UpdateRecord keeps the pending edit.
+//   pending values. A failed UpdateRecord keeps the pending edit, unless its
+//   record is gone (ErrNotFound: another handle deleted it).
 // - The Move* calls return True when a record is current afterwards, else
 //   False with ErrNoRecord (MoveNext from the last record: EOF; MovePrevious
 //   from the first: BOF; MovePrevious from EOF: the last record).
