@@ -10,6 +10,7 @@
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
+#include "money/money_state.h"
 
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)
@@ -19,6 +20,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     ResetDataStoreState();
     ResetLanguageState();
     ResetSettingsState();
+    ResetMoneyState();
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;

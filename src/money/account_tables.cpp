@@ -1,0 +1,171 @@
+#include "money/account_tables.h"
+
+#include "datastore/table_access.h"
+#include "datastore/table_rebuild.h"
+#include "datastore/table_schemas.h"
+#include "money/account_tables_cache.h"
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+// Opens the table, first bringing it into being or into the current layout.
+db::Handle OpenAccountTable(const QString& name, const QString& schema, qint32 fieldCount, int mode)
+{
+    db::Handle handle = 0;
+    if (OpenPDBFile(name, handle, mode, 0)) {
+        if (db::FieldCount(handle) == fieldCount) {
+            return handle;
+        }
+        // The rebuild writes, whatever the caller asked for.
+        if (!IsWritingMode(mode)) {
+            db::CloseDatabase(handle);
+            if (!OpenPDBFile(name, handle, OpenModeReadWrite, 0)) {
+                return 0;
+            }
+        }
+        QString fileName = name;
+        RecreatePDBFile(fileName, schema, handle, 0);
+        if (handle != 0) {
+            db::CloseDatabase(handle);
+        }
+    } else {
+        // A file that is there but does not open (damaged, or held by another
+        // program) is left alone: creating would only make a second file
+        // beside it under another name.
+        if (db::LastOpenError() != db::ErrNoFile) {
+            return 0;
+        }
+        QString fileName = name;
+        CreatePDBFile(fileName, schema, true);
+    }
+    OpenPDBFile(name, handle, mode, 0);
+    return handle;
+}
+
+void SortWhenNotEmpty(db::Handle handle, const QString& keys)
+{
+    db::MoveFirst(handle);
+    if (db::RecordCount(handle) > 0) {
+        db::SortTable(handle, keys);
+    }
+}
+
+void CreateIfMissing(const QString& name, const QString& schema, qint32 fieldCount)
+{
+    const db::Handle handle = OpenAccountTable(name, schema, fieldCount, OpenModeRead);
+    if (handle != 0) {
+        db::CloseDatabase(handle);
+    }
+}
+
+}  // namespace
+
+bool IsWritingMode(int mode)
+{
+    return (mode & 2) != 0;
+}
+
+qint32 IsInfoConfirmed(quint8 info)
+{
+    return (info & InfoConfirmed) != 0 ? 1 : 0;
+}
+
+bool IsRecordMarkedDeleted(db::Handle handle)
+{
+    return (db::RecordAttributes(handle) & db::AttrDeleted) != 0;
+}
+
+QString PaymentsTableFileName(qint32 accountId)
+{
+    return QStringLiteral("P") + QString::number(accountId);
+}
+
+QString BalancesTableFileName(qint32 accountId)
+{
+    return QStringLiteral("B") + QString::number(accountId);
+}
+
+db::Handle OpenPaymentsDatabase(qint32 accountId, int mode)
+{
+    return OpenAccountTable(PaymentsTableFileName(accountId), PaymentsSchema, kPaymentFieldCount,
+                            mode);
+}
+
+db::Handle OpenBalancesDatabase(qint32 accountId, int mode)
+{
+    return OpenAccountTable(BalancesTableFileName(accountId), BalancesSchema, kBalanceFieldCount,
+                            mode);
+}
+
+void SortPaymentsDatabase(db::Handle handle)
+{
+    SortWhenNotEmpty(handle, PaymentsSortKeys);
+}
+
+void SortBalancesDatabase(db::Handle handle)
+{
+    SortWhenNotEmpty(handle, BalancesSortKeys);
+}
+
+void CreateAccountTables(qint32 accountId)
+{
+    CreateIfMissing(PaymentsTableFileName(accountId), PaymentsSchema, kPaymentFieldCount);
+    CreateIfMissing(BalancesTableFileName(accountId), BalancesSchema, kBalanceFieldCount);
+}
+
+void DeleteAccountTables(qint32 accountId, bool alsoBalances)
+{
+    CloseAccountCacheSlot(accountId);
+    DeletePDBFile(PaymentsTableFileName(accountId), false);
+    if (alsoBalances) {
+        DeletePDBFile(BalancesTableFileName(accountId), false);
+    }
+}
+
+bool ActionHasEditedPayments(bool useCache, const ActionRecord& action, qint32 accountId,
+                             qint16& count, bool stopAtFirst)
+{
+    count = 0;
+    if (action.ActionID == 0) {
+        return false;
+    }
+    db::Handle handle = 0;
+    if (useCache) {
+        quint8 slot = 0;
+        handle = GetPaymentsHandle(accountId, OpenModeRead, slot);
+    } else {
+        handle = OpenPaymentsDatabase(accountId, OpenModeRead);
+    }
+    if (handle == 0) {
+        return false;
+    }
+    bool edited = false;
+    if (db::FindFirst(handle, pfActionID, action.ActionID)) {
+        do {
+            if (IsRecordMarkedDeleted(handle) ||
+                db::GetField(handle, pfActionID).toInt() != action.ActionID) {
+                continue;
+            }
+            const auto info = quint8(db::GetField(handle, pfPaymentInfo).toUInt());
+            if (IsInfoConfirmed(info) != 0 || IsFreeStatus(info)) {
+                continue;
+            }
+            const quint8 status = PaymentStatus(info);
+            if ((info & InfoFixed) != 0) {
+                ++count;
+                edited = true;
+            } else if (status == StatusDateEdited || status == StatusAmountEdited ||
+                       status == StatusDateAndAmountEdited) {
+                edited = true;
+            }
+            if (edited && stopAtFirst) {
+                break;
+            }
+        } while (db::MoveNext(handle));
+    }
+    if (!useCache) {
+        db::CloseDatabase(handle);
+    }
+    return edited;
+}

@@ -1,0 +1,44 @@
+#include "money/money_state.h"
+
+#include "datastore/datastore_seams.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
+#include "money/money_seams.h"
+
+#include <set>
+
+namespace {
+MoneyState g_money;
+}
+
+MoneyState& Money()
+{
+    return g_money;
+}
+
+void ResetMoneyState()
+{
+    // A fresh start holds no table open. The main window's handles may be
+    // the cache's own; each handle is closed once.
+    std::set<AFCoreDatabase::Handle> cached;
+    for (int i = 1; i <= g_money.CacheSlotCount; ++i) {
+        const AccountCacheSlot& s = g_money.CacheSlots[i];
+        cached.insert({s.paymentsHandle, s.balancesHandle});
+        cached.insert(s.retiredHandles.begin(), s.retiredHandles.end());
+    }
+    g_money.RatePoolDepth = 0;
+    CloseAccountTables();
+    for (const AFCoreDatabase::Handle handle :
+         {g_money.PaymentsTableHandle, g_money.BalancesTableHandle, g_money.RatesTableHandle,
+          g_money.Conversion.tableHandle}) {
+        if (handle != 0 && cached.count(handle) == 0) {
+            AFCoreDatabase::CloseDatabase(handle);
+        }
+    }
+    g_money = MoneyState{};
+    ResetMoneySeams();
+
+    DataStoreSeams& services = DataStoreServices();
+    services.CreateAccountTables = CreateAccountTables;
+    services.DeleteAccountTables = DeleteAccountTables;
+}

@@ -1,0 +1,405 @@
+#include "money/rates.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_schemas.h"
+#include "foundation/error_report.h"
+#include "money/money_state.h"
+
+#include <cmath>
+#include <functional>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+constexpr qint32 kDateField = 0;
+constexpr qint32 kRateField = 1;
+
+double RecordDate(db::Handle handle)
+{
+    return db::GetField(handle, kDateField).toDouble();
+}
+
+float RecordRate(db::Handle handle)
+{
+    return db::GetField(handle, kRateField).toFloat();
+}
+
+// Whether the table is kept in date order (its first sort key is the date).
+bool SortedByDate(db::Handle handle)
+{
+    const QString first = db::SortKeys(handle).section(QLatin1Char(','), 0, 0).trimmed();
+    return first == QLatin1String("0") || first.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0;
+}
+
+// The same choice on a table in no known order: every record is looked at.
+bool PositionByScan(db::Handle handle, double date)
+{
+    qint32 onOrBefore = -1;
+    double onOrBeforeDate = 0;
+    qint32 earliest = -1;
+    double earliestDate = 0;
+    if (!db::MoveFirst(handle)) {
+        return false;
+    }
+    do {
+        const double d = RecordDate(handle);
+        const qint32 index = db::CurrentRecordIndex(handle);
+        if (d <= date && (onOrBefore < 0 || d >= onOrBeforeDate)) {
+            onOrBefore = index;
+            onOrBeforeDate = d;
+        }
+        if (earliest < 0 || d < earliestDate) {
+            earliest = index;
+            earliestDate = d;
+        }
+    } while (db::MoveNext(handle));
+    return db::GoToRecordIndex(handle, onOrBefore >= 0 ? onOrBefore : earliest);
+}
+
+// 1 + percent / 100 raised to the years, as the exponential of the logarithm.
+double Growth(double percent, double years)
+{
+    return std::exp(years * std::log(1.0 + percent / 100.0));
+}
+
+// Years between two dates, held as a Single as the program always has.
+float YearsBetween(double from, double to)
+{
+    return float((to - from) / 365.0);
+}
+
+void ReportRefusedSort(db::Handle handle)
+{
+    ErrorReport(QStringLiteral("SortRatesDatabase"), 50,
+                QStringLiteral("Unable to sort, code ") + QString::number(db::LastError(handle)),
+                ReportRequest());
+}
+
+}  // namespace
+
+QString Pad4(qint32 number)
+{
+    const QString text = QString::number(number);
+    switch (text.size()) {
+    case 1:
+        return QStringLiteral("000") + text;
+    case 2:
+        return QStringLiteral("00") + text;
+    case 3:
+        return QStringLiteral("0") + text;
+    default:
+        return text;
+    }
+}
+
+QString AppendPad4(const QString& text, qint32 number)
+{
+    return text + Pad4(number);
+}
+
+QString RatesTableName(qint32 currency1, qint32 currency2, qint32 rateSource)
+{
+    const qint32 lower = std::min(currency1, currency2);
+    const qint32 higher = std::max(currency1, currency2);
+    return QStringLiteral("R") + Pad4(lower) + QStringLiteral("x") + Pad4(higher) +
+           QStringLiteral("x") + QString::number(rateSource);
+}
+
+QString IndexSeriesName(qint32 indexId)
+{
+    return AppendPad4(QStringLiteral("I"), indexId);
+}
+
+QString InterestSeriesName(qint32 seriesId)
+{
+    return AppendPad4(QStringLiteral("H"), seriesId);
+}
+
+QString StockSeriesName(qint32 itemId)
+{
+    return AppendPad4(QStringLiteral("S"), itemId);
+}
+
+QString GoodsSeriesName(qint32 itemId)
+{
+    return AppendPad4(QStringLiteral("G"), itemId);
+}
+
+bool PositionOnRateAt(db::Handle handle, double date)
+{
+    if (db::RecordCount(handle) <= 0) {
+        return false;
+    }
+    if (!SortedByDate(handle)) {
+        return PositionByScan(handle, date);
+    }
+    // On a miss the store leaves the cursor on the first later record; on a
+    // hit on the first record of that date, and the last of them is wanted.
+    if (db::FindFirst(handle, kDateField, date)) {
+        while (db::MoveNext(handle) && RecordDate(handle) <= date) {
+        }
+    }
+    if (!db::MovePrevious(handle)) {
+        return db::MoveFirst(handle);
+    }
+    return true;
+}
+
+bool SortRateTable(db::Handle handle)
+{
+    db::MoveFirst(handle);
+    if (db::RecordCount(handle) <= 0) {
+        return true;
+    }
+    return db::SortTable(handle, RatesSortKeys);
+}
+
+void CreateRatesDatabase(const QString& fileName)
+{
+    QString name = fileName;
+    CreatePDBFile(name, RatesSchema, true);
+}
+
+bool OpenRatesDatabase(qint32 currency1, qint32 currency2, qint32 rateSource, int mode)
+{
+    CloseRatesDatabase();
+    return OpenPDBFile(RatesTableName(currency1, currency2, rateSource), Money().RatesTableHandle,
+                       mode, 0);
+}
+
+void CloseRatesDatabase()
+{
+    db::Handle& handle = Money().RatesTableHandle;
+    if (handle != 0) {
+        db::CloseDatabase(handle);
+        handle = 0;
+    }
+}
+
+void SortRatesDatabase()
+{
+    const db::Handle handle = Money().RatesTableHandle;
+    if (handle != 0 && !SortRateTable(handle)) {
+        ReportRefusedSort(handle);
+    }
+}
+
+namespace {
+
+bool KeepingRateTables()
+{
+    const MoneyState& m = Money();
+    return m.RatePoolDepth > 0 || m.CacheSlotCount > 0;
+}
+
+// The look-ups open a file under a handle of their own, so that a table that
+// a screen holds open under RatesTableHandle stays open. The table is sorted;
+// 0 when the file does not open or holds no record. owned is True when the
+// caller closes it again; during a run it stays with the kept tables.
+db::Handle LookUpTable(const QString& fileName, bool& owned,
+                       const std::function<void(db::Handle)>& onRefusedSort)
+{
+    owned = false;
+    auto& kept = Money().KeptRateTables;
+    if (const auto it = kept.find(fileName); it != kept.end()) {
+        return it->second;
+    }
+    db::Handle handle = 0;
+    if (!OpenPDBFile(fileName, handle, OpenModeReadWrite, 0)) {
+        return 0;
+    }
+    if (db::RecordCount(handle) <= 0) {
+        db::CloseDatabase(handle);
+        return 0;
+    }
+    if (!SortRateTable(handle)) {
+        onRefusedSort(handle);
+    }
+    if (KeepingRateTables()) {
+        kept.emplace(fileName, handle);
+    } else {
+        owned = true;
+    }
+    return handle;
+}
+
+}  // namespace
+
+RateTablePool::RateTablePool()
+{
+    ++Money().RatePoolDepth;
+}
+
+RateTablePool::~RateTablePool()
+{
+    MoneyState& m = Money();
+    if (--m.RatePoolDepth <= 0) {
+        m.RatePoolDepth = 0;
+        if (m.CacheSlotCount == 0) {
+            CloseKeptRateTables();
+        }
+    }
+}
+
+void CloseKeptRateTables()
+{
+    auto& kept = Money().KeptRateTables;
+    for (const auto& [name, handle] : kept) {
+        db::CloseDatabase(handle);
+    }
+    kept.clear();
+}
+
+bool FindTableRate(double date, const QString& fileName, float& rate)
+{
+    rate = 1;
+    bool owned = false;
+    const db::Handle handle = LookUpTable(fileName, owned, ReportRefusedSort);
+    if (handle == 0) {
+        return false;
+    }
+    PositionOnRateAt(handle, date);
+    rate = RecordRate(handle);
+    if (owned) {
+        db::CloseDatabase(handle);
+    }
+    return true;
+}
+
+bool FindRate(double date, qint32 currency1, qint32 currency2, qint32 rateSource, float& rate)
+{
+    const bool found = FindTableRate(date, RatesTableName(currency1, currency2, rateSource), rate);
+    if (currency2 < currency1 && rate != 0) {
+        rate = 1.0f / rate;
+    }
+    return found;
+}
+
+bool FindRateRatio(const QString& fileName, double date1, double date2, float& ratio)
+{
+    float first = 0;
+    float second = 0;
+    const bool foundFirst = FindTableRate(date1, fileName, first);
+    const bool foundSecond = FindTableRate(date2, fileName, second);
+    if (foundFirst && foundSecond && first != 0) {
+        ratio = second / first;
+        return true;
+    }
+    ratio = 1;
+    return false;
+}
+
+double FindIntervalRate(double fromDate, double toDate, qint32 interestSeriesId)
+{
+    bool owned = false;
+    const db::Handle handle =
+        LookUpTable(InterestSeriesName(interestSeriesId), owned, [](db::Handle) {
+            ErrorReport(QStringLiteral("FindIntervalRate"), 50, QStringLiteral("Unable to sort"),
+                        ReportRequest());
+        });
+    if (handle == 0) {
+        return 1;
+    }
+    PositionOnRateAt(handle, fromDate);
+    float rate = RecordRate(handle);
+    double start = std::max(fromDate, RecordDate(handle));
+    double factor = 1;
+    while (db::MoveNext(handle)) {
+        const double recordDate = RecordDate(handle);
+        if (recordDate >= toDate) {
+            break;
+        }
+        const float years = YearsBetween(start, recordDate);
+        if (rate > -100 && years > 0) {
+            factor *= Growth(rate, years);
+        }
+        start = recordDate;
+        rate = RecordRate(handle);
+    }
+    if (start < toDate && rate > -100) {
+        factor *= Growth(rate, YearsBetween(start, toDate));
+    }
+    if (owned) {
+        db::CloseDatabase(handle);
+    }
+    return factor;
+}
+
+void OpenConversionRates(qint32 fromCurrency, qint32 toCurrency)
+{
+    // An earlier conversion's table is closed first, so that opening one
+    // conversion after another never leaves a table open behind it.
+    ConversionRatesState& c = Money().Conversion;
+    if (c.tableHandle != 0) {
+        db::CloseDatabase(c.tableHandle);
+        c.tableHandle = 0;
+    }
+    c.tableFound = false;
+    if (fromCurrency == toCurrency || fromCurrency < 0 || toCurrency < 0) {
+        c.active = false;
+        return;
+    }
+    c.active = true;
+    c.fromCurrency = fromCurrency;
+    c.toCurrency = toCurrency;
+    c.tableName = RatesTableName(fromCurrency, toCurrency, Settings().RatesSource);
+    c.multiply = fromCurrency < toCurrency;
+    if (OpenPDBFile(c.tableName, c.tableHandle, OpenModeRead, 0)) {
+        if (db::RecordCount(c.tableHandle) > 0) {
+            c.tableFound = true;
+        } else {
+            db::CloseDatabase(c.tableHandle);
+            c.tableHandle = 0;
+        }
+    }
+}
+
+double ConvertAtDate(double date, double amount, float& rateUsed, double& rateDate)
+{
+    const ConversionRatesState& c = Money().Conversion;
+    if (c.tableHandle == 0) {
+        return 1.0;
+    }
+    PositionOnRateAt(c.tableHandle, date);
+    rateDate = RecordDate(c.tableHandle);
+    const float rate = RecordRate(c.tableHandle);
+    if (c.multiply) {
+        rateUsed = rate;
+        return amount * rate;
+    }
+    if (rate == 0) {
+        rateUsed = 0;
+        return 0;
+    }
+    rateUsed = 1.0f / rate;
+    return amount / rate;
+}
+
+double ConvertAtExactDate(double date, double amount)
+{
+    const ConversionRatesState& c = Money().Conversion;
+    if (c.tableHandle == 0) {
+        return amount;
+    }
+    // The record of that very day when there is one, else the rate then in
+    // force, as every other look-up takes it.
+    PositionOnRateAt(c.tableHandle, date);
+    const float rate = RecordRate(c.tableHandle);
+    if (c.multiply) {
+        return rate == 0 ? 0 : amount / rate;
+    }
+    return amount * rate;
+}
+
+void CloseConversionRates()
+{
+    ConversionRatesState& c = Money().Conversion;
+    if (c.tableHandle != 0) {
+        db::CloseDatabase(c.tableHandle);
+        c.tableHandle = 0;
+    }
+    c.active = false;
+    c.tableFound = false;
+}
