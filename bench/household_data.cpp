@@ -5,15 +5,6 @@
 
 namespace bench {
 
-const QString kActionsSchema = QStringLiteral(
-    "ActionID long,ActionTime date,ActionEndTime date,ActionWhereID long,Sync long,GID long,"
-    "AccountTypeID byte,AccountID long,SpecialID byte,PayTypeID byte,PayDay byte,"
-    "StatStartDate date,StatMonthCount integer,Amount double,Discount single,VATPer single,"
-    "TaxYear integer,TaxMonth byte,NumPayments integer,FirstPayment double,"
-    "FirstPaymentDate date,CurrencyID long,ActionStatusID byte,StatusTime date,"
-    "AmountFunction string,CheckNum string,Description string,Invoice string,Receipt string");
-const QString kActionsSortKeys = QStringLiteral("1");
-
 std::uint64_t Rng::Next()
 {
     // splitmix64

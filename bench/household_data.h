@@ -2,6 +2,7 @@
 // every run and every machine works on the same records.
 #pragma once
 
+#include "datastore/table_schemas.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QString>
@@ -10,11 +11,7 @@
 
 namespace bench {
 
-// The Actions table as the program creates it, and the key it is sorted by.
-extern const QString kActionsSchema;
-extern const QString kActionsSortKeys;
-
-// Field positions in kActionsSchema.
+// Field positions in ActionsSchema.
 enum ActionsField : int {
     fActionID = 0,
     fActionTime = 1,

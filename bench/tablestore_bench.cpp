@@ -170,8 +170,8 @@ db::Handle StoreAdd(const QString& folder, int count, std::string& error)
         error = "CreateDatabase failed: " + std::to_string(db::LastOpenError());
         return 0;
     }
-    if (!db::CreateTable(h, kStoreName, bench::kActionsSchema) ||
-        !db::SortTable(h, bench::kActionsSortKeys)) {
+    if (!db::CreateTable(h, kStoreName, ActionsSchema) ||
+        !db::SortTable(h, ActionsSortKeys)) {
         error = "CreateTable/SortTable failed: " + std::to_string(db::LastError(h));
         db::CloseDatabase(h);
         return 0;
@@ -232,7 +232,7 @@ const std::vector<SqliteColumn>& SqliteColumns()
 {
     static const std::vector<SqliteColumn> columns = [] {
         std::vector<SqliteColumn> out;
-        for (const QString& part : bench::kActionsSchema.split(QLatin1Char(','))) {
+        for (const QString& part : ActionsSchema.split(QLatin1Char(','))) {
             const QStringList words = part.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const QString type = words.value(1);
             SqliteColumn c{words.value(0), Column::Text, "TEXT"};
@@ -733,7 +733,7 @@ void BM_StoreSort(benchmark::State& state)
             break;
         }
         const auto start = Clock::now();
-        const bool ok = db::SortTable(h, bench::kActionsSortKeys);
+        const bool ok = db::SortTable(h, ActionsSortKeys);
         const double stepSeconds = Seconds(start);
         state.SetIterationTime(stepSeconds);
         const auto closeStart = Clock::now();
