@@ -41,6 +41,11 @@ DataStoreSeams Placeholders()
         }
     };
     seams.ShowStatusLabel = [](const QString&) {};
+    seams.ShowNoticePanel = [](const QString&, const QString&) {};
+    seams.HideNoticePanel = [] {};
+    seams.DrawProgressBar = [](int, const QString&) {};
+    seams.FitAndShowList = [](platform::ListControl&) {};
+    seams.ReverseIfRTL = Unchanged;
     seams.UnicodeToHebrew = Unchanged;
     seams.HebrewToUnicode = Unchanged;
     seams.ShapeArabic = Unchanged;

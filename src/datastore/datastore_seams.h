@@ -4,6 +4,8 @@
 // lists them).
 #pragma once
 
+#include "platform/ui/list_control.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,6 +28,21 @@ struct DataStoreSeams {
     // The status label of the main window; an empty text hides it.
     // Placeholder: nothing is shown.
     std::function<void(const QString& text)> ShowStatusLabel;
+
+    // The main window's notice panel without buttons (text, title), its
+    // closing, and its progress bar (percent, text) while the category
+    // table is verified. Placeholders: nothing is shown.
+    std::function<void(const QString& text, const QString& title)> ShowNoticePanel;
+    std::function<void()> HideNoticePanel;
+    std::function<void(int percent, const QString& text)> DrawProgressBar;
+
+    // A category picker's list fitted to its rows and shown (the list
+    // control's window geometry belongs to the screens). Placeholder: the
+    // list is left as it is.
+    std::function<void(platform::ListControl& list)> FitAndShowList;
+    // A name as a right-to-left interface shows it (the text order of the
+    // language layer). Placeholder: the text unchanged.
+    std::function<QString(const QString&)> ReverseIfRTL;
 
     // Conversions of stored texts between Unicode and the Windows code pages,
     // Arabic shaping, and the visual order of right-to-left texts.

@@ -27,12 +27,14 @@ void ResetDataStoreState()
           g_dataStore.ActionsHandle, g_dataStore.ActionCategoriesHandle,
           g_dataStore.ActionPersonsHandle, g_dataStore.CurrenciesHandle, g_dataStore.PersonsHandle,
           g_dataStore.UserVendorsHandle, g_dataStore.CategoriesBudgetHandle,
-          g_dataStore.MonthlySumsHandle, g_dataStore.MemoTableHandle}) {
+          g_dataStore.MonthlySumsHandle, g_dataStore.MemoTableHandle, g_dataStore.SyncTableHandle,
+          g_dataStore.DelRecHandle}) {
         if (handle != 0) {
             AFCoreDatabase::CloseDatabase(handle);
         }
     }
     g_dataStore = DataStoreState{};
     g_dataStore.ProgramFolder = DefaultProgramFolder();
+    g_dataStore.ListSorted.setSorted(true);
     ResetDataStoreSeams();
 }

@@ -3,6 +3,7 @@
 
 #include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
+#include "platform/ui/list_control.h"
 
 #include <QString>
 
@@ -35,6 +36,17 @@ struct DataStoreState {
     AFCoreDatabase::Handle CategoriesBudgetHandle = 0;
     AFCoreDatabase::Handle MonthlySumsHandle = 0;        // CategoriesMSum or PersonsMSum
     AFCoreDatabase::Handle MemoTableHandle = 0;          // MemoDB of the program folder
+    AFCoreDatabase::Handle SyncTableHandle = 0;  // held open for the run from start-up
+    AFCoreDatabase::Handle DelRecHandle = 0;     // open only inside AddDelRec
+    // True while Sync is held open (the start-up verification opened it).
+    bool SyncTableOpen = false;
+
+    // Numbering categories by name: the category whose children are ordered,
+    // whether every level below it is ordered too, and the hidden sorted list
+    // of the main window that does the ordering.
+    qint32 OrderRoot = 0;
+    bool OrderRecursive = false;
+    platform::ListControl ListSorted;
 
     // True while the Actions screen holds the transaction table open under
     // ActionsHandle (set and cleared by the shell).

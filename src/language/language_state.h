@@ -19,6 +19,9 @@ struct LanguageState {
     std::array<QString, kUITextCount> UITexts;
     // The date a language table must carry as its text 50/100.
     double ThisVersionDate = 0;
+    // The language UseEnglishResources put aside until
+    // RestoreLanguageResources.
+    QString SavedLanguageName;
     // The screen shown (CurrentScreenType), which chooses the section of
     // GetScreenText. The main window installs it; until then no screen is
     // shown (0).

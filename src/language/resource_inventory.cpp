@@ -32,6 +32,10 @@ QList<qint32> ComputedResourceIDs()
         }
     }
     AddRange(ids, 55995, 55999);
+    // Start-up verification of the category table: its notice and the
+    // message title; the category picker's "all" row and the suffix of the
+    // row that chooses the parent itself.
+    ids << 61028 << 62001 << 212000 << 212004;
     // Built-in currencies (FindCurrencyID) with the default row 58/0.
     AddRange(ids, 58000, 58012);
     return ids;

@@ -1,0 +1,82 @@
+// The schedule of internet requests (Sync) and the log of deleted records
+// (DelRec), the two tables that carry a data set's synchronisation state.
+// Sync is held open for the whole run once the start-up verification has
+// opened it (DataStore().SyncTableHandle, SyncTableOpen); DelRec is opened
+// only while a deletion is logged.
+#pragma once
+
+#include "datastore/table_records.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+
+// 1950-01-01: a request row that asks for data from no particular date. Not
+// EmptyDate (17899, 1949-01-01), which means "no date" everywhere else.
+inline constexpr double SyncNoStartDate = 18264;
+// Minutes between two successful runs of a new request row: one day.
+inline constexpr qint32 SyncDefaultFrequency = 1440;
+
+// The kind of request held in a row's SyncType. The internet-sync subsystem
+// owns the codes; these are the ones rows of the schedule carry.
+namespace SiteRequestType {
+inline constexpr qint32 AccountLines = 9;  // bank or card lines of the account Code1
+inline constexpr qint32 FinanceBase = 100;  // + finance kind: data of the items Code1..Code3
+}  // namespace SiteRequestType
+
+// One row of Sync.
+struct SyncRecord {
+    DateValue NextSyncTime = 0;
+    qint32 SyncType = 0;
+    qint32 Code1 = 0;
+    qint32 Code2 = 0;
+    qint32 Code3 = 0;
+    qint32 Freq = 0;
+    qint16 HourPrefered = 0;
+    QString RequestXML;
+    DateValue StartingFrom = 0;
+    DateValue LastSyncOK = 0;
+    DateValue LastTry = 0;
+    quint8 LastReturnCode = 0;
+
+    static constexpr auto Fields()
+    {
+        using R = SyncRecord;
+        return std::make_tuple(&R::NextSyncTime, &R::SyncType, &R::Code1, &R::Code2, &R::Code3,
+                               &R::Freq, &R::HourPrefered, &R::RequestXML, &R::StartingFrom,
+                               &R::LastSyncOK, &R::LastTry, &R::LastReturnCode);
+    }
+};
+
+// One row of DelRec.
+struct DelRecEntry {
+    qint32 UID = 0;
+    qint32 TableID = 0;  // TableNumber of the table the record was deleted from
+    qint32 Sync = 0;     // 0 until the deletion has been passed on
+    qint32 TGID = 0;     // the deleted record's GID
+    qint32 TUID = 0;     // the deleted record's key ID
+
+    static constexpr auto Fields()
+    {
+        using R = DelRecEntry;
+        return std::make_tuple(&R::UID, &R::TableID, &R::Sync, &R::TGID, &R::TUID);
+    }
+};
+
+bool OpenSyncDatabase(int mode);
+// Closes Sync; SyncTableOpen becomes False.
+void CloseSyncDatabase();
+// Sorts the open Sync table by NextSyncTime, SyncType. A refused sort ends
+// the program.
+void SortSyncDatabase();
+bool WriteSyncRecord(const SyncRecord& record);
+// Adds a request row due now to the Sync table held open. False (and no row)
+// when the table is not open for writing or the write is refused.
+bool AddSyncSchedule(qint32 syncType, qint32 code1, qint32 code2, qint32 code3,
+                     const QString& requestXml);
+
+bool OpenDelRecDatabase(int mode);
+void CloseDelRecDatabase();
+bool WriteDelRecEntry(const DelRecEntry& entry);
+// Logs the deletion of a record of a synchronised table. True only when the
+// row was written with its own UID.
+bool AddDelRec(qint32 tableId, qint32 gid, qint32 keyId);
