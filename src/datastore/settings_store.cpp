@@ -138,7 +138,7 @@ void EnsureSettingsLayout(DefTable& table, int tableNumber)
         CloseDefDatabase(table);
         OpenDefDatabase(false, OpenModeReadWrite, useDataDef, table);
         QString name = GetDefTableName(useDataDef);
-        RecreatePDBFile(name, kSettingsSchema, table.handle, tableNumber);
+        RecreatePDBFile(name, SettingsSchema, table.handle, tableNumber);
     }
     db::MoveFirst(table.handle);
 }
@@ -227,7 +227,7 @@ QString GetDefTableName(int useDataDef)
 void CreateDefDatabase(int useDataDef)
 {
     QString name = GetDefTableName(useDataDef);
-    CreatePDBFile(name, kSettingsSchema, true);
+    CreatePDBFile(name, SettingsSchema, true);
 }
 
 bool OpenDefDatabase(bool createIfMissing, int mode, int useDataDef, DefTable& table)

@@ -9,12 +9,12 @@
 // variables and the stores never disagree.
 #pragma once
 
+#include "datastore/table_schemas.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QString>
 
-// Settings table schema: one record per setting, sorted by DefID.
-inline const QString kSettingsSchema = QStringLiteral("DefID long,DefLNG long,DefSTR string");
+// Fields of a settings record (SettingsSchema): one record per setting, sorted by DefID.
 constexpr int kSettingsFieldCount = 3;
 
 // useDataDef values.
