@@ -1,8 +1,13 @@
 #include "money/money_seams.h"
 
+#include "datastore/table_records.h"
+
 namespace {
 
 std::map<int, DetailFieldEntry> g_placeholderFields;
+QStringList g_waitCaptions;
+bool g_waitShown = false;
+PlaceholderPanelRequest g_panel;
 
 MoneySeams Placeholders()
 {
@@ -11,6 +16,25 @@ MoneySeams Placeholders()
     seams.SetDetailFieldText = [](int entry, const QString& text) {
         g_placeholderFields[entry].Text = text;
     };
+    seams.ShowWaitLabel = [](const QString& caption) {
+        g_waitCaptions.append(caption);
+        g_waitShown = true;
+    };
+    seams.HideWaitLabel = [] { g_waitShown = false; };
+    seams.OpenMessagePanel = [](const QString& msgAction, const QString& text,
+                                const QString& title, int buttons, bool dontAskBox) {
+        const int count = g_panel.count + 1;
+        g_panel = PlaceholderPanelRequest{msgAction, text, title, buttons, dontAskBox, count};
+    };
+    seams.RefreshPaymentsScreen = [] {};
+    seams.RefreshBalancePanes = [] {};
+    seams.RefreshChartPanes = [] {};
+    seams.OpenChildTable = [](int, AFCoreDatabase::Handle& handle) {
+        handle = 0;
+        return false;
+    };
+    seams.ChangeActionChild = [](const ActionRecord&, int, int, AFCoreDatabase::Handle,
+                                 AFCoreDatabase::Handle, bool) {};
     return seams;
 }
 
@@ -27,6 +51,24 @@ void ResetMoneySeams()
 {
     g_seams = Placeholders();
     g_placeholderFields.clear();
+    g_waitCaptions.clear();
+    g_waitShown = false;
+    g_panel = PlaceholderPanelRequest{};
+}
+
+QStringList& PlaceholderWaitLabel()
+{
+    return g_waitCaptions;
+}
+
+bool& PlaceholderWaitLabelShown()
+{
+    return g_waitShown;
+}
+
+PlaceholderPanelRequest& PlaceholderMessagePanel()
+{
+    return g_panel;
 }
 
 std::map<int, DetailFieldEntry>& PlaceholderDetailFields()

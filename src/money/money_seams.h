@@ -1,9 +1,14 @@
-// Calls from the money engine up into the record detail editor, which is
-// built above it. The editor installs its own functions; until it does, the
+// Calls from the money engine up into the subsystems built above it: the
+// record detail editor, the list screens, the message panel and the
+// dashboard. The editor installs its own functions; until it does, the
 // placeholders below stand in (docs/architecture.md lists them).
 #pragma once
 
+#include "datastore/table_records.h"
+#include "platform/tablestore/tablestore.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -20,6 +25,44 @@ struct MoneySeams {
     // PlaceholderDetailFields() and nothing is shown.
     std::function<void(int entry, qint32 code)> SetDetailFieldCode;
     std::function<void(int entry, const QString& text)> SetDetailFieldText;
+
+    // The wait label of the main window (slow commands show their progress
+    // in it) and its hiding. Placeholders: the captions go into
+    // PlaceholderWaitLabel() and nothing is shown.
+    std::function<void(const QString& caption)> ShowWaitLabel;
+    std::function<void()> HideWaitLabel;
+    // The message panel with a question whose answer runs later through the
+    // pending message action. Placeholder: the request goes into
+    // PlaceholderMessagePanel() and nothing is shown or answered.
+    std::function<void(const QString& msgAction, const QString& text, const QString& title,
+                       int buttons, bool dontAskBox)>
+        OpenMessagePanel;
+    // After payments were rebuilt: the Payments screen shown again when it is
+    // the current screen, and the balance panes of the dashboard refilled;
+    // after the monthly sums were rebuilt, the chart panes redrawn.
+    // Placeholders: nothing to refresh.
+    std::function<void()> RefreshPaymentsScreen;
+    std::function<void()> RefreshBalancePanes;
+    std::function<void()> RefreshChartPanes;
+    // The record editor's child tables: the table of a kind of action lines
+    // opened for writing and sorted, and an action's lines added into the
+    // monthly sums. Placeholders: no child table opens (so the monthly sums
+    // are neither emptied nor rebuilt) and no line is added.
+    std::function<bool(int kind, AFCoreDatabase::Handle& handle)> OpenChildTable;
+    std::function<void(const ActionRecord& action, int kind, int changeMode,
+                       AFCoreDatabase::Handle childHandle, AFCoreDatabase::Handle sumsHandle,
+                       bool force)>
+        ChangeActionChild;
+};
+
+// What the message-panel placeholder was asked to show last.
+struct PlaceholderPanelRequest {
+    QString msgAction;
+    QString text;
+    QString title;
+    int buttons = 0;
+    bool dontAskBox = false;
+    int count = 0;  // how many requests came
 };
 
 MoneySeams& MoneyServices();
@@ -27,3 +70,8 @@ MoneySeams& MoneyServices();
 void ResetMoneySeams();
 // What the placeholders of the detail fields received, by entry number.
 std::map<int, DetailFieldEntry>& PlaceholderDetailFields();
+// The captions the wait-label placeholder received, in order ("" for a
+// hide is not added; WaitLabelShown says whether it is up).
+QStringList& PlaceholderWaitLabel();
+bool& PlaceholderWaitLabelShown();
+PlaceholderPanelRequest& PlaceholderMessagePanel();

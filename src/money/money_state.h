@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -51,6 +52,14 @@ struct ConversionRatesState {
     AFCoreDatabase::Handle tableHandle = 0;
 };
 
+// Free payment records of one table known to a running schedule operation
+// (FreeRecordScope): found by one scan of the table (complete) or freed by
+// the operation itself. Each is checked again before it is reused.
+struct FreeRecordPool {
+    std::deque<qint32> recordIds;
+    bool complete = false;
+};
+
 struct MoneyState {
     // AccountTablesCache: slots 1 to count are in use (index 0 is not used).
     // The count stays at most 32 unless every slot is held by a running
@@ -78,6 +87,15 @@ struct MoneyState {
     // The rate table opened by OpenRatesDatabase; 0 when closed.
     AFCoreDatabase::Handle RatesTableHandle = 0;
     ConversionRatesState Conversion;
+
+    // While a FreeRecordScope exists: the free records of each payments
+    // table the schedule operations touched, by table name.
+    std::map<QString, FreeRecordPool> FreePools;
+    int FreeScopeDepth = 0;
+
+    // The account whose payments the recalculation rebuilds; -1 all
+    // accounts (set by the Options screen before it asks).
+    qint32 RecalcAccountID = -1;
 };
 
 MoneyState& Money();

@@ -1,0 +1,211 @@
+#include "money/card_posting.h"
+
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "foundation/error_report.h"
+#include "foundation/rounding.h"
+#include "money/account_tables.h"
+#include "money/linked_amounts.h"
+#include "money/money_state.h"
+
+#include <QStringList>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+// The end of a billing day: billing records sort after the day's payments.
+constexpr double kEndOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
+
+double ToCents(double amount)
+{
+    return RoundHalfEven(amount * 100) / 100;
+}
+
+bool IsReusableFree(db::Handle handle)
+{
+    return db::GetField(handle, pfPaymentInfo).toUInt() == FreePaymentInfo &&
+           (db::RecordAttributes(handle) & db::AttrDeleted) == 0;
+}
+
+FreeRecordPool* PoolOf(db::Handle handle)
+{
+    if (Money().FreeScopeDepth == 0) {
+        return nullptr;
+    }
+    return &Money().FreePools[db::TableName(handle)];
+}
+
+// Every free record of the table, in table order.
+void FillPool(db::Handle handle, FreeRecordPool& pool)
+{
+    pool.recordIds.clear();
+    for (bool on = db::MoveFirst(handle); on; on = db::MoveNext(handle)) {
+        if (IsReusableFree(handle)) {
+            pool.recordIds.push_back(db::CurrentRecordID(handle));
+        }
+    }
+    pool.complete = true;
+}
+
+bool EditFromPool(db::Handle handle, FreeRecordPool& pool)
+{
+    while (!pool.recordIds.empty()) {
+        const qint32 id = pool.recordIds.front();
+        pool.recordIds.pop_front();
+        // Another record may have taken it since it was noted.
+        if (db::GoToRecordID(handle, id) && IsReusableFree(handle)) {
+            return db::EditRecord(handle);
+        }
+    }
+    return false;
+}
+
+// Whether every section of a billing record's amount text is a plain
+// currency amount that comes to 0 cents.
+bool FunctionSumsToZero(const QString& text)
+{
+    for (const QString& section : text.split(QLatin1Char('|'))) {
+        const QStringList parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() != 3 || parts.at(0) != QLatin1String("c")) {
+            return false;
+        }
+        if (RoundHalfEven(FunctionNumberValue(parts.at(2)) * 100) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Commit(db::Handle handle)
+{
+    if (!db::UpdateRecord(handle)) {
+        ErrorReport(QStringLiteral("AddToCardBillingPayment"), 100,
+                    QStringLiteral("Cound not update the account"), ReportRequest());
+    }
+}
+
+}  // namespace
+
+FreeRecordScope::FreeRecordScope()
+{
+    ++Money().FreeScopeDepth;
+}
+
+FreeRecordScope::~FreeRecordScope()
+{
+    if (--Money().FreeScopeDepth == 0) {
+        Money().FreePools.clear();
+    }
+}
+
+void NoteFreedPaymentRecord(db::Handle handle)
+{
+    if (FreeRecordPool* pool = PoolOf(handle)) {
+        pool->recordIds.push_back(db::CurrentRecordID(handle));
+    }
+}
+
+void GetFreePaymentRecord(db::Handle handle)
+{
+    if (Money().ReuseFreePayments) {
+        if (FreeRecordPool* pool = PoolOf(handle)) {
+            if (EditFromPool(handle, *pool)) {
+                return;
+            }
+            if (!pool->complete) {
+                FillPool(handle, *pool);
+                if (EditFromPool(handle, *pool)) {
+                    return;
+                }
+            }
+        } else if (db::FindFirst(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo))) {
+            // A free record a handheld marked deleted stays as it is: reusing
+            // it would hide the new payment.
+            do {
+                if (IsReusableFree(handle)) {
+                    db::EditRecord(handle);
+                    return;
+                }
+            } while (db::MoveNext(handle));
+        }
+    }
+    db::AddNew(handle);
+}
+
+void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billingDate, double amount,
+                             qint32 currency)
+{
+    bool found = false;
+    if (db::FindFirst(handle, pfPaymentTime, billingDate)) {
+        do {
+            if (db::GetField(handle, pfPaymentTime).toDouble() > billingDate) {
+                break;
+            }
+            const quint8 info = quint8(db::GetField(handle, pfPaymentInfo).toUInt());
+            if (!IsFreeStatus(info) && IsInfoConfirmed(info) != 0 &&
+                db::GetField(handle, pfActionID).toInt() == billingId &&
+                (db::RecordAttributes(handle) & db::AttrDeleted) == 0) {
+                found = true;
+                break;
+            }
+        } while (db::MoveNext(handle));
+    }
+
+    if (found) {
+        db::EditRecord(handle);
+        QString function = db::GetField(handle, pfAmountFunction).toString();
+        const double orig = db::GetField(handle, pfOrigAmount).toDouble();
+        const qint32 ownCurrency = db::GetField(handle, pfCurrencyID).toInt();
+        if (!function.isEmpty() || ownCurrency != currency) {
+            // Several currencies: one section each; OrigAmount keeps the first.
+            if (function.isEmpty()) {
+                AddAmountToFunction(function, orig, ownCurrency);
+            }
+            AddAmountToFunction(function, amount, currency);
+            db::SetField(handle, pfAmountFunction, function);
+            if (FunctionSumsToZero(function)) {
+                db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
+            }
+        } else {
+            const double total = ToCents(orig + amount);
+            db::SetField(handle, pfOrigAmount, total);
+            if (total == 0) {
+                db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
+            }
+        }
+        const bool freed = db::GetField(handle, pfPaymentInfo).toUInt() == FreePaymentInfo;
+        Commit(handle);
+        if (freed) {
+            NoteFreedPaymentRecord(handle);
+        }
+        return;
+    }
+
+    PaymentRecord billing;
+    billing.PaymentTime = billingDate;
+    billing.ActionTime = billingDate + kEndOfDay;
+    billing.ActionID = billingId;
+    billing.PaymentInfo = InfoConfirmed;
+    billing.PaymentNum = 1;
+    billing.TotPaymentNum = 1;
+    billing.OrigAmount = ToCents(amount);
+    billing.CurrencyID = currency;
+    GetFreePaymentRecord(handle);
+    WriteRecordFrom(handle, billing);
+    Commit(handle);
+}
+
+CardPostingInfo ReadCardPostingInfo(qint32 cardAccountId, const QString& procedure)
+{
+    CardPostingInfo info;
+    if (!OpenAccountsDatabase(OpenModeRead)) {
+        ErrorReport(procedure, 100, QStringLiteral("Cound not open accounts"), ReportRequest());
+        return info;
+    }
+    QString name;
+    info.balanceAccountId =
+        GetAccountCardInfo(cardAccountId, info.payoff, info.extraCredit, name);
+    CloseAccountsDatabase();
+    return info;
+}

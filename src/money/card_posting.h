@@ -1,0 +1,44 @@
+// The posting of a credit card's payments to the account that pays the
+// card: one billing record per billing date and other account in each table
+// of the pair, and the reuse of free payment records.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+
+// Adds the amount in the currency to the billing record of the billing ID
+// (the other account) on the billing date, making the record when there is
+// none. A record whose amounts come back to 0 becomes free.
+void AddToCardBillingPayment(AFCoreDatabase::Handle handle, qint32 billingId, double billingDate,
+                             double amount, qint32 currency);
+// Leaves the table with a record being edited (a free one while
+// ReuseFreePayments) or added.
+void GetFreePaymentRecord(AFCoreDatabase::Handle handle);
+// Remembers that the current record of the table was just made free, so a
+// running FreeRecordScope can hand it out again.
+void NoteFreedPaymentRecord(AFCoreDatabase::Handle handle);
+
+// While one exists, the schedule operations remember the free records of
+// the tables they touch, so that reusing them needs no search of the table
+// per payment. Nested scopes share the outermost one's memory, which ends
+// with it. Code that writes payments tables outside the schedule operations
+// must not run while a scope exists.
+class FreeRecordScope {
+public:
+    FreeRecordScope();
+    ~FreeRecordScope();
+    FreeRecordScope(const FreeRecordScope&) = delete;
+    FreeRecordScope& operator=(const FreeRecordScope&) = delete;
+};
+
+// A card's posting details read from Accounts (opened for reading for the
+// purpose): whether the action's account is a card paid off from another
+// account, which one, and the days to its billing. A fatal report when
+// Accounts cannot be opened (procedure given).
+struct CardPostingInfo {
+    qint32 balanceAccountId = 0;
+    quint8 payoff = 0;
+    qint16 extraCredit = 0;
+};
+CardPostingInfo ReadCardPostingInfo(qint32 cardAccountId, const QString& procedure);

@@ -1,0 +1,504 @@
+#include "money/payment_schedule.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "foundation/dates.h"
+#include "foundation/error_report.h"
+#include "foundation/rounding.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
+#include "money/balances.h"
+#include "money/linked_amounts.h"
+#include "money/money_state.h"
+#include "money/rates.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+// 1 Sunday to 7 Saturday; day 0 (1899-12-30) was a Saturday.
+int WeekdayOf(double date)
+{
+    const qint64 day = qint64(std::floor(date));
+    return int(((day % 7) + 7 + 6) % 7) + 1;
+}
+
+// The payment date of month m: the pay day of that month, or of the next one
+// when the pay day comes before the day the schedule counts from. Days past
+// a month's end roll into the next month.
+double PaymentDateOfMonth(int year, int month, int day, int payDay)
+{
+    return payDay >= day ? DateSerial(year, month, payDay) : DateSerial(year, month + 1, payDay);
+}
+
+bool IsCard(const ActionRecord& action)
+{
+    return action.AccountTypeID == CreditCardAccountType;
+}
+
+// Walks the action's schedule up to the date and hands each payment to the
+// visitor: its undiscounted position (date before the day off, occurrence,
+// number) and its amount in cents with the discount, the last instalment
+// taking the remainder of the total.
+template <typename Visitor>
+void WalkSchedule(const ActionRecord& action, double untilDate, Visitor&& visit)
+{
+    const quint8 special = action.SpecialID;
+    const bool instalments = special <= InstalmentsFromFirstPaymentDate;
+    const double base =
+        special == InstalmentsFromFirstPaymentDate ? action.FirstPaymentDate : action.ActionTime;
+    int y = 0, m = 0, d = 0;
+    DateParts(base, y, m, d);
+    const bool card = IsCard(action);
+    int payDay = card ? action.PayDay : d;
+    double occurrence = action.ActionTime;
+    double date = PaymentDateOfMonth(y, m, d, payDay);
+
+    if (date > untilDate) {
+        return;
+    }
+    if (instalments ? action.NumPayments <= 0 : action.ActionTime > action.ActionEndTime) {
+        return;
+    }
+
+    // Amounts in cents: a payment is amount x (100 + discount), rounded.
+    const double factor = 100.0 + double(action.Discount);
+    const qint64 regularCents = qint64(RoundHalfEven(action.Amount * factor));
+    const int count = action.NumPayments;
+    qint64 firstCents = 0, restCents = 0, lastCents = 0;
+    if (instalments) {
+        firstCents = qint64(RoundHalfEven(action.FirstPayment * factor));
+        if (count > 1) {
+            const double rest =
+                RoundHalfEven((action.Amount - action.FirstPayment) / (count - 1) * 100) / 100;
+            restCents = qint64(RoundHalfEven(rest * factor));
+            // The last instalment takes what the rounding of the others left.
+            lastCents = regularCents - firstCents - restCents * (count - 2);
+        }
+    }
+
+    int index = 0;  // instalments so far, or occurrences of a standing order
+    const int months = special - 1;
+    for (;;) {
+        if (date > NoBalanceDate) {
+            qint64 cents = regularCents;
+            if (instalments) {
+                cents = index == 0 ? firstCents : (index == count - 1 ? lastCents : restCents);
+            }
+            const qint16 number = instalments ? qint16(index + 1) : qint16(1);
+            visit(date, occurrence, number, cents);
+        }
+        ++index;
+        if (special >= EveryTwoWeeks) {
+            occurrence += special == EveryTwoWeeks ? 14 : 7;
+            DateParts(occurrence, y, m, d);
+            if (!card) {
+                payDay = d;
+            }
+            date = PaymentDateOfMonth(y, m, d, payDay);
+            if (!(date <= untilDate && occurrence <= action.ActionEndTime)) {
+                break;
+            }
+        } else if (!instalments) {
+            // Counted from the action's own day each time, so that a short
+            // month does not pull later payments forward.
+            occurrence = DateSerial(y, m + index * months, d);
+            date = PaymentDateOfMonth(y, m + index * months, d, payDay);
+            if (!(date <= untilDate && occurrence <= action.ActionEndTime)) {
+                break;
+            }
+        } else {
+            date = PaymentDateOfMonth(y, m + index, d, payDay);
+            if (!(date <= untilDate && index < count)) {
+                break;
+            }
+        }
+    }
+}
+
+struct OpenedPaymentsTable {
+    db::Handle handle = 0;
+    bool owned = false;
+};
+
+OpenedPaymentsTable TakePaymentsTable(qint32 accountId, bool useCache)
+{
+    OpenedPaymentsTable t;
+    if (useCache) {
+        quint8 slot = 0;
+        t.handle = GetPaymentsHandle(accountId, OpenModeReadWrite, slot);
+    } else {
+        t.handle = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
+        t.owned = t.handle != 0;
+    }
+    if (t.handle != 0) {
+        // Sorted even while empty: every record written is then placed by date.
+        db::SortTable(t.handle, PaymentsSortKeys);
+    }
+    return t;
+}
+
+void Release(OpenedPaymentsTable& t)
+{
+    if (t.owned) {
+        db::CloseDatabase(t.handle);
+    }
+    t = {};
+}
+
+// Posts a card payment (or its reversal, with the sign turned) to both
+// tables of the pair.
+void PostCardAmount(db::Handle cardHandle, db::Handle balanceHandle, qint32 cardId,
+                    const CardPostingInfo& card, double paymentTime, double amount, qint32 currency)
+{
+    const double billingDate = paymentTime + card.extraCredit;
+    AddToCardBillingPayment(balanceHandle, cardId, billingDate, amount, currency);
+    AddToCardBillingPayment(cardHandle, card.balanceAccountId, billingDate, -amount, currency);
+}
+
+}  // namespace
+
+double SkipDayOff(double date)
+{
+    const quint8 dayOff = Settings().WeeklyDayOff;
+    if (dayOff != 0 && WeekdayOf(date) == dayOff) {
+        return date + 1;
+    }
+    return date;
+}
+
+std::vector<PlannedPayment> PlanActionPayments(const ActionRecord& action, double untilDate)
+{
+    std::vector<PlannedPayment> plan;
+    WalkSchedule(action, untilDate, [&](double date, double occurrence, qint16 number, qint64 cents) {
+        plan.push_back({SkipDayOff(date), occurrence, number, cents});
+    });
+    return plan;
+}
+
+void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDate, bool& postCard,
+                       double& sum, bool& ok, qint32& count, quint8 mode)
+{
+    count = 0;
+    sum = 0;
+    ok = true;
+    const std::vector<PlannedPayment> plan = PlanActionPayments(action, untilDate);
+    // Nothing to generate: no table is opened.
+    {
+        const double base = action.SpecialID == InstalmentsFromFirstPaymentDate
+                                ? action.FirstPaymentDate
+                                : action.ActionTime;
+        int y = 0, m = 0, d = 0;
+        DateParts(base, y, m, d);
+        const double first = PaymentDateOfMonth(y, m, d, IsCard(action) ? action.PayDay : d);
+        const bool generates = action.SpecialID <= InstalmentsFromFirstPaymentDate
+                                   ? action.NumPayments > 0
+                                   : action.ActionTime <= action.ActionEndTime;
+        if (first > untilDate || !generates) {
+            return;
+        }
+    }
+
+    if (mode != ScheduleWrite) {
+        const qint32 second = Settings().SecondAmountCurrencyID;
+        Money().AccountCurrencyID = FindAccountCurrency(action.AccountID);
+        OpenConversionRates(Money().AccountCurrencyID, second);
+        for (const PlannedPayment& p : plan) {
+            if (ok) {
+                PaymentRecord payment;
+                payment.PaymentTime = p.paymentTime;
+                payment.OrigAmount = double(p.cents) / 100;
+                payment.CurrencyID = action.CurrencyID;
+                if (!action.AmountFunction.isEmpty()) {
+                    payment.AmountFunction =
+                        ReplaceFunctionAmount(action.AmountFunction, payment.OrigAmount);
+                }
+                double secondAmount = 0, accountAmount = 0;
+                bool secondOk = false, accountOk = false;
+                ConvertPaymentAmount(payment, second, secondAmount, accountAmount, secondOk,
+                                     accountOk);
+                if (secondOk) {
+                    sum += secondAmount;
+                } else {
+                    ok = false;
+                    sum = 0;
+                }
+            }
+            ++count;
+        }
+        CloseConversionRates();
+        return;
+    }
+
+    FreeRecordScope scope;
+    AccountTablesHold holdAccount(action.AccountID);
+    OpenedPaymentsTable own = TakePaymentsTable(action.AccountID, useCache);
+    if (own.handle == 0) {
+        ErrorReport(QStringLiteral("CreateTMPPayments"), 100,
+                    QStringLiteral("Cound not update the account"), ReportRequest());
+        return;
+    }
+    // The caller's table (the editor's, after a take-back) is its own again
+    // afterwards.
+    const db::Handle callersHandle = Money().PaymentsTableHandle;
+    Money().PaymentsTableHandle = own.handle;
+
+    CardPostingInfo card;
+    OpenedPaymentsTable balance;
+    std::optional<AccountTablesHold> holdBalance;
+    if (postCard && IsCard(action)) {
+        card = ReadCardPostingInfo(action.AccountID, QStringLiteral("CreateTMPPayments"));
+        if (card.payoff == 0 || card.balanceAccountId == 0) {
+            postCard = false;
+        } else {
+            holdBalance.emplace(card.balanceAccountId);
+            balance = TakePaymentsTable(card.balanceAccountId, useCache);
+            if (balance.handle == 0) {
+                postCard = false;
+            }
+        }
+    }
+    const bool posting = postCard && IsCard(action);
+
+    PaymentRecord payment;
+    payment.ActionID = action.ActionID;
+    payment.TotPaymentNum = action.NumPayments;
+    payment.CurrencyID = action.CurrencyID;
+    payment.Description = action.Description;
+
+    qint64 running = 0;
+    bool pending = false;
+    double pendingTime = 0;
+    qint64 pendingCents = 0;
+    const db::Handle h = own.handle;
+    for (const PlannedPayment& p : plan) {
+        if (pending) {
+            PostCardAmount(h, balance.handle, action.AccountID, card, pendingTime,
+                           double(pendingCents) / 100, action.CurrencyID);
+            pending = false;
+        }
+        payment.PaymentTime = p.paymentTime;
+        payment.ActionTime = p.actionTime;
+        payment.PaymentNum = p.paymentNum;
+        payment.OrigAmount = double(p.cents) / 100;
+        payment.AmountFunction = action.AmountFunction.isEmpty()
+                                     ? QString()
+                                     : ReplaceFunctionAmount(action.AmountFunction,
+                                                             payment.OrigAmount);
+        GetFreePaymentRecord(h);
+        WriteRecordFrom(h, payment);
+        if (!db::UpdateRecord(h)) {
+            ErrorReport(QStringLiteral("CreateTMPPayments"), 100,
+                        QStringLiteral("Cound not update the account"), ReportRequest());
+            pending = false;
+            break;
+        }
+        ++count;
+        running += p.cents;
+        if (posting && running != 0) {
+            pending = true;
+            pendingTime = p.paymentTime;
+            pendingCents = p.cents;
+        }
+    }
+    if (pending) {
+        PostCardAmount(h, balance.handle, action.AccountID, card, pendingTime,
+                       double(pendingCents) / 100, action.CurrencyID);
+    }
+
+    Release(balance);
+    Money().PaymentsTableHandle = callersHandle;
+    Release(own);
+}
+
+void RebuildActionPayments(const ActionRecord& action, bool useCache)
+{
+    bool postCard = true;
+    double sum = 0;
+    bool ok = true;
+    qint32 count = 0;
+    const double horizon =
+        Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
+    CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count, ScheduleWrite);
+}
+
+void MarkAllTmpPaymentsAction(const ActionRecord& action)
+{
+    const db::Handle h = Money().PaymentsTableHandle;
+    if (h == 0) {
+        return;
+    }
+    FreeRecordScope scope;
+    CardPostingInfo card;
+    db::Handle balance = 0;
+    if (IsCard(action)) {
+        card = ReadCardPostingInfo(action.AccountID, QStringLiteral("MarkAllTmpPaymentsAction"));
+        if (card.payoff != 0 && card.balanceAccountId != 0) {
+            balance = OpenPaymentsDatabase(card.balanceAccountId, OpenModeReadWrite);
+            if (balance != 0) {
+                db::SortTable(balance, PaymentsSortKeys);
+            }
+        }
+    }
+
+    // What the posting of an edited payment used: the date and amount the
+    // schedule gave it, not the ones the user typed since.
+    std::optional<std::map<std::pair<double, qint16>, PlannedPayment>> planned;
+    auto postedOf = [&](double& time, qint64& cents) {
+        if (!planned) {
+            planned.emplace();
+            const double horizon =
+                Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
+            for (const PlannedPayment& p : PlanActionPayments(action, horizon)) {
+                (*planned)[{p.actionTime, p.paymentNum}] = p;
+            }
+        }
+        const double occurrence = db::GetField(h, pfActionTime).toDouble();
+        const qint16 number = qint16(db::GetField(h, pfPaymentNum).toInt());
+        const auto it = planned->find({occurrence, number});
+        if (it != planned->end()) {
+            time = it->second.paymentTime;
+            cents = it->second.cents;
+        }
+    };
+
+    qint64 running = 0;
+    bool pending = false;
+    double pendingTime = 0;
+    qint64 pendingCents = 0;
+    auto reverse = [&] {
+        if (pending && running != 0 && balance != 0) {
+            PostCardAmount(h, balance, action.AccountID, card, pendingTime,
+                           -double(pendingCents) / 100, action.CurrencyID);
+        }
+        pending = false;
+    };
+
+    bool on = db::FindFirst(h, pfActionID, action.ActionID);
+    while (on) {
+        const quint8 info = quint8(db::GetField(h, pfPaymentInfo).toUInt());
+        if (db::GetField(h, pfActionID).toInt() == action.ActionID && !IsFreeStatus(info) &&
+            IsInfoConfirmed(info) == 0 && (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
+            const qint32 id = db::CurrentRecordID(h);
+            if (pending) {
+                reverse();
+                db::GoToRecordID(h, id);
+            }
+            double time = db::GetField(h, pfPaymentTime).toDouble();
+            qint64 cents = qint64(RoundHalfEven(db::GetField(h, pfOrigAmount).toDouble() * 100));
+            const quint8 status = PaymentStatus(info);
+            if (balance != 0 && (status != StatusGenerated || (info & InfoFixed) != 0)) {
+                postedOf(time, cents);
+            }
+            db::EditRecord(h);
+            db::SetField(h, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
+            if (!db::UpdateRecord(h)) {
+                ErrorReport(QStringLiteral("MarkAllTmpPaymentsAction"), 100,
+                            QStringLiteral("Cound not update the account"), ReportRequest());
+                break;
+            }
+            NoteFreedPaymentRecord(h);
+            running -= cents;
+            pending = true;
+            pendingTime = time;
+            pendingCents = cents;
+        }
+        on = db::MoveNext(h);
+    }
+    reverse();
+    if (balance != 0) {
+        db::CloseDatabase(balance);
+    }
+}
+
+void MovePaymentsToAction(db::Handle handle, qint32 oldActionId, qint32 newActionId,
+                          double untilDate)
+{
+    bool on = db::FindFirst(handle, pfActionID, oldActionId);
+    while (on) {
+        const quint8 info = quint8(db::GetField(handle, pfPaymentInfo).toUInt());
+        if (db::GetField(handle, pfActionID).toInt() == oldActionId && !IsFreeStatus(info) &&
+            (db::RecordAttributes(handle) & db::AttrDeleted) == 0) {
+            if (db::GetField(handle, pfActionTime).toDouble() > untilDate) {
+                break;
+            }
+            if (IsInfoConfirmed(info) == 0) {
+                db::EditRecord(handle);
+                db::SetField(handle, pfActionID, newActionId);
+                db::UpdateRecord(handle);
+            }
+        }
+        on = db::MoveNext(handle);
+    }
+}
+
+void NextPayDayDate(quint8 payDay, double date, double& result)
+{
+    const double day = std::floor(date);
+    double firstOfMonth = 0;
+    for (int k = 27; k <= 32; ++k) {
+        const int dayOfMonth = DayOf(day + k);
+        if (dayOfMonth == payDay) {
+            result = day + k;
+            return;
+        }
+        if (dayOfMonth == 1 && firstOfMonth == 0) {
+            firstOfMonth = day + k;
+        }
+    }
+    result = firstOfMonth;
+}
+
+void NextSameDayDate(double referenceDate, double fromDate, double limitDate, double& result)
+{
+    const int wanted = DayOf(referenceDate);
+    double date = std::floor(fromDate);
+    // A day of month exists at least every few months (the 31st the least).
+    for (int i = 0; i < 400 && DayOf(date) != wanted; ++i) {
+        date += 1;
+    }
+    result = date > limitDate || DayOf(date) != wanted ? NoBalanceDate : date;
+}
+
+bool SumActionPayments(double& total, qint16& count, const ActionRecord& action, qint32 accountId)
+{
+    total = 0;
+    count = 0;
+    quint8 slot = 0;
+    const db::Handle h = GetPaymentsHandle(accountId, OpenModeRead, slot);
+    if (h == 0 || !db::FindFirst(h, pfActionID, action.ActionID)) {
+        return true;
+    }
+    AccountTablesHold hold(accountId);
+    const qint32 second = Settings().SecondAmountCurrencyID;
+    Money().AccountCurrencyID = FindAccountCurrency(accountId);
+    OpenConversionRates(Money().AccountCurrencyID, second);
+    bool ok = true;
+    for (bool on = true; on; on = db::MoveNext(h)) {
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+            continue;
+        }
+        PaymentRecord p;
+        ReadRecordInto(h, p);
+        if (p.ActionID != action.ActionID || IsFreeStatus(p.PaymentInfo) ||
+            IsInfoConfirmed(p.PaymentInfo) != 0) {
+            continue;
+        }
+        double secondAmount = 0, accountAmount = 0;
+        bool accountOk = false;
+        ConvertPaymentAmount(p, second, secondAmount, accountAmount, ok, accountOk);
+        total += secondAmount;
+        ++count;
+        if (!ok) {
+            break;
+        }
+    }
+    CloseConversionRates();
+    return ok;
+}

@@ -1,0 +1,76 @@
+// An action's payment schedule: the dated payments that an income, an
+// expense or a standing order puts into its account's payments table up to
+// the horizon, the posting of a card's payments to the account that pays the
+// card, and the taking back of a schedule before the action is edited.
+#pragma once
+
+#include "datastore/table_records.h"
+#include "money/card_posting.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <vector>
+
+// CreateTMPPayments modes.
+inline constexpr quint8 ScheduleWrite = 1;
+inline constexpr quint8 ScheduleSum = 2;
+
+// Recurrence codes (ActionRecord::SpecialID).
+inline constexpr quint8 InstalmentsFromActionTime = 0;
+inline constexpr quint8 InstalmentsFromFirstPaymentDate = 1;
+inline constexpr quint8 EveryTwoWeeks = 254;
+inline constexpr quint8 EveryWeek = 255;
+
+inline constexpr quint8 CreditCardAccountType = 1;
+
+// One payment of a schedule as the generator computes it, before it is
+// written: its date (off the weekly day off), its occurrence, its number and
+// its amount in whole cents.
+struct PlannedPayment {
+    double paymentTime = 0;
+    double actionTime = 0;
+    qint16 paymentNum = 0;
+    qint64 cents = 0;
+};
+
+// The payments the action's schedule holds up to the date, in order (dates
+// on or before 1950-01-01 are left out, as the generator skips them). The
+// card's pay day is the action's PayDay when it is a card action.
+std::vector<PlannedPayment> PlanActionPayments(const ActionRecord& action, double untilDate);
+
+// Generates the action's schedule up to untilDate. Write mode puts every
+// payment into a free or new record of the account's payments table (from
+// the cache when useCache) and, with postCard on a card paid off from
+// another account, posts each payment to that account on its billing date;
+// postCard comes back False when the posting could not be made. Sum mode
+// writes nothing: count and sum (in SecondAmountCurrencyID; ok False and sum
+// 0 when a payment cannot be converted) are those of the schedule that write
+// mode would write. Every schedule sums exactly to its amount: the last
+// instalment takes what rounding the others to cents left over.
+void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDate, bool& postCard,
+                       double& sum, bool& ok, qint32& count, quint8 mode);
+// The whole schedule to the horizon, written, with the card posting.
+void RebuildActionPayments(const ActionRecord& action, bool useCache);
+// Takes the action's schedule back: its unconfirmed payments in
+// Money().PaymentsTableHandle (open for writing on the action's account's
+// table, sorted) become free records, and what the card posting of each put
+// into the paying account is reversed: the date and amount it was posted
+// with, even when the user edited the payment since.
+void MarkAllTmpPaymentsAction(const ActionRecord& action);
+
+// The day after when the date falls on the weekly day off (setting 18; 0
+// none), else the date.
+double SkipDayOff(double date);
+// Moves the unconfirmed payments of the old action up to the until date to
+// the new action (a repeating action split in two).
+void MovePaymentsToAction(AFCoreDatabase::Handle handle, qint32 oldActionId, qint32 newActionId,
+                          double untilDate);
+// The next date 27 to 32 days after the date that falls on the pay day; the
+// 1st of a month met there when the month has no such day; else 0.
+void NextPayDayDate(quint8 payDay, double date, double& result);
+// The first date from fromDate on with the day of month of the reference
+// date; 1950-01-01 when that is after the limit.
+void NextSameDayDate(double referenceDate, double fromDate, double limitDate, double& result);
+// The number and total (in SecondAmountCurrencyID) of the action's open
+// payments; False when the last conversion failed.
+bool SumActionPayments(double& total, qint16& count, const ActionRecord& action, qint32 accountId);
+

@@ -1,0 +1,256 @@
+#include "money/recalculation.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "language/language_tables.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
+#include "money/card_posting.h"
+#include "money/linked_amounts.h"
+#include "money/money_seams.h"
+#include "money/money_state.h"
+#include "money/payment_schedule.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+// Message panel buttons: a Yes/No question.
+constexpr int kYesNoButtons = 4;
+// Child table kind of the category lines, and the change mode that adds an
+// action's contributions.
+constexpr int kCategoryLines = 1;
+constexpr int kContributionsAdded = 5;
+constexpr double kEndOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
+
+// The cards paid off from the account.
+std::vector<qint32> CardsPaidFrom(qint32 accountId)
+{
+    std::vector<qint32> cards;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
+        return cards;
+    }
+    AccountRecord account;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        ReadRecordInto(h, account);
+        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 &&
+            account.CreditCardBalanceAccountID == accountId && account.AccountID != accountId) {
+            cards.push_back(account.AccountID);
+        }
+    }
+    db::CloseDatabase(h);
+    return cards;
+}
+
+// The paying account whose table holds the card's postings, 0 when the card
+// is not paid off from another account.
+qint32 PayingAccountOf(qint32 accountId)
+{
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
+        return 0;
+    }
+    qint32 paying = 0;
+    if (db::FindFirst(h, 0, accountId)) {
+        AccountRecord account;
+        ReadRecordInto(h, account);
+        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 &&
+            account.CreditCardBalanceAccountID != accountId) {
+            paying = account.CreditCardBalanceAccountID;
+        }
+    }
+    db::CloseDatabase(h);
+    return paying;
+}
+
+// Hands each billing record of the card's table toward the other account to
+// the visitor, one call per currency section: (date, amount, currency).
+template <typename Visitor>
+void ForEachBillingAmount(qint32 cardId, qint32 otherAccountId, Visitor&& visit)
+{
+    const db::Handle h = OpenPaymentsDatabase(cardId, OpenModeRead);
+    if (h == 0) {
+        return;
+    }
+    std::vector<PaymentRecord> billing;
+    PaymentRecord p;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+            continue;
+        }
+        ReadRecordInto(h, p);
+        if (p.ActionID == otherAccountId && IsInfoConfirmed(p.PaymentInfo) != 0 &&
+            !IsFreeStatus(p.PaymentInfo) &&
+            std::abs(p.ActionTime - (p.PaymentTime + kEndOfDay)) < 1e-6) {
+            billing.push_back(p);
+        }
+    }
+    db::CloseDatabase(h);
+    for (const PaymentRecord& b : billing) {
+        if (b.AmountFunction.isEmpty()) {
+            visit(b.PaymentTime, b.OrigAmount, b.CurrencyID);
+            continue;
+        }
+        for (const QString& section : b.AmountFunction.split(QLatin1Char('|'))) {
+            const QStringList parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (parts.size() == 3 && parts.at(0) == QLatin1String("c")) {
+                visit(b.PaymentTime, FunctionNumberValue(parts.at(2)), parts.at(1).toInt());
+            }
+        }
+    }
+}
+
+// Posts into the account's table the amounts of the card's billing records
+// toward it, each with the given sign (+1 mirrors what the card holds, so
+// that the account carries the card's charges; the card holds them negated).
+void PostBillingInto(qint32 accountId, qint32 cardId, double sign)
+{
+    const db::Handle target = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
+    if (target == 0) {
+        return;
+    }
+    db::SortTable(target, PaymentsSortKeys);
+    ForEachBillingAmount(cardId, accountId, [&](double date, double amount, qint32 currency) {
+        AddToCardBillingPayment(target, cardId, date, sign * amount, currency);
+    });
+    db::CloseDatabase(target);
+}
+
+}  // namespace
+
+void ProgressLabel::RecordDone()
+{
+    ++done_;
+    if (count_ <= 0) {
+        return;
+    }
+    // Whole tenths, counted exactly; at most one caption per record.
+    if (qint64(done_) * 10 >= qint64(tenths_ + 1) * count_) {
+        MoneyServices().ShowWaitLabel(QString::number(qint64(done_) * 100 / count_) +
+                                      QLatin1Char('%'));
+        ++tenths_;
+    }
+}
+
+void AskRecalculateAllPayments()
+{
+    MoneyServices().OpenMessagePanel(QStringLiteral("RAP"), GetResourceText(61, 152),
+                                     GetResourceText(62, 1), kYesNoButtons, false);
+}
+
+void RecalculateAllPayments()
+{
+    MoneyServices().ShowWaitLabel(QString());
+    const qint32 target = Money().RecalcAccountID;
+    CloseAccountTables();
+
+    std::vector<qint32> cards;
+    std::set<qint32> rebuilt;
+    if (target == -1) {
+        DeleteAllAccountTables(false);
+    } else {
+        rebuilt.insert(target);
+        cards = CardsPaidFrom(target);
+        rebuilt.insert(cards.begin(), cards.end());
+        // The cards' schedules are taken back while the account's old table
+        // still holds what they posted.
+        if (!cards.empty() && OpenActionsDatabase(OpenModeRead, TransactionSetSelector::NormalSet)) {
+            FreeRecordScope scope;
+            const std::set<qint32> cardSet(cards.begin(), cards.end());
+            ActionRecord action;
+            for (bool on = db::MoveFirst(DataStore().ActionsHandle); on;
+                 on = db::MoveNext(DataStore().ActionsHandle)) {
+                ReadActionRecord(action);
+                if (cardSet.count(action.AccountID) == 0) {
+                    continue;
+                }
+                quint8 slot = 0;
+                const db::Handle h = GetPaymentsHandle(action.AccountID, OpenModeReadWrite, slot);
+                if (h == 0) {
+                    continue;
+                }
+                db::SortTable(h, PaymentsSortKeys);
+                const db::Handle callers = Money().PaymentsTableHandle;
+                Money().PaymentsTableHandle = h;
+                MarkAllTmpPaymentsAction(action);
+                Money().PaymentsTableHandle = callers;
+            }
+            CloseActionsDatabase();
+            CloseAccountTables();
+        }
+        // A card's own postings in the account that pays it go with its table.
+        if (const qint32 paying = PayingAccountOf(target); paying != 0) {
+            PostBillingInto(paying, target, +1);
+        }
+        DeleteAccountTables(target, false);
+        // What the cards still hold toward the account (their confirmed
+        // payments) is the account's again.
+        for (const qint32 card : cards) {
+            PostBillingInto(target, card, -1);
+        }
+    }
+
+    if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::NormalSet)) {
+        FreeRecordScope scope;
+        const db::Handle actions = DataStore().ActionsHandle;
+        ProgressLabel progress(db::RecordCount(actions));
+        ActionRecord action;
+        for (bool on = db::MoveFirst(actions); on; on = db::MoveNext(actions)) {
+            ReadActionRecord(action);
+            if (target == -1 || rebuilt.count(action.AccountID) != 0) {
+                RebuildActionPayments(action, true);
+            }
+            progress.RecordDone();
+        }
+        CloseActionsDatabase();
+        CloseAccountTables();
+    }
+
+    MoneyServices().HideWaitLabel();
+    MoneyServices().RefreshPaymentsScreen();
+    MoneyServices().RefreshBalancePanes();
+}
+
+void RebuildMonthlySums()
+{
+    MoneyServices().ShowWaitLabel(QString());
+    if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet)) {
+        const db::Handle actions = DataStore().ActionsHandle;
+        ProgressLabel progress(db::RecordCount(actions));
+        if (OpenCategoriesDatabase(OpenModeRead)) {
+            db::Handle child = 0;
+            if (MoneyServices().OpenChildTable(kCategoryLines, child)) {
+                if (OpenMSumDatabase(1)) {
+                    SortMsumDatabase();
+                    const db::Handle sums = DataStore().MonthlySumsHandle;
+                    // Emptied only now that it is certain to be filled again.
+                    db::DeleteAllRecords(sums);
+                    ActionRecord action;
+                    for (bool on = db::MoveFirst(actions); on; on = db::MoveNext(actions)) {
+                        ReadActionRecord(action);
+                        // Forced, so that the sums follow the set in use
+                        // whichever it is.
+                        MoneyServices().ChangeActionChild(action, kCategoryLines,
+                                                          kContributionsAdded, child, sums, true);
+                        progress.RecordDone();
+                    }
+                    CloseMSumDatabase();
+                }
+                db::CloseDatabase(child);
+            }
+            CloseCategoriesDatabase();
+        }
+        CloseActionsDatabase();
+    }
+    MoneyServices().HideWaitLabel();
+    MoneyServices().RefreshChartPanes();
+}

@@ -1,0 +1,34 @@
+// The two repairs that rebuild derived data from the actions: every payment
+// schedule (of one account or of all) and the monthly sums by category.
+#pragma once
+
+#include <QString>
+
+// Asks whether the payments are to be recalculated (pending action "RAP";
+// the first button runs RecalculateAllPayments).
+void AskRecalculateAllPayments();
+// Deletes the payments tables of Money().RecalcAccountID (-1: every account)
+// and generates every schedule of those accounts again from Actions. For one
+// account, the cards it pays off keep their charges in it: their schedules
+// are taken back before its table goes, what remains posted from them (their
+// confirmed payments) is posted again, and their schedules are generated
+// again.
+void RecalculateAllPayments();
+// Empties CategoriesMSum and adds every action of the transaction set in use
+// into it again. Nothing is emptied when the rebuild cannot run; PersonsMSum,
+// which nothing rebuilds, is left alone.
+void RebuildMonthlySums();
+
+// The progress of a run over n records in the wait label: after each record,
+// the percentage once the handled part has grown by a tenth since the last
+// caption.
+class ProgressLabel {
+public:
+    explicit ProgressLabel(qint32 recordCount) : count_(recordCount) {}
+    void RecordDone();
+
+private:
+    qint32 count_ = 0;
+    qint32 done_ = 0;
+    qint32 tenths_ = 0;
+};
