@@ -1,6 +1,7 @@
 #include "household_data.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 namespace bench {
@@ -247,6 +248,100 @@ std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_
         out.push_back(std::move(r));
     }
     return out;
+}
+
+ScheduleHousehold MakeScheduleHousehold(int accountCount, std::uint64_t seed)
+{
+    Rng rng(seed);
+    ScheduleHousehold h;
+    const int cards = std::max(1, accountCount / 5);
+    const int banks = std::max(1, accountCount / 2);
+    std::vector<qint32> cardIds, bankIds, otherIds;
+    for (int i = 0; i < accountCount; ++i) {
+        AccountRecord a;
+        a.AccountID = 3001 + i;
+        a.CurrencyID = 1;
+        a.AccountTypeID = i < cards ? 1 : (i < cards + banks ? 2 : 3);
+        a.Name = QStringLiteral("Account %1").arg(a.AccountID);
+        if (a.AccountTypeID == 1) {
+            constexpr quint8 payDays[] = {2, 10, 15, 25};
+            a.BalanceDay = payDays[rng.Below(std::size(payDays))];
+            a.Payoff = 1;
+            a.CreditCardBalanceAccountID = 3001 + cards + qint32(rng.Below(std::uint32_t(std::min(banks, 3))));
+            a.ccExtraCredit = qint16(rng.Below(4));
+            cardIds.push_back(a.AccountID);
+        } else if (a.AccountTypeID == 2) {
+            bankIds.push_back(a.AccountID);
+        } else {
+            otherIds.push_back(a.AccountID);
+        }
+        h.accounts.push_back(a);
+    }
+    auto pick = [&](const std::vector<qint32>& ids) { return ids[rng.Below(std::uint32_t(ids.size()))]; };
+    auto typeOf = [&](qint32 id) { return h.accounts[std::size_t(id - 3001)].AccountTypeID; };
+    auto payDayOf = [&](qint32 id) { return h.accounts[std::size_t(id - 3001)].BalanceDay; };
+
+    const int units = std::max(1, accountCount / 20);
+    const int orders = 300 * units;
+    const int instalments = 150 * units;
+    const int singles = 2000 * units;
+    const int totalWeight = TotalWeight();
+    for (int i = 0; i < orders + instalments + singles; ++i) {
+        ActionRecord a;
+        const Template& t = PickTemplate(rng, totalWeight);
+        a.ActionTime = kFirstDay + rng.Below(kDays) + 0.5;
+        a.Description = QString::fromUtf8(t.name);
+        a.CurrencyID = 1;
+        a.Amount = -AmountIn(rng, t.low, t.high);
+        if (i < orders) {
+            const std::uint32_t kind = rng.Below(20);
+            // A third weekly, a few two-weekly, most monthly, some rarer.
+            a.SpecialID = kind < 7 ? 255 : (kind < 8 ? 254 : (kind < 17 ? 2 : quint8(3 + rng.Below(11))));
+            a.AccountID = rng.Chance(0.2) && !cardIds.empty() ? pick(cardIds) : pick(bankIds);
+            a.ActionEndTime = rng.Chance(0.7) ? 53000.0 : a.ActionTime + 365 * (1 + rng.Below(8));
+            if (a.SpecialID == 255) {
+                a.Amount = -AmountIn(rng, 8, 180);
+            }
+        } else if (i < orders + instalments) {
+            a.SpecialID = 1;
+            a.AccountID = pick(cardIds);
+            constexpr qint16 counts[] = {3, 6, 10, 12, 12, 18, 24, 36};
+            a.NumPayments = counts[rng.Below(std::size(counts))];
+            a.Amount = -AmountIn(rng, 700, 14000);
+            a.FirstPayment = Cents(a.Amount / a.NumPayments);
+            a.FirstPaymentDate = a.ActionTime;
+            if (rng.Chance(0.1)) {
+                a.CurrencyID = 2;  // bought abroad: billed in a second currency
+            }
+        } else {
+            a.SpecialID = 1;
+            a.NumPayments = 1;
+            a.AccountID = rng.Chance(0.5) || otherIds.empty() ? pick(bankIds)
+                          : (rng.Chance(0.5) ? pick(cardIds) : pick(otherIds));
+            a.FirstPayment = a.Amount;
+            a.FirstPaymentDate = std::floor(a.ActionTime);
+        }
+        a.AccountTypeID = typeOf(a.AccountID);
+        if (a.AccountTypeID == 1) {
+            a.PayDay = payDayOf(a.AccountID);
+        }
+        if (rng.Chance(0.05)) {
+            a.Discount = float(5 * (1 + rng.Below(4)));
+        }
+        h.actions.push_back(a);
+    }
+    // Shuffled, then numbered in that order.
+    const std::vector<int> order = Shuffled(int(h.actions.size()), seed + 1);
+    std::vector<ActionRecord> shuffled;
+    shuffled.reserve(h.actions.size());
+    for (int k : order) {
+        shuffled.push_back(h.actions[std::size_t(k)]);
+    }
+    h.actions = std::move(shuffled);
+    for (std::size_t k = 0; k < h.actions.size(); ++k) {
+        h.actions[k].ActionID = qint32(1001 + k);
+    }
+    return h;
 }
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 // every run and every machine works on the same records.
 #pragma once
 
+#include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "platform/tablestore/tablestore.h"
 
@@ -65,6 +66,18 @@ private:
 // order, ActionID 1001 upwards in that order. Each record carries the
 // field types the table store expects (long -> qint32, byte -> quint8, ...).
 std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_t seed = 20240601);
+
+// A household whose actions make payment schedules: accountCount accounts
+// (AccountIDs from 3001; a fifth of them cards paid off from the first bank
+// accounts, half banks, the rest cash) and, per 20 accounts, 300 standing
+// orders (weekly, two-weekly, monthly and every few months, from 2015 to 2024,
+// most of them running past the horizon), 150 card purchases in instalments
+// and 2,000 single payments. ActionIDs from 1001, in random date order.
+struct ScheduleHousehold {
+    std::vector<AccountRecord> accounts;
+    std::vector<ActionRecord> actions;
+};
+ScheduleHousehold MakeScheduleHousehold(int accountCount, std::uint64_t seed = 20261214);
 
 // A permutation of 0..count-1, seeded.
 std::vector<int> Shuffled(int count, std::uint64_t seed);

@@ -1,0 +1,198 @@
+// Payment schedules on a household of 20 accounts whose actions cover ten
+// years (several hundred weekly, monthly and rarer standing orders, card
+// purchases in instalments, single payments), and on ten times that.
+//
+//   schedule_save_weekly/<scale>: saving one weekly standing order as the
+//     editor does: its schedule to the horizon (about 1,000 payments) taken
+//     back and generated again into the freed records (time per save).
+//   schedule_recalculate_all/<scale>: the recalculation of every account's
+//     payments from the actions (time of one run).
+#include "bench_files.h"
+#include "household_data.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "foundation/dates.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
+#include "money/money_state.h"
+#include "money/payment_schedule.h"
+#include "money/recalculation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kAccounts = 20;
+
+struct ScheduleFolder {
+    QString folder;
+    bench::ScheduleHousehold household;
+    ActionRecord weekly;  // the order the save benchmark saves again and again
+    qint64 paymentRows = 0;
+    bool ok = false;
+};
+
+void UseFolder(const QString& folder)
+{
+    ResetMoneyState();
+    DataStore().DataFolder = folder;
+    DataStore().TableFileNames[TableNumber::Accounts] = QStringLiteral("Accounts");
+    DataStore().TableFileNames[TableNumber::Actions] = QStringLiteral("Actions");
+    Money().PaymentHorizon = PaymentHorizonDate;
+    Money().ReuseFreePayments = true;
+}
+
+template <typename R>
+bool WriteTable(const QString& base, const QString& schema, const QString& keys,
+                const std::vector<R>& records)
+{
+    QString name = base;
+    const db::Handle h = CreatePDBFile(name, schema, false);
+    if (h == 0) {
+        return false;
+    }
+    bool ok = true;
+    for (const R& r : records) {
+        ok = ok && db::AddNew(h) && WriteRecordFrom(h, r) && db::UpdateRecord(h);
+    }
+    ok = ok && db::SortTable(h, keys);
+    db::CloseDatabase(h);
+    return ok;
+}
+
+qint64 CountPaymentRows(const bench::ScheduleHousehold& h)
+{
+    qint64 rows = 0;
+    for (const AccountRecord& a : h.accounts) {
+        const db::Handle p = OpenPaymentsDatabase(a.AccountID, OpenModeRead);
+        rows += p != 0 ? db::RecordCount(p) : 0;
+        db::CloseDatabase(p);
+    }
+    return rows;
+}
+
+// One data folder per scale: the accounts and actions written, and every
+// schedule generated once.
+const ScheduleFolder& Household(int scale)
+{
+    static std::map<int, ScheduleFolder> folders;
+    auto it = folders.find(scale);
+    if (it != folders.end()) {
+        return it->second;
+    }
+    ScheduleFolder f;
+    f.folder = bench::NewScratchFolder();
+    f.household = bench::MakeScheduleHousehold(kAccounts * scale);
+    // The weekly order of a bank account, from November 2020 to past the horizon.
+    ActionRecord& w = f.weekly;
+    w.ActionID = qint32(1001 + f.household.actions.size());
+    w.ActionTime = DateSerial(2020, 11, 2) + 0.5;
+    w.ActionEndTime = DateSerial(2045, 1, 1);
+    w.SpecialID = EveryWeek;
+    for (const AccountRecord& a : f.household.accounts) {
+        if (a.AccountTypeID == 2) {
+            w.AccountID = a.AccountID;
+            w.AccountTypeID = 2;
+            break;
+        }
+    }
+    w.Amount = -42.5;
+    w.CurrencyID = 1;
+    w.Description = QStringLiteral("Weekly market");
+    f.household.actions.push_back(w);
+
+    UseFolder(f.folder);
+    f.ok = WriteTable(QStringLiteral("Accounts"), AccountsSchema, AccountsSortKeys,
+                      f.household.accounts) &&
+           WriteTable(QStringLiteral("Actions"), ActionsSchema, ActionsSortKeys,
+                      f.household.actions);
+    if (f.ok) {
+        Money().RecalcAccountID = -1;
+        RecalculateAllPayments();
+        f.paymentRows = CountPaymentRows(f.household);
+    }
+    return folders.emplace(scale, std::move(f)).first->second;
+}
+
+void BM_SaveWeekly(benchmark::State& state)
+{
+    const ScheduleFolder& f = Household(int(state.range(0)));
+    if (!f.ok) {
+        state.SkipWithError("the household's tables could not be written");
+        return;
+    }
+    UseFolder(f.folder);
+    qint32 rowsBefore = 0;
+    qint32 rowsAfter = 0;
+    double payments = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            FreeRecordScope scope;
+            quint8 slot = 0;
+            const db::Handle h = GetPaymentsHandle(f.weekly.AccountID, OpenModeReadWrite, slot);
+            SortPaymentsDatabase(h);
+            if (rowsBefore == 0) {
+                rowsBefore = db::RecordCount(h);
+            }
+            Money().PaymentsTableHandle = h;
+            MarkAllTmpPaymentsAction(f.weekly);
+            bool postCard = true, ok = true;
+            double sum = 0;
+            qint32 count = 0;
+            CreateTMPPayments(f.weekly, true, PaymentHorizonDate, postCard, sum, ok, count,
+                              ScheduleWrite);
+            Money().PaymentsTableHandle = 0;
+            payments = count;
+            rowsAfter = db::RecordCount(h);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    CloseAccountTables();
+    state.counters["payments"] = payments;
+    state.counters["table_rows"] = rowsAfter;
+    state.counters["rows_grown"] = rowsAfter - rowsBefore;
+    state.counters["household_rows"] = double(f.paymentRows);
+}
+
+void BM_RecalculateAll(benchmark::State& state)
+{
+    const ScheduleFolder& f = Household(int(state.range(0)));
+    if (!f.ok) {
+        state.SkipWithError("the household's tables could not be written");
+        return;
+    }
+    UseFolder(f.folder);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Money().RecalcAccountID = -1;
+        RecalculateAllPayments();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["actions"] = double(f.household.actions.size());
+    state.counters["payment_rows"] = double(CountPaymentRows(f.household));
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveWeekly)
+    ->Name("schedule_save_weekly")
+    ->Arg(1)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculateAll)
+    ->Name("schedule_recalculate_all")
+    ->Arg(1)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
