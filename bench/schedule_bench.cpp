@@ -3,8 +3,9 @@
 // purchases in instalments, single payments), and on ten times that.
 //
 //   schedule_save_weekly/<scale>: saving one weekly standing order as the
-//     editor does: its schedule to the horizon (about 1,000 payments) taken
-//     back and generated again into the freed records (time per save).
+//     editor does (ResaveActionPayments): its schedule to the horizon (about
+//     1,000 payments) taken back and generated again over the taken-back
+//     records (time per save; rows_grown shows the table did not grow).
 //   schedule_recalculate_all/<scale>: the recalculation of every account's
 //     payments from the actions (time of one run).
 #include "bench_files.h"
@@ -132,7 +133,12 @@ void BM_SaveWeekly(benchmark::State& state)
     UseFolder(f.folder);
     qint32 rowsBefore = 0;
     qint32 rowsAfter = 0;
-    double payments = 0;
+    // The payments the order has: its schedule counted without writing.
+    bool postCard = false, countOk = true;
+    double sum = 0;
+    qint32 payments = 0;
+    CreateTMPPayments(f.weekly, false, PaymentHorizonDate, postCard, sum, countOk, payments,
+                      ScheduleSum);
     for (auto _ : state) {
         const auto start = Clock::now();
         {
@@ -144,14 +150,8 @@ void BM_SaveWeekly(benchmark::State& state)
                 rowsBefore = db::RecordCount(h);
             }
             Money().PaymentsTableHandle = h;
-            MarkAllTmpPaymentsAction(f.weekly);
-            bool postCard = true, ok = true;
-            double sum = 0;
-            qint32 count = 0;
-            CreateTMPPayments(f.weekly, true, PaymentHorizonDate, postCard, sum, ok, count,
-                              ScheduleWrite);
+            ResaveActionPayments(f.weekly, f.weekly, true);
             Money().PaymentsTableHandle = 0;
-            payments = count;
             rowsAfter = db::RecordCount(h);
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

@@ -106,10 +106,55 @@ void NoteFreedPaymentRecord(db::Handle handle)
     }
 }
 
+bool HoldTakenBackRecord(db::Handle handle)
+{
+    if (!Money().HoldTakenBackRecords) {
+        return false;
+    }
+    FreeRecordPool* pool = PoolOf(handle);
+    if (pool == nullptr) {
+        return false;
+    }
+    pool->releasedIds.push_back(db::CurrentRecordID(handle));
+    pool->releasedHandle = handle;
+    return true;
+}
+
+void FreeHeldRecords()
+{
+    for (auto& [name, pool] : Money().FreePools) {
+        while (!pool.releasedIds.empty()) {
+            const qint32 id = pool.releasedIds.front();
+            pool.releasedIds.pop_front();
+            const db::Handle h = pool.releasedHandle;
+            if (!db::GoToRecordID(h, id)) {
+                continue;
+            }
+            db::EditRecord(h);
+            db::SetField(h, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
+            if (!db::UpdateRecord(h)) {
+                ErrorReport(QStringLiteral("MarkAllTmpPaymentsAction"), 100,
+                            QStringLiteral("Cound not update the account"), ReportRequest());
+                return;
+            }
+            pool.recordIds.push_back(id);
+        }
+    }
+}
+
 void GetFreePaymentRecord(db::Handle handle)
 {
     if (Money().ReuseFreePayments) {
         if (FreeRecordPool* pool = PoolOf(handle)) {
+            // A payment the save took back is overwritten by the new one.
+            while (!pool->releasedIds.empty()) {
+                const qint32 id = pool->releasedIds.front();
+                pool->releasedIds.pop_front();
+                if (db::GoToRecordID(handle, id)) {
+                    db::EditRecord(handle);
+                    return;
+                }
+            }
             if (EditFromPool(handle, *pool)) {
                 return;
             }

@@ -18,6 +18,12 @@ void GetFreePaymentRecord(AFCoreDatabase::Handle handle);
 // Remembers that the current record of the table was just made free, so a
 // running FreeRecordScope can hand it out again.
 void NoteFreedPaymentRecord(AFCoreDatabase::Handle handle);
+// While a save holds the taken-back records (ResaveActionPayments): keeps the
+// current record for the new schedule instead of marking it free, and
+// returns True; otherwise False and nothing happens.
+bool HoldTakenBackRecord(AFCoreDatabase::Handle handle);
+// Marks free every held record the new schedule did not take.
+void FreeHeldRecords();
 
 // While one exists, the schedule operations remember the free records of
 // the tables they touch, so that reusing them needs no search of the table

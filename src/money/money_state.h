@@ -58,6 +58,12 @@ struct ConversionRatesState {
 struct FreeRecordPool {
     std::deque<qint32> recordIds;
     bool complete = false;
+    // Payments a take-back released while a save is under way
+    // (ResaveActionPayments): the new schedule overwrites them first, and
+    // those it leaves are marked free at the end, so a payment that is
+    // replaced is written once, not freed and written again.
+    std::deque<qint32> releasedIds;
+    AFCoreDatabase::Handle releasedHandle = 0;
 };
 
 struct MoneyState {
@@ -92,6 +98,8 @@ struct MoneyState {
     // table the schedule operations touched, by table name.
     std::map<QString, FreeRecordPool> FreePools;
     int FreeScopeDepth = 0;
+    // Set by ResaveActionPayments around its take-back.
+    bool HoldTakenBackRecords = false;
 
     // The account whose payments the recalculation rebuilds; -1 all
     // accounts (set by the Options screen before it asks).

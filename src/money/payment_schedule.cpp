@@ -381,10 +381,13 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
     };
 
     bool on = db::FindFirst(h, pfActionID, action.ActionID);
-    while (on) {
+    for (; on; on = db::MoveNext(h)) {
+        if (db::GetField(h, pfActionID).toInt() != action.ActionID) {
+            continue;
+        }
         const quint8 info = quint8(db::GetField(h, pfPaymentInfo).toUInt());
-        if (db::GetField(h, pfActionID).toInt() == action.ActionID && !IsFreeStatus(info) &&
-            IsInfoConfirmed(info) == 0 && (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
+        if (!IsFreeStatus(info) && IsInfoConfirmed(info) == 0 &&
+            (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
             const qint32 id = db::CurrentRecordID(h);
             if (pending) {
                 reverse();
@@ -396,25 +399,36 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
             if (balance != 0 && (status != StatusGenerated || (info & InfoFixed) != 0)) {
                 postedOf(time, cents);
             }
-            db::EditRecord(h);
-            db::SetField(h, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
-            if (!db::UpdateRecord(h)) {
-                ErrorReport(QStringLiteral("MarkAllTmpPaymentsAction"), 100,
-                            QStringLiteral("Cound not update the account"), ReportRequest());
-                break;
+            if (!HoldTakenBackRecord(h)) {
+                db::EditRecord(h);
+                db::SetField(h, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
+                if (!db::UpdateRecord(h)) {
+                    ErrorReport(QStringLiteral("MarkAllTmpPaymentsAction"), 100,
+                                QStringLiteral("Cound not update the account"), ReportRequest());
+                    break;
+                }
+                NoteFreedPaymentRecord(h);
             }
-            NoteFreedPaymentRecord(h);
             running -= cents;
             pending = true;
             pendingTime = time;
             pendingCents = cents;
         }
-        on = db::MoveNext(h);
     }
     reverse();
     if (balance != 0) {
         db::CloseDatabase(balance);
     }
+}
+
+void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after, bool useCache)
+{
+    FreeRecordScope scope;
+    Money().HoldTakenBackRecords = true;
+    MarkAllTmpPaymentsAction(before);
+    Money().HoldTakenBackRecords = false;
+    RebuildActionPayments(after, useCache);
+    FreeHeldRecords();
 }
 
 void MovePaymentsToAction(db::Handle handle, qint32 oldActionId, qint32 newActionId,

@@ -56,6 +56,12 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache);
 // into the paying account is reversed: the date and amount it was posted
 // with, even when the user edited the payment since.
 void MarkAllTmpPaymentsAction(const ActionRecord& action);
+// The save of an edited action in one step: the schedule of the action as it
+// was taken back (as MarkAllTmpPaymentsAction, PaymentsTableHandle open on
+// its account's table) and the schedule of the action as it is now
+// generated, the new payments written straight over the taken-back ones and
+// only those left over marked free. The tables end as after the two steps.
+void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after, bool useCache);
 
 // The day after when the date falls on the weekly day off (setting 18; 0
 // none), else the date.

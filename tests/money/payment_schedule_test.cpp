@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <random>
+#include <tuple>
 
 using namespace money_test;
 using namespace schedule_test;
@@ -367,4 +368,52 @@ TEST_F(ScheduleTest, SumOfAnActionsOpenPayments)
     EXPECT_EQ(count, 3);
     EXPECT_EQ(total, 30);
     CloseAccountTables();
+}
+
+TEST_F(ScheduleTest, ASaveInOneStepLeavesTheTablesAsTakeBackAndRegeneration)
+{
+    // Two data sets, one saved in two steps and one in one, must agree.
+    struct Result {
+        std::vector<std::tuple<double, double, qint32, quint8>> rows;
+        qint32 card, bank;
+    };
+    auto run = [&](bool oneStep) {
+        ActionRecord before = Standing(kCard, 255, Day(2024, 1, 1), Day(2024, 9, 1), -10);
+        ActionRecord other = Standing(kCard, 2, Day(2024, 1, 3), Day(2024, 6, 3), -7);
+        Rebuild(before);
+        Rebuild(other);
+        ActionRecord after = before;
+        after.Amount = -12;
+        after.ActionEndTime = Day(2024, 5, 1);  // fewer payments: some are left over
+        const db::Handle h = OpenPaymentsDatabase(kCard, OpenModeReadWrite);
+        SortPaymentsDatabase(h);
+        Money().PaymentsTableHandle = h;
+        if (oneStep) {
+            ResaveActionPayments(before, after, false);
+        } else {
+            MarkAllTmpPaymentsAction(before);
+            Rebuild(after);
+        }
+        Money().PaymentsTableHandle = 0;
+        db::CloseDatabase(h);
+        Result r;
+        for (qint32 account : {kCard, kBank}) {
+            for (const PaymentRecord& p : OpenPayments(account)) {
+                const qint32 id = p.ActionID == before.ActionID ? 1 : (p.ActionID == other.ActionID ? 2 : p.ActionID);
+                r.rows.emplace_back(p.PaymentTime, p.OrigAmount, id, p.PaymentInfo);
+            }
+        }
+        r.card = RecordCount(kCard);
+        r.bank = RecordCount(kBank);
+        DeleteAccountTables(kCard, true);
+        DeleteAccountTables(kBank, true);
+        return r;
+    };
+    const Result twoSteps = run(false);
+    const Result oneStep = run(true);
+    EXPECT_EQ(oneStep.rows, twoSteps.rows);
+    EXPECT_EQ(oneStep.card, twoSteps.card);
+    EXPECT_EQ(oneStep.bank, twoSteps.bank);
+    EXPECT_EQ(Money().FreeScopeDepth, 0);
+    EXPECT_TRUE(Money().FreePools.empty());
 }
