@@ -8,6 +8,8 @@ std::map<int, DetailFieldEntry> g_placeholderFields;
 QStringList g_waitCaptions;
 bool g_waitShown = false;
 PlaceholderPanelRequest g_panel;
+PlaceholderPaymentsListState g_paymentsList;
+std::vector<double> g_progressBar;
 
 MoneySeams Placeholders()
 {
@@ -26,6 +28,10 @@ MoneySeams Placeholders()
         const int count = g_panel.count + 1;
         g_panel = PlaceholderPanelRequest{msgAction, text, title, buttons, dontAskBox, count};
     };
+    seams.SetPaymentsListAccount = [](qint32 accountId, quint8 part, qint32 currency) {
+        g_paymentsList = PlaceholderPaymentsListState{accountId, part, currency};
+    };
+    seams.DrawListProgressRect = [](double fraction) { g_progressBar.push_back(fraction); };
     seams.RefreshPaymentsScreen = [] {};
     seams.RefreshBalancePanes = [] {};
     seams.RefreshChartPanes = [] {};
@@ -54,6 +60,18 @@ void ResetMoneySeams()
     g_waitCaptions.clear();
     g_waitShown = false;
     g_panel = PlaceholderPanelRequest{};
+    g_paymentsList = PlaceholderPaymentsListState{};
+    g_progressBar.clear();
+}
+
+PlaceholderPaymentsListState& PlaceholderPaymentsList()
+{
+    return g_paymentsList;
+}
+
+std::vector<double>& PlaceholderProgressBar()
+{
+    return g_progressBar;
 }
 
 QStringList& PlaceholderWaitLabel()

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 // One entry of the detail window's field table: its Code and its Text.
 struct DetailFieldEntry {
@@ -49,6 +50,15 @@ struct MoneySeams {
     // monthly sums. Placeholders: no child table opens (so the monthly sums
     // are neither emptied nor rebuilt) and no line is added.
     std::function<bool(int kind, AFCoreDatabase::Handle& handle)> OpenChildTable;
+    // The Payments list state of the main window set to an account, a part
+    // of it (0 payments) and the currency its rows are valued in, when a
+    // wizard page lists an action's payments. Placeholder: the values go into
+    // PlaceholderPaymentsList().
+    std::function<void(qint32 accountId, quint8 part, qint32 currency)> SetPaymentsListAccount;
+    // The progress bar of the list: a black bar at x 0, y 20, 30 pixels high
+    // and ListWidth x fraction wide on the main canvas. Placeholder: the
+    // fractions go into PlaceholderProgressBar() and nothing is drawn.
+    std::function<void(double fraction)> DrawListProgressRect;
     std::function<void(const ActionRecord& action, int kind, int changeMode,
                        AFCoreDatabase::Handle childHandle, AFCoreDatabase::Handle sumsHandle,
                        bool force)>
@@ -75,3 +85,10 @@ std::map<int, DetailFieldEntry>& PlaceholderDetailFields();
 QStringList& PlaceholderWaitLabel();
 bool& PlaceholderWaitLabelShown();
 PlaceholderPanelRequest& PlaceholderMessagePanel();
+struct PlaceholderPaymentsListState {
+    qint32 accountId = 0;
+    quint8 part = 0;
+    qint32 currency = 0;
+};
+PlaceholderPaymentsListState& PlaceholderPaymentsList();
+std::vector<double>& PlaceholderProgressBar();

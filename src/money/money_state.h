@@ -98,6 +98,8 @@ struct MoneyState {
     // table the schedule operations touched, by table name.
     std::map<QString, FreeRecordPool> FreePools;
     int FreeScopeDepth = 0;
+    // The fraction the list progress bar last drew.
+    float ListProgressDrawn = 0;
     // Set by ResaveActionPayments around its take-back.
     bool HoldTakenBackRecords = false;
 

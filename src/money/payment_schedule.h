@@ -7,6 +7,7 @@
 #include "datastore/table_records.h"
 #include "money/card_posting.h"
 #include "platform/tablestore/tablestore.h"
+#include "platform/ui/list_control.h"
 
 #include <vector>
 
@@ -79,4 +80,11 @@ void NextSameDayDate(double referenceDate, double fromDate, double limitDate, do
 // The number and total (in SecondAmountCurrencyID) of the action's open
 // payments; False when the last conversion failed.
 bool SumActionPayments(double& total, qint16& count, const ActionRecord& action, qint32 accountId);
+// The action's open payments as rows "date,amount" (in SecondAmountCurrencyID,
+// "?" when not convertible) with their record identifiers, and a total row
+// (item data -1) when there is more than one.
+void FillActionPaymentsList(qint32 actionId, platform::ListControl& list, bool clearFirst);
+// Draws the list's progress bar at the fraction (above 1 taken as 1), but
+// not for a step of a tenth or less in the middle of the run.
+void DrawListProgressBar(float& fraction);
 

@@ -4,6 +4,8 @@
 
 #include "datastore/settings_state.h"
 #include "foundation/rounding.h"
+#include "foundation/dates.h"
+#include "money/money_seams.h"
 #include "money/payment_schedule.h"
 
 #include <QFile>
@@ -416,4 +418,49 @@ TEST_F(ScheduleTest, ASaveInOneStepLeavesTheTablesAsTakeBackAndRegeneration)
     EXPECT_EQ(oneStep.bank, twoSteps.bank);
     EXPECT_EQ(Money().FreeScopeDepth, 0);
     EXPECT_TRUE(Money().FreePools.empty());
+}
+
+TEST_F(ScheduleTest, AnActionsPaymentsAreListedWithATotal)
+{
+    QString name = QStringLiteral("Actions");
+    DataStore().TableFileNames[TableNumber::Actions] = name;
+    ASSERT_EQ(CreatePDBFile(name, ActionsSchema, true), 0);
+    ActionRecord a = Standing(kBank, 2, Day(2024, 1, 5), Day(2024, 3, 5), -10.5);
+    ActionRecord single = Base(kBank, 1, Day(2024, 1, 9), -3);
+    {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenPDBFile(name, h, OpenModeReadWrite, 0));
+        AddRecord(h, a);
+        AddRecord(h, single);
+        db::CloseDatabase(h);
+    }
+    Rebuild(a);
+    Rebuild(single);
+    auto ids = PaymentRecordIds(kBank, a.ActionID);
+    EditPayment(kBank, ids[0], [](PaymentRecord& p) { p.PaymentInfo = InfoConfirmed; });
+
+    platform::ListControl list;
+    list.addItem(QStringLiteral("old"));
+    FillActionPaymentsList(a.ActionID, list, true);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.text(0), FormatDate(Day(2024, 2, 5)) + QStringLiteral(",-10.50"));
+    EXPECT_EQ(list.itemData(0), ids[1]);
+    EXPECT_EQ(list.itemData(2), -1);
+    EXPECT_TRUE(list.text(2).endsWith(QStringLiteral(" 2 -  -21.00")));  // no language table open
+    EXPECT_EQ(PlaceholderPaymentsList().accountId, kBank);
+    EXPECT_EQ(PlaceholderPaymentsList().currency, 1);
+
+    FillActionPaymentsList(single.ActionID, list, true);
+    EXPECT_EQ(list.count(), 1);  // one row, no total
+    FillActionPaymentsList(4242, list, false);
+    EXPECT_EQ(list.count(), 1);
+}
+
+TEST_F(ScheduleTest, TheListProgressBarSkipsSmallStepsInTheMiddle)
+{
+    for (float f : {0.05f, 0.2f, 0.25f, 0.31f, 0.35f, 0.9f, 1.4f}) {
+        float fraction = f;
+        DrawListProgressBar(fraction);
+    }
+    EXPECT_EQ(PlaceholderProgressBar(), (std::vector<double>{0.05f, 0.2f, 0.31f, 0.9f, 1.0f}));
 }
