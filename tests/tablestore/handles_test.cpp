@@ -3,6 +3,10 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -68,6 +72,90 @@ TEST_F(StoreHandles, CursorsFollowTheirRecordsThroughOtherHandlesWrites)
     // A sort through a: b still stands on its record.
     ASSERT_TRUE(db::SortTable(a, "1"));
     EXPECT_EQ(db::GetField(b, 0).toInt(), 1);
+}
+
+// Over a table of many blocks, another handle's writes right around a
+// cursor (splitting and merging the blocks under it) while the cursor steps
+// and reads: it stays on its record, at that record's index.
+TEST_F(StoreHandles, ACursorAmongManyBlocksFollowsItsRecordThroughNearbyWrites)
+{
+    struct Row {
+        int key;
+        qint32 id;
+    };
+    const db::Handle a = Create(kPair);
+    ASSERT_TRUE(db::SortTable(a, "0"));
+    std::vector<Row> model;
+    for (int i = 0; i < 2000; ++i) {
+        model.push_back({i * 10, Add(a, {i * 10, QString()})});
+    }
+    const db::Handle b = Open(db::ModeRead);
+    std::mt19937 rng(41);
+    size_t at = 1000;  // b's index in the model
+    ASSERT_TRUE(db::GoToRecordIndex(b, int(at)));
+    auto insertAt = [&](const Row& r) {
+        // After the records with equal keys.
+        const auto it = std::upper_bound(model.begin(), model.end(), r.key,
+                                         [](int k, const Row& x) { return k < x.key; });
+        const size_t p = size_t(it - model.begin());
+        model.insert(it, r);
+        return p;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        // Mostly additions first (blocks split), mostly deletions later (they merge).
+        const int dice = int(rng() % 100);
+        const int addBelow = step < 1500 ? 60 : 20;
+        const size_t near = std::min(model.size() - 1, at + rng() % 41 - std::min<size_t>(at, 20));
+        const qint32 bId = model[at].id;
+        if (dice < addBelow) {
+            const int key = model[at].key + int(rng() % 61) - 30;
+            ASSERT_TRUE(db::AddNew(a));
+            ASSERT_TRUE(db::SetField(a, 0, key));
+            ASSERT_TRUE(db::UpdateRecord(a));
+            const size_t p = insertAt({key, db::CurrentRecordID(a)});
+            at += p <= at ? 1 : 0;
+        } else if (dice < 85 && model.size() > 2 && near != at) {
+            ASSERT_TRUE(db::GoToRecordIndex(a, int(near)));
+            ASSERT_TRUE(db::DeleteRecord(a));
+            model.erase(model.begin() + std::ptrdiff_t(near));
+            at -= near < at ? 1 : 0;
+        } else if (dice < 92 && near != at) {
+            // A record moving across b's.
+            const int key = model[near].key + int(rng() % 81) - 40;
+            ASSERT_TRUE(db::GoToRecordIndex(a, int(near)));
+            ASSERT_TRUE(db::EditRecord(a));
+            ASSERT_TRUE(db::SetField(a, 0, key));
+            ASSERT_TRUE(db::UpdateRecord(a));
+            const Row moved{model[near].key == key ? model[near].key : key, model[near].id};
+            if (model[near].key != key) {
+                model.erase(model.begin() + std::ptrdiff_t(near));
+                insertAt(moved);
+            }
+            at = size_t(std::find_if(model.begin(), model.end(), [&](const Row& r) { return r.id == bId; }) -
+                        model.begin());
+        } else if (rng() % 2 == 0 && at + 1 < model.size()) {
+            ASSERT_TRUE(db::MoveNext(b));
+            ++at;
+        } else if (at > 0) {
+            ASSERT_TRUE(db::MovePrevious(b));
+            --at;
+        }
+        ASSERT_EQ(db::CurrentRecordID(b), model[at].id);
+        ASSERT_EQ(db::GetField(b, 0).toInt(), model[at].key);
+        ASSERT_EQ(db::CurrentRecordIndex(b), int(at));
+    }
+    // The whole order, read back by stepping both ways.
+    ASSERT_TRUE(db::MoveFirst(b));
+    for (size_t i = 0; i < model.size(); ++i, db::MoveNext(b)) {
+        ASSERT_EQ(db::CurrentRecordID(b), model[i].id) << i;
+    }
+    EXPECT_TRUE(db::IsEOF(b));
+    for (size_t i = model.size(); i-- > 0;) {
+        ASSERT_TRUE(db::MovePrevious(b));
+        ASSERT_EQ(db::CurrentRecordID(b), model[i].id) << i;
+    }
+    EXPECT_FALSE(db::MovePrevious(b));
 }
 
 TEST_F(StoreHandles, DeletionUnderAnotherHandlesCursor)

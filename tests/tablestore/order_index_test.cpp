@@ -18,6 +18,10 @@ TEST(StoreOrderIndex, AgreesWithAVectorThroughRandomEdits)
     std::vector<uint32_t> model;
     std::vector<uint32_t> freeSlots;
     uint32_t nextSlot = 0;
+    // A hint kept across every edit, as a cursor keeps it: stale after
+    // splits, merges and removed blocks, it must still find the right slot.
+    OrderIndex::Hint hint;
+    uint32_t near = 0;
     for (int step = 0; step < 40000; ++step) {
         const uint32_t r = rng() % 100;
         if (r < 55 || model.empty()) {
@@ -38,6 +42,14 @@ TEST(StoreOrderIndex, AgreesWithAVectorThroughRandomEdits)
             index.Erase(pos);
             model.erase(model.begin() + pos);
         }
+        if (!model.empty()) {
+            // Around the last look-up, as a cursor reads and steps.
+            near = std::min<uint32_t>(uint32_t(model.size()) - 1, near + rng() % 3 - std::min<uint32_t>(near, 1));
+            ASSERT_EQ(index.At(near, hint), model[near]) << step;
+            if (rng() % 50 == 0) {
+                near = rng() % uint32_t(model.size());
+            }
+        }
         if (step % 997 == 0) {
             ASSERT_TRUE(index.CheckConsistency()) << step;
             ASSERT_EQ(index.ToVector(), model) << step;
@@ -45,6 +57,14 @@ TEST(StoreOrderIndex, AgreesWithAVectorThroughRandomEdits)
                 ASSERT_EQ(index.At(i), model[i]);
                 ASSERT_EQ(index.PositionOf(model[i]), i);
                 ASSERT_TRUE(index.Contains(model[i]));
+            }
+            // Whole walks with one hint, across every block boundary.
+            OrderIndex::Hint walk;
+            for (uint32_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(index.At(i, walk), model[i]) << step;
+            }
+            for (uint32_t i = uint32_t(model.size()); i-- > 0;) {
+                ASSERT_EQ(index.At(i, walk), model[i]) << step;
             }
         }
     }

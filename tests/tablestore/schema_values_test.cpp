@@ -286,6 +286,14 @@ TEST_F(StoreSchema, BadHandlesFailQuietly)
     EXPECT_EQ(db::RecordCount(0), 0);
     EXPECT_FALSE(db::GetField(0, 0).isValid());
     db::CloseDatabase(0);
+    // A handle that was just in use, once closed, is as unknown.
+    const db::Handle h = Create(kPair);
+    Add(h, {1, "one"});
+    EXPECT_EQ(db::GetField(h, 0).toInt(), 1);
+    db::CloseDatabase(h);
+    EXPECT_FALSE(db::GetField(h, 0).isValid());
+    EXPECT_EQ(db::LastError(h), db::ErrBadHandle);
+    EXPECT_EQ(db::RecordCount(h), 0);
 }
 
 }  // namespace

@@ -50,6 +50,25 @@ OrderIndex::Slot OrderIndex::At(uint32_t position) const
     return b.items[position - b.start];
 }
 
+OrderIndex::Slot OrderIndex::AtSearching(uint32_t position, Hint& hint) const
+{
+    assert(position < size_);
+    // A cursor stepping out of its block lands in the one beside it.
+    size_t bi = hint.block;
+    if (bi + 1 < blocks_.size() && blocks_[bi + 1]->start <= position &&
+        position - blocks_[bi + 1]->start < blocks_[bi + 1]->items.size()) {
+        ++bi;
+    } else if (bi > 0 && bi < blocks_.size() && blocks_[bi - 1]->start <= position &&
+               position < blocks_[bi]->start) {
+        --bi;
+    } else {
+        bi = BlockFor(position);
+    }
+    hint.block = static_cast<uint32_t>(bi);
+    const Block& b = *blocks_[bi];
+    return b.items[position - b.start];
+}
+
 void OrderIndex::Insert(uint32_t position, Slot slot)
 {
     assert(position <= size_);

@@ -1,7 +1,8 @@
 // The records of a table in their order: a sequence of slot numbers kept in
 // blocks of a few hundred, so that an insertion or removal anywhere moves at
-// most one block, reaching position i costs a binary search over the blocks,
-// and the position of a slot is found through the block that holds it.
+// most one block, reaching position i costs a binary search over the blocks
+// (nothing when a hint names its block), and the position of a slot is found
+// through the block that holds it.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,17 @@ public:
     OrderIndex(OrderIndex&&) = default;
     OrderIndex& operator=(OrderIndex&&) = default;
 
+    // The block of a recent look-up, so that the next one at or beside the
+    // same position (a cursor reading its record, stepping to the next) skips
+    // the search. Checked on every use, never invalidated: after any change
+    // to the order a stale hint only costs the search.
+    struct Hint {
+        uint32_t block = 0;
+    };
+
     uint32_t Size() const { return size_; }
     Slot At(uint32_t position) const;
+    Slot At(uint32_t position, Hint& hint) const;
     void Insert(uint32_t position, Slot slot);
     void Erase(uint32_t position);
     // Position of a slot that is in the index.
@@ -55,6 +65,7 @@ private:
     };
 
     size_t BlockFor(uint32_t position) const;
+    Slot AtSearching(uint32_t position, Hint& hint) const;
     void Renumber(size_t fromBlock);
     void SetHome(Block* block);
 
@@ -62,6 +73,19 @@ private:
     std::vector<Block*> home_;  // block of each slot, nullptr when not in the index
     uint32_t size_ = 0;
 };
+
+inline OrderIndex::Slot OrderIndex::At(uint32_t position, Hint& hint) const
+{
+    if (hint.block < blocks_.size()) {
+        const Block& b = *blocks_[hint.block];
+        // Wraps to a large value when position is ahead of the block.
+        const uint32_t offset = position - b.start;
+        if (position >= b.start && offset < b.items.size()) {
+            return b.items[offset];
+        }
+    }
+    return AtSearching(position, hint);
+}
 
 template <typename Before>
 uint32_t OrderIndex::PartitionPoint(Before before) const

@@ -55,6 +55,10 @@ public:
 
     uint32_t RecordCount() const { return order_.Size(); }
     const StoredRecord& AtPosition(uint32_t position) const { return slots_[order_.At(position)]; }
+    const StoredRecord& AtPosition(uint32_t position, OrderIndex::Hint& hint) const
+    {
+        return slots_[order_.At(position, hint)];
+    }
     // nullptr when no record has that id.
     const StoredRecord* FindId(uint32_t id) const;
     uint32_t PositionOfId(uint32_t id) const;  // the id must exist

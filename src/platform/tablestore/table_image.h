@@ -21,6 +21,8 @@ struct Cursor {
     enum State : uint8_t { Before, On, After };
     State state = After;
     uint32_t position = 0;
+    // Where the record at position was last found; the position alone decides.
+    mutable OrderIndex::Hint hint;
 };
 
 struct TablePaths {

@@ -45,14 +45,33 @@ struct StoreState {
     std::list<QString> idle;
     Handle nextHandle = 1;
     qint32 lastOpenError = ErrNone;
+    // The handle found last: callers work one handle at a time (a walk reads
+    // field after field), so most look-ups skip the map. Cleared with the
+    // handle it names.
+    Handle lastFound = 0;
+    HandleState* lastFoundState = nullptr;
 };
 
 StoreState g_store;
 
 HandleState* Find(Handle h)
 {
+    if (h == g_store.lastFound && h != 0) {
+        return g_store.lastFoundState;
+    }
     const auto it = g_store.handles.find(h);
-    return it == g_store.handles.end() ? nullptr : it->second.get();
+    if (it == g_store.handles.end()) {
+        return nullptr;
+    }
+    g_store.lastFound = h;
+    g_store.lastFoundState = it->second.get();
+    return g_store.lastFoundState;
+}
+
+void ForgetFound()
+{
+    g_store.lastFound = 0;
+    g_store.lastFoundState = nullptr;
 }
 
 bool Ok(HandleState& s)
@@ -80,7 +99,7 @@ bool OnRecord(const HandleState& s)
 
 const StoredRecord& Current(const HandleState& s)
 {
-    return ContentOf(s).AtPosition(s.cursor.position);
+    return ContentOf(s).AtPosition(s.cursor.position, s.cursor.hint);
 }
 
 void CancelEdit(HandleState& s)
@@ -271,6 +290,7 @@ void CloseDatabase(Handle h)
     }
     std::unique_ptr<HandleState> s = std::move(it->second);
     g_store.handles.erase(it);
+    ForgetFound();
     TableImage* image = s->image;
     image->Detach(&s->cursor);
     if (s->writable) {
@@ -908,6 +928,7 @@ qint32 LastError(Handle h)
 void AbandonAllTablesForTest()
 {
     g_store.handles.clear();
+    ForgetFound();
     g_store.images.clear();
     g_store.idle.clear();
 }
