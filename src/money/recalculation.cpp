@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -203,15 +204,28 @@ void RecalculateAllPayments()
         FreeRecordScope scope;
         const db::Handle actions = DataStore().ActionsHandle;
         ProgressLabel progress(db::RecordCount(actions));
+        std::vector<ActionRecord> all;
+        all.reserve(std::size_t(std::max(0, db::RecordCount(actions))));
         ActionRecord action;
         for (bool on = db::MoveFirst(actions); on; on = db::MoveNext(actions)) {
             ReadActionRecord(action);
-            if (target == -1 || rebuilt.count(action.AccountID) != 0) {
-                RebuildActionPayments(action, true);
+            all.push_back(action);
+        }
+        CloseActionsDatabase();
+        // Account by account, each account's actions in table order: the
+        // cache then keeps the tables in use open instead of closing (and
+        // folding) one for nearly every action once there are more accounts
+        // than slots. A billing record receives postings from one card only,
+        // in the same order as before, so every table ends the same.
+        std::stable_sort(all.begin(), all.end(), [](const ActionRecord& a, const ActionRecord& b) {
+            return a.AccountID < b.AccountID;
+        });
+        for (const ActionRecord& a : all) {
+            if (target == -1 || rebuilt.count(a.AccountID) != 0) {
+                RebuildActionPayments(a, true);
             }
             progress.RecordDone();
         }
-        CloseActionsDatabase();
         CloseAccountTables();
     }
 
