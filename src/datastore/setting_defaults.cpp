@@ -123,7 +123,6 @@ void SetDefaults(const SystemFacts& facts)
     const int year = YearOf(facts.today);
     const double firstOfYear = DateSerial(year, 1, 1);
     const double lastOfYear = DateSerial(year, 12, 31);
-    const double noBalanceDate = DateSerial(1950, 1, 1);
 
     s.NewRecordCurrencyID = kHomeCurrency;
     s.HomeCurrencyID = kHomeCurrency;
@@ -207,8 +206,8 @@ void SetDefaults(const SystemFacts& facts)
     s.KeyClickSound = false;
     s.WarnEditedPayments = true;
     s.InternetSyncMode = 1;
-    s.SyncDeclinedTime = noBalanceDate;
-    s.SyncReferenceDate = noBalanceDate;
+    s.SyncDeclinedTime = NoBalanceDate;
+    s.SyncReferenceDate = NoBalanceDate;
     s.DateFieldOption = true;
     ClearFontChoices();
     s.TextEncoding = 0;
@@ -225,7 +224,7 @@ void SetDefaults(const SystemFacts& facts)
     s.TopButtonFrameOption = 1;
     s.ReverseTextSetting = 0;
     s.ListFilterOn = false;
-    s.ExportPeriodStart = noBalanceDate;
+    s.ExportPeriodStart = NoBalanceDate;
     s.ExportPeriodEnd = DateSerial(2039, 12, 31);
     s.SavingsAmounts[0] = 10000.0;
     s.SavingsStartDate = DateSerial(1999, 1, 1);

@@ -54,7 +54,7 @@ bool AddSyncSchedule(qint32 syncType, qint32 code1, qint32 code2, qint32 code3,
     row.Freq = SyncDefaultFrequency;
     row.HourPrefered = 0;
     row.RequestXML = requestXml;
-    row.StartingFrom = SyncNoStartDate;
+    row.StartingFrom = NoBalanceDate;
 
     const db::Handle h = DataStore().SyncTableHandle;
     if (h == 0) {

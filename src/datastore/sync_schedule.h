@@ -6,13 +6,11 @@
 #pragma once
 
 #include "datastore/table_records.h"
+#include "foundation/dates.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QString>
 
-// 1950-01-01: a request row that asks for data from no particular date. Not
-// EmptyDate (17899, 1949-01-01), which means "no date" everywhere else.
-inline constexpr double SyncNoStartDate = 18264;
 // Minutes between two successful runs of a new request row: one day.
 inline constexpr qint32 SyncDefaultFrequency = 1440;
 

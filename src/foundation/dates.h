@@ -10,6 +10,10 @@
 // No date set. Safe conversions give it for unusable texts and accept no date
 // before it.
 inline constexpr double EmptyDate = 17899;  // 1949-01-01
+// 1950-01-01: no balance yet, or no start date: the start of every balance
+// sum, the "from" of a request row that asks from no particular date, and the
+// first value of the dates that follow them. Not EmptyDate.
+inline constexpr double NoBalanceDate = 18264;
 
 // The date of year, month and day, rolling over as the program always has:
 // month 13 is January of the next year, month 0 December of the year before,

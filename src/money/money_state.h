@@ -1,6 +1,7 @@
 // Program state owned by the money engine.
 #pragma once
 
+#include "foundation/dates.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QList>
@@ -10,9 +11,6 @@
 #include <map>
 #include <vector>
 
-// 1950-01-01: no balance yet (the start of every balance sum and the "last
-// balance date" of a cache slot that has none).
-inline constexpr double NoBalanceDate = 18264;
 // 2039-12-31: how far schedules are generated (set by the main-window
 // initialisation).
 inline constexpr double PaymentHorizonDate = 51135;
