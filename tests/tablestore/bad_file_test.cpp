@@ -232,6 +232,11 @@ TEST_F(StoreBadFile, MutatedJournalsNeverStopTheFileFromOpening)
     }
     ASSERT_TRUE(db::FindFirst(h, 0, 2));
     ASSERT_TRUE(db::DeleteRecord(h));
+    db::BeginCommitGroup();
+    for (int i = 20; i < 25; ++i) {
+        Add(h, {i, QString("g%1").arg(i), 0.5});
+    }
+    ASSERT_TRUE(db::EndCommitGroup());
     db::AbandonAllTablesForTest();
     const QByteArray journal = ReadBytes(JournalFile());
     std::mt19937 rng(99);
@@ -247,9 +252,10 @@ TEST_F(StoreBadFile, MutatedJournalsNeverStopTheFileFromOpening)
         const db::Handle r = Open(db::ModeRead);
         ASSERT_NE(r, 0) << "round " << round;
         const int count = db::RecordCount(r);
-        // The replay stops at the damage: a prefix of the commits.
+        // The replay stops at the damage: a prefix of the commits, the
+        // group of five whole or not at all.
         EXPECT_GE(count, 3);
-        EXPECT_LE(count, 13);
+        EXPECT_TRUE(count <= 13 || count == 17) << count;
         Exercise(r);
         db::CloseDatabase(r);
         EXPECT_EQ(ReadBytes(PdbFile()), valid_);

@@ -36,10 +36,27 @@ bool JournalHeaderMatches(const char* journal, size_t size, uint32_t generation,
            qFromLittleEndian<quint32>(h + 8) == generation && qFromLittleEndian<quint32>(h + 12) == nonce;
 }
 
-JournalEntryWriter::JournalEntryWriter(std::string& out, JournalOp op) : out_(out), start_(out.size())
+size_t BeginJournalEntry(std::string& out, JournalOp op)
 {
-    out_.append(kJournalEntryHeaderSize, '\0');
-    out_.push_back(char(op));
+    const size_t start = out.size();
+    out.append(kJournalEntryHeaderSize, '\0');
+    out.push_back(char(op));
+    return start;
+}
+
+void FinishJournalEntry(std::string& out, size_t start)
+{
+    char* h = out.data() + start;
+    const size_t payload = out.size() - start - kJournalEntryHeaderSize;
+    qToLittleEndian<quint32>(quint32(payload), h);
+    // The checksum covers the length too, so a damaged length is caught.
+    const uint32_t crc = Crc32c(Crc32c(0, h, 4), h + kJournalEntryHeaderSize, payload);
+    qToLittleEndian<quint32>(crc, h + 4);
+}
+
+JournalEntryWriter::JournalEntryWriter(std::string& out, JournalOp op)
+    : out_(out), start_(BeginJournalEntry(out, op))
+{
 }
 
 void JournalEntryWriter::U8(uint8_t v)
@@ -73,36 +90,60 @@ char* JournalEntryWriter::Reserve(size_t size)
 
 void JournalEntryWriter::Finish()
 {
-    char* h = out_.data() + start_;
-    const size_t payload = out_.size() - start_ - kJournalEntryHeaderSize;
-    qToLittleEndian<quint32>(quint32(payload), h);
-    // The checksum covers the length too, so a damaged length is caught.
-    const uint32_t crc = Crc32c(Crc32c(0, h, 4), h + kJournalEntryHeaderSize, payload);
-    qToLittleEndian<quint32>(crc, h + 4);
+    FinishJournalEntry(out_, start_);
 }
+
+namespace {
+
+// The entry at `at` when it is whole and its checksum holds; its length in
+// bytes, or 0 when it is torn or damaged.
+size_t ReadEntry(const char* base, size_t size, size_t at, JournalEntry& entry)
+{
+    if (size - at < kJournalEntryHeaderSize) {
+        return 0;
+    }
+    const char* h = base + at;
+    const uint32_t payload = qFromLittleEndian<quint32>(h);
+    if (payload == 0 || payload > size - at - kJournalEntryHeaderSize) {
+        return 0;
+    }
+    const uint32_t crc = Crc32c(Crc32c(0, h, 4), h + kJournalEntryHeaderSize, payload);
+    if (crc != qFromLittleEndian<quint32>(h + 4)) {
+        return 0;
+    }
+    const char* p = h + kJournalEntryHeaderSize;
+    entry = JournalEntry{JournalOp(uint8_t(p[0])), p + 1, payload - 1u};
+    return kJournalEntryHeaderSize + payload;
+}
+
+}  // namespace
 
 size_t ReplayJournal(const char* journal, size_t size, const std::function<bool(const JournalEntry&)>& apply)
 {
     size_t at = kJournalHeaderSize;
-    const char* base = journal;
-    while (size - at >= kJournalEntryHeaderSize) {
-        const char* h = base + at;
-        const uint32_t payload = qFromLittleEndian<quint32>(h);
-        if (payload == 0 || payload > size - at - kJournalEntryHeaderSize) {
-            break;  // torn
-        }
-        const uint32_t crc = Crc32c(Crc32c(0, h, 4), h + kJournalEntryHeaderSize, payload);
-        if (crc != qFromLittleEndian<quint32>(h + 4)) {
+    JournalEntry entry{};
+    while (at <= size) {
+        const size_t length = ReadEntry(journal, size, at, entry);
+        if (length == 0 || !apply(entry)) {
             break;
         }
-        const char* p = h + kJournalEntryHeaderSize;
-        const JournalEntry entry{JournalOp(uint8_t(p[0])), p + 1, payload - 1u};
-        if (!apply(entry)) {
-            break;
-        }
-        at += kJournalEntryHeaderSize + payload;
+        at += length;
     }
     return at;
+}
+
+bool ForEachGroupedEntry(const JournalEntry& group, const std::function<bool(const JournalEntry&)>& apply)
+{
+    size_t at = 0;
+    JournalEntry entry{};
+    while (at < group.size) {
+        const size_t length = ReadEntry(group.payload, group.size, at, entry);
+        if (length == 0 || !apply(entry)) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
 }
 
 }  // namespace AFCoreDatabase

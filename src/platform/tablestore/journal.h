@@ -20,11 +20,17 @@ enum class JournalOp : uint8_t {
     Sort = 4,        // key text as UTF-16LE units
     Flag = 5,        // u8
     Attributes = 6,  // id u32, attributes u8
+    Group = 7,       // whole entries of the other kinds, kept or dropped together
 };
 
 void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce);
 // False when the header is missing, damaged or of another fold.
 bool JournalHeaderMatches(const char* journal, size_t size, uint32_t generation, uint32_t nonce);
+
+// Starts an entry at the end of out (its header left to fill) and returns
+// where it starts; FinishJournalEntry fills the header once the payload is there.
+size_t BeginJournalEntry(std::string& out, JournalOp op);
+void FinishJournalEntry(std::string& out, size_t start);
 
 // Builds one entry at the end of out: Begin, the payload bytes, Finish.
 class JournalEntryWriter {
@@ -54,5 +60,9 @@ struct JournalEntry {
 // or until apply returns false. Returns the length of the journal up to the
 // end of the last entry applied (the header alone: kJournalHeaderSize).
 size_t ReplayJournal(const char* journal, size_t size, const std::function<bool(const JournalEntry&)>& apply);
+
+// The entries inside a group's payload, in order, until apply returns false.
+// False when apply did, or when the payload is not a run of whole entries.
+bool ForEachGroupedEntry(const JournalEntry& group, const std::function<bool(const JournalEntry&)>& apply);
 
 }  // namespace AFCoreDatabase

@@ -21,6 +21,15 @@ namespace {
 constexpr uint64_t kDefaultFoldThreshold = uint64_t(4) << 20;
 uint64_t g_foldThreshold = kDefaultFoldThreshold;
 
+// The commit group in progress: how deep the Begin calls nest, the images
+// with entries waiting, and whether a table's entry was refused.
+struct CommitGroupState {
+    int depth = 0;
+    bool failed = false;
+    std::vector<TableImage*> members;
+};
+CommitGroupState g_group;
+
 std::string Native(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -72,7 +81,10 @@ bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
     return true;
 }
 
-TableImage::~TableImage() = default;
+TableImage::~TableImage()
+{
+    LeaveGroup();
+}
 
 // --- loading ---------------------------------------------------------------
 
@@ -129,6 +141,8 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry)
         return true;
     case JournalOp::Attributes:
         return n == 5 && content.SetAttributes(qFromLittleEndian<quint32>(p), uint8_t(p[4]));
+    case JournalOp::Group:
+        return false;  // Load applies a group entry by entry
     }
     return false;
 }
@@ -151,7 +165,7 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
         return ReadError(e);
     }
     info.fileSize = bytes->size();
-    if (!ParseTableFile(std::move(bytes), content)) {
+    if (!ParseTableFile(bytes, content)) {
         return ErrCorrupt;
     }
 
@@ -166,9 +180,31 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
     if (info.journalPresent &&
         JournalHeaderMatches(journal.data(), journal.size(), content.foldGeneration, content.foldNonce)) {
         info.journalMatches = true;
+        bool groupFailed = false;
         info.journalValid = ReplayJournal(journal.data(), journal.size(), [&](const JournalEntry& entry) {
-            return ApplyEntry(content, entry);
+            if (entry.op != JournalOp::Group) {
+                return ApplyEntry(content, entry);
+            }
+            groupFailed = !ForEachGroupedEntry(entry, [&](const JournalEntry& inner) {
+                return inner.op != JournalOp::Group && ApplyEntry(content, inner);
+            });
+            return !groupFailed;
         });
+        if (groupFailed) {
+            // Part of that group may be in the content already: read the file
+            // again and replay only what came before it.
+            content = TableContent{};
+            if (!ParseTableFile(bytes, content)) {
+                return ErrCorrupt;
+            }
+            ReplayJournal(journal.data(), info.journalValid, [&](const JournalEntry& entry) {
+                return entry.op != JournalOp::Group
+                           ? ApplyEntry(content, entry)
+                           : ForEachGroupedEntry(entry, [&](const JournalEntry& inner) {
+                                 return ApplyEntry(content, inner);
+                             });
+            });
+        }
     }
     return ErrNone;
 }
@@ -321,7 +357,7 @@ qint32 TableImage::Refresh()
     EnvFileStamp journalNow;
     env.Stat(paths_.pdb, pdbNow);
     env.Stat(paths_.journal, journalNow);
-    if (pdbNow == info_.pdbStamp && journalNow == info_.journalStamp && SameFold()) {
+    if (!stale_ && pdbNow == info_.pdbStamp && journalNow == info_.journalStamp && SameFold()) {
         return ErrNone;
     }
     // Another process wrote the table since this image was read.
@@ -334,6 +370,7 @@ qint32 TableImage::Refresh()
     content_ = std::move(fresh);
     info_ = info;
     RestoreCursors(ids);
+    stale_ = false;
     return ErrNone;
 }
 
@@ -365,6 +402,8 @@ void TableImage::RemoveWriter()
     if (writers_ > 0 || !writable_) {
         return;
     }
+    // Its part of a group cannot wait for the group's end once the lock goes.
+    WriteGroupEntry();
     if (journalSize_ > 0 || uniqueTaken_) {
         Fold();  // when it fails the journal stays and is replayed next time
     }
@@ -376,7 +415,7 @@ void TableImage::RemoveWriter()
 
 uint64_t TableImage::MemoryEstimate() const
 {
-    return info_.fileSize + journalSize_ + uint64_t(content_.RecordCount()) * 64;
+    return info_.fileSize + journalSize_ + grouped_.size() + uint64_t(content_.RecordCount()) * 64;
 }
 
 void TableImage::Detach(Cursor* cursor)
@@ -464,6 +503,22 @@ void TableImage::CursorsAfterErase(uint32_t position)
 
 qint32 TableImage::Append(const std::string& entry)
 {
+    if (stale_) {
+        return ErrIO;
+    }
+    if (g_group.depth > 0) {
+        if (grouped_.empty()) {
+            BeginJournalEntry(grouped_, JournalOp::Group);
+            g_group.members.push_back(this);
+        }
+        grouped_.append(entry);
+        return ErrNone;
+    }
+    return WriteJournal(entry);
+}
+
+qint32 TableImage::WriteJournal(const std::string& entry)
+{
     StoreEnv& env = CurrentStoreEnv();
     if (!journal_) {
         // The first commit since the fold starts the journal: header and
@@ -492,6 +547,84 @@ qint32 TableImage::Append(const std::string& entry)
     }
     journalSize_ += entry.size();
     return ErrNone;
+}
+
+// --- commit groups ---------------------------------------------------------
+
+void TableImage::BeginGroup()
+{
+    ++g_group.depth;
+}
+
+bool TableImage::EndGroup()
+{
+    if (g_group.depth == 0 || --g_group.depth > 0) {
+        return true;
+    }
+    const std::vector<TableImage*> members = g_group.members;
+    for (TableImage* image : members) {
+        image->WriteGroupEntry();
+        image->MaybeFold();
+    }
+    const bool ok = !g_group.failed;
+    g_group.failed = false;
+    return ok;
+}
+
+void TableImage::AbandonGroup()
+{
+    for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
+        image->LeaveGroup();
+    }
+    g_group = CommitGroupState{};
+}
+
+bool TableImage::WriteGroupEntry()
+{
+    if (grouped_.empty()) {
+        return true;
+    }
+    FinishJournalEntry(grouped_, 0);
+    const qint32 e = WriteJournal(grouped_);
+    LeaveGroup();
+    if (e != ErrNone) {
+        g_group.failed = true;
+        ReloadAfterRefusedGroup();
+        return false;
+    }
+    return true;
+}
+
+void TableImage::LeaveGroup()
+{
+    if (grouped_.empty()) {
+        return;
+    }
+    // A large group's buffer is not kept for the next one.
+    if (grouped_.capacity() > (size_t(1) << 20)) {
+        std::string().swap(grouped_);
+    } else {
+        grouped_.clear();
+    }
+    g_group.members.erase(std::remove(g_group.members.begin(), g_group.members.end(), this),
+                          g_group.members.end());
+}
+
+void TableImage::ReloadAfterRefusedGroup()
+{
+    // The lock is still held, so the file holds exactly the commits before
+    // the group (a torn tail of the refused entry is cut by the journal set-up).
+    TableContent fresh;
+    LoadInfo info;
+    if (Load(paths_, fresh, info) != ErrNone) {
+        stale_ = true;
+        return;
+    }
+    const std::vector<uint32_t> ids = CursorIds();
+    content_ = std::move(fresh);
+    info_ = info;
+    RestoreCursors(ids);
+    stale_ = PrepareJournal() != ErrNone;
 }
 
 void TableImage::MaybeFold()
@@ -680,7 +813,7 @@ qint32 TableImage::FoldLeftover()
 
 bool TableImage::Fold()
 {
-    if (!writable_) {
+    if (!writable_ || stale_) {
         return false;
     }
     StoreEnv& env = CurrentStoreEnv();
@@ -723,6 +856,7 @@ bool TableImage::Fold()
     env.Remove(paths_.journal);
     nextFoldAttempt_ = 0;
     uniqueTaken_ = false;
+    LeaveGroup();  // what it gathered is in the file now
     Restamp();
     return true;
 }

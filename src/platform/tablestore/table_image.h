@@ -2,6 +2,9 @@
 // every handle on the file, and the file-side state (lock, journal, fold).
 // Every change is a commit: the journal entry is written first, memory is
 // changed only when that succeeded, so a failed commit leaves both as before.
+// Within a commit group the entries wait in memory and are written together
+// at its end as one entry; a refused write then reloads the table from its
+// file, so memory again holds what the file holds.
 #pragma once
 
 #include "platform/tablestore/journal.h"
@@ -79,6 +82,13 @@ public:
     qint32 CommitAttributes(uint32_t id, uint8_t attributes);
     qint32 CommitCreateTable(const QString& name, const QString& schemaText, const Schema& schema);
 
+    // Commit groups (they nest; the outermost end writes). EndGroup is false
+    // when a table's entry was refused: that table is back as before the group.
+    static void BeginGroup();
+    static bool EndGroup();
+    // Forgets the group without writing it (tests that abandon every table).
+    static void AbandonGroup();
+
     // Not a commit: the counter reaches the file with the next fold (a lost
     // step is harmless, callers test every candidate).
     qint32 TakeUniqueValue();
@@ -86,7 +96,7 @@ public:
     // Writes the content into a fresh file and drops the journal. False when
     // the file system refused; the journal then stays in force.
     bool Fold();
-    bool HasJournal() const { return journalSize_ > 0; }
+    bool HasUnfoldedCommits() const { return journalSize_ > 0 || !grouped_.empty(); }
     // Folds the journal of a table nobody here writes (one a failed fold or
     // a crash left behind); ErrNone when there is none.
     qint32 FoldLeftover();
@@ -106,7 +116,14 @@ private:
     static bool ApplyEntry(TableContent& content, const JournalEntry& entry);
     qint32 TakeLock();
     qint32 PrepareJournal();
+    // Commits an entry: to the journal, or to the group being gathered.
     qint32 Append(const std::string& entry);
+    qint32 WriteJournal(const std::string& entry);
+    // Writes what waits of the group; false when refused (the table is then
+    // reloaded and the group counts as failed).
+    bool WriteGroupEntry();
+    void LeaveGroup();
+    void ReloadAfterRefusedGroup();
     void MaybeFold();
     bool SameFold() const;
     void Restamp();
@@ -128,6 +145,10 @@ private:
     uint64_t nextFoldAttempt_ = 0;
     bool uniqueTaken_ = false;  // the counter moved since the last fold
     std::string scratch_;  // the entry being written; kept to avoid allocations
+    std::string grouped_;  // the group entry being gathered, empty outside a group
+    // The content holds commits its file lacks and could not be read again:
+    // nothing more is committed or folded until it is.
+    bool stale_ = false;
     std::vector<Cursor*> cursors_;
 };
 

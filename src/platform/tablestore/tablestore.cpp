@@ -353,12 +353,22 @@ bool CheckpointDatabases()
     bool all = true;
     for (auto& [key, image] : g_store.images) {
         if (image->Writable()) {
-            all = (!image->HasJournal() || image->Fold()) && all;
+            all = (!image->HasUnfoldedCommits() || image->Fold()) && all;
         } else {
             all = image->FoldLeftover() == ErrNone && all;
         }
     }
     return all;
+}
+
+void BeginCommitGroup()
+{
+    TableImage::BeginGroup();
+}
+
+bool EndCommitGroup()
+{
+    return TableImage::EndGroup();
 }
 
 // --- cursor ----------------------------------------------------------------
@@ -927,6 +937,7 @@ qint32 LastError(Handle h)
 
 void AbandonAllTablesForTest()
 {
+    TableImage::AbandonGroup();
     g_store.handles.clear();
     ForgetFound();
     g_store.images.clear();

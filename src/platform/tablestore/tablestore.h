@@ -10,8 +10,9 @@
 //   records with equal keys when it is new) and it stays current.
 // - Every UpdateRecord, DeleteRecord, DeleteAllRecords, SetRecordAttributes,
 //   SortTable and SetTableFlag on a writable handle is committed when it
-//   returns: a process killed afterwards loses none of it. A power loss may
-//   cost the last few commits, never the table.
+//   returns (in a commit group: when the group ends): a process killed
+//   afterwards loses none of it. A power loss may cost the last few commits,
+//   never the table.
 // - A file that is damaged or not ours fails to open (handle 0, error code in
 //   LastOpenError) and is left untouched.
 // - A table held open for writing by this process cannot be opened for
@@ -113,6 +114,43 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success);
 // held for writing by another process. A journal a crash left beside a table
 // not opened since is folded when the table is next closed after writing.
 bool CheckpointDatabases();
+
+// --- commit groups ---------------------------------------------------------
+// Between BeginCommitGroup and EndCommitGroup every table's commits take
+// effect in memory at once (every handle sees them) and reach its journal
+// together when the group ends, as one entry: a process killed or a power
+// loss keeps all of a table's changes of the group or none. That makes a
+// thousand small writes cost one file write. Groups nest; the outermost end
+// writes. Inside a group a commit cannot fail for the file system.
+// EndCommitGroup returns False when the file system refused a table's part:
+// that table is then as it was before the group, in memory and in the file;
+// the other tables keep theirs (a group is whole per table, not across
+// tables). A table whose last writing handle closes within the group has its
+// part written then; CheckpointDatabases writes the parts gathered so far.
+void BeginCommitGroup();
+bool EndCommitGroup();
+
+// A group for one scope: End reports, the destructor ends a group not ended.
+class CommitGroup {
+public:
+    CommitGroup() { BeginCommitGroup(); }
+    ~CommitGroup()
+    {
+        if (!ended_) {
+            EndCommitGroup();
+        }
+    }
+    CommitGroup(const CommitGroup&) = delete;
+    CommitGroup& operator=(const CommitGroup&) = delete;
+    bool End()
+    {
+        ended_ = true;
+        return EndCommitGroup();
+    }
+
+private:
+    bool ended_ = false;
+};
 
 // --- cursor ----------------------------------------------------------------
 bool MoveFirst(Handle h);

@@ -1,0 +1,312 @@
+// Commit groups: many commits reach the journal as one entry, which a crash
+// keeps whole or drops whole; a refused group leaves its table as before.
+#include "store_test_util.h"
+
+#include "fault_env.h"
+#include "platform/tablestore/journal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <vector>
+
+namespace storetest {
+namespace {
+
+class StoreCommitGroup : public StoreTest {
+protected:
+    void TearDown() override
+    {
+        db::SetStoreEnv(nullptr);
+        StoreTest::TearDown();
+    }
+    // The table as its files alone hold it: copied away and opened there.
+    QStringList FilesSnapshot(const QString& name = QStringLiteral("T"))
+    {
+        const QString copy = dir_.filePath("copy");
+        QDir(copy).removeRecursively();
+        QDir(dir_.path()).mkdir("copy");
+        EXPECT_TRUE(QFile::copy(PdbFile(name), copy + "/" + name + ".pdb"));
+        if (QFile::exists(JournalFile(name))) {
+            EXPECT_TRUE(QFile::copy(JournalFile(name), copy + "/" + name + ".pdb.jnl"));
+        }
+        const db::Handle r = db::OpenDatabase(copy + "/" + name, db::ModeRead);
+        EXPECT_NE(r, 0) << db::LastOpenError();
+        const QStringList s = r ? Snapshot(r) : QStringList{"<does not open>"};
+        db::CloseDatabase(r);
+        return s;
+    }
+    qint64 JournalSize(const QString& name = QStringLiteral("T")) const
+    {
+        return QFileInfo(JournalFile(name)).size();
+    }
+    FaultEnv env_;
+};
+
+TEST_F(StoreCommitGroup, AGroupIsOneWriteAndEveryHandleSeesItAtOnce)
+{
+    db::SetStoreEnv(&env_);
+    const db::Handle h = Create(kPair);
+    ASSERT_TRUE(db::SortTable(h, "Key"));
+    Add(h, {5, "five"});
+    const db::Handle other = Open(db::ModeRead);
+    const QStringList before = Snapshot(h);
+    const qint64 journalBefore = JournalSize();
+    env_.writes = 0;
+
+    db::BeginCommitGroup();
+    for (int i = 0; i < 200; ++i) {
+        Add(h, {i, QString("n%1").arg(i)});
+    }
+    ASSERT_TRUE(db::FindFirst(h, 0, 7));
+    ASSERT_TRUE(db::DeleteRecord(h));
+    ASSERT_TRUE(db::FindFirst(h, 0, 9));
+    ASSERT_TRUE(db::EditRecord(h));
+    ASSERT_TRUE(db::SetField(h, 1, "nine"));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    ASSERT_TRUE(db::SetTableFlag(h, true));
+    // Nested groups change nothing: only the outermost end writes.
+    db::BeginCommitGroup();
+    Add(h, {500, "inner"});
+    EXPECT_TRUE(db::EndCommitGroup());
+
+    EXPECT_EQ(env_.writes, 0);
+    EXPECT_EQ(JournalSize(), journalBefore);
+    EXPECT_EQ(FilesSnapshot(), before);
+    EXPECT_EQ(db::RecordCount(other), 201);
+    ASSERT_TRUE(db::FindFirst(other, 0, 9));
+    EXPECT_EQ(db::GetField(other, 1).toString(), "nine");
+    const QStringList during = Snapshot(h);
+
+    EXPECT_TRUE(db::EndCommitGroup());
+    EXPECT_EQ(env_.writes, 1);
+    EXPECT_GT(JournalSize(), journalBefore);
+    EXPECT_EQ(FilesSnapshot(), during);
+    // Replayed by a process that never saw it in memory.
+    db::AbandonAllTablesForTest();
+    db::SetStoreEnv(nullptr);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_EQ(Snapshot(r), during);
+    EXPECT_TRUE(db::TableFlag(r));
+}
+
+TEST_F(StoreCommitGroup, ARefusedGroupLeavesItsTableAsBeforeAndOthersKeepTheirs)
+{
+    db::SetStoreEnv(&env_);
+    const db::Handle a = Create(kPair, "A");
+    const db::Handle b = Create(kPair, "B");
+    ASSERT_TRUE(db::SortTable(a, "Key"));
+    for (int i = 0; i < 10; ++i) {
+        Add(a, {i * 10, QString("a%1").arg(i)});
+    }
+    Add(b, {1, "b"});
+    const QStringList aBefore = Snapshot(a);
+    const db::Handle aReader = Open(db::ModeRead, "A");
+    ASSERT_TRUE(db::FindFirst(aReader, 0, 50));  // stands on a record the group moves
+    const qint32 readerOn = db::CurrentRecordID(aReader);
+
+    struct Refusal {
+        const char* what;
+        long long partialBytes;
+        int failTruncate;
+    };
+    // Refused outright; torn and cut off; torn and not even cut off.
+    for (const Refusal& refusal : {Refusal{"refused", -1, 0}, Refusal{"torn", 30, 0},
+                                   Refusal{"torn, uncut", 30, EIO}}) {
+        SCOPED_TRACE(refusal.what);
+        const QStringList bBefore = Snapshot(b);
+        db::BeginCommitGroup();
+        for (int i = 0; i < 20; ++i) {
+            Add(a, {i * 10 + 5, "new"});  // A joins the group first, so its write is refused
+        }
+        ASSERT_TRUE(db::FindFirst(a, 0, 50));
+        ASSERT_TRUE(db::EditRecord(a));
+        ASSERT_TRUE(db::SetField(a, 0, 999));
+        ASSERT_TRUE(db::UpdateRecord(a));
+        Add(b, {2, "kept"});
+        env_.failNextWrite = ENOSPC;
+        env_.partialBytes = refusal.partialBytes;
+        env_.failNextTruncate = refusal.failTruncate;
+        EXPECT_FALSE(db::EndCommitGroup());
+        env_.partialBytes = -1;
+        env_.failNextTruncate = 0;
+
+        EXPECT_EQ(Snapshot(a), aBefore);
+        EXPECT_EQ(FilesSnapshot("A"), aBefore);
+        EXPECT_EQ(db::CurrentRecordID(aReader), readerOn);
+        EXPECT_EQ(db::GetField(aReader, 0).toInt(), 50);
+        EXPECT_EQ(Snapshot(b).size(), bBefore.size() + 1);
+        EXPECT_EQ(FilesSnapshot("B"), Snapshot(b));
+    }
+    // The table carries on, in and out of groups.
+    Add(a, {1, "after"});
+    {
+        db::CommitGroup group;
+        Add(a, {2, "grouped"});
+        EXPECT_TRUE(group.End());
+    }
+    EXPECT_EQ(db::RecordCount(a), 12);
+    EXPECT_EQ(FilesSnapshot("A"), Snapshot(a));
+    db::SetStoreEnv(nullptr);
+    const QStringList aNow = Snapshot(a);
+    db::AbandonAllTablesForTest();
+    EXPECT_EQ(Snapshot(Open(db::ModeRead, "A")), aNow);
+}
+
+TEST_F(StoreCommitGroup, ClosingOrCheckpointingInsideAGroupWritesWhatItGathered)
+{
+    const db::Handle h = Create(kPair);
+    Add(h, {1, "a"});
+    db::BeginCommitGroup();
+    Add(h, {2, "b"});
+    db::CloseDatabase(h);  // the last writer: its part cannot wait for the end
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    EXPECT_EQ(FilesSnapshot().size(), 2);
+
+    const db::Handle w = Open();
+    Add(w, {3, "c"});
+    EXPECT_TRUE(db::CheckpointDatabases());
+    EXPECT_EQ(FilesSnapshot().size(), 3);
+    Add(w, {4, "d"});
+    EXPECT_TRUE(db::EndCommitGroup());
+    EXPECT_EQ(FilesSnapshot(), Snapshot(w));
+    EXPECT_EQ(db::RecordCount(w), 4);
+}
+
+// Group after group, with the machine stopping after n file-system calls.
+// snapshots receives the table after each group that ended well.
+bool GroupsUntilCrash(const QString& path, FaultEnv& env, long long n, QList<QStringList>& snapshots,
+                      QStringList& attempted)
+{
+    db::SetFoldThreshold(2000);  // folds happen between groups
+    const db::Handle h = db::OpenDatabase(path, db::ModeReadWrite);
+    EXPECT_NE(h, 0);
+    snapshots = {Snapshot(h)};
+    env.calls = 0;
+    env.crashAfter = n;
+    db::SetStoreEnv(&env);
+    for (int g = 0; g < 8; ++g) {
+        db::BeginCommitGroup();
+        for (int i = 0; i < 6; ++i) {
+            db::AddNew(h);
+            db::SetField(h, 0, (g * 7 + i * 5) % 17);
+            db::SetField(h, 1, QString("g%1i%2").arg(g).arg(i));
+            db::UpdateRecord(h);
+        }
+        if (db::FindFirst(h, 0, g % 17)) {
+            db::DeleteRecord(h);
+        }
+        if (g == 4) {
+            db::SortTable(h, "Name");
+        }
+        attempted = Snapshot(h);
+        if (!db::EndCommitGroup()) {
+            break;
+        }
+        snapshots << Snapshot(h);
+    }
+    db::CloseDatabase(h);
+    const bool finished = env.calls <= n;
+    db::SetStoreEnv(nullptr);
+    return !finished;
+}
+
+TEST_F(StoreCommitGroup, ACrashKeepsEachGroupWholeOrNotAtAll)
+{
+    const QString seed = dir_.filePath("seed.pdb");
+    {
+        const db::Handle h = Create(kPair);
+        ASSERT_TRUE(db::SortTable(h, "0"));
+        Add(h, {3, "three"});
+        db::CloseDatabase(h);
+        ASSERT_TRUE(QFile::copy(PdbFile(), seed));
+    }
+    int crashes = 0;
+    for (long long n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        QFile::remove(PdbFile());
+        QFile::remove(JournalFile());
+        ASSERT_TRUE(QFile::copy(seed, PdbFile()));
+        FaultEnv env;
+        QList<QStringList> ended;
+        QStringList attempted;
+        const bool crashed = GroupsUntilCrash(Path(), env, n, ended, attempted);
+        db::AbandonAllTablesForTest();
+        const db::Handle r = Open(db::ModeRead);
+        ASSERT_NE(r, 0) << db::LastOpenError();
+        const QStringList disk = Snapshot(r);
+        db::CloseDatabase(r);
+        db::AbandonAllTablesForTest();
+        // Every group reported done is there, and the one that was being
+        // written is there whole or not at all.
+        EXPECT_TRUE(disk == ended.last() || disk == attempted) << disk.join(", ").toStdString();
+        if (!crashed) {
+            EXPECT_EQ(disk, ended.last());
+            EXPECT_EQ(ended.size(), 9);
+            break;
+        }
+        ++crashes;
+    }
+    EXPECT_GT(crashes, 15);
+}
+
+// A journal entry as the store writes it, for crafting journals.
+std::string Entry(db::JournalOp op, const std::string& payload)
+{
+    std::string out;
+    db::JournalEntryWriter w(out, op);
+    w.Bytes(payload.data(), payload.size());
+    w.Finish();
+    return out;
+}
+
+std::string U32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian<quint32>(v, b);
+    return std::string(b, 4);
+}
+
+TEST_F(StoreCommitGroup, AGroupThatDoesNotApplyIsDroppedWhole)
+{
+    const db::Handle h = Create(kPair);
+    const qint32 first = Add(h, {1, "a"});
+    db::AbandonAllTablesForTest();
+    // The journal holds one put; its payload (id, attributes, record) is
+    // the model for the crafted ones.
+    const QByteArray journal = ReadBytes(JournalFile());
+    std::string put(journal.constData() + db::kJournalHeaderSize + db::kJournalEntryHeaderSize + 1,
+                    size_t(journal.size()) - db::kJournalHeaderSize - db::kJournalEntryHeaderSize - 1);
+    ASSERT_EQ(qFromLittleEndian<quint32>(put.data()), quint32(first));
+    const std::string secondPut = U32(quint32(first + 1)) + put.substr(4);
+
+    struct Case {
+        const char* what;
+        std::string inner;
+        int records;
+    };
+    const Case cases[] = {
+        {"applies", Entry(db::JournalOp::Put, secondPut) + Entry(db::JournalOp::Delete, U32(quint32(first))), 1},
+        {"a delete of no record",
+         Entry(db::JournalOp::Put, secondPut) + Entry(db::JournalOp::Delete, U32(999)), 1},
+        {"a group inside", Entry(db::JournalOp::Put, secondPut) + Entry(db::JournalOp::Group, ""), 1},
+        {"a torn inner entry", Entry(db::JournalOp::Put, secondPut) + std::string("\x05\0\0", 3), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string crafted(journal.constData(), size_t(journal.size()));
+        crafted += Entry(db::JournalOp::Group, c.inner);
+        WriteBytes(JournalFile(), QByteArray::fromStdString(crafted));
+        const db::Handle r = Open(db::ModeRead);
+        ASSERT_NE(r, 0) << db::LastOpenError();
+        ASSERT_EQ(db::RecordCount(r), c.records);
+        const bool applied = std::string(c.what) == "applies";
+        EXPECT_EQ(db::CurrentRecordID(r), applied ? first + 1 : first);
+        db::CloseDatabase(r);
+        db::AbandonAllTablesForTest();
+    }
+}
+
+}  // namespace
+}  // namespace storetest
