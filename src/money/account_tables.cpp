@@ -3,7 +3,10 @@
 #include "datastore/table_access.h"
 #include "datastore/table_rebuild.h"
 #include "datastore/table_schemas.h"
+#include "foundation/error_report.h"
 #include "money/account_tables_cache.h"
+
+#include <exception>
 
 namespace db = AFCoreDatabase;
 
@@ -168,4 +171,18 @@ bool ActionHasEditedPayments(bool useCache, const ActionRecord& action, qint32 a
         db::CloseDatabase(handle);
     }
     return edited;
+}
+
+PaymentsCommitGroup::PaymentsCommitGroup(const QString& procedure) : procedure_(procedure)
+{
+    db::BeginCommitGroup();
+}
+
+PaymentsCommitGroup::~PaymentsCommitGroup() noexcept(false)
+{
+    const bool written = db::EndCommitGroup();
+    // While the program is already ending no second report is made.
+    if (!written && std::uncaught_exceptions() == 0) {
+        ErrorReport(procedure_, 100, QStringLiteral("Cound not update the account"), ReportRequest());
+    }
 }

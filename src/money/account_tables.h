@@ -121,6 +121,21 @@ void CreateAccountTables(qint32 accountId);
 // out of the cache, which would otherwise keep them from being deleted.
 void DeleteAccountTables(qint32 accountId, bool alsoBalances);
 
+// The payments tables one operation writes reach their files together at
+// its end, one write per table (a crash keeps a table's part whole or drops
+// it). A write the disk refuses is fatal, as any failed commit of these
+// tables, reported for procedure. Nested groups end with the outermost.
+class PaymentsCommitGroup {
+public:
+    explicit PaymentsCommitGroup(const QString& procedure);
+    ~PaymentsCommitGroup() noexcept(false);
+    PaymentsCommitGroup(const PaymentsCommitGroup&) = delete;
+    PaymentsCommitGroup& operator=(const PaymentsCommitGroup&) = delete;
+
+private:
+    QString procedure_;
+};
+
 // Whether the action has payments the user changed and did not confirm:
 // fixed ones (counted) or ones whose date or amount was edited.
 bool ActionHasEditedPayments(bool useCache, const ActionRecord& action, qint32 accountId,

@@ -237,6 +237,7 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
     }
 
     FreeRecordScope scope;
+    PaymentsCommitGroup group(QStringLiteral("CreateTMPPayments"));
     AccountTablesHold holdAccount(action.AccountID);
     OpenedPaymentsTable own = TakePaymentsTable(action.AccountID, useCache);
     if (own.handle == 0) {
@@ -335,6 +336,7 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
         return;
     }
     FreeRecordScope scope;
+    PaymentsCommitGroup group(QStringLiteral("MarkAllTmpPaymentsAction"));
     CardPostingInfo card;
     db::Handle balance = 0;
     if (IsCard(action)) {
@@ -424,6 +426,8 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
 void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after, bool useCache)
 {
     FreeRecordScope scope;
+    // The take-back and the new schedule reach each table in one write.
+    PaymentsCommitGroup group(QStringLiteral("ResaveActionPayments"));
     Money().HoldTakenBackRecords = true;
     MarkAllTmpPaymentsAction(before);
     Money().HoldTakenBackRecords = false;

@@ -166,6 +166,7 @@ void RecalculateAllPayments()
         // still holds what they posted.
         if (!cards.empty() && OpenActionsDatabase(OpenModeRead, TransactionSetSelector::NormalSet)) {
             FreeRecordScope scope;
+            PaymentsCommitGroup group(QStringLiteral("RecalculateAllPayments"));
             const std::set<qint32> cardSet(cards.begin(), cards.end());
             ActionRecord action;
             for (bool on = db::MoveFirst(DataStore().ActionsHandle); on;
@@ -220,11 +221,16 @@ void RecalculateAllPayments()
         std::stable_sort(all.begin(), all.end(), [](const ActionRecord& a, const ActionRecord& b) {
             return a.AccountID < b.AccountID;
         });
-        for (const ActionRecord& a : all) {
-            if (target == -1 || rebuilt.count(a.AccountID) != 0) {
-                RebuildActionPayments(a, true);
+        for (std::size_t next = 0; next < all.size();) {
+            const qint32 account = all[next].AccountID;
+            // One write per table for each account's schedules.
+            PaymentsCommitGroup group(QStringLiteral("RecalculateAllPayments"));
+            for (; next < all.size() && all[next].AccountID == account; ++next) {
+                if (target == -1 || rebuilt.count(account) != 0) {
+                    RebuildActionPayments(all[next], true);
+                }
+                progress.RecordDone();
             }
-            progress.RecordDone();
         }
         CloseAccountTables();
     }
