@@ -270,8 +270,8 @@ std::string U32(quint32 v)
 
 TEST_F(StoreCommitGroup, AGroupThatDoesNotApplyIsDroppedWhole)
 {
-    const db::Handle h = Create(kPair);
-    const qint32 first = Add(h, {1, "a"});
+    db::CloseDatabase(Create(kPair));  // the table itself into the file
+    const qint32 first = Add(Open(), {1, "a"});
     db::AbandonAllTablesForTest();
     // The journal holds one put; its payload (id, attributes, record) is
     // the model for the crafted ones.
@@ -291,6 +291,10 @@ TEST_F(StoreCommitGroup, AGroupThatDoesNotApplyIsDroppedWhole)
         {"a delete of no record",
          Entry(db::JournalOp::Put, secondPut) + Entry(db::JournalOp::Delete, U32(999)), 1},
         {"a group inside", Entry(db::JournalOp::Put, secondPut) + Entry(db::JournalOp::Group, ""), 1},
+        {"a second table",
+         Entry(db::JournalOp::Put, secondPut) +
+             Entry(db::JournalOp::CreateTable, U32(1) + std::string("T\0K\0 \0l\0o\0n\0g\0", 14)),
+         1},
         {"a torn inner entry", Entry(db::JournalOp::Put, secondPut) + std::string("\x05\0\0", 3), 1},
     };
     for (const Case& c : cases) {

@@ -107,7 +107,8 @@ TEST_F(StoreDurability, AKilledProcessLosesNothing)
 
 TEST_F(StoreDurability, ATornOrDamagedJournalTailIsDropped)
 {
-    const db::Handle h = Create(kPair);
+    db::CloseDatabase(Create(kPair));  // the table itself into the file
+    const db::Handle h = Open();
     for (int i = 0; i < 5; ++i) {
         Add(h, {i, QString("r%1").arg(i)});
     }

@@ -173,7 +173,7 @@ TEST_F(StoreFault, CreationThatFailsLeavesNoFile)
 
     const db::Handle h = db::CreateDatabase(Path(), db::TypeDATA, db::CreatorSave);
     ASSERT_NE(h, 0);
-    env_.failNextRename = EIO;
+    env_.failNextWrite = ENOSPC;
     EXPECT_FALSE(db::CreateTable(h, "T", kPair));
     EXPECT_EQ(db::LastError(h), db::ErrIO);
     EXPECT_EQ(db::SchemaString(h), QString());

@@ -32,6 +32,28 @@ QVariant ZeroValue(FieldType type)
     return {};
 }
 
+QMetaType StoredType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Long:
+        return QMetaType::fromType<qint32>();
+    case FieldType::Integer:
+        return QMetaType::fromType<qint16>();
+    case FieldType::Byte:
+        return QMetaType::fromType<quint8>();
+    case FieldType::Single:
+        return QMetaType::fromType<float>();
+    case FieldType::Double:
+    case FieldType::Date:
+        return QMetaType::fromType<double>();
+    case FieldType::String:
+        return QMetaType::fromType<QString>();
+    case FieldType::Boolean:
+        return QMetaType::fromType<bool>();
+    }
+    return {};
+}
+
 double DateSerial(const QVariant& value)
 {
     static const QDate kEpoch(1899, 12, 30);
@@ -160,6 +182,12 @@ QString ShortestText(T value)
 
 bool ConvertValue(FieldType type, const QVariant& in, QVariant& out)
 {
+    // Already of the field's own type, as the program's records pass most
+    // values: nothing to convert.
+    if (in.metaType() == StoredType(type)) {
+        out = in;
+        return true;
+    }
     Source s = Classify(in);
     if (s.kind == Source::None) {
         return false;

@@ -10,6 +10,8 @@ namespace AFCoreDatabase {
 
 // The value of a fresh field: 0, 0.0, False or the empty text, typed.
 QVariant ZeroValue(FieldType type);
+// The type a field's values have in memory (see ConvertValue).
+QMetaType StoredType(FieldType type);
 
 // Converts in to the field's type (qint32, qint16, quint8, float, double,
 // QString, bool). Numbers convert between numeric types (integers round half

@@ -21,6 +21,7 @@ enum class JournalOp : uint8_t {
     Flag = 5,        // u8
     Attributes = 6,  // id u32, attributes u8
     Group = 7,       // whole entries of the other kinds, kept or dropped together
+    CreateTable = 8, // name length u32 (UTF-16 units), name, schema text (UTF-16LE)
 };
 
 void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce);

@@ -141,6 +141,29 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry)
         return true;
     case JournalOp::Attributes:
         return n == 5 && content.SetAttributes(qFromLittleEndian<quint32>(p), uint8_t(p[4]));
+    case JournalOp::CreateTable: {
+        if (n < 4 || (n - 4) % 2 != 0 || content.hasTable) {
+            return false;
+        }
+        const size_t nameUnits = qFromLittleEndian<quint32>(p);
+        const size_t units = (n - 4) / 2;
+        if (nameUnits > units) {
+            return false;
+        }
+        QString name(qsizetype(nameUnits), Qt::Uninitialized);
+        std::memcpy(name.data(), p + 4, nameUnits * 2);
+        QString schemaText(qsizetype(units - nameUnits), Qt::Uninitialized);
+        std::memcpy(schemaText.data(), p + 4 + nameUnits * 2, (units - nameUnits) * 2);
+        Schema schema;
+        if (!Schema::Parse(schemaText, schema)) {
+            return false;
+        }
+        content.hasTable = true;
+        content.tableName = name;
+        content.schemaText = schemaText;
+        content.schema = std::move(schema);
+        return true;
+    }
     case JournalOp::Group:
         return false;  // Load applies a group entry by entry
     }
@@ -773,18 +796,22 @@ qint32 TableImage::CommitCreateTable(const QString& name, const QString& schemaT
     if (content_.hasTable) {
         return ErrExists;
     }
-    // An empty table: writing the whole file costs no more than a journal entry.
+    // A commit like any other: the file itself gets the table with the next
+    // fold, which spares a new table a second synced write of its file.
+    scratch_.clear();
+    JournalEntryWriter w(scratch_, JournalOp::CreateTable);
+    w.U32(uint32_t(name.size()));
+    w.Text(name);
+    w.Text(schemaText);
+    w.Finish();
+    if (const qint32 e = Append(scratch_); e != ErrNone) {
+        return e;
+    }
     content_.hasTable = true;
     content_.tableName = name;
     content_.schemaText = schemaText;
     content_.schema = schema;
-    if (!Fold()) {
-        content_.hasTable = false;
-        content_.tableName.clear();
-        content_.schemaText.clear();
-        content_.schema = Schema{};
-        return ErrIO;
-    }
+    MaybeFold();
     return ErrNone;
 }
 

@@ -28,6 +28,7 @@ struct HandleState {
     EditKind edit = EditKind::None;
     uint32_t editId = 0;
     QList<QVariant> values;  // the pending record, each value of its field's type
+    QList<QVariant> zeros;   // a fresh record of the table, made at the first AddNew
 };
 
 // Images of closed tables are kept for a while: the program opens and closes
@@ -696,11 +697,13 @@ bool AddNew(Handle h)
     if (!c.hasTable) {
         return Fail(*s, ErrBadSchema);
     }
-    s->values.clear();
-    s->values.reserve(c.schema.FieldCount());
-    for (int i = 0; i < c.schema.FieldCount(); ++i) {
-        s->values.push_back(ZeroValue(c.schema.Field(i).type));
+    if (s->zeros.size() != c.schema.FieldCount()) {
+        s->zeros.clear();
+        for (int i = 0; i < c.schema.FieldCount(); ++i) {
+            s->zeros.push_back(ZeroValue(c.schema.Field(i).type));
+        }
     }
+    s->values = s->zeros;  // shared until a field is set
     s->edit = EditKind::Adding;
     s->editId = 0;
     return Ok(*s);
@@ -761,6 +764,16 @@ bool WriteRecord(Handle h, const Record& record)
     const Schema& schema = ContentOf(*s).schema;
     if (record.size() != schema.FieldCount()) {
         return Fail(*s, ErrBadField);
+    }
+    // Values already of their fields' types, as the program's records pass
+    // them, are taken as they are: the list is shared, not copied.
+    bool typed = true;
+    for (int i = 0; i < schema.FieldCount() && typed; ++i) {
+        typed = record[i].metaType() == StoredType(schema.Field(i).type);
+    }
+    if (typed) {
+        s->values = record;
+        return Ok(*s);
     }
     QList<QVariant> converted(schema.FieldCount());
     for (int i = 0; i < schema.FieldCount(); ++i) {
