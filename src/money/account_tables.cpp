@@ -40,7 +40,15 @@ db::Handle OpenAccountTable(const QString& name, const QString& schema, qint32 f
             return 0;
         }
         QString fileName = name;
-        CreatePDBFile(fileName, schema, true);
+        handle = CreatePDBFile(fileName, schema, false);
+        // A writer goes on with the new table's own handle: closing it would
+        // write the file once more only to open it again.
+        if (handle != 0 && fileName == name && IsWritingMode(mode)) {
+            return handle;
+        }
+        if (handle != 0) {
+            db::CloseDatabase(handle);
+        }
     }
     OpenPDBFile(name, handle, mode, 0);
     return handle;

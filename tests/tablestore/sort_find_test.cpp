@@ -3,6 +3,7 @@
 
 #include "platform/tablestore/field_value.h"
 
+#include <algorithm>
 #include <set>
 
 namespace storetest {
@@ -272,6 +273,56 @@ TEST_F(StoreSort, LargeTableStaysSortedThroughRandomWrites)
             EXPECT_EQ(db::CurrentRecordIndex(h), int(std::distance(model.begin(), model.lower_bound(k))));
         }
     }
+}
+
+TEST_F(StoreSort, WritesLandAfterEqualKeysWhereverTheCursorStands)
+{
+    // The writer's cursor is where the search for a new place starts; the
+    // place must not depend on it. Few keys, so most writes meet equals.
+    const db::Handle h = Create(QStringLiteral("K long,Seq long"));
+    ASSERT_TRUE(db::SortTable(h, "K"));
+    std::vector<std::pair<int, int>> model;  // (key, sequence), in table order
+    quint32 seed = 777;
+    auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(below));
+    };
+    auto place = [&](int key, int seq) {
+        const auto at = std::upper_bound(model.begin(), model.end(), key,
+                                         [](int k, const std::pair<int, int>& r) { return k < r.first; });
+        model.insert(at, {key, seq});
+    };
+    for (int seq = 1; seq <= 2000; ++seq) {
+        if (!model.empty()) {
+            ASSERT_TRUE(db::GoToRecordIndex(h, next(int(model.size()))));
+        }
+        if (seq % 7 == 0 && !model.empty()) {
+            // A changed key moves the record behind its new equals.
+            const int index = db::CurrentRecordIndex(h);
+            const int key = next(40);
+            ASSERT_TRUE(db::EditRecord(h));
+            ASSERT_TRUE(db::SetField(h, 0, key));
+            ASSERT_TRUE(db::UpdateRecord(h));
+            // An unchanged key keeps its place.
+            if (model[size_t(index)].first != key) {
+                const int moved = model[size_t(index)].second;
+                model.erase(model.begin() + index);
+                place(key, moved);
+            }
+            continue;
+        }
+        const int key = next(40);
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(db::SetField(h, 0, key));
+        ASSERT_TRUE(db::SetField(h, 1, seq));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        place(key, seq);
+    }
+    QStringList expected;
+    for (const auto& [key, seq] : model) {
+        expected << QStringLiteral("%1|%2").arg(key).arg(seq);
+    }
+    EXPECT_EQ(Rows(h), expected);
 }
 
 }  // namespace

@@ -73,18 +73,61 @@ void TableContent::FinishLoad()
     }
 }
 
-uint32_t TableContent::InsertPosition(const char* data) const
+uint32_t TableContent::InsertPosition(const char* data, int64_t near) const
 {
+    const uint32_t size = order_.Size();
     if (sortKeys.empty()) {
-        return order_.Size();
+        return size;
     }
-    return order_.PartitionPoint([&](uint32_t slot) {
-        return CompareRecords(schema, sortKeys, slots_[slot].data, data) <= 0;
-    });
+    if (near < 0 || near >= size) {
+        return order_.PartitionPoint([&](uint32_t slot) {
+            return CompareRecords(schema, sortKeys, slots_[slot].data, data) <= 0;
+        });
+    }
+    // Galloping from near: records written one after another mostly go a
+    // few places apart, so this touches a handful of neighbouring records
+    // where a search from scratch would visit the whole depth of the table.
+    OrderIndex::Hint hint;
+    auto before = [&](uint32_t position) {
+        return CompareRecords(schema, sortKeys, slots_[order_.At(position, hint)].data, data) <= 0;
+    };
+    uint32_t lo = 0;    // every position below lo is before the record
+    uint32_t hi = size; // no position from hi on is
+    const uint32_t start = uint32_t(near);
+    if (before(start)) {
+        lo = start + 1;
+        for (uint32_t step = 1; lo + step - 1 < size; step *= 2) {
+            const uint32_t probe = lo + step - 1;
+            if (!before(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = start;
+        for (uint32_t step = 1; step <= hi; step *= 2) {
+            const uint32_t probe = hi - step;
+            if (before(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (before(mid)) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
 }
 
 TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
-                                     uint32_t size)
+                                     uint32_t size, int64_t near)
 {
     Move move;
     const auto it = slotOfId_.find(id);
@@ -103,7 +146,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
             return move;
         }
         order_.Erase(position);
-        const uint32_t to = InsertPosition(r.data);
+        const uint32_t to = InsertPosition(r.data, position);
         order_.Insert(to, s);
         move.to = to;
         return move;
@@ -116,7 +159,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
     r.own = std::move(data);
     r.data = r.own.get();
     slotOfId_.emplace(id, s);
-    const uint32_t to = InsertPosition(r.data);
+    const uint32_t to = InsertPosition(r.data, near);
     order_.Insert(to, s);
     if (id >= nextRecordId) {
         nextRecordId = id + 1;

@@ -83,8 +83,11 @@ public:
     // Stores a new record (id not in the table) or replaces one. A new record
     // goes after the records with equal keys (at the end without keys); a
     // changed record stays where it is when its keys compare equal, and
-    // otherwise moves as a new one would.
-    Move Put(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data, uint32_t size);
+    // otherwise moves as a new one would. near, when given, is a position
+    // where the record probably goes (where its writer last wrote): the
+    // search starts there, which only makes it cheaper.
+    Move Put(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data, uint32_t size,
+             int64_t near = -1);
     // Position the record had, -1 when there was none.
     int64_t Delete(uint32_t id);
     void DeleteAll();
@@ -94,7 +97,7 @@ public:
 
 private:
     uint32_t NewSlot();
-    uint32_t InsertPosition(const char* data) const;
+    uint32_t InsertPosition(const char* data, int64_t near) const;
 
     std::vector<StoredRecord> slots_;
     std::vector<uint32_t> freeSlots_;

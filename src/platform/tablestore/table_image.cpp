@@ -21,6 +21,9 @@ namespace {
 constexpr uint64_t kDefaultFoldThreshold = uint64_t(4) << 20;
 uint64_t g_foldThreshold = kDefaultFoldThreshold;
 
+// A group's part smaller than this always goes to the journal.
+constexpr uint64_t kGroupFoldFloor = uint64_t(64) << 10;
+
 // The commit group in progress: how deep the Begin calls nest, the images
 // with entries waiting, and whether a table's entry was refused.
 struct CommitGroupState {
@@ -607,6 +610,11 @@ bool TableImage::WriteGroupEntry()
     if (grouped_.empty()) {
         return true;
     }
+    // A part as large as the table itself: writing the table anew costs
+    // about as much and leaves no journal for the close to fold again.
+    if (grouped_.size() >= std::max(info_.fileSize + journalSize_, kGroupFoldFloor) && Fold()) {
+        return true;
+    }
     FinishJournalEntry(grouped_, 0);
     const qint32 e = WriteJournal(grouped_);
     LeaveGroup();
@@ -677,7 +685,8 @@ qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<ch
     if (const qint32 e = Append(scratch_); e != ErrNone) {
         return e;
     }
-    const TableContent::Move move = content_.Put(id, attributes, std::move(data), size);
+    const int64_t near = cursor != nullptr && cursor->state == Cursor::On ? int64_t(cursor->position) : -1;
+    const TableContent::Move move = content_.Put(id, attributes, std::move(data), size, near);
     if (move.from < 0) {
         CursorsAfterInsert(uint32_t(move.to), cursor);
     } else if (move.from != move.to) {
