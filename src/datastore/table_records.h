@@ -269,13 +269,42 @@ constexpr int RecordFieldCount()
     return int(std::tuple_size_v<decltype(R::Fields())>);
 }
 
+// A field's value as the store takes it. QVariant's own constructors for
+// the common types cost a fraction of the generic fromValue.
+inline QVariant FieldVariant(qint32 v)
+{
+    return QVariant(v);
+}
+inline QVariant FieldVariant(double v)
+{
+    return QVariant(v);
+}
+inline QVariant FieldVariant(float v)
+{
+    return QVariant(v);
+}
+inline QVariant FieldVariant(bool v)
+{
+    return QVariant(v);
+}
+inline QVariant FieldVariant(const QString& v)
+{
+    return QVariant(v);
+}
+template <typename T>
+QVariant FieldVariant(const T& v)
+{
+    return QVariant::fromValue(v);
+}
+
 // The whole structure as a store record, fields in schema order.
 template <typename R>
 AFCoreDatabase::Record ToStoreRecord(const R& source)
 {
-    AFCoreDatabase::Record record;
-    record.reserve(RecordFieldCount<R>());
-    std::apply([&](auto... member) { (record.append(QVariant::fromValue(source.*member)), ...); },
+    // Filled in place: appending field by field costs more than the fields.
+    AFCoreDatabase::Record record(RecordFieldCount<R>());
+    QVariant* field = record.data();
+    std::apply([&](auto... member) { ((*field++ = FieldVariant(source.*member)), ...); },
                R::Fields());
     return record;
 }
@@ -314,5 +343,11 @@ bool ReadRecordInto(AFCoreDatabase::Handle handle, R& target)
 template <typename R>
 bool WriteRecordFrom(AFCoreDatabase::Handle handle, const R& source)
 {
-    return AFCoreDatabase::WriteRecord(handle, ToStoreRecord(source));
+    // One list per structure, refilled in place: each value keeps its type,
+    // so setValue overwrites it without making a QVariant anew. (The store
+    // shares the list only until the record is written.)
+    static thread_local AFCoreDatabase::Record record = ToStoreRecord(R{});
+    QVariant* field = record.data();
+    std::apply([&](auto... member) { ((field++)->setValue(source.*member), ...); }, R::Fields());
+    return AFCoreDatabase::WriteRecord(handle, record);
 }

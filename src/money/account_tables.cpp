@@ -158,7 +158,7 @@ bool ActionHasEditedPayments(bool useCache, const ActionRecord& action, qint32 a
                 db::GetField(handle, pfActionID).toInt() != action.ActionID) {
                 continue;
             }
-            const auto info = quint8(db::GetField(handle, pfPaymentInfo).toUInt());
+            const auto info = db::GetField(handle, pfPaymentInfo).value<quint8>();
             if (IsInfoConfirmed(info) != 0 || IsFreeStatus(info)) {
                 continue;
             }

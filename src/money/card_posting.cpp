@@ -24,7 +24,7 @@ double ToCents(double amount)
 
 bool IsReusableFree(db::Handle handle)
 {
-    return db::GetField(handle, pfPaymentInfo).toUInt() == FreePaymentInfo &&
+    return db::GetField(handle, pfPaymentInfo).value<quint8>() == FreePaymentInfo &&
            (db::RecordAttributes(handle) & db::AttrDeleted) == 0;
 }
 
@@ -187,7 +187,7 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
             if (db::GetField(handle, pfPaymentTime).toDouble() > billingDate) {
                 break;
             }
-            const quint8 info = quint8(db::GetField(handle, pfPaymentInfo).toUInt());
+            const quint8 info = db::GetField(handle, pfPaymentInfo).value<quint8>();
             if (!IsFreeStatus(info) && IsInfoConfirmed(info) != 0 &&
                 db::GetField(handle, pfActionID).toInt() == billingId &&
                 (db::RecordAttributes(handle) & db::AttrDeleted) == 0) {
@@ -219,7 +219,7 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
                 db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
             }
         }
-        const bool freed = db::GetField(handle, pfPaymentInfo).toUInt() == FreePaymentInfo;
+        const bool freed = db::GetField(handle, pfPaymentInfo).value<quint8>() == FreePaymentInfo;
         Commit(handle);
         if (freed) {
             NoteFreedPaymentRecord(handle);

@@ -387,7 +387,7 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
         if (db::GetField(h, pfActionID).toInt() != action.ActionID) {
             continue;
         }
-        const quint8 info = quint8(db::GetField(h, pfPaymentInfo).toUInt());
+        const quint8 info = db::GetField(h, pfPaymentInfo).value<quint8>();
         if (!IsFreeStatus(info) && IsInfoConfirmed(info) == 0 &&
             (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
             const qint32 id = db::CurrentRecordID(h);
@@ -440,7 +440,7 @@ void MovePaymentsToAction(db::Handle handle, qint32 oldActionId, qint32 newActio
 {
     bool on = db::FindFirst(handle, pfActionID, oldActionId);
     while (on) {
-        const quint8 info = quint8(db::GetField(handle, pfPaymentInfo).toUInt());
+        const quint8 info = db::GetField(handle, pfPaymentInfo).value<quint8>();
         if (db::GetField(handle, pfActionID).toInt() == oldActionId && !IsFreeStatus(info) &&
             (db::RecordAttributes(handle) & db::AttrDeleted) == 0) {
             if (db::GetField(handle, pfActionTime).toDouble() > untilDate) {

@@ -90,22 +90,24 @@ QVariant DecodeField(const Schema& schema, const char* data, int field)
 {
     const FieldDef& f = schema.Field(field);
     const char* p = data + f.offset;
+    // QVariant's own constructors where there is one: the generic
+    // fromValue costs several times as much.
     switch (f.type) {
     case FieldType::Long:
-        return QVariant::fromValue<qint32>(qFromLittleEndian<qint32>(p));
+        return QVariant(qint32(qFromLittleEndian<qint32>(p)));
     case FieldType::Integer:
         return QVariant::fromValue<qint16>(qFromLittleEndian<qint16>(p));
     case FieldType::Byte:
         return QVariant::fromValue<quint8>(static_cast<quint8>(*p));
     case FieldType::Single:
-        return QVariant::fromValue<float>(float(NumericField(schema, data, field)));
+        return QVariant(float(NumericField(schema, data, field)));
     case FieldType::Double:
     case FieldType::Date:
-        return QVariant::fromValue<double>(NumericField(schema, data, field));
+        return QVariant(NumericField(schema, data, field));
     case FieldType::Boolean:
-        return QVariant::fromValue<bool>(qFromLittleEndian<qint16>(p) != 0);
+        return QVariant(qFromLittleEndian<qint16>(p) != 0);
     case FieldType::String:
-        return QVariant::fromValue(TextField(schema, data, field).toString());
+        return QVariant(TextField(schema, data, field).toString());
     }
     return {};
 }
