@@ -157,6 +157,8 @@ void RecalculateAllPayments()
     std::vector<qint32> cards;
     std::set<qint32> rebuilt;
     if (target == -1) {
+        // The files go with one sync of their folder, not one each.
+        PaymentsCommitGroup group(QStringLiteral("RecalculateAllPayments"));
         DeleteAllAccountTables(false);
     } else {
         rebuilt.insert(target);

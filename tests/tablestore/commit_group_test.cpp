@@ -174,6 +174,78 @@ TEST_F(StoreCommitGroup, ClosingOrCheckpointingInsideAGroupWritesWhatItGathered)
     EXPECT_EQ(db::RecordCount(w), 4);
 }
 
+TEST_F(StoreCommitGroup, FilesMadeAndRemovedInAGroupShareOneFolderSync)
+{
+    db::SetStoreEnv(&env_);
+    for (const char* name : {"A", "B", "C"}) {
+        db::CloseDatabase(Create(kPair, name));
+    }
+    env_.folderSyncs = 0;
+    db::BeginCommitGroup();
+    for (const char* name : {"A", "B", "C"}) {
+        bool deleted = false;
+        db::DeleteDatabase(Path(name), deleted);
+        EXPECT_TRUE(deleted);
+        EXPECT_FALSE(QFile::exists(PdbFile(name)));
+    }
+    const db::Handle d = db::CreateDatabase(Path("D"), db::TypeDATA, db::CreatorSave);
+    ASSERT_NE(d, 0);
+    EXPECT_EQ(env_.folderSyncs, 0);
+    EXPECT_TRUE(db::EndCommitGroup());
+    EXPECT_EQ(env_.folderSyncs, 1);
+    // Outside a group each one syncs at once.
+    bool deleted = false;
+    db::CloseDatabase(d);
+    env_.folderSyncs = 0;
+    db::DeleteDatabase(Path("D"), deleted);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(env_.folderSyncs, 1);
+}
+
+TEST_F(StoreCommitGroup, ATableCreatedInAGroupIsWrittenOnceAtItsEnd)
+{
+    db::SetStoreEnv(&env_);
+    db::BeginCommitGroup();
+    const db::Handle h = Create(kPair);
+    ASSERT_TRUE(db::SortTable(h, "Key"));
+    Add(h, {2, "b"});
+    Add(h, {1, "a"});
+    EXPECT_FALSE(QFile::exists(PdbFile()));
+    EXPECT_EQ(env_.fileSyncs, 0);
+    EXPECT_TRUE(db::EndCommitGroup());
+    EXPECT_EQ(env_.fileSyncs, 1);
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    EXPECT_EQ(FilesSnapshot(), Snapshot(h));
+    EXPECT_EQ(Rows(h), (QStringList{"1|a", "2|b"}));
+    // The table goes on as any other.
+    Add(h, {3, "c"});
+    db::CloseDatabase(h);
+    EXPECT_EQ(FilesSnapshot().size(), 3);
+
+    // Its last writer leaving writes it before the group ends.
+    db::BeginCommitGroup();
+    const db::Handle u = Create(kPair, "U");
+    Add(u, {1, "u"});
+    db::CloseDatabase(u);
+    EXPECT_EQ(FilesSnapshot("U").size(), 1);
+    EXPECT_TRUE(db::EndCommitGroup());
+
+    // A first write the disk refuses leaves no file behind, and the table
+    // takes no further commits.
+    db::BeginCommitGroup();
+    const db::Handle v = Create(kPair, "V");
+    Add(v, {1, "v"});
+    env_.failNextSync = EIO;
+    EXPECT_FALSE(db::EndCommitGroup());
+    EXPECT_FALSE(QFile::exists(PdbFile("V")));
+    EXPECT_FALSE(QFile::exists(PdbFile("V") + ".tmp"));
+    EXPECT_FALSE(db::AddNew(v) && db::UpdateRecord(v));
+    db::CloseDatabase(v);
+    EXPECT_FALSE(QFile::exists(PdbFile("V")));
+    EXPECT_EQ(Open(db::ModeRead, "V"), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+}
+
 // Group after group, with the machine stopping after n file-system calls.
 // snapshots receives the table after each group that ended well.
 bool GroupsUntilCrash(const QString& path, FaultEnv& env, long long n, QList<QStringList>& snapshots,

@@ -30,6 +30,8 @@ public:
     long long calls = 0;
     long long writes = 0;
     long long renames = 0;
+    long long folderSyncs = 0;
+    long long fileSyncs = 0;
 
     Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out) override
     {
@@ -101,6 +103,7 @@ public:
         if (Dead()) {
             return EIO;
         }
+        ++folderSyncs;
         if (int e = Take(failNextSync)) {
             return e;
         }
@@ -156,6 +159,7 @@ private:
             if (env_.Dead()) {
                 return EIO;
             }
+            ++env_.fileSyncs;
             if (int e = env_.Take(env_.failNextSync)) {
                 return e;
             }

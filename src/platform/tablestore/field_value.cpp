@@ -32,28 +32,6 @@ QVariant ZeroValue(FieldType type)
     return {};
 }
 
-QMetaType StoredType(FieldType type)
-{
-    switch (type) {
-    case FieldType::Long:
-        return QMetaType::fromType<qint32>();
-    case FieldType::Integer:
-        return QMetaType::fromType<qint16>();
-    case FieldType::Byte:
-        return QMetaType::fromType<quint8>();
-    case FieldType::Single:
-        return QMetaType::fromType<float>();
-    case FieldType::Double:
-    case FieldType::Date:
-        return QMetaType::fromType<double>();
-    case FieldType::String:
-        return QMetaType::fromType<QString>();
-    case FieldType::Boolean:
-        return QMetaType::fromType<bool>();
-    }
-    return {};
-}
-
 double DateSerial(const QVariant& value)
 {
     static const QDate kEpoch(1899, 12, 30);

@@ -11,7 +11,27 @@ namespace AFCoreDatabase {
 // The value of a fresh field: 0, 0.0, False or the empty text, typed.
 QVariant ZeroValue(FieldType type);
 // The type a field's values have in memory (see ConvertValue).
-QMetaType StoredType(FieldType type);
+inline QMetaType StoredType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Long:
+        return QMetaType::fromType<qint32>();
+    case FieldType::Integer:
+        return QMetaType::fromType<qint16>();
+    case FieldType::Byte:
+        return QMetaType::fromType<quint8>();
+    case FieldType::Single:
+        return QMetaType::fromType<float>();
+    case FieldType::Double:
+    case FieldType::Date:
+        return QMetaType::fromType<double>();
+    case FieldType::String:
+        return QMetaType::fromType<QString>();
+    case FieldType::Boolean:
+        return QMetaType::fromType<bool>();
+    }
+    return {};
+}
 
 // Converts in to the field's type (qint32, qint16, quint8, float, double,
 // QString, bool). Numbers convert between numeric types (integers round half

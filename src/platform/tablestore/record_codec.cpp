@@ -46,9 +46,10 @@ bool ValidateRecord(const Schema& schema, const char* data, size_t size)
     return expected == size;
 }
 
-double NumericField(const Schema& schema, const char* data, int field)
+namespace {
+
+inline double ReadNumber(const FieldDef& f, const char* data)
 {
-    const FieldDef& f = schema.Field(field);
     const char* p = data + f.offset;
     switch (f.type) {
     case FieldType::Long:
@@ -76,6 +77,13 @@ double NumericField(const Schema& schema, const char* data, int field)
         break;
     }
     return 0.0;
+}
+
+}  // namespace
+
+double NumericField(const Schema& schema, const char* data, int field)
+{
+    return ReadNumber(schema.Field(field), data);
 }
 
 QStringView TextField(const Schema& schema, const char* data, int field)
@@ -169,11 +177,12 @@ void EncodeRecord(const Schema& schema, const QVariant* values, char* out)
 int CompareRecords(const Schema& schema, const std::vector<int>& keys, const char* a, const char* b)
 {
     for (int k : keys) {
+        const FieldDef& f = schema.Field(k);
         int c;
-        if (schema.Field(k).type == FieldType::String) {
+        if (f.type == FieldType::String) {
             c = CompareText(TextField(schema, a, k), TextField(schema, b, k));
         } else {
-            c = CompareNumbers(NumericField(schema, a, k), NumericField(schema, b, k));
+            c = CompareNumbers(ReadNumber(f, a), ReadNumber(f, b));
         }
         if (c != 0) {
             return c;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace AFCoreDatabase {
 
@@ -30,6 +31,8 @@ struct CommitGroupState {
     int depth = 0;
     bool failed = false;
     std::vector<TableImage*> members;
+    // Folders whose new or removed names wait for one sync at the end.
+    std::set<std::string> unsyncedFolders;
 };
 CommitGroupState g_group;
 
@@ -315,6 +318,15 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
     c.foldGeneration = 1;
     c.foldNonce = env.Random();
     c.creationDate = PdbNow();
+    if (g_group.depth > 0) {
+        // The file is first written at the group's end, complete with what
+        // the group put into it: one synced write instead of two.
+        image->writable_ = true;
+        image->unwritten_ = true;
+        g_group.members.push_back(image.get());
+        out = std::move(image);
+        return ErrNone;
+    }
     std::string bytes;
     SerializeTableFile(c, paths.name, c.creationDate, bytes);
     std::unique_ptr<EnvFile> file;
@@ -334,7 +346,7 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
         env.Remove(paths.temp);
         return e == EEXIST ? ErrExists : ErrIO;
     }
-    env.SyncFolder(paths.folder);
+    SyncFolderOrDefer(paths.folder);
     image->writable_ = true;
     image->Restamp();
     out = std::move(image);
@@ -592,9 +604,22 @@ bool TableImage::EndGroup()
         image->WriteGroupEntry();
         image->MaybeFold();
     }
+    for (const std::string& folder : g_group.unsyncedFolders) {
+        CurrentStoreEnv().SyncFolder(folder);
+    }
+    g_group.unsyncedFolders.clear();
     const bool ok = !g_group.failed;
     g_group.failed = false;
     return ok;
+}
+
+void TableImage::SyncFolderOrDefer(const std::string& folder)
+{
+    if (g_group.depth > 0) {
+        g_group.unsyncedFolders.insert(folder);
+    } else {
+        CurrentStoreEnv().SyncFolder(folder);
+    }
 }
 
 void TableImage::AbandonGroup()
@@ -607,6 +632,17 @@ void TableImage::AbandonGroup()
 
 bool TableImage::WriteGroupEntry()
 {
+    if (unwritten_) {
+        if (Fold()) {
+            return true;
+        }
+        // Never written, so there is nothing to go back to: the table is
+        // gone, as if the group had never created it.
+        LeaveGroup();
+        g_group.failed = true;
+        stale_ = true;
+        return false;
+    }
     if (grouped_.empty()) {
         return true;
     }
@@ -628,7 +664,7 @@ bool TableImage::WriteGroupEntry()
 
 void TableImage::LeaveGroup()
 {
-    if (grouped_.empty()) {
+    if (grouped_.empty() && !unwritten_) {
         return;
     }
     // A large group's buffer is not kept for the next one.
@@ -877,7 +913,8 @@ bool TableImage::Fold()
     }
     file.reset();
     if (e == 0) {
-        e = env.Rename(paths_.temp, paths_.pdb);
+        // A table's first file never replaces one that appeared meanwhile.
+        e = unwritten_ ? env.RenameNoReplace(paths_.temp, paths_.pdb) : env.Rename(paths_.temp, paths_.pdb);
     }
     if (e != 0) {
         env.Remove(paths_.temp);
@@ -887,12 +924,14 @@ bool TableImage::Fold()
     // From here the file on disk is the new generation, whatever follows:
     // the old journal no longer matches it and is never replayed again.
     env.SyncFolder(paths_.folder);
+    g_group.unsyncedFolders.erase(paths_.folder);
     journal_.reset();
     journalSize_ = 0;
     env.Remove(paths_.journal);
     nextFoldAttempt_ = 0;
     uniqueTaken_ = false;
     LeaveGroup();  // what it gathered is in the file now
+    unwritten_ = false;
     Restamp();
     return true;
 }

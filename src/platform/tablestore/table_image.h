@@ -88,6 +88,9 @@ public:
     static bool EndGroup();
     // Forgets the group without writing it (tests that abandon every table).
     static void AbandonGroup();
+    // Makes a new or removed file name in the folder durable: now, or within
+    // a group once at its end (a fold there syncs the folder anyway).
+    static void SyncFolderOrDefer(const std::string& folder);
 
     // Not a commit: the counter reaches the file with the next fold (a lost
     // step is harmless, callers test every candidate).
@@ -96,7 +99,7 @@ public:
     // Writes the content into a fresh file and drops the journal. False when
     // the file system refused; the journal then stays in force.
     bool Fold();
-    bool HasUnfoldedCommits() const { return journalSize_ > 0 || !grouped_.empty(); }
+    bool HasUnfoldedCommits() const { return journalSize_ > 0 || !grouped_.empty() || unwritten_; }
     // Folds the journal of a table nobody here writes (one a failed fold or
     // a crash left behind); ErrNone when there is none.
     qint32 FoldLeftover();
@@ -149,6 +152,9 @@ private:
     // The content holds commits its file lacks and could not be read again:
     // nothing more is committed or folded until it is.
     bool stale_ = false;
+    // Created within a group and not yet written: its file appears with the
+    // first fold, at the latest when the group ends or its last writer leaves.
+    bool unwritten_ = false;
     std::vector<Cursor*> cursors_;
 };
 

@@ -343,8 +343,9 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
     }
     env.Remove(paths.journal);
     env.Remove(paths.temp);
-    env.Remove(paths.lock);
-    env.SyncFolder(paths.folder);
+    // The lock file stays: removing it while another process waits to lock
+    // it would let that process and a later one each lock a different file.
+    TableImage::SyncFolderOrDefer(paths.folder);
     g_store.lastOpenError = ErrNone;
     success = true;
 }

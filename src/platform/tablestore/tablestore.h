@@ -127,6 +127,8 @@ bool CheckpointDatabases();
 // the other tables keep theirs (a group is whole per table, not across
 // tables). A table whose last writing handle closes within the group has its
 // part written then; CheckpointDatabases writes the parts gathered so far.
+// Files created or deleted within a group are made durable (their folder
+// synced) once, when it ends: until then a power loss may undo them.
 void BeginCommitGroup();
 bool EndCommitGroup();
 
