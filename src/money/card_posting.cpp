@@ -33,7 +33,15 @@ FreeRecordPool* PoolOf(db::Handle handle)
     if (Money().FreeScopeDepth == 0) {
         return nullptr;
     }
-    return &Money().FreePools[db::TableName(handle)];
+    // Schedules ask once per payment, mostly for the same table, so the
+    // name is looked up once per handle (the store does not hand out a
+    // closed handle's number again until 2^31 handles later).
+    MoneyState& m = Money();
+    if (m.LastPool == nullptr || m.LastPoolHandle != handle) {
+        m.LastPool = &m.FreePools[db::TableName(handle)];
+        m.LastPoolHandle = handle;
+    }
+    return m.LastPool;
 }
 
 // Every free record of the table, in table order.
@@ -96,6 +104,8 @@ FreeRecordScope::~FreeRecordScope()
 {
     if (--Money().FreeScopeDepth == 0) {
         Money().FreePools.clear();
+        Money().LastPool = nullptr;
+        Money().LastPoolHandle = 0;
     }
 }
 

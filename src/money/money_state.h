@@ -95,6 +95,9 @@ struct MoneyState {
     // While a FreeRecordScope exists: the free records of each payments
     // table the schedule operations touched, by table name.
     std::map<QString, FreeRecordPool> FreePools;
+    // The pool last looked up and the handle it was looked up for.
+    AFCoreDatabase::Handle LastPoolHandle = 0;
+    FreeRecordPool* LastPool = nullptr;
     int FreeScopeDepth = 0;
     // The fraction the list progress bar last drew.
     float ListProgressDrawn = 0;

@@ -148,17 +148,17 @@ void AskRecalculateAllPayments()
                                      GetResourceText(62, 1), kYesNoButtons, false);
 }
 
-void RecalculateAllPayments()
+namespace {
+
+void RecalculateInOneGroup(qint32 target)
 {
-    MoneyServices().ShowWaitLabel(QString());
-    const qint32 target = Money().RecalcAccountID;
-    CloseAccountTables();
+    // The tables rebuilt anew are each written once, when the cache closes
+    // them or at the end, and their folder is synced once.
+    PaymentsCommitGroup group(QStringLiteral("RecalculateAllPayments"));
 
     std::vector<qint32> cards;
     std::set<qint32> rebuilt;
     if (target == -1) {
-        // The files go with one sync of their folder, not one each.
-        PaymentsCommitGroup group(QStringLiteral("RecalculateAllPayments"));
         DeleteAllAccountTables(false);
     } else {
         rebuilt.insert(target);
@@ -168,7 +168,6 @@ void RecalculateAllPayments()
         // still holds what they posted.
         if (!cards.empty() && OpenActionsDatabase(OpenModeRead, TransactionSetSelector::NormalSet)) {
             FreeRecordScope scope;
-            PaymentsCommitGroup group(QStringLiteral("RecalculateAllPayments"));
             const std::set<qint32> cardSet(cards.begin(), cards.end());
             ActionRecord action;
             for (bool on = db::MoveFirst(DataStore().ActionsHandle); on;
@@ -223,20 +222,24 @@ void RecalculateAllPayments()
         std::stable_sort(all.begin(), all.end(), [](const ActionRecord& a, const ActionRecord& b) {
             return a.AccountID < b.AccountID;
         });
-        for (std::size_t next = 0; next < all.size();) {
-            const qint32 account = all[next].AccountID;
-            // One write per table for each account's schedules.
-            PaymentsCommitGroup group(QStringLiteral("RecalculateAllPayments"));
-            for (; next < all.size() && all[next].AccountID == account; ++next) {
-                if (target == -1 || rebuilt.count(account) != 0) {
-                    RebuildActionPayments(all[next], true);
-                }
-                progress.RecordDone();
+        for (const ActionRecord& a : all) {
+            if (target == -1 || rebuilt.count(a.AccountID) != 0) {
+                RebuildActionPayments(a, true);
             }
+            progress.RecordDone();
         }
         CloseAccountTables();
     }
+}
 
+}  // namespace
+
+void RecalculateAllPayments()
+{
+    MoneyServices().ShowWaitLabel(QString());
+    const qint32 target = Money().RecalcAccountID;
+    CloseAccountTables();
+    RecalculateInOneGroup(target);
     MoneyServices().HideWaitLabel();
     MoneyServices().RefreshPaymentsScreen();
     MoneyServices().RefreshBalancePanes();

@@ -544,6 +544,9 @@ qint32 TableImage::Append(const std::string& entry)
     if (stale_) {
         return ErrIO;
     }
+    if (unwritten_) {
+        return ErrNone;  // its first write is the whole table anyway
+    }
     if (g_group.depth > 0) {
         if (grouped_.empty()) {
             BeginJournalEntry(grouped_, JournalOp::Group);
@@ -596,9 +599,15 @@ void TableImage::BeginGroup()
 
 bool TableImage::EndGroup()
 {
-    if (g_group.depth == 0 || --g_group.depth > 0) {
+    if (g_group.depth == 0) {
         return true;
     }
+    if (g_group.depth > 1) {
+        --g_group.depth;
+        return true;
+    }
+    // Still inside while the parts are written, so that the folder syncs
+    // they need wait for the one below.
     const std::vector<TableImage*> members = g_group.members;
     for (TableImage* image : members) {
         image->WriteGroupEntry();
@@ -608,6 +617,7 @@ bool TableImage::EndGroup()
         CurrentStoreEnv().SyncFolder(folder);
     }
     g_group.unsyncedFolders.clear();
+    g_group.depth = 0;
     const bool ok = !g_group.failed;
     g_group.failed = false;
     return ok;
@@ -712,14 +722,20 @@ qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<ch
     if (!writable_) {
         return ErrReadOnly;
     }
-    scratch_.clear();
-    JournalEntryWriter w(scratch_, JournalOp::Put);
-    w.U32(id);
-    w.U8(attributes);
-    w.Bytes(data.get(), size);
-    w.Finish();
-    if (const qint32 e = Append(scratch_); e != ErrNone) {
-        return e;
+    if (stale_) {
+        return ErrIO;
+    }
+    // A table not yet written needs no entry: its first write is all of it.
+    if (!unwritten_) {
+        scratch_.clear();
+        JournalEntryWriter w(scratch_, JournalOp::Put);
+        w.U32(id);
+        w.U8(attributes);
+        w.Bytes(data.get(), size);
+        w.Finish();
+        if (const qint32 e = Append(scratch_); e != ErrNone) {
+            return e;
+        }
     }
     const int64_t near = cursor != nullptr && cursor->state == Cursor::On ? int64_t(cursor->position) : -1;
     const TableContent::Move move = content_.Put(id, attributes, std::move(data), size, near);
@@ -923,8 +939,12 @@ bool TableImage::Fold()
     }
     // From here the file on disk is the new generation, whatever follows:
     // the old journal no longer matches it and is never replayed again.
-    env.SyncFolder(paths_.folder);
-    g_group.unsyncedFolders.erase(paths_.folder);
+    if (unwritten_) {
+        SyncFolderOrDefer(paths_.folder);  // a new name, and no journal to remove
+    } else {
+        env.SyncFolder(paths_.folder);
+        g_group.unsyncedFolders.erase(paths_.folder);
+    }
     journal_.reset();
     journalSize_ = 0;
     env.Remove(paths_.journal);
