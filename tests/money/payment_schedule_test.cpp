@@ -7,6 +7,8 @@
 #include "foundation/dates.h"
 #include "money/money_seams.h"
 #include "money/payment_schedule.h"
+#include "platform/tablestore/store_tuning.h"
+#include "../tablestore/fault_env.h"
 
 #include <QFile>
 
@@ -370,6 +372,39 @@ TEST_F(ScheduleTest, SumOfAnActionsOpenPayments)
     EXPECT_EQ(count, 3);
     EXPECT_EQ(total, 30);
     CloseAccountTables();
+}
+
+TEST_F(ScheduleTest, ASaveTheDiskRefusesIsFatalAndLeavesTheTableAsBefore)
+{
+    storetest::FaultEnv faults;
+    db::SetStoreEnv(&faults);
+    const ActionRecord before = Standing(kBank, 255, Day(2024, 1, 1), Day(2024, 9, 1), -10);
+    Rebuild(before);
+    auto rows = [] {
+        std::vector<std::pair<double, double>> out;
+        for (const PaymentRecord& p : OpenPayments(kBank)) {
+            out.emplace_back(p.PaymentTime, p.OrigAmount);
+        }
+        return out;
+    };
+    const auto saved = rows();
+    ASSERT_EQ(saved.size(), 35u);
+    ActionRecord after = before;
+    after.Amount = -12;
+    const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
+    SortPaymentsDatabase(h);
+    Money().PaymentsTableHandle = h;
+    faults.failNextWrite = ENOSPC;  // the save's one write to the table
+    EXPECT_THROW(ResaveActionPayments(before, after, false), ProgramEnded);
+    Money().PaymentsTableHandle = 0;
+    EXPECT_EQ(faults.failNextWrite, 0);
+    ASSERT_FALSE(messages_.Texts().isEmpty());
+    EXPECT_TRUE(messages_.Texts().first().contains(QStringLiteral("Cound not update the account")));
+    EXPECT_EQ(rows(), saved);
+    db::CloseDatabase(h);
+    db::SetStoreEnv(nullptr);
+    db::AbandonAllTablesForTest();  // what the file holds
+    EXPECT_EQ(rows(), saved);
 }
 
 TEST_F(ScheduleTest, ASaveInOneStepLeavesTheTablesAsTakeBackAndRegeneration)
