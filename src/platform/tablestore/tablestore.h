@@ -96,15 +96,17 @@ using Record = QList<QVariant>;
 Handle OpenDatabase(const QString& pathWithoutExtension, int mode);
 qint32 LastOpenError();  // why the last OpenDatabase/CreateDatabase/DeleteDatabase failed
 // Fails (returns 0, ErrExists) when the file exists. The new file is open for
-// reading and writing and holds no table until CreateTable. Only TypeDATA and
+// reading and writing and holds no table until CreateTable. Within a commit
+// group the file itself is first written when the group ends (or when its
+// last writing handle closes); the lock keeps other processes out meanwhile. Only TypeDATA and
 // CreatorSave are accepted (ErrBadSchema otherwise): they are the only files
 // the store opens.
 Handle CreateDatabase(const QString& pathWithoutExtension, quint32 type, quint32 creator);
 bool CreateTable(Handle h, const QString& tableName, const QString& schema);
 void CloseDatabase(Handle h);
-// Deletes the file (and its journal). Refused while this process has it open
-// (ErrInUse) or another process holds it for writing (ErrLocked). A file that
-// is not there counts as deleted.
+// Deletes the file and its journal (the lock file stays). Refused while this
+// process has it open (ErrInUse) or another process holds it for writing
+// (ErrLocked). A file that is not there counts as deleted.
 void DeleteDatabase(const QString& pathWithoutExtension, bool& success);
 // Writes the journal of every table this process holds (open, or closed and
 // kept in memory) into its own file, so that the .pdb files alone hold every
