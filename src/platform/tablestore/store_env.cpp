@@ -156,6 +156,7 @@ EnvStatus PosixStoreEnv::Stat(const std::string& path, EnvFileStamp& stamp)
     stamp.inode = st.st_ino;
     stamp.size = static_cast<uint64_t>(st.st_size);
     stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return 0;
 }
 

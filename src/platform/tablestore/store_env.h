@@ -60,6 +60,7 @@ struct EnvFileStamp {
     uint64_t inode = 0;
     uint64_t size = 0;
     int64_t modifiedNs = 0;
+    int64_t changedNs = 0;  // status change: also set when the file got its name
     bool operator==(const EnvFileStamp&) const = default;
 };
 

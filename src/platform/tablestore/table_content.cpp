@@ -9,13 +9,13 @@ namespace AFCoreDatabase {
 
 const StoredRecord* TableContent::FindId(uint32_t id) const
 {
-    const auto it = slotOfId_.find(id);
-    return it == slotOfId_.end() ? nullptr : &slots_[it->second];
+    const uint32_t* slot = slotOfId_.Find(id);
+    return slot == nullptr ? nullptr : &slots_[*slot];
 }
 
 uint32_t TableContent::PositionOfId(uint32_t id) const
 {
-    return order_.PositionOf(slotOfId_.at(id));
+    return order_.PositionOf(*slotOfId_.Find(id));
 }
 
 uint32_t TableContent::NewSlot()
@@ -32,14 +32,14 @@ uint32_t TableContent::NewSlot()
 void TableContent::BeginLoad(uint32_t count)
 {
     slots_.reserve(count);
-    slotOfId_.reserve(count);
+    slotOfId_.Reserve(count);
     loading_.reserve(count);
 }
 
 bool TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size)
 {
     const uint32_t s = uint32_t(slots_.size());
-    if (!slotOfId_.emplace(id, s).second) {
+    if (!slotOfId_.Insert(id, s)) {
         return false;
     }
     slots_.emplace_back();
@@ -130,9 +130,8 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
                                      uint32_t size, int64_t near)
 {
     Move move;
-    const auto it = slotOfId_.find(id);
-    if (it != slotOfId_.end()) {
-        const uint32_t s = it->second;
+    if (const uint32_t* found = slotOfId_.Find(id)) {
+        const uint32_t s = *found;
         StoredRecord& r = slots_[s];
         const uint32_t position = order_.PositionOf(s);
         move.from = position;
@@ -158,7 +157,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
     r.size = size;
     r.own = std::move(data);
     r.data = r.own.get();
-    slotOfId_.emplace(id, s);
+    slotOfId_.Insert(id, s);
     const uint32_t to = InsertPosition(r.data, near);
     order_.Insert(to, s);
     if (id >= nextRecordId) {
@@ -170,14 +169,14 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
 
 int64_t TableContent::Delete(uint32_t id)
 {
-    const auto it = slotOfId_.find(id);
-    if (it == slotOfId_.end()) {
+    const uint32_t* found = slotOfId_.Find(id);
+    if (found == nullptr) {
         return -1;
     }
-    const uint32_t s = it->second;
+    const uint32_t s = *found;
     const uint32_t position = order_.PositionOf(s);
     order_.Erase(position);
-    slotOfId_.erase(it);
+    slotOfId_.Erase(id);
     slots_[s] = StoredRecord{};
     freeSlots_.push_back(s);
     return position;
@@ -186,7 +185,7 @@ int64_t TableContent::Delete(uint32_t id)
 void TableContent::DeleteAll()
 {
     order_.Clear();
-    slotOfId_.clear();
+    slotOfId_.Clear();
     slots_.clear();
     freeSlots_.clear();
     buffers_.clear();
@@ -194,11 +193,11 @@ void TableContent::DeleteAll()
 
 bool TableContent::SetAttributes(uint32_t id, uint8_t attributes)
 {
-    const auto it = slotOfId_.find(id);
-    if (it == slotOfId_.end()) {
+    const uint32_t* slot = slotOfId_.Find(id);
+    if (slot == nullptr) {
         return false;
     }
-    slots_[it->second].attributes = attributes;
+    slots_[*slot].attributes = attributes;
     return true;
 }
 

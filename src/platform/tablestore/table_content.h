@@ -4,6 +4,7 @@
 // it through the same few operations.
 #pragma once
 
+#include "platform/tablestore/id_slot_map.h"
 #include "platform/tablestore/order_index.h"
 #include "platform/tablestore/schema.h"
 #include "platform/tablestore/store_env.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace AFCoreDatabase {
@@ -101,7 +101,7 @@ private:
 
     std::vector<StoredRecord> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::unordered_map<uint32_t, uint32_t> slotOfId_;
+    IdSlotMap slotOfId_;
     OrderIndex order_;
     std::vector<std::shared_ptr<const ByteBuffer>> buffers_;
     std::vector<uint32_t> loading_;  // slots in file order, until FinishLoad

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -39,6 +40,23 @@ CommitGroupState g_group;
 std::string Native(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+int64_t WallNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// File times are coarse, so a file replaced soon after it was written can
+// carry the same stamps. One whose last change lay well before the stamps
+// were taken cannot: its replacement would show a later change time.
+bool SettledBefore(const EnvFileStamp& stamp, int64_t stampedAtNs)
+{
+    constexpr int64_t kMargin = int64_t(2) * 1000000000;
+    return !stamp.exists ||
+           (stamp.modifiedNs < stampedAtNs - kMargin && stamp.changedNs < stampedAtNs - kMargin);
 }
 
 qint32 ReadError(EnvStatus e)
@@ -180,6 +198,7 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
 {
     StoreEnv& env = CurrentStoreEnv();
     info = LoadInfo{};
+    info.stampedAtNs = WallNowNs();
     // Stamps before reading: a change after them shows as a change later.
     if (EnvStatus e = env.Stat(paths.pdb, info.pdbStamp); e != 0) {
         return ErrIO;
@@ -356,6 +375,7 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
 void TableImage::Restamp()
 {
     StoreEnv& env = CurrentStoreEnv();
+    info_.stampedAtNs = WallNowNs();
     env.Stat(paths_.pdb, info_.pdbStamp);
     env.Stat(paths_.journal, info_.journalStamp);
     info_.fileSize = info_.pdbStamp.size;
@@ -395,7 +415,9 @@ qint32 TableImage::Refresh()
     EnvFileStamp journalNow;
     env.Stat(paths_.pdb, pdbNow);
     env.Stat(paths_.journal, journalNow);
-    if (!stale_ && pdbNow == info_.pdbStamp && journalNow == info_.journalStamp && SameFold()) {
+    if (!stale_ && pdbNow == info_.pdbStamp && journalNow == info_.journalStamp &&
+        ((SettledBefore(pdbNow, info_.stampedAtNs) && SettledBefore(journalNow, info_.stampedAtNs)) ||
+         SameFold())) {
         return ErrNone;
     }
     // Another process wrote the table since this image was read.

@@ -112,6 +112,7 @@ private:
         EnvFileStamp pdbStamp;
         EnvFileStamp journalStamp;
         uint64_t fileSize = 0;
+        int64_t stampedAtNs = 0;  // wall-clock time the stamps were taken
     };
 
     explicit TableImage(const TablePaths& paths) : paths_(paths) {}
