@@ -6,8 +6,10 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -43,16 +45,17 @@ bool ConvertNumberText(const QString& text, double& result)
     const QChar decimal = state.SystemNeedsComma ? kComma : ShownDecimalSeparator().at(0);
     const QChar grouping = decimal == kComma ? kDot : kComma;
 
-    QString normal;  // the number in C notation
+    std::string normal;  // the number in C notation
+    normal.reserve(size_t(text.size()));
     qsizetype i = 0;
     const qsizetype n = t.size();
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-        normal += t[i++];
+        normal += char(t[i++].unicode());
     }
     int digits = 0;
     for (; i < n; ++i) {
         if (IsAsciiDigit(t[i])) {
-            normal += t[i];
+            normal += char(t[i].unicode());
             ++digits;
         } else if (t[i] == grouping && digits > 0) {
             continue;
@@ -61,9 +64,9 @@ bool ConvertNumberText(const QString& text, double& result)
         }
     }
     if (i < n && t[i] == decimal) {
-        normal += kDot;
+        normal += '.';
         for (++i; i < n && IsAsciiDigit(t[i]); ++i) {
-            normal += t[i];
+            normal += char(t[i].unicode());
             ++digits;
         }
     }
@@ -71,14 +74,14 @@ bool ConvertNumberText(const QString& text, double& result)
         return false;
     }
     if (i < n && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
-        normal += QLatin1Char('e');
+        normal += 'e';
         ++i;
         if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-            normal += t[i++];
+            normal += char(t[i++].unicode());
         }
         int exponentDigits = 0;
         for (; i < n && IsAsciiDigit(t[i]); ++i) {
-            normal += t[i];
+            normal += char(t[i].unicode());
             ++exponentDigits;
         }
         if (exponentDigits == 0) {
@@ -88,9 +91,23 @@ bool ConvertNumberText(const QString& text, double& result)
     if (i != n) {
         return false;
     }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(normal, &ok);
-    if (!ok || !std::isfinite(value)) {
+    // Correctly rounded, as the locale's conversion; what lies out of range
+    // is left to it.
+    const char* first = normal.data();
+    const char* last = first + normal.size();
+    if (*first == '+') {
+        ++first;  // from_chars takes no plus sign
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last) {
+        bool ok = false;
+        value = QLocale::c().toDouble(QString::fromLatin1(normal.data(), qsizetype(normal.size())), &ok);
+        if (!ok) {
+            return false;
+        }
+    }
+    if (!std::isfinite(value)) {
         return false;
     }
     result = value + 0.0;

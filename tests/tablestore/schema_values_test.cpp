@@ -225,6 +225,41 @@ TEST_F(StoreSchema, SetFieldConvertsOrRefuses)
     }
 }
 
+TEST_F(StoreSchema, AnEditKeepsEveryFieldItDoesNotSet)
+{
+    const db::Handle h = Create(kAllTypes + QStringLiteral(",Second string"));
+    const QList<QVariant> full{-7, 300, 200, 1.5f, 2.25, 45000.5, QStringLiteral("text \u00e9"), true,
+                               QStringLiteral("second")};
+    Add(h, full);
+    // Each field changed alone: the others come through the edit, the
+    // write and the file as they were.
+    const QList<QVariant> changed{8, -2, 9, -0.5f, 1e10, 1.0, QStringLiteral(""), false,
+                                  QStringLiteral("a longer second text")};
+    QList<QVariant> expected = full;
+    for (int f = 0; f < changed.size(); ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(db::MoveFirst(h));
+        ASSERT_TRUE(db::EditRecord(h));
+        ASSERT_TRUE(db::SetField(h, f, changed[f]));
+        expected[f] = changed[f];
+        for (int g = 0; g < expected.size(); ++g) {
+            EXPECT_EQ(db::GetField(h, g), expected[g]) << "pending field " << g;
+        }
+        db::Record pending;
+        ASSERT_TRUE(db::ReadRecord(h, pending));
+        EXPECT_EQ(pending, expected);
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::Record stored;
+        ASSERT_TRUE(db::ReadRecord(h, stored));
+        EXPECT_EQ(stored, expected);
+    }
+    db::CloseDatabase(h);
+    const db::Handle r = Open(db::ModeRead);
+    db::Record onDisk;
+    ASSERT_TRUE(db::ReadRecord(r, onDisk));
+    EXPECT_EQ(onDisk, expected);
+}
+
 TEST_F(StoreSchema, AddNewStartsFromZeroAndWriteRecordIsAllOrNothing)
 {
     const db::Handle h = Create(kAllTypes);

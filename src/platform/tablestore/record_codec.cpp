@@ -120,16 +120,18 @@ QVariant DecodeField(const Schema& schema, const char* data, int field)
     return {};
 }
 
-size_t EncodedSize(const Schema& schema, const QVariant* values)
+size_t EncodedSize(const Schema& schema, const QVariant* values, const char* base)
 {
     size_t size = schema.FixedSize();
     for (int i : schema.StringFields()) {
-        size += size_t(2) * size_t(static_cast<const QString*>(values[i].constData())->size());
+        size += size_t(2) * (values[i].isValid()
+                                 ? size_t(static_cast<const QString*>(values[i].constData())->size())
+                                 : size_t(TextLength(base, schema.Field(i))));
     }
     return size;
 }
 
-void EncodeRecord(const Schema& schema, const QVariant* values, char* out)
+void EncodeRecord(const Schema& schema, const QVariant* values, char* out, const char* base)
 {
     std::memset(out, 0, schema.FixedSize());
     size_t textOffset = schema.FixedSize();
@@ -137,6 +139,18 @@ void EncodeRecord(const Schema& schema, const QVariant* values, char* out)
         const FieldDef& f = schema.Field(i);
         char* p = out + f.offset;
         const QVariant& v = values[i];
+        if (!v.isValid()) {
+            // Unchanged: the bytes as they were.
+            if (f.type == FieldType::String) {
+                const QStringView text = TextField(schema, base, i);
+                qToLittleEndian<quint32>(quint32(text.size()), p);
+                std::memcpy(out + textOffset, text.utf16(), size_t(2) * size_t(text.size()));
+                textOffset += size_t(2) * size_t(text.size());
+            } else {
+                std::memcpy(p, base + f.offset, FixedWidth(f.type));
+            }
+            continue;
+        }
         switch (f.type) {
         case FieldType::Long:
             qToLittleEndian<qint32>(*static_cast<const qint32*>(v.constData()), p);

@@ -22,9 +22,10 @@ double NumericField(const Schema& schema, const char* data, int field);
 QStringView TextField(const Schema& schema, const char* data, int field);
 
 // values holds one value per field, each already of its field's type
-// (ConvertValue).
-size_t EncodedSize(const Schema& schema, const QVariant* values);
-void EncodeRecord(const Schema& schema, const QVariant* values, char* out);
+// (ConvertValue), or null: that field is taken from base, an encoded record
+// of the same schema (only then may base be null).
+size_t EncodedSize(const Schema& schema, const QVariant* values, const char* base = nullptr);
+void EncodeRecord(const Schema& schema, const QVariant* values, char* out, const char* base = nullptr);
 
 // Compares two records by the sort keys (then equal: 0).
 int CompareRecords(const Schema& schema, const std::vector<int>& keys, const char* a,

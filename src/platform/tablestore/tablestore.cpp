@@ -27,7 +27,11 @@ struct HandleState {
     qint32 lastError = ErrNone;
     EditKind edit = EditKind::None;
     uint32_t editId = 0;
-    QList<QVariant> values;  // the pending record, each value of its field's type
+    // The pending record, each value of its field's type; an edit starts with
+    // every value null, meaning "as in editBase" (a copy of the record when
+    // the edit began), so that fields nobody touches are never decoded.
+    QList<QVariant> values;
+    std::string editBase;
     QList<QVariant> zeros;   // a fresh record of the table, made at the first AddNew
 };
 
@@ -593,7 +597,8 @@ QVariant GetField(Handle h, qint32 fieldIndex)
     }
     if (s->edit != EditKind::None) {
         Ok(*s);
-        return s->values[fieldIndex];
+        const QVariant& pending = s->values[fieldIndex];
+        return pending.isValid() ? pending : DecodeField(schema, s->editBase.data(), fieldIndex);
     }
     if (!OnRecord(*s)) {
         Fail(*s, ErrNoRecord);
@@ -611,6 +616,11 @@ bool ReadRecord(Handle h, Record& record)
     }
     if (s->edit != EditKind::None) {
         record = s->values;
+        for (int i = 0; i < record.size(); ++i) {
+            if (!record[i].isValid()) {
+                record[i] = DecodeField(ContentOf(*s).schema, s->editBase.data(), i);
+            }
+        }
         return Ok(*s);
     }
     if (!OnRecord(*s)) {
@@ -724,10 +734,9 @@ bool EditRecord(Handle h)
     }
     const Schema& schema = ContentOf(*s).schema;
     const StoredRecord& r = Current(*s);
-    s->values.resize(schema.FieldCount());
-    for (int i = 0; i < schema.FieldCount(); ++i) {
-        s->values[i] = DecodeField(schema, r.data, i);
-    }
+    s->editBase.assign(r.data, r.size);
+    s->values.clear();
+    s->values.resize(schema.FieldCount());  // null: unchanged
     s->edit = EditKind::Editing;
     s->editId = r.id;
     return Ok(*s);
@@ -812,12 +821,13 @@ bool UpdateRecord(Handle h)
         id = r->id;
         attributes = r->attributes;
     }
-    const size_t size = EncodedSize(c.schema, s->values.constData());
+    const char* base = s->edit == EditKind::Editing ? s->editBase.data() : nullptr;
+    const size_t size = EncodedSize(c.schema, s->values.constData(), base);
     if (size > std::numeric_limits<uint32_t>::max() / 2) {
         return Fail(*s, ErrBadField);
     }
     auto data = std::make_unique<char[]>(size);
-    EncodeRecord(c.schema, s->values.constData(), data.get());
+    EncodeRecord(c.schema, s->values.constData(), data.get(), base);
     if (const qint32 e = s->image->CommitPut(id, attributes, std::move(data), uint32_t(size), &s->cursor);
         e != ErrNone) {
         return Fail(*s, e);  // the pending record stays, for another try
