@@ -133,23 +133,30 @@ size_t EncodedSize(const Schema& schema, const QVariant* values, const char* bas
 
 void EncodeRecord(const Schema& schema, const QVariant* values, char* out, const char* base)
 {
-    std::memset(out, 0, schema.FixedSize());
+    // Unchanged fields keep their bytes: the fixed part is copied whole and
+    // the set fields overwrite theirs.
+    if (base != nullptr) {
+        std::memcpy(out, base, schema.FixedSize());
+    } else {
+        std::memset(out, 0, schema.FixedSize());
+    }
     size_t textOffset = schema.FixedSize();
+    size_t baseTextOffset = schema.FixedSize();
     for (int i = 0; i < schema.FieldCount(); ++i) {
         const FieldDef& f = schema.Field(i);
         char* p = out + f.offset;
         const QVariant& v = values[i];
         if (!v.isValid()) {
-            // Unchanged: the bytes as they were.
             if (f.type == FieldType::String) {
-                const QStringView text = TextField(schema, base, i);
-                qToLittleEndian<quint32>(quint32(text.size()), p);
-                std::memcpy(out + textOffset, text.utf16(), size_t(2) * size_t(text.size()));
-                textOffset += size_t(2) * size_t(text.size());
-            } else {
-                std::memcpy(p, base + f.offset, FixedWidth(f.type));
+                const size_t bytes = size_t(2) * TextLength(base, f);
+                std::memcpy(out + textOffset, base + baseTextOffset, bytes);
+                textOffset += bytes;
+                baseTextOffset += bytes;
             }
             continue;
+        }
+        if (f.type == FieldType::String && base != nullptr) {
+            baseTextOffset += size_t(2) * TextLength(base, f);
         }
         switch (f.type) {
         case FieldType::Long:
@@ -180,7 +187,7 @@ void EncodeRecord(const Schema& schema, const QVariant* values, char* out, const
         case FieldType::String: {
             const QString& s = *static_cast<const QString*>(v.constData());
             qToLittleEndian<quint32>(quint32(s.size()), p);
-            std::memcpy(out + textOffset, s.utf16(), size_t(2) * size_t(s.size()));
+            std::memcpy(out + textOffset, s.constData(), size_t(2) * size_t(s.size()));
             textOffset += size_t(2) * size_t(s.size());
             break;
         }
