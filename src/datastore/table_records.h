@@ -269,42 +269,13 @@ constexpr int RecordFieldCount()
     return int(std::tuple_size_v<decltype(R::Fields())>);
 }
 
-// A field's value as the store takes it. QVariant's own constructors for
-// the common types cost a fraction of the generic fromValue.
-inline QVariant FieldVariant(qint32 v)
-{
-    return QVariant(v);
-}
-inline QVariant FieldVariant(double v)
-{
-    return QVariant(v);
-}
-inline QVariant FieldVariant(float v)
-{
-    return QVariant(v);
-}
-inline QVariant FieldVariant(bool v)
-{
-    return QVariant(v);
-}
-inline QVariant FieldVariant(const QString& v)
-{
-    return QVariant(v);
-}
-template <typename T>
-QVariant FieldVariant(const T& v)
-{
-    return QVariant::fromValue(v);
-}
-
 // The whole structure as a store record, fields in schema order.
 template <typename R>
 AFCoreDatabase::Record ToStoreRecord(const R& source)
 {
-    // Filled in place: appending field by field costs more than the fields.
-    AFCoreDatabase::Record record(RecordFieldCount<R>());
-    QVariant* field = record.data();
-    std::apply([&](auto... member) { ((*field++ = FieldVariant(source.*member)), ...); },
+    AFCoreDatabase::Record record;
+    record.reserve(RecordFieldCount<R>());
+    std::apply([&](auto... member) { (record.append(QVariant::fromValue(source.*member)), ...); },
                R::Fields());
     return record;
 }

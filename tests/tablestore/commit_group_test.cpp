@@ -141,11 +141,9 @@ TEST_F(StoreCommitGroup, ARefusedGroupLeavesItsTableAsBeforeAndOthersKeepTheirs)
     }
     // The table carries on, in and out of groups.
     Add(a, {1, "after"});
-    {
-        db::CommitGroup group;
-        Add(a, {2, "grouped"});
-        EXPECT_TRUE(group.End());
-    }
+    db::BeginCommitGroup();
+    Add(a, {2, "grouped"});
+    EXPECT_TRUE(db::EndCommitGroup());
     EXPECT_EQ(db::RecordCount(a), 12);
     EXPECT_EQ(FilesSnapshot("A"), Snapshot(a));
     db::SetStoreEnv(nullptr);

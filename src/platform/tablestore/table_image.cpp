@@ -189,7 +189,11 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry)
         return true;
     }
     case JournalOp::Group:
-        return false;  // Load applies a group entry by entry
+        // Whole entries of the other kinds; a failure part-way leaves the
+        // content changed in part, which Load undoes.
+        return ForEachGroupedEntry(entry, [&](const JournalEntry& inner) {
+            return inner.op != JournalOp::Group && ApplyEntry(content, inner);
+        });
     }
     return false;
 }
@@ -229,15 +233,12 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
         JournalHeaderMatches(journal.data(), journal.size(), content.foldGeneration, content.foldNonce)) {
         info.journalMatches = true;
         bool groupFailed = false;
-        info.journalValid = ReplayJournal(journal.data(), journal.size(), [&](const JournalEntry& entry) {
-            if (entry.op != JournalOp::Group) {
-                return ApplyEntry(content, entry);
-            }
-            groupFailed = !ForEachGroupedEntry(entry, [&](const JournalEntry& inner) {
-                return inner.op != JournalOp::Group && ApplyEntry(content, inner);
-            });
-            return !groupFailed;
-        });
+        const auto apply = [&](const JournalEntry& entry) {
+            const bool applied = ApplyEntry(content, entry);
+            groupFailed = !applied && entry.op == JournalOp::Group;
+            return applied;
+        };
+        info.journalValid = ReplayJournal(journal.data(), journal.size(), apply);
         if (groupFailed) {
             // Part of that group may be in the content already: read the file
             // again and replay only what came before it.
@@ -245,13 +246,7 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
             if (!ParseTableFile(bytes, content)) {
                 return ErrCorrupt;
             }
-            ReplayJournal(journal.data(), info.journalValid, [&](const JournalEntry& entry) {
-                return entry.op != JournalOp::Group
-                           ? ApplyEntry(content, entry)
-                           : ForEachGroupedEntry(entry, [&](const JournalEntry& inner) {
-                                 return ApplyEntry(content, inner);
-                             });
-            });
+            ReplayJournal(journal.data(), info.journalValid, apply);
         }
     }
     return ErrNone;
@@ -421,6 +416,11 @@ qint32 TableImage::Refresh()
         return ErrNone;
     }
     // Another process wrote the table since this image was read.
+    return Reload();
+}
+
+qint32 TableImage::Reload()
+{
     TableContent fresh;
     LoadInfo info;
     if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
@@ -688,7 +688,10 @@ bool TableImage::WriteGroupEntry()
     LeaveGroup();
     if (e != ErrNone) {
         g_group.failed = true;
-        ReloadAfterRefusedGroup();
+        // The lock is still held, so the file holds exactly the commits
+        // before the group (a torn tail of the refused entry is cut by the
+        // journal set-up).
+        stale_ = Reload() != ErrNone || PrepareJournal() != ErrNone;
         return false;
     }
     return true;
@@ -707,23 +710,6 @@ void TableImage::LeaveGroup()
     }
     g_group.members.erase(std::remove(g_group.members.begin(), g_group.members.end(), this),
                           g_group.members.end());
-}
-
-void TableImage::ReloadAfterRefusedGroup()
-{
-    // The lock is still held, so the file holds exactly the commits before
-    // the group (a torn tail of the refused entry is cut by the journal set-up).
-    TableContent fresh;
-    LoadInfo info;
-    if (Load(paths_, fresh, info) != ErrNone) {
-        stale_ = true;
-        return;
-    }
-    const std::vector<uint32_t> ids = CursorIds();
-    content_ = std::move(fresh);
-    info_ = info;
-    RestoreCursors(ids);
-    stale_ = PrepareJournal() != ErrNone;
 }
 
 void TableImage::MaybeFold()

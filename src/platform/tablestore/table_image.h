@@ -124,10 +124,11 @@ private:
     qint32 Append(const std::string& entry);
     qint32 WriteJournal(const std::string& entry);
     // Writes what waits of the group; false when refused (the table is then
-    // reloaded and the group counts as failed).
+    // read again from its file and the group counts as failed).
     bool WriteGroupEntry();
     void LeaveGroup();
-    void ReloadAfterRefusedGroup();
+    // Reads the file again, keeping every cursor on its record.
+    qint32 Reload();
     void MaybeFold();
     bool SameFold() const;
     void Restamp();

@@ -113,6 +113,13 @@ void CancelEdit(HandleState& s)
     s.values.clear();
 }
 
+// A field of the pending record; one the edit has not set as it was.
+QVariant PendingField(const HandleState& s, int field)
+{
+    const QVariant& pending = s.values[field];
+    return pending.isValid() ? pending : DecodeField(ContentOf(s).schema, s.editBase.data(), field);
+}
+
 void SetOn(HandleState& s, uint32_t position)
 {
     s.cursor.state = Cursor::On;
@@ -597,8 +604,7 @@ QVariant GetField(Handle h, qint32 fieldIndex)
     }
     if (s->edit != EditKind::None) {
         Ok(*s);
-        const QVariant& pending = s->values[fieldIndex];
-        return pending.isValid() ? pending : DecodeField(schema, s->editBase.data(), fieldIndex);
+        return PendingField(*s, fieldIndex);
     }
     if (!OnRecord(*s)) {
         Fail(*s, ErrNoRecord);
@@ -615,11 +621,9 @@ bool ReadRecord(Handle h, Record& record)
         return false;
     }
     if (s->edit != EditKind::None) {
-        record = s->values;
+        record.resize(s->values.size());
         for (int i = 0; i < record.size(); ++i) {
-            if (!record[i].isValid()) {
-                record[i] = DecodeField(ContentOf(*s).schema, s->editBase.data(), i);
-            }
+            record[i] = PendingField(*s, i);
         }
         return Ok(*s);
     }

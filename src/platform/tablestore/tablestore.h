@@ -134,28 +134,6 @@ bool CheckpointDatabases();
 void BeginCommitGroup();
 bool EndCommitGroup();
 
-// A group for one scope: End reports, the destructor ends a group not ended.
-class CommitGroup {
-public:
-    CommitGroup() { BeginCommitGroup(); }
-    ~CommitGroup()
-    {
-        if (!ended_) {
-            EndCommitGroup();
-        }
-    }
-    CommitGroup(const CommitGroup&) = delete;
-    CommitGroup& operator=(const CommitGroup&) = delete;
-    bool End()
-    {
-        ended_ = true;
-        return EndCommitGroup();
-    }
-
-private:
-    bool ended_ = false;
-};
-
 // --- cursor ----------------------------------------------------------------
 bool MoveFirst(Handle h);
 bool MoveLast(Handle h);
