@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 build=build/test
 jobs=$(nproc)
 t0=$(date +%s)
