@@ -163,5 +163,9 @@ int main(int argc, char** argv)
     if (!WriteTable(output, QFileInfo(output).fileName(), texts, error)) {
         return Fail(error);
     }
+    // The table ships as the file alone, without a journal beside it.
+    if (!db::CheckpointDatabase(output)) {
+        return Fail(QStringLiteral("could not write ") + output + QStringLiteral(".pdb"));
+    }
     return 0;
 }

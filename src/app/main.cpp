@@ -1,4 +1,5 @@
 #include "foundation/error_report.h"
+#include "platform/tablestore/tablestore.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -13,5 +14,8 @@ int main(int argc, char* argv[])
     window.setWindowTitle(kProgramName);
     window.resize(364, 343);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    // An orderly end leaves every table complete in its own file.
+    AFCoreDatabase::CheckpointDatabases();
+    return result;
 }

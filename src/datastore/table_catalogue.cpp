@@ -200,8 +200,8 @@ bool TryFileCopy(const QString& sourcePath, const QString& targetPath)
 
 int CopyDatabaseFiles(const QString& sourceFolder, const QString& targetFolder, int transferSet)
 {
-    // The files alone must hold every commit of the tables held open.
-    AFCoreDatabase::CheckpointDatabases();
+    // The files alone must hold every commit: the tables' journals are not copied.
+    AFCoreDatabase::CheckpointDatabases(sourceFolder);
     int copied = 0;
     QStringList failed;
     for (const QString& name : ListFiles(sourceFolder, {QStringLiteral("*.pdb")})) {

@@ -59,11 +59,12 @@ void SyncFolder(const QString& folder)
 }
 
 // Moves a closed table file over another in one step: a crash leaves either
-// the old file or the new one, never neither. A file whose newest commits are
-// still in its journal (the store could not fold them in) is not moved.
+// the old file or the new one, never neither. A file whose newest commits
+// cannot be folded in from its journal is not moved.
 bool ReplaceTableFile(const QString& fromWithoutExtension, const QString& toWithoutExtension)
 {
-    if (QFile::exists(fromWithoutExtension + kExtension + kJournalExtension)) {
+    if (!db::CheckpointDatabase(fromWithoutExtension) ||
+        QFile::exists(fromWithoutExtension + kExtension + kJournalExtension)) {
         return false;
     }
     const QByteArray from = QFile::encodeName(fromWithoutExtension + kExtension);

@@ -22,6 +22,8 @@ protected:
         Add(h, {1, "one", 1.5});
         Add(h, {3, "three\u20ac", 3.5});
         db::CloseDatabase(h);
+        ASSERT_TRUE(db::CheckpointDatabases());
+        db::AbandonAllTablesForTest();
         valid_ = ReadBytes(PdbFile());
         ASSERT_GT(valid_.size(), 100);
         appInfo_ = int(qFromBigEndian<quint32>(valid_.constData() + 52));
@@ -161,6 +163,21 @@ void Exercise(db::Handle h)
     db::MovePrevious(h);
 }
 
+// A file whose checksum was made to match its bytes again, as someone
+// crafting a file would; false when it is too short to carry one.
+bool ResealIfPossible(QByteArray& bytes)
+{
+    if (bytes.size() < 78) {
+        return false;
+    }
+    const quint32 appInfo = qFromBigEndian<quint32>(bytes.constData() + 52);
+    if (appInfo < 78 || quint64(appInfo) + 32 > quint64(bytes.size())) {
+        return false;
+    }
+    Reseal(bytes);
+    return true;
+}
+
 TEST_F(StoreBadFile, MutatedFilesOpenOrFailCleanly)
 {
     std::mt19937 rng(20240611);
@@ -195,6 +212,9 @@ TEST_F(StoreBadFile, MutatedFilesOpenOrFailCleanly)
                 break;
             }
         }
+        // Every other round the checksum is made to match, so that the
+        // checks of the structure and the readers behind them are reached.
+        const bool crafted = round % 2 == 0 && ResealIfPossible(bytes);
         WriteBytes(PdbFile(), bytes);
         const bool writable = round % 10 == 0;
         const db::Handle h = Open(writable ? db::ModeReadWrite : db::ModeRead);
@@ -204,6 +224,8 @@ TEST_F(StoreBadFile, MutatedFilesOpenOrFailCleanly)
             ASSERT_EQ(ReadBytes(PdbFile()), bytes) << "round " << round;
             continue;
         }
+        // Damage is never served: what opens was crafted, or not changed.
+        ASSERT_TRUE(crafted || bytes == valid_) << "round " << round;
         ++opened;
         Exercise(h);
         if (writable && db::FieldCount(h) > 0) {

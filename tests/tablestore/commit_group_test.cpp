@@ -91,7 +91,7 @@ TEST_F(StoreCommitGroup, AGroupIsOneWriteAndEveryHandleSeesItAtOnce)
     EXPECT_TRUE(db::TableFlag(r));
 }
 
-TEST_F(StoreCommitGroup, ARefusedGroupLeavesItsTableAsBeforeAndOthersKeepTheirs)
+TEST_F(StoreCommitGroup, ARefusedGroupLeavesEveryTableAsBefore)
 {
     db::SetStoreEnv(&env_);
     const db::Handle a = Create(kPair, "A");
@@ -126,6 +126,7 @@ TEST_F(StoreCommitGroup, ARefusedGroupLeavesItsTableAsBeforeAndOthersKeepTheirs)
         ASSERT_TRUE(db::UpdateRecord(a));
         Add(b, {2, "kept"});
         env_.failNextWrite = ENOSPC;
+        env_.failWritePath = "A.pdb.jnl";
         env_.partialBytes = refusal.partialBytes;
         env_.failNextTruncate = refusal.failTruncate;
         EXPECT_FALSE(db::EndCommitGroup());
@@ -136,8 +137,8 @@ TEST_F(StoreCommitGroup, ARefusedGroupLeavesItsTableAsBeforeAndOthersKeepTheirs)
         EXPECT_EQ(FilesSnapshot("A"), aBefore);
         EXPECT_EQ(db::CurrentRecordID(aReader), readerOn);
         EXPECT_EQ(db::GetField(aReader, 0).toInt(), 50);
-        EXPECT_EQ(Snapshot(b).size(), bBefore.size() + 1);
-        EXPECT_EQ(FilesSnapshot("B"), Snapshot(b));
+        EXPECT_EQ(Snapshot(b), bBefore);
+        EXPECT_EQ(FilesSnapshot("B"), bBefore);
     }
     // The table carries on, in and out of groups.
     Add(a, {1, "after"});
@@ -152,24 +153,29 @@ TEST_F(StoreCommitGroup, ARefusedGroupLeavesItsTableAsBeforeAndOthersKeepTheirs)
     EXPECT_EQ(Snapshot(Open(db::ModeRead, "A")), aNow);
 }
 
-TEST_F(StoreCommitGroup, ClosingOrCheckpointingInsideAGroupWritesWhatItGathered)
+TEST_F(StoreCommitGroup, ClosingOrCheckpointingInsideAGroupWaitsForItsEnd)
 {
     const db::Handle h = Create(kPair);
     Add(h, {1, "a"});
     db::BeginCommitGroup();
     Add(h, {2, "b"});
-    db::CloseDatabase(h);  // the last writer: its part cannot wait for the end
-    EXPECT_FALSE(QFile::exists(JournalFile()));
-    EXPECT_EQ(FilesSnapshot().size(), 2);
+    db::CloseDatabase(h);  // the last writer: its part still waits for the end
+    EXPECT_EQ(FilesSnapshot().size(), 1);
+    // The lock stays until then: no other process can slip in between.
+    const QStringList env{"CH_STORE_PATH=" + Path(), "XDG_RUNTIME_DIR=" + dir_.path()};
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 100 - db::ErrLocked);
 
     const db::Handle w = Open();
     Add(w, {3, "c"});
-    EXPECT_TRUE(db::CheckpointDatabases());
-    EXPECT_EQ(FilesSnapshot().size(), 3);
+    EXPECT_FALSE(db::CheckpointDatabases());
+    EXPECT_EQ(FilesSnapshot().size(), 1);
     Add(w, {4, "d"});
     EXPECT_TRUE(db::EndCommitGroup());
     EXPECT_EQ(FilesSnapshot(), Snapshot(w));
     EXPECT_EQ(db::RecordCount(w), 4);
+    EXPECT_TRUE(db::CheckpointDatabases());
+    db::CloseDatabase(w);
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 0);
 }
 
 TEST_F(StoreCommitGroup, FilesMadeAndRemovedInAGroupShareOneFolderSync)
@@ -290,6 +296,7 @@ TEST_F(StoreCommitGroup, ACrashKeepsEachGroupWholeOrNotAtAll)
         ASSERT_TRUE(db::SortTable(h, "0"));
         Add(h, {3, "three"});
         db::CloseDatabase(h);
+        ASSERT_TRUE(db::CheckpointDatabases());
         ASSERT_TRUE(QFile::copy(PdbFile(), seed));
     }
     int crashes = 0;
@@ -340,7 +347,8 @@ std::string U32(quint32 v)
 
 TEST_F(StoreCommitGroup, AGroupThatDoesNotApplyIsDroppedWhole)
 {
-    db::CloseDatabase(Create(kPair));  // the table itself into the file
+    db::CloseDatabase(Create(kPair));
+    ASSERT_TRUE(db::CheckpointDatabases());  // the table itself into the file
     const qint32 first = Add(Open(), {1, "a"});
     db::AbandonAllTablesForTest();
     // The journal holds one put; its payload (id, attributes, record) is

@@ -30,6 +30,7 @@ TEST_F(StoreDurability, TheFileIsAContainerWithTheDocumentedLayout)
     const qint32 id1 = Add(h, {7, "ab"});
     const qint32 id2 = Add(h, {3, ""});
     db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases());
     const QByteArray b = ReadBytes(PdbFile());
     ASSERT_GE(b.size(), 78);
     EXPECT_EQ(b[0], 'T');  // the name, NUL-terminated
@@ -51,24 +52,37 @@ TEST_F(StoreDurability, TheFileIsAContainerWithTheDocumentedLayout)
     EXPECT_EQ(off1 - off0, 8u);  // {3, ""}
     EXPECT_EQ(quint32(b.size()) - off1, 8u + 4u);  // {7, "ab"}
     EXPECT_EQ(b.mid(int(off1), 12), QByteArray("\x07\0\0\0\x02\0\0\0a\0b\0", 12));
-    // No journal beside a closed file.
+    // No journal beside a checkpointed file.
     EXPECT_FALSE(QFile::exists(JournalFile()));
 }
 
-TEST_F(StoreDurability, CommitsGoToTheJournalAndAreFoldedOnClose)
+TEST_F(StoreDurability, CommitsStayInTheJournalUntilACheckpoint)
 {
     const db::Handle h = Create(kPair);
     const QByteArray empty = ReadBytes(PdbFile());
     Add(h, {1, "one"});
-    // Committed: in the journal; the file itself is untouched.
+    // Committed: in the journal; the file itself is untouched, also once
+    // the table is closed (a save does not rewrite the table).
     EXPECT_TRUE(QFile::exists(JournalFile()));
     EXPECT_EQ(ReadBytes(PdbFile()), empty);
-    // Another process reading now sees the commit (the journal is read).
     db::CloseDatabase(h);
-    EXPECT_FALSE(QFile::exists(JournalFile()));
-    EXPECT_NE(ReadBytes(PdbFile()), empty);
+    EXPECT_TRUE(QFile::exists(JournalFile()));
+    EXPECT_EQ(ReadBytes(PdbFile()), empty);
+    db::AbandonAllTablesForTest();  // read from the files, not from memory
     const db::Handle r = Open(db::ModeRead);
     EXPECT_EQ(Rows(r), QStringList{"1|one"});
+    db::CloseDatabase(r);
+    db::AbandonAllTablesForTest();
+    // A checkpoint of a folder puts it into the file, also of a table this
+    // process does not hold.
+    EXPECT_TRUE(db::CheckpointDatabases());
+    EXPECT_TRUE(QFile::exists(JournalFile()));
+    EXPECT_TRUE(db::CheckpointDatabases(dir_.path()));
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    EXPECT_NE(ReadBytes(PdbFile()), empty);
+    db::AbandonAllTablesForTest();
+    const db::Handle r2 = Open(db::ModeRead);
+    EXPECT_EQ(Rows(r2), QStringList{"1|one"});
 }
 
 TEST_F(StoreDurability, AKilledProcessLosesNothing)
@@ -95,11 +109,12 @@ TEST_F(StoreDurability, AKilledProcessLosesNothing)
     EXPECT_TRUE(db::TableFlag(r));
     EXPECT_EQ(db::SortKeys(r), "6");
     db::CloseDatabase(r);
-    // A writer picks up from the journal and folds it on close.
+    // A writer picks up from the journal; a checkpoint folds it.
     const db::Handle w = Open();
     const qint32 next = Add(w, {99, 0, 0, 0, 0, 0, "z", false});
     EXPECT_GT(next, ids.last());
     db::CloseDatabase(w);
+    EXPECT_TRUE(db::CheckpointDatabases());
     EXPECT_FALSE(QFile::exists(JournalFile()));
     const db::Handle r2 = Open(db::ModeRead);
     EXPECT_EQ(db::RecordCount(r2), 50);
@@ -107,7 +122,8 @@ TEST_F(StoreDurability, AKilledProcessLosesNothing)
 
 TEST_F(StoreDurability, ATornOrDamagedJournalTailIsDropped)
 {
-    db::CloseDatabase(Create(kPair));  // the table itself into the file
+    db::CloseDatabase(Create(kPair));
+    ASSERT_TRUE(db::CheckpointDatabases());  // the table itself into the file
     const db::Handle h = Open();
     for (int i = 0; i < 5; ++i) {
         Add(h, {i, QString("r%1").arg(i)});
@@ -173,6 +189,7 @@ TEST_F(StoreDurability, AStaleJournalIsNeverReplayedTwice)
     ASSERT_TRUE(db::DeleteRecord(w));
     Add(w, {2, "b"});
     db::CloseDatabase(w);
+    ASSERT_TRUE(db::CheckpointDatabases());
     ASSERT_FALSE(QFile::exists(JournalFile()));
     WriteBytes(JournalFile(), oldJournal);
     const db::Handle r = Open(db::ModeRead);
@@ -231,6 +248,7 @@ TEST_F(StoreDurability, MoreRecordsThanTheContainersCountField)
         ASSERT_TRUE(db::UpdateRecord(h));
     }
     db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases());
     const QByteArray b = ReadBytes(PdbFile());
     EXPECT_EQ(Be16(b, 76), 0xFFFF);  // the 16-bit field holds as much as it can
     const db::Handle r = Open(db::ModeRead);
@@ -247,10 +265,13 @@ TEST_F(StoreDurability, IdentifiersRunOutCleanly)
     const db::Handle h = Create(kPair);
     Add(h, {1, "a"});
     db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases());
+    db::AbandonAllTablesForTest();
     // Move the file's next identifier to the last one there is.
     QByteArray b = ReadBytes(PdbFile());
     const quint32 appInfo = Be32(b, 52);
     qToLittleEndian<quint32>(0xFFFFFF, b.data() + appInfo + 16);
+    Reseal(b);
     WriteBytes(PdbFile(), b);
 
     const db::Handle w = Open();

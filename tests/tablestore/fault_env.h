@@ -26,6 +26,8 @@ public:
     int failNextOpen = 0;
     // The failing write first writes this many of its bytes (-1: none).
     long long partialBytes = -1;
+    // When set, failNextWrite waits for a write to a file whose path ends so.
+    std::string failWritePath;
 
     long long calls = 0;
     long long writes = 0;
@@ -66,7 +68,7 @@ public:
         std::unique_ptr<AFCoreDatabase::EnvFile> inner;
         const Status e = real_.OpenForWrite(path, mode, inner);
         if (e == 0) {
-            file = std::make_unique<File>(*this, std::move(inner));
+            file = std::make_unique<File>(*this, std::move(inner), path);
         }
         return e;
     }
@@ -125,7 +127,10 @@ public:
 private:
     class File : public AFCoreDatabase::EnvFile {
     public:
-        File(FaultEnv& env, std::unique_ptr<AFCoreDatabase::EnvFile> inner) : env_(env), inner_(std::move(inner)) {}
+        File(FaultEnv& env, std::unique_ptr<AFCoreDatabase::EnvFile> inner, std::string path)
+            : env_(env), inner_(std::move(inner)), path_(std::move(path))
+        {
+        }
         Status WriteAt(uint64_t offset, const char* data, size_t size) override
         {
             ++env_.writes;
@@ -136,7 +141,10 @@ private:
                 }
                 return EIO;
             }
-            if (int e = env_.Take(env_.failNextWrite)) {
+            const std::string& only = env_.failWritePath;
+            const bool aimed = only.empty() ||
+                               (path_.size() >= only.size() && path_.compare(path_.size() - only.size(), only.size(), only) == 0);
+            if (int e = aimed ? env_.Take(env_.failNextWrite) : 0) {
                 if (env_.partialBytes >= 0) {
                     inner_->WriteAt(offset, data, std::min<size_t>(size, size_t(env_.partialBytes)));
                 }
@@ -169,6 +177,7 @@ private:
     private:
         FaultEnv& env_;
         std::unique_ptr<AFCoreDatabase::EnvFile> inner_;
+        std::string path_;
     };
 
     // Counts the call; true when the machine has stopped.

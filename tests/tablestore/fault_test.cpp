@@ -236,6 +236,7 @@ TEST_F(StoreFault, ACrashAtAnyFileSystemCallLosesNoFinishedCommit)
         Add(h, {5, "five"});
         Add(h, {6, "six"});
         db::CloseDatabase(h);
+        ASSERT_TRUE(db::CheckpointDatabases());
         ASSERT_TRUE(QFile::copy(PdbFile(), seed));
     }
     int crashes = 0;

@@ -238,6 +238,7 @@ TEST_F(StoreHandles, AClosedTableIsReadAgainWhenItsFileWasReplaced)
     const db::Handle u = Create(kPair, "U");
     Add(u, {1, "b"});
     db::CloseDatabase(u);
+    ASSERT_TRUE(db::CheckpointDatabases());
     // Open and close again: this process keeps the image of a closed table.
     db::CloseDatabase(Open(db::ModeRead));
     // Replace the file in place by one of the same size, and give it the old

@@ -1,8 +1,10 @@
 #include "store_test_util.h"
 
+#include "platform/tablestore/crc32c.h"
 #include "platform/tablestore/store_env.h"
 
 #include <QDir>
+#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -86,6 +88,14 @@ QList<QVariant> Column(db::Handle h, int field)
         out << db::GetField(h, field);
     }
     return out;
+}
+
+void Reseal(QByteArray& file)
+{
+    const quint32 appInfo = qFromBigEndian<quint32>(file.constData() + 52);
+    const int at = int(appInfo) + 28;
+    qToLittleEndian<quint32>(0, file.data() + at);
+    qToLittleEndian<quint32>(db::Crc32c(0, file.constData(), size_t(file.size())), file.data() + at);
 }
 
 QByteArray ReadBytes(const QString& file)

@@ -59,6 +59,9 @@ QStringList Rows(db::Handle h);
 QList<QVariant> Column(db::Handle h, int field);
 
 QByteArray ReadBytes(const QString& file);
+// Sets the checksum of a table file's bytes after a test changed them on
+// purpose (the store refuses a file whose checksum does not match).
+void Reseal(QByteArray& file);
 void WriteBytes(const QString& file, const QByteArray& bytes);
 
 // Runs this test program again as a child in the given mode (see

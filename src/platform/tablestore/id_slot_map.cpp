@@ -22,7 +22,7 @@ bool IdSlotMap::Insert(uint32_t id, uint32_t slot)
 
 bool IdSlotMap::Erase(uint32_t id)
 {
-    if (cells_.empty()) {
+    if (cells_.empty() || id == 0) {
         return false;
     }
     size_t hole = Home(id);

@@ -15,7 +15,8 @@ public:
     // The slot of id, or nullptr.
     const uint32_t* Find(uint32_t id) const
     {
-        if (cells_.empty()) {
+        // 0 marks an empty cell, so it would match one.
+        if (cells_.empty() || id == 0) {
             return nullptr;
         }
         for (size_t i = Home(id);; i = (i + 1) & Mask()) {

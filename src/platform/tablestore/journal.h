@@ -22,6 +22,11 @@ enum class JournalOp : uint8_t {
     Attributes = 6,  // id u32, attributes u8
     Group = 7,       // whole entries of the other kinds, kept or dropped together
     CreateTable = 8, // name length u32 (UTF-16 units), name, schema text (UTF-16LE)
+    // A table's part of a group that spans several tables: group id u64, the
+    // marker's name length u32 (UTF-16 units) and name, then whole entries as
+    // in Group. It counts only once the marker file is gone.
+    LinkedGroup = 9,
+    UniqueCounter = 10,  // i32: the next NextUniqueValue
 };
 
 void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce);

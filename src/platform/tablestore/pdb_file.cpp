@@ -1,5 +1,6 @@
 #include "platform/tablestore/pdb_file.h"
 
+#include "platform/tablestore/crc32c.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/tablestore.h"
 
@@ -13,10 +14,15 @@ namespace AFCoreDatabase {
 namespace {
 
 constexpr char kAppInfoMagic[4] = {'C', 'H', 'T', 'S'};
-constexpr uint16_t kFormatVersion = 1;
+// Version 2 files carry a checksum of the whole file and are trusted to be
+// in order; version 1 files (no checksum) are still read, checked record by
+// record.
+constexpr uint16_t kFormatVersion = 2;
+constexpr uint16_t kUncheckedFormatVersion = 1;
 constexpr uint16_t kFlagHasTable = 1;
 constexpr uint16_t kFlagTableFlag = 2;
-constexpr uint32_t kAppInfoFixedSize = 28;
+constexpr uint32_t kChecksumAt = 28;  // in the app-info block, version 2
+constexpr uint32_t kChecksumSize = 4;
 constexpr uint32_t kListGap = 2;  // the container's customary two bytes after the list
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr int64_t kPdbEpochOffset = 2082844800;
@@ -116,6 +122,16 @@ void PutText(std::string& out, const QString& s)
     out.append(reinterpret_cast<const char*>(s.utf16()), size_t(s.size()) * 2);
 }
 
+// CRC-32C of the whole file with its checksum field taken as zero.
+uint32_t FileChecksum(const char* base, size_t size, size_t checksumOffset)
+{
+    static constexpr char kZero[kChecksumSize] = {};
+    uint32_t crc = Crc32c(0, base, checksumOffset);
+    crc = Crc32c(crc, kZero, kChecksumSize);
+    const size_t rest = checksumOffset + kChecksumSize;
+    return Crc32c(crc, base + rest, size - rest);
+}
+
 }  // namespace
 
 uint32_t PdbNow()
@@ -147,8 +163,21 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
     if (!r.Bytes(kAppInfoMagic, 4)) {
         return Fail(reason, "app-info block is not a table description");
     }
-    if (r.U16() != kFormatVersion) {
+    const uint16_t version = r.U16();
+    if (version != kFormatVersion && version != kUncheckedFormatVersion) {
         return Fail(reason, "unknown format version");
+    }
+    const bool checked = version == kFormatVersion;
+    if (checked) {
+        // Before anything else is believed: damage anywhere, in the header
+        // as in a record, is refused rather than served.
+        if (uint64_t(appInfo) + kChecksumAt + kChecksumSize > size) {
+            return Fail(reason, "app-info block runs past the end of the file");
+        }
+        const uint32_t stored = qFromLittleEndian<quint32>(base + appInfo + kChecksumAt);
+        if (FileChecksum(base, size, appInfo + kChecksumAt) != stored) {
+            return Fail(reason, "checksum does not match: the file is damaged");
+        }
     }
     const uint16_t flags = r.U16();
     content.foldGeneration = r.U32();
@@ -156,6 +185,9 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
     const uint32_t nextId = r.U32();
     content.nextUniqueValue = qint32(r.U32());
     const uint32_t count = r.U32();
+    if (checked) {
+        r.U32();  // the checksum, verified above
+    }
     content.tableName = r.Text();
     content.schemaText = r.Text();
     content.sortKeysText = r.Text();
@@ -193,7 +225,7 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
     }
 
     const char* list = base + kPdbHeaderSize;
-    content.BeginLoad(count);
+    content.BeginLoad(count, !checked);
     uint64_t previous = 0;
     uint32_t maxId = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -238,6 +270,7 @@ bool SerializeTableFile(const TableContent& content, const QString& name, uint32
     PutLe32(appInfo, content.nextRecordId);
     PutLe32(appInfo, uint32_t(content.nextUniqueValue));
     PutLe32(appInfo, count);
+    PutLe32(appInfo, 0);  // the checksum, filled in at the end
     PutText(appInfo, content.tableName);
     PutText(appInfo, content.schemaText);
     PutText(appInfo, content.sortKeysText);
@@ -292,6 +325,8 @@ bool SerializeTableFile(const TableContent& content, const QString& name, uint32
         const StoredRecord& r = content.AtPosition(i);
         out.append(r.data, r.size);
     }
+    const size_t checksumOffset = size_t(appInfoOffset) + kChecksumAt;
+    qToLittleEndian<quint32>(FileChecksum(out.data(), out.size(), checksumOffset), out.data() + checksumOffset);
     return true;
 }
 

@@ -4,18 +4,42 @@
 #include "platform/tablestore/record_codec.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace AFCoreDatabase {
 
+const IdSlotMap& TableContent::Ids() const
+{
+    if (!idsBuilt_) {
+        slotOfId_.Reserve(slots_.size());
+        for (uint32_t s = 0; s < slots_.size(); ++s) {
+            // A trusted file has no identifier twice; should one appear, the
+            // first keeps it and nothing breaks.
+            if (slots_[s].id != 0) {
+                slotOfId_.Insert(slots_[s].id, s);
+            }
+        }
+        idsBuilt_ = true;
+    }
+    return slotOfId_;
+}
+
+IdSlotMap& TableContent::Ids()
+{
+    std::as_const(*this).Ids();
+    return slotOfId_;
+}
+
 const StoredRecord* TableContent::FindId(uint32_t id) const
 {
-    const uint32_t* slot = slotOfId_.Find(id);
+    const uint32_t* slot = Ids().Find(id);
     return slot == nullptr ? nullptr : &slots_[*slot];
 }
 
 uint32_t TableContent::PositionOfId(uint32_t id) const
 {
-    return order_.PositionOf(*slotOfId_.Find(id));
+    return order_.PositionOf(*Ids().Find(id));
 }
 
 uint32_t TableContent::NewSlot()
@@ -29,17 +53,20 @@ uint32_t TableContent::NewSlot()
     return static_cast<uint32_t>(slots_.size() - 1);
 }
 
-void TableContent::BeginLoad(uint32_t count)
+void TableContent::BeginLoad(uint32_t count, bool verify)
 {
+    verifyLoad_ = verify;
+    idsBuilt_ = verify;
     slots_.reserve(count);
-    slotOfId_.Reserve(count);
-    loading_.reserve(count);
+    if (verify) {
+        slotOfId_.Reserve(count);
+    }
 }
 
 bool TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size)
 {
     const uint32_t s = uint32_t(slots_.size());
-    if (!slotOfId_.Insert(id, s)) {
+    if (verifyLoad_ && !slotOfId_.Insert(id, s)) {
         return false;
     }
     slots_.emplace_back();
@@ -55,21 +82,23 @@ bool TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* dat
     } else {
         r.data = data;
     }
-    loading_.push_back(s);
     return true;
 }
 
 void TableContent::FinishLoad()
 {
-    order_.Assign(loading_);
-    const std::vector<uint32_t>& v = loading_;
-    bool sorted = true;
-    for (size_t i = 1; i < v.size() && sorted && !sortKeys.empty(); ++i) {
-        sorted = CompareRecords(schema, sortKeys, slots_[v[i - 1]].data, slots_[v[i]].data) <= 0;
+    // Slots were filled in file order, so the order is the identity.
+    std::vector<uint32_t> identity(slots_.size());
+    std::iota(identity.begin(), identity.end(), 0u);
+    order_.Assign(identity);
+    if (!verifyLoad_ || sortKeys.empty()) {
+        return;
     }
-    loading_ = {};
-    if (!sorted) {
-        Sort(sortKeysText, sortKeys);
+    for (uint32_t i = 1; i < slots_.size(); ++i) {
+        if (CompareRecords(schema, sortKeys, slots_[i - 1].data, slots_[i].data) > 0) {
+            Reorder();
+            return;
+        }
     }
 }
 
@@ -130,7 +159,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
                                      uint32_t size, int64_t near)
 {
     Move move;
-    if (const uint32_t* found = slotOfId_.Find(id)) {
+    if (const uint32_t* found = Ids().Find(id)) {
         const uint32_t s = *found;
         StoredRecord& r = slots_[s];
         const uint32_t position = order_.PositionOf(s);
@@ -157,7 +186,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
     r.size = size;
     r.own = std::move(data);
     r.data = r.own.get();
-    slotOfId_.Insert(id, s);
+    Ids().Insert(id, s);
     const uint32_t to = InsertPosition(r.data, near);
     order_.Insert(to, s);
     if (id >= nextRecordId) {
@@ -169,7 +198,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
 
 int64_t TableContent::Delete(uint32_t id)
 {
-    const uint32_t* found = slotOfId_.Find(id);
+    const uint32_t* found = Ids().Find(id);
     if (found == nullptr) {
         return -1;
     }
@@ -186,6 +215,7 @@ void TableContent::DeleteAll()
 {
     order_.Clear();
     slotOfId_.Clear();
+    idsBuilt_ = true;
     slots_.clear();
     freeSlots_.clear();
     buffers_.clear();
@@ -193,7 +223,7 @@ void TableContent::DeleteAll()
 
 bool TableContent::SetAttributes(uint32_t id, uint8_t attributes)
 {
-    const uint32_t* slot = slotOfId_.Find(id);
+    const uint32_t* slot = Ids().Find(id);
     if (slot == nullptr) {
         return false;
     }
@@ -204,7 +234,16 @@ bool TableContent::SetAttributes(uint32_t id, uint8_t attributes)
 void TableContent::Sort(const QString& text, const std::vector<int>& keys)
 {
     sortKeysText = text;
+    if (keys == sortKeys) {
+        return;  // kept in this order all along
+    }
     sortKeys = keys;
+    Reorder();
+}
+
+void TableContent::Reorder()
+{
+    const std::vector<int>& keys = sortKeys;
     std::vector<uint32_t> v = order_.ToVector();
     if (keys.size() == 1) {
         // The usual case, one key: compare extracted values, not records.

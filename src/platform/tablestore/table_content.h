@@ -69,10 +69,14 @@ public:
     void KeepBuffer(std::shared_ptr<const ByteBuffer> buffer) { buffers_.push_back(std::move(buffer)); }
 
     // Loading a file: BeginLoad with the record count, AppendLoaded for each
-    // record in file order (false when the id is already there), FinishLoad.
-    // FinishLoad restores the sort order, stably, when the file's order does
-    // not agree with its keys.
-    void BeginLoad(uint32_t count);
+    // record in file order, FinishLoad. A file this store wrote and whose
+    // checksum holds is trusted to be in order with distinct identifiers, so
+    // loading it does no work per record beyond taking its place: the
+    // identifier index is built when first needed. Any other file (verify)
+    // has its identifiers checked as they come (AppendLoaded is false for one
+    // already there) and its order restored, stably, when it disagrees with
+    // its keys.
+    void BeginLoad(uint32_t count, bool verify);
     bool AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size);
     void FinishLoad();
 
@@ -92,19 +96,26 @@ public:
     int64_t Delete(uint32_t id);
     void DeleteAll();
     bool SetAttributes(uint32_t id, uint8_t attributes);
-    // Stable sort by keys (already parsed from text).
+    // Stable sort by keys (already parsed from text); nothing moves when
+    // they are the keys the table is kept in already.
     void Sort(const QString& text, const std::vector<int>& keys);
 
 private:
     uint32_t NewSlot();
+    // Stable sort by sortKeys.
+    void Reorder();
+    // The identifier index, built on first use after a trusted load.
+    const IdSlotMap& Ids() const;
+    IdSlotMap& Ids();
     uint32_t InsertPosition(const char* data, int64_t near) const;
 
     std::vector<StoredRecord> slots_;
     std::vector<uint32_t> freeSlots_;
-    IdSlotMap slotOfId_;
+    mutable IdSlotMap slotOfId_;
+    mutable bool idsBuilt_ = true;
+    bool verifyLoad_ = true;
     OrderIndex order_;
     std::vector<std::shared_ptr<const ByteBuffer>> buffers_;
-    std::vector<uint32_t> loading_;  // slots in file order, until FinishLoad
 };
 
 }  // namespace AFCoreDatabase

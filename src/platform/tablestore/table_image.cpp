@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,46 @@ qint32 ReadError(EnvStatus e)
     }
 }
 
+// The marker of a group that spans several tables: it exists from before
+// any table's part is written until all of them are on disk, so a part whose
+// marker is still there belongs to a group that did not finish.
+constexpr char kMarkerMagic[4] = {'C', 'H', 'G', '1'};
+
+std::string MarkerName(uint64_t groupId)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "pending-%016llx.chgroup", static_cast<unsigned long long>(groupId));
+    return name;
+}
+
+// The marker named in a linked group entry: a plain name lies in the table's
+// own folder (so a folder can be moved whole), a path elsewhere is absolute.
+bool ParseLinkedGroup(const JournalEntry& entry, const std::string& folder, std::string& marker, size_t& header)
+{
+    if (entry.size < 12) {
+        return false;
+    }
+    const size_t bytes = qFromLittleEndian<quint32>(entry.payload + 8);
+    if (bytes > entry.size - 12) {
+        return false;
+    }
+    const std::string name(entry.payload + 12, bytes);
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        return false;
+    }
+    marker = name.front() == '/' ? name : folder + "/" + name;
+    header = 12 + bytes;
+    return true;
+}
+
+bool MarkerExists(const std::string& marker)
+{
+    EnvFileStamp stamp;
+    // When it cannot be told, the part does not count: a group is dropped
+    // rather than taken in part.
+    return CurrentStoreEnv().Stat(marker, stamp) != 0 || stamp.exists;
+}
+
 }  // namespace
 
 void SetFoldThreshold(uint64_t bytes)
@@ -112,7 +153,7 @@ TableImage::~TableImage()
 
 // --- loading ---------------------------------------------------------------
 
-bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry)
+bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, const std::string& folder)
 {
     const char* p = entry.payload;
     const size_t n = entry.size;
@@ -188,17 +229,70 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry)
         content.schema = std::move(schema);
         return true;
     }
+    case JournalOp::UniqueCounter:
+        if (n != 4) {
+            return false;
+        }
+        content.nextUniqueValue = qFromLittleEndian<qint32>(p);
+        return true;
     case JournalOp::Group:
+    case JournalOp::LinkedGroup: {
+        JournalEntry entries = entry;
+        if (entry.op == JournalOp::LinkedGroup) {
+            // Its marker still there: the group never finished (or is being
+            // written right now by another process). Nothing of it counts.
+            std::string marker;
+            size_t header = 0;
+            if (!ParseLinkedGroup(entry, folder, marker, header) || MarkerExists(marker)) {
+                return false;
+            }
+            entries.payload += header;
+            entries.size -= header;
+        }
         // Whole entries of the other kinds; a failure part-way leaves the
         // content changed in part, which Load undoes.
-        return ForEachGroupedEntry(entry, [&](const JournalEntry& inner) {
-            return inner.op != JournalOp::Group && ApplyEntry(content, inner);
+        return ForEachGroupedEntry(entries, [&](const JournalEntry& inner) {
+            return inner.op != JournalOp::Group && inner.op != JournalOp::LinkedGroup &&
+                   ApplyEntry(content, inner, folder);
         });
+    }
     }
     return false;
 }
 
 qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo& info)
+{
+    // A fold by another process between reading the file and reading its
+    // journal would leave the old file without the commits the journal held:
+    // the file is checked again afterwards, and read anew when it changed.
+    constexpr int kAttempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        const qint32 e = LoadOnce(paths, content, info);
+        if (e != ErrNone || FileHoldsFold(paths, content.foldGeneration, content.foldNonce)) {
+            return e;
+        }
+        if (attempt == kAttempts) {
+            return ErrIO;
+        }
+    }
+}
+
+bool TableImage::FileHoldsFold(const TablePaths& paths, uint32_t generation, uint32_t nonce)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    char header[kPdbHeaderSize];
+    if (env.ReadAt(paths.pdb, 0, sizeof header, header) != 0) {
+        return false;
+    }
+    const uint32_t appInfo = qFromBigEndian<quint32>(header + 52);
+    char fold[8];
+    if (env.ReadAt(paths.pdb, uint64_t(appInfo) + 8, sizeof fold, fold) != 0) {
+        return false;
+    }
+    return qFromLittleEndian<quint32>(fold) == generation && qFromLittleEndian<quint32>(fold + 4) == nonce;
+}
+
+qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, LoadInfo& info)
 {
     StoreEnv& env = CurrentStoreEnv();
     info = LoadInfo{};
@@ -234,8 +328,8 @@ qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo
         info.journalMatches = true;
         bool groupFailed = false;
         const auto apply = [&](const JournalEntry& entry) {
-            const bool applied = ApplyEntry(content, entry);
-            groupFailed = !applied && entry.op == JournalOp::Group;
+            const bool applied = ApplyEntry(content, entry, paths.folder);
+            groupFailed = !applied && (entry.op == JournalOp::Group || entry.op == JournalOp::LinkedGroup);
             return applied;
         };
         info.journalValid = ReplayJournal(journal.data(), journal.size(), apply);
@@ -281,6 +375,10 @@ qint32 TableImage::PrepareJournal()
         }
         journal_ = std::move(file);
         journalSize_ = info_.journalValid;
+        // A cut tail must stay cut; a journal found here may not be named
+        // durably yet (its writer may have died before syncing the folder).
+        journalDirty_ = info_.journalStamp.size != info_.journalValid;
+        journalNameDurable_ = false;
     } else if (info_.journalPresent) {
         // A journal of an earlier fold (or a damaged one): its content is in
         // the file already or was never committed.
@@ -386,18 +484,7 @@ bool TableImage::SameFold() const
     // File times are coarse: a file replaced within the same tick by one of
     // the same size and inode number would pass the stamps. Every fold draws
     // a new nonce, so the nonce tells whether it is still the file read.
-    StoreEnv& env = CurrentStoreEnv();
-    char header[kPdbHeaderSize];
-    if (env.ReadAt(paths_.pdb, 0, sizeof header, header) != 0) {
-        return false;
-    }
-    const uint32_t appInfo = qFromBigEndian<quint32>(header + 52);
-    char fold[8];
-    if (env.ReadAt(paths_.pdb, uint64_t(appInfo) + 8, sizeof fold, fold) != 0) {
-        return false;
-    }
-    return qFromLittleEndian<quint32>(fold) == content_.foldGeneration &&
-           qFromLittleEndian<quint32>(fold + 4) == content_.foldNonce;
+    return FileHoldsFold(paths_, content_.foldGeneration, content_.foldNonce);
 }
 
 qint32 TableImage::Refresh()
@@ -462,15 +549,53 @@ void TableImage::RemoveWriter()
     if (writers_ > 0 || !writable_) {
         return;
     }
-    // Its part of a group cannot wait for the group's end once the lock goes.
-    WriteGroupEntry();
-    if (journalSize_ > 0 || uniqueTaken_) {
-        Fold();  // when it fails the journal stays and is replayed next time
+    if (unwritten_) {
+        // A table made within the group is written whole now rather than
+        // held in memory to the group's end (a rebuild makes hundreds).
+        WriteGroupEntry();
     }
+    if (!grouped_.empty()) {
+        // Its part goes with the rest of the group: the lock, and the image,
+        // stay until the group ends.
+        releaseAtGroupEnd_ = true;
+        return;
+    }
+    EndSave();
+}
+
+void TableImage::EndSave()
+{
+    releaseAtGroupEnd_ = false;
+    if (uniqueTaken_ && !stale_ && !unwritten_) {
+        scratch_.clear();
+        JournalEntryWriter w(scratch_, JournalOp::UniqueCounter);
+        w.U32(uint32_t(content_.nextUniqueValue));
+        w.Finish();
+        if (WriteJournal(scratch_) == ErrNone) {
+            uniqueTaken_ = false;
+        }
+    }
+    MaybeFold();
+    // The save is over: what it wrote survives a power loss from here on.
+    SyncJournal();
     journal_.reset();
     Restamp();
     writable_ = false;
     lock_.reset();
+}
+
+bool TableImage::SyncJournal()
+{
+    bool ok = true;
+    if (journal_ && journalDirty_) {
+        ok = journal_->Sync() == 0;
+        journalDirty_ = !ok;
+    }
+    if (ok && journalSize_ > 0 && !journalNameDurable_) {
+        ok = CurrentStoreEnv().SyncFolder(paths_.folder) == 0;
+        journalNameDurable_ = ok;
+    }
+    return ok;
 }
 
 uint64_t TableImage::MemoryEstimate() const
@@ -571,7 +696,6 @@ qint32 TableImage::Append(const std::string& entry)
     }
     if (g_group.depth > 0) {
         if (grouped_.empty()) {
-            BeginJournalEntry(grouped_, JournalOp::Group);
             g_group.members.push_back(this);
         }
         grouped_.append(entry);
@@ -600,6 +724,8 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         }
         journal_ = std::move(file);
         journalSize_ = first.size();
+        journalDirty_ = true;
+        journalNameDurable_ = false;
         return ErrNone;
     }
     if (journal_->WriteAt(journalSize_, entry.data(), entry.size()) != 0) {
@@ -609,6 +735,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         return ErrIO;
     }
     journalSize_ += entry.size();
+    journalDirty_ = true;
     return ErrNone;
 }
 
@@ -630,10 +757,29 @@ bool TableImage::EndGroup()
     }
     // Still inside while the parts are written, so that the folder syncs
     // they need wait for the one below.
-    const std::vector<TableImage*> members = g_group.members;
-    for (TableImage* image : members) {
-        image->WriteGroupEntry();
-        image->MaybeFold();
+    std::vector<TableImage*> parts;
+    for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
+        if (image->unwritten_) {
+            image->WriteGroupEntry();
+        } else if (!image->grouped_.empty()) {
+            parts.push_back(image);
+        }
+    }
+    if (parts.size() == 1) {
+        parts[0]->WriteGroupEntry();
+    } else if (parts.size() > 1) {
+        WriteLinkedGroup(parts);
+    }
+    for (TableImage* image : parts) {
+        // Only now may a large journal be folded: before, the file would
+        // have taken the group in part.
+        image->LeaveGroup();
+        if (image->releaseAtGroupEnd_) {
+            image->EndSave();
+        } else {
+            image->MaybeFold();
+            image->SyncJournal();
+        }
     }
     for (const std::string& folder : g_group.unsyncedFolders) {
         CurrentStoreEnv().SyncFolder(folder);
@@ -643,6 +789,65 @@ bool TableImage::EndGroup()
     const bool ok = !g_group.failed;
     g_group.failed = false;
     return ok;
+}
+
+void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    const uint64_t groupId = (uint64_t(env.Random()) << 32) | env.Random();
+    const std::string markerFolder = parts.front()->paths_.folder;
+    const std::string markerName = MarkerName(groupId);
+    const std::string marker = markerFolder + "/" + markerName;
+
+    // 1. The marker, on disk and named, before any part can be.
+    std::string content(kMarkerMagic, sizeof kMarkerMagic);
+    for (const TableImage* image : parts) {
+        content.append(image->paths_.pdb).push_back('\n');
+    }
+    std::unique_ptr<EnvFile> file;
+    bool ok = env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) == 0;
+    bool markerMade = ok;
+    ok = ok && file->WriteAt(0, content.data(), content.size()) == 0 && file->Sync() == 0;
+    file.reset();
+    ok = ok && env.SyncFolder(markerFolder) == 0;
+
+    // 2. Every part, each in its own journal, on disk.
+    size_t written = 0;
+    for (; ok && written < parts.size(); ++written) {
+        TableImage* image = parts[written];
+        const std::string name = image->paths_.folder == markerFolder ? markerName : marker;
+        std::string entry;
+        JournalEntryWriter w(entry, JournalOp::LinkedGroup);
+        w.U32(uint32_t(groupId));
+        w.U32(uint32_t(groupId >> 32));
+        w.U32(uint32_t(name.size()));
+        w.Bytes(name.data(), name.size());
+        w.Bytes(image->grouped_.data(), image->grouped_.size());
+        w.Finish();
+        ok = image->WriteJournal(entry) == ErrNone && image->SyncJournal();
+    }
+
+    // 3. The marker goes: from here every part counts, together.
+    ok = ok && env.Remove(marker) == 0;
+    if (ok) {
+        env.SyncFolder(markerFolder);
+        return;
+    }
+
+    // The group did not happen: memory goes back to what the files hold (the
+    // parts already written stay in their journals, dropped because the
+    // marker is still there), and those parts are cut off.
+    g_group.failed = true;
+    for (TableImage* image : parts) {
+        image->LeaveGroup();
+        image->stale_ = image->Reload() != ErrNone || image->PrepareJournal() != ErrNone || !image->SyncJournal();
+    }
+    if (markerMade && std::none_of(parts.begin(), parts.end(), [](const TableImage* i) { return i->stale_; })) {
+        // No journal holds the group any more: the marker has done its work.
+        if (env.Remove(marker) == 0) {
+            env.SyncFolder(markerFolder);
+        }
+    }
 }
 
 void TableImage::SyncFolderOrDefer(const std::string& folder)
@@ -679,12 +884,15 @@ bool TableImage::WriteGroupEntry()
         return true;
     }
     // A part as large as the table itself: writing the table anew costs
-    // about as much and leaves no journal for the close to fold again.
+    // about as much and leaves no journal to fold later.
     if (grouped_.size() >= std::max(info_.fileSize + journalSize_, kGroupFoldFloor) && Fold()) {
         return true;
     }
-    FinishJournalEntry(grouped_, 0);
-    const qint32 e = WriteJournal(grouped_);
+    std::string entry;
+    JournalEntryWriter w(entry, JournalOp::Group);
+    w.Bytes(grouped_.data(), grouped_.size());
+    w.Finish();
+    const qint32 e = WriteJournal(entry);
     LeaveGroup();
     if (e != ErrNone) {
         g_group.failed = true;
@@ -714,7 +922,12 @@ void TableImage::LeaveGroup()
 
 void TableImage::MaybeFold()
 {
-    const uint64_t threshold = std::max<uint64_t>(g_foldThreshold, info_.fileSize);
+    if (g_group.depth > 0) {
+        return;  // the file would take the group's changes before its end
+    }
+    // Folds cost the file's size, so one per half a file's worth of journal
+    // keeps their cost in proportion to what was written.
+    const uint64_t threshold = std::max<uint64_t>(g_foldThreshold, info_.fileSize / 2);
     if (journalSize_ >= threshold && journalSize_ >= nextFoldAttempt_) {
         if (!Fold()) {
             // Try again only after as much again: a full disk must not turn
@@ -905,6 +1118,24 @@ qint32 TableImage::FoldLeftover()
     return folded ? ErrNone : ErrIO;
 }
 
+qint32 TableImage::FoldFile(const TablePaths& paths)
+{
+    EnvFileStamp stamp;
+    if (CurrentStoreEnv().Stat(paths.journal, stamp) != 0) {
+        return ErrIO;
+    }
+    if (!stamp.exists) {
+        return ErrNone;
+    }
+    std::unique_ptr<TableImage> image;
+    if (const qint32 e = Open(paths, true, image); e != ErrNone) {
+        return e == ErrNoFile ? ErrNone : e;  // a journal without its table holds nothing
+    }
+    const bool folded = image->journalSize_ == 0 || image->Fold();
+    image->EndSave();
+    return folded ? ErrNone : ErrIO;
+}
+
 // --- fold ------------------------------------------------------------------
 
 bool TableImage::Fold()
@@ -955,6 +1186,7 @@ bool TableImage::Fold()
     }
     journal_.reset();
     journalSize_ = 0;
+    journalDirty_ = false;
     env.Remove(paths_.journal);
     nextFoldAttempt_ = 0;
     uniqueTaken_ = false;

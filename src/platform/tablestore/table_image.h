@@ -61,9 +61,15 @@ public:
     // A handle for reading joins an image nobody here writes: the file is
     // read again when another process changed it since.
     qint32 Refresh();
-    // A handle for writing leaves: the last one folds the journal and
-    // releases the lock.
+    // A handle for writing leaves: the last one ends the save (its journal
+    // synced, folded when it outgrew its share of the file) and releases the
+    // lock; within a group, once the group has ended.
     void RemoveWriter();
+    // Holds the lock (writers, or a part of a group waiting for its end):
+    // the image must stay.
+    bool Holding() const { return writable_; }
+    // Has a part of the group in progress.
+    bool InGroup() const { return !grouped_.empty() || unwritten_; }
 
     void Attach(Cursor* cursor) { cursors_.push_back(cursor); }
     void Detach(Cursor* cursor);
@@ -99,10 +105,13 @@ public:
     // Writes the content into a fresh file and drops the journal. False when
     // the file system refused; the journal then stays in force.
     bool Fold();
-    bool HasUnfoldedCommits() const { return journalSize_ > 0 || !grouped_.empty() || unwritten_; }
-    // Folds the journal of a table nobody here writes (one a failed fold or
-    // a crash left behind); ErrNone when there is none.
+    bool HasUnfoldedCommits() const { return journalSize_ > 0 || uniqueTaken_; }
+    // Folds the journal of a table nobody here writes; ErrNone when there is
+    // none.
     qint32 FoldLeftover();
+    // Folds the journal left beside a table file that this process does not
+    // hold; ErrNone when there is none.
+    static qint32 FoldFile(const TablePaths& paths);
 
 private:
     struct LoadInfo {
@@ -117,7 +126,17 @@ private:
 
     explicit TableImage(const TablePaths& paths) : paths_(paths) {}
     static qint32 Load(const TablePaths& paths, TableContent& content, LoadInfo& info);
-    static bool ApplyEntry(TableContent& content, const JournalEntry& entry);
+    static qint32 LoadOnce(const TablePaths& paths, TableContent& content, LoadInfo& info);
+    // The file on disk is still the fold of that generation and nonce.
+    static bool FileHoldsFold(const TablePaths& paths, uint32_t generation, uint32_t nonce);
+    // folder: where a linked group's marker is looked for.
+    static bool ApplyEntry(TableContent& content, const JournalEntry& entry, const std::string& folder);
+    // Writes the parts of a group over several tables so that all of them
+    // count or none (docs/formats.md, "Groups over several tables").
+    static void WriteLinkedGroup(const std::vector<TableImage*>& parts);
+    void EndSave();
+    // Makes the journal, and its name, durable; false when refused.
+    bool SyncJournal();
     qint32 TakeLock();
     qint32 PrepareJournal();
     // Commits an entry: to the journal, or to the group being gathered.
@@ -148,7 +167,10 @@ private:
     std::unique_ptr<EnvFile> journal_;
     uint64_t journalSize_ = 0;  // 0: no journal of this fold yet
     uint64_t nextFoldAttempt_ = 0;
-    bool uniqueTaken_ = false;  // the counter moved since the last fold
+    bool uniqueTaken_ = false;  // the counter moved since it was last written
+    bool journalDirty_ = false;       // written since its last sync
+    bool journalNameDurable_ = false;  // its folder synced since it was made
+    bool releaseAtGroupEnd_ = false;   // its last writer left within a group
     std::string scratch_;  // the entry being written; kept to avoid allocations
     std::string grouped_;  // the group entry being gathered, empty outside a group
     // The content holds commits its file lacks and could not be read again:

@@ -6,6 +6,7 @@
 #include "platform/tablestore/store_tuning.h"
 #include "platform/tablestore/table_image.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <limits>
@@ -189,6 +190,10 @@ void ImageReleased(TableImage* image)
     size_t kept = 0;
     for (auto it = g_store.idle.begin(); it != g_store.idle.end();) {
         const auto found = g_store.images.find(*it);
+        if (found != g_store.images.end() && found->second->Holding()) {
+            ++it;  // its part of a group waits for the group's end
+            continue;
+        }
         const uint64_t size = found == g_store.images.end() ? 0 : found->second->MemoryEstimate();
         if (kept > 0 && (kept >= kIdleImages || bytes + size > kIdleBytes)) {
             g_store.images.erase(*it);
@@ -361,17 +366,48 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
     success = true;
 }
 
-bool CheckpointDatabases()
+bool CheckpointDatabases(const QString& folder)
 {
     bool all = true;
     for (auto& [key, image] : g_store.images) {
-        if (image->Writable()) {
+        if (image->InGroup()) {
+            all = false;  // its part waits for the group's end
+        } else if (image->Writable()) {
             all = (!image->HasUnfoldedCommits() || image->Fold()) && all;
         } else {
             all = image->FoldLeftover() == ErrNone && all;
         }
     }
+    if (folder.isEmpty()) {
+        return all;
+    }
+    const QDir dir(folder);
+    const QStringList journals = dir.entryList({QStringLiteral("*.pdb.jnl")}, QDir::Files | QDir::Hidden);
+    for (const QString& journal : journals) {
+        const QString table = dir.filePath(journal.chopped(8));  // without ".pdb.jnl"
+        TablePaths paths;
+        if (!MakeTablePaths(table, paths) || g_store.images.count(paths.key) != 0) {
+            continue;  // held here: done above
+        }
+        all = TableImage::FoldFile(paths) == ErrNone && all;
+    }
     return all;
+}
+
+bool CheckpointDatabase(const QString& pathWithoutExtension)
+{
+    TablePaths paths;
+    if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
+        return true;  // no folder, no table, nothing to write
+    }
+    if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
+        TableImage& image = *it->second;
+        if (image.InGroup()) {
+            return false;
+        }
+        return image.Writable() ? !image.HasUnfoldedCommits() || image.Fold() : image.FoldLeftover() == ErrNone;
+    }
+    return TableImage::FoldFile(paths) == ErrNone;
 }
 
 void BeginCommitGroup()

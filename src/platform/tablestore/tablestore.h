@@ -11,8 +11,14 @@
 // - Every UpdateRecord, DeleteRecord, DeleteAllRecords, SetRecordAttributes,
 //   SortTable and SetTableFlag on a writable handle is committed when it
 //   returns (in a commit group: when the group ends): a process killed
-//   afterwards loses none of it. A power loss may cost the last few commits,
-//   never the table.
+//   afterwards loses none of it. A save is durable when it ends: once the
+//   last writing handle of a table has closed, or the outermost commit group
+//   has ended, its commits survive a power loss too. Commits of a save still
+//   going on may be lost to a power loss, never the table.
+// - A table's commits are in the journal beside its file until it is folded
+//   into the file (when the journal outgrows its share of the file, and on
+//   CheckpointDatabases): every open, in this process or another, replays
+//   it. The .pdb file alone holds every commit only after a checkpoint.
 // - A file that is damaged or not ours fails to open (handle 0, error code in
 //   LastOpenError) and is left untouched.
 // - A table held open for writing by this process cannot be opened for
@@ -109,28 +115,33 @@ void CloseDatabase(Handle h);
 // (ErrLocked). A file that is not there counts as deleted.
 void DeleteDatabase(const QString& pathWithoutExtension, bool& success);
 // Writes the journal of every table this process holds (open, or closed and
-// kept in memory) into its own file, so that the .pdb files alone hold every
-// commit. Call it before copying table files: while a table is open for
-// writing, its newest commits are in the journal beside the file. False when
-// a table could not be written (its commits stay safe in its journal) or is
-// held for writing by another process. A journal a crash left beside a table
-// not opened since is folded when the table is next closed after writing.
-bool CheckpointDatabases();
+// kept in memory), and of every table in folder when one is given, into its
+// own file, so that the .pdb files alone hold every commit. Call it before
+// copying, moving or reading table files outside the store: a table's newest
+// commits are in the journal beside its file until a fold, also after the
+// table was closed. False when a table could not be written (its commits stay
+// safe in its journal), is held for writing by another process, or has a part
+// of a commit group in progress (written when the group ends).
+bool CheckpointDatabases(const QString& folder = QString());
+// The same for one table, whether this process holds it or not.
+bool CheckpointDatabase(const QString& pathWithoutExtension);
 
 // --- commit groups ---------------------------------------------------------
 // Between BeginCommitGroup and EndCommitGroup every table's commits take
-// effect in memory at once (every handle sees them) and reach its journal
-// together when the group ends, as one entry: a process killed or a power
-// loss keeps all of a table's changes of the group or none. That makes a
-// thousand small writes cost one file write. Groups nest; the outermost end
-// writes. Inside a group a commit cannot fail for the file system.
-// EndCommitGroup returns False when the file system refused a table's part:
-// that table is then as it was before the group, in memory and in the file;
-// the other tables keep theirs (a group is whole per table, not across
-// tables). A table whose last writing handle closes within the group has its
-// part written then; CheckpointDatabases writes the parts gathered so far.
-// Files created or deleted within a group are made durable (their folder
-// synced) once, when it ends: until then a power loss may undo them.
+// effect in memory at once (every handle sees them) and reach the journals
+// together when the group ends: a process killed or a power loss at any
+// moment leaves every table the group changed with all of its part or every
+// one with none. That makes a thousand small writes cost one file write.
+// Groups nest; the outermost end writes. Inside a group a commit cannot fail
+// for the file system. EndCommitGroup returns False when the file system
+// refused a part: every table of the group is then as it was before it, in
+// memory and in the files. A table whose last writing handle closes within
+// the group keeps its lock until the group ends; CheckpointDatabases leaves
+// the tables with a part waiting as they are. A table created within the
+// group is written whole when its last writer leaves or the group ends, and
+// files created or deleted within a group are made durable (their folder
+// synced) once, when it ends: creations and deletions are not part of the
+// all-or-none of the group's other changes.
 void BeginCommitGroup();
 bool EndCommitGroup();
 
