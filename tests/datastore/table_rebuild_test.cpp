@@ -374,11 +374,14 @@ TEST_F(TableRebuildTest, AFailedRebuildEndsTheProgramWithTheOldTableWhole)
     ASSERT_TRUE(QDir().rmdir(DataPath() + QStringLiteral("/PersonsTmp.pdb")));
     expectOldTableWhole();
 
-    // The copy still has commits outside its file: it does not replace the table.
+    // The copy's journal cannot be folded into its file (it cannot even be
+    // read): the copy does not replace the table.
     messages_.Clear();
+    const QString journalInTheWay = DataPath() + QStringLiteral("/PersonsTmp.pdb.jnl");
     DataStore().RebuildStepHook = [&](int step) {
         if (step == 4) {
-            TouchFile(DataPath() + QStringLiteral("/PersonsTmp.pdb.jnl"), "pending");
+            QFile::remove(journalInTheWay);
+            ASSERT_TRUE(QDir().mkpath(journalInTheWay));
         }
     };
     ASSERT_TRUE(OpenPDBFile(QStringLiteral("Persons"), h, OpenModeReadWrite, 0));
@@ -387,6 +390,7 @@ TEST_F(TableRebuildTest, AFailedRebuildEndsTheProgramWithTheOldTableWhole)
               QStringLiteral("Error in Procedure RecreatePDBFile: Couldn't replace file Persons. ") + ReportRequest());
     EXPECT_EQ(h, 0);
     DataStore().RebuildStepHook = nullptr;
+    ASSERT_TRUE(QDir().rmdir(journalInTheWay));
     expectOldTableWhole();
 }
 

@@ -284,5 +284,65 @@ TEST_F(StoreBadFile, MutatedJournalsNeverStopTheFileFromOpening)
     }
 }
 
+TEST_F(StoreBadFile, JournalEntriesNamingIdentifierZeroAreRefused)
+{
+    // Identifier 0 marks an empty cell of the identifier index: an entry
+    // naming it must not find one, whatever the operation.
+    const db::Handle h = Open();
+    Add(h, {10, "ten", 10.0});
+    db::AbandonAllTablesForTest();
+    const QByteArray journal = ReadBytes(JournalFile());
+    const std::string zero = LittleEndian32(0);
+    const std::string record = LittleEndian32(5) + std::string(12, '\0');  // {5, "", 0}
+    struct Case {
+        const char* what;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"put", JournalEntryBytes(1, zero + std::string(1, '\0') + record)},
+        {"delete", JournalEntryBytes(2, zero)},
+        {"attributes", JournalEntryBytes(6, zero + std::string(1, '\x80'))},
+        {"delete in a group", JournalEntryBytes(7, JournalEntryBytes(2, zero))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string after = JournalEntryBytes(2, LittleEndian32(1));  // would delete "one"
+        WriteBytes(JournalFile(), journal + QByteArray::fromStdString(c.entry + after));
+        const db::Handle r = Open(db::ModeRead);
+        ASSERT_NE(r, 0) << db::LastOpenError();
+        EXPECT_EQ(Rows(r), (QStringList{"1|one|1.5", "2|two|2.5", "3|three\u20ac|3.5", "10|ten|10"}));
+        Exercise(r);
+        db::AbandonAllTablesForTest();
+    }
+}
+
+TEST_F(StoreBadFile, DamageIsRefusedAndNeverMadePermanent)
+{
+    // A journal of good commits beside the file.
+    const db::Handle h = Open();
+    for (int i = 10; i < 15; ++i) {
+        Add(h, {i, QString("n%1").arg(i), double(i)});
+    }
+    const QStringList all = Snapshot(h);
+    db::AbandonAllTablesForTest();
+    const QByteArray journal = ReadBytes(JournalFile());
+    // One bit flipped anywhere in the file: the header, the record list, the
+    // description (fold generation, next identifier), the records.
+    for (int at = 0; at < valid_.size(); ++at) {
+        SCOPED_TRACE(at);
+        QByteArray bytes = valid_;
+        bytes[at] = char(bytes[at] ^ (1 << (at % 8)));
+        WriteBytes(PdbFile(), bytes);
+        for (int mode : {db::ModeRead, db::ModeReadWrite}) {
+            ASSERT_EQ(Open(mode), 0);
+            ASSERT_EQ(db::LastOpenError(), db::ErrCorrupt);
+        }
+        ASSERT_EQ(ReadBytes(PdbFile()), bytes);
+        ASSERT_EQ(ReadBytes(JournalFile()), journal);  // no commit lost for good
+    }
+    WriteBytes(PdbFile(), valid_);
+    EXPECT_EQ(Snapshot(Open()), all);
+}
+
 }  // namespace
 }  // namespace storetest

@@ -328,21 +328,14 @@ TEST_F(StoreCommitGroup, ACrashKeepsEachGroupWholeOrNotAtAll)
     EXPECT_GT(crashes, 15);
 }
 
-// A journal entry as the store writes it, for crafting journals.
 std::string Entry(db::JournalOp op, const std::string& payload)
 {
-    std::string out;
-    db::JournalEntryWriter w(out, op);
-    w.Bytes(payload.data(), payload.size());
-    w.Finish();
-    return out;
+    return JournalEntryBytes(int(op), payload);
 }
 
 std::string U32(quint32 v)
 {
-    char b[4];
-    qToLittleEndian<quint32>(v, b);
-    return std::string(b, 4);
+    return LittleEndian32(v);
 }
 
 TEST_F(StoreCommitGroup, AGroupThatDoesNotApplyIsDroppedWhole)
@@ -387,6 +380,60 @@ TEST_F(StoreCommitGroup, AGroupThatDoesNotApplyIsDroppedWhole)
         EXPECT_EQ(db::CurrentRecordID(r), applied ? first + 1 : first);
         db::CloseDatabase(r);
         db::AbandonAllTablesForTest();
+    }
+}
+
+TEST_F(StoreCommitGroup, NothingOfAnUnfinishedGroupReachesAFile)
+{
+    // A crash leaves a journal past the fold threshold behind; the next
+    // process's group must not fold the table before the group ends.
+    db::SetFoldThreshold(600);
+    const db::Handle h = Create(kPair);
+    for (int i = 0; i < 20; ++i) {
+        Add(h, {i, QString("before%1").arg(i)});
+    }
+    db::SetFoldThreshold(1 << 20);
+    for (int i = 20; i < 40; ++i) {
+        Add(h, {i, QString("left in the journal %1").arg(i)});
+    }
+    const QStringList before = Snapshot(h);
+    db::AbandonAllTablesForTest();
+    db::SetFoldThreshold(600);
+    const db::Handle w = Open();
+    db::BeginCommitGroup();
+    Add(w, {100, "first of the group"});
+    Add(w, {101, "second of the group"});
+    EXPECT_EQ(FilesSnapshot(), before);
+    db::AbandonAllTablesForTest();  // the process dies inside the group
+    EXPECT_EQ(Snapshot(Open(db::ModeRead)), before);
+}
+
+TEST_F(StoreCommitGroup, ATableClosedAndOpenedAgainInAGroupIsWrittenOnce)
+{
+    // A save that opens a table under handles of its own writes it once, at
+    // the group's end, whether or not another handle keeps it open.
+    db::SetStoreEnv(&env_);
+    db::CloseDatabase(Create(kPair, "Bank"));
+    const db::Handle card = Create(kPair, "Card");
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere);
+        const db::Handle keeper = heldElsewhere ? Open(db::ModeReadWrite, "Bank") : 0;
+        const qint64 bankBefore = JournalSize("Bank");
+        env_.writes = 0;
+        db::BeginCommitGroup();
+        Add(card, {1, "charge"});
+        for (int i = 0; i < 3; ++i) {
+            const db::Handle bank = Open(db::ModeReadWrite, "Bank");
+            Add(bank, {i, "billing"});
+            db::CloseDatabase(bank);
+        }
+        EXPECT_EQ(JournalSize("Bank"), bankBefore);
+        EXPECT_EQ(env_.writes, 0);
+        EXPECT_TRUE(db::EndCommitGroup());
+        // The marker and one part per table.
+        EXPECT_EQ(env_.writes, 3);
+        EXPECT_GT(JournalSize("Bank"), bankBefore);
+        db::CloseDatabase(keeper);
     }
 }
 

@@ -2,11 +2,13 @@
 #include "store_test_util.h"
 
 #include "platform/tablestore/crc32c.h"
+#include "platform/tablestore/store_env.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <functional>
 #include <random>
 
 namespace storetest {
@@ -295,6 +297,57 @@ TEST_F(StoreDurability, IdentifiersRunOutCleanly)
     ASSERT_TRUE(db::AddNew(r));
     EXPECT_FALSE(db::UpdateRecord(r));  // deleted identifiers are not handed out again
     EXPECT_EQ(db::LastError(r), db::ErrTableFull);
+}
+
+// Runs a step of "another process" the first time the journal is read.
+class RacingEnv : public db::PosixStoreEnv {
+public:
+    std::string journal;
+    std::function<void()> beforeJournalRead;
+    db::EnvStatus ReadFile(const std::string& path, uint64_t maxSize, db::ByteBuffer& out) override
+    {
+        if (path == journal && beforeJournalRead) {
+            const auto step = std::move(beforeJournalRead);
+            beforeJournalRead = nullptr;
+            step();
+        }
+        return PosixStoreEnv::ReadFile(path, maxSize, out);
+    }
+};
+
+TEST_F(StoreDurability, AReaderSeesTheCommitsOfAFoldThatRacedItsOpen)
+{
+    const db::Handle h = Create(kPair);
+    Add(h, {1, "in the file"});
+    db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases());
+    const db::Handle w = Open();
+    Add(w, {2, "in the journal"});
+    db::CloseDatabase(w);
+    const QByteArray oldFile = ReadBytes(PdbFile());
+    const QByteArray journal = ReadBytes(JournalFile());
+    ASSERT_TRUE(db::CheckpointDatabases());  // the fold the reader races
+    const QByteArray folded = ReadBytes(PdbFile());
+    db::AbandonAllTablesForTest();
+
+    WriteBytes(PdbFile(), oldFile);
+    WriteBytes(JournalFile(), journal);
+    RacingEnv env;
+    env.journal = QFile::encodeName(JournalFile()).toStdString();
+    // Between the reader's read of the file and of the journal, the writer
+    // renames its folded file into place and removes the journal.
+    env.beforeJournalRead = [&] {
+        WriteBytes(PdbFile() + ".tmp", folded);
+        ASSERT_TRUE(QFile::remove(PdbFile()));
+        ASSERT_TRUE(QFile::rename(PdbFile() + ".tmp", PdbFile()));
+        ASSERT_TRUE(QFile::remove(JournalFile()));
+    };
+    db::SetStoreEnv(&env);
+    const db::Handle r = Open(db::ModeRead);
+    db::SetStoreEnv(nullptr);
+    ASSERT_NE(r, 0) << db::LastOpenError();
+    EXPECT_FALSE(env.beforeJournalRead);  // the race did happen
+    EXPECT_EQ(Rows(r), (QStringList{"1|in the file", "2|in the journal"}));
 }
 
 TEST(StoreCrc, KnownValueAndBothImplementationsAgree)

@@ -25,8 +25,11 @@ TEST_F(StoreProcess, AnotherProcessCannotWriteATableHeldForWriting)
     EXPECT_EQ(WaitChild(SpawnChild("lock", env)), kExitLocked);
     // Reading is allowed, and sees the committed record (from the journal).
     EXPECT_EQ(WaitChild(SpawnChild("read", env)), 10 + 1);
-    // A reader here does not hold the lock.
+    // A reader here does not hold the lock; the journal the writer left
+    // behind is read by another process.
     db::CloseDatabase(h);
+    EXPECT_TRUE(QFile::exists(JournalFile()));
+    EXPECT_EQ(WaitChild(SpawnChild("read", env)), 10 + 1);
     const db::Handle r = Open(db::ModeRead);
     EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 0);
     // Once the other process is done, this one may write again; and while
@@ -213,10 +216,14 @@ TEST_F(StoreProcess, KillNineAtRandomMomentsLosesNoReportedCommit)
         ASSERT_EQ(::pipe(fds), 0);
         QStringList env{"CH_STORE_PATH=" + Path(), "CH_STORE_SEED=" + QString::number(1000 + rounds),
                         "XDG_RUNTIME_DIR=" + dir_.path()};
-        // Every other round folds all the time, so kills land inside folds.
-        if (rounds % 2 == 1) {
+        // Some rounds fold all the time, so kills land inside folds; others
+        // close and reopen every few commits, leaving the journal behind
+        // across many saves.
+        if (rounds % 3 == 1) {
             env << "CH_STORE_FOLD=1500" << "CH_STORE_REOPEN=" + QString::number(5 + rounds % 7);
             ++foldRounds;
+        } else if (rounds % 3 == 2) {
+            env << "CH_STORE_REOPEN=" + QString::number(2 + rounds % 5);
         }
         const pid_t pid = SpawnChild("crash", env, fds[1]);
         ASSERT_GT(pid, 0);

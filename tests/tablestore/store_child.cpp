@@ -132,7 +132,7 @@ QString RandomText(QRandomGenerator& rng)
         }
         Report("D");
         if (reopenEvery > 0 && step % reopenEvery == 0) {
-            db::CloseDatabase(h);  // folds
+            db::CloseDatabase(h);  // ends a save: the journal stays, synced
             h = db::OpenDatabase(path, db::ModeReadWrite);
             if (h == 0) {
                 std::_Exit(8);

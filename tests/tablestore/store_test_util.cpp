@@ -1,6 +1,7 @@
 #include "store_test_util.h"
 
 #include "platform/tablestore/crc32c.h"
+#include "platform/tablestore/journal.h"
 #include "platform/tablestore/store_env.h"
 
 #include <QDir>
@@ -88,6 +89,22 @@ QList<QVariant> Column(db::Handle h, int field)
         out << db::GetField(h, field);
     }
     return out;
+}
+
+std::string JournalEntryBytes(int op, const std::string& payload)
+{
+    std::string out;
+    db::JournalEntryWriter w(out, db::JournalOp(op));
+    w.Bytes(payload.data(), payload.size());
+    w.Finish();
+    return out;
+}
+
+std::string LittleEndian32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian<quint32>(v, b);
+    return std::string(b, 4);
 }
 
 void Reseal(QByteArray& file)

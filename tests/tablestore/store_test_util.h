@@ -58,6 +58,11 @@ QStringList Rows(db::Handle h);
 // One field of every record, in order.
 QList<QVariant> Column(db::Handle h, int field);
 
+// A journal entry as the store writes it, for crafting journals; payload
+// without the operation byte.
+std::string JournalEntryBytes(int op, const std::string& payload);
+std::string LittleEndian32(quint32 v);
+
 QByteArray ReadBytes(const QString& file);
 // Sets the checksum of a table file's bytes after a test changed them on
 // purpose (the store refuses a file whose checksum does not match).
