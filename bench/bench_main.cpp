@@ -1,6 +1,10 @@
 // The benchmark program's main: Google Benchmark's console output, five
 // repetitions unless told otherwise, and at the end a summary that sets every
 // "<step>/store/<n>" beside its "<step>/sqlite/<n>" (medians, ratio store/SQLite).
+// Run with --opening-child=<folder> it is instead the child of the opening
+// benchmark, and Google Benchmark does not start.
+#include "opening_child.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -229,6 +233,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && bench::IsOpeningChildArgument(argv[1])) {
+        return bench::RunOpeningChild(argv[1]);
+    }
     std::vector<char*> args(argv, argv + argc);
     static char defaultRepetitions[] = "--benchmark_repetitions=5";
     bool repetitionsGiven = false;

@@ -31,52 +31,48 @@ namespace {
 constexpr int kFirstDay = 42005;
 constexpr int kDays = 3653;
 
-enum class Kind { Everyday, Monthly, Instalments, Travel, Income };
-
-struct Template {
-    const char* name;
-    double low;   // amount range in the home currency
-    double high;
-    int weight;
-    Kind kind;
+// What a household pays for, roughly as often as it pays for it, the
+// category each lands in (built-in categories: 13 groceries, 34 fuel, ...)
+// and the vendor group it is filed under.
+constexpr HouseholdPayee kPayees[] = {
+    {"Supermarket", 40, 650, 22, PayeeKind::Everyday, 13, 0},
+    {"Corner grocery", 8, 120, 12, PayeeKind::Everyday, 13, 0},
+    {"Bakery", 6, 60, 6, PayeeKind::Everyday, 13, 0},
+    {"Farmers market", 20, 180, 3, PayeeKind::Everyday, 13, 0},
+    {"Fuel station", 120, 420, 7, PayeeKind::Everyday, 34, 1},
+    {"Pharmacy", 15, 260, 3, PayeeKind::Everyday, 10, 3},
+    {"Café Lumière", 9, 48, 5, PayeeKind::Everyday, 44, 5},
+    {"Restaurant", 90, 520, 4, PayeeKind::Everyday, 44, 5},
+    {"Clothing store", 60, 900, 2, PayeeKind::Everyday, 8, 4},
+    {"Shoes", 120, 650, 1, PayeeKind::Everyday, 8, 4},
+    {"Bookshop", 35, 240, 1, PayeeKind::Everyday, 42, 4},
+    {"Cinema", 40, 160, 1, PayeeKind::Everyday, 14, 5},
+    {"Parking", 5, 45, 3, PayeeKind::Everyday, 51, 1},
+    {"Taxi", 25, 140, 1, PayeeKind::Everyday, 55, 1},
+    {"Train ticket", 8, 90, 2, PayeeKind::Everyday, 55, 1},
+    {"Hardware store", 20, 700, 1, PayeeKind::Everyday, 39, 2},
+    {"Doctor", 30, 450, 1, PayeeKind::Everyday, 10, 3},
+    {"Dentist", 150, 2400, 1, PayeeKind::Everyday, 10, 3},
+    {"Car service", 300, 3200, 1, PayeeKind::Everyday, 36, 1},
+    {"Gift", 50, 600, 1, PayeeKind::Everyday, 16, 4},
+    {"Donation", 18, 360, 1, PayeeKind::Everyday, 66, 5},
+    {"Cash withdrawal", 100, 1000, 2, PayeeKind::Everyday, 25, 6},
+    {"Electricity bill", 180, 950, 1, PayeeKind::Monthly, 6, 2},
+    {"Water bill", 60, 320, 1, PayeeKind::Monthly, 46, 2},
+    {"Phone and internet", 80, 260, 1, PayeeKind::Monthly, 48, 2},
+    {"Rent", 3800, 6400, 1, PayeeKind::Monthly, 37, 2},
+    {"Home insurance", 90, 210, 1, PayeeKind::Monthly, 63, 2},
+    {"Gym membership", 150, 320, 1, PayeeKind::Monthly, 41, 5},
+    {"Kindergarten", 1800, 3400, 1, PayeeKind::Monthly, 21, 2},
+    {"Furniture", 1500, 14000, 1, PayeeKind::Instalments, 62, 2},
+    {"Electronics", 700, 9000, 1, PayeeKind::Instalments, 69, 4},
+    {"Flight tickets", 250, 1600, 1, PayeeKind::Travel, 18, 5},
+    {"Hotel", 90, 420, 1, PayeeKind::Travel, 18, 5},
+    {"Salary", 9000, 16000, 1, PayeeKind::Income, 3, 6},
 };
 
-// What a household pays for, roughly as often as it pays for it.
-constexpr Template kTemplates[] = {
-    {"Supermarket", 40, 650, 22, Kind::Everyday},
-    {"Corner grocery", 8, 120, 12, Kind::Everyday},
-    {"Bakery", 6, 60, 6, Kind::Everyday},
-    {"Farmers market", 20, 180, 3, Kind::Everyday},
-    {"Fuel station", 120, 420, 7, Kind::Everyday},
-    {"Pharmacy", 15, 260, 3, Kind::Everyday},
-    {"Café Lumière", 9, 48, 5, Kind::Everyday},
-    {"Restaurant", 90, 520, 4, Kind::Everyday},
-    {"Clothing store", 60, 900, 2, Kind::Everyday},
-    {"Shoes", 120, 650, 1, Kind::Everyday},
-    {"Bookshop", 35, 240, 1, Kind::Everyday},
-    {"Cinema", 40, 160, 1, Kind::Everyday},
-    {"Parking", 5, 45, 3, Kind::Everyday},
-    {"Taxi", 25, 140, 1, Kind::Everyday},
-    {"Train ticket", 8, 90, 2, Kind::Everyday},
-    {"Hardware store", 20, 700, 1, Kind::Everyday},
-    {"Doctor", 30, 450, 1, Kind::Everyday},
-    {"Dentist", 150, 2400, 1, Kind::Everyday},
-    {"Car service", 300, 3200, 1, Kind::Everyday},
-    {"Gift", 50, 600, 1, Kind::Everyday},
-    {"Donation", 18, 360, 1, Kind::Everyday},
-    {"Cash withdrawal", 100, 1000, 2, Kind::Everyday},
-    {"Electricity bill", 180, 950, 1, Kind::Monthly},
-    {"Water bill", 60, 320, 1, Kind::Monthly},
-    {"Phone and internet", 80, 260, 1, Kind::Monthly},
-    {"Rent", 3800, 6400, 1, Kind::Monthly},
-    {"Home insurance", 90, 210, 1, Kind::Monthly},
-    {"Gym membership", 150, 320, 1, Kind::Monthly},
-    {"Kindergarten", 1800, 3400, 1, Kind::Monthly},
-    {"Furniture", 1500, 14000, 1, Kind::Instalments},
-    {"Electronics", 700, 9000, 1, Kind::Instalments},
-    {"Flight tickets", 250, 1600, 1, Kind::Travel},
-    {"Hotel", 90, 420, 1, Kind::Travel},
-    {"Salary", 9000, 16000, 1, Kind::Income},
+constexpr const char* kVendorGroups[] = {
+    "Food", "Car and transport", "Home", "Health", "Shopping", "Leisure and travel", "Income and cash",
 };
 
 constexpr const char* kDetails[] = {
@@ -97,27 +93,22 @@ constexpr Account kAccounts[] = {
 int TotalWeight()
 {
     int total = 0;
-    for (const Template& t : kTemplates) {
+    for (const HouseholdPayee& t : kPayees) {
         total += t.weight;
     }
     return total;
 }
 
-const Template& PickTemplate(Rng& rng, int totalWeight)
+const HouseholdPayee& PickTemplate(Rng& rng, int totalWeight)
 {
     int w = int(rng.Below(std::uint32_t(totalWeight)));
-    for (const Template& t : kTemplates) {
+    for (const HouseholdPayee& t : kPayees) {
         if (w < t.weight) {
             return t;
         }
         w -= t.weight;
     }
-    return kTemplates[0];
-}
-
-double Cents(double v)
-{
-    return std::round(v * 100.0) / 100.0;
+    return kPayees[0];
 }
 
 // Skewed towards the low end of the range, as real prices are.
@@ -128,6 +119,72 @@ double AmountIn(Rng& rng, double low, double high)
 }
 
 }  // namespace
+
+std::span<const HouseholdPayee> HouseholdPayees()
+{
+    return kPayees;
+}
+
+std::span<const char* const> HouseholdVendorGroups()
+{
+    return kVendorGroups;
+}
+
+int PickPayee(Rng& rng, PayeeKind kind)
+{
+    int total = 0;
+    for (const HouseholdPayee& p : kPayees) {
+        total += p.kind == kind ? p.weight : 0;
+    }
+    int w = int(rng.Below(std::uint32_t(total)));
+    for (std::size_t i = 0; i < std::size(kPayees); ++i) {
+        if (kPayees[i].kind != kind) {
+            continue;
+        }
+        if (w < kPayees[i].weight) {
+            return int(i);
+        }
+        w -= kPayees[i].weight;
+    }
+    return 0;
+}
+
+quint8 DrawPayType(Rng& rng, quint8 accountType)
+{
+    if (accountType == 1) {
+        constexpr quint8 cardTypes[] = {7, 7, 7, 8, 5, 6};
+        return cardTypes[rng.Below(std::size(cardTypes))];
+    }
+    if (accountType == 2) {
+        return quint8(2 + rng.Below(5));
+    }
+    return 1;
+}
+
+QString DrawDescription(Rng& rng, const HouseholdPayee& payee)
+{
+    QString description = QString::fromUtf8(payee.name);
+    const char* detail = kDetails[rng.Below(std::size(kDetails))];
+    if (*detail) {
+        description += QStringLiteral(" - ") + QString::fromUtf8(detail);
+    }
+    return description;
+}
+
+ActionPapers DrawPapers(Rng& rng, quint8 accountType, quint8 payType)
+{
+    ActionPapers papers;
+    if (accountType == 2 && payType == 3) {
+        papers.checkNum = QString::number(100000 + rng.Below(900000));
+    }
+    if (rng.Chance(0.2)) {
+        papers.invoice = QStringLiteral("INV-%1").arg(10000 + rng.Below(90000));
+    }
+    if (rng.Chance(0.1)) {
+        papers.receipt = QStringLiteral("R%1").arg(1000 + rng.Below(9000));
+    }
+    return papers;
+}
 
 std::vector<int> Shuffled(int count, std::uint64_t seed)
 {
@@ -149,25 +206,19 @@ std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_
     std::vector<AFCoreDatabase::Record> out;
     out.reserve(std::size_t(count > 0 ? count : 0));
     for (int i = 0; i < count; ++i) {
-        const Template& t = PickTemplate(rng, totalWeight);
+        const HouseholdPayee& t = PickTemplate(rng, totalWeight);
         const double day = kFirstDay + rng.Below(kDays);
 
         const Account* account = &kAccounts[rng.Below(std::size(kAccounts))];
-        if (t.kind == Kind::Monthly || t.kind == Kind::Income) {
+        if (t.kind == PayeeKind::Monthly || t.kind == PayeeKind::Income) {
             account = &kAccounts[2 + rng.Below(2)];  // standing orders run from the bank
-        } else if (t.kind == Kind::Instalments || t.kind == Kind::Travel) {
+        } else if (t.kind == PayeeKind::Instalments || t.kind == PayeeKind::Travel) {
             account = &kAccounts[rng.Below(2)];  // big purchases go on a card
         }
-        quint8 payType = 1;
-        if (account->type == 1) {
-            constexpr quint8 cardTypes[] = {7, 7, 7, 8, 5, 6};
-            payType = cardTypes[rng.Below(std::size(cardTypes))];
-        } else if (account->type == 2) {
-            payType = quint8(2 + rng.Below(5));
-        }
+        const quint8 payType = DrawPayType(rng, account->type);
 
         qint32 currency = 1;
-        if (t.kind == Kind::Travel || rng.Chance(0.03)) {
+        if (t.kind == PayeeKind::Travel || rng.Chance(0.03)) {
             constexpr qint32 foreign[] = {2, 2, 3, 3, 4};
             currency = foreign[rng.Below(std::size(foreign))];
         }
@@ -179,47 +230,32 @@ std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_
         quint8 special = 0;
         double endTime = 0;
         qint16 payments = 1;
-        if (t.kind == Kind::Monthly) {
+        if (t.kind == PayeeKind::Monthly) {
             special = 2;  // repeats every month
             endTime = day + 365 * (1 + rng.Below(3));
-        } else if (t.kind == Kind::Instalments) {
+        } else if (t.kind == PayeeKind::Instalments) {
             special = 1;
             constexpr qint16 counts[] = {3, 6, 10, 12, 12, 18, 24, 36};
             payments = counts[rng.Below(std::size(counts))];
         }
         const double firstPayment = Cents(amount / payments);
 
-        QString description = QString::fromUtf8(t.name);
-        const char* detail = kDetails[rng.Below(std::size(kDetails))];
-        if (*detail) {
-            description += QStringLiteral(" - ") + QString::fromUtf8(detail);
-        }
-        QString checkNum;
-        if (account->type == 2 && payType == 3) {
-            checkNum = QString::number(100000 + rng.Below(900000));
-        }
-        QString invoice;
-        if (rng.Chance(0.2)) {
-            invoice = QStringLiteral("INV-%1").arg(10000 + rng.Below(90000));
-        }
-        QString receipt;
-        if (rng.Chance(0.1)) {
-            receipt = QStringLiteral("R%1").arg(1000 + rng.Below(9000));
-        }
+        const QString description = DrawDescription(rng, t);
+        const ActionPapers papers = DrawPapers(rng, account->type, payType);
         QString amountFunction;
-        if (currency == 1 && t.kind == Kind::Monthly && rng.Chance(0.25)) {
+        if (currency == 1 && t.kind == PayeeKind::Monthly && rng.Chance(0.25)) {
             amountFunction = QStringLiteral("%1*cd").arg(amount, 0, 'f', 2);
         }
         const bool synced = rng.Chance(0.3);
         const quint8 status = quint8(rng.Below(3));
         const double discount = rng.Chance(0.08) ? double(5 * (1 + rng.Below(4))) : 0.0;
-        const bool taxed = t.kind == Kind::Income || rng.Chance(0.05);
+        const bool taxed = t.kind == PayeeKind::Income || rng.Chance(0.05);
 
         AFCoreDatabase::Record r(ActionsFieldCount);
         r[fActionID] = qint32(1001 + i);
         r[fActionTime] = day;
         r[fActionEndTime] = endTime;
-        r[fActionWhereID] = qint32(2001 + (&t - kTemplates));
+        r[fActionWhereID] = PayeeVendorId(int(&t - kPayees));
         r[fSync] = qint32(synced ? 1 : 0);
         r[fGID] = qint32(synced ? 500000 + i : 0);
         r[fAccountTypeID] = account->type;
@@ -231,7 +267,7 @@ std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_
         r[fStatMonthCount] = qint16(special == 1 ? payments : 1);
         r[fAmount] = amount;
         r[fDiscount] = float(discount);
-        r[fVATPer] = float(t.kind == Kind::Income ? 0.0 : 17.0);
+        r[fVATPer] = float(t.kind == PayeeKind::Income ? 0.0 : 17.0);
         r[fTaxYear] = qint16(taxed ? 2015 + int(day - kFirstDay) / 365 : 0);
         r[fTaxMonth] = quint8(taxed ? 1 + rng.Below(12) : 0);
         r[fNumPayments] = payments;
@@ -241,10 +277,10 @@ std::vector<AFCoreDatabase::Record> MakeHouseholdActions(int count, std::uint64_
         r[fActionStatusID] = status;
         r[fStatusTime] = day + rng.Below(5);
         r[fAmountFunction] = amountFunction;
-        r[fCheckNum] = checkNum;
+        r[fCheckNum] = papers.checkNum;
         r[fDescription] = description;
-        r[fInvoice] = invoice;
-        r[fReceipt] = receipt;
+        r[fInvoice] = papers.invoice;
+        r[fReceipt] = papers.receipt;
         out.push_back(std::move(r));
     }
     return out;
@@ -288,7 +324,7 @@ ScheduleHousehold MakeScheduleHousehold(int accountCount, std::uint64_t seed)
     const int totalWeight = TotalWeight();
     for (int i = 0; i < orders + instalments + singles; ++i) {
         ActionRecord a;
-        const Template& t = PickTemplate(rng, totalWeight);
+        const HouseholdPayee& t = PickTemplate(rng, totalWeight);
         a.ActionTime = kFirstDay + rng.Below(kDays) + 0.5;
         a.Description = QString::fromUtf8(t.name);
         a.CurrencyID = 1;

@@ -7,7 +7,9 @@
 #include "platform/tablestore/tablestore.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace bench {
@@ -61,6 +63,46 @@ public:
 private:
     std::uint64_t state_;
 };
+
+inline double Cents(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// What the household pays and is paid for. Each payee is a vendor of its data
+// folder (PayeeVendorId, the ActionWhereID of its actions) filed under a
+// group of HouseholdVendorGroups, and its actions land in one built-in
+// category.
+enum class PayeeKind { Everyday, Monthly, Instalments, Travel, Income };
+struct HouseholdPayee {
+    const char* name;
+    double low;  // amount range in the home currency
+    double high;
+    int weight;  // how often, against the other payees
+    PayeeKind kind;
+    qint32 categoryId;
+    int group;
+};
+std::span<const HouseholdPayee> HouseholdPayees();
+std::span<const char* const> HouseholdVendorGroups();
+inline qint32 PayeeVendorId(int payee)
+{
+    return 2001 + payee;
+}
+// A payee of the kind, by weight; its index in HouseholdPayees.
+int PickPayee(Rng& rng, PayeeKind kind);
+
+// The parts of an action the household generators draw alike: how it was
+// paid from an account of the type (1 card, 2 bank, 3 cash), its description
+// (the payee and now and then a detail) and its papers.
+quint8 DrawPayType(Rng& rng, quint8 accountType);
+QString DrawDescription(Rng& rng, const HouseholdPayee& payee);
+struct ActionPapers {
+    QString checkNum;
+    QString invoice;
+    QString receipt;
+};
+ActionPapers DrawPapers(Rng& rng, quint8 accountType, quint8 payType);
 
 // Household actions over ten years (2015-01-01 to 2024-12-31), in random date
 // order, ActionID 1001 upwards in that order. Each record carries the

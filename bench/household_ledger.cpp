@@ -3,6 +3,7 @@
 #include "household_data.h"
 
 #include "datastore/table_schemas.h"
+#include "money/account_tables.h"
 
 #include <QVariant>
 
@@ -20,15 +21,9 @@ constexpr int kCurrencies = 4;
 // The value of one unit of currency 1 in currencies 1 to 4 at the start.
 constexpr std::array<double, kCurrencies + 1> kStartValue = {0, 1.0, 0.27, 0.25, 0.21};
 
-const char* const kPayees[] = {
-    "Supermarket", "Fuel station", "Pharmacy", "Restaurant", "Electricity bill", "Rent",
-    "Phone and internet", "Salary", "Bookshop", "Kindergarten", "Furniture", "Hotel",
-};
-
-double Cents(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
+// How many payees a payment drew before its action named it; still drawn, so
+// that every later draw, and with it every payment, stays as it was.
+constexpr std::uint32_t kFormerPayeeCount = 12;
 
 QString Number(double v)
 {
@@ -74,7 +69,7 @@ void AddSeries(HouseholdLedger& ledger, Rng& rng)
     ledger.series.emplace_back(QStringLiteral("I0001"), std::move(index));
 }
 
-db::Record MakePayment(Rng& rng, const LedgerAccount& account, double day, qint32 actionId)
+db::Record MakePayment(Rng& rng, const LedgerAccount& account, double day)
 {
     db::Record r(12);
     const bool income = rng.Chance(0.08);
@@ -110,7 +105,7 @@ db::Record MakePayment(Rng& rng, const LedgerAccount& account, double day, qint3
     }
     r[0] = day;
     r[1] = day - double(rng.Below(40)) + 0.5;
-    r[2] = actionId;
+    r[2] = qint32(0);  // set with its action
     r[3] = paymentAmount;
     r[4] = info;
     r[5] = qint16(1);
@@ -118,9 +113,143 @@ db::Record MakePayment(Rng& rng, const LedgerAccount& account, double day, qint3
     r[7] = amount;
     r[8] = currency;
     r[9] = function;
-    r[10] = QString::fromUtf8(kPayees[rng.Below(std::size(kPayees))]);
+    rng.Below(kFormerPayeeCount);
+    r[10] = QString();  // its action's description
     r[11] = QString();
     return r;
+}
+
+// Rows of one day in ActionTime order, as the table keeps them.
+void SortByKeys(std::vector<db::Record>& payments)
+{
+    std::stable_sort(payments.begin(), payments.end(), [](const db::Record& x, const db::Record& y) {
+        const double dx = x[pfPaymentTime].toDouble();
+        const double dy = y[pfPaymentTime].toDouble();
+        return dx != dy ? dx < dy : x[pfActionTime].toDouble() < y[pfActionTime].toDouble();
+    });
+}
+
+enum class ActionShape { Single, Instalments, StandingOrder };
+
+// The action of the payments at `members` (in date order), which from now
+// on carry its number and description; instalments come from one occurrence.
+ActionRecord MakeAction(Rng& rng, LedgerAccount& a, const std::vector<std::size_t>& members,
+                        ActionShape shape, qint32 actionId)
+{
+    const db::Record& first = a.payments[members.front()];
+    const double firstAmount = first[pfOrigAmount].toDouble();
+    const qint32 currency = first[pfCurrencyID].toInt();
+    PayeeKind kind = PayeeKind::Everyday;
+    if (firstAmount > 0) {
+        kind = PayeeKind::Income;
+    } else if (currency != a.currency) {
+        kind = PayeeKind::Travel;
+    } else if (shape == ActionShape::StandingOrder) {
+        kind = PayeeKind::Monthly;
+    } else if (shape == ActionShape::Instalments) {
+        kind = PayeeKind::Instalments;
+    }
+    const int payee = PickPayee(rng, kind);
+    const bool synced = rng.Chance(0.3);
+    const bool taxed = kind == PayeeKind::Income;
+
+    ActionRecord r;
+    r.ActionID = actionId;
+    r.ActionTime = first[pfActionTime].toDouble();
+    r.ActionWhereID = PayeeVendorId(payee);
+    r.Sync = synced ? 1 : 0;
+    r.GID = synced ? 500000 + actionId : 0;
+    r.AccountTypeID = a.type;
+    r.AccountID = a.id;
+    r.SpecialID = shape == ActionShape::StandingOrder ? 2 : 1;  // monthly, or a number of payments
+    r.PayTypeID = DrawPayType(rng, a.type);
+    r.PayDay = a.payDay;
+    r.StatStartDate = std::floor(r.ActionTime);
+    r.StatMonthCount = qint16(shape == ActionShape::Instalments ? members.size() : 1);
+    double total = 0;
+    for (const std::size_t m : members) {
+        total += a.payments[m][pfOrigAmount].toDouble();
+    }
+    r.Amount = shape == ActionShape::Instalments ? Cents(total) : firstAmount;
+    r.VATPer = taxed ? 0.0f : 17.0f;
+    r.TaxYear = qint16(taxed ? 2015 + int(r.ActionTime - kLedgerFirstDay) / 365 : 0);
+    r.TaxMonth = quint8(taxed ? 1 + rng.Below(12) : 0);
+    r.NumPayments = qint16(shape == ActionShape::StandingOrder ? 0 : members.size());
+    r.FirstPayment = firstAmount;
+    r.FirstPaymentDate = first[pfPaymentTime].toDouble();
+    if (shape == ActionShape::StandingOrder) {
+        r.ActionEndTime = a.payments[members.back()][pfPaymentTime].toDouble();
+    }
+    r.CurrencyID = currency;
+    r.ActionStatusID = quint8(rng.Below(3));
+    r.StatusTime = r.ActionTime + rng.Below(5);
+    r.AmountFunction = first[pfAmountFunction].toString();
+    r.Description = DrawDescription(rng, HouseholdPayees()[std::size_t(payee)]);
+    ActionPapers papers = DrawPapers(rng, a.type, r.PayTypeID);
+    r.CheckNum = std::move(papers.checkNum);
+    r.Invoice = std::move(papers.invoice);
+    r.Receipt = std::move(papers.receipt);
+
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        db::Record& p = a.payments[members[k]];
+        p[pfActionID] = actionId;
+        p[pfDescription] = r.Description;
+        if (shape == ActionShape::Instalments) {
+            p[pfActionTime] = r.ActionTime;
+            p[pfPaymentNum] = qint16(k + 1);
+            p[pfTotPaymentNum] = qint16(members.size());
+        }
+    }
+    return r;
+}
+
+// Deals the account's payments (in date order) out to actions: most are
+// single payments; an instalment purchase or a standing order takes, month
+// after month, the first payment not yet taken on or after its due day.
+void GroupIntoActions(LedgerAccount& a, Rng& rng, qint32& nextActionId)
+{
+    constexpr double kMonth = 30.44;
+    const std::size_t n = a.payments.size();
+    std::vector<double> times(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        times[i] = a.payments[i][pfPaymentTime].toDouble();
+    }
+    std::vector<bool> taken(n, false);
+    std::vector<std::size_t> members;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (taken[i]) {
+            continue;
+        }
+        taken[i] = true;
+        members.assign(1, i);
+        const double u = rng.Unit();
+        const ActionShape shape = u < 0.1   ? ActionShape::StandingOrder
+                                  : u < 0.2 ? ActionShape::Instalments
+                                            : ActionShape::Single;
+        std::size_t count = 1;
+        if (shape == ActionShape::StandingOrder) {
+            count = 12 + rng.Below(109);  // one to ten years
+        } else if (shape == ActionShape::Instalments) {
+            constexpr std::size_t counts[] = {3, 6, 10, 12, 12, 18, 24, 36};
+            count = counts[rng.Below(std::size(counts))];
+        }
+        std::size_t from = i + 1;
+        for (std::size_t k = 1; k < count; ++k) {
+            const double due = times[i] + double(k) * kMonth;
+            std::size_t j = std::size_t(std::lower_bound(times.begin() + std::ptrdiff_t(from), times.end(), due) -
+                                        times.begin());
+            while (j < n && taken[j]) {
+                ++j;
+            }
+            if (j == n) {
+                break;
+            }
+            taken[j] = true;
+            members.push_back(j);
+            from = j + 1;
+        }
+        a.actions.push_back(MakeAction(rng, a, members, shape, nextActionId++));
+    }
 }
 
 }  // namespace
@@ -139,12 +268,19 @@ HouseholdLedger MakeHouseholdLedger(int accountCount, int totalPayments, std::ui
         a.id = 2001 + i;
         a.type = quint8(i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 3);
         a.currency = i % 7 == 6 ? 2 + (i / 7) % 3 : 1;  // a few accounts abroad
+        if (a.type == 1) {
+            constexpr quint8 payDays[] = {2, 10, 15, 25};
+            a.payDay = payDays[i % 4];
+        }
         ledger.accounts.push_back(std::move(a));
         weights.push_back(0.5 + rng.Unit());
         weightSum += weights.back();
     }
 
-    qint32 actionId = 1001;
+    // Actions draw from a stream of their own, so the payments' draws stay
+    // as they were before payments had actions.
+    Rng actionRng(seed ^ 0x5DEECE66Dull);
+    qint32 nextActionId = 1001;
     for (std::size_t i = 0; i < ledger.accounts.size(); ++i) {
         LedgerAccount& a = ledger.accounts[i];
         const int rows = int(std::lround(totalPayments * weights[i] / weightSum));
@@ -156,15 +292,12 @@ HouseholdLedger MakeHouseholdLedger(int accountCount, int totalPayments, std::ui
         a.payments.reserve(days.size());
         a.deleted.reserve(days.size());
         for (const double day : days) {
-            a.payments.push_back(MakePayment(rng, a, day, actionId++));
+            a.payments.push_back(MakePayment(rng, a, day));
             a.deleted.push_back(rng.Chance(0.005));
         }
-        // Rows of one day in ActionTime order, as the table keeps them.
-        std::stable_sort(a.payments.begin(), a.payments.end(), [](const db::Record& x, const db::Record& y) {
-            const double dx = x[0].toDouble();
-            const double dy = y[0].toDouble();
-            return dx != dy ? dx < dy : x[1].toDouble() < y[1].toDouble();
-        });
+        SortByKeys(a.payments);
+        GroupIntoActions(a, actionRng, nextActionId);
+        SortByKeys(a.payments);  // instalments moved to their purchase's time
         ledger.paymentRows += qint64(a.payments.size());
         if (a.type == 2) {
             for (int year = 1; year < 10; ++year) {
@@ -195,8 +328,12 @@ bool WriteTable(const QString& folder, const QString& name, const QString& schem
     const QString path = folder + QLatin1Char('/') + name;
     bool removed = false;
     db::DeleteDatabase(path, removed);
+    // One group: the new table is written once, when it is complete.
+    db::BeginCommitGroup();
     const db::Handle h = db::CreateDatabase(path, db::TypeDATA, db::CreatorSave);
     if (h == 0 || !db::CreateTable(h, name, schema)) {
+        db::CloseDatabase(h);
+        db::EndCommitGroup();
         return false;
     }
     bool ok = true;
@@ -210,7 +347,7 @@ bool WriteTable(const QString& folder, const QString& name, const QString& schem
         ok = db::SortTable(h, sortKeys);
     }
     db::CloseDatabase(h);
-    return ok;
+    return db::EndCommitGroup() && ok;
 }
 
 }  // namespace

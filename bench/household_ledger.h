@@ -7,8 +7,14 @@
 // amounts (some tied to index 1), a few amounts the user typed or fixed, free
 // records left by rebuilt schedules and records marked deleted on a handheld.
 // Bank accounts carry a stated balance at the start of each year.
+//
+// The payments belong to actions of the household's payees: single payments,
+// purchases in monthly instalments and monthly standing orders, made from
+// each account's payments after they are drawn (so the payments keep the
+// values they had before there were actions, bar the action they name).
 #pragma once
 
+#include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QString>
@@ -22,9 +28,11 @@ struct LedgerAccount {
     qint32 id = 0;
     quint8 type = 0;  // 1 credit card, 2 bank, 3 cash
     qint32 currency = 1;
+    quint8 payDay = 0;  // a card's billing day
     std::vector<AFCoreDatabase::Record> payments;  // the payments layout, in date order
     std::vector<bool> deleted;                     // marked deleted, beside each payment
     std::vector<AFCoreDatabase::Record> balances;  // the balances layout
+    std::vector<ActionRecord> actions;             // whose payments these are
 };
 
 struct HouseholdLedger {
@@ -44,7 +52,8 @@ HouseholdLedger MakeHouseholdLedger(int accountCount, int totalPayments,
 
 // Makes the ledger and writes every table of it into the folder ("P"/"B" &
 // AccountID, "R" & pair, "I0001"), sorted by their keys; ok is False when a
-// table could not be written. The accounts come back without their rows.
+// table could not be written. The accounts come back without their rows,
+// with their actions.
 HouseholdLedger WriteHouseholdLedger(int accountCount, int totalPayments, const QString& folder,
                                      bool& ok, std::uint64_t seed = 20240607);
 

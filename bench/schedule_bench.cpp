@@ -10,6 +10,7 @@
 //     payments from the actions (time of one run).
 #include "bench_files.h"
 #include "household_data.h"
+#include "household_folder.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
@@ -49,24 +50,6 @@ void UseFolder(const QString& folder)
     DataStore().TableFileNames[TableNumber::Actions] = QStringLiteral("Actions");
     Money().PaymentHorizon = PaymentHorizonDate;
     Money().ReuseFreePayments = true;
-}
-
-template <typename R>
-bool WriteTable(const QString& base, const QString& schema, const QString& keys,
-                const std::vector<R>& records)
-{
-    QString name = base;
-    const db::Handle h = CreatePDBFile(name, schema, false);
-    if (h == 0) {
-        return false;
-    }
-    bool ok = true;
-    for (const R& r : records) {
-        ok = ok && db::AddNew(h) && WriteRecordFrom(h, r) && db::UpdateRecord(h);
-    }
-    ok = ok && db::SortTable(h, keys);
-    db::CloseDatabase(h);
-    return ok;
 }
 
 qint64 CountPaymentRows(const bench::ScheduleHousehold& h)
@@ -111,10 +94,10 @@ const ScheduleFolder& Household(int scale)
     f.household.actions.push_back(w);
 
     UseFolder(f.folder);
-    f.ok = WriteTable(QStringLiteral("Accounts"), AccountsSchema, AccountsSortKeys,
-                      f.household.accounts) &&
-           WriteTable(QStringLiteral("Actions"), ActionsSchema, ActionsSortKeys,
-                      f.household.actions);
+    f.ok = bench::WriteRecordTable(QStringLiteral("Accounts"), AccountsSchema, AccountsSortKeys,
+                                   f.household.accounts) &&
+           bench::WriteRecordTable(QStringLiteral("Actions"), ActionsSchema, ActionsSortKeys,
+                                   f.household.actions);
     if (f.ok) {
         Money().RecalcAccountID = -1;
         RecalculateAllPayments();

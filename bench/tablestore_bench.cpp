@@ -17,6 +17,10 @@
 //             ActionTime over a table whose rows are in Description order
 //             (each side's way to a lasting ActionTime order)
 //   update    N/10 records changed in place (Amount), one commit each
+//   open1     open the file and read one record (found by ActionTime), each
+//             time from a fresh copy of the file: the store reads the whole
+//             table at its open, and an image it kept of the same file
+//             would make the open free
 //   cycle     100 times: open for writing, change one record, close; the
 //             way the program's procedures save (not one of the five steps
 //             of the comparison, but what a user waits for on every save)
@@ -614,6 +618,76 @@ void BM_SqliteRead(benchmark::State& state)
     }
 }
 
+// One existing ActionTime, the same on both sides.
+double OneKey(int count)
+{
+    return Actions(count)[std::size_t(count / 2)][bench::fActionTime].toDouble();
+}
+
+void BM_StoreOpenOne(benchmark::State& state)
+{
+    const int n = Records(state);
+    std::string error;
+    const QString prepared = StorePrepared(Prepared::Sorted, n, error);
+    if (prepared.isEmpty()) {
+        Fail(state, error);
+        return;
+    }
+    const double key = OneKey(n);
+    for (auto _ : state) {
+        const QString folder = bench::NewScratchFolder();
+        bench::CopyFolderFiles(prepared, folder);
+        db::Record r;
+        const auto start = Clock::now();
+        const db::Handle h = db::OpenDatabase(StorePath(folder), db::ModeRead);
+        const bool found = h != 0 && db::FindFirst(h, bench::fActionTime, QVariant(key)) && db::ReadRecord(h, r);
+        db::CloseDatabase(h);
+        state.SetIterationTime(Seconds(start));
+        bench::RemoveFolder(folder);
+        if (!found || r[bench::fActionTime].toDouble() != key) {
+            Fail(state, "the record was not found");
+            break;
+        }
+    }
+}
+
+void BM_SqliteOpenOne(benchmark::State& state)
+{
+    const int n = Records(state);
+    std::string error;
+    const QString prepared = SqlitePrepared(Prepared::Sorted, n, error);
+    if (prepared.isEmpty()) {
+        Fail(state, error);
+        return;
+    }
+    const double key = OneKey(n);
+    for (auto _ : state) {
+        const QString folder = bench::NewScratchFolder();
+        bench::CopyFolderFiles(prepared, folder);
+        db::Record r;
+        bool found = false;
+        const auto start = Clock::now();
+        {
+            SqliteDb d = SqliteOpen(folder, error);
+            Statement s =
+                d ? Prepare(d.get(), "SELECT * FROM Actions WHERE ActionTime=? LIMIT 1", error) : nullptr;
+            if (s) {
+                sqlite3_bind_double(s.get(), 1, key);
+                found = sqlite3_step(s.get()) == SQLITE_ROW;
+                if (found) {
+                    ReadRow(s.get(), 0, r);
+                }
+            }
+        }
+        state.SetIterationTime(Seconds(start));
+        bench::RemoveFolder(folder);
+        if (!found || r[bench::fActionTime].toDouble() != key) {
+            Fail(state, error.empty() ? "the row was not found" : error);
+            break;
+        }
+    }
+}
+
 void StoreFind(benchmark::State& state, bool read)
 {
     const int n = Records(state);
@@ -966,6 +1040,8 @@ const bool kRegistered = [] {
     Register("add/sqlite", BM_SqliteAdd, "add N, one commit each");
     Register("read/store", BM_StoreRead, "open, read all N in order");
     Register("read/sqlite", BM_SqliteRead, "open, read all N in order");
+    Register("open1/store", BM_StoreOpenOne, "fresh open, find + read one");
+    Register("open1/sqlite", BM_SqliteOpenOne, "fresh open, find + read one");
     Register("find/store", BM_StoreFind, "N finds on ActionTime");
     Register("find/sqlite", BM_SqliteFind, "N finds on ActionTime");
     Register("findread/store", BM_StoreFindRead, "N finds + read record");

@@ -1,0 +1,68 @@
+// The household's whole data folder: every table the program's opening path
+// opens, written through the program's own table code. The ledger
+// (household_ledger.h) gives the accounts, their payments and balances, the
+// rates and the actions; around them come the action lines, the monthly
+// sums, the master data (accounts, currencies, persons, vendors, the
+// household's own categories beside the built-in tree), budgets, the sync
+// schedule and deletion log, personal fields and settings. Seeded and
+// deterministic.
+#pragma once
+
+#include "household_ledger.h"
+
+#include "datastore/table_access.h"
+#include "datastore/table_records.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+struct HouseholdFolder {
+    HouseholdLedger ledger;  // the accounts without their rows
+    qint64 actions = 0;
+    qint64 categoryLines = 0;
+    qint64 personLines = 0;
+};
+
+// Writes the household of accountCount accounts and about totalPayments
+// payment rows into the data folder, an empty one, and leaves it as the
+// program's opening path leaves it (so opening it again changes nothing).
+// The program state it used is reset afterwards. ok is False when a table
+// could not be written.
+HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, const QString& folder,
+                                         bool& ok, std::uint64_t seed = 20240607);
+
+// The program's opening path as it stands (there is no main window yet):
+// every subsystem's state fresh, the data folder set, its files located
+// ("locate"), the installation defaults and settings read ("settings"),
+// every data table verified ("verify") and the category table ("categories").
+// phaseDone is called after each of those phases with its name.
+void OpenDataFolder(const QString& folder, const std::function<void(const char* phase)>& phaseDone = {});
+
+// A new table of the data folder holding the records, sorted by its keys when
+// it holds any, written as one commit group.
+template <typename R>
+bool WriteRecordTable(QString name, const QString& schema, const QString& sortKeys,
+                      const std::vector<R>& records)
+{
+    namespace db = AFCoreDatabase;
+    db::BeginCommitGroup();
+    const db::Handle h = CreatePDBFile(name, schema, false);
+    bool ok = h != 0;
+    for (std::size_t i = 0; ok && i < records.size(); ++i) {
+        ok = db::AddNew(h) && WriteRecordFrom(h, records[i]) && db::UpdateRecord(h);
+    }
+    if (ok && !records.empty()) {
+        ok = db::SortTable(h, sortKeys);
+    }
+    if (h != 0) {
+        db::CloseDatabase(h);
+    }
+    return db::EndCommitGroup() && ok;
+}
+
+}  // namespace bench
