@@ -14,6 +14,7 @@
 #include "foundation/dates.h"
 #include "money/linked_amounts.h"
 #include "money/money_state.h"
+#include "platform/tablestore/tablestore.h"
 
 #include <algorithm>
 #include <array>
@@ -563,6 +564,8 @@ HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, co
         // fields) come from the opening path itself, as in a new folder, and
         // every table is left as the opening path leaves it.
         OpenDataFolder(folder);
+        // As the program's orderly end leaves it: every table whole in its file.
+        ok = AFCoreDatabase::CheckpointDatabases(folder);
     }
     ResetProgramState();
     return out;

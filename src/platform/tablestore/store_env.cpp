@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,37 @@ private:
 
 }  // namespace
 
+namespace {
+constexpr size_t kMapFrom = size_t(256) << 10;
+}
+
+void ByteBuffer::Allocate(size_t size)
+{
+    Clear();
+    data_ = new char[size];
+    size_ = size;
+}
+
+void ByteBuffer::AdoptMapping(char* data, size_t size)
+{
+    Clear();
+    data_ = data;
+    size_ = size;
+    mapped_ = size;
+}
+
+void ByteBuffer::Clear()
+{
+    if (mapped_ != 0) {
+        ::munmap(data_, mapped_);
+    } else {
+        delete[] data_;
+    }
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = 0;
+}
+
 EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out)
 {
     out.Clear();
@@ -93,6 +125,18 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, Byt
     if (static_cast<uint64_t>(st.st_size) > maxSize) {
         ::close(fd);
         return EFBIG;
+    }
+    if (static_cast<size_t>(st.st_size) >= kMapFrom) {
+        // Large files are mapped: no copy, and their pages made present in
+        // one go. The store replaces its files by renaming new ones into
+        // place, never by rewriting them, so what is mapped stays as read.
+        void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED) {
+            return LastErrno();
+        }
+        out.AdoptMapping(static_cast<char*>(p), static_cast<size_t>(st.st_size));
+        return 0;
     }
     try {
         out.Allocate(static_cast<size_t>(st.st_size));

@@ -14,27 +14,29 @@ namespace AFCoreDatabase {
 using EnvStatus = int;
 
 // The bytes of a file as read: allocated without being cleared first (a
-// table file is read whole, and clearing it would cost as much as reading).
+// table file is read whole, and clearing it would cost as much as reading),
+// or the file mapped read-only (large files: a page fault for every page of
+// a copy cost more than reading it).
 class ByteBuffer {
 public:
-    void Allocate(size_t size)
-    {
-        data_.reset(new char[size]);
-        size_ = size;
-    }
+    ByteBuffer() = default;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    ~ByteBuffer() { Clear(); }
+    // Throws std::bad_alloc when there is no memory.
+    void Allocate(size_t size);
+    // Takes over a read-only mapping of size bytes (unmapped when cleared).
+    void AdoptMapping(char* data, size_t size);
     void Shrink(size_t size) { size_ = size < size_ ? size : size_; }
-    void Clear()
-    {
-        data_.reset();
-        size_ = 0;
-    }
-    char* data() { return data_.get(); }
-    const char* data() const { return data_.get(); }
+    void Clear();
+    char* data() { return data_; }  // writable only when allocated
+    const char* data() const { return data_; }
     size_t size() const { return size_; }
 
 private:
-    std::unique_ptr<char[]> data_;
+    char* data_ = nullptr;
     size_t size_ = 0;
+    size_t mapped_ = 0;  // length of the mapping, 0 when from the heap
 };
 
 // An open file for writing. Every method returns 0 or an errno value.

@@ -370,14 +370,17 @@ qint32 TableImage::PrepareJournal()
         if (env.OpenForWrite(paths_.journal, StoreEnv::OpenExisting, file) != 0) {
             return ErrIO;
         }
-        if (file->Truncate(info_.journalValid) != 0) {
+        // Only a tail to cut is truncated: opening for writing alone leaves
+        // the journal as it was, times included.
+        const bool cut = info_.journalStamp.size != info_.journalValid;
+        if (cut && file->Truncate(info_.journalValid) != 0) {
             return ErrIO;
         }
         journal_ = std::move(file);
         journalSize_ = info_.journalValid;
         // A cut tail must stay cut; a journal found here may not be named
         // durably yet (its writer may have died before syncing the folder).
-        journalDirty_ = info_.journalStamp.size != info_.journalValid;
+        journalDirty_ = cut;
         journalNameDurable_ = false;
     } else if (info_.journalPresent) {
         // A journal of an earlier fold (or a damaged one): its content is in
