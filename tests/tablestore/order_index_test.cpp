@@ -11,6 +11,43 @@ namespace {
 
 using AFCoreDatabase::OrderIndex;
 
+TEST(StoreOrderIndex, AnIdentityOrderAnswersAsOneAndBecomesBlocksAtItsFirstEdit)
+{
+    OrderIndex index;
+    index.AssignIdentity(2000);
+    std::vector<uint32_t> model(2000);
+    for (uint32_t i = 0; i < 2000; ++i) {
+        model[i] = i;
+    }
+    OrderIndex::Hint hint;
+    EXPECT_EQ(index.Size(), 2000u);
+    EXPECT_EQ(index.At(1234, hint), 1234u);
+    EXPECT_EQ(index.PositionOf(77), 77u);
+    EXPECT_TRUE(index.Contains(1999));
+    EXPECT_FALSE(index.Contains(2000));
+    EXPECT_EQ(index.PartitionPoint([](uint32_t slot) { return slot < 1500; }), 1500u);
+    EXPECT_EQ(index.FindIf([](uint32_t slot) { return slot % 700 == 699; }), 699u);
+    EXPECT_EQ(index.ToVector(), model);
+    // Edits on either side of the hint's block, the hint kept throughout.
+    std::mt19937 rng(11);
+    for (int step = 0; step < 3000; ++step) {
+        if (rng() % 2 == 0) {
+            const uint32_t pos = rng() % uint32_t(model.size() + 1);
+            index.Insert(pos, 2000 + uint32_t(step));
+            model.insert(model.begin() + pos, 2000 + uint32_t(step));
+        } else {
+            const uint32_t pos = rng() % uint32_t(model.size());
+            index.Erase(pos);
+            model.erase(model.begin() + pos);
+        }
+        const uint32_t at = rng() % uint32_t(model.size());
+        ASSERT_EQ(index.At(at, hint), model[at]) << step;
+        ASSERT_EQ(index.PositionOf(model[at]), at) << step;
+    }
+    EXPECT_TRUE(index.CheckConsistency());
+    EXPECT_EQ(index.ToVector(), model);
+}
+
 TEST(StoreOrderIndex, AgreesWithAVectorThroughRandomEdits)
 {
     std::mt19937 rng(3);

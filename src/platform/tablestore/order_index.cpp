@@ -46,6 +46,9 @@ void OrderIndex::SetHome(Block* block)
 OrderIndex::Slot OrderIndex::At(uint32_t position) const
 {
     assert(position < size_);
+    if (identity_) {
+        return position;
+    }
     const Block& b = *blocks_[BlockFor(position)];
     return b.items[position - b.start];
 }
@@ -53,6 +56,9 @@ OrderIndex::Slot OrderIndex::At(uint32_t position) const
 OrderIndex::Slot OrderIndex::AtSearching(uint32_t position, Hint& hint) const
 {
     assert(position < size_);
+    if (identity_) {
+        return position;
+    }
     // A cursor stepping out of its block lands in the one beside it.
     size_t bi = hint.block;
     if (bi + 1 < blocks_.size() && blocks_[bi + 1]->start <= position &&
@@ -72,6 +78,7 @@ OrderIndex::Slot OrderIndex::AtSearching(uint32_t position, Hint& hint) const
 void OrderIndex::Insert(uint32_t position, Slot slot)
 {
     assert(position <= size_);
+    Materialize();
     if (blocks_.empty()) {
         blocks_.push_back(std::make_unique<Block>());
     }
@@ -98,6 +105,7 @@ void OrderIndex::Insert(uint32_t position, Slot slot)
 void OrderIndex::Erase(uint32_t position)
 {
     assert(position < size_);
+    Materialize();
     size_t bi = BlockFor(position);
     Block* b = blocks_[bi].get();
     const Slot slot = b->items[position - b->start];
@@ -123,6 +131,9 @@ void OrderIndex::Erase(uint32_t position)
 
 uint32_t OrderIndex::PositionOf(Slot slot) const
 {
+    if (identity_) {
+        return slot;
+    }
     const Block* b = home_[slot];
     const auto it = std::find(b->items.begin(), b->items.end(), slot);
     return b->start + static_cast<uint32_t>(it - b->items.begin());
@@ -130,11 +141,35 @@ uint32_t OrderIndex::PositionOf(Slot slot) const
 
 bool OrderIndex::Contains(Slot slot) const
 {
+    if (identity_) {
+        return slot < size_;
+    }
     return slot < home_.size() && home_[slot] != nullptr;
+}
+
+void OrderIndex::AssignIdentity(uint32_t count)
+{
+    blocks_.clear();
+    home_.clear();
+    size_ = count;
+    identity_ = true;
+}
+
+void OrderIndex::Materialize()
+{
+    if (!identity_) {
+        return;
+    }
+    std::vector<Slot> slots(size_);
+    for (uint32_t i = 0; i < size_; ++i) {
+        slots[i] = i;
+    }
+    Assign(slots);
 }
 
 void OrderIndex::Assign(const std::vector<Slot>& slots)
 {
+    identity_ = false;
     blocks_.clear();
     std::fill(home_.begin(), home_.end(), nullptr);
     size_ = static_cast<uint32_t>(slots.size());
@@ -153,6 +188,12 @@ std::vector<OrderIndex::Slot> OrderIndex::ToVector() const
 {
     std::vector<Slot> out;
     out.reserve(size_);
+    if (identity_) {
+        for (uint32_t i = 0; i < size_; ++i) {
+            out.push_back(i);
+        }
+        return out;
+    }
     for (const auto& b : blocks_) {
         out.insert(out.end(), b->items.begin(), b->items.end());
     }
@@ -161,6 +202,9 @@ std::vector<OrderIndex::Slot> OrderIndex::ToVector() const
 
 bool OrderIndex::CheckConsistency() const
 {
+    if (identity_) {
+        return blocks_.empty();
+    }
     uint32_t start = 0;
     size_t homed = 0;
     for (size_t i = 0; i < blocks_.size(); ++i) {

@@ -39,6 +39,10 @@ public:
     bool Contains(Slot slot) const;
     // Replaces everything by slots in this order.
     void Assign(const std::vector<Slot>& slots);
+    // Slots 0 to count - 1 in that order. Kept as that fact alone until the
+    // order first changes: a table read from its file and not written costs
+    // no index at all.
+    void AssignIdentity(uint32_t count);
     std::vector<Slot> ToVector() const;
     void Clear() { Assign({}); }
 
@@ -65,6 +69,8 @@ private:
     };
 
     size_t BlockFor(uint32_t position) const;
+    // Builds the blocks of an identity order, before its first change.
+    void Materialize();
     Slot AtSearching(uint32_t position, Hint& hint) const;
     void Renumber(size_t fromBlock);
     void SetHome(Block* block);
@@ -72,10 +78,14 @@ private:
     std::vector<std::unique_ptr<Block>> blocks_;
     std::vector<Block*> home_;  // block of each slot, nullptr when not in the index
     uint32_t size_ = 0;
+    bool identity_ = false;  // position n holds slot n; no blocks yet
 };
 
 inline OrderIndex::Slot OrderIndex::At(uint32_t position, Hint& hint) const
 {
+    if (identity_) {
+        return position;
+    }
     if (hint.block < blocks_.size()) {
         const Block& b = *blocks_[hint.block];
         // Wraps to a large value when position is ahead of the block.
@@ -90,6 +100,19 @@ inline OrderIndex::Slot OrderIndex::At(uint32_t position, Hint& hint) const
 template <typename Before>
 uint32_t OrderIndex::PartitionPoint(Before before) const
 {
+    if (identity_) {
+        uint32_t first = 0;
+        uint32_t last = size_;
+        while (first < last) {
+            const uint32_t mid = first + (last - first) / 2;
+            if (before(mid)) {
+                first = mid + 1;
+            } else {
+                last = mid;
+            }
+        }
+        return first;
+    }
     // First the block, by its last item; then inside it.
     size_t lo = 0;
     size_t hi = blocks_.size();
@@ -121,6 +144,14 @@ uint32_t OrderIndex::PartitionPoint(Before before) const
 template <typename Match>
 uint32_t OrderIndex::FindIf(Match match) const
 {
+    if (identity_) {
+        for (uint32_t i = 0; i < size_; ++i) {
+            if (match(i)) {
+                return i;
+            }
+        }
+        return size_;
+    }
     for (const auto& b : blocks_) {
         for (size_t i = 0; i < b->items.size(); ++i) {
             if (match(b->items[i])) {

@@ -238,15 +238,24 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
             return Fail(reason, "record offsets overlap, decrease or leave the file");
         }
         previous = offset;
+        if (id == 0) {
+            return Fail(reason, "record identifier zero or used twice");
+        }
+        maxId = std::max(maxId, id);
+        if (checked) {
+            continue;  // whole, as its writer made it: its records are read when used
+        }
         const char* data = base + offset;
         const size_t length = size_t(end - offset);
         if (!ValidateRecord(content.schema, data, length)) {
             return Fail(reason, "record does not match the schema");
         }
-        if (id == 0 || !content.AppendLoaded(id, attributes, data, uint32_t(length))) {
+        if (!content.AppendLoaded(id, attributes, data, uint32_t(length))) {
             return Fail(reason, "record identifier zero or used twice");
         }
-        maxId = std::max(maxId, id);
+    }
+    if (checked) {
+        content.AdoptFileRecords(list, base, size, count);
     }
     // Never hand out an identifier a record already has.
     if (maxId >= content.nextRecordId) {

@@ -3,8 +3,9 @@
 #include "platform/tablestore/field_value.h"
 #include "platform/tablestore/record_codec.h"
 
+#include <QtEndian>
+
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace AFCoreDatabase {
@@ -12,12 +13,13 @@ namespace AFCoreDatabase {
 const IdSlotMap& TableContent::Ids() const
 {
     if (!idsBuilt_) {
-        slotOfId_.Reserve(slots_.size());
-        for (uint32_t s = 0; s < slots_.size(); ++s) {
+        const uint32_t count = order_.Size();
+        slotOfId_.Reserve(count);
+        for (uint32_t s = 0; s < count; ++s) {
             // A trusted file has no identifier twice; should one appear, the
             // first keeps it and nothing breaks.
-            if (slots_[s].id != 0) {
-                slotOfId_.Insert(slots_[s].id, s);
+            if (const uint32_t id = SlotAt(s).id; id != 0) {
+                slotOfId_.Insert(id, s);
             }
         }
         idsBuilt_ = true;
@@ -34,12 +36,79 @@ IdSlotMap& TableContent::Ids()
 const StoredRecord* TableContent::FindId(uint32_t id) const
 {
     const uint32_t* slot = Ids().Find(id);
-    return slot == nullptr ? nullptr : &slots_[*slot];
+    return slot == nullptr ? nullptr : &SlotAt(*slot);
 }
 
 uint32_t TableContent::PositionOfId(uint32_t id) const
 {
     return order_.PositionOf(*Ids().Find(id));
+}
+
+const StoredRecord& TableContent::LazySlot(uint32_t slot) const
+{
+    const uint32_t chunk = slot >> kLazyChunkBits;
+    if (!lazyChunks_[chunk]) {
+        FillLazyChunk(chunk);
+    }
+    return lazyChunks_[chunk][slot & ((1u << kLazyChunkBits) - 1)];
+}
+
+void TableContent::FillLazyChunk(uint32_t chunk) const
+{
+    const uint32_t first = chunk << kLazyChunkBits;
+    const uint32_t end = std::min(lazyCount_, first + (1u << kLazyChunkBits));
+    auto records = std::make_unique<StoredRecord[]>(end - first);
+    for (uint32_t s = first; s < end; ++s) {
+        const char* e = lazyList_ + size_t(s) * 8;
+        const uint32_t offset = qFromBigEndian<quint32>(e);
+        const uint32_t next = s + 1 < lazyCount_ ? qFromBigEndian<quint32>(e + 8) : uint32_t(lazyFileSize_);
+        StoredRecord& r = records[s - first];
+        r.id = (uint32_t(uint8_t(e[5])) << 16) | (uint32_t(uint8_t(e[6])) << 8) | uint8_t(e[7]);
+        r.attributes = uint8_t(e[4]);
+        r.size = next - offset;
+        r.data = lazyFile_ + offset;
+        if (!ValidateRecord(schema, r.data, r.size)) {
+            // Only a file made to look whole gets here: its record reads as
+            // zeros rather than past its end.
+            r.size = uint32_t(schema.FixedSize());
+            r.own = std::make_unique<char[]>(r.size);
+            std::fill_n(r.own.get(), r.size, '\0');
+            r.data = r.own.get();
+        } else if (offset % 2 != 0) {
+            // Texts are read in place as UTF-16, which needs even addresses.
+            r.own = std::make_unique<char[]>(r.size);
+            std::copy(r.data, r.data + r.size, r.own.get());
+            r.data = r.own.get();
+        }
+    }
+    lazyChunks_[chunk] = std::move(records);
+}
+
+void TableContent::Materialize()
+{
+    if (lazyCount_ == 0) {
+        return;
+    }
+    slots_.clear();
+    slots_.reserve(lazyCount_);
+    for (uint32_t s = 0; s < lazyCount_; ++s) {
+        slots_.push_back(std::move(const_cast<StoredRecord&>(LazySlot(s))));
+        if ((s & ((1u << kLazyChunkBits) - 1)) == (1u << kLazyChunkBits) - 1) {
+            lazyChunks_[s >> kLazyChunkBits].reset();
+        }
+    }
+    std::vector<std::unique_ptr<StoredRecord[]>>().swap(lazyChunks_);
+    lazyCount_ = 0;
+}
+
+void TableContent::AdoptFileRecords(const char* list, const char* file, size_t fileSize, uint32_t count)
+{
+    lazyList_ = list;
+    lazyFile_ = file;
+    lazyFileSize_ = fileSize;
+    lazyCount_ = count;
+    lazyChunks_.clear();
+    lazyChunks_.resize((size_t(count) + (1u << kLazyChunkBits) - 1) >> kLazyChunkBits);
 }
 
 uint32_t TableContent::NewSlot()
@@ -88,9 +157,7 @@ bool TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* dat
 void TableContent::FinishLoad()
 {
     // Slots were filled in file order, so the order is the identity.
-    std::vector<uint32_t> identity(slots_.size());
-    std::iota(identity.begin(), identity.end(), 0u);
-    order_.Assign(identity);
+    order_.AssignIdentity(lazyCount_ != 0 ? lazyCount_ : uint32_t(slots_.size()));
     if (!verifyLoad_ || sortKeys.empty()) {
         return;
     }
@@ -110,7 +177,7 @@ uint32_t TableContent::InsertPosition(const char* data, int64_t near) const
     }
     if (near < 0 || near >= size) {
         return order_.PartitionPoint([&](uint32_t slot) {
-            return CompareRecords(schema, sortKeys, slots_[slot].data, data) <= 0;
+            return CompareRecords(schema, sortKeys, SlotAt(slot).data, data) <= 0;
         });
     }
     // Galloping from near: records written one after another mostly go a
@@ -118,7 +185,7 @@ uint32_t TableContent::InsertPosition(const char* data, int64_t near) const
     // where a search from scratch would visit the whole depth of the table.
     OrderIndex::Hint hint;
     auto before = [&](uint32_t position) {
-        return CompareRecords(schema, sortKeys, slots_[order_.At(position, hint)].data, data) <= 0;
+        return CompareRecords(schema, sortKeys, SlotAt(order_.At(position, hint)).data, data) <= 0;
     };
     uint32_t lo = 0;    // every position below lo is before the record
     uint32_t hi = size; // no position from hi on is
@@ -159,6 +226,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
                                      uint32_t size, int64_t near)
 {
     Move move;
+    Materialize();
     if (const uint32_t* found = Ids().Find(id)) {
         const uint32_t s = *found;
         StoredRecord& r = slots_[s];
@@ -198,6 +266,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
 
 int64_t TableContent::Delete(uint32_t id)
 {
+    Materialize();
     const uint32_t* found = Ids().Find(id);
     if (found == nullptr) {
         return -1;
@@ -213,6 +282,8 @@ int64_t TableContent::Delete(uint32_t id)
 
 void TableContent::DeleteAll()
 {
+    lazyChunks_.clear();
+    lazyCount_ = 0;
     order_.Clear();
     slotOfId_.Clear();
     idsBuilt_ = true;
@@ -223,6 +294,7 @@ void TableContent::DeleteAll()
 
 bool TableContent::SetAttributes(uint32_t id, uint8_t attributes)
 {
+    Materialize();
     const uint32_t* slot = Ids().Find(id);
     if (slot == nullptr) {
         return false;
@@ -243,6 +315,7 @@ void TableContent::Sort(const QString& text, const std::vector<int>& keys)
 
 void TableContent::Reorder()
 {
+    Materialize();
     const std::vector<int>& keys = sortKeys;
     std::vector<uint32_t> v = order_.ToVector();
     if (keys.size() == 1) {

@@ -54,16 +54,16 @@ public:
     TableContent& operator=(TableContent&&) = default;
 
     uint32_t RecordCount() const { return order_.Size(); }
-    const StoredRecord& AtPosition(uint32_t position) const { return slots_[order_.At(position)]; }
+    const StoredRecord& AtPosition(uint32_t position) const { return SlotAt(order_.At(position)); }
     const StoredRecord& AtPosition(uint32_t position, OrderIndex::Hint& hint) const
     {
-        return slots_[order_.At(position, hint)];
+        return SlotAt(order_.At(position, hint));
     }
     // nullptr when no record has that id.
     const StoredRecord* FindId(uint32_t id) const;
     uint32_t PositionOfId(uint32_t id) const;  // the id must exist
     const OrderIndex& Order() const { return order_; }
-    const StoredRecord& Slot(uint32_t slot) const { return slots_[slot]; }
+    const StoredRecord& Slot(uint32_t slot) const { return SlotAt(slot); }
 
     // Keeps a buffer alive that records point into (a loaded file).
     void KeepBuffer(std::shared_ptr<const ByteBuffer> buffer) { buffers_.push_back(std::move(buffer)); }
@@ -78,6 +78,12 @@ public:
     // its keys.
     void BeginLoad(uint32_t count, bool verify);
     bool AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size);
+    // A trusted file's records instead of AppendLoaded: each is taken from
+    // the record list (count entries of 8 bytes as the container lays them
+    // out, offsets checked to rise inside the file) when it is first read,
+    // so a table costs nothing for the records it does not touch. A record
+    // that does not match the schema reads as all zero.
+    void AdoptFileRecords(const char* list, const char* file, size_t fileSize, uint32_t count);
     void FinishLoad();
 
     struct Move {
@@ -101,6 +107,12 @@ public:
     void Sort(const QString& text, const std::vector<int>& keys);
 
 private:
+    static constexpr uint32_t kLazyChunkBits = 8;
+    const StoredRecord& SlotAt(uint32_t slot) const { return lazyCount_ != 0 ? LazySlot(slot) : slots_[slot]; }
+    const StoredRecord& LazySlot(uint32_t slot) const;
+    void FillLazyChunk(uint32_t chunk) const;
+    // Every record in slots_, before the first change.
+    void Materialize();
     uint32_t NewSlot();
     // Stable sort by sortKeys.
     void Reorder();
@@ -110,6 +122,13 @@ private:
     uint32_t InsertPosition(const char* data, int64_t near) const;
 
     std::vector<StoredRecord> slots_;
+    // Records of a trusted file not changed since it was read: taken from
+    // its record list chunk by chunk, as they are first read.
+    mutable std::vector<std::unique_ptr<StoredRecord[]>> lazyChunks_;
+    const char* lazyList_ = nullptr;
+    const char* lazyFile_ = nullptr;
+    size_t lazyFileSize_ = 0;
+    uint32_t lazyCount_ = 0;  // 0: every record is in slots_
     std::vector<uint32_t> freeSlots_;
     mutable IdSlotMap slotOfId_;
     mutable bool idsBuilt_ = true;
