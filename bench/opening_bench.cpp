@@ -11,7 +11,8 @@
 //     account's balance at 2024-12-31 with SafeFindBalance, timing each
 //     phase. Time: the child's phases together. Counters: each phase in ms,
 //     process_ms (from starting the child to its exit, Qt and the C++
-//     runtime's start and the end of the process included) and peak_rss_MB.
+//     runtime's start and the end of the process included) and peak_rss_MB
+//     (the child's VmHWM).
 //
 // The folder is written once per scale and left as the opening path leaves
 // it; each child is checked to leave it as it found it, so every repetition
@@ -27,6 +28,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
@@ -39,7 +41,6 @@
 #include <map>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -62,11 +63,22 @@ double Millis(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The high-water mark of this process image's resident set. Not getrusage's
+// ru_maxrss: Linux carries that over an exec from the memory the process had
+// before, and a spawned child starts in its parent's, so it reports the
+// benchmark program's own peak.
 long PeakRssKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // KiB on Linux
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (QByteArray line; !(line = status.readLine()).isEmpty();) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
 }
 
 }  // namespace
