@@ -49,7 +49,7 @@ bool IdSlotMap::Erase(uint32_t id)
 
 void IdSlotMap::Clear()
 {
-    cells_.clear();
+    std::vector<Cell>().swap(cells_);
     size_ = 0;
 }
 

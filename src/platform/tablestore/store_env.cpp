@@ -105,6 +105,13 @@ void ByteBuffer::Clear()
     mapped_ = 0;
 }
 
+void ByteBuffer::ReleasePages() const
+{
+    if (mapped_ != 0) {
+        ::madvise(data_, mapped_, MADV_DONTNEED);
+    }
+}
+
 EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out)
 {
     out.Clear();

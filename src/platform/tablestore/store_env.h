@@ -27,6 +27,9 @@ public:
     void Allocate(size_t size);
     // Takes over a read-only mapping of size bytes (unmapped when cleared).
     void AdoptMapping(char* data, size_t size);
+    // A mapping's pages leave this process's memory; read again, they come
+    // back from the file (for tables nobody has open).
+    void ReleasePages() const;
     void Shrink(size_t size) { size_ = size < size_ ? size : size_; }
     void Clear();
     char* data() { return data_; }  // writable only when allocated

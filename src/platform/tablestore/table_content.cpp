@@ -101,6 +101,23 @@ void TableContent::Materialize()
     lazyCount_ = 0;
 }
 
+void TableContent::ReleaseMemory()
+{
+    for (const auto& buffer : buffers_) {
+        buffer->ReleasePages();
+    }
+    if (lazyCount_ == 0) {
+        return;
+    }
+    for (auto& chunk : lazyChunks_) {
+        chunk.reset();
+    }
+    if (!verifyLoad_) {
+        slotOfId_.Clear();
+        idsBuilt_ = false;
+    }
+}
+
 void TableContent::AdoptFileRecords(const char* list, const char* file, size_t fileSize, uint32_t count)
 {
     lazyList_ = list;

@@ -67,6 +67,11 @@ public:
 
     // Keeps a buffer alive that records point into (a loaded file).
     void KeepBuffer(std::shared_ptr<const ByteBuffer> buffer) { buffers_.push_back(std::move(buffer)); }
+    // Gives back the memory of whatever can be had again from the file (a
+    // table nobody has open): mapped pages, records taken from the record
+    // list and the identifier index built from them. Nothing may point
+    // into the records meanwhile.
+    void ReleaseMemory();
 
     // Loading a file: BeginLoad with the record count, AppendLoaded for each
     // record in file order, FinishLoad. A file this store wrote and whose

@@ -606,6 +606,13 @@ uint64_t TableImage::MemoryEstimate() const
     return info_.fileSize + journalSize_ + grouped_.size() + uint64_t(content_.RecordCount()) * 64;
 }
 
+void TableImage::Idle()
+{
+    if (!writable_) {
+        content_.ReleaseMemory();
+    }
+}
+
 void TableImage::Detach(Cursor* cursor)
 {
     cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());

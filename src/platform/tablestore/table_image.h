@@ -74,6 +74,8 @@ public:
     void Attach(Cursor* cursor) { cursors_.push_back(cursor); }
     void Detach(Cursor* cursor);
     bool Unused() const { return cursors_.empty(); }
+    // The last handle has gone: memory that the file gives back is let go.
+    void Idle();
     // Roughly what the image holds in memory.
     uint64_t MemoryEstimate() const;
 

@@ -183,6 +183,7 @@ void ImageReleased(TableImage* image)
     if (!image->Unused()) {
         return;
     }
+    image->Idle();
     const QString key = image->Paths().key;
     g_store.idle.remove(key);
     g_store.idle.push_front(key);
