@@ -437,5 +437,35 @@ TEST_F(StoreCommitGroup, ATableClosedAndOpenedAgainInAGroupIsWrittenOnce)
     }
 }
 
+TEST_F(StoreCommitGroup, AGroupThatCouldNotBeMadeDurableIsNotReportedDone)
+{
+    db::SetStoreEnv(&env_);
+    for (const char* name : {"Card", "Bank"}) {
+        const db::Handle h = Create(kPair, name);
+        Add(h, {1, name});
+        db::CloseDatabase(h);  // the save ends: its journal is named durably
+    }
+    // The group's only folder syncs are then the marker's, made and removed.
+    const db::Handle card = Open(db::ModeReadWrite, "Card");
+    const db::Handle bank = Open(db::ModeReadWrite, "Bank");
+    env_.folderSyncs = 0;
+    env_.failFolderSyncNumber = 2;
+    db::BeginCommitGroup();
+    Add(card, {2, "charge"});
+    Add(bank, {2, "billing"});
+    EXPECT_FALSE(db::EndCommitGroup());
+    EXPECT_EQ(env_.folderSyncs, 2);
+    // It counts, here and for the files: only its durability is in doubt.
+    EXPECT_EQ(db::RecordCount(card), 2);
+    EXPECT_EQ(FilesSnapshot("Card"), Snapshot(card));
+    EXPECT_EQ(FilesSnapshot("Bank"), Snapshot(bank));
+    // A group whose syncs all go through is done.
+    env_.failFolderSyncNumber = 0;
+    db::BeginCommitGroup();
+    Add(card, {3, "charge"});
+    Add(bank, {3, "billing"});
+    EXPECT_TRUE(db::EndCommitGroup());
+}
+
 }  // namespace
 }  // namespace storetest

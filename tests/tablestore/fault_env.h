@@ -28,6 +28,8 @@ public:
     long long partialBytes = -1;
     // When set, failNextWrite waits for a write to a file whose path ends so.
     std::string failWritePath;
+    // The folder sync of this number (counting folderSyncs) fails; 0: none.
+    long long failFolderSyncNumber = 0;
 
     long long calls = 0;
     long long writes = 0;
@@ -108,6 +110,9 @@ public:
         ++folderSyncs;
         if (int e = Take(failNextSync)) {
             return e;
+        }
+        if (failFolderSyncNumber > 0 && folderSyncs == failFolderSyncNumber) {
+            return EIO;
         }
         return real_.SyncFolder(folder);
     }

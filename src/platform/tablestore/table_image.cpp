@@ -378,10 +378,8 @@ qint32 TableImage::PrepareJournal()
         }
         journal_ = std::move(file);
         journalSize_ = info_.journalValid;
-        // A cut tail must stay cut; a journal found here may not be named
-        // durably yet (its writer may have died before syncing the folder).
+        // A cut tail must stay cut.
         journalDirty_ = cut;
-        journalNameDurable_ = false;
     } else if (info_.journalPresent) {
         // A journal of an earlier fold (or a damaged one): its content is in
         // the file already or was never committed.
@@ -519,6 +517,9 @@ qint32 TableImage::Reload()
     const std::vector<uint32_t> ids = CursorIds();
     content_ = std::move(fresh);
     info_ = info;
+    // A journal read from the disk may not be named durably yet (its
+    // writer may have died before syncing the folder).
+    journalNameDurable_ = false;
     RestoreCursors(ids);
     stale_ = false;
     return ErrNone;
@@ -566,7 +567,7 @@ void TableImage::RemoveWriter()
     EndSave();
 }
 
-void TableImage::EndSave()
+bool TableImage::EndSave()
 {
     releaseAtGroupEnd_ = false;
     if (uniqueTaken_ && !stale_ && !unwritten_) {
@@ -580,11 +581,12 @@ void TableImage::EndSave()
     }
     MaybeFold();
     // The save is over: what it wrote survives a power loss from here on.
-    SyncJournal();
+    const bool durable = SyncJournal();
     journal_.reset();
     Restamp();
     writable_ = false;
     lock_.reset();
+    return durable;
 }
 
 bool TableImage::SyncJournal()
@@ -785,10 +787,10 @@ bool TableImage::EndGroup()
         // have taken the group in part.
         image->LeaveGroup();
         if (image->releaseAtGroupEnd_) {
-            image->EndSave();
+            g_group.failed = !image->EndSave() || g_group.failed;
         } else {
             image->MaybeFold();
-            image->SyncJournal();
+            g_group.failed = !image->SyncJournal() || g_group.failed;
         }
     }
     for (const std::string& folder : g_group.unsyncedFolders) {
@@ -837,10 +839,14 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
         ok = image->WriteJournal(entry) == ErrNone && image->SyncJournal();
     }
 
-    // 3. The marker goes: from here every part counts, together.
+    // 3. The marker goes: from here every part counts, together. Should
+    // that not reach the disk, a power loss brings the marker back and
+    // drops the whole group: it counts, but the save is not reported done.
     ok = ok && env.Remove(marker) == 0;
     if (ok) {
-        env.SyncFolder(markerFolder);
+        if (env.SyncFolder(markerFolder) != 0) {
+            g_group.failed = true;
+        }
         return;
     }
 

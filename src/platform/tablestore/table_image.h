@@ -136,7 +136,8 @@ private:
     // Writes the parts of a group over several tables so that all of them
     // count or none (docs/formats.md, "Groups over several tables").
     static void WriteLinkedGroup(const std::vector<TableImage*>& parts);
-    void EndSave();
+    // False when what the save wrote could not be made durable.
+    bool EndSave();
     // Makes the journal, and its name, durable; false when refused.
     bool SyncJournal();
     qint32 TakeLock();
@@ -171,7 +172,9 @@ private:
     uint64_t nextFoldAttempt_ = 0;
     bool uniqueTaken_ = false;  // the counter moved since it was last written
     bool journalDirty_ = false;       // written since its last sync
-    bool journalNameDurable_ = false;  // its folder synced since it was made
+    // Its folder synced since it was made; not known for a journal read
+    // from the disk.
+    bool journalNameDurable_ = false;
     bool releaseAtGroupEnd_ = false;   // its last writer left within a group
     std::string scratch_;  // the entry being written; kept to avoid allocations
     std::string grouped_;  // the group entry being gathered, empty outside a group

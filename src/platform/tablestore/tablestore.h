@@ -135,7 +135,9 @@ bool CheckpointDatabase(const QString& pathWithoutExtension);
 // Groups nest; the outermost end writes. Inside a group a commit cannot fail
 // for the file system. EndCommitGroup returns False when the file system
 // refused a part: every table of the group is then as it was before it, in
-// memory and in the files. A table whose last writing handle closes within
+// memory and in the files. It is also False when every part was written but
+// could not be made durable (a refused sync): the group then counts, in
+// memory and for other processes, but a power loss may still drop all of it. A table whose last writing handle closes within
 // the group keeps its lock until the group ends; CheckpointDatabases leaves
 // the tables with a part waiting as they are. A table created within the
 // group is written whole when its last writer leaves or the group ends, and
