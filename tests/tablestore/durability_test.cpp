@@ -354,7 +354,7 @@ TEST(StoreCrc, KnownValueAndBothImplementationsAgree)
 {
     EXPECT_EQ(db::Crc32c(0, "123456789", 9), 0xE3069283u);
     std::mt19937 rng(7);
-    for (int n : {0, 1, 7, 8, 9, 63, 64, 1000}) {
+    for (int n : {0, 1, 7, 8, 9, 63, 64, 1000, 3 * 4096 - 1, 3 * 4096, 3 * 4096 + 13, 100003}) {
         std::string s(size_t(n), '\0');
         for (char& c : s) {
             c = char(rng());
