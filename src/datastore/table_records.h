@@ -261,6 +261,16 @@ struct MSumRecord {
     }
 };
 
+// One number of the current record (AFCoreDatabase::GetNumberField), for
+// walks that test a few fields of many records; 0 when it cannot be read, as
+// GetField(...).toDouble() gives.
+inline double FieldNumber(AFCoreDatabase::Handle handle, qint32 fieldIndex)
+{
+    double value = 0;
+    AFCoreDatabase::GetNumberField(handle, fieldIndex, value);
+    return value;
+}
+
 // --- conversion, one way for every structure ---------------------------------
 
 template <typename R>

@@ -155,10 +155,10 @@ bool ActionHasEditedPayments(bool useCache, const ActionRecord& action, qint32 a
     if (db::FindFirst(handle, pfActionID, action.ActionID)) {
         do {
             if (IsRecordMarkedDeleted(handle) ||
-                db::GetField(handle, pfActionID).toInt() != action.ActionID) {
+                qint32(FieldNumber(handle, pfActionID)) != action.ActionID) {
                 continue;
             }
-            const auto info = db::GetField(handle, pfPaymentInfo).value<quint8>();
+            const auto info = quint8(FieldNumber(handle, pfPaymentInfo));
             if (IsInfoConfirmed(info) != 0 || IsFreeStatus(info)) {
                 continue;
             }

@@ -40,13 +40,14 @@ void FillActionPaymentsList(qint32 actionId, platform::ListControl& list, bool c
         int rows = 0;
         double total = 0;
         for (bool on = true; on; on = db::MoveNext(h)) {
-            PaymentRecord p;
-            ReadRecordInto(h, p);
-            if (p.ActionID != actionId || IsFreeStatus(p.PaymentInfo) ||
-                IsInfoConfirmed(p.PaymentInfo) != 0 ||
-                (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+            // The whole record only for the action's own payments.
+            const auto info = quint8(FieldNumber(h, pfPaymentInfo));
+            if (qint32(FieldNumber(h, pfActionID)) != actionId || IsFreeStatus(info) ||
+                IsInfoConfirmed(info) != 0 || (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
                 continue;
             }
+            PaymentRecord p;
+            ReadRecordInto(h, p);
             double secondAmount = 0, accountAmount = 0;
             bool secondOk = false, accountOk = false;
             ConvertPaymentAmount(p, second, secondAmount, accountAmount, secondOk, accountOk);

@@ -28,13 +28,14 @@ bool SortedByFirstField(db::Handle handle, const QString& fieldName)
 bool LatestBalanceRecord(db::Handle handle, double date, double& balance, double& recordDate)
 {
     auto usable = [&]() {
-        const QVariant d = db::GetField(handle, kBalanceDateField);
-        const QVariant b = db::GetField(handle, kBalanceField);
-        if (!d.isValid() || !b.isValid() || IsRecordMarkedDeleted(handle) || d.toDouble() > date) {
+        double d = 0;
+        double b = 0;
+        if (!db::GetNumberField(handle, kBalanceDateField, d) ||
+            !db::GetNumberField(handle, kBalanceField, b) || IsRecordMarkedDeleted(handle) || d > date) {
             return false;
         }
-        balance = b.toDouble();
-        recordDate = d.toDouble();
+        balance = b;
+        recordDate = d;
         return true;
     };
     if (db::RecordCount(handle) <= 0) {
@@ -59,7 +60,7 @@ bool LatestBalanceRecord(db::Handle handle, double date, double& balance, double
     // Stand after the last record of the date (the store leaves a miss on the
     // first later record), then walk back past deleted and unreadable ones.
     if (db::FindFirst(handle, kBalanceDateField, date)) {
-        while (db::MoveNext(handle) && db::GetField(handle, kBalanceDateField).toDouble() <= date) {
+        while (db::MoveNext(handle) && FieldNumber(handle, kBalanceDateField) <= date) {
         }
     }
     for (bool on = db::MovePrevious(handle); on; on = db::MovePrevious(handle)) {
@@ -77,23 +78,26 @@ bool CurrentPaymentValue(db::Handle h, double& value)
 {
     value = 0;
     // Cheapest tests first: this is what a balance costs for each payment.
-    const QVariant infoField = db::GetField(h, pfPaymentInfo);
-    const auto info = quint8(infoField.toUInt());
-    if (!infoField.isValid() || IsFreeStatus(info) || IsRecordMarkedDeleted(h)) {
+    double infoNumber = 0;
+    if (!db::GetNumberField(h, pfPaymentInfo, infoNumber)) {
+        return true;
+    }
+    const auto info = quint8(infoNumber);
+    if (IsFreeStatus(info) || IsRecordMarkedDeleted(h)) {
         return true;
     }
     const MoneyState& m = Money();
     if (UsesPaymentAmount(info)) {
-        value = db::GetField(h, pfPaymentAmount).toDouble();
+        value = FieldNumber(h, pfPaymentAmount);
         return true;
     }
     const QString function = db::GetField(h, pfAmountFunction).toString();
     if (!function.isEmpty()) {
-        const double paymentTime = db::GetField(h, pfPaymentTime).toDouble();
+        const double paymentTime = FieldNumber(h, pfPaymentTime);
         return !CalcAmountFunction(function, paymentTime, m.AccountCurrencyID, value);
     }
-    const qint32 currency = db::GetField(h, pfCurrencyID).toInt();
-    const double orig = db::GetField(h, pfOrigAmount).toDouble();
+    const auto currency = qint32(FieldNumber(h, pfCurrencyID));
+    const double orig = FieldNumber(h, pfOrigAmount);
     if (orig == 0) {
         return true;
     }
@@ -101,7 +105,7 @@ bool CurrentPaymentValue(db::Handle h, double& value)
         value = orig;
         return true;
     }
-    const double paymentTime = db::GetField(h, pfPaymentTime).toDouble();
+    const double paymentTime = FieldNumber(h, pfPaymentTime);
     const ConversionRatesState& c = m.Conversion;
     if (c.active && c.toCurrency == currency) {
         if (!c.tableFound) {
@@ -218,7 +222,7 @@ bool FindPaymentsAmount(db::Handle paymentsHandle, double fromDate, double toDat
     if (!SortedByFirstField(paymentsHandle, QStringLiteral("PaymentTime"))) {
         // No order to rely on: every record is looked at.
         for (bool on = db::MoveFirst(paymentsHandle); on; on = db::MoveNext(paymentsHandle)) {
-            const double time = db::GetField(paymentsHandle, pfPaymentTime).toDouble();
+            const double time = FieldNumber(paymentsHandle, pfPaymentTime);
             if (time < fromDate || time > toDate) {
                 continue;
             }
@@ -235,8 +239,7 @@ bool FindPaymentsAmount(db::Handle paymentsHandle, double fromDate, double toDat
     // search, so the records in between need no date test.
     qint32 end = db::RecordCount(paymentsHandle);
     if (db::FindFirst(paymentsHandle, pfPaymentTime, toDate)) {
-        while (db::MoveNext(paymentsHandle) &&
-               db::GetField(paymentsHandle, pfPaymentTime).toDouble() <= toDate) {
+        while (db::MoveNext(paymentsHandle) && FieldNumber(paymentsHandle, pfPaymentTime) <= toDate) {
         }
     }
     if (db::CurrentRecordIndex(paymentsHandle) >= 0) {

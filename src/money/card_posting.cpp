@@ -24,7 +24,7 @@ double ToCents(double amount)
 
 bool IsReusableFree(db::Handle handle)
 {
-    return db::GetField(handle, pfPaymentInfo).value<quint8>() == FreePaymentInfo &&
+    return quint8(FieldNumber(handle, pfPaymentInfo)) == FreePaymentInfo &&
            (db::RecordAttributes(handle) & db::AttrDeleted) == 0;
 }
 
@@ -194,12 +194,12 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
     bool found = false;
     if (db::FindFirst(handle, pfPaymentTime, billingDate)) {
         do {
-            if (db::GetField(handle, pfPaymentTime).toDouble() > billingDate) {
+            if (FieldNumber(handle, pfPaymentTime) > billingDate) {
                 break;
             }
-            const quint8 info = db::GetField(handle, pfPaymentInfo).value<quint8>();
+            const auto info = quint8(FieldNumber(handle, pfPaymentInfo));
             if (!IsFreeStatus(info) && IsInfoConfirmed(info) != 0 &&
-                db::GetField(handle, pfActionID).toInt() == billingId &&
+                qint32(FieldNumber(handle, pfActionID)) == billingId &&
                 (db::RecordAttributes(handle) & db::AttrDeleted) == 0) {
                 found = true;
                 break;
@@ -210,8 +210,8 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
     if (found) {
         db::EditRecord(handle);
         QString function = db::GetField(handle, pfAmountFunction).toString();
-        const double orig = db::GetField(handle, pfOrigAmount).toDouble();
-        const qint32 ownCurrency = db::GetField(handle, pfCurrencyID).toInt();
+        const double orig = FieldNumber(handle, pfOrigAmount);
+        const auto ownCurrency = qint32(FieldNumber(handle, pfCurrencyID));
         if (!function.isEmpty() || ownCurrency != currency) {
             // Several currencies: one section each; OrigAmount keeps the first.
             if (function.isEmpty()) {
@@ -229,7 +229,7 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
                 db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
             }
         }
-        const bool freed = db::GetField(handle, pfPaymentInfo).value<quint8>() == FreePaymentInfo;
+        const bool freed = quint8(FieldNumber(handle, pfPaymentInfo)) == FreePaymentInfo;
         Commit(handle);
         if (freed) {
             NoteFreedPaymentRecord(handle);

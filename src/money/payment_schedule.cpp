@@ -361,8 +361,8 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
                 (*planned)[{p.actionTime, p.paymentNum}] = p;
             }
         }
-        const double occurrence = db::GetField(h, pfActionTime).toDouble();
-        const qint16 number = qint16(db::GetField(h, pfPaymentNum).toInt());
+        const double occurrence = FieldNumber(h, pfActionTime);
+        const auto number = qint16(FieldNumber(h, pfPaymentNum));
         const auto it = planned->find({occurrence, number});
         if (it != planned->end()) {
             time = it->second.paymentTime;
@@ -384,10 +384,10 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
 
     bool on = db::FindFirst(h, pfActionID, action.ActionID);
     for (; on; on = db::MoveNext(h)) {
-        if (db::GetField(h, pfActionID).toInt() != action.ActionID) {
+        if (qint32(FieldNumber(h, pfActionID)) != action.ActionID) {
             continue;
         }
-        const quint8 info = db::GetField(h, pfPaymentInfo).value<quint8>();
+        const auto info = quint8(FieldNumber(h, pfPaymentInfo));
         if (!IsFreeStatus(info) && IsInfoConfirmed(info) == 0 &&
             (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
             const qint32 id = db::CurrentRecordID(h);
@@ -395,8 +395,8 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
                 reverse();
                 db::GoToRecordID(h, id);
             }
-            double time = db::GetField(h, pfPaymentTime).toDouble();
-            qint64 cents = qint64(RoundHalfEven(db::GetField(h, pfOrigAmount).toDouble() * 100));
+            double time = FieldNumber(h, pfPaymentTime);
+            qint64 cents = qint64(RoundHalfEven(FieldNumber(h, pfOrigAmount) * 100));
             const quint8 status = PaymentStatus(info);
             if (balance != 0 && (status != StatusGenerated || (info & InfoFixed) != 0)) {
                 postedOf(time, cents);
@@ -440,10 +440,10 @@ void MovePaymentsToAction(db::Handle handle, qint32 oldActionId, qint32 newActio
 {
     bool on = db::FindFirst(handle, pfActionID, oldActionId);
     while (on) {
-        const quint8 info = db::GetField(handle, pfPaymentInfo).value<quint8>();
-        if (db::GetField(handle, pfActionID).toInt() == oldActionId && !IsFreeStatus(info) &&
+        const auto info = quint8(FieldNumber(handle, pfPaymentInfo));
+        if (qint32(FieldNumber(handle, pfActionID)) == oldActionId && !IsFreeStatus(info) &&
             (db::RecordAttributes(handle) & db::AttrDeleted) == 0) {
-            if (db::GetField(handle, pfActionTime).toDouble() > untilDate) {
+            if (FieldNumber(handle, pfActionTime) > untilDate) {
                 break;
             }
             if (IsInfoConfirmed(info) == 0) {
@@ -502,12 +502,15 @@ bool SumActionPayments(double& total, qint16& count, const ActionRecord& action,
         if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
             continue;
         }
-        PaymentRecord p;
-        ReadRecordInto(h, p);
-        if (p.ActionID != action.ActionID || IsFreeStatus(p.PaymentInfo) ||
-            IsInfoConfirmed(p.PaymentInfo) != 0) {
+        // Most records belong to other actions: the whole record is read only
+        // for the action's own.
+        const auto info = quint8(FieldNumber(h, pfPaymentInfo));
+        if (qint32(FieldNumber(h, pfActionID)) != action.ActionID || IsFreeStatus(info) ||
+            IsInfoConfirmed(info) != 0) {
             continue;
         }
+        PaymentRecord p;
+        ReadRecordInto(h, p);
         double secondAmount = 0, accountAmount = 0;
         bool accountOk = false;
         ConvertPaymentAmount(p, second, secondAmount, accountAmount, ok, accountOk);

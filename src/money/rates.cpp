@@ -2,6 +2,7 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
 #include "money/money_state.h"
@@ -18,12 +19,12 @@ constexpr qint32 kRateField = 1;
 
 double RecordDate(db::Handle handle)
 {
-    return db::GetField(handle, kDateField).toDouble();
+    return FieldNumber(handle, kDateField);
 }
 
 float RecordRate(db::Handle handle)
 {
-    return db::GetField(handle, kRateField).toFloat();
+    return float(FieldNumber(handle, kRateField));
 }
 
 // Whether the table is kept in date order (its first sort key is the date).

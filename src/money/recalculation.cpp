@@ -88,10 +88,12 @@ void ForEachBillingAmount(qint32 cardId, qint32 otherAccountId, Visitor&& visit)
         if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
             continue;
         }
-        ReadRecordInto(h, p);
-        if (p.ActionID == otherAccountId && IsInfoConfirmed(p.PaymentInfo) != 0 &&
-            !IsFreeStatus(p.PaymentInfo) &&
-            std::abs(p.ActionTime - (p.PaymentTime + kEndOfDay)) < 1e-6) {
+        // The whole record only for a billing record toward the account.
+        const auto info = quint8(FieldNumber(h, pfPaymentInfo));
+        if (qint32(FieldNumber(h, pfActionID)) == otherAccountId && IsInfoConfirmed(info) != 0 &&
+            !IsFreeStatus(info) &&
+            std::abs(FieldNumber(h, pfActionTime) - (FieldNumber(h, pfPaymentTime) + kEndOfDay)) < 1e-6) {
+            ReadRecordInto(h, p);
             billing.push_back(p);
         }
     }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace storetest {
@@ -311,6 +312,146 @@ TEST_F(StoreSchema, WritesWithoutAnEditAndOnReadOnlyHandlesAreRefused)
         EXPECT_EQ(db::LastError(r), db::ErrReadOnly);
     }
     EXPECT_EQ(db::RecordCount(r), 1);
+}
+
+// The number of a field, read without a QVariant: exactly what is stored,
+// whichever way the record is held (a new record's pending values, the
+// committed record, an edit that has not set the field).
+TEST_F(StoreSchema, GetNumberFieldGivesEveryTypeExactly)
+{
+    struct Case {
+        int field;  // of kAllTypes
+        QVariant stored;
+        double expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const float floatNan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {0, QVariant::fromValue<qint32>(std::numeric_limits<qint32>::min()), -2147483648.0},
+        {0, QVariant::fromValue<qint32>(std::numeric_limits<qint32>::max()), 2147483647.0},
+        {1, QVariant::fromValue<qint16>(-32768), -32768.0},
+        {1, QVariant::fromValue<qint16>(32767), 32767.0},
+        {2, QVariant::fromValue<quint8>(255), 255.0},
+        {2, QVariant::fromValue<quint8>(160), 160.0},
+        {3, QVariant::fromValue<float>(0.1f), 0x1.99999ap-4},
+        {3, QVariant::fromValue<float>(std::numeric_limits<float>::max()), 0x1.fffffep+127},
+        {3, QVariant::fromValue<float>(std::numeric_limits<float>::denorm_min()), 0x1p-149},
+        {3, QVariant::fromValue<float>(-0.0f), -0.0},
+        {3, QVariant::fromValue<float>(floatNan), double(floatNan)},
+        {4, QVariant::fromValue<double>(std::numeric_limits<double>::denorm_min()), 0x1p-1074},
+        {4, QVariant::fromValue<double>(-1e308), -1e308},
+        {4, QVariant::fromValue<double>(-0.0), -0.0},
+        {4, QVariant::fromValue<double>(nan), nan},
+        {4, QVariant::fromValue<double>(1234567.01), 1234567.01},
+        {5, QVariant::fromValue<double>(39000.75), 39000.75},  // 18:00
+        {5, QVariant::fromValue<double>(45000.0 + 1.0 / 86400), 45000.0 + 1.0 / 86400},
+        {5, QVariant::fromValue<double>(2958465.99998843), 2958465.99998843},
+        {5, QVariant::fromValue<double>(-657434.0), -657434.0},
+        {7, QVariant(true), -1.0},
+        {7, QVariant(false), 0.0},
+    };
+    // Bit for bit: -0.0 is not 0.0, a NaN is its own NaN.
+    auto same = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const db::Handle h = Create(kAllTypes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " value " << c.stored.toString().toStdString());
+        double value = 42;
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(db::SetField(h, c.field, c.stored));
+        EXPECT_TRUE(db::GetNumberField(h, c.field, value));
+        EXPECT_EQ(db::LastError(h), db::ErrNone);
+        EXPECT_PRED2(same, value, c.expected) << "pending";
+        ASSERT_TRUE(db::UpdateRecord(h));
+
+        value = 42;
+        EXPECT_TRUE(db::GetNumberField(h, c.field, value));
+        EXPECT_PRED2(same, value, c.expected) << "committed";
+
+        ASSERT_TRUE(db::EditRecord(h));
+        value = 42;
+        EXPECT_TRUE(db::GetNumberField(h, c.field, value));
+        EXPECT_PRED2(same, value, c.expected) << "edit, field not set";
+        db::CancelUpdate(h);
+    }
+}
+
+TEST_F(StoreSchema, GetNumberFieldRefusesTextsBadIndexesAndNoRecord)
+{
+    const db::Handle h = Create(kAllTypes);
+    Add(h, {1, 2, 3, 4.0f, 5.0, 6.0, QStringLiteral("7"), true});
+    struct Case {
+        qint32 field;
+        qint32 error;
+    };
+    const Case onRecord[] = {
+        {6, db::ErrBadField},  // the text, even one that reads as a number
+        {-1, db::ErrBadField},
+        {8, db::ErrBadField},
+        {std::numeric_limits<qint32>::max(), db::ErrBadField},
+        {0 | db::FieldNameFlag, db::ErrBadField},
+        {2 | db::FieldTypeNameFlag, db::ErrBadField},
+    };
+    // Past the end the field is still checked first, as GetField does.
+    const Case pastTheEnd[] = {
+        {0, db::ErrNoRecord},
+        {7, db::ErrNoRecord},
+        {6, db::ErrBadField},
+        {8, db::ErrBadField},
+    };
+    auto check = [&](const Case& c) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field);
+        double value = 42;
+        // A call that leaves another code first, so the code seen is this call's.
+        db::GetNumberField(h, c.error == db::ErrBadField ? 0 : 8, value);
+        ASSERT_NE(db::LastError(h), c.error);
+        value = 42;
+        EXPECT_FALSE(db::GetNumberField(h, c.field, value));
+        EXPECT_EQ(db::LastError(h), c.error);
+        EXPECT_EQ(value, 0.0);
+    };
+    for (const Case& c : onRecord) {
+        check(c);
+    }
+    ASSERT_FALSE(db::MoveNext(h));
+    for (const Case& c : pastTheEnd) {
+        check(c);
+    }
+    double value = 0;
+
+    // A pending new record is read even with no record current.
+    ASSERT_TRUE(db::AddNew(h));
+    ASSERT_TRUE(db::SetField(h, 2, quint8(200)));
+    EXPECT_TRUE(db::GetNumberField(h, 2, value));
+    EXPECT_EQ(value, 200.0);
+    EXPECT_TRUE(db::GetNumberField(h, 0, value));
+    EXPECT_EQ(value, 0.0);  // not set: the fresh record's zero
+    EXPECT_EQ(db::LastError(h), db::ErrNone);
+    db::CancelUpdate(h);
+    EXPECT_FALSE(db::GetNumberField(h, 2, value));
+    EXPECT_EQ(db::LastError(h), db::ErrNoRecord);
+
+    // A pending edit of a field is read, the other fields as stored.
+    ASSERT_TRUE(db::MoveFirst(h));
+    ASSERT_TRUE(db::EditRecord(h));
+    ASSERT_TRUE(db::SetField(h, 4, QStringLiteral("-2.5")));
+    ASSERT_TRUE(db::SetField(h, 7, false));
+    const double expected[] = {1, 2, 3, 4, -2.5, 6, 0, 0};
+    for (int f : {0, 1, 2, 3, 4, 5, 7}) {
+        EXPECT_TRUE(db::GetNumberField(h, f, value)) << f;
+        EXPECT_EQ(value, expected[f]) << f;
+    }
+
+    // An empty table and a closed handle.
+    const db::Handle empty = Create(kAllTypes, QStringLiteral("Empty"));
+    EXPECT_FALSE(db::GetNumberField(empty, 0, value));
+    EXPECT_EQ(db::LastError(empty), db::ErrNoRecord);
+    db::CloseDatabase(empty);
+    value = 42;
+    EXPECT_FALSE(db::GetNumberField(empty, 0, value));
+    EXPECT_EQ(db::LastError(empty), db::ErrBadHandle);
+    EXPECT_EQ(value, 0.0);
 }
 
 TEST_F(StoreSchema, BadHandlesFailQuietly)

@@ -121,6 +121,35 @@ QVariant PendingField(const HandleState& s, int field)
     return pending.isValid() ? pending : DecodeField(ContentOf(s).schema, s.editBase.data(), field);
 }
 
+// The same as a number, of a field that is not a text: a set value holds its
+// field's own type (StoredType), so it is read in place, not converted.
+double PendingNumber(const HandleState& s, int field, FieldType type)
+{
+    const QVariant& pending = s.values[field];
+    if (!pending.isValid()) {
+        return NumericField(ContentOf(s).schema, s.editBase.data(), field);
+    }
+    const void* v = pending.constData();
+    switch (type) {
+    case FieldType::Long:
+        return *static_cast<const qint32*>(v);
+    case FieldType::Integer:
+        return *static_cast<const qint16*>(v);
+    case FieldType::Byte:
+        return *static_cast<const quint8*>(v);
+    case FieldType::Single:
+        return *static_cast<const float*>(v);
+    case FieldType::Double:
+    case FieldType::Date:
+        return *static_cast<const double*>(v);
+    case FieldType::Boolean:
+        return *static_cast<const bool*>(v) ? -1.0 : 0.0;
+    case FieldType::String:
+        break;
+    }
+    return 0.0;
+}
+
 void SetOn(HandleState& s, uint32_t position)
 {
     s.cursor.state = Cursor::On;
@@ -649,6 +678,32 @@ QVariant GetField(Handle h, qint32 fieldIndex)
     }
     Ok(*s);
     return DecodeField(schema, Current(*s).data, fieldIndex);
+}
+
+bool GetNumberField(Handle h, qint32 fieldIndex, double& value)
+{
+    value = 0;
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    if (!FieldInRange(*s, fieldIndex)) {
+        return Fail(*s, ErrBadField);
+    }
+    const Schema& schema = ContentOf(*s).schema;
+    const FieldType type = schema.Field(fieldIndex).type;
+    if (!IsNumeric(type)) {
+        return Fail(*s, ErrBadField);
+    }
+    if (s->edit != EditKind::None) {
+        value = PendingNumber(*s, fieldIndex, type);
+        return Ok(*s);
+    }
+    if (!OnRecord(*s)) {
+        return Fail(*s, ErrNoRecord);
+    }
+    value = NumericField(schema, Current(*s).data, fieldIndex);
+    return Ok(*s);
 }
 
 bool ReadRecord(Handle h, Record& record)

@@ -168,6 +168,15 @@ bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value);
 
 // --- reading ---------------------------------------------------------------
 QVariant GetField(Handle h, qint32 fieldIndex);  // also | FieldNameFlag, | FieldTypeNameFlag
+// Any field but a text as a number, for loops over many records, where
+// building a QVariant per field costs more than the rest of the walk. Exact
+// for every type: integers and bytes as they are, Single widened, Double and
+// Date (day serial with the time as fraction) as stored, booleans as -1 and
+// 0. Reads as GetField does (the pending value while an edit is pending) and
+// sets LastError alike: ErrBadField for a text field or an index out of
+// range (flags included), ErrNoRecord without a current record. On failure
+// value is 0, what GetField's invalid value converts to.
+bool GetNumberField(Handle h, qint32 fieldIndex, double& value);
 bool ReadRecord(Handle h, Record& record);
 QString ReadRecordText(Handle h);  // the fields as text, separated by tabs
 qint32 FieldCount(Handle h);
