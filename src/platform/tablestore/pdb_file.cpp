@@ -320,7 +320,7 @@ bool SerializeTableFile(const TableContent& content, const QString& name, uint32
 
     uint64_t offset = appInfoOffset + appInfo.size();
     for (uint32_t i = 0; i < count; ++i) {
-        const StoredRecord& r = content.AtPosition(i);
+        const RecordRef r = content.AtPosition(i);
         PutBe32(out, uint32_t(offset));
         out.push_back(char(r.attributes));
         out.push_back(char((r.id >> 16) & 0xFF));
@@ -331,7 +331,7 @@ bool SerializeTableFile(const TableContent& content, const QString& name, uint32
     out.append(kListGap, '\0');
     out.append(appInfo);
     for (uint32_t i = 0; i < count; ++i) {
-        const StoredRecord& r = content.AtPosition(i);
+        const RecordRef r = content.AtPosition(i);
         out.append(r.data, r.size);
     }
     const size_t checksumOffset = size_t(appInfoOffset) + kChecksumAt;

@@ -10,6 +10,15 @@
 
 namespace AFCoreDatabase {
 
+namespace {
+uint64_t g_lastContentVersion = 0;  // the store runs on one thread
+}
+
+uint64_t NewContentVersion()
+{
+    return ++g_lastContentVersion;
+}
+
 const IdSlotMap& TableContent::Ids() const
 {
     if (!idsBuilt_) {
@@ -18,7 +27,7 @@ const IdSlotMap& TableContent::Ids() const
         for (uint32_t s = 0; s < count; ++s) {
             // A trusted file has no identifier twice; should one appear, the
             // first keeps it and nothing breaks.
-            if (const uint32_t id = SlotAt(s).id; id != 0) {
+            if (const uint32_t id = lazyCount_ != 0 ? FileRecordId(s) : slots_[s].id; id != 0) {
                 slotOfId_.Insert(id, s);
             }
         }
@@ -33,55 +42,31 @@ IdSlotMap& TableContent::Ids()
     return slotOfId_;
 }
 
-const StoredRecord* TableContent::FindId(uint32_t id) const
-{
-    const uint32_t* slot = Ids().Find(id);
-    return slot == nullptr ? nullptr : &SlotAt(*slot);
-}
-
 uint32_t TableContent::PositionOfId(uint32_t id) const
 {
     return order_.PositionOf(*Ids().Find(id));
 }
 
-const StoredRecord& TableContent::LazySlot(uint32_t slot) const
+uint32_t TableContent::FileRecordId(uint32_t slot) const
 {
-    const uint32_t chunk = slot >> kLazyChunkBits;
-    if (!lazyChunks_[chunk]) {
-        FillLazyChunk(chunk);
-    }
-    return lazyChunks_[chunk][slot & ((1u << kLazyChunkBits) - 1)];
+    const char* e = lazyList_ + size_t(slot) * 8;
+    return (uint32_t(uint8_t(e[5])) << 16) | (uint32_t(uint8_t(e[6])) << 8) | uint8_t(e[7]);
 }
 
-void TableContent::FillLazyChunk(uint32_t chunk) const
+RecordRef TableContent::FileRecord(uint32_t slot) const
 {
-    const uint32_t first = chunk << kLazyChunkBits;
-    const uint32_t end = std::min(lazyCount_, first + (1u << kLazyChunkBits));
-    auto records = std::make_unique<StoredRecord[]>(end - first);
-    for (uint32_t s = first; s < end; ++s) {
-        const char* e = lazyList_ + size_t(s) * 8;
-        const uint32_t offset = qFromBigEndian<quint32>(e);
-        const uint32_t next = s + 1 < lazyCount_ ? qFromBigEndian<quint32>(e + 8) : uint32_t(lazyFileSize_);
-        StoredRecord& r = records[s - first];
-        r.id = (uint32_t(uint8_t(e[5])) << 16) | (uint32_t(uint8_t(e[6])) << 8) | uint8_t(e[7]);
-        r.attributes = uint8_t(e[4]);
-        r.size = next - offset;
-        r.data = lazyFile_ + offset;
-        if (!ValidateRecord(schema, r.data, r.size)) {
-            // Only a file made to look whole gets here: its record reads as
-            // zeros rather than past its end.
-            r.size = uint32_t(schema.FixedSize());
-            r.own = std::make_unique<char[]>(r.size);
-            std::fill_n(r.own.get(), r.size, '\0');
-            r.data = r.own.get();
-        } else if (offset % 2 != 0) {
-            // Texts are read in place as UTF-16, which needs even addresses.
-            r.own = std::make_unique<char[]>(r.size);
-            std::copy(r.data, r.data + r.size, r.own.get());
-            r.data = r.own.get();
-        }
+    const char* e = lazyList_ + size_t(slot) * 8;
+    const uint32_t offset = qFromBigEndian<quint32>(e);
+    const uint32_t next = slot + 1 < lazyCount_ ? qFromBigEndian<quint32>(e + 8) : uint32_t(lazyFileSize_);
+    RecordRef r{lazyFile_ + offset, next - offset, FileRecordId(slot), uint8_t(e[4])};
+    // Texts are read in place as UTF-16, which needs even addresses; only a
+    // file made to look whole has a record at an odd offset or one that
+    // does not match its schema, and it reads as zeros rather than past its end.
+    if (offset % 2 != 0 || !ValidateRecord(schema, r.data, r.size)) {
+        r.data = zeroRecord_.get();
+        r.size = uint32_t(schema.FixedSize());
     }
-    lazyChunks_[chunk] = std::move(records);
+    return r;
 }
 
 void TableContent::Materialize()
@@ -90,15 +75,22 @@ void TableContent::Materialize()
         return;
     }
     slots_.clear();
-    slots_.reserve(lazyCount_);
+    slots_.resize(lazyCount_);
     for (uint32_t s = 0; s < lazyCount_; ++s) {
-        slots_.push_back(std::move(const_cast<StoredRecord&>(LazySlot(s))));
-        if ((s & ((1u << kLazyChunkBits) - 1)) == (1u << kLazyChunkBits) - 1) {
-            lazyChunks_[s >> kLazyChunkBits].reset();
+        const RecordRef r = FileRecord(s);
+        StoredRecord& slot = slots_[s];
+        slot.id = r.id;
+        slot.attributes = r.attributes;
+        slot.size = r.size;
+        if (r.data == zeroRecord_.get()) {
+            slot.own = std::make_unique<char[]>(r.size);  // zeroed
+            slot.data = slot.own.get();
+        } else {
+            slot.data = r.data;
         }
     }
-    std::vector<std::unique_ptr<StoredRecord[]>>().swap(lazyChunks_);
     lazyCount_ = 0;
+    Touch();
 }
 
 void TableContent::ReleaseMemory()
@@ -106,13 +98,7 @@ void TableContent::ReleaseMemory()
     for (const auto& buffer : buffers_) {
         buffer->ReleasePages();
     }
-    if (lazyCount_ == 0) {
-        return;
-    }
-    for (auto& chunk : lazyChunks_) {
-        chunk.reset();
-    }
-    if (!verifyLoad_) {
+    if (lazyCount_ != 0 && !verifyLoad_) {
         slotOfId_.Clear();
         idsBuilt_ = false;
     }
@@ -124,8 +110,8 @@ void TableContent::AdoptFileRecords(const char* list, const char* file, size_t f
     lazyFile_ = file;
     lazyFileSize_ = fileSize;
     lazyCount_ = count;
-    lazyChunks_.clear();
-    lazyChunks_.resize((size_t(count) + (1u << kLazyChunkBits) - 1) >> kLazyChunkBits);
+    zeroRecord_ = std::make_unique<char[]>(std::max<size_t>(schema.FixedSize(), 1));  // zeroed
+    Touch();
 }
 
 uint32_t TableContent::NewSlot()
@@ -173,6 +159,7 @@ bool TableContent::AppendLoaded(uint32_t id, uint8_t attributes, const char* dat
 
 void TableContent::FinishLoad()
 {
+    Touch();
     // Slots were filled in file order, so the order is the identity.
     order_.AssignIdentity(lazyCount_ != 0 ? lazyCount_ : uint32_t(slots_.size()));
     if (!verifyLoad_ || sortKeys.empty()) {
@@ -194,7 +181,7 @@ uint32_t TableContent::InsertPosition(const char* data, int64_t near) const
     }
     if (near < 0 || near >= size) {
         return order_.PartitionPoint([&](uint32_t slot) {
-            return CompareRecords(schema, sortKeys, SlotAt(slot).data, data) <= 0;
+            return CompareRecords(schema, sortKeys, Slot(slot).data, data) <= 0;
         });
     }
     // Galloping from near: records written one after another mostly go a
@@ -202,7 +189,7 @@ uint32_t TableContent::InsertPosition(const char* data, int64_t near) const
     // where a search from scratch would visit the whole depth of the table.
     OrderIndex::Hint hint;
     auto before = [&](uint32_t position) {
-        return CompareRecords(schema, sortKeys, SlotAt(order_.At(position, hint)).data, data) <= 0;
+        return CompareRecords(schema, sortKeys, Slot(order_.At(position, hint)).data, data) <= 0;
     };
     uint32_t lo = 0;    // every position below lo is before the record
     uint32_t hi = size; // no position from hi on is
@@ -244,6 +231,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
 {
     Move move;
     Materialize();
+    Touch();
     if (const uint32_t* found = Ids().Find(id)) {
         const uint32_t s = *found;
         StoredRecord& r = slots_[s];
@@ -288,6 +276,7 @@ int64_t TableContent::Delete(uint32_t id)
     if (found == nullptr) {
         return -1;
     }
+    Touch();
     const uint32_t s = *found;
     const uint32_t position = order_.PositionOf(s);
     order_.Erase(position);
@@ -299,8 +288,8 @@ int64_t TableContent::Delete(uint32_t id)
 
 void TableContent::DeleteAll()
 {
-    lazyChunks_.clear();
     lazyCount_ = 0;
+    Touch();
     order_.Clear();
     slotOfId_.Clear();
     idsBuilt_ = true;
@@ -316,6 +305,7 @@ bool TableContent::SetAttributes(uint32_t id, uint8_t attributes)
     if (slot == nullptr) {
         return false;
     }
+    Touch();
     slots_[*slot].attributes = attributes;
     return true;
 }
@@ -333,6 +323,7 @@ void TableContent::Sort(const QString& text, const std::vector<int>& keys)
 void TableContent::Reorder()
 {
     Materialize();
+    Touch();
     const std::vector<int>& keys = sortKeys;
     std::vector<uint32_t> v = order_.ToVector();
     if (keys.size() == 1) {

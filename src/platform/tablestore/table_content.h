@@ -33,6 +33,17 @@ struct StoredRecord {
     std::unique_ptr<char[]> own;
 };
 
+// A number never handed out before in this process.
+uint64_t NewContentVersion();
+
+// A record as readers see it: valid until the content next changes.
+struct RecordRef {
+    const char* data = nullptr;
+    uint32_t size = 0;
+    uint32_t id = 0;
+    uint8_t attributes = 0;
+};
+
 class TableContent {
 public:
     // Description and counters (docs/formats.md, "App-info block").
@@ -54,16 +65,23 @@ public:
     TableContent& operator=(TableContent&&) = default;
 
     uint32_t RecordCount() const { return order_.Size(); }
-    const StoredRecord& AtPosition(uint32_t position) const { return SlotAt(order_.At(position)); }
-    const StoredRecord& AtPosition(uint32_t position, OrderIndex::Hint& hint) const
-    {
-        return SlotAt(order_.At(position, hint));
-    }
-    // nullptr when no record has that id.
-    const StoredRecord* FindId(uint32_t id) const;
+    RecordRef AtPosition(uint32_t position) const { return Slot(order_.At(position)); }
+    RecordRef AtPosition(uint32_t position, OrderIndex::Hint& hint) const { return Slot(order_.At(position, hint)); }
+    bool HasId(uint32_t id) const { return Ids().Find(id) != nullptr; }
+    RecordRef RecordOfId(uint32_t id) const { return Slot(*Ids().Find(id)); }  // the id must exist
     uint32_t PositionOfId(uint32_t id) const;  // the id must exist
     const OrderIndex& Order() const { return order_; }
-    const StoredRecord& Slot(uint32_t slot) const { return SlotAt(slot); }
+    RecordRef Slot(uint32_t slot) const
+    {
+        if (lazyCount_ != 0) {
+            return FileRecord(slot);
+        }
+        const StoredRecord& r = slots_[slot];
+        return {r.data, r.size, r.id, r.attributes};
+    }
+    // Counts every change, so that a reader can tell a RecordRef it keeps
+    // is still good.
+    uint64_t Version() const { return version_; }
 
     // Keeps a buffer alive that records point into (a loaded file).
     void KeepBuffer(std::shared_ptr<const ByteBuffer> buffer) { buffers_.push_back(std::move(buffer)); }
@@ -83,10 +101,10 @@ public:
     // its keys.
     void BeginLoad(uint32_t count, bool verify);
     bool AppendLoaded(uint32_t id, uint8_t attributes, const char* data, uint32_t size);
-    // A trusted file's records instead of AppendLoaded: each is taken from
+    // A trusted file's records instead of AppendLoaded: each is read from
     // the record list (count entries of 8 bytes as the container lays them
-    // out, offsets checked to rise inside the file) when it is first read,
-    // so a table costs nothing for the records it does not touch. A record
+    // out, offsets checked to rise inside the file) whenever it is used, so
+    // a table costs nothing for the records it does not touch. A record
     // that does not match the schema reads as all zero.
     void AdoptFileRecords(const char* list, const char* file, size_t fileSize, uint32_t count);
     void FinishLoad();
@@ -112,10 +130,8 @@ public:
     void Sort(const QString& text, const std::vector<int>& keys);
 
 private:
-    static constexpr uint32_t kLazyChunkBits = 8;
-    const StoredRecord& SlotAt(uint32_t slot) const { return lazyCount_ != 0 ? LazySlot(slot) : slots_[slot]; }
-    const StoredRecord& LazySlot(uint32_t slot) const;
-    void FillLazyChunk(uint32_t chunk) const;
+    RecordRef FileRecord(uint32_t slot) const;
+    uint32_t FileRecordId(uint32_t slot) const;
     // Every record in slots_, before the first change.
     void Materialize();
     uint32_t NewSlot();
@@ -127,13 +143,17 @@ private:
     uint32_t InsertPosition(const char* data, int64_t near) const;
 
     std::vector<StoredRecord> slots_;
-    // Records of a trusted file not changed since it was read: taken from
-    // its record list chunk by chunk, as they are first read.
-    mutable std::vector<std::unique_ptr<StoredRecord[]>> lazyChunks_;
+    // Records of a trusted file not changed since it was read, read from
+    // its record list.
     const char* lazyList_ = nullptr;
     const char* lazyFile_ = nullptr;
     size_t lazyFileSize_ = 0;
     uint32_t lazyCount_ = 0;  // 0: every record is in slots_
+    std::unique_ptr<char[]> zeroRecord_;  // what a record that does not match reads as
+    // Unique across every content of the process, so that a reader's kept
+    // record can never be taken for one of a content read again.
+    uint64_t version_ = NewContentVersion();
+    void Touch() { version_ = NewContentVersion(); }
     std::vector<uint32_t> freeSlots_;
     mutable IdSlotMap slotOfId_;
     mutable bool idsBuilt_ = true;

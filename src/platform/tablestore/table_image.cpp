@@ -166,7 +166,7 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, co
         const uint8_t attributes = uint8_t(p[4]);
         const char* data = p + 5;
         const size_t size = n - 5;
-        if (content.FindId(id) == nullptr && (id < content.nextRecordId || id >= kRecordIdLimit)) {
+        if (!content.HasId(id) && (id < content.nextRecordId || id >= kRecordIdLimit)) {
             return false;  // identifiers are handed out in rising order, never twice
         }
         auto own = std::make_unique<char[]>(size);
@@ -641,7 +641,7 @@ void TableImage::RestoreCursors(const std::vector<uint32_t>& ids)
         if (c->state != Cursor::On) {
             continue;
         }
-        if (ids[i] != 0 && content_.FindId(ids[i]) != nullptr) {
+        if (ids[i] != 0 && content_.HasId(ids[i])) {
             c->position = content_.PositionOfId(ids[i]);
         } else {
             c->state = Cursor::After;
@@ -994,7 +994,7 @@ qint32 TableImage::CommitDelete(uint32_t id)
     if (!writable_) {
         return ErrReadOnly;
     }
-    if (content_.FindId(id) == nullptr) {
+    if (!content_.HasId(id)) {
         return ErrNotFound;
     }
     scratch_.clear();
@@ -1070,7 +1070,7 @@ qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
     if (!writable_) {
         return ErrReadOnly;
     }
-    if (content_.FindId(id) == nullptr) {
+    if (!content_.HasId(id)) {
         return ErrNotFound;
     }
     scratch_.clear();

@@ -34,6 +34,11 @@ struct HandleState {
     QList<QVariant> values;
     std::string editBase;
     QList<QVariant> zeros;   // a fresh record of the table, made at the first AddNew
+    // The record last found at the cursor (Current).
+    mutable RecordRef current;
+    mutable uint32_t currentPosition = UINT32_MAX;
+    mutable uint64_t currentVersion = 0;
+    mutable const TableContent* currentContent = nullptr;
 };
 
 // Images of closed tables are kept for a while: the program opens and closes
@@ -103,9 +108,19 @@ bool OnRecord(const HandleState& s)
     return s.cursor.state == Cursor::On && s.cursor.position < ContentOf(s).RecordCount();
 }
 
-const StoredRecord& Current(const HandleState& s)
+// The current record; a walk reads field after field of it, so it is found
+// once per position (and change of the table).
+RecordRef Current(const HandleState& s)
 {
-    return ContentOf(s).AtPosition(s.cursor.position, s.cursor.hint);
+    const TableContent& c = ContentOf(s);
+    if (s.currentPosition != s.cursor.position || s.currentVersion != c.Version() ||
+        s.currentContent != &c) {
+        s.current = c.AtPosition(s.cursor.position, s.cursor.hint);
+        s.currentPosition = s.cursor.position;
+        s.currentVersion = c.Version();
+        s.currentContent = &c;
+    }
+    return s.current;
 }
 
 void CancelEdit(HandleState& s)
@@ -578,7 +593,7 @@ bool GoToRecordID(Handle h, qint32 recordId)
         return false;
     }
     const TableContent& c = ContentOf(*s);
-    if (recordId <= 0 || c.FindId(uint32_t(recordId)) == nullptr) {
+    if (recordId <= 0 || !c.HasId(uint32_t(recordId))) {
         return Fail(*s, ErrNotFound);
     }
     CancelEdit(*s);
@@ -829,7 +844,7 @@ bool EditRecord(Handle h)
         return Fail(*s, ErrNoRecord);
     }
     const Schema& schema = ContentOf(*s).schema;
-    const StoredRecord& r = Current(*s);
+    const RecordRef r = Current(*s);
     s->editBase.assign(r.data, r.size);
     s->values.clear();
     s->values.resize(schema.FieldCount());  // null: unchanged
@@ -909,13 +924,13 @@ bool UpdateRecord(Handle h)
             return Fail(*s, ErrTableFull);
         }
     } else {
-        const StoredRecord* r = c.FindId(s->editId);
-        if (!r) {
+        if (!c.HasId(s->editId)) {
             CancelEdit(*s);  // another handle deleted it meanwhile
             return Fail(*s, ErrNotFound);
         }
-        id = r->id;
-        attributes = r->attributes;
+        const RecordRef r = c.RecordOfId(s->editId);
+        id = r.id;
+        attributes = r.attributes;
     }
     const char* base = s->edit == EditKind::Editing ? s->editBase.data() : nullptr;
     const size_t size = EncodedSize(c.schema, s->values.constData(), base);
