@@ -201,8 +201,7 @@ void VerifyGenSortOrderFile(int tableNumber, const QString& schema, const QStrin
     if (expected != 0 && db::FieldCount(handle) != expected) {
         RecreateDatabaseWithMsg(fileName, schema, handle, tableNumber);
     }
-    db::MoveFirst(handle);
-    if (!db::IsEOF(handle)) {
+    if (db::RecordCount(handle) > 0) {
         SecuredSort(handle, tableNumber, sortKeys);
     }
     db::CloseDatabase(handle);
@@ -216,15 +215,19 @@ void SecuredSort(db::Handle handle, int tableNumber, const QString& sortKeys)
                                                  QStringLiteral(". Stage ") +
                                                  QString::number(stage));
     };
-    // Stage 1: the first record. An empty table is no error, a bad handle is.
-    db::MoveFirst(handle);
-    const qint32 moved = db::LastError(handle);
-    if (moved != db::ErrNone && moved != db::ErrNoRecord) {
+    // Everything is decided from the table's description, so a table that
+    // needs nothing is not read at all. Stage 1: a bad handle.
+    if (db::LastError(handle) == db::ErrBadHandle) {
         failedAt(1);
         return;
     }
-    // Stage 2: nothing to sort.
-    if (db::IsEOF(handle)) {
+    // Stage 2: nothing to sort. An empty table is no error.
+    if (db::RecordCount(handle) == 0) {
+        return;
+    }
+    // Kept in that order already (whatever text named the keys): sorting
+    // would only rewrite the file.
+    if (db::IsSortedBy(handle, sortKeys)) {
         return;
     }
     // Stage 3.

@@ -13,9 +13,13 @@
 // The files must have been located first.
 void VerifyAllDataFiles();
 // One table: created when it has no file, rebuilt when its field count is
-// not the expected one, sorted when it holds records.
+// not the expected one, sorted when it holds records. Decided from the
+// table's description (field count, record count, sort keys): a table that
+// needs none of it has no record read.
 void VerifyGenSortOrderFile(int tableNumber, const QString& schema, const QString& sortKeys);
-// Sorts an open table that holds records; any failure ends the program.
+// Sorts an open table that holds records, unless its sort keys already name
+// the same fields (SortTable is then not called); any failure ends the
+// program.
 void SecuredSort(AFCoreDatabase::Handle handle, int tableNumber, const QString& sortKeys);
 // Creates Categories with the built-in tree when it is missing, upgrades an
 // older layout, and sorts it. showProgress shows the notice panel while a

@@ -127,6 +127,23 @@ QString Truncated(const QString& schema, int fieldCount)
     return schema.split(QLatin1Char(',')).mid(0, fieldCount).join(QLatin1Char(','));
 }
 
+// A table whose file keeps its records in the order of keys.
+void MakeSortedTable(const QString& fileName, const QString& schema,
+                     const QList<QList<QPair<int, QVariant>>>& rows, const QString& keys)
+{
+    MakeTable(fileName, schema, rows);
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(fileName, h, OpenModeReadWrite, 0));
+    ASSERT_TRUE(db::SortTable(h, keys)) << db::LastError(h);
+    db::CloseDatabase(h);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 TEST_F(DataVerificationTest, EmptyFolderGetsEveryTableWithItsLayoutAndSyncOpen)
@@ -369,5 +386,90 @@ TEST_F(DataVerificationTest, AnEmptyTableIsNeverSorted)
     SecuredSort(h, TableNumber::Actions, QStringLiteral("99"));  // would be refused
     EXPECT_EQ(db::SortKeys(h), QString());
     db::CloseDatabase(h);
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+}
+
+// The order is decided from the table's description: a table kept by the
+// wanted keys, however its keys were written, is neither sorted nor written.
+TEST_F(DataVerificationTest, ATableAlreadyInTheWantedOrderIsNotSortedAgain)
+{
+    struct Case {
+        QString file;
+        QString schema;
+        QString storedKeys;  // the same fields as the verification's keys
+    };
+    const Case cases[] = {
+        {QStringLiteral("Actions"), ActionsSchema, QStringLiteral("ActionTime")},  // "1"
+        {QStringLiteral("ActionCategories"), ActionCategoriesSchema,
+         QStringLiteral(" actionid , ORDER")},  // "0,1"
+        {QStringLiteral("ActionPersons"), ActionPersonsSchema, ActionLinesSortKeys},
+    };
+    for (const Case& c : cases) {
+        MakeSortedTable(c.file, c.schema,
+                        {{{0, 3}, {1, qint16(2)}}, {{0, 1}, {1, qint16(3)}}, {{0, 2}, {1, qint16(1)}}},
+                        c.storedKeys);
+    }
+    QMap<QString, QByteArray> before;
+    for (const Case& c : cases) {
+        before[c.file] = FileBytes(DataPath() + QLatin1Char('/') + c.file + QStringLiteral(".pdb"));
+        ASSERT_FALSE(before[c.file].isEmpty()) << c.file.toStdString();
+    }
+
+    VerifyDataFolder();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString pdb = DataPath() + QLatin1Char('/') + c.file + QStringLiteral(".pdb");
+        EXPECT_EQ(FileBytes(pdb), before[c.file]);
+        EXPECT_EQ(SortKeysOf(c.file), c.storedKeys);
+    }
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+
+    // What the test looks at does show a sort: sorting one of these tables
+    // by the verification's own keys writes its file anew.
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(QStringLiteral("Actions"), h, OpenModeReadWrite, 0));
+    ASSERT_TRUE(db::SortTable(h, ActionsSortKeys));
+    db::CloseDatabase(h);
+    EXPECT_NE(FileBytes(DataPath() + QStringLiteral("/Actions.pdb")), before[QStringLiteral("Actions")]);
+}
+
+TEST_F(DataVerificationTest, ATableKeptByOtherKeysIsStillSorted)
+{
+    struct Case {
+        QString file;
+        QString schema;
+        QString storedKeys;
+        QList<QList<QPair<int, QVariant>>> rows;
+        QString wantedKeys;
+        QList<QVariant> firstFieldAfter;
+    };
+    const Case cases[] = {
+        // By ActionID, wanted by ActionTime.
+        {QStringLiteral("Actions"), ActionsSchema, QStringLiteral("0"),
+         {{{0, 1}, {1, 40000.0}}, {{0, 2}, {1, 39000.0}}, {{0, 3}, {1, 39500.0}}},
+         ActionsSortKeys, {2, 3, 1}},
+        // The wanted keys and one more: another order, sorted by the wanted keys.
+        {QStringLiteral("NActions"), ActionsSchema, QStringLiteral("ActionTime,ActionID"),
+         {{{0, 9}, {1, 39000.0}}, {{0, 5}, {1, 39000.0}}},
+         ActionsSortKeys, {5, 9}},
+        // The same fields the other way round.
+        {QStringLiteral("ActionCategories"), ActionCategoriesSchema, QStringLiteral("1,0"),
+         {{{0, 2}, {1, qint16(1)}}, {{0, 1}, {1, qint16(2)}}, {{0, 1}, {1, qint16(1)}}},
+         ActionLinesSortKeys, {1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        MakeSortedTable(c.file, c.schema, c.rows, c.storedKeys);
+    }
+
+    VerifyDataFolder();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(SortKeysOf(c.file), c.wantedKeys);
+        EXPECT_EQ(Column(c.file, 0), c.firstFieldAfter);
+    }
+    EXPECT_EQ(Column(QStringLiteral("ActionCategories"), 1),
+              (QList<QVariant>{qint16(1), qint16(2), qint16(1)}));
     EXPECT_TRUE(messages_.Texts().isEmpty());
 }

@@ -57,6 +57,39 @@ TEST_F(StoreSort, SortIsStableByIndexesOrNames)
     EXPECT_TRUE(db::SortTable(r, "Order"));
 }
 
+// Whether a table is kept in an order is decided by the fields the keys
+// name, not by how the text names them.
+TEST_F(StoreSort, IsSortedByComparesTheFieldsTheKeysName)
+{
+    const db::Handle h = Create(kCategories);
+    Add(h, {1, 2, "b", 0});
+    EXPECT_FALSE(db::IsSortedBy(h, "0"));  // never sorted
+    ASSERT_TRUE(db::SortTable(h, "CategoryFatherID,Order"));
+    struct Case {
+        const char* keys;
+        bool sorted;
+    };
+    const Case cases[] = {
+        {"CategoryFatherID,Order", true}, {"3,1", true}, {" 3 , Order ", true},
+        {"categoryfatherid,ORDER", true}, {"3", false}, {"3,1,0", false},
+        {"1,3", false}, {"Order,CategoryFatherID", false}, {"3,9", false},
+        {"", false}, {"NoSuchField", false},
+    };
+    db::GetField(h, 9);  // a failed call: the query leaves its code as it was
+    ASSERT_EQ(db::LastError(h), db::ErrBadField);
+    for (const Case& c : cases) {
+        EXPECT_EQ(db::IsSortedBy(h, c.keys), c.sorted) << c.keys;
+        EXPECT_EQ(db::LastError(h), db::ErrBadField) << c.keys;
+    }
+    // From the file, on a handle that may only read.
+    db::CloseDatabase(h);
+    const db::Handle r = Open(db::ModeRead);
+    EXPECT_TRUE(db::IsSortedBy(r, "3,1"));
+    EXPECT_FALSE(db::IsSortedBy(r, "1,3"));
+    db::CloseDatabase(r);
+    EXPECT_FALSE(db::IsSortedBy(r, "3,1"));  // closed
+}
+
 TEST_F(StoreSort, WritesKeepTheOrder)
 {
     const db::Handle h = Create(kCategories);

@@ -798,6 +798,18 @@ QString SortKeys(Handle h)
     return s ? ContentOf(*s).sortKeysText : QString();
 }
 
+bool IsSortedBy(Handle h, const QString& keys)
+{
+    const HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    const TableContent& c = ContentOf(*s);
+    std::vector<int> wanted;
+    return c.hasTable && !c.sortKeys.empty() && ParseSortKeys(c.schema, keys, wanted) &&
+           wanted == c.sortKeys;
+}
+
 bool TableFlag(Handle h)
 {
     const HandleState* s = Find(h);

@@ -34,7 +34,7 @@
 // - LastError is set by every call that can fail (0 on success) and left as
 //   it was by the pure queries: IsEOF, IsBOF, CurrentRecordIndex,
 //   CurrentRecordID, FieldCount, RecordCount, RecordAttributes, TableName,
-//   SchemaString, SortKeys, TableFlag.
+//   SchemaString, SortKeys, IsSortedBy, TableFlag.
 // - Moves (Move*, GoTo*, FindFirst) drop a pending edit, as does DeleteRecord.
 //   While an edit is pending, GetField, ReadRecord and ReadRecordText read the
 //   pending values. A failed UpdateRecord keeps the pending edit, unless its
@@ -185,6 +185,11 @@ quint8 RecordAttributes(Handle h);
 QString TableName(Handle h);
 QString SchemaString(Handle h);  // as given to CreateTable
 QString SortKeys(Handle h);      // as given to SortTable, empty when never sorted
+// Whether the table is kept in the order keys give: its sort keys name the
+// same fields in the same order, however either text names them (indexes or
+// names, letter case, blanks). False for keys that do not parse and for a
+// table never sorted. Decided from the table's description alone.
+bool IsSortedBy(Handle h, const QString& keys);
 bool TableFlag(Handle h);
 
 // --- writing ---------------------------------------------------------------
