@@ -409,6 +409,8 @@ TEST_F(DataVerificationTest, ATableAlreadyInTheWantedOrderIsNotSortedAgain)
                         {{{0, 3}, {1, qint16(2)}}, {{0, 1}, {1, qint16(3)}}, {{0, 2}, {1, qint16(1)}}},
                         c.storedKeys);
     }
+    // The files alone hold every commit (a sort would be in a journal until then).
+    ASSERT_TRUE(db::CheckpointDatabases(DataPath()));
     QMap<QString, QByteArray> before;
     for (const Case& c : cases) {
         before[c.file] = FileBytes(DataPath() + QLatin1Char('/') + c.file + QStringLiteral(".pdb"));
@@ -416,6 +418,7 @@ TEST_F(DataVerificationTest, ATableAlreadyInTheWantedOrderIsNotSortedAgain)
     }
 
     VerifyDataFolder();
+    ASSERT_TRUE(db::CheckpointDatabases(DataPath()));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -431,6 +434,7 @@ TEST_F(DataVerificationTest, ATableAlreadyInTheWantedOrderIsNotSortedAgain)
     ASSERT_TRUE(OpenPDBFile(QStringLiteral("Actions"), h, OpenModeReadWrite, 0));
     ASSERT_TRUE(db::SortTable(h, ActionsSortKeys));
     db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases(DataPath()));
     EXPECT_NE(FileBytes(DataPath() + QStringLiteral("/Actions.pdb")), before[QStringLiteral("Actions")]);
 }
 

@@ -85,6 +85,15 @@ TEST_F(StoreDurability, CommitsStayInTheJournalUntilACheckpoint)
     db::AbandonAllTablesForTest();
     const db::Handle r2 = Open(db::ModeRead);
     EXPECT_EQ(Rows(r2), QStringList{"1|one"});
+    db::CloseDatabase(r2);
+    // A table whose folder went away leaves nothing to write.
+    QDir(dir_.path()).mkdir("gone");
+    const db::Handle g = db::CreateDatabase(dir_.filePath("gone/G"), db::TypeDATA, db::CreatorSave);
+    ASSERT_TRUE(db::CreateTable(g, "G", kPair));
+    Add(g, {1, "g"});
+    db::CloseDatabase(g);
+    ASSERT_TRUE(QDir(dir_.filePath("gone")).removeRecursively());
+    EXPECT_TRUE(db::CheckpointDatabases());
 }
 
 TEST_F(StoreDurability, AKilledProcessLosesNothing)

@@ -1123,7 +1123,16 @@ qint32 TableImage::TakeUniqueValue()
 
 qint32 TableImage::FoldLeftover()
 {
-    if (writable_ || !info_.journalPresent) {
+    if (writable_) {
+        return ErrNone;
+    }
+    // Whatever the image saw when it was read: only a journal there now
+    // holds anything to fold (a table whose folder went has none).
+    EnvFileStamp journal;
+    if (CurrentStoreEnv().Stat(paths_.journal, journal) != 0) {
+        return ErrIO;
+    }
+    if (!journal.exists) {
         return ErrNone;
     }
     if (const qint32 e = AddWriter(); e != ErrNone) {
