@@ -23,7 +23,7 @@ enum class JournalOp : uint8_t {
     Group = 7,       // whole entries of the other kinds, kept or dropped together
     CreateTable = 8, // name length u32 (UTF-16 units), name, schema text (UTF-16LE)
     // A table's part of a group that spans several tables: group id u64, the
-    // marker's name length u32 (UTF-16 units) and name, then whole entries as
+    // marker's name length u32 (bytes) and name (UTF-8), then whole entries as
     // in Group. It counts only once the marker file is gone.
     LinkedGroup = 9,
     UniqueCounter = 10,  // i32: the next NextUniqueValue
