@@ -2,6 +2,7 @@
 #include "store_test_util.h"
 
 #include "platform/tablestore/crc32c.h"
+#include "platform/tablestore/pdb_file.h"
 #include "platform/tablestore/store_env.h"
 
 #include <QDir>
@@ -313,14 +314,15 @@ class RacingEnv : public db::PosixStoreEnv {
 public:
     std::string journal;
     std::function<void()> beforeJournalRead;
-    db::EnvStatus ReadFile(const std::string& path, uint64_t maxSize, db::ByteBuffer& out) override
+    db::EnvStatus ReadFile(const std::string& path, uint64_t maxSize, db::ByteBuffer& out,
+                           const ReadObserver& observer = nullptr) override
     {
         if (path == journal && beforeJournalRead) {
             const auto step = std::move(beforeJournalRead);
             beforeJournalRead = nullptr;
             step();
         }
-        return PosixStoreEnv::ReadFile(path, maxSize, out);
+        return PosixStoreEnv::ReadFile(path, maxSize, out, observer);
     }
 };
 
@@ -357,6 +359,37 @@ TEST_F(StoreDurability, AReaderSeesTheCommitsOfAFoldThatRacedItsOpen)
     ASSERT_NE(r, 0) << db::LastOpenError();
     EXPECT_FALSE(env.beforeJournalRead);  // the race did happen
     EXPECT_EQ(Rows(r), (QStringList{"1|in the file", "2|in the journal"}));
+}
+
+TEST_F(StoreDurability, TheChecksumIsWorkedOutAsALargeFileIsRead)
+{
+    const db::Handle h = Create(kPair);
+    db::BeginCommitGroup();
+    for (int i = 0; i < 20000; ++i) {
+        Add(h, {i, QString("record number %1").arg(i)});
+    }
+    ASSERT_TRUE(db::EndCommitGroup());
+    db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases());
+    db::AbandonAllTablesForTest();
+    QByteArray b = ReadBytes(PdbFile());
+    ASSERT_GT(b.size(), 256 * 1024);  // read through a mapping
+    const quint32 stored = qFromLittleEndian<quint32>(b.constData() + Be32(b, 52) + 28);
+    // Whatever pieces the bytes come in, the checksum comes out the same.
+    for (const int piece : {1, 7, 55, 56, 57, 4096, 256 * 1024}) {
+        db::FileChecksummer sum;
+        for (int at = 0; at < b.size(); at += piece) {
+            sum.Feed(b.constData() + at, size_t(std::min(piece, int(b.size()) - at)));
+        }
+        EXPECT_EQ(sum.Value(), stored) << piece;
+    }
+    EXPECT_EQ(db::RecordCount(Open(db::ModeRead)), 20000);
+    db::AbandonAllTablesForTest();
+    // One bit changed in the middle of the records is refused.
+    b[b.size() / 2] = char(b[b.size() / 2] ^ 4);
+    WriteBytes(PdbFile(), b);
+    EXPECT_EQ(Open(db::ModeRead), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrCorrupt);
 }
 
 TEST(StoreCrc, KnownValueAndBothImplementationsAgree)

@@ -37,12 +37,13 @@ public:
     long long folderSyncs = 0;
     long long fileSyncs = 0;
 
-    Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out) override
+    Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out,
+                    const ReadObserver& observer = nullptr) override
     {
         if (Dead()) {
             return EIO;
         }
-        return real_.ReadFile(path, maxSize, out);
+        return real_.ReadFile(path, maxSize, out, observer);
     }
     Status ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) override
     {

@@ -41,9 +41,10 @@ public:
     // Every call that changed something, for failure messages.
     std::string trace;
 
-    Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out) override
+    Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out,
+                    const ReadObserver& observer = nullptr) override
     {
-        return Dead() ? EIO : real_.ReadFile(path, maxSize, out);
+        return Dead() ? EIO : real_.ReadFile(path, maxSize, out, observer);
     }
     Status ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) override
     {

@@ -139,7 +139,33 @@ uint32_t PdbNow()
     return uint32_t(QDateTime::currentSecsSinceEpoch() + kPdbEpochOffset);
 }
 
-bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& content, QString* reason)
+void FileChecksummer::Feed(const char* data, size_t size)
+{
+    static constexpr char kZero[kChecksumSize] = {};
+    while (size > 0) {
+        size_t take = size;
+        const char* bytes = data;
+        if (offset_ < sizeof header_) {
+            take = std::min<size_t>(size, sizeof header_ - size_t(offset_));
+            std::memcpy(header_ + offset_, data, take);
+            if (offset_ + take == sizeof header_) {
+                fieldAt_ = uint64_t(Be32(header_ + 52)) + kChecksumAt;
+            }
+        } else if (offset_ < fieldAt_) {
+            take = size_t(std::min<uint64_t>(size, fieldAt_ - offset_));
+        } else if (offset_ < fieldAt_ + kChecksumSize) {
+            take = size_t(std::min<uint64_t>(size, fieldAt_ + kChecksumSize - offset_));
+            bytes = kZero;  // the field itself counts as zero
+        }
+        crc_ = Crc32c(crc_, bytes, take);
+        offset_ += take;
+        data += take;
+        size -= take;
+    }
+}
+
+bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& content, QString* reason,
+                    const uint32_t* checksum)
 {
     content = TableContent{};
     const size_t size = bytes->size();
@@ -175,7 +201,8 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
             return Fail(reason, "app-info block runs past the end of the file");
         }
         const uint32_t stored = qFromLittleEndian<quint32>(base + appInfo + kChecksumAt);
-        if (FileChecksum(base, size, appInfo + kChecksumAt) != stored) {
+        const uint32_t actual = checksum != nullptr ? *checksum : FileChecksum(base, size, appInfo + kChecksumAt);
+        if (actual != stored) {
             return Fail(reason, "checksum does not match: the file is damaged");
         }
     }

@@ -20,11 +20,28 @@ constexpr uint32_t kRecordEntrySize = 8;
 // held in memory.
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;
 
+// The checksum a file carries (docs/formats.md), worked out from its bytes
+// as they go by, in order (a ReadFile observer): the file need not be read
+// twice.
+class FileChecksummer {
+public:
+    void Feed(const char* data, size_t size);
+    uint32_t Value() const { return crc_; }
+    uint64_t BytesFed() const { return offset_; }
+
+private:
+    uint64_t offset_ = 0;
+    uint64_t fieldAt_ = UINT64_MAX;  // known once the header went by
+    char header_[56] = {};
+    uint32_t crc_ = 0;
+};
+
 // Fills content from the bytes of a file (which content keeps, since records
 // point into them). False when the file is damaged or not one of ours; why
-// goes into reason (for the dump tool and tests).
+// goes into reason (for the dump tool and tests). checksum: the bytes'
+// checksum when already worked out (FileChecksummer), else it is here.
 bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& content,
-                    QString* reason = nullptr);
+                    QString* reason = nullptr, const uint32_t* checksum = nullptr);
 
 // The file for content, records in their order. name is the container's
 // database name (the file name; cut to 31 bytes of UTF-8). modificationDate in

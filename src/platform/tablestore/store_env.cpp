@@ -1,5 +1,6 @@
 #include "platform/tablestore/store_env.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +113,8 @@ void ByteBuffer::ReleasePages() const
     }
 }
 
-EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out)
+EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out,
+                                  const ReadObserver& observer)
 {
     out.Clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -133,20 +135,41 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, Byt
         ::close(fd);
         return EFBIG;
     }
-    if (static_cast<size_t>(st.st_size) >= kMapFrom) {
-        // Large files are mapped: no copy, and their pages made present in
-        // one go. The store replaces its files by renaming new ones into
-        // place, never by rewriting them, so what is mapped stays as read.
-        void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (size >= kMapFrom) {
+        // Large files are mapped: no copy, and only the pages in use come
+        // into memory. The store replaces its files by renaming new ones
+        // into place, never by rewriting them, so what is mapped stays as
+        // read. The observer sees the bytes through a small buffer: reading
+        // a mapping page by page took several times longer.
+        if (observer) {
+            std::unique_ptr<char[]> chunk(new char[kMapFrom]);
+            size_t done = 0;
+            while (done < size) {
+                const ssize_t n = ::pread(fd, chunk.get(), std::min(kMapFrom, size - done), off_t(done));
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    // An error, or a file cut short meanwhile.
+                    const EnvStatus e = n < 0 ? LastErrno() : EIO;
+                    ::close(fd);
+                    return e;
+                }
+                observer(chunk.get(), static_cast<size_t>(n));
+                done += static_cast<size_t>(n);
+            }
+        }
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         ::close(fd);
         if (p == MAP_FAILED) {
             return LastErrno();
         }
-        out.AdoptMapping(static_cast<char*>(p), static_cast<size_t>(st.st_size));
+        out.AdoptMapping(static_cast<char*>(p), size);
         return 0;
     }
     try {
-        out.Allocate(static_cast<size_t>(st.st_size));
+        out.Allocate(size);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return ENOMEM;
@@ -169,6 +192,9 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, Byt
     }
     out.Shrink(done);
     ::close(fd);
+    if (observer) {
+        observer(out.data(), out.size());
+    }
     return 0;
 }
 

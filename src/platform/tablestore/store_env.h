@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,8 +80,13 @@ public:
 
     virtual ~StoreEnv() = default;
 
+    // Sees the bytes of a file in order, as ReadFile reads them.
+    using ReadObserver = std::function<void(const char* data, size_t size)>;
+
     // Whole file into out. ENOENT when missing; EFBIG when above maxSize.
-    virtual EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out) = 0;
+    // observer, when given, sees every byte of it once, in order.
+    virtual EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out,
+                               const ReadObserver& observer = nullptr) = 0;
     // size bytes at offset into out; EIO when the file is shorter.
     virtual EnvStatus ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) = 0;
     virtual EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) = 0;
@@ -106,7 +112,8 @@ public:
 // The real file system (POSIX calls).
 class PosixStoreEnv : public StoreEnv {
 public:
-    EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out) override;
+    EnvStatus ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out,
+                       const ReadObserver& observer = nullptr) override;
     EnvStatus ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) override;
     EnvStatus Stat(const std::string& path, EnvFileStamp& stamp) override;
     EnvStatus OpenForWrite(const std::string& path, CreateMode mode,

@@ -307,11 +307,16 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
     env.Stat(paths.journal, info.journalStamp);
 
     auto bytes = std::make_shared<ByteBuffer>();
-    if (EnvStatus e = env.ReadFile(paths.pdb, kMaxFileSize, *bytes); e != 0) {
+    FileChecksummer checksum;
+    const auto observe = [&](const char* data, size_t size) { checksum.Feed(data, size); };
+    if (EnvStatus e = env.ReadFile(paths.pdb, kMaxFileSize, *bytes, observe); e != 0) {
         return ReadError(e);
     }
     info.fileSize = bytes->size();
-    if (!ParseTableFile(bytes, content)) {
+    // Worked out as the file was read, unless the bytes did not go by.
+    const uint32_t sum = checksum.Value();
+    const uint32_t* known = checksum.BytesFed() == bytes->size() ? &sum : nullptr;
+    if (!ParseTableFile(bytes, content, nullptr, known)) {
         return ErrCorrupt;
     }
 
@@ -337,7 +342,7 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
             // Part of that group may be in the content already: read the file
             // again and replay only what came before it.
             content = TableContent{};
-            if (!ParseTableFile(bytes, content)) {
+            if (!ParseTableFile(bytes, content, nullptr, known)) {
                 return ErrCorrupt;
             }
             ReplayJournal(journal.data(), info.journalValid, apply);
