@@ -218,6 +218,12 @@ QString StorePrepared(Prepared state, int count, std::string& error)
         }
         db::CloseDatabase(h);
     }
+    // As the program's orderly end leaves a table (SQLite's close likewise
+    // leaves its database whole): every commit in the file, no journal.
+    if (!db::CheckpointDatabases(folder)) {
+        error = "writing the prepared table into its file failed";
+        return {};
+    }
     folders[key] = folder;
     return folder;
 }

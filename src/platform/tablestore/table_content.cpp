@@ -74,6 +74,9 @@ void TableContent::Materialize()
     if (lazyCount_ == 0) {
         return;
     }
+    for (const auto& buffer : buffers_) {
+        buffer->LoadPages();
+    }
     slots_.clear();
     slots_.resize(lazyCount_);
     for (uint32_t s = 0; s < lazyCount_; ++s) {
@@ -322,8 +325,12 @@ void TableContent::Sort(const QString& text, const std::vector<int>& keys)
 
 void TableContent::Reorder()
 {
-    Materialize();
+    // Only the order changes: the records of an unchanged file stay where
+    // they are read from, every one of them now.
     Touch();
+    for (const auto& buffer : buffers_) {
+        buffer->LoadPages();
+    }
     const std::vector<int>& keys = sortKeys;
     std::vector<uint32_t> v = order_.ToVector();
     if (keys.size() == 1) {
@@ -333,7 +340,7 @@ void TableContent::Reorder()
             std::vector<std::pair<QStringView, uint32_t>> items;
             items.reserve(v.size());
             for (uint32_t s : v) {
-                items.emplace_back(TextField(schema, slots_[s].data, k), s);
+                items.emplace_back(TextField(schema, Slot(s).data, k), s);
             }
             std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
                 return CompareText(a.first, b.first) < 0;
@@ -345,7 +352,7 @@ void TableContent::Reorder()
             std::vector<std::pair<double, uint32_t>> items;
             items.reserve(v.size());
             for (uint32_t s : v) {
-                items.emplace_back(NumericField(schema, slots_[s].data, k), s);
+                items.emplace_back(NumericField(schema, Slot(s).data, k), s);
             }
             std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
                 return CompareNumbers(a.first, b.first) < 0;
@@ -355,8 +362,13 @@ void TableContent::Reorder()
             }
         }
     } else {
+        // Each record found once, not at every comparison.
+        std::vector<const char*> data(v.empty() ? 0 : *std::max_element(v.begin(), v.end()) + size_t(1));
+        for (uint32_t s : v) {
+            data[s] = Slot(s).data;
+        }
         std::stable_sort(v.begin(), v.end(), [&](uint32_t a, uint32_t b) {
-            return CompareRecords(schema, keys, slots_[a].data, slots_[b].data) < 0;
+            return CompareRecords(schema, keys, data[a], data[b]) < 0;
         });
     }
     order_.Assign(v);

@@ -1046,9 +1046,20 @@ qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
     if (const qint32 e = Append(scratch_); e != ErrNone) {
         return e;
     }
-    const std::vector<uint32_t> ids = CursorIds();
+    // A sort moves no record between slots: each cursor follows its slot,
+    // without the identifier index a table read from its file lacks.
+    std::vector<uint32_t> cursorSlots;
+    for (const Cursor* c : cursors_) {
+        cursorSlots.push_back(c->state == Cursor::On && c->position < content_.RecordCount()
+                            ? content_.Order().At(c->position)
+                            : UINT32_MAX);
+    }
     content_.Sort(text, keys);
-    RestoreCursors(ids);
+    for (size_t i = 0; i < cursors_.size(); ++i) {
+        if (cursorSlots[i] != UINT32_MAX) {
+            cursors_[i]->position = content_.Order().PositionOf(cursorSlots[i]);
+        }
+    }
     MaybeFold();
     return ErrNone;
 }
