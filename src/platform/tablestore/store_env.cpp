@@ -113,15 +113,6 @@ void ByteBuffer::ReleasePages() const
     }
 }
 
-void ByteBuffer::LoadPages() const
-{
-#ifdef MADV_POPULATE_READ
-    if (mapped_ != 0) {
-        ::madvise(data_, mapped_, MADV_POPULATE_READ);  // a hint: older kernels refuse it
-    }
-#endif
-}
-
 EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, ByteBuffer& out,
                                   const ReadObserver& observer)
 {

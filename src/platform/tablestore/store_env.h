@@ -31,9 +31,6 @@ public:
     // A mapping's pages leave this process's memory; read again, they come
     // back from the file (for tables nobody has open).
     void ReleasePages() const;
-    // A mapping's pages come into memory in one go, ahead of a pass over
-    // all of it (cheaper than a fault for each run of pages).
-    void LoadPages() const;
     void Shrink(size_t size) { size_ = size < size_ ? size : size_; }
     void Clear();
     char* data() { return data_; }  // writable only when allocated

@@ -74,9 +74,6 @@ void TableContent::Materialize()
     if (lazyCount_ == 0) {
         return;
     }
-    for (const auto& buffer : buffers_) {
-        buffer->LoadPages();
-    }
     slots_.clear();
     slots_.resize(lazyCount_);
     for (uint32_t s = 0; s < lazyCount_; ++s) {
@@ -326,11 +323,8 @@ void TableContent::Sort(const QString& text, const std::vector<int>& keys)
 void TableContent::Reorder()
 {
     // Only the order changes: the records of an unchanged file stay where
-    // they are read from, every one of them now.
+    // they are read from.
     Touch();
-    for (const auto& buffer : buffers_) {
-        buffer->LoadPages();
-    }
     const std::vector<int>& keys = sortKeys;
     std::vector<uint32_t> v = order_.ToVector();
     if (keys.size() == 1) {
