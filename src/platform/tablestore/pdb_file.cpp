@@ -257,9 +257,7 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
     uint32_t maxId = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const char* e = list + size_t(i) * kRecordEntrySize;
-        const uint32_t offset = Be32(e);
-        const uint8_t attributes = uint8_t(e[4]);
-        const uint32_t id = (uint32_t(uint8_t(e[5])) << 16) | (uint32_t(uint8_t(e[6])) << 8) | uint8_t(e[7]);
+        const auto [offset, attributes, id] = ReadRecordListEntry(e);
         const uint64_t end = i + 1 < count ? Be32(e + kRecordEntrySize) : size;
         if (offset < appInfoEnd || (i > 0 && offset <= previous) || end <= offset || end > size) {
             return Fail(reason, "record offsets overlap, decrease or leave the file");

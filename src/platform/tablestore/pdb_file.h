@@ -15,7 +15,6 @@
 namespace AFCoreDatabase {
 
 constexpr uint32_t kPdbHeaderSize = 78;
-constexpr uint32_t kRecordEntrySize = 8;
 // Largest file the store reads: offsets are 32-bit, and the whole file is
 // held in memory.
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;

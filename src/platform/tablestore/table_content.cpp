@@ -3,8 +3,6 @@
 #include "platform/tablestore/field_value.h"
 #include "platform/tablestore/record_codec.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <utility>
 
@@ -27,7 +25,9 @@ const IdSlotMap& TableContent::Ids() const
         for (uint32_t s = 0; s < count; ++s) {
             // A trusted file has no identifier twice; should one appear, the
             // first keeps it and nothing breaks.
-            if (const uint32_t id = lazyCount_ != 0 ? FileRecordId(s) : slots_[s].id; id != 0) {
+            const uint32_t id = lazyCount_ != 0 ? ReadRecordListEntry(lazyList_ + size_t(s) * kRecordEntrySize).id
+                                                : slots_[s].id;
+            if (id != 0) {
                 slotOfId_.Insert(id, s);
             }
         }
@@ -47,18 +47,14 @@ uint32_t TableContent::PositionOfId(uint32_t id) const
     return order_.PositionOf(*Ids().Find(id));
 }
 
-uint32_t TableContent::FileRecordId(uint32_t slot) const
-{
-    const char* e = lazyList_ + size_t(slot) * 8;
-    return (uint32_t(uint8_t(e[5])) << 16) | (uint32_t(uint8_t(e[6])) << 8) | uint8_t(e[7]);
-}
-
 RecordRef TableContent::FileRecord(uint32_t slot) const
 {
-    const char* e = lazyList_ + size_t(slot) * 8;
-    const uint32_t offset = qFromBigEndian<quint32>(e);
-    const uint32_t next = slot + 1 < lazyCount_ ? qFromBigEndian<quint32>(e + 8) : uint32_t(lazyFileSize_);
-    RecordRef r{lazyFile_ + offset, next - offset, FileRecordId(slot), uint8_t(e[4])};
+    const char* e = lazyList_ + size_t(slot) * kRecordEntrySize;
+    const RecordListEntry entry = ReadRecordListEntry(e);
+    const uint32_t next =
+        slot + 1 < lazyCount_ ? ReadRecordListEntry(e + kRecordEntrySize).offset : uint32_t(lazyFileSize_);
+    const uint32_t offset = entry.offset;
+    RecordRef r{lazyFile_ + offset, next - offset, entry.id, entry.attributes};
     // Texts are read in place as UTF-16, which needs even addresses; only a
     // file made to look whole has a record at an odd offset or one that
     // does not match its schema, and it reads as zeros rather than past its end.

@@ -33,6 +33,21 @@ struct StoredRecord {
     std::unique_ptr<char[]> own;
 };
 
+// An entry of a table file's record list (docs/formats.md), read where
+// the file is checked and where its records are taken from.
+constexpr uint32_t kRecordEntrySize = 8;
+struct RecordListEntry {
+    uint32_t offset;  // of the record in the file
+    uint8_t attributes;
+    uint32_t id;
+};
+inline RecordListEntry ReadRecordListEntry(const char* e)
+{
+    return {(uint32_t(uint8_t(e[0])) << 24) | (uint32_t(uint8_t(e[1])) << 16) | (uint32_t(uint8_t(e[2])) << 8) |
+                uint8_t(e[3]),
+            uint8_t(e[4]), (uint32_t(uint8_t(e[5])) << 16) | (uint32_t(uint8_t(e[6])) << 8) | uint8_t(e[7])};
+}
+
 // A number never handed out before in this process.
 uint64_t NewContentVersion();
 
@@ -131,7 +146,6 @@ public:
 
 private:
     RecordRef FileRecord(uint32_t slot) const;
-    uint32_t FileRecordId(uint32_t slot) const;
     // Every record in slots_, before the first change.
     void Materialize();
     uint32_t NewSlot();
