@@ -134,6 +134,37 @@ TEST_F(StoreSchema, ValuesComeBackWithTheFieldsTypes)
     EXPECT_EQ(db::ReadRecordText(r), QStringLiteral("-7\t-300\t200\t1.5\t2.25\t39000.5\tx\tTrue"));
 }
 
+// A walk reads record after record into one Record; what was taken from it
+// before, or a copy of all of it, keeps the values it had.
+TEST_F(StoreSchema, ReadingIntoARecordAgainLeavesWhatWasTakenFromItAlone)
+{
+    const db::Handle h = Create(QStringLiteral("N long,A string,B string,D double"));
+    Add(h, {1, QStringLiteral("a long first text"), QStringLiteral("second"), 1.5});
+    Add(h, {2, QStringLiteral("ab"), QString(), -2.0});
+    Add(h, {3, QStringLiteral("a text longer than any before it"), QStringLiteral("x"), 3.0});
+    db::CloseDatabase(h);
+    const db::Handle r = Open(db::ModeRead);
+    ASSERT_TRUE(db::MoveFirst(r));
+    db::Record rec;
+    ASSERT_TRUE(db::ReadRecord(r, rec));
+    const QString keptText = rec[1].toString();
+    const QVariant keptValue = rec[2];
+    const db::Record keptRecord = rec;
+    rec[3] = QStringLiteral("not a number");  // a caller's own value of another type
+
+    ASSERT_TRUE(db::MoveNext(r));
+    ASSERT_TRUE(db::ReadRecord(r, rec));
+    EXPECT_EQ(rec, (db::Record{2, QStringLiteral("ab"), QString(""), -2.0}));
+    EXPECT_EQ(rec[3].metaType().id(), QMetaType::Double);
+    EXPECT_EQ(keptText, "a long first text");
+    EXPECT_EQ(keptValue.toString(), "second");
+    EXPECT_EQ(keptRecord, (db::Record{1, QStringLiteral("a long first text"), QStringLiteral("second"), 1.5}));
+
+    ASSERT_TRUE(db::MoveNext(r));
+    ASSERT_TRUE(db::ReadRecord(r, rec));
+    EXPECT_EQ(rec, (db::Record{3, QStringLiteral("a text longer than any before it"), QStringLiteral("x"), 3.0}));
+}
+
 TEST_F(StoreSchema, ExtremeValuesAndTextsSurviveTheFile)
 {
     const db::Handle h = Create(kAllTypes);

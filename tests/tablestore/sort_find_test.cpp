@@ -4,6 +4,9 @@
 #include "platform/tablestore/field_value.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <set>
 
 namespace storetest {
@@ -169,6 +172,39 @@ TEST_F(StoreSort, NumbersSortByValueAcrossTypes)
     // True is -1, so it sorts first; stable within.
     ASSERT_TRUE(db::SortTable(h, "2"));
     EXPECT_EQ(Column(h, 0), (QList<QVariant>{qint16(-3), qint16(0), qint16(100), qint16(5)}));
+}
+
+// Every byte of the numbers matters to the order, and so do the values
+// that compare unlike their bits: -0 equals 0, every NaN equals every other
+// and comes last.
+TEST_F(StoreSort, NumbersSortStablyWhateverTheirBits)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QList<double> specials{0.0, -0.0, inf, -inf, nan, -nan, 1e-300, -1e-300, 45000.5, 45000.25};
+    const db::Handle h = Create(QStringLiteral("Tag long,D double"));
+    std::mt19937 random(7);
+    std::vector<std::pair<double, qint32>> model;
+    for (qint32 tag = 1; tag <= 3000; ++tag) {
+        const double d = tag % 3 == 0 ? specials[qsizetype(random() % specials.size())]
+                                      : std::ldexp(double(random() % 2001) - 1000.0, int(random() % 80) - 40);
+        Add(h, {tag, d});
+        model.emplace_back(d, tag);
+    }
+    std::stable_sort(model.begin(), model.end(),
+                     [](const auto& a, const auto& b) { return db::CompareNumbers(a.first, b.first) < 0; });
+    QList<QVariant> expected;
+    for (const auto& m : model) {
+        expected << m.second;
+    }
+    ASSERT_TRUE(db::SortTable(h, "D"));
+    EXPECT_EQ(Column(h, 0), expected);
+    db::CloseDatabase(h);
+    // Read back from the file, where the records stay in the order they were written.
+    const db::Handle r = Open(db::ModeReadWrite);
+    ASSERT_TRUE(db::SortTable(r, "Tag"));
+    ASSERT_TRUE(db::SortTable(r, "D"));
+    EXPECT_EQ(Column(r, 0), expected);
 }
 
 TEST_F(StoreSort, FindFirstOnTheLeadingKey)

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <type_traits>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
               "texts are read in place as UTF-16LE; a big-endian host needs a copying reader");
@@ -118,6 +119,80 @@ QVariant DecodeField(const Schema& schema, const char* data, int field)
         return QVariant(TextField(schema, data, field).toString());
     }
     return {};
+}
+
+namespace {
+
+// Numbers and texts are small enough that a QVariant holds them in itself,
+// never shared with a copy, so they can be overwritten where they are;
+// QVariant::data() would call out of line for every field.
+template <typename T>
+T* HeldValue(QVariant& v)
+{
+    static_assert(sizeof(T) <= 3 * sizeof(void*) && std::is_nothrow_move_constructible_v<T>);
+    return v.metaType() == QMetaType::fromType<T>() ? static_cast<T*>(const_cast<void*>(v.constData()))
+                                                    : nullptr;
+}
+
+template <typename T>
+void SetValue(QVariant& v, T value)
+{
+    if (T* held = HeldValue<T>(v)) {
+        *held = value;
+    } else {
+        v = QVariant::fromValue<T>(value);
+    }
+}
+
+void SetText(QVariant& v, QStringView text)
+{
+    if (QString* s = HeldValue<QString>(v); s && s->isDetached() && s->capacity() >= text.size()) {
+        s->resize(text.size());
+        std::memcpy(s->data(), text.data(), size_t(text.size()) * sizeof(char16_t));
+        return;
+    }
+    v = QVariant(text.toString());
+}
+
+}  // namespace
+
+void DecodeRecord(const Schema& schema, const char* data, QVariant* out)
+{
+    // Texts follow one another in field order, so their offsets add up as
+    // the walk goes.
+    size_t textOffset = schema.FixedSize();
+    const int n = schema.FieldCount();
+    for (int i = 0; i < n; ++i) {
+        const FieldDef& f = schema.Field(i);
+        const char* p = data + f.offset;
+        switch (f.type) {
+        case FieldType::Long:
+            SetValue<qint32>(out[i], qFromLittleEndian<qint32>(p));
+            break;
+        case FieldType::Integer:
+            SetValue<qint16>(out[i], qFromLittleEndian<qint16>(p));
+            break;
+        case FieldType::Byte:
+            SetValue<quint8>(out[i], static_cast<quint8>(*p));
+            break;
+        case FieldType::Single:
+            SetValue<float>(out[i], float(ReadNumber(f, data)));
+            break;
+        case FieldType::Double:
+        case FieldType::Date:
+            SetValue<double>(out[i], ReadNumber(f, data));
+            break;
+        case FieldType::Boolean:
+            SetValue<bool>(out[i], qFromLittleEndian<qint16>(p) != 0);
+            break;
+        case FieldType::String: {
+            const uint32_t length = TextLength(data, f);
+            SetText(out[i], QStringView(reinterpret_cast<const char16_t*>(data + textOffset), qsizetype(length)));
+            textOffset += size_t(2) * length;
+            break;
+        }
+        }
+    }
 }
 
 size_t EncodedSize(const Schema& schema, const QVariant* values, const char* base)

@@ -16,6 +16,10 @@ namespace AFCoreDatabase {
 bool ValidateRecord(const Schema& schema, const char* data, size_t size);
 
 QVariant DecodeField(const Schema& schema, const char* data, int field);
+// Every field into out[0 .. FieldCount); values already there of the same
+// type are overwritten in place (a walk reading record after record into
+// one Record allocates nothing once its texts are long enough).
+void DecodeRecord(const Schema& schema, const char* data, QVariant* out);
 // Any field but a text as a number (booleans as -1 and 0).
 double NumericField(const Schema& schema, const char* data, int field);
 // A text field in place, without a copy.

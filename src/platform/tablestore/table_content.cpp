@@ -4,13 +4,67 @@
 #include "platform/tablestore/record_codec.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace AFCoreDatabase {
 
 namespace {
 uint64_t g_lastContentVersion = 0;  // the store runs on one thread
+
+// An unsigned key that orders as CompareNumbers does: -0 as 0, every NaN
+// equal and after every number.
+uint64_t NumberSortKey(double value)
+{
+    if (value != value) {
+        return ~uint64_t(0);
+    }
+    if (value == 0) {
+        value = 0;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
 }
+
+// Stable sort of slots by their keys, a byte at a time from the lowest;
+// bytes every key shares cost nothing.
+void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<uint32_t>& order)
+{
+    const size_t n = keys.size();
+    std::vector<std::array<uint32_t, 256>> counts(8);
+    for (auto& c : counts) {
+        c.fill(0);
+    }
+    for (const uint64_t k : keys) {
+        for (size_t b = 0; b < 8; ++b) {
+            ++counts[b][(k >> (8 * b)) & 0xff];
+        }
+    }
+    std::vector<uint64_t> keysOut(n);
+    std::vector<uint32_t> orderOut(n);
+    for (size_t b = 0; b < 8; ++b) {
+        std::array<uint32_t, 256>& c = counts[b];
+        if (std::any_of(c.begin(), c.end(), [n](uint32_t x) { return x == n; })) {
+            continue;
+        }
+        uint32_t sum = 0;
+        for (uint32_t& x : c) {
+            const uint32_t here = x;
+            x = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t to = c[(keys[i] >> (8 * b)) & 0xff]++;
+            keysOut[to] = keys[i];
+            orderOut[to] = order[i];
+        }
+        keys.swap(keysOut);
+        order.swap(orderOut);
+    }
+}
+}  // namespace
 
 uint64_t NewContentVersion()
 {
@@ -339,17 +393,12 @@ void TableContent::Reorder()
                 v[i] = items[i].second;
             }
         } else {
-            std::vector<std::pair<double, uint32_t>> items;
+            std::vector<uint64_t> items;
             items.reserve(v.size());
             for (uint32_t s : v) {
-                items.emplace_back(NumericField(schema, Slot(s).data, k), s);
+                items.push_back(NumberSortKey(NumericField(schema, Slot(s).data, k)));
             }
-            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                return CompareNumbers(a.first, b.first) < 0;
-            });
-            for (size_t i = 0; i < v.size(); ++i) {
-                v[i] = items[i].second;
-            }
+            RadixSortByKey(items, v);
         }
     } else {
         // Each record found once, not at every comparison.

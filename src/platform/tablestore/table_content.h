@@ -94,6 +94,19 @@ public:
         const StoredRecord& r = slots_[slot];
         return {r.data, r.size, r.id, r.attributes};
     }
+    // Asks the processor to start fetching a record a walk will soon read.
+    void PrefetchPosition(uint32_t position, OrderIndex::Hint& hint) const
+    {
+        if (position >= order_.Size()) {
+            return;
+        }
+        const uint32_t slot = order_.At(position, hint);
+        const char* data = lazyCount_ != 0
+                               ? lazyFile_ + ReadRecordListEntry(lazyList_ + size_t(slot) * kRecordEntrySize).offset
+                               : slots_[slot].data;
+        __builtin_prefetch(data);
+        __builtin_prefetch(data + 64);
+    }
     // Counts every change, so that a reader can tell a RecordRef it keeps
     // is still good.
     uint64_t Version() const { return version_; }

@@ -36,6 +36,7 @@ struct HandleState {
     QList<QVariant> zeros;   // a fresh record of the table, made at the first AddNew
     // The record last found at the cursor (Current).
     mutable RecordRef current;
+    mutable OrderIndex::Hint prefetchHint;
     mutable uint32_t currentPosition = UINT32_MAX;
     mutable uint64_t currentVersion = 0;
     mutable const TableContent* currentContent = nullptr;
@@ -44,6 +45,7 @@ struct HandleState {
 // Images of closed tables are kept for a while: the program opens and closes
 // tables for every task, and reading a large table again costs more
 // than checking that its file did not change.
+constexpr uint32_t kPrefetchAhead = 4;
 constexpr uint64_t kIdleBytes = uint64_t(64) << 20;
 constexpr size_t kIdleImages = 64;
 
@@ -116,6 +118,8 @@ RecordRef Current(const HandleState& s)
     if (s.currentPosition != s.cursor.position || s.currentVersion != c.Version() ||
         s.currentContent != &c) {
         s.current = c.AtPosition(s.cursor.position, s.cursor.hint);
+        // Walks go forward far more than back.
+        c.PrefetchPosition(s.cursor.position + kPrefetchAhead, s.prefetchHint);
         s.currentPosition = s.cursor.position;
         s.currentVersion = c.Version();
         s.currentContent = &c;
@@ -738,12 +742,8 @@ bool ReadRecord(Handle h, Record& record)
         return Fail(*s, ErrNoRecord);
     }
     const Schema& schema = ContentOf(*s).schema;
-    const char* data = Current(*s).data;
-    const int n = schema.FieldCount();
-    record.resize(n);
-    for (int i = 0; i < n; ++i) {
-        record[i] = DecodeField(schema, data, i);
-    }
+    record.resize(schema.FieldCount());
+    DecodeRecord(schema, Current(*s).data, record.data());
     return Ok(*s);
 }
 
