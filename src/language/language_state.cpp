@@ -9,6 +9,7 @@ LanguageState FreshState()
     LanguageState state;
     state.ThisVersionDate = DateSerial(2006, 12, 3);
     state.CurrentScreenType = [] { return qint32(0); };
+    state.CurrentScreenSubType = [] { return qint32(0); };
     return state;
 }
 

@@ -26,6 +26,10 @@ struct LanguageState {
     // GetScreenText. The main window installs it; until then no screen is
     // shown (0).
     std::function<qint32()> CurrentScreenType;
+    // The sub-screen of the shown screen (CurrentScreenSubType: the finance
+    // series of the finance values screen, 6 its provident-fund yields),
+    // installed beside CurrentScreenType; until then 0.
+    std::function<qint32()> CurrentScreenSubType;
 };
 
 LanguageState& Language();

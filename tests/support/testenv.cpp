@@ -10,6 +10,7 @@
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
+#include "lookups/lookups_state.h"
 #include "money/money_state.h"
 
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
@@ -21,6 +22,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     ResetLanguageState();
     ResetSettingsState();
     ResetMoneyState();
+    ResetLookupsState();
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;
