@@ -262,6 +262,7 @@ void SetDefaults(const SystemFacts& facts)
     s.RuntimeVersionText = facts.runtimeVersionText;
     s.RuntimeMajorVersion = facts.runtimeMajorVersion;
     s.RuntimeMinorVersion = facts.runtimeMinorVersion;
+    LayoutMetrics().ListMargin = facts.runtimeMajorVersion >= 3 ? 4 : 1;
     DetectDecimalSeparator(facts);
 
     for (const auto& reset : SettingsHooks().workingValuesResets) {

@@ -220,6 +220,8 @@ struct LayoutMetricsState {
     qint16 ListTop = 0;
     std::array<quint8, 4> RowMetrics{};  // [0] list row height
     quint8 ListTextHeight = 0;
+    // Pixels added to the rows' height when a list box is fitted to them.
+    quint8 ListMargin = 0;
     qint16 ListBottom = 0;
     qint16 WorkBottom = 0;
     quint8 DetailLineHeight = 0;
@@ -232,10 +234,11 @@ struct LayoutMetricsState {
 };
 
 // The size of the drawing area that the layout metrics follow (the main
-// window frame's ScreenSize width and WorkHeight).
+// window frame's ScreenSize and WorkHeight).
 struct LayoutWindowSize {
     int screenWidth = 364;
     int workHeight = 305;
+    int screenHeight = 343;
 };
 
 // Hooks that later subsystems fill (setting_defaults.h says what for).

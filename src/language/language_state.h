@@ -8,6 +8,23 @@
 #include <array>
 #include <functional>
 
+// The screens by their CurrentScreenType.
+namespace ScreenType {
+inline constexpr qint32 Accounts = 1;
+inline constexpr qint32 Vendors = 2;
+inline constexpr qint32 Actions = 3;
+inline constexpr qint32 Categories = 4;
+inline constexpr qint32 MyFavorites = 5;
+inline constexpr qint32 Balances = 6;
+inline constexpr qint32 FinanceValues = 7;
+inline constexpr qint32 Persons = 8;
+inline constexpr qint32 Payments = 9;
+inline constexpr qint32 InternetSync = 14;
+}  // namespace ScreenType
+
+// The finance values screen's sub-screen of the provident-fund yields.
+inline constexpr qint32 ProvidentFundYieldsSubScreen = 6;
+
 // The number of common interface texts kept in UITexts.
 inline constexpr int kUITextCount = 122;
 

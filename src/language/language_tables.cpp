@@ -135,24 +135,35 @@ QString FindResourceText(qint32 resourceId)
     return TextOf(resourceId);
 }
 
-bool FindResourceNumber(qint32 section, const QString& text, qint32& number)
+void ForEachSectionText(qint32 section, const std::function<bool(qint32 number, const QString& text)>& visit)
 {
     const db::Handle h = Table();
     if (h == 0) {
-        return false;
+        return;
     }
     const qint32 first = section * kSectionSize;
     for (PositionAt(h, first); !db::IsEOF(h); db::MoveNext(h)) {
         const qint32 resourceId = db::GetField(h, 0).toInt();
         if (resourceId > first + kLastNumber) {
-            return false;
+            return;
         }
-        if (resourceId >= first && db::GetField(h, 1).toString() == text) {
-            number = resourceId % kSectionSize;
-            return true;
+        if (resourceId >= first && !visit(resourceId % kSectionSize, db::GetField(h, 1).toString())) {
+            return;
         }
     }
-    return false;
+}
+
+bool FindResourceNumber(qint32 section, const QString& text, qint32& number)
+{
+    bool found = false;
+    ForEachSectionText(section, [&](qint32 n, const QString& t) {
+        found = t == text;
+        if (found) {
+            number = n;
+        }
+        return !found;
+    });
+    return found;
 }
 
 void AddResourceItem(platform::ListControl& list, qint32 section, qint32 number, qint32 itemData)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Opens "Rsc" & LanguageName of the program folder into LanguageTableHandle
 // (1 read, 3 read and write); does not close a table that is still open.
 bool OpenRscDatabase(int mode);
@@ -26,6 +28,8 @@ QString FindResourceText(qint32 resourceId);
 // The number (0 to 999) of the first text of the section that equals text
 // exactly.
 bool FindResourceNumber(qint32 section, const QString& text, qint32& number);
+// Each text of the section in number order, until visit returns false.
+void ForEachSectionText(qint32 section, const std::function<bool(qint32 number, const QString& text)>& visit);
 // Adds GetResourceText(section, number) to the list with the item data, or
 // with the number when the item data is -100.
 void AddResourceItem(platform::ListControl& list, qint32 section, qint32 number, qint32 itemData);

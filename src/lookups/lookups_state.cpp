@@ -1,5 +1,8 @@
 #include "lookups/lookups_state.h"
 
+#include "datastore/datastore_seams.h"
+#include "lookups/list_fillers.h"
+
 namespace {
 LookupsState g_lookups;
 }
@@ -21,4 +24,6 @@ void ResetLookupsState()
     }
     g_lookups = LookupsState{};
     g_lookups.ShownPaymentsAccount = [] { return qint32(0); };
+    // The category pickers are fitted here; showing them stays with the screens.
+    DataStoreServices().FitAndShowList = FitListHeight;
 }

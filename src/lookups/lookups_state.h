@@ -16,7 +16,7 @@
 // The fund-yield record of the provident-fund yields screen (KupotGemelYields).
 struct FundYieldRecord {
     qint32 FundID = 0;
-    double YieldDate = 0;
+    DateValue YieldDate = 0;
     float Yield = 0;
     float SecondRate = 0;
 
