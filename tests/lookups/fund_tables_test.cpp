@@ -509,4 +509,29 @@ TEST(FundGroupingsTest, YearIndexChange)
     }
 }
 
+TEST_F(FundTablesTest, TheShippedTablesOpenEmptyInTheirLayout)
+{
+    const QString built = QStringLiteral(COINHARBOR_BUILT_DATA_DIR);
+    for (const QString& name : {kKupotGemelFileName, kKupotGemelYieldsFileName, kKupotFIFileName}) {
+        const QString file = QStringLiteral("/") + name + QStringLiteral(".pdb");
+        // The file alone holds the table.
+        EXPECT_FALSE(QFile::exists(built + file + QStringLiteral(".jnl"))) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(built + file + QStringLiteral(".lock"))) << name.toStdString();
+        ASSERT_TRUE(QFile::copy(built + file, ProgramPath() + file)) << (built + file).toStdString();
+    }
+
+    ASSERT_TRUE(OpenKupotGemelDatabase(db::ModeRead));
+    ASSERT_TRUE(OpenKupotGemelYieldsDatabase(db::ModeRead));
+    ASSERT_TRUE(OpenKupotFIDatabase(db::ModeRead));
+    EXPECT_EQ(db::SchemaString(Lookups().KupotGemelHandle), kKupotGemelSchema);
+    EXPECT_EQ(db::SchemaString(Lookups().ProvidentFundsHandle), kKupotGemelYieldsSchema);
+    EXPECT_EQ(db::SchemaString(Lookups().KupotFIHandle), kKupotFISchema);
+    for (const db::Handle h :
+         {Lookups().KupotGemelHandle, Lookups().ProvidentFundsHandle, Lookups().KupotFIHandle}) {
+        EXPECT_EQ(db::RecordCount(h), 0);
+    }
+    SortKupotGemelYieldsDatabase();
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('|').toStdString();
+}
+
 }  // namespace
