@@ -40,8 +40,7 @@ void FileVersionMessage(const QString& fileName, bool showDownloadHint)
                      platform::MbOk, kProgramName);
     if (showDownloadHint) {
         // The wording is the program's own, typo included.
-        platform::MsgBox(QStringLiteral("You can download the lase version from ") + MakerSiteAddress() +
-                             QStringLiteral("/csr/Finance.asp"),
+        platform::MsgBox(QStringLiteral("You can download the lase version from ") + FinanceDataPageAddress(),
                          platform::MbOk, kProgramName);
     }
 }

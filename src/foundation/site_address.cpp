@@ -13,3 +13,8 @@ QString MakerSiteAddress()
     }
     return address;
 }
+
+QString FinanceDataPageAddress()
+{
+    return MakerSiteAddress() + QStringLiteral("/csr/Finance.asp");
+}

@@ -9,3 +9,7 @@ inline const QString kDefaultSiteAddress = QStringLiteral("https://www.orvantec.
 // The "SiteAddress" value of the registry store, else the default; never ends
 // with a slash.
 QString MakerSiteAddress();
+
+// The page of the finance data files (fund tables and the like) on the
+// maker's site, named wherever the program tells the user to download one.
+QString FinanceDataPageAddress();
