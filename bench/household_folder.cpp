@@ -29,22 +29,7 @@ namespace db = AFCoreDatabase;
 
 constexpr double kLastDay = kLedgerFirstDay + kLedgerDays - 1;
 
-// The personal-field tables have no record structure in the program yet.
-struct PersonalFieldRecord {
-    qint32 ID = 0;
-    qint32 FieldID = 0;
-    QString Value;
-    qint32 Sync = 0;
-    qint32 GID = 0;
-
-    static constexpr auto Fields()
-    {
-        using R = PersonalFieldRecord;
-        return std::make_tuple(&R::ID, &R::FieldID, &R::Value, &R::Sync, &R::GID);
-    }
-};
-
-// Nor has UserCategories.
+// UserCategories has no record structure in the program yet.
 struct UserCategoryRecord {
     qint32 CategoryID = 0;
     QString CategoryName;

@@ -30,8 +30,10 @@ void CloseHandle(db::Handle& handleGlobal)
     handleGlobal = 0;
 }
 
-// Positions on the first record and sorts a table that has one. A refusal
-// ends the program when fatalText is given, and is ignored otherwise.
+const QString kSortRefused = QStringLiteral("1");
+
+}  // namespace
+
 void SortOpenTable(db::Handle handle, const QString& keys, const QString& procedure,
                    const QString& fatalText)
 {
@@ -43,10 +45,6 @@ void SortOpenTable(db::Handle handle, const QString& keys, const QString& proced
         ErrorReport(procedure, 100, fatalText, ReportRequest());
     }
 }
-
-const QString kSortRefused = QStringLiteral("1");
-
-}  // namespace
 
 // --- open and close -------------------------------------------------------------
 

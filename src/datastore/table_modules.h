@@ -59,6 +59,11 @@ bool ReadActionRecord(ActionRecord& record);
 bool ReadVendorRecord(VendorRecord& record);
 
 // --- sort the open table by its keys ------------------------------------------
+// Positions on the first record and sorts a table that has one. A refusal
+// ends the program with the procedure's report (text fatalText), or is
+// ignored when fatalText is empty.
+void SortOpenTable(AFCoreDatabase::Handle handle, const QString& keys, const QString& procedure,
+                   const QString& fatalText);
 void SortCategoriesDatabase();
 void SortActionCategoriesDatabase();
 void SortActionPersonsDatabase();

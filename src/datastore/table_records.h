@@ -261,6 +261,22 @@ struct MSumRecord {
     }
 };
 
+// A record of a personal-field table: one value of a user-defined field
+// (FieldID, the field's DefID 10000..10999) of the record whose key is ID.
+struct PersonalFieldRecord {
+    qint32 ID = 0;
+    qint32 FieldID = 0;
+    QString Value;
+    qint32 Sync = 0;
+    qint32 GID = 0;
+
+    static constexpr auto Fields()
+    {
+        using R = PersonalFieldRecord;
+        return std::make_tuple(&R::ID, &R::FieldID, &R::Value, &R::Sync, &R::GID);
+    }
+};
+
 // One number of the current record (AFCoreDatabase::GetNumberField), for
 // walks that test a few fields of many records; 0 when it cannot be read, as
 // GetField(...).toDouble() gives.

@@ -94,6 +94,7 @@ TEST_F(TableRecordsTest, EveryRecordHoldsItsSchemaInOrder)
     CheckRecordType<VendorRecord>("VendorRecord", UserVendorsSchema);
     CheckRecordType<CategoryBudgetRecord>("CategoryBudgetRecord", CategoriesBudgetSchema);
     CheckRecordType<MSumRecord>("MSumRecord", CategoriesMSumSchema);
+    CheckRecordType<PersonalFieldRecord>("PersonalFieldRecord", PersonalFieldsSchema);
 }
 
 TEST(TableRecordConversion, AShortRecordLeavesTheRestEmpty)
