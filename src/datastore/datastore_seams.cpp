@@ -5,6 +5,9 @@
 
 namespace {
 
+QStringList g_waitCaptions;
+bool g_waitShown = false;
+
 QString Unchanged(const QString& text)
 {
     return text;
@@ -41,6 +44,11 @@ DataStoreSeams Placeholders()
         }
     };
     seams.ShowStatusLabel = [](const QString&) {};
+    seams.ShowWaitLabel = [](const QString& caption) {
+        g_waitCaptions.append(caption);
+        g_waitShown = true;
+    };
+    seams.HideWaitLabel = [] { g_waitShown = false; };
     seams.ShowNoticePanel = [](const QString&, const QString&) {};
     seams.HideNoticePanel = [] {};
     seams.DrawProgressBar = [](int, const QString&) {};
@@ -67,4 +75,16 @@ DataStoreSeams& DataStoreServices()
 void ResetDataStoreSeams()
 {
     g_seams = Placeholders();
+    g_waitCaptions.clear();
+    g_waitShown = false;
+}
+
+QStringList& PlaceholderWaitLabel()
+{
+    return g_waitCaptions;
+}
+
+bool& PlaceholderWaitLabelShown()
+{
+    return g_waitShown;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/list_control.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,6 +29,11 @@ struct DataStoreSeams {
     // The status label of the main window; an empty text hides it.
     // Placeholder: nothing is shown.
     std::function<void(const QString& text)> ShowStatusLabel;
+    // The wait label of the main window (slow commands show their progress
+    // in it) and its hiding, for every subsystem. Placeholders: the captions
+    // go into PlaceholderWaitLabel() and nothing is shown.
+    std::function<void(const QString& caption)> ShowWaitLabel;
+    std::function<void()> HideWaitLabel;
 
     // The main window's notice panel without buttons (text, title), its
     // closing, and its progress bar (percent, text) while the category
@@ -58,3 +64,6 @@ struct DataStoreSeams {
 DataStoreSeams& DataStoreServices();
 // Every seam back to its placeholder.
 void ResetDataStoreSeams();
+// What the wait label's placeholders were given.
+QStringList& PlaceholderWaitLabel();
+bool& PlaceholderWaitLabelShown();

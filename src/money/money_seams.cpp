@@ -5,8 +5,6 @@
 namespace {
 
 std::map<int, DetailFieldEntry> g_placeholderFields;
-QStringList g_waitCaptions;
-bool g_waitShown = false;
 PlaceholderPanelRequest g_panel;
 PlaceholderPaymentsListState g_paymentsList;
 std::vector<double> g_progressBar;
@@ -18,11 +16,6 @@ MoneySeams Placeholders()
     seams.SetDetailFieldText = [](int entry, const QString& text) {
         g_placeholderFields[entry].Text = text;
     };
-    seams.ShowWaitLabel = [](const QString& caption) {
-        g_waitCaptions.append(caption);
-        g_waitShown = true;
-    };
-    seams.HideWaitLabel = [] { g_waitShown = false; };
     seams.OpenMessagePanel = [](const QString& msgAction, const QString& text,
                                 const QString& title, int buttons, bool dontAskBox) {
         const int count = g_panel.count + 1;
@@ -57,8 +50,6 @@ void ResetMoneySeams()
 {
     g_seams = Placeholders();
     g_placeholderFields.clear();
-    g_waitCaptions.clear();
-    g_waitShown = false;
     g_panel = PlaceholderPanelRequest{};
     g_paymentsList = PlaceholderPaymentsListState{};
     g_progressBar.clear();
@@ -72,16 +63,6 @@ PlaceholderPaymentsListState& PlaceholderPaymentsList()
 std::vector<double>& PlaceholderProgressBar()
 {
     return g_progressBar;
-}
-
-QStringList& PlaceholderWaitLabel()
-{
-    return g_waitCaptions;
-}
-
-bool& PlaceholderWaitLabelShown()
-{
-    return g_waitShown;
 }
 
 PlaceholderPanelRequest& PlaceholderMessagePanel()

@@ -27,11 +27,6 @@ struct MoneySeams {
     std::function<void(int entry, qint32 code)> SetDetailFieldCode;
     std::function<void(int entry, const QString& text)> SetDetailFieldText;
 
-    // The wait label of the main window (slow commands show their progress
-    // in it) and its hiding. Placeholders: the captions go into
-    // PlaceholderWaitLabel() and nothing is shown.
-    std::function<void(const QString& caption)> ShowWaitLabel;
-    std::function<void()> HideWaitLabel;
     // The message panel with a question whose answer runs later through the
     // pending message action. Placeholder: the request goes into
     // PlaceholderMessagePanel() and nothing is shown or answered.
@@ -82,8 +77,6 @@ void ResetMoneySeams();
 std::map<int, DetailFieldEntry>& PlaceholderDetailFields();
 // The captions the wait-label placeholder received, in order ("" for a
 // hide is not added; WaitLabelShown says whether it is up).
-QStringList& PlaceholderWaitLabel();
-bool& PlaceholderWaitLabelShown();
 PlaceholderPanelRequest& PlaceholderMessagePanel();
 struct PlaceholderPaymentsListState {
     qint32 accountId = 0;

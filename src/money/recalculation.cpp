@@ -1,5 +1,6 @@
 #include "money/recalculation.h"
 
+#include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -138,7 +139,7 @@ void ProgressLabel::RecordDone()
     }
     // Whole tenths, counted exactly; at most one caption per record.
     if (qint64(done_) * 10 >= qint64(tenths_ + 1) * count_) {
-        MoneyServices().ShowWaitLabel(QString::number(qint64(done_) * 100 / count_) +
+        DataStoreServices().ShowWaitLabel(QString::number(qint64(done_) * 100 / count_) +
                                       QLatin1Char('%'));
         ++tenths_;
     }
@@ -238,18 +239,18 @@ void RecalculateInOneGroup(qint32 target)
 
 void RecalculateAllPayments()
 {
-    MoneyServices().ShowWaitLabel(QString());
+    DataStoreServices().ShowWaitLabel(QString());
     const qint32 target = Money().RecalcAccountID;
     CloseAccountTables();
     RecalculateInOneGroup(target);
-    MoneyServices().HideWaitLabel();
+    DataStoreServices().HideWaitLabel();
     MoneyServices().RefreshPaymentsScreen();
     MoneyServices().RefreshBalancePanes();
 }
 
 void RebuildMonthlySums()
 {
-    MoneyServices().ShowWaitLabel(QString());
+    DataStoreServices().ShowWaitLabel(QString());
     if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet)) {
         const db::Handle actions = DataStore().ActionsHandle;
         ProgressLabel progress(db::RecordCount(actions));
@@ -278,6 +279,6 @@ void RebuildMonthlySums()
         }
         CloseActionsDatabase();
     }
-    MoneyServices().HideWaitLabel();
+    DataStoreServices().HideWaitLabel();
     MoneyServices().RefreshChartPanes();
 }
