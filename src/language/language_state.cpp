@@ -1,6 +1,7 @@
 #include "language/language_state.h"
 
 #include "foundation/dates.h"
+#include "language/text_direction.h"
 
 namespace {
 
@@ -28,4 +29,5 @@ void ResetLanguageState()
         AFCoreDatabase::CloseDatabase(g_language.LanguageTableHandle);
     }
     g_language = FreshState();
+    ResetTextDirectionSeams();
 }

@@ -47,6 +47,12 @@ struct LanguageState {
     // series of the finance values screen, 6 its provident-fund yields),
     // installed beside CurrentScreenType; until then 0.
     std::function<qint32()> CurrentScreenSubType;
+
+    // The order of right-to-left texts in force (ReverseTextModes): always
+    // visual for a left-to-right language. Set by SetReverseTextMode.
+    quint8 EffectiveReverseTextMode = 2;
+    // True for a left-to-right language; set with EffectiveReverseTextMode.
+    bool DisplayNeedsVisualOrder = true;
 };
 
 LanguageState& Language();

@@ -7,6 +7,7 @@
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
 #include "language/language_state.h"
+#include "language/text_direction.h"
 
 namespace db = AFCoreDatabase;
 
@@ -84,6 +85,7 @@ void InstallLanguageSeams()
     DataStoreSeams& seams = DataStoreServices();
     seams.FindLanguageText = LookUp;
     seams.FindLanguageTextNumber = FindResourceNumber;
+    seams.ReverseIfRTL = ReverseIfRTL;
 }
 
 }  // namespace
