@@ -380,4 +380,35 @@ ScheduleHousehold MakeScheduleHousehold(int accountCount, std::uint64_t seed)
     return h;
 }
 
+std::map<qint32, QString> MakeHebrewLanguageTexts(int count, std::uint64_t seed)
+{
+    static const char16_t* const kWords[] = {u"\u05d7\u05e9\u05d1\u05d5\u05df", u"\u05ea\u05e9\u05dc\u05d5\u05dd",
+                                             u"\u05d4\u05d5\u05e6\u05d0\u05d4", u"\u05d4\u05db\u05e0\u05e1\u05d4",
+                                             u"\u05d9\u05ea\u05e8\u05d4", u"\u05db\u05e8\u05d8\u05d9\u05e1"};
+    static const int kSections[] = {1, 2, 3, 4, 5, 7, 9, 60, 61, 62, 70, 71, 75, 100, 165, 177, 200, 255};
+    Rng rng(seed);
+    std::map<qint32, QString> texts;
+    texts[50030] = QStringLiteral("2");
+    while (int(texts.size()) < count) {
+        const qint32 section = kSections[rng.Below(std::size(kSections))];
+        const qint32 id = section * 1000 + qint32(rng.Below(400));
+        QString text;
+        const int words = 1 + int(rng.Below(6));
+        for (int w = 0; w < words; ++w) {
+            if (w > 0) {
+                text += QLatin1Char(' ');
+            }
+            if (rng.Chance(0.1)) {
+                text += QString::number(rng.Below(10000));
+            } else if (rng.Chance(0.05)) {
+                text += QStringLiteral("Visa");
+            } else {
+                text += QString::fromUtf16(kWords[rng.Below(std::size(kWords))]);
+            }
+        }
+        texts.emplace(id, text);
+    }
+    return texts;
+}
+
 }  // namespace bench

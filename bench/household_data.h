@@ -9,6 +9,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -123,5 +124,11 @@ ScheduleHousehold MakeScheduleHousehold(int accountCount, std::uint64_t seed = 2
 
 // A permutation of 0..count-1, seeded.
 std::vector<int> Shuffled(int count, std::uint64_t seed);
+
+// The texts of a language table as the household's Hebrew interface has
+// them: count texts over the sections of screens, messages and lists
+// (ResourceID to text), Hebrew words with a Latin word or a number now and
+// then; text 50/30 holds the table's order ("2": visual).
+std::map<qint32, QString> MakeHebrewLanguageTexts(int count, std::uint64_t seed = 20261214);
 
 }  // namespace bench
