@@ -11,6 +11,7 @@
 
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
+#include "platform/ui/text_order.h"
 
 namespace {
 
@@ -146,8 +147,12 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
     if (box.width() < 1 || box.height() < 1) {
         return;
     }
-    int flags = Qt::AlignTop | Qt::AlignAbsolute | (singleLine ? Qt::TextSingleLine : Qt::TextWordWrap);
-    flags |= rightToLeft_ ? Qt::AlignRight : Qt::AlignLeft;
+    // The text starts at x in either direction: callers that lay out right
+    // to left work out each mirrored x themselves; the direction sets the
+    // reading order only.
+    const int flags = Qt::AlignTop | Qt::AlignLeft | Qt::AlignAbsolute |
+                      (singleLine ? Qt::TextSingleLine : Qt::TextWordWrap);
+    line = platform::TextForDrawing(line, rightToLeft_);
 
     QPainter painter(&surface_);
     painter.setClipRect(box);

@@ -1,5 +1,7 @@
 #include "foundation/ui_state.h"
 
+#include "platform/ui/text_order.h"
+
 namespace {
 FoundationUiState g_ui;
 }
@@ -13,4 +15,5 @@ void ResetFoundationUiState()
 {
     delete g_ui.ToolTipWindow.data();
     g_ui = FoundationUiState{};
+    platform::SetTextsInVisualOrder(false);
 }

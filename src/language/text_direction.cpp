@@ -9,6 +9,7 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/languages.h"
+#include "platform/ui/text_order.h"
 
 #include <algorithm>
 #include <utility>
@@ -198,6 +199,7 @@ bool SetReverseTextMode(bool convertFiles)
     if (!RightToLeftInterface()) {
         l.EffectiveReverseTextMode = ReverseTextModes::Visual;
         l.DisplayNeedsVisualOrder = true;
+        platform::SetTextsInVisualOrder(false);
         return false;
     }
     const qint32 setting = Settings().ReverseTextSetting;
@@ -213,6 +215,7 @@ bool SetReverseTextMode(bool convertFiles)
         converted = ReverseTextResult(ReverseTextModes::Logical);
         l.EffectiveReverseTextMode = ReverseTextModes::Logical;
     }
+    platform::SetTextsInVisualOrder(l.EffectiveReverseTextMode == ReverseTextModes::Visual);
     if (convertFiles && converted) {
         TextDirectionServices().ChangeFilesEncoding(99, 99, 1, false);
     }

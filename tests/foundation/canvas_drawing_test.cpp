@@ -390,14 +390,20 @@ TEST_F(CanvasTextTest, WordBreakUnlessSingleLine)
     EXPECT_LT(InkBox(canvas_, kWhite).bottom(), lineHeight);
 }
 
-TEST_F(CanvasTextTest, RightToLeftCanvasRightAlignsText)
+// Callers that lay out right to left work out the mirrored x themselves:
+// the direction sets the reading order, never where the text goes.
+TEST_F(CanvasTextTest, RightToLeftCanvasDrawsAtTheGivenX)
 {
+    canvas_.DrawText(20, 10, QStringLiteral("abc"), true);
+    const QImage leftToRight = canvas_.Surface().copy();
+    PrepareCanvas(canvas_, 200, 80);
     canvas_.SetRightToLeft(true);
     canvas_.DrawText(20, 10, QStringLiteral("abc"), true);
     const QRect ink = InkBox(canvas_, kWhite);
     ASSERT_FALSE(ink.isEmpty());
-    EXPECT_GE(ink.right(), 200 - 4);
-    EXPECT_GT(ink.left(), 150);
+    EXPECT_GE(ink.left(), 20);
+    EXPECT_LT(ink.left(), 24);
+    EXPECT_EQ(canvas_.Surface(), leftToRight);
 }
 
 TEST_F(CanvasTextTest, OpaqueTextFillsItsBackgroundWithTheBackColour)

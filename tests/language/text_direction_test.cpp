@@ -4,10 +4,12 @@
 
 #include "datastore/datastore_seams.h"
 #include "datastore/settings_state.h"
+#include "foundation/canvas.h"
 #include "foundation/text_measure.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language_table_support.h"
+#include "platform/ui/text_order.h"
 #include "testenv.h"
 
 using namespace table_test;
@@ -187,6 +189,38 @@ TEST_F(TextDirectionTest, PrintableTextsConvertLettersInAHebrewInterfaceOnly)
     EXPECT_EQ(HebrewPrintableText(QStringLiteral("abc")), QStringLiteral("abc"));
     UseLanguage(QStringLiteral("English"), 2);
     EXPECT_EQ(PrintableText(QStringLiteral("\u00e0b")), QStringLiteral("\u00e0b"));
+}
+
+// The same right-to-left text on a canvas: stored in logical order and
+// ordered by Qt, or stored in visual order (and, on a right-to-left canvas,
+// reversed whole for it as the painters do) and drawn as it stands.
+TEST_F(TextDirectionTest, VisualAndLogicalOrderDrawTheSamePixels)
+{
+    // A Hebrew word in both directions; a line that mixes in Latin runs is
+    // laid out right to left.
+    const QList<QPair<QString, bool>> cases = {
+        {kAbg, false}, {kAbg, true}, {QStringLiteral("\u05d0\u05d1 abc 12 \u05d2\u05d3"), true}};
+    const auto draw = [](const QString& text, bool rightToLeft, bool visual) {
+        platform::SetTextsInVisualOrder(visual);
+        OVCanvas canvas;
+        canvas.resize(240, 40);
+        canvas.SetFontName(PinnedFontFamily());
+        canvas.SetBackColor(0xFFFFFF);
+        canvas.Cls();
+        canvas.SetPenColor(0);
+        canvas.SetRightToLeft(rightToLeft);
+        canvas.DrawText(10, 5, text, true);
+        platform::SetTextsInVisualOrder(false);
+        return canvas.Surface().copy();
+    };
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    Language().EffectiveReverseTextMode = 2;
+    for (const auto& [logical, rightToLeft] : cases) {
+        const QString visual = ReverseRTLText(logical);
+        const QImage ordered = draw(logical, rightToLeft, false);
+        const QImage asStored = draw(rightToLeft ? ReverseIfRTL(visual) : visual, rightToLeft, true);
+        EXPECT_EQ(ordered, asStored) << logical.toStdString() << (rightToLeft ? " right to left" : "");
+    }
 }
 
 }  // namespace
