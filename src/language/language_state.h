@@ -47,6 +47,14 @@ struct LanguageState {
     // series of the finance values screen, 6 its provident-fund yields),
     // installed beside CurrentScreenType; until then 0.
     std::function<qint32()> CurrentScreenSubType;
+
+    // The letter form (TextEncoding) of the open language table: [0] for
+    // Hebrew, [1] for Russian; 0 until the re-encoding check reads it.
+    std::array<qint32, 2> RscEncodingTypes{0, 0};
+    // The letter form the script font draws. Qt draws Unicode Hebrew and
+    // Cyrillic in every font, so 2 unless the font choice says otherwise.
+    qint32 ScriptFontHebrewType = 2;
+    qint32 ScriptFontRussianType = 2;
 };
 
 LanguageState& Language();
