@@ -106,16 +106,13 @@ constexpr LamAlef kLamAlefs[] = {
     {0x0627, 0xFEFB, 0xFEFC},
 };
 
-constexpr char16_t kTableFirst = 0x0622;
-constexpr char16_t kTableLast = 0x064A;
-
 // Everything shaping looks up, by code in the Arabic block; built at compile
 // time, so each look-up is one index.
 struct ShapingTables {
     std::array<Joining, 256> joining{};
-    // Forms of U+0622 to U+064A as low bytes above U+FE00; 0 where the letter
-    // keeps its code (U+063B to U+0640).
-    std::array<std::array<std::uint8_t, 4>, kTableLast - kTableFirst + 1> forms{};
+    // Final, initial, medial and isolated form of each letter; 0 where a
+    // character keeps its code (U+063B to U+0640 and every non-letter).
+    std::array<std::array<char16_t, 4>, 256> forms{};
 };
 
 constexpr ShapingTables BuildShapingTables()
@@ -127,32 +124,35 @@ constexpr ShapingTables BuildShapingTables()
         }
     }
     for (const LetterForm& letter : kIsolatedForms) {
-        const std::uint8_t iso = letter.isolated;
+        const char16_t iso = kFormsBase + letter.isolated;
         const bool dual = tables.joining[letter.letter - kArabicBlock] == Dual;
         // A right-joining letter stands isolated where it would begin a word
         // and final where it would sit inside one.
-        tables.forms[letter.letter - kTableFirst] = {
-            std::uint8_t(iso + 1), dual ? std::uint8_t(iso + 2) : iso,
-            dual ? std::uint8_t(iso + 3) : std::uint8_t(iso + 1), iso};
+        tables.forms[letter.letter - kArabicBlock] = {char16_t(iso + 1), dual ? char16_t(iso + 2) : iso,
+                                                      char16_t(iso + (dual ? 3 : 1)), iso};
+    }
+    for (const PersianForms& letter : kPersianForms) {
+        tables.forms[letter.letter - kArabicBlock] = letter.forms;
     }
     return tables;
 }
 
 constexpr ShapingTables kShaping = BuildShapingTables();
 
-Joining JoiningOf(char16_t c)
+bool InArabicBlock(char16_t c)
 {
-    return c >= kArabicBlock && c < kArabicBlock + 256 ? kShaping.joining[c - kArabicBlock] : None;
+    return c >= kArabicBlock && c < kArabicBlock + 256;
 }
 
-const PersianForms* PersianLetter(char16_t c)
+Joining JoiningOf(char16_t c)
 {
-    for (const PersianForms& letter : kPersianForms) {
-        if (letter.letter == c) {
-            return &letter;
-        }
-    }
-    return nullptr;
+    return InArabicBlock(c) ? kShaping.joining[c - kArabicBlock] : None;
+}
+
+// The letter's form, or 0 when the character is not one shaping changes.
+char16_t FormOf(char16_t c, Form form)
+{
+    return InArabicBlock(c) ? kShaping.forms[c - kArabicBlock][form] : 0;
 }
 
 const LamAlef* LamAlefWith(char16_t c)
@@ -163,23 +163,6 @@ const LamAlef* LamAlefWith(char16_t c)
         }
     }
     return nullptr;
-}
-
-char16_t FormOf(char16_t c, Form form)
-{
-    if (c >= kTableFirst && c <= kTableLast) {
-        const std::uint8_t low = kShaping.forms[c - kTableFirst][form];
-        return low == 0 ? c : char16_t(kFormsBase + low);
-    }
-    if (const PersianForms* letter = PersianLetter(c)) {
-        return letter->forms[form];
-    }
-    return c;
-}
-
-bool IsShaped(char16_t c)
-{
-    return (c >= kTableFirst && c <= kTableLast) || c == kShadda || PersianLetter(c) != nullptr;
 }
 
 // The text brought to the form its font draws when the table holds the other.
@@ -258,7 +241,9 @@ QString ShapeArabic(const QString& text)
     auto at = [&](qsizetype i) { return text.at(i).unicode(); };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = at(i);
-        if (!IsShaped(c)) {
+        // Only letters with forms change; the shadda and everything else is
+        // copied.
+        if (FormOf(c, Isolated) == 0) {
             result.append(QChar(c));
             continue;
         }
@@ -285,10 +270,6 @@ QString ShapeArabic(const QString& text)
                 ++i;
                 continue;
             }
-        }
-        if (c == kShadda) {
-            result.append(QChar(c));
-            continue;
         }
         const Form form = previousJoins ? (nextJoins ? Medial : Final)
                                         : (nextJoins ? Initial : Isolated);
