@@ -48,7 +48,7 @@ struct LanguageState {
     // installed beside CurrentScreenType; until then 0.
     std::function<qint32()> CurrentScreenSubType;
 
-    // The letter form (TextEncoding) of the open language table: [0] for
+    // The letter form (TextEncodingType) of the open language table: [0] for
     // Hebrew, [1] for Russian; 0 until the re-encoding check reads it.
     std::array<qint32, 2> RscEncodingTypes{0, 0};
     // The letter form the script font draws. Qt draws Unicode Hebrew and

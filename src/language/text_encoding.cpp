@@ -169,9 +169,9 @@ const LamAlef* LamAlefWith(char16_t c)
 void MatchForm(QString& text, qint32 fontType, qint32 tableType, QString (*toUnicode)(const QString&),
                QString (*toCodePage)(const QString&))
 {
-    if (fontType == TextEncoding::Unicode && tableType == TextEncoding::CodePage) {
+    if (fontType == TextEncodingType::Unicode && tableType == TextEncodingType::CodePage) {
         text = toUnicode(text);
-    } else if (fontType == TextEncoding::CodePage && tableType == TextEncoding::Unicode) {
+    } else if (fontType == TextEncodingType::CodePage && tableType == TextEncodingType::Unicode) {
         text = toCodePage(text);
     }
 }
@@ -208,16 +208,16 @@ qint32 RscHebrewType()
 {
     const QString probe = Probe();
     if (probe.isEmpty() || probe.front() == QChar(kFinalMem) || probe.back() == QChar(kFinalMem)) {
-        return TextEncoding::Unicode;
+        return TextEncodingType::Unicode;
     }
-    return TextEncoding::CodePage;
+    return TextEncodingType::CodePage;
 }
 
 qint32 RscTextType()
 {
     const QString probe = Probe();
-    return !probe.isEmpty() && probe.front().unicode() < 256 ? TextEncoding::CodePage
-                                                               : TextEncoding::Unicode;
+    return !probe.isEmpty() && probe.front().unicode() < 256 ? TextEncodingType::CodePage
+                                                               : TextEncodingType::Unicode;
 }
 
 void MatchTextToFontEncoding(QString& text)

@@ -6,10 +6,10 @@
 #include <QString>
 
 // The form a text's Hebrew or Cyrillic letters take (TextEncodingType).
-namespace TextEncoding {
+namespace TextEncodingType {
 inline constexpr qint32 CodePage = 1;  // 8-bit letters: Hebrew 224-250, Cyrillic 192-255
 inline constexpr qint32 Unicode = 2;
-}  // namespace TextEncoding
+}  // namespace TextEncodingType
 
 // Each converter changes only its own letter range, so a text already in the
 // target form passes unchanged and a conversion may safely run twice.
