@@ -53,6 +53,13 @@ struct LanguageState {
     quint8 EffectiveReverseTextMode = 2;
     // True for a left-to-right language; set with EffectiveReverseTextMode.
     bool DisplayNeedsVisualOrder = true;
+    // The letter form (TextEncodingType) of the open language table: [0] for
+    // Hebrew, [1] for Russian; 0 until the re-encoding check reads it.
+    std::array<qint32, 2> RscEncodingTypes{0, 0};
+    // The letter form the script font draws. Qt draws Unicode Hebrew and
+    // Cyrillic in every font, so 2 unless the font choice says otherwise.
+    qint32 ScriptFontHebrewType = 2;
+    qint32 ScriptFontRussianType = 2;
 };
 
 LanguageState& Language();

@@ -8,6 +8,7 @@
 #include "foundation/error_report.h"
 #include "language/language_state.h"
 #include "language/text_direction.h"
+#include "language/text_encoding.h"
 
 namespace db = AFCoreDatabase;
 
@@ -79,13 +80,15 @@ int WholeNumber(const QString& part)
     return ok ? value : 0;
 }
 
-// The data store's look-ups of built-in names read this table.
+// The data store's look-ups of built-in names read this table, and its
+// re-encodings use the real converters from here on.
 void InstallLanguageSeams()
 {
     DataStoreSeams& seams = DataStoreServices();
     seams.FindLanguageText = LookUp;
     seams.FindLanguageTextNumber = FindResourceNumber;
     seams.ReverseIfRTL = ReverseIfRTL;
+    InstallTextEncodingSeams();
 }
 
 }  // namespace

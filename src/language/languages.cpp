@@ -2,6 +2,7 @@
 
 #include "datastore/settings_state.h"
 #include "foundation/error_report.h"
+#include "foundation/foundation_state.h"
 #include "foundation/site_address.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -140,10 +141,29 @@ bool RestoreLanguageResources()
     return OpenRscDatabase(AFCoreDatabase::ModeReadWrite);
 }
 
+int InterfaceCodePageOf(const QString& languageName)
+{
+    struct LanguageCodePage {
+        const char* language;
+        int codePage;
+    };
+    static constexpr LanguageCodePage kCodePages[] = {
+        {"Hebrew", 1255}, {"Arabic", 1256}, {"Persian", 1256},
+        {"Russian", 1251}, {"Greek", 1253},  {"Polish", 1250},
+    };
+    for (const LanguageCodePage& entry : kCodePages) {
+        if (languageName == QLatin1String(entry.language)) {
+            return entry.codePage;
+        }
+    }
+    return 1252;
+}
+
 void SetLanguageDefaults()
 {
     SettingsState& settings = Settings();
     const QString& name = settings.LanguageName;
+    Foundation().InterfaceCodePage = InterfaceCodePageOf(name);
     if (settings.KeyboardMode == 0) {
         settings.KeyboardMode =
             (name == QStringLiteral("Russian") || name == QStringLiteral("Hebrew")) ? 2 : 1;
@@ -185,9 +205,11 @@ bool OpenLanguageOrEnglish()
     CloseLanguageTable();
     if (useChosen && OpenRscDatabase(AFCoreDatabase::ModeReadWrite)) {
         SortRscLanguageDatabase();
+        Foundation().InterfaceCodePage = InterfaceCodePageOf(chosen);
         return state == kTableCurrent;
     }
     Settings().LanguageName = kEnglish;
+    Foundation().InterfaceCodePage = InterfaceCodePageOf(kEnglish);
     if (!OpenRscDatabase(AFCoreDatabase::ModeReadWrite)) {
         ShowMessage(QStringLiteral("RscEnglish.pdb is missing"));
         ShowMessage(QStringLiteral("Please reinstall the complete version of Coinharbor."));

@@ -29,8 +29,13 @@ void UseEnglishResources();
 bool RestoreLanguageResources();
 
 // Gives KeyboardMode and CharacterWidthMode their language's default when
-// they hold 0.
+// they hold 0, and Foundation().InterfaceCodePage the language's code page.
 void SetLanguageDefaults();
+
+// The single-byte Windows code page of a language's character set: 1255
+// Hebrew, 1256 Arabic and Persian, 1251 Russian, 1253 Greek, 1250 Polish,
+// 1252 every other (the double-byte ones included, which have none).
+int InterfaceCodePageOf(const QString& languageName);
 
 // Whether a language picked by the user can be used: a language without a
 // table yet, or whose table is missing or old, gets its message and False.

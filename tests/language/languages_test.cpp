@@ -3,7 +3,9 @@
 #include "language/languages.h"
 
 #include "datastore/settings_state.h"
+#include "foundation/foundation_state.h"
 #include "foundation/site_address.h"
+#include "foundation/text_routines.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language_test_support.h"
@@ -194,4 +196,41 @@ TEST_F(LanguagesTest, LanguageDefaultsFillOnlySettingsNotSetYet)
         EXPECT_EQ(Settings().KeyboardMode, c.keyboardAfter);
         EXPECT_EQ(Settings().CharacterWidthMode, c.widthAfter);
     }
+}
+
+TEST_F(LanguagesTest, TheLanguageSetsTheInterfaceCodePageEveryTime)
+{
+    struct Case {
+        QString language;
+        int codePage;
+    };
+    // Run in this order so that each case also undoes the one before.
+    for (const Case& c : {Case{"Hebrew", 1255}, Case{"English", 1252}, Case{"Arabic", 1256},
+                          Case{"Persian", 1256}, Case{"Russian", 1251}, Case{"Serbian", 1252},
+                          Case{"Greek", 1253}, Case{"Polish", 1250}, Case{"Japanese", 1252},
+                          Case{"hebrew", 1252}}) {
+        SCOPED_TRACE(c.language.toStdString());
+        Settings().LanguageName = c.language;
+        SetLanguageDefaults();
+        EXPECT_EQ(Foundation().InterfaceCodePage, c.codePage);
+    }
+    // What the site requests then send.
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    SetLanguageDefaults();
+    EXPECT_EQ(URLEncode(QStringLiteral("\u05d0\u05ea")), QStringLiteral("%E0%FA"));
+}
+
+TEST_F(LanguagesTest, OpeningTheLanguageTableSetsTheCodePageOfTheLanguageInUse)
+{
+    WriteTable(QStringLiteral("English"));
+    WriteTable(QStringLiteral("Russian"));
+    Settings().LanguageName = QStringLiteral("Russian");
+    ASSERT_TRUE(OpenLanguageOrEnglish());
+    EXPECT_EQ(Foundation().InterfaceCodePage, 1251);
+
+    // Hebrew has no table, so English is used and so is its code page.
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    EXPECT_FALSE(OpenLanguageOrEnglish());
+    EXPECT_EQ(Settings().LanguageName, QStringLiteral("English"));
+    EXPECT_EQ(Foundation().InterfaceCodePage, 1252);
 }
