@@ -8,6 +8,7 @@
 #include "foundation/text_measure.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
+#include "language/text_encoding.h"
 #include "language_table_support.h"
 #include "platform/ui/text_order.h"
 #include "testenv.h"
@@ -215,6 +216,14 @@ TEST_F(TextDirectionTest, VisualAndLogicalOrderDrawTheSamePixels)
     };
     Settings().LanguageName = QStringLiteral("Hebrew");
     Language().EffectiveReverseTextMode = 2;
+    // An Arabic word is stored shaped: its letters in their contextual forms.
+    const QString arabic = QStringLiteral("\u0633\u0644\u0627\u0645 \u0628\u0646\u0643");
+    for (const bool rightToLeft : {false, true}) {
+        const QImage ordered = draw(arabic, rightToLeft, false);
+        const QString visual = ReverseRTLText(ShapeArabic(arabic));
+        const QImage asStored = draw(rightToLeft ? ReverseIfRTL(visual) : visual, rightToLeft, true);
+        EXPECT_EQ(ordered, asStored) << "Arabic" << (rightToLeft ? " right to left" : "");
+    }
     for (const auto& [logical, rightToLeft] : cases) {
         const QString visual = ReverseRTLText(logical);
         const QImage ordered = draw(logical, rightToLeft, false);
