@@ -59,7 +59,6 @@ DataStoreSeams Placeholders()
     seams.ShapeArabic = Unchanged;
     seams.UnicodeToRussian = Unchanged;
     seams.RussianToUnicode = Unchanged;
-    seams.ReverseRTLText = Unchanged;
     return seams;
 }
 

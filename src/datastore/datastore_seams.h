@@ -58,7 +58,6 @@ struct DataStoreSeams {
     std::function<QString(const QString&)> ShapeArabic;
     std::function<QString(const QString&)> UnicodeToRussian;
     std::function<QString(const QString&)> RussianToUnicode;
-    std::function<QString(const QString&)> ReverseRTLText;
 };
 
 DataStoreSeams& DataStoreServices();

@@ -4,6 +4,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "foundation/text_measure.h"
 #include "foundation/error_report.h"
 
 #include <QDir>
@@ -160,6 +161,18 @@ db::Handle CreateRebuildFile(const QString& fileName, const QString& tableName,
     return handle;
 }
 
+// The records from the current one to the end, by identifier: a rewritten
+// text may move its record in the sort order, and a walk by position would
+// then convert a record twice or miss one.
+std::vector<qint32> RecordsFromHere(db::Handle handle)
+{
+    std::vector<qint32> records;
+    for (; !db::IsEOF(handle); db::MoveNext(handle)) {
+        records.push_back(db::CurrentRecordID(handle));
+    }
+    return records;
+}
+
 void ConvertField(db::Handle handle, qint32 fieldIndex,
                   const std::function<QString(const QString&)>& convert)
 {
@@ -169,14 +182,7 @@ void ConvertField(db::Handle handle, qint32 fieldIndex,
     if (FieldTypeName(handle, fieldIndex) != QStringLiteral("String")) {
         return;
     }
-    // The records are taken by identifier: a rewritten text may move its
-    // record in the sort order, and a walk by position would then convert a
-    // record twice or miss one.
-    std::vector<qint32> records;
-    for (; !db::IsEOF(handle); db::MoveNext(handle)) {
-        records.push_back(db::CurrentRecordID(handle));
-    }
-    for (const qint32 id : records) {
+    for (const qint32 id : RecordsFromHere(handle)) {
         if (!db::GoToRecordID(handle, id)) {
             continue;
         }
@@ -185,6 +191,13 @@ void ConvertField(db::Handle handle, qint32 fieldIndex,
         db::SetField(handle, fieldIndex, convert(text));
         db::UpdateRecord(handle);
     }
+}
+
+// A scrambled text (a stored login) begins with U+00B1 and decodes only in
+// the order it was written.
+QString ReorderedUnlessScrambled(const QString& text)
+{
+    return text.startsWith(QChar(0x00B1)) ? text : ReverseRTLText(text);
 }
 
 }  // namespace
@@ -295,37 +308,54 @@ void RecoverInterruptedRebuilds(const QString& folder)
 
 void ConvertHebrewField(db::Handle handle, qint32 fieldIndex, int mode, int visual)
 {
-    const DataStoreSeams& seams = DataStoreServices();
-    ConvertField(handle, fieldIndex, [&](const QString& text) {
-        QString converted = text;
-        if (mode == 1) {
-            converted = seams.UnicodeToHebrew(text);
-        } else if (mode == 2) {
-            converted = seams.HebrewToUnicode(text);
-        }
-        return visual == 1 ? seams.ReverseRTLText(converted) : converted;
-    });
+    ConvertField(handle, fieldIndex, [&](const QString& text) { return ConvertHebrewText(text, mode, visual); });
 }
 
 void ConvertArabicField(db::Handle handle, qint32 fieldIndex, int mode, int visual)
 {
-    const DataStoreSeams& seams = DataStoreServices();
-    ConvertField(handle, fieldIndex, [&](const QString& text) {
-        const QString converted = mode == 1 ? seams.ShapeArabic(text) : text;
-        return visual == 1 ? seams.ReverseRTLText(converted) : converted;
-    });
+    ConvertField(handle, fieldIndex, [&](const QString& text) { return ConvertArabicText(text, mode, visual); });
 }
 
 void ConvertRussianField(db::Handle handle, qint32 fieldIndex, int mode)
 {
+    ConvertField(handle, fieldIndex, [&](const QString& text) { return ConvertRussianText(text, mode); });
+}
+
+void ConvertTextFields(db::Handle handle, const std::function<QString(const QString&)>& convert)
+{
+    std::vector<qint32> textFields;
+    for (qint32 i = 0; i < db::FieldCount(handle); ++i) {
+        if (FieldTypeName(handle, i) == QStringLiteral("String")) {
+            textFields.push_back(i);
+        }
+    }
+    for (const qint32 id : RecordsFromHere(handle)) {
+        if (!db::GoToRecordID(handle, id)) {
+            continue;
+        }
+        db::EditRecord(handle);
+        for (const qint32 field : textFields) {
+            db::SetField(handle, field, convert(db::GetField(handle, field).toString()));
+        }
+        db::UpdateRecord(handle);
+    }
+}
+
+QString ConvertHebrewText(const QString& text, int mode, int visual)
+{
     const DataStoreSeams& seams = DataStoreServices();
-    ConvertField(handle, fieldIndex, [&](const QString& text) {
-        if (mode == 1) {
-            return seams.UnicodeToRussian(text);
-        }
-        if (mode == 2) {
-            return seams.RussianToUnicode(text);
-        }
-        return text;
-    });
+    const QString converted = mode == 1 ? seams.UnicodeToHebrew(text) : mode == 2 ? seams.HebrewToUnicode(text) : text;
+    return visual == 1 ? ReorderedUnlessScrambled(converted) : converted;
+}
+
+QString ConvertArabicText(const QString& text, int mode, int visual)
+{
+    const QString converted = mode == 1 ? DataStoreServices().ShapeArabic(text) : text;
+    return visual == 1 ? ReorderedUnlessScrambled(converted) : converted;
+}
+
+QString ConvertRussianText(const QString& text, int mode)
+{
+    const DataStoreSeams& seams = DataStoreServices();
+    return mode == 1 ? seams.UnicodeToRussian(text) : mode == 2 ? seams.RussianToUnicode(text) : text;
 }

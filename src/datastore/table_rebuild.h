@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Rebuilds the open table (handle, opened for reading and writing) with the
 // schema, keeping every field whose name and type the schema still has. The
 // new file is built beside the old one under fileName + "Tmp" and takes the
@@ -36,3 +38,11 @@ void ConvertHebrewField(AFCoreDatabase::Handle handle, qint32 fieldIndex, int mo
 void ConvertArabicField(AFCoreDatabase::Handle handle, qint32 fieldIndex, int mode, int visual);
 // Mode 1 Unicode to Windows Cyrillic letters, 2 back.
 void ConvertRussianField(AFCoreDatabase::Handle handle, qint32 fieldIndex, int mode);
+// The same conversions of one text. A text that begins with U+00B1 (a
+// scrambled login) is never reordered: it would no longer decode.
+QString ConvertHebrewText(const QString& text, int mode, int visual);
+QString ConvertArabicText(const QString& text, int mode, int visual);
+QString ConvertRussianText(const QString& text, int mode);
+// Every text field of every record from the current one to the end, each
+// record once however the conversion moves it in the sort order.
+void ConvertTextFields(AFCoreDatabase::Handle handle, const std::function<QString(const QString&)>& convert);

@@ -12,6 +12,7 @@
 #include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "money/money_state.h"
+#include "textconversion/stored_texts.h"
 
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)
@@ -23,6 +24,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     ResetSettingsState();
     ResetMoneyState();
     ResetLookupsState();
+    InstallTextConversion();
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;
