@@ -5,6 +5,8 @@
 
 namespace {
 
+PlaceholderPanelRequest g_panel;
+
 QString Unchanged(const QString& text)
 {
     return text;
@@ -41,6 +43,11 @@ DataStoreSeams Placeholders()
         }
     };
     seams.ShowStatusLabel = [](const QString&) {};
+    seams.OpenMessagePanel = [](const QString& msgAction, const QString& text,
+                                const QString& title, int buttons, bool dontAskBox) {
+        const int count = g_panel.count + 1;
+        g_panel = PlaceholderPanelRequest{msgAction, text, title, buttons, dontAskBox, count};
+    };
     seams.ShowNoticePanel = [](const QString&, const QString&) {};
     seams.HideNoticePanel = [] {};
     seams.DrawProgressBar = [](int, const QString&) {};
@@ -67,4 +74,10 @@ DataStoreSeams& DataStoreServices()
 void ResetDataStoreSeams()
 {
     g_seams = Placeholders();
+    g_panel = PlaceholderPanelRequest{};
+}
+
+PlaceholderPanelRequest& PlaceholderMessagePanel()
+{
+    return g_panel;
 }

@@ -7,7 +7,6 @@ namespace {
 std::map<int, DetailFieldEntry> g_placeholderFields;
 QStringList g_waitCaptions;
 bool g_waitShown = false;
-PlaceholderPanelRequest g_panel;
 PlaceholderPaymentsListState g_paymentsList;
 std::vector<double> g_progressBar;
 
@@ -23,11 +22,6 @@ MoneySeams Placeholders()
         g_waitShown = true;
     };
     seams.HideWaitLabel = [] { g_waitShown = false; };
-    seams.OpenMessagePanel = [](const QString& msgAction, const QString& text,
-                                const QString& title, int buttons, bool dontAskBox) {
-        const int count = g_panel.count + 1;
-        g_panel = PlaceholderPanelRequest{msgAction, text, title, buttons, dontAskBox, count};
-    };
     seams.SetPaymentsListAccount = [](qint32 accountId, quint8 part, qint32 currency) {
         g_paymentsList = PlaceholderPaymentsListState{accountId, part, currency};
     };
@@ -59,7 +53,6 @@ void ResetMoneySeams()
     g_placeholderFields.clear();
     g_waitCaptions.clear();
     g_waitShown = false;
-    g_panel = PlaceholderPanelRequest{};
     g_paymentsList = PlaceholderPaymentsListState{};
     g_progressBar.clear();
 }
@@ -82,11 +75,6 @@ QStringList& PlaceholderWaitLabel()
 bool& PlaceholderWaitLabelShown()
 {
     return g_waitShown;
-}
-
-PlaceholderPanelRequest& PlaceholderMessagePanel()
-{
-    return g_panel;
 }
 
 std::map<int, DetailFieldEntry>& PlaceholderDetailFields()

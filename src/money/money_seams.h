@@ -1,6 +1,6 @@
 // Calls from the money engine up into the subsystems built above it: the
-// record detail editor, the list screens, the message panel and the
-// dashboard. The editor installs its own functions; until it does, the
+// record detail editor, the list screens and the dashboard (the message
+// panel is the data store's seam, DataStoreServices().OpenMessagePanel). The editor installs its own functions; until it does, the
 // placeholders below stand in (docs/architecture.md lists them).
 #pragma once
 
@@ -32,12 +32,6 @@ struct MoneySeams {
     // PlaceholderWaitLabel() and nothing is shown.
     std::function<void(const QString& caption)> ShowWaitLabel;
     std::function<void()> HideWaitLabel;
-    // The message panel with a question whose answer runs later through the
-    // pending message action. Placeholder: the request goes into
-    // PlaceholderMessagePanel() and nothing is shown or answered.
-    std::function<void(const QString& msgAction, const QString& text, const QString& title,
-                       int buttons, bool dontAskBox)>
-        OpenMessagePanel;
     // After payments were rebuilt: the Payments screen shown again when it is
     // the current screen, and the balance panes of the dashboard refilled;
     // after the monthly sums were rebuilt, the chart panes redrawn.
@@ -65,16 +59,6 @@ struct MoneySeams {
         ChangeActionChild;
 };
 
-// What the message-panel placeholder was asked to show last.
-struct PlaceholderPanelRequest {
-    QString msgAction;
-    QString text;
-    QString title;
-    int buttons = 0;
-    bool dontAskBox = false;
-    int count = 0;  // how many requests came
-};
-
 MoneySeams& MoneyServices();
 // Every seam back to its placeholder, with an empty placeholder field table.
 void ResetMoneySeams();
@@ -84,7 +68,6 @@ std::map<int, DetailFieldEntry>& PlaceholderDetailFields();
 // hide is not added; WaitLabelShown says whether it is up).
 QStringList& PlaceholderWaitLabel();
 bool& PlaceholderWaitLabelShown();
-PlaceholderPanelRequest& PlaceholderMessagePanel();
 struct PlaceholderPaymentsListState {
     qint32 accountId = 0;
     quint8 part = 0;

@@ -1,5 +1,6 @@
 #include "money/recalculation.h"
 
+#include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -146,8 +147,8 @@ void ProgressLabel::RecordDone()
 
 void AskRecalculateAllPayments()
 {
-    MoneyServices().OpenMessagePanel(QStringLiteral("RAP"), GetResourceText(61, 152),
-                                     GetResourceText(62, 1), kYesNoButtons, false);
+    DataStoreServices().OpenMessagePanel(QStringLiteral("RAP"), GetResourceText(61, 152),
+                                         GetResourceText(62, 1), kYesNoButtons, false);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // monthly sums, on real tables.
 #include "schedule_test_support.h"
 
+#include "datastore/datastore_seams.h"
 #include "money/money_seams.h"
 #include "money/recalculation.h"
 
