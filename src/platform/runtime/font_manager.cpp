@@ -8,7 +8,7 @@
 #include <QRawFont>
 
 #include <cmath>
-#include <initializer_list>
+#include <array>
 #include <map>
 #include <tuple>
 
@@ -203,9 +203,9 @@ private:
     // Bold, else DemiBold or ExtraBold. A null text when the face has none.
     static QString PlainStyle(const QString& family, bool bold)
     {
-        const std::initializer_list<int> wanted =
-            bold ? std::initializer_list<int>{QFont::Bold, QFont::DemiBold, QFont::ExtraBold}
-                 : std::initializer_list<int>{QFont::Normal, QFont::Medium};
+        static constexpr std::array<int, 3> kBold{QFont::Bold, QFont::DemiBold, QFont::ExtraBold};
+        static constexpr std::array<int, 3> kNormal{QFont::Normal, QFont::Medium, QFont::Medium};
+        const std::array<int, 3>& wanted = bold ? kBold : kNormal;
         const QStringList styles = QFontDatabase::styles(family);
         for (const int weight : wanted) {
             for (const QString& style : styles) {
