@@ -121,19 +121,36 @@ TEST_F(RuntimeFontManagerTest, EnumerationOffersEachFaceByWeightAndClassOnce)
     std::vector<std::pair<QString, int>> seen;
     bool davidNormal = false;
     bool dejavuBold = false;
+    qint32 david = 0;
     for (qint32 font = all.FirstFont(); font != 0; font = all.NextFont()) {
         const std::pair<QString, int> key{fonts.GetFontName(font), fonts.GetFontWeight(font)};
         EXPECT_EQ(std::count(seen.begin(), seen.end(), key), 0) << key.first.toStdString();
         seen.push_back(key);
-        davidNormal |= key == std::pair<QString, int>{QString::fromLatin1(kDavid), 0};
+        if (key == std::pair<QString, int>{QString::fromLatin1(kDavid), 0}) {
+            davidNormal = true;
+            david = font;
+        }
         dejavuBold |= key == std::pair<QString, int>{QString::fromLatin1(kDejaVu), 1};
     }
     EXPECT_TRUE(davidNormal);
     EXPECT_TRUE(dejavuBold);
 
-    // The same handles come back from a second enumeration.
+    // The same handles come back from a second enumeration, and a size set
+    // on one of them goes to a handle of the caller's own.
     platform::FontList again = fonts.EnumerateFonts(-1);
     EXPECT_EQ(again.FirstFont(), all.FirstFont());
+    const qint32 first = david;
+    double before = 0;
+    fonts.GetFontSize(first, before);
+    qint32 resized = first;
+    fonts.SetFontSize(resized, before + 3);
+    EXPECT_NE(resized, first);
+    double size = 0;
+    fonts.GetFontSize(resized, size);
+    EXPECT_EQ(size, before + 3);
+    fonts.GetFontSize(first, size);
+    EXPECT_EQ(size, before);
+    EXPECT_EQ(fonts.GetFontName(resized), fonts.GetFontName(first));
 
     platform::FontList fixedPitch = fonts.EnumerateFonts(1);
     for (qint32 font = fixedPitch.FirstFont(); font != 0; font = fixedPitch.NextFont()) {

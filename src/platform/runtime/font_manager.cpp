@@ -109,6 +109,14 @@ public:
         if (entry == nullptr || !entry->scalable || points <= 0) {
             return;
         }
+        if (entry->enumerated) {
+            // Enumerated fonts are shared by every list that offers them: a
+            // size is set on a handle of the caller's own.
+            Entry own = *entry;
+            own.enumerated = false;
+            font = Add(std::move(own));
+            entry = Find(font);
+        }
         entry->font.setPointSizeF(points);
         entry->raw = QRawFont();
     }
@@ -189,6 +197,7 @@ private:
         bool bold = false;
         bool scalable = true;
         int fontClass = 0;
+        bool enumerated = false;  // handed out by EnumerateFonts, never resized
         QRawFont raw;  // made when coverage is first asked
     };
 
@@ -229,6 +238,7 @@ private:
         Entry entry;
         entry.face = family;
         entry.bold = bold;
+        entry.enumerated = true;
         entry.font = QFontDatabase::font(family, style, bitmapSize > 0 ? bitmapSize : int(kDefaultPoints));
         entry.font.setFamilies({family});
         FillFaceFacts(entry, style);

@@ -54,7 +54,9 @@ public:
     virtual int GetFontWeight(qint32 font) = 0;
     // False when the manager cannot tell (an unknown handle).
     virtual bool GetFontSize(qint32 font, double& points) = 0;
-    // May replace the handle; a fixed-size font keeps its size.
+    // May replace the handle: a font from an enumeration, which every
+    // enumeration hands out again, is never resized itself; the caller gets
+    // a handle of its own at the size. A fixed-size font keeps its size.
     virtual void SetFontSize(qint32& font, double points) = 0;
     // The extent of length characters of the text from start (0-based):
     // false, and 0 x 0, for an unknown handle.
