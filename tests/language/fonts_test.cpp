@@ -367,6 +367,39 @@ TEST_F(PinnedFontsTest, SignaturesAreEachFontsOwnWhateverTheMainWindowFont)
     EXPECT_FALSE(FontShowsText(david, QString()));
 }
 
+TEST_F(PinnedFontsTest, InstalledFontsAndTheirSizes)
+{
+    platform::ListControl list;
+    FillFontsList(list, true, QStringLiteral("David CLM"));
+    int david = -1;
+    int dejavu = -1;
+    for (int i = 0; i < list.count(); ++i) {
+        EXPECT_TRUE(list.text(i).startsWith(NameOf(list.itemData(i))));
+        if (list.text(i) == u"David CLM") {
+            david = i;
+        } else if (list.text(i) == u"DejaVu Sans") {
+            dejavu = i;
+        }
+    }
+    ASSERT_GE(david, 0);
+    ASSERT_GE(dejavu, 0);
+    EXPECT_TRUE(list.isSelected(david));
+    EXPECT_FALSE(list.isSelected(dejavu));
+
+    // DejaVu's "Mj" is 1.14 em wide: 20 pixels from 13 points on.
+    qint32 font = list.itemData(dejavu);
+    platform::ListControl sizes;
+    FillFontSizesList(sizes, true, font, QStringLiteral("10"));
+    QStringList texts;
+    for (int i = 0; i < sizes.count(); ++i) {
+        texts << sizes.text(i);
+        EXPECT_EQ(sizes.isSelected(i), sizes.text(i) == u"10");
+    }
+    EXPECT_EQ(texts.join(u' '), QStringLiteral("8 9 10 11 12"));
+    EXPECT_TRUE(CheckFontHeight(font));
+    EXPECT_EQ(PlaceholderMessagePanel().count, 0);
+}
+
 TEST_F(PinnedFontsTest, ASavedChoiceIsFoundAgainAndAStaleOneFallsBack)
 {
     OpenLanguage(QStringLiteral("English"));
