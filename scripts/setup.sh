@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev
-  fonts-dejavu-core
+  fonts-dejavu-core culmus
 )
 
 missing=()

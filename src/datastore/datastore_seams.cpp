@@ -7,6 +7,7 @@ namespace {
 
 QStringList g_waitCaptions;
 bool g_waitShown = false;
+PlaceholderPanelRequest g_panel;
 
 QString Unchanged(const QString& text)
 {
@@ -49,6 +50,11 @@ DataStoreSeams Placeholders()
         g_waitShown = true;
     };
     seams.HideWaitLabel = [] { g_waitShown = false; };
+    seams.OpenMessagePanel = [](const QString& msgAction, const QString& text,
+                                const QString& title, int buttons, bool dontAskBox) {
+        const int count = g_panel.count + 1;
+        g_panel = PlaceholderPanelRequest{msgAction, text, title, buttons, dontAskBox, count};
+    };
     seams.ShowNoticePanel = [](const QString&, const QString&) {};
     seams.HideNoticePanel = [] {};
     seams.DrawProgressBar = [](int, const QString&) {};
@@ -76,6 +82,7 @@ void ResetDataStoreSeams()
     g_seams = Placeholders();
     g_waitCaptions.clear();
     g_waitShown = false;
+    g_panel = PlaceholderPanelRequest{};
 }
 
 QStringList& PlaceholderWaitLabel()
@@ -86,4 +93,9 @@ QStringList& PlaceholderWaitLabel()
 bool& PlaceholderWaitLabelShown()
 {
     return g_waitShown;
+}
+
+PlaceholderPanelRequest& PlaceholderMessagePanel()
+{
+    return g_panel;
 }

@@ -35,6 +35,15 @@ struct DataStoreSeams {
     std::function<void(const QString& caption)> ShowWaitLabel;
     std::function<void()> HideWaitLabel;
 
+    // The message panel of the main window with a question or notice whose
+    // answer runs later through the pending message action (buttons as
+    // platform::MsgBox's; an empty title: none of its own), for every
+    // subsystem below the shell. Placeholder: the request goes into
+    // PlaceholderMessagePanel() and nothing is shown or answered.
+    std::function<void(const QString& msgAction, const QString& text, const QString& title,
+                       int buttons, bool dontAskBox)>
+        OpenMessagePanel;
+
     // The main window's notice panel without buttons (text, title), its
     // closing, and its progress bar (percent, text) while the category
     // table is verified. Placeholders: nothing is shown.
@@ -60,9 +69,20 @@ struct DataStoreSeams {
     std::function<QString(const QString&)> RussianToUnicode;
 };
 
+// What the message-panel placeholder was asked to show last.
+struct PlaceholderPanelRequest {
+    QString msgAction;
+    QString text;
+    QString title;
+    int buttons = 0;
+    bool dontAskBox = false;
+    int count = 0;  // how many requests came
+};
+
 DataStoreSeams& DataStoreServices();
-// Every seam back to its placeholder.
+// Every seam back to its placeholder (the placeholder panel request too).
 void ResetDataStoreSeams();
 // What the wait label's placeholders were given.
 QStringList& PlaceholderWaitLabel();
 bool& PlaceholderWaitLabelShown();
+PlaceholderPanelRequest& PlaceholderMessagePanel();

@@ -5,7 +5,6 @@
 namespace {
 
 std::map<int, DetailFieldEntry> g_placeholderFields;
-PlaceholderPanelRequest g_panel;
 PlaceholderPaymentsListState g_paymentsList;
 std::vector<double> g_progressBar;
 
@@ -15,11 +14,6 @@ MoneySeams Placeholders()
     seams.SetDetailFieldCode = [](int entry, qint32 code) { g_placeholderFields[entry].Code = code; };
     seams.SetDetailFieldText = [](int entry, const QString& text) {
         g_placeholderFields[entry].Text = text;
-    };
-    seams.OpenMessagePanel = [](const QString& msgAction, const QString& text,
-                                const QString& title, int buttons, bool dontAskBox) {
-        const int count = g_panel.count + 1;
-        g_panel = PlaceholderPanelRequest{msgAction, text, title, buttons, dontAskBox, count};
     };
     seams.SetPaymentsListAccount = [](qint32 accountId, quint8 part, qint32 currency) {
         g_paymentsList = PlaceholderPaymentsListState{accountId, part, currency};
@@ -50,7 +44,6 @@ void ResetMoneySeams()
 {
     g_seams = Placeholders();
     g_placeholderFields.clear();
-    g_panel = PlaceholderPanelRequest{};
     g_paymentsList = PlaceholderPaymentsListState{};
     g_progressBar.clear();
 }
@@ -63,11 +56,6 @@ PlaceholderPaymentsListState& PlaceholderPaymentsList()
 std::vector<double>& PlaceholderProgressBar()
 {
     return g_progressBar;
-}
-
-PlaceholderPanelRequest& PlaceholderMessagePanel()
-{
-    return g_panel;
 }
 
 std::map<int, DetailFieldEntry>& PlaceholderDetailFields()

@@ -1,7 +1,8 @@
 // Calls from the money engine up into the subsystems built above it: the
-// record detail editor, the list screens, the message panel and the
-// dashboard. The editor installs its own functions; until it does, the
-// placeholders below stand in (docs/architecture.md lists them).
+// record detail editor, the list screens and the dashboard (the wait label
+// and the message panel are the data store's seams). The editor installs
+// its own functions; until it does, the placeholders below stand in
+// (docs/architecture.md lists them).
 #pragma once
 
 #include "datastore/table_records.h"
@@ -27,12 +28,6 @@ struct MoneySeams {
     std::function<void(int entry, qint32 code)> SetDetailFieldCode;
     std::function<void(int entry, const QString& text)> SetDetailFieldText;
 
-    // The message panel with a question whose answer runs later through the
-    // pending message action. Placeholder: the request goes into
-    // PlaceholderMessagePanel() and nothing is shown or answered.
-    std::function<void(const QString& msgAction, const QString& text, const QString& title,
-                       int buttons, bool dontAskBox)>
-        OpenMessagePanel;
     // After payments were rebuilt: the Payments screen shown again when it is
     // the current screen, and the balance panes of the dashboard refilled;
     // after the monthly sums were rebuilt, the chart panes redrawn.
@@ -60,24 +55,11 @@ struct MoneySeams {
         ChangeActionChild;
 };
 
-// What the message-panel placeholder was asked to show last.
-struct PlaceholderPanelRequest {
-    QString msgAction;
-    QString text;
-    QString title;
-    int buttons = 0;
-    bool dontAskBox = false;
-    int count = 0;  // how many requests came
-};
-
 MoneySeams& MoneyServices();
 // Every seam back to its placeholder, with an empty placeholder field table.
 void ResetMoneySeams();
 // What the placeholders of the detail fields received, by entry number.
 std::map<int, DetailFieldEntry>& PlaceholderDetailFields();
-// The captions the wait-label placeholder received, in order ("" for a
-// hide is not added; WaitLabelShown says whether it is up).
-PlaceholderPanelRequest& PlaceholderMessagePanel();
 struct PlaceholderPaymentsListState {
     qint32 accountId = 0;
     quint8 part = 0;

@@ -147,8 +147,8 @@ void ProgressLabel::RecordDone()
 
 void AskRecalculateAllPayments()
 {
-    MoneyServices().OpenMessagePanel(QStringLiteral("RAP"), GetResourceText(61, 152),
-                                     GetResourceText(62, 1), kYesNoButtons, false);
+    DataStoreServices().OpenMessagePanel(QStringLiteral("RAP"), GetResourceText(61, 152),
+                                         GetResourceText(62, 1), kYesNoButtons, false);
 }
 
 namespace {

@@ -418,11 +418,11 @@ TEST_F(TableRebuildTest, ConversionsRewriteTextColumnsFromTheCurrentRecord)
                     {{"PersonID", 3}, {"PersonName", "d"}}});
     DataStoreSeams& seams = DataStoreServices();
     seams.UnicodeToHebrew = [](const QString& t) { return t + "H"; };
-    seams.HebrewToUnicode = [](const QString& t) { return t + "h"; };
+    // A right-to-left letter, so that the visual reordering shows.
+    seams.HebrewToUnicode = [](const QString& t) { return t + QStringLiteral("\u05d0"); };
     seams.ShapeArabic = [](const QString& t) { return t + "A"; };
     seams.UnicodeToRussian = [](const QString& t) { return t + "R"; };
     seams.RussianToUnicode = [](const QString& t) { return t + "r"; };
-    seams.ReverseRTLText = [](const QString& t) { return "<" + t + ">"; };
 
     db::Handle h = 0;
     ASSERT_TRUE(OpenPDBFile("Persons", h, OpenModeReadWrite, 0));
@@ -438,25 +438,40 @@ TEST_F(TableRebuildTest, ConversionsRewriteTextColumnsFromTheCurrentRecord)
         convert();
         return names();
     };
+    const QString alef = QStringLiteral("\u05d0");
     EXPECT_EQ(run([&] { ConvertHebrewField(h, 4, 1, 0); }), QStringList({"1:bH", "2:cH", "3:dH"}));
-    EXPECT_EQ(run([&] { ConvertHebrewField(h, 4, 2, 1); }), QStringList({"1:<bHh>", "2:<cHh>", "3:<dHh>"}));
-    EXPECT_EQ(run([&] { ConvertHebrewField(h, 4, 7, 0); }), QStringList({"1:<bHh>", "2:<cHh>", "3:<dHh>"}));
-    EXPECT_EQ(run([&] { ConvertArabicField(h, 4, 1, 1); }).value(0), QStringLiteral("1:<<bHh>A>"));
-    EXPECT_EQ(run([&] { ConvertArabicField(h, 4, 2, 0); }).value(0), QStringLiteral("1:<<bHh>A>"));
-    EXPECT_EQ(run([&] { ConvertRussianField(h, 4, 1); }).value(2), QStringLiteral("3:<<dHh>A>R"));
-    EXPECT_EQ(run([&] { ConvertRussianField(h, 4, 2); }).value(2), QStringLiteral("3:<<dHh>A>Rr"));
+    // Converted, then reordered for display: the right-to-left run first.
+    EXPECT_EQ(run([&] { ConvertHebrewField(h, 4, 2, 1); }),
+              QStringList({"1:" + alef + "bH", "2:" + alef + "cH", "3:" + alef + "dH"}));
+    EXPECT_EQ(run([&] { ConvertHebrewField(h, 4, 7, 0); }).value(0), "1:" + alef + "bH");
+    EXPECT_EQ(run([&] { ConvertArabicField(h, 4, 1, 1); }).value(0), "1:bHA" + alef);
+    EXPECT_EQ(run([&] { ConvertArabicField(h, 4, 2, 0); }).value(0), "1:bHA" + alef);
+    EXPECT_EQ(run([&] { ConvertRussianField(h, 4, 1); }).value(2), "3:dHA" + alef + "R");
+    EXPECT_EQ(run([&] { ConvertRussianField(h, 4, 2); }).value(2), "3:dHA" + alef + "Rr");
 
     // From the current record on only.
     ASSERT_TRUE(db::GoToRecordIndex(h, 2));
     ConvertRussianField(h, 4, 2);
-    EXPECT_EQ(names(), QStringList({"1:<<bHh>A>Rr", "2:<<cHh>A>Rr", "3:<<dHh>A>Rrr"}));
+    const QStringList converted = {"1:bHA" + alef + "Rr", "2:cHA" + alef + "Rr", "3:dHA" + alef + "Rrr"};
+    EXPECT_EQ(names(), converted);
 
     // A number field, a negative index and the field count do nothing.
     db::MoveFirst(h);
     ConvertHebrewField(h, 0, 1, 0);
     ConvertHebrewField(h, -1, 1, 0);
     ConvertHebrewField(h, db::FieldCount(h), 1, 0);
-    EXPECT_EQ(names(), QStringList({"1:<<bHh>A>Rr", "2:<<cHh>A>Rr", "3:<<dHh>A>Rrr"}));
+    EXPECT_EQ(names(), converted);
+
+    // A scrambled login (it begins with U+00B1) keeps its order: reordered,
+    // it would no longer decode.
+    const QString scrambled = QStringLiteral("\u00b1") + alef + QStringLiteral("b1");
+    ASSERT_TRUE(db::GoToRecordIndex(h, 0));
+    ASSERT_TRUE(db::EditRecord(h) && db::SetField(h, 4, scrambled) && db::UpdateRecord(h));
+    db::MoveFirst(h);
+    ConvertHebrewField(h, 4, 99, 1);
+    EXPECT_EQ(names().value(0), "1:" + scrambled);
+    EXPECT_EQ(ConvertArabicText(scrambled, 99, 1), scrambled);
+    EXPECT_EQ(ConvertHebrewText(alef + QStringLiteral("b1"), 99, 1), QStringLiteral("b1") + alef);
     db::CloseDatabase(h);
 }
 
@@ -483,12 +498,13 @@ TEST_F(TableRebuildTest, ARewrittenSortKeyConvertsEveryRecordOnce)
     db::CloseDatabase(h);
 }
 
-TEST_F(TableRebuildTest, PlaceholderConversionsLeaveTextsAsTheyAre)
+// Until a language table installs the converters, letters stay as they are.
+TEST_F(TableRebuildTest, PlaceholderConvertersLeaveLettersAsTheyAre)
 {
     MakeWithValues("UserVendors", UserVendorsSchema, {{{"VendorID", 1}, {"VendorName", "\u05d0\u05d1 shop"}}});
     db::Handle h = 0;
     ASSERT_TRUE(OpenPDBFile("UserVendors", h, OpenModeReadWrite, 0));
-    ConvertHebrewField(h, 1, 1, 1);
+    ConvertHebrewField(h, 1, 1, 0);
     db::MoveFirst(h);
     EXPECT_EQ(db::GetField(h, 1).toString(), QStringLiteral("\u05d0\u05d1 shop"));
     db::CloseDatabase(h);

@@ -9,6 +9,7 @@
 #include "foundation/foundation_state.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
+#include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "money/money_state.h"
@@ -21,6 +22,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     ResetFoundationUiState();
     ResetDataStoreState();
     ResetLanguageState();
+    ResetFontsState();
     ResetSettingsState();
     ResetMoneyState();
     ResetLookupsState();

@@ -1,0 +1,570 @@
+#include "language/fonts.h"
+
+#include "datastore/datastore_seams.h"
+#include "datastore/setting_defaults.h"
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "foundation/canvas.h"
+#include "foundation/error_report.h"
+#include "foundation/rounding.h"
+#include "foundation/text_measure.h"
+#include "foundation/ui_state.h"
+#include "language/fonts_state.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "language/list_helpers.h"
+#include "platform/runtime/font_manager.h"
+#include "platform/runtime/system_info.h"
+#include "platform/ui/messagebox.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using platform::FontManagerService;
+
+constexpr double kProbeSize = 15;
+constexpr char16_t kAlef = 0x05D0;
+// The Hebrew letters the 8-bit codes 224 to 250 stand for (code page 1255):
+// coverage asks whether the font draws Hebrew, which here is Unicode.
+constexpr char32_t kFirstHebrewLetter = 0x05D0;
+constexpr char32_t kLastHebrewLetter = 0x05EA;
+
+struct FaceSubstitute {
+    const char* named;
+    const char* platform;
+};
+
+// The Parts' faces do not exist on Linux; these packaged faces draw the
+// same scripts (Hebrew; Cyrillic, Latin, and the Arabic and Persian
+// presentation forms).
+constexpr std::array<FaceSubstitute, 3> kFaceSubstitutes{{
+    {"David", "David CLM"},
+    {"AGHlvCyrillic CMF", "DejaVu Sans"},
+    {"DIRide", "DejaVu Sans"},
+}};
+
+struct LanguageFontDefaults {
+    const char* face;
+    quint8 pointSize;
+    std::array<qint32, 2> params;
+    quint8 listTextOffset;
+};
+
+LanguageFontDefaults DefaultsFor(const QString& language)
+{
+    if (language == u"Hebrew") {
+        return {"David", 11, {31, 255}, 1};
+    }
+    if (language == u"Russian") {
+        return {"AGHlvCyrillic CMF", 12, {30, 255}, 0};
+    }
+    return {"DIRide", 12, {9, 255}, 0};
+}
+
+bool IsRightToLeftLanguage(const QString& language)
+{
+    return language == u"Arabic" || language == u"Hebrew" || language == u"Persian";
+}
+
+double FontSize(qint32 font)
+{
+    double points = 0;
+    FontManagerService().GetFontSize(font, points);
+    return points;
+}
+
+int TextWidthIn(qint32 font, const QString& text)
+{
+    int width = 0;
+    int height = 0;
+    FontManagerService().MeasureText(font, text, 0, int(text.size()), width, height);
+    return width;
+}
+
+// Runs the measure with the font at the probe size and gives the size back
+// (a font that reported no size keeps the probe size).
+template <typename Measure>
+auto AtProbeSize(qint32& font, Measure measure)
+{
+    const double remembered = FontSize(font);
+    FontManagerService().SetFontSize(font, kProbeSize);
+    const auto result = measure(font);
+    if (remembered != 0) {
+        FontManagerService().SetFontSize(font, remembered);
+    }
+    return result;
+}
+
+QString WholeNumberText(double value)
+{
+    return QString::number(qint64(RoundHalfEven(value)));
+}
+
+}  // namespace
+
+QString PlatformFaceName(const QString& faceName)
+{
+    for (const FaceSubstitute& substitute : kFaceSubstitutes) {
+        if (faceName.compare(QLatin1String(substitute.named), Qt::CaseInsensitive) == 0) {
+            return QString::fromLatin1(substitute.platform);
+        }
+    }
+    return faceName;
+}
+
+qint32 CreateNamedFont(const QString& faceName, double pointSize, qint32 hint1, qint32 hint2)
+{
+    return FontManagerService().CreateFont(PlatformFaceName(faceName), pointSize, hint1, hint2);
+}
+
+bool IsScalableFont(qint32& font)
+{
+    platform::FontManager& manager = FontManagerService();
+    const double remembered = FontSize(font);
+    bool scalable = false;
+    manager.SetFontSize(font, 12);
+    if (FontSize(font) == 12) {
+        manager.SetFontSize(font, 15);
+        scalable = FontSize(font) == 15;
+    }
+    if (remembered != 0) {
+        manager.SetFontSize(font, remembered);
+    }
+    return scalable;
+}
+
+void MeasureMj(qint32 font, int& width, int& height)
+{
+    FontManagerService().MeasureText(font, QStringLiteral("Mj"), 0, 2, width, height);
+}
+
+void FillFontsList(platform::ListControl& list, bool clear, const QString& currentEntry)
+{
+    if (clear) {
+        list.clear();
+    }
+    platform::FontManager& manager = FontManagerService();
+    platform::FontList fonts = manager.EnumerateFonts(-1);
+    for (qint32 font = fonts.FirstFont(); font != 0; font = fonts.NextFont()) {
+        qint32 probe = font;
+        if (!FontCoverage(probe).startsWith(QLatin1String("111"))) {
+            continue;
+        }
+        const QString face = FontManagerService().GetFontName(font);
+        QString entry = face;
+        if (!IsScalableFont(probe)) {
+            QString suffix = WholeNumberText(SafeGetFontSize(font));
+            if (face.contains(suffix)) {
+                suffix.clear();
+            }
+            if (FontManagerService().GetFontWeight(font) == 1) {
+                suffix += QLatin1Char('B');
+            }
+            if (!suffix.isEmpty()) {
+                entry += QLatin1Char('(') + suffix + QLatin1Char(')');
+            }
+        }
+        AddListItemSelected(list, entry, currentEntry);
+        list.setItemData(list.newIndex(), font);
+    }
+}
+
+void FillFontSizesList(platform::ListControl& list, bool clear, qint32& font, const QString& currentSize)
+{
+    if (clear) {
+        list.clear();
+    }
+    if (!IsScalableFont(font)) {
+        AddListItemSelected(list, WholeNumberText(SafeGetFontSize(font)), currentSize);
+        return;
+    }
+    const double remembered = FontSize(font);
+    for (int size = 8; size <= 28; ++size) {
+        FontManagerService().SetFontSize(font, size);
+        if (FontSize(font) != size) {
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        MeasureMj(font, width, height);
+        if (height >= 8 && height <= 20 && width < 20) {
+            AddListItemSelected(list, QString::number(size), currentSize);
+        }
+    }
+    FontManagerService().SetFontSize(font, remembered);
+}
+
+QString FontCoverage(qint32& font)
+{
+    platform::FontManager& manager = FontManagerService();
+    QString coverage;
+    const auto digit = [&](char32_t first, char32_t last) {
+        coverage += manager.HasGlyphRange(font, first, last) ? QLatin1Char('1') : QLatin1Char('0');
+    };
+    digit(U'0', U'9');
+    digit(U'A', U'Z');
+    digit(U'a', U'z');
+    manager.SetFontSize(font, kProbeSize);
+    digit(kFirstHebrewLetter, kLastHebrewLetter);
+    return coverage;
+}
+
+QString FontWidthSignature(qint32& font)
+{
+    // Measured in the font itself: through the main window's font every
+    // font would share one signature.
+    return AtProbeSize(font, [](qint32 probe) {
+        return QString::number(TextWidthIn(probe, QStringLiteral("a"))) + QLatin1Char('#') +
+               QString::number(TextWidthIn(probe, QString(QChar(kAlef))));
+    });
+}
+
+qint32 FontCode(qint32 font)
+{
+    platform::FontManager& manager = FontManagerService();
+    qint32 probe = font;
+    return manager.GetFontClass(font) + 16 * manager.GetFontWeight(font) + (IsScalableFont(probe) ? 256 : 0);
+}
+
+qint32 HebrewFontType(qint32& font)
+{
+    return AtProbeSize(font, [](qint32 probe) { return TextWidthIn(probe, QString(QChar(kAlef))) != 0 ? 2 : 1; });
+}
+
+qint32 RussianFontType(qint32& font)
+{
+    return HebrewFontType(font);
+}
+
+bool FontExists(const QString& faceName, double pointSize)
+{
+    const qint32 font = CreateNamedFont(faceName, pointSize);
+    return FontManagerService().GetFontName(font).compare(PlatformFaceName(faceName), Qt::CaseInsensitive) == 0;
+}
+
+bool FontShowsText(qint32 font, const QString& text)
+{
+    int width = 0;
+    int height = 0;
+    FontManagerService().MeasureText(font, text, 0, int(text.size()), width, height);
+    return width > 2 && height > 2;
+}
+
+bool TextsLookAlike(OVCanvas& canvas, qint32 font, const QString& text1, const QString& text2)
+{
+    platform::FontManager& manager = FontManagerService();
+    int width1 = 0;
+    int height1 = 0;
+    int width2 = 0;
+    int height2 = 0;
+    manager.MeasureText(font, text1, 0, 1, width1, height1);
+    manager.MeasureText(font, text2, 0, 1, width2, height2);
+    if (width1 != width2 || height1 != height2) {
+        return false;
+    }
+    // The canvas draws in its surface font: it takes the handle's face.
+    const QFont drawn = manager.QtFont(font);
+    canvas.SetCurrentFont(font);
+    canvas.SetFontName(drawn.family());
+    canvas.SetFontSize(float(drawn.pointSizeF()));
+    canvas.SetFontBold(drawn.bold());
+    canvas.SetBrushColor(0xFFFFFF);
+    canvas.SetBackColor(0xFFFFFF);
+    canvas.Cls();
+    canvas.SetPenColor(0);
+    canvas.DrawText(0, 0, text1, true);
+    canvas.DrawText(0, height1, text2, true);
+    for (int y = 0; y < height1; ++y) {
+        for (int x = 0; x < width1; ++x) {
+            if (canvas.Pixel(x, y) != canvas.Pixel(x, y + height1)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool FindFontByChoice(qint32& font, const QString& faceName, double pointSize, qint32 code,
+                      const QString& pattern)
+{
+    if (faceName.isEmpty()) {
+        return false;
+    }
+    platform::FontManager& manager = FontManagerService();
+    platform::FontList fonts = manager.EnumerateFonts(code % 16);
+    qint32 taken = 0;
+    for (qint32 candidate = fonts.FirstFont(); candidate != 0; candidate = fonts.NextFont()) {
+        if (FontManagerService().GetFontName(candidate) == faceName && FontCodeMatches(candidate, code) &&
+            FontMatchesPattern(candidate, pattern)) {
+            taken = candidate;
+            break;
+        }
+    }
+    if (taken == 0) {
+        return false;
+    }
+    if (pointSize > 0) {
+        FontManagerService().SetFontSize(taken, pointSize);
+    }
+    font = taken;
+    return true;
+}
+
+bool FontCodeMatches(qint32 font, qint32 code)
+{
+    platform::FontManager& manager = FontManagerService();
+    qint32 probe = font;
+    return manager.GetFontClass(font) == code % 16 && manager.GetFontWeight(font) == (code % 256) / 16 &&
+           IsScalableFont(probe) == ((code % 512) / 256 == 1);
+}
+
+bool FontMatchesPattern(qint32 font, const QString& pattern)
+{
+    const qsizetype comma = pattern.indexOf(QLatin1Char(','));
+    const QString coveragePart = comma < 0 ? pattern : pattern.left(comma);
+    const QString signaturePart = comma < 0 ? QString() : pattern.mid(comma + 1);
+    qint32 probe = font;
+    const QString coverage = FontCoverage(probe);
+    for (qsizetype i = 0; i < coveragePart.size(); ++i) {
+        const QChar wanted = coveragePart.at(i);
+        if (wanted != u'?' && (i >= coverage.size() || coverage.at(i) != wanted)) {
+            return false;
+        }
+    }
+    return signaturePart.isEmpty() || FontWidthSignature(probe).startsWith(signaturePart);
+}
+
+void SaveFontChoice(qint32 font, QString& faceName, qint16& pointSize, QString& pattern, qint32& code,
+                    qint32 settingId)
+{
+    pattern = FontCoverage(font) + QLatin1Char(',') + FontWidthSignature(font);
+    code = FontCode(font);
+    faceName = FontManagerService().GetFontName(font);
+    const qint16 size = qint16(RoundHalfEven(SafeGetFontSize(font)));
+    if (!IsScalableFont(font)) {
+        SaveDefault(settingId + 1, size);
+    }
+    pointSize = size;
+    SaveDefaultStr(settingId, faceName);
+    SaveDefaultStr(settingId + 2, pattern, code);
+}
+
+double SafeGetFontSize(qint32 font)
+{
+    double points = 0;
+    return FontManagerService().GetFontSize(font, points) ? points : 0;
+}
+
+quint8 ClampedFontSize(qint32 font)
+{
+    double points = 0;
+    if (!FontManagerService().GetFontSize(font, points) || points < 0) {
+        return 0;
+    }
+    return quint8(std::min(RoundHalfEven(points), 255.0));
+}
+
+qint32 LanguageCharacterSet(const QString& languageName)
+{
+    struct LanguageCharset {
+        const char16_t* language;
+        qint32 charset;
+    };
+    static constexpr std::array<LanguageCharset, 7> kCharsets{{
+        {u"Greek", 161},
+        {u"Hebrew", 177},
+        {u"Arabic", 178},
+        {u"Persian", 178},
+        {u"Russian", 204},
+        {u"Japanese", 128},
+        {u"Polish", 238},
+    }};
+    for (const LanguageCharset& entry : kCharsets) {
+        if (languageName == QStringView(entry.language)) {
+            return entry.charset;
+        }
+    }
+    return 0;
+}
+
+void SetDetailTextBoxFont()
+{
+    const int size = Fonts().FontPointSize != 0 ? Fonts().FontPointSize : 1;
+    Fonts().Services.SetDetailTextBox(size, 9);
+}
+
+void SetLanguageFonts()
+{
+    SortRscLanguageDatabase();
+    FontsState& fonts = Fonts();
+    const QString& language = Settings().LanguageName;
+    const LanguageFontDefaults defaults = DefaultsFor(language);
+    fonts.ScriptFontName = PlatformFaceName(QString::fromLatin1(defaults.face));
+    fonts.FontPointSize = defaults.pointSize;
+    fonts.ScriptFontParams = defaults.params;
+    fonts.ListTextOffset = defaults.listTextOffset;
+    fonts.FontRowFit = 1;
+    fonts.EditBoxOffset = 3;
+    const bool rightToLeft = IsRightToLeftLanguage(language);
+    FoundationUi().RightToLeftLayout = rightToLeft;
+    fonts.ListFontDefaultName = fonts.ScriptFontName;
+    fonts.ListFontDefaultSize = fonts.FontPointSize;
+    fonts.ListFontParams = fonts.ScriptFontParams;
+    // A language change back to left to right undoes an earlier mirroring.
+    fonts.Services.ApplyFormRightToLeft(rightToLeft && Settings().CharacterWidthMode == 1);
+}
+
+void SelectDisplayFonts()
+{
+    FontsState& fonts = Fonts();
+    const SettingsState& settings = Settings();
+    if (!FindFontByChoice(fonts.CurrentFont, settings.CurrentFontName, settings.CurrentFontSize,
+                          settings.CurrentFontCode, settings.CurrentFontCoverage)) {
+        fonts.CurrentFont = CreateNamedFont(fonts.ScriptFontName, fonts.FontPointSize, fonts.ScriptFontParams[0],
+                                            fonts.ScriptFontParams[1]);
+    }
+    fonts.FontPointSize = ClampedFontSize(fonts.CurrentFont);
+    FoundationUi().CurrentFont = fonts.CurrentFont;
+
+    if (!FindFontByChoice(fonts.ListFont, settings.ListFontName, settings.ListFontSize, settings.ListFontCode,
+                          settings.ListFontCoverage)) {
+        fonts.ListFont = CreateNamedFont(fonts.ListFontDefaultName, fonts.ListFontDefaultSize,
+                                         fonts.ListFontParams[0], fonts.ListFontParams[1]);
+    }
+    fonts.ListFontDefaultSize = ClampedFontSize(fonts.ListFont);
+
+    if (settings.ScriptFontSavedName.isEmpty()) {
+        fonts.ScriptFont = fonts.CurrentFont;
+    } else if (!FindFontByChoice(fonts.ScriptFont, settings.ScriptFontSavedName, settings.ScriptFontSize,
+                                 settings.ScriptFontCode, settings.ScriptFontCoverage)) {
+        fonts.ScriptFont = CreateNamedFont(fonts.ScriptFontName, fonts.FontPointSize, fonts.ScriptFontParams[0],
+                                           fonts.ScriptFontParams[1]);
+    }
+    fonts.ScriptFontHebrewType = HebrewFontType(fonts.ScriptFont);
+    if (settings.LanguageName == u"Russian") {
+        fonts.ScriptFontRussianType = RussianFontType(fonts.ScriptFont);
+    }
+}
+
+void ChangeFont()
+{
+    FontsState& fonts = Fonts();
+    const qint32 charset = LanguageCharacterSet(Settings().LanguageName);
+    for (OVCanvas* canvas : fonts.Services.CharacterSetCanvases()) {
+        if (canvas != nullptr) {
+            canvas->SetFontCharset(charset);
+        }
+    }
+    fonts.Services.DressControls(charset);
+
+    CalcLayoutMetrics();
+    const int rowHeight = LayoutMetrics().RowMetrics[0];
+    if (rowHeight == 0) {
+        ErrorReport(QStringLiteral("ChangeFont"), 100, QStringLiteral("Hight=") + QString::number(rowHeight),
+                    ReportRequest());
+    }
+    fonts.Services.SetMaxRecInPage();
+
+    if (OVCanvas* mainCanvas = fonts.Services.MainCanvas()) {
+        mainCanvas->SetCurrentFont(fonts.CurrentFont);
+    }
+    SetDetailTextBoxFont();
+    fonts.Services.SetDetailLabels(fonts.FontPointSize != 0 ? fonts.FontPointSize : 1,
+                                   LayoutMetrics().RowMetrics[1] + 3);
+
+    const auto& texts = Language().UITexts;
+    const int widest = std::max({GetTextWidth(texts[95]), GetTextWidth(texts[96]), GetTextWidth(texts[97])});
+    fonts.DetailButtonWidth = qint16(std::clamp(widest + 4, 60, 80));
+    fonts.DetailButtonTextOffset = 2;
+    fonts.DetailFirstPageTop = qint16(FoundationUi().EditRowHeight + 9);
+    fonts.FieldTextOffset = 1;
+
+    SetBottomBarLayout();
+
+    static constexpr std::array<const char*, 10> kTemplates{
+        "00/00/00", "00/00", "00", "0000", "00", "000", "0000", "0000000", "-0000000.00", "00/00"};
+    for (std::size_t i = 0; i < kTemplates.size(); ++i) {
+        fonts.TemplateWidths[i] = qint16(GetTextWidth(QString::fromLatin1(kTemplates[i])));
+    }
+
+    fonts.Services.CheckDavidFontSize();
+    SetKeyboardKeySize();
+}
+
+void SetBottomBarLayout()
+{
+    const int screenWidth = CurrentLayoutWindowSize().screenWidth;
+    const double f = screenWidth / 160.0;
+    static constexpr std::array<int, 8> kSteps{0, 22, 45, 68, 68, 90, 113, 136};
+    for (std::size_t i = 0; i < kSteps.size(); ++i) {
+        Fonts().BottomBarBounds[i] = qint16(RoundHalfEven(kSteps[i] * f));
+    }
+    // ListWidth, as the main window frame sets it.
+    Fonts().BottomBarBounds[8] = qint16(screenWidth - 1);
+}
+
+bool CheckFontHeight(qint32 font)
+{
+    qint32 probe = font;
+    if (IsScalableFont(probe)) {
+        return true;
+    }
+    int width = 0;
+    int height = 0;
+    MeasureMj(font, width, height);
+    if (height > 20) {
+        DataStoreServices().OpenMessagePanel(QString(), GetResourceText(61, 172), QString(), platform::MbOk,
+                                             false);
+        return false;
+    }
+    return true;
+}
+
+void WarnWindowsCodePage()
+{
+    static constexpr std::array<const char16_t*, 13> kLanguages{
+        u"ChineseSim", u"Chinese", u"French",     u"German", u"Spanish", u"Russian", u"Italian",
+        u"Arabic",     u"Persian", u"Portuguese", u"Dutch",  u"Korean",  u"Greek"};
+    if (platform::SystemAnsiCodePage() != 1255) {
+        return;
+    }
+    const QString& language = Settings().LanguageName;
+    const bool named = std::any_of(kLanguages.begin(), kLanguages.end(),
+                                   [&](const char16_t* name) { return language == QStringView(name); });
+    if (named) {
+        platform::MsgBox(QStringLiteral("You might need to change your Windows default character-set to see ") +
+                             language + QStringLiteral(" correctly!"),
+                         platform::MbOk, kProgramName);
+    }
+}
+
+void SetDefaultKeyboardSize()
+{
+    SoftKeyboardGeometryState& keyboard = Fonts().SoftKeyboardGeometry;
+    keyboard.KeyboardWidth = 234;
+    keyboard.KeypadWidth = 90;
+    keyboard.KeyWidth = 18;
+    keyboard.KeyHeight = 20;
+    keyboard.RowOffsets = {0, 27, 0, 27, 0};
+}
+
+void SetKeyboardKeySize()
+{
+    SetDefaultKeyboardSize();
+    SoftKeyboardGeometryState& keyboard = Fonts().SoftKeyboardGeometry;
+    const LayoutWindowSize size = CurrentLayoutWindowSize();
+    const int keyWidth = std::min(GetTextWidth(QStringLiteral("W")) + 3, (size.screenWidth - 1) / 13);
+    // The slash's width, not its height, as the keys always had.
+    const int keyHeight = std::min(GetTextWidth(QStringLiteral("/")) + 3, (size.screenHeight - 10) / 10);
+    if (13 * keyWidth < size.screenWidth && keyWidth > keyboard.KeyWidth) {
+        keyboard.KeyboardWidth = 13 * keyWidth;
+        keyboard.KeypadWidth = 5 * keyWidth;
+        keyboard.KeyWidth = keyWidth;
+        keyboard.RowOffsets[1] = keyboard.RowOffsets[3] = int(1.5 * keyWidth);
+    }
+    if (10 * keyHeight + 10 < size.screenHeight && keyHeight > keyboard.KeyHeight) {
+        keyboard.KeyHeight = keyHeight;
+    }
+}

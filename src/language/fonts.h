@@ -1,0 +1,62 @@
+// Fonts and character sets: recognising a font again from run to run (its
+// face, its code and a pattern of glyph coverage and widths), the font and
+// size lists of the options, the language's default fonts, the character
+// set of the window's controls, and the sizes the painters derive from the
+// font. Fonts are handles of the runtime's font manager
+// (platform/runtime/font_manager.h); state in Fonts() (fonts_state.h).
+#pragma once
+
+#include "platform/ui/list_control.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class OVCanvas;
+
+// The face this system has for a face the program names: "David" is
+// "David CLM" (culmus), "AGHlvCyrillic CMF" and "DIRide" are "DejaVu Sans"
+// (fonts-dejavu-core); any other name is itself. Every font the program
+// creates by name goes through it, so must every comparison with those
+// names.
+QString PlatformFaceName(const QString& faceName);
+// A font of the face (through PlatformFaceName) at the size in points.
+qint32 CreateNamedFont(const QString& faceName, double pointSize, qint32 hint1 = 0, qint32 hint2 = 0);
+
+bool IsScalableFont(qint32& font);
+void MeasureMj(qint32 font, int& width, int& height);
+void FillFontsList(platform::ListControl& list, bool clear, const QString& currentEntry);
+void FillFontSizesList(platform::ListControl& list, bool clear, qint32& font, const QString& currentSize);
+// Four "1"/"0": digits, capitals, small letters, Hebrew letters (the last
+// tested at size 15, which the font keeps).
+QString FontCoverage(qint32& font);
+// Width of "a", "#", width of alef, at size 15 in this font.
+QString FontWidthSignature(qint32& font);
+qint32 FontCode(qint32 font);
+qint32 HebrewFontType(qint32& font);
+qint32 RussianFontType(qint32& font);
+bool FontExists(const QString& faceName, double pointSize);
+bool FontShowsText(qint32 font, const QString& text);
+bool TextsLookAlike(OVCanvas& canvas, qint32 font, const QString& text1, const QString& text2);
+bool FindFontByChoice(qint32& font, const QString& faceName, double pointSize, qint32 code,
+                      const QString& pattern);
+bool FontCodeMatches(qint32 font, qint32 code);
+bool FontMatchesPattern(qint32 font, const QString& pattern);
+void SaveFontChoice(qint32 font, QString& faceName, qint16& pointSize, QString& pattern, qint32& code,
+                    qint32 settingId);
+double SafeGetFontSize(qint32 font);
+quint8 ClampedFontSize(qint32 font);
+
+// The character set a language's controls are given (0 when none is
+// named).
+qint32 LanguageCharacterSet(const QString& languageName);
+
+void SetDetailTextBoxFont();
+void SetLanguageFonts();
+void SelectDisplayFonts();
+void ChangeFont();
+void SetBottomBarLayout();
+bool CheckFontHeight(qint32 font);
+void WarnWindowsCodePage();
+// Keyboard 234 wide, keypad 90 wide, keys 18 x 20, row offsets 0, 27, 0, 27, 0.
+void SetDefaultKeyboardSize();
+void SetKeyboardKeySize();

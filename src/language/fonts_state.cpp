@@ -1,0 +1,52 @@
+#include "language/fonts_state.h"
+
+namespace {
+
+PlaceholderFontCallLog g_log;
+
+FontSeams Placeholders()
+{
+    FontSeams seams;
+    seams.CharacterSetCanvases = [] { return std::vector<OVCanvas*>{}; };
+    seams.MainCanvas = []() -> OVCanvas* { return nullptr; };
+    seams.DressControls = [](qint32 charset) { g_log.charsets.push_back(charset); };
+    seams.SetDetailTextBox = [](int size, int height) {
+        g_log.detailTextBoxSize = size;
+        g_log.detailTextBoxHeight = height;
+    };
+    seams.SetDetailLabels = [](int size, int height) {
+        g_log.detailLabelSize = size;
+        g_log.detailLabelHeight = height;
+    };
+    seams.SetMaxRecInPage = [] { ++g_log.maxRecInPageCalls; };
+    seams.ApplyFormRightToLeft = [](bool on) { g_log.formRightToLeft.push_back(on); };
+    seams.CheckDavidFontSize = [] { ++g_log.davidSizeChecks; };
+    return seams;
+}
+
+FontsState Fresh()
+{
+    FontsState fonts;
+    fonts.Services = Placeholders();
+    return fonts;
+}
+
+FontsState g_fonts = Fresh();
+
+}  // namespace
+
+FontsState& Fonts()
+{
+    return g_fonts;
+}
+
+void ResetFontsState()
+{
+    g_fonts = Fresh();
+    g_log = PlaceholderFontCallLog{};
+}
+
+PlaceholderFontCallLog& PlaceholderFontCalls()
+{
+    return g_log;
+}
