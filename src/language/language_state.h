@@ -56,10 +56,6 @@ struct LanguageState {
     // The letter form (TextEncodingType) of the open language table: [0] for
     // Hebrew, [1] for Russian; 0 until the re-encoding check reads it.
     std::array<qint32, 2> RscEncodingTypes{0, 0};
-    // The letter form the script font draws. Qt draws Unicode Hebrew and
-    // Cyrillic in every font, so 2 unless the font choice says otherwise.
-    qint32 ScriptFontHebrewType = 2;
-    qint32 ScriptFontRussianType = 2;
 };
 
 LanguageState& Language();

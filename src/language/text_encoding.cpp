@@ -2,6 +2,7 @@
 
 #include "datastore/datastore_seams.h"
 #include "datastore/settings_state.h"
+#include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 
@@ -224,12 +225,11 @@ void MatchTextToFontEncoding(QString& text)
 {
     const QString& language = Settings().LanguageName;
     const LanguageState& state = Language();
+    const FontsState& fonts = Fonts();
     if (language == QStringLiteral("Hebrew")) {
-        MatchForm(text, state.ScriptFontHebrewType, state.RscEncodingTypes[0], HebrewToUnicode,
-                  UnicodeToHebrew);
+        MatchForm(text, fonts.ScriptFontHebrewType, state.RscEncodingTypes[0], HebrewToUnicode, UnicodeToHebrew);
     } else if (language == QStringLiteral("Russian")) {
-        MatchForm(text, state.ScriptFontRussianType, state.RscEncodingTypes[1], RussianToUnicode,
-                  UnicodeToRussian);
+        MatchForm(text, fonts.ScriptFontRussianType, state.RscEncodingTypes[1], RussianToUnicode, UnicodeToRussian);
     }
 }
 

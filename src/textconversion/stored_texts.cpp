@@ -8,6 +8,8 @@
 #include "datastore/table_modules.h"
 #include "datastore/table_rebuild.h"
 #include "foundation/error_report.h"
+#include "language/fonts.h"
+#include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
@@ -425,7 +427,8 @@ void CheckEncodingChange(bool force, bool& changed)
     const QString& language = Settings().LanguageName;
     LanguageState& l = Language();
     if (language == QLatin1String("Hebrew")) {
-        const qint32 fontType = l.ScriptFontHebrewType;
+        // The letters the display font draws.
+        const qint32 fontType = HebrewFontType(Fonts().CurrentFont);
         const qint32 stored = RscHebrewType();
         l.RscEncodingTypes[0] = stored;
         const qint32 wanted = Settings().TextEncoding;

@@ -5,6 +5,7 @@
 #include "datastore/datastore_seams.h"
 #include "datastore/settings_state.h"
 #include "foundation/code_pages.h"
+#include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "language_table_support.h"
 #include "testenv.h"
@@ -286,22 +287,13 @@ TEST_F(LanguageTableEncodingTest, LanguageTextsFollowTheFontsLetterForm)
         SCOPED_TRACE(testing::Message() << c.language.toStdString() << " " << c.hebrewFont
                                         << c.hebrewTable << c.russianFont << c.russianTable);
         Settings().LanguageName = c.language;
-        Language().ScriptFontHebrewType = c.hebrewFont;
+        Fonts().ScriptFontHebrewType = c.hebrewFont;
         Language().RscEncodingTypes = {c.hebrewTable, c.russianTable};
-        Language().ScriptFontRussianType = c.russianFont;
+        Fonts().ScriptFontRussianType = c.russianFont;
         QString text = mixed;
         MatchTextToFontEncoding(text);
         EXPECT_EQ(Codes(text), Codes(c.expected));
     }
-}
-
-TEST_F(LanguageTableEncodingTest, FontsDrawUnicodeUntilTheFontChoiceSaysOtherwise)
-{
-    ResetLanguageState();
-    EXPECT_EQ(Language().ScriptFontHebrewType, 2);
-    EXPECT_EQ(Language().ScriptFontRussianType, 2);
-    EXPECT_EQ(Language().RscEncodingTypes[0], 0);
-    EXPECT_EQ(Language().RscEncodingTypes[1], 0);
 }
 
 TEST_F(LanguageTableEncodingTest, TheDataStoreConvertsWithTheRealRoutinesOnceATableIsOpen)

@@ -6,12 +6,14 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_schemas.h"
 #include "foundation/text_measure.h"
+#include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
 #include "language/text_encoding.h"
 #include "language_table_support.h"
 #include "money/account_tables.h"
+#include "platform/runtime/font_manager.h"
 #include "platform/tablestore/store_tuning.h"
 #include "testenv.h"
 
@@ -251,7 +253,8 @@ TEST_F(StoredTextsTest, TheStartBringsTheTextsToTheWantedLetters)
     CheckEncodingChange(false, changed);
     EXPECT_FALSE(changed);
 
-    // Automatic: the letters the font draws (Unicode here).
+    // Automatic: the letters the display font draws (Unicode here).
+    Fonts().CurrentFont = platform::FontManagerService().CreateFont(PinnedFontFamily(), 11.25, 0, 0);
     Settings().TextEncoding = 0;
     CheckEncodingChange(false, changed);
     EXPECT_TRUE(changed);
