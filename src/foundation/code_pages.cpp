@@ -42,3 +42,16 @@ QList<int> AnsiCodes(const QString& text, int codePage)
     }
     return codes;
 }
+
+QString FromAnsiCodes(const QList<int>& codes, int codePage)
+{
+    QByteArray bytes;
+    bytes.reserve(codes.size());
+    for (const int c : codes) {
+        bytes.append(char(c & 0xFF));
+    }
+    QStringDecoder decoder(QStringLiteral("windows-%1").arg(codePage).toLatin1().constData(),
+                           QStringConverter::Flag::Stateless);
+    const QString text = decoder.isValid() ? decoder.decode(bytes) : QString();
+    return text.size() == codes.size() ? text : QString::fromLatin1(bytes);
+}

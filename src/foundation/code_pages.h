@@ -9,3 +9,6 @@
 // unit that the code page cannot write, as the system has always given. A
 // code page this build cannot convert is read as Latin-1.
 QList<int> AnsiCodes(const QString& text, int codePage);
+// The text of the codes in the code page (a code page this build cannot
+// convert is read as Latin-1).
+QString FromAnsiCodes(const QList<int>& codes, int codePage);

@@ -53,6 +53,14 @@ struct LanguageState {
     quint8 EffectiveReverseTextMode = 2;
     // True for a left-to-right language; set with EffectiveReverseTextMode.
     bool DisplayNeedsVisualOrder = true;
+
+    // The soft keyboard's rows of keys, one character a key: [0] digits,
+    // [1..3] the native letters, [4..6] Latin, [7..9] Latin capitals,
+    // [10..12] native capitals (Russian).
+    std::array<QString, 13> SoftKeyboardLayout;
+    // Arabic, Persian and Russian: the top row's first key, the caption of
+    // the native letter key, the key in place of "@".
+    std::array<QString, 3> SoftKeyboardExtraKeys;
     // The letter form (TextEncodingType) of the open language table: [0] for
     // Hebrew, [1] for Russian; 0 until the re-encoding check reads it.
     std::array<qint32, 2> RscEncodingTypes{0, 0};

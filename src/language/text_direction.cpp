@@ -228,6 +228,11 @@ void ApplyReverseTextSetting(bool convertFiles)
         return;
     }
     LoadCommonTexts();
+    RefillCategoryAndAccountPickers();
+}
+
+void RefillCategoryAndAccountPickers()
+{
     FillSubCategories(TextDirectionServices().CategoryPicker(), 0, true, QString());
     FillAccountsList(TextDirectionServices().AccountPicker());
 }

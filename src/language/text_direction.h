@@ -29,6 +29,9 @@ bool ReverseTextResult(quint8 requested);
 bool IsFullReverseText(qint32 section, qint32 number);
 // SetReverseTextMode, then the texts and pickers that show the table.
 void ApplyReverseTextSetting(bool convertFiles);
+// The category picker with the top-level categories, the account picker
+// with the accounts.
+void RefillCategoryAndAccountPickers();
 // A language text, and any text, prepared for a display that does not
 // order right-to-left text itself (menu captions, VisualTextOrder).
 QString GetDisplayText(qint32 section, qint32 number);
