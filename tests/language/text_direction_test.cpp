@@ -13,6 +13,8 @@
 #include "platform/ui/text_order.h"
 #include "testenv.h"
 
+#include <algorithm>
+
 using namespace table_test;
 
 namespace {
@@ -20,6 +22,12 @@ namespace {
 // Hebrew letters alef, bet, gimel.
 const QString kAbg = QStringLiteral("\u05d0\u05d1\u05d2");
 const QString kGba = QStringLiteral("\u05d2\u05d1\u05d0");
+
+QString Reversed(QString text)
+{
+    std::reverse(text.begin(), text.end());
+    return text;
+}
 
 class TextDirectionTest : public DataFolderTest {
 protected:
@@ -153,6 +161,34 @@ TEST_F(TextDirectionTest, TheLanguageTableFollowsTheSettingOnceOnly)
     EXPECT_EQ(Language().EffectiveReverseTextMode, 2);
     EXPECT_TRUE(Language().DisplayNeedsVisualOrder);
     EXPECT_EQ(GetResourceText(50, 30), QStringLiteral("2"));
+}
+
+// The test tables of the right-to-left languages turned to visual order and
+// back: every text as it was, the keyboard section never touched.
+TEST_F(TextDirectionTest, TheLanguageTablesTurnToVisualAndBack)
+{
+    for (const char* language : {"Hebrew", "Arabic", "Persian"}) {
+        SCOPED_TRACE(language);
+        db::CloseDatabase(Language().LanguageTableHandle);
+        Language().LanguageTableHandle = 0;
+        OpenFixtureLanguage(QString::fromUtf8(language));
+        const QString plain = GetResourceText(61, 1);   // outside the full-reverse list
+        const QString full = GetResourceText(61, 76);   // inside it
+        const QString keys = GetResourceText(50, 10);
+        const QString menu = GetResourceText(0, 53);
+        Settings().ReverseTextSetting = 2;
+        ASSERT_TRUE(SetReverseTextMode(false));
+        EXPECT_EQ(GetResourceText(61, 1), ReverseRTLText(plain));
+        EXPECT_EQ(GetResourceText(61, 76), ReverseRTLText(Reversed(full)));
+        EXPECT_EQ(GetResourceText(50, 10), keys);
+        EXPECT_EQ(GetResourceText(0, 53), ReverseRTLText(Reversed(menu)));
+        Settings().ReverseTextSetting = 1;
+        ASSERT_TRUE(SetReverseTextMode(false));
+        EXPECT_EQ(GetResourceText(61, 1), plain);
+        EXPECT_EQ(GetResourceText(61, 76), full);
+        EXPECT_EQ(GetResourceText(0, 53), menu);
+        EXPECT_EQ(GetResourceText(50, 30), QStringLiteral("1"));
+    }
 }
 
 TEST_F(TextDirectionTest, AnUnknownOrderEndsARightToLeftInterfaceOnly)

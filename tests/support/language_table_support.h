@@ -6,6 +6,8 @@
 #include "datastore/settings_state.h"
 #include "language/language_tables.h"
 
+#include <QFile>
+
 #include <map>
 
 namespace table_test {
@@ -28,6 +30,23 @@ inline void OpenLanguageTable(const QString& language, const std::map<qint32, QS
         ASSERT_TRUE(db::UpdateRecord(h));
     }
     db::CloseDatabase(h);
+    Settings().LanguageName = language;
+    ASSERT_TRUE(OpenRscDatabase(OpenModeReadWrite));
+    SortRscLanguageDatabase();
+}
+
+// A test language table of tests/fixtures/lang copied into the program
+// folder and opened as at start-up (the language becomes the interface's).
+inline void OpenFixtureLanguage(const QString& language)
+{
+    const QString name = QStringLiteral("Rsc") + language;
+    bool removed = false;
+    db::DeleteDatabase(TablePath(name, true), removed);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(COINHARBOR_FIXTURE_DIR "/") + name + QStringLiteral(".pdb"),
+                            TablePath(name, true) + QStringLiteral(".pdb")))
+        << language.toStdString();
+    QFile::setPermissions(TablePath(name, true) + QStringLiteral(".pdb"),
+                          QFile::ReadOwner | QFile::WriteOwner);
     Settings().LanguageName = language;
     ASSERT_TRUE(OpenRscDatabase(OpenModeReadWrite));
     SortRscLanguageDatabase();

@@ -4,6 +4,7 @@
 
 #include "datastore/datastore_seams.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_rebuild.h"
 #include "datastore/table_schemas.h"
 #include "foundation/text_measure.h"
 #include "language/fonts_state.h"
@@ -201,6 +202,62 @@ TEST_F(StoredTextsTest, ArabicIsShapedOnlyWhenAsked)
     EXPECT_TRUE(Texts(QStringLiteral("Persons")).contains(QStringLiteral("4:\u0633\u0644\u0627\u0645")));
     ChangeFilesEncoding(EncodingTableSet::Persons, EncodingChange::ToCodePage, 0, false);
     EXPECT_TRUE(Texts(QStringLiteral("Persons")).contains(QStringLiteral("4:") + ShapeArabic(QStringLiteral("\u0633\u0644\u0627\u0645"))));
+}
+
+// Every language with a converter, every change, with and without
+// reordering: each text converted once by its language's converter, the
+// language table's letters too (never its order), the tables sorted by a
+// converted text included.
+TEST_F(StoredTextsTest, EachLanguageConvertsEveryTextOnce)
+{
+    struct Case {
+        const char* language;
+        QString word;
+        std::function<QString(const QString&, int change, int reverse)> convert;
+    };
+    const QString russian = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 12");
+    const QString arabic = QStringLiteral("\u0633\u0644\u0627\u0645 12");
+    const Case cases[] = {
+        {"Hebrew", kBank, [](const QString& t, int c, int r) { return ConvertHebrewText(t, c, r); }},
+        {"Russian", russian, [](const QString& t, int c, int) { return ConvertRussianText(t, c); }},
+        {"Arabic", arabic, [](const QString& t, int c, int r) { return ConvertArabicText(t, c, r); }},
+    };
+    for (const Case& c : cases) {
+        for (const int change : {EncodingChange::ToCodePage, EncodingChange::ToUnicode, EncodingChange::ReorderOnly}) {
+            for (const int reverse : {0, 1}) {
+                SCOPED_TRACE(std::string(c.language) + " change " + std::to_string(change) + " reverse " +
+                             std::to_string(reverse));
+                CloseLanguageTable();
+                AccountRecord a1;
+                a1.AccountID = 1;
+                a1.Name = c.word;
+                AccountRecord a2;
+                a2.AccountID = 2;
+                a2.Name = QStringLiteral("a ") + c.word;
+                MakeRecordTable(QStringLiteral("Accounts"), AccountsSchema, QList<AccountRecord>{a2, a1});
+                db::Handle h = 0;
+                ASSERT_TRUE(OpenPDBFile(QStringLiteral("Accounts"), h, OpenModeReadWrite, 0));
+                ASSERT_TRUE(db::SortTable(h, AccountsSortKeys));
+                db::CloseDatabase(h);
+                PaymentRecord p;
+                p.Description = c.word;
+                MakeRecordTable(QStringLiteral("P1"), PaymentsSchema, QList<PaymentRecord>{p});
+                MakeTable(QStringLiteral("Persons"), PersonsSchema, {{{0, qint32(5)}, {4, c.word}}});
+                LocateDataFolderFiles(DataPath());
+                OpenFixtureLanguage(QString::fromUtf8(c.language));
+                const QString probe = GetResourceText(1, 0);
+
+                ChangeFilesEncoding(EncodingTableSet::All, change, reverse, true);
+                const QString once = c.convert(c.word, change, reverse);
+                EXPECT_TRUE(Texts(QStringLiteral("Persons")).contains(QStringLiteral("4:") + once));
+                EXPECT_TRUE(Texts(QStringLiteral("P1")).contains(QStringLiteral("10:") + once));
+                EXPECT_TRUE(Texts(QStringLiteral("Accounts")).contains(QStringLiteral("10:") + once));
+                EXPECT_TRUE(Texts(QStringLiteral("Accounts"))
+                                .contains(QStringLiteral("10:") + c.convert(QStringLiteral("a ") + c.word, change, reverse)));
+                EXPECT_EQ(GetResourceText(1, 0), c.convert(probe, change, 0));
+            }
+        }
+    }
 }
 
 // A run ended after any table, then finished at the next start, leaves every
