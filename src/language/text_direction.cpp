@@ -259,15 +259,18 @@ bool ReversedForDisplay(bool fromLanguageTable, bool fullReverse)
 
 }  // namespace
 
+// A text reversed for a display that does not order it reaches Qt with
+// Qt's ordering off, so that it shows as prepared.
 QString GetDisplayText(qint32 section, qint32 number)
 {
     const QString text = GetResourceText(section, number);
-    return ReversedForDisplay(true, IsFullReverseText(section, number)) ? Reversed(text) : text;
+    return ReversedForDisplay(true, IsFullReverseText(section, number)) ? platform::Unreordered(Reversed(text), false)
+                                                                        : text;
 }
 
 QString ReverseForDisplay(const QString& text)
 {
-    return ReversedForDisplay(false, false) ? Reversed(text) : text;
+    return ReversedForDisplay(false, false) ? platform::Unreordered(Reversed(text), false) : text;
 }
 
 QString PrintableText(const QString& text)

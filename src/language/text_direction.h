@@ -33,7 +33,9 @@ void ApplyReverseTextSetting(bool convertFiles);
 // with the accounts.
 void RefillCategoryAndAccountPickers();
 // A language text, and any text, prepared for a display that does not
-// order right-to-left text itself (menu captions, VisualTextOrder).
+// order right-to-left text itself (menu captions, VisualTextOrder); a text
+// reversed here comes wrapped in a left-to-right override, so that Qt shows
+// it as prepared.
 QString GetDisplayText(qint32 section, qint32 number);
 QString ReverseForDisplay(const QString& text);
 // Texts for printouts, grids and devices.

@@ -1,5 +1,6 @@
 #include "language/list_helpers.h"
 #include "platform/ui/list_control.h"
+#include "platform/ui/text_order.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -100,6 +101,31 @@ TEST(ListControl, ShownInQtWidgetsAndTheSelectionTakenBack)
     list.clearSelection();
     platform::ShowInComboBox(list, combo);
     EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+// Texts stored in visual order reach the widgets as they stand; in logical
+// order Qt orders them.
+TEST(ListControl, WidgetsShowVisualTextsAsTheyStand)
+{
+    platform::ListControl list;
+    const QString stored = QStringLiteral("\u05d2\u05d1\u05d0 12");
+    list.addItem(stored, 1);
+    QListWidget widget;
+    QComboBox combo;
+    combo.setLayoutDirection(Qt::RightToLeft);
+    platform::ShowInListWidget(list, widget);
+    platform::ShowInComboBox(list, combo);
+    EXPECT_EQ(widget.item(0)->text(), stored);
+    EXPECT_EQ(combo.itemText(0), stored);
+
+    platform::SetTextsInVisualOrder(true);
+    platform::ShowInListWidget(list, widget);
+    platform::ShowInComboBox(list, combo);
+    platform::SetTextsInVisualOrder(false);
+    EXPECT_EQ(widget.item(0)->text(), platform::Unreordered(stored, false));
+    EXPECT_EQ(combo.itemText(0), platform::Unreordered(stored, true));
+    EXPECT_NE(platform::Unreordered(stored, false), platform::Unreordered(stored, true));
+    EXPECT_EQ(widget.item(0)->data(platform::ItemDataRole).toInt(), 1);
 }
 
 TEST(ListHelpers, AddListItemSelectedSelectsOnlyAnExactMatch)

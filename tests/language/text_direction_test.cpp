@@ -106,9 +106,14 @@ TEST_F(TextDirectionTest, DisplayTextsByLanguageOrderAndSetting)
         Settings().VisualTextOrder = c.visualTextOrder;
         const std::string name = std::string(c.language) + " mode " + std::to_string(c.mode) +
                                  (c.visualTextOrder ? " visual" : " not visual");
-        EXPECT_EQ(GetDisplayText(61, 0), QString::fromUtf8(c.full)) << name;
-        EXPECT_EQ(GetDisplayText(61, 1), QString::fromUtf8(c.plain)) << name;
-        EXPECT_EQ(ReverseForDisplay(QStringLiteral("any")), QString::fromUtf8(c.any)) << name;
+        // A reversed text comes with Qt's ordering off.
+        const auto shown = [](const char* text, const char* stored) {
+            const QString t = QString::fromUtf8(text);
+            return t == QString::fromUtf8(stored) ? t : platform::Unreordered(t, false);
+        };
+        EXPECT_EQ(GetDisplayText(61, 0), shown(c.full, "full")) << name;
+        EXPECT_EQ(GetDisplayText(61, 1), shown(c.plain, "plain")) << name;
+        EXPECT_EQ(ReverseForDisplay(QStringLiteral("any")), shown(c.any, "any")) << name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/list_control.h"
 
+#include "platform/ui/text_order.h"
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -81,7 +83,7 @@ void ShowInListWidget(const ListControl& list, QListWidget& widget)
     const QSignalBlocker blocker(widget);
     widget.clear();
     for (const ListRow& row : list.rows()) {
-        auto* item = new QListWidgetItem(row.text, &widget);
+        auto* item = new QListWidgetItem(TextForDrawing(row.text, widget.layoutDirection() == Qt::RightToLeft), &widget);
         item->setData(ItemDataRole, row.itemData);
         item->setSelected(row.selected);
     }
@@ -100,7 +102,7 @@ void ShowInComboBox(const ListControl& list, QComboBox& combo)
     combo.clear();
     int current = -1;
     for (int i = 0; i < list.count(); ++i) {
-        combo.addItem(list.text(i), list.itemData(i));
+        combo.addItem(TextForDrawing(list.text(i), combo.layoutDirection() == Qt::RightToLeft), list.itemData(i));
         if (current < 0 && list.isSelected(i)) {
             current = i;
         }
