@@ -1,6 +1,7 @@
 #include "language/language_state.h"
 
 #include "foundation/dates.h"
+#include "language/menu_captions.h"
 #include "language/text_direction.h"
 
 namespace {
@@ -30,4 +31,5 @@ void ResetLanguageState()
     }
     g_language = FreshState();
     ResetTextDirectionSeams();
+    ResetMenuCaptionsState();
 }
