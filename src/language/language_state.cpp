@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "language/menu_captions.h"
+#include "language/soft_keyboard.h"
 #include "language/text_direction.h"
 
 namespace {
@@ -32,4 +33,5 @@ void ResetLanguageState()
     g_language = FreshState();
     ResetTextDirectionSeams();
     ResetMenuCaptionsState();
+    ResetSoftKeyboardState();
 }

@@ -1,0 +1,80 @@
+// The program's own on-screen keyboards, which type into the detail
+// window's text box at its caret: the alphabetic keyboard (pending action
+// "KB": five rows and a function row of letter sets) and the numeric keypad
+// ("NKB": four rows). This part holds what a press on them does.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace SoftKeyboardKind {
+inline constexpr int ByField = 0;
+inline constexpr int Alphabetic = 1;
+inline constexpr int Keypad = 2;
+}  // namespace SoftKeyboardKind
+
+// The letter sets of the alphabetic keyboard (KeyboardLetterMode).
+namespace KeyboardLetters {
+inline constexpr quint8 SmallLatin = 1;
+inline constexpr quint8 CapitalLatin = 2;
+inline constexpr quint8 Native = 3;
+inline constexpr quint8 NativeCapitals = 4;  // Russian
+}  // namespace KeyboardLetters
+
+// The detail window's text box as the keyboards see it.
+struct KeyboardTextBox {
+    QString text;
+    int selStart = 0;  // the caret
+    int top = 0;
+    QString tag;
+    // The flag the box's change handler tests; cleared while the box is
+    // emptied from here.
+    bool changeHandling = true;
+};
+
+struct SoftKeyboardState {
+    quint8 KeyboardLetterMode = KeyboardLetters::SmallLatin;
+    // Calls up into the message panel and the detail editor; placeholders
+    // until they install their own.
+    struct Seams {
+        // The pending action of the message panel ("KB", "NKB" while a
+        // keyboard is shown). Placeholder: kept here.
+        std::function<QString()> PendingMsgAction;
+        std::function<void(const QString&)> SetPendingMsgAction;
+        // The detail text box. Placeholder: a box of its own.
+        std::function<KeyboardTextBox&()> TextBox;
+        // Shows a keyboard at the place of the one shown (the keypad/keyboard
+        // switch) and closes the one shown (its Enter key). Placeholders: the
+        // pending action follows.
+        std::function<void(int kind)> ShowKeyboardInPlace;
+        std::function<void()> CloseKeyboard;
+        // The keyboard painted again after a change of letter set.
+        // Placeholder: nothing is painted.
+        std::function<void()> Repaint;
+        // Whether the detail field being typed runs right to left.
+        // Placeholder: no.
+        std::function<bool()> UseHebrewInput;
+    } Services;
+    QString PlaceholderPendingAction;
+    KeyboardTextBox PlaceholderTextBox;
+    int PlaceholderRepaints = 0;
+};
+
+SoftKeyboardState& SoftKeyboard();
+void ResetSoftKeyboardState();
+
+// True for Persian, and for Arabic with native letters: the second row has
+// one key more and the Enter area starts a column later.
+bool ExtraCharacterKBLine2Needed();
+// A mouse-down at (x, y) on the keyboard shown (pending "KB" or "NKB").
+void KeyboardKeyPressed(int x, int y);
+// Whether a press at (x, y) may drag the keyboard: only the alphabetic
+// keyboard, only from the two shift ends of row 4.
+bool KeyboardDragAllowed(int x, int y);
+// The system's keyboard layout cannot be switched from a program here:
+// these do nothing and succeed.
+bool SetHebrewKeyboardLayout();
+bool SetEnglishKeyboardLayout();
+// The outside keyboard component's state; nothing raises it on this system.
+void MyKB_StateChanged(int state);
