@@ -6,6 +6,11 @@
 #include "language/fonts_state.h"
 #include "language/language_state.h"
 
+#include "datastore/setting_defaults.h"
+#include "foundation/canvas.h"
+#include "language/fonts.h"
+#include "language/keyboard_rows.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -28,6 +33,18 @@ SoftKeyboardState FreshState()
     s.CloseKeyboard = [] { SoftKeyboard().PlaceholderPendingAction.clear(); };
     s.Repaint = [] { ++SoftKeyboard().PlaceholderRepaints; };
     s.UseHebrewInput = [] { return false; };
+    s.PopupCanvas = []() -> OVCanvas* { return nullptr; };
+    s.PlacePopupCanvas = [](int left, int top, int width, int height) {
+        SoftKeyboardState& k = SoftKeyboard();
+        k.PlaceholderLeft = left;
+        k.PlaceholderTop = top;
+        k.PlaceholderWidth = width;
+        k.PlaceholderHeight = height;
+    };
+    s.ChartColor = [](int number) { return number >= 9 ? qint32(0) : qint32(0xFFFFFF); };
+    s.CurrentFieldLeft = [] { return -1; };
+    s.WindowScaleWidth = [] { return 364; };
+    s.TileBackground = [](OVCanvas&, int, int, int, int) {};
     return state;
 }
 
@@ -250,5 +267,207 @@ void MyKB_StateChanged(int state)
         box.changeHandling = false;
         box.text.clear();
         box.changeHandling = handling;
+    }
+}
+
+namespace {
+
+constexpr qint32 kDarkGrey = 0x808080;
+
+void DrawLeftArrow(OVCanvas& c, int x, int y)
+{
+    // An 8 by 3 bar and two strokes to the point.
+    for (int dy = -1; dy <= 1; ++dy) {
+        c.DrawLine(x, y + dy, x + 8, y + dy);
+    }
+    c.DrawLine(x, y, x + 4, y - 4);
+    c.DrawLine(x, y, x + 4, y + 4);
+}
+
+}  // namespace
+
+void DrawKeyRow(OVCanvas& canvas, int y, int firstX, int lastX, int keyWidth, const QString& row)
+{
+    if (keyWidth <= 0) {
+        return;
+    }
+    const int kh = Fonts().SoftKeyboardGeometry.KeyHeight;
+    const int textHeight = FoundationUi().TextHeight;
+    int key = 0;
+    for (int x = firstX; x <= lastX; x += keyWidth, ++key) {
+        canvas.DrawVerticalLine(x, y, y + kh);
+        if (key < row.size()) {
+            const QString ch = row.mid(key, 1);
+            const int cx = qRound(x + keyWidth / 2.0 - canvas.TextWidth(ch) / 2.0);
+            const int cy = qRound(y + (kh - textHeight + 1) / 2.0 + 1);
+            canvas.DrawText(cx, cy, ch, true);
+        }
+    }
+}
+
+void HighlightModeKey(OVCanvas& canvas, int column)
+{
+    const auto& g = Fonts().SoftKeyboardGeometry;
+    const qint32 pen = canvas.PenColor();
+    canvas.SetBrushColor(kDarkGrey);
+    canvas.SetPenColor(kDarkGrey);
+    canvas.DrawRectangle(column * g.KeyWidth, 4 * g.KeyHeight, 2 * g.KeyWidth + 1, g.KeyHeight + 1);
+    canvas.SetPenColor(pen);
+}
+
+void DrawEnterMark(OVCanvas& canvas, int x, int y)
+{
+    // A return arrow: up the right side, along the bottom, to a point.
+    canvas.DrawLine(x + 10, y - 6, x + 10, y);
+    canvas.DrawLine(x + 10, y, x, y);
+    canvas.DrawLine(x, y, x + 4, y - 4);
+    canvas.DrawLine(x, y, x + 4, y + 4);
+}
+
+void DrawShiftMark(OVCanvas& canvas, int x, int y, int width, int height)
+{
+    // An upward arrow outline centred on (x, y).
+    const int top = y - height / 2;
+    const int bottom = y + height / 2;
+    const int half = width / 2;
+    const int stem = width / 4;
+    canvas.DrawLine(x, top, x - half, y);
+    canvas.DrawLine(x, top, x + half, y);
+    canvas.DrawLine(x - half, y, x - stem, y);
+    canvas.DrawLine(x + half, y, x + stem, y);
+    canvas.DrawLine(x - stem, y, x - stem, bottom);
+    canvas.DrawLine(x + stem, y, x + stem, bottom);
+    canvas.DrawLine(x - stem, bottom, x + stem, bottom);
+}
+
+void DrawAlphaKeyboard(OVCanvas& canvas)
+{
+    const auto& g = Fonts().SoftKeyboardGeometry;
+    const int kw = g.KeyWidth;
+    const int kh = g.KeyHeight;
+    const int width = g.KeyboardWidth;
+    const bool extraKey = ExtraCharacterKBLine2Needed();
+    const QString& language = Settings().LanguageName;
+    const bool russian = language == QLatin1String("Russian");
+    const auto& layout = Language().SoftKeyboardLayout;
+    const auto& extra = Language().SoftKeyboardExtraKeys;
+    canvas.SetPenColor(g_keyboard.Services.ChartColor(Settings().KeyboardLineColorIndex));
+    const quint8 mode = g_keyboard.KeyboardLetterMode;
+    const int modeColumn = mode == KeyboardLetters::SmallLatin     ? 0
+                           : mode == KeyboardLetters::CapitalLatin ? 2
+                           : mode == KeyboardLetters::NativeCapitals ? 7
+                                                                    : 9;
+    HighlightModeKey(canvas, modeColumn);
+    for (int r = 0; r <= 5; ++r) {
+        const int end = r == 2 ? width - (extraKey ? kw / 2 : kw * 3 / 2) : width;
+        canvas.DrawHorizontalLine(r * kh, 0, end);
+    }
+    DrawKeyRow(canvas, 0, g.RowOffsets[0], width, kw, layout[0]);
+    DrawLeftArrow(canvas, 12 * kw + 2, kh / 2);
+    DrawEnterMark(canvas, kw * 23 / 2 + 2, kh * 5 / 2);
+    DrawShiftMark(canvas, kw * 3 / 4, kh * 7 / 2, kw / 2, kh / 2);
+    DrawShiftMark(canvas, kw * 49 / 4, kh * 7 / 2, kw / 2, kh / 2);
+    DrawKeyRow(canvas, kh, g.RowOffsets[1], extraKey ? width : width - kw, kw, LetterRow(2));
+    DrawKeyRow(canvas, 2 * kh, g.RowOffsets[2], width - 2 * kw, kw, LetterRow(3));
+    DrawKeyRow(canvas, 3 * kh, g.RowOffsets[3], width - kw * 3 / 2, kw, LetterRow(4));
+    for (const int column : {2, 4, 7, 9, 11}) {
+        if (column != 7 || russian) {
+            canvas.DrawVerticalLine(column * kw, 4 * kh, 5 * kh);
+        }
+    }
+    canvas.DrawVerticalLine(0, 0, 5 * kh);
+    canvas.DrawVerticalLine(width, 0, 5 * kh);
+    const bool arabicOrPersian = ArabicOrPersian();
+    const QString atKey = arabicOrPersian ? extra[2] : QStringLiteral("@");
+    canvas.DrawText(qRound(kw * 0.75 - canvas.TextWidth(atKey) / 2.0), kh + (kh - FoundationUi().TextHeight + 1) / 2 + 1,
+                    atKey, true);
+    const int captionY = (kh - 10) / 2 + 4 * kh;
+    canvas.DrawText(6, captionY, QStringLiteral("abc"), true);
+    canvas.DrawText(2 * kw + 6, captionY, QStringLiteral("ABC"), true);
+    canvas.DrawText(11 * kw + 5, captionY, QStringLiteral("123"), true);
+    if (arabicOrPersian || russian) {
+        canvas.DrawText(9 * kw + 6, captionY - 1, extra[1], true);
+        if (arabicOrPersian) {
+            DrawKeyRow(canvas, 0, g.RowOffsets[0], g.RowOffsets[0], kw, extra[0]);
+        }
+        if (russian) {
+            canvas.DrawText(7 * kw + 6, captionY - 1, ShiftKeyboardRow(extra[1]), true);
+        }
+    } else {
+        canvas.DrawText(9 * kw + 6, captionY - 1, QStringLiteral("\u05d0\u05d1\u05d2"), true);
+    }
+}
+
+void DrawNumericKeypad(OVCanvas& canvas)
+{
+    const auto& g = Fonts().SoftKeyboardGeometry;
+    const int kw = g.KeyWidth;
+    const int kh = g.KeyHeight;
+    const int width = g.KeypadWidth;
+    canvas.SetPenColor(g_keyboard.Services.ChartColor(Settings().KeyboardLineColorIndex));
+    for (int r = 0; r <= 4; ++r) {
+        canvas.DrawHorizontalLine(r * kh, 0, r == 2 ? width - kw : width);
+    }
+    for (int r = 1; r <= 4; ++r) {
+        DrawKeyRow(canvas, (r - 1) * kh, 0, r <= 2 ? width : width - 2 * kw, kw, KeypadRow(r));
+    }
+    DrawLeftArrow(canvas, 4 * kw + 2, kh / 2);
+    DrawEnterMark(canvas, kw * 7 / 2 + 2, kh * 5 / 2);
+    canvas.DrawText(3 * kw + 6, 3 * kh + (kh - FoundationUi().TextHeight + 1) / 2, QStringLiteral("abc"), true);
+    canvas.DrawVerticalLine(width, 0, 4 * kh);
+}
+
+void ShowKeyboard(int kind, bool nearTextBox, bool textField)
+{
+    auto& services = g_keyboard.Services;
+    if (kind == SoftKeyboardKind::ByField) {
+        kind = textField ? SoftKeyboardKind::Alphabetic : SoftKeyboardKind::Keypad;
+    }
+    const auto& g = Fonts().SoftKeyboardGeometry;
+    const bool alphabetic = kind == SoftKeyboardKind::Alphabetic;
+    const int rows = alphabetic ? 5 : 4;
+    const int width = (alphabetic ? g.KeyboardWidth : g.KeypadWidth) + 1;
+    const int height = rows * g.KeyHeight + 1;
+    int left = g_keyboard.PlaceholderLeft;
+    int top = g_keyboard.PlaceholderTop;
+    OVCanvas* canvas = services.PopupCanvas();
+    if (canvas != nullptr) {
+        // Where it stands now (the user may have dragged it).
+        left = canvas->geometry().x();
+        top = canvas->geometry().y();
+    }
+    if (nearTextBox) {
+        const int boxTop = services.TextBox().top;
+        if (CurrentLayoutWindowSize().screenHeight / 2 >= boxTop) {
+            top = boxTop + LayoutMetrics().RowMetrics[1] + Fonts().FontRowFit;
+        } else {
+            top = boxTop - rows * g.KeyHeight - 1;
+        }
+        if (alphabetic) {
+            left = 2;
+        } else {
+            const int fieldLeft = services.CurrentFieldLeft();
+            left = fieldLeft < 0 ? 2 : fieldLeft;
+            left = std::max(0, std::min(left, services.WindowScaleWidth() - g.KeypadWidth - 1));
+        }
+    }
+    services.PlacePopupCanvas(left, top, width, height);
+    if (canvas != nullptr) {
+        if (Settings().KeyboardBackgroundMode == 1) {
+            canvas->SetBackColor(services.ChartColor(Settings().KeyboardBackColorIndex));
+            canvas->Cls();
+        } else {
+            services.TileBackground(*canvas, 1, 1, width - 1, height - 1);
+        }
+        canvas->SetToRectangle();
+        if (alphabetic) {
+            DrawAlphaKeyboard(*canvas);
+        } else {
+            DrawNumericKeypad(*canvas);
+        }
+    }
+    services.SetPendingMsgAction(alphabetic ? kKeyboard : kKeypad);
+    if (canvas != nullptr) {
+        canvas->show();
     }
 }

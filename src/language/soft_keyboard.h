@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class OVCanvas;
+
 namespace SoftKeyboardKind {
 inline constexpr int ByField = 0;
 inline constexpr int Alphabetic = 1;
@@ -55,7 +57,29 @@ struct SoftKeyboardState {
         // Whether the detail field being typed runs right to left.
         // Placeholder: no.
         std::function<bool()> UseHebrewInput;
+        // The popup canvas the keyboards are drawn on, and its placement
+        // (left, top, width, height). Placeholders: none, and the place
+        // kept here.
+        std::function<OVCanvas*()> PopupCanvas;
+        std::function<void(int left, int top, int width, int height)> PlacePopupCanvas;
+        // A colour of the chart colour table (1 to 12). Placeholder: black
+        // lines (9 and up) on white (below 9).
+        std::function<qint32(int number)> ChartColor;
+        // The left edge of the detail field being typed, on the main window
+        // (its DetailFieldTable entry plus DetailedCanvasLeft); negative when
+        // no field is current. Placeholder: none.
+        std::function<int()> CurrentFieldLeft;
+        // The main window's scale width. Placeholder: the start-up 364.
+        std::function<int()> WindowScaleWidth;
+        // The keyboard picture tiled over the canvas inside the rectangle.
+        // Placeholder: nothing is drawn.
+        std::function<void(OVCanvas& canvas, int x1, int y1, int x2, int y2)> TileBackground;
     } Services;
+    // Where the placeholder placed the popup canvas.
+    int PlaceholderLeft = 0;
+    int PlaceholderTop = 0;
+    int PlaceholderWidth = 0;
+    int PlaceholderHeight = 0;
     QString PlaceholderPendingAction;
     KeyboardTextBox PlaceholderTextBox;
     int PlaceholderRepaints = 0;
@@ -63,6 +87,17 @@ struct SoftKeyboardState {
 
 SoftKeyboardState& SoftKeyboard();
 void ResetSoftKeyboardState();
+
+// Shows a keyboard (SoftKeyboardKind; ByField chooses by the field being
+// typed): placed near the text box, or where it was (dragged) when not.
+void ShowKeyboard(int kind, bool nearTextBox, bool textField = true);
+// The painters, at the canvas's own operations.
+void DrawAlphaKeyboard(OVCanvas& canvas);
+void DrawNumericKeypad(OVCanvas& canvas);
+void DrawKeyRow(OVCanvas& canvas, int y, int firstX, int lastX, int keyWidth, const QString& row);
+void HighlightModeKey(OVCanvas& canvas, int column);
+void DrawEnterMark(OVCanvas& canvas, int x, int y);
+void DrawShiftMark(OVCanvas& canvas, int x, int y, int width, int height);
 
 // True for Persian, and for Arabic with native letters: the second row has
 // one key more and the Enter area starts a column later.

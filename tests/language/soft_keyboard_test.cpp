@@ -2,6 +2,7 @@
 #include "language/soft_keyboard.h"
 
 #include "datastore/settings_state.h"
+#include "foundation/canvas.h"
 #include "foundation/foundation_state.h"
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"
@@ -158,6 +159,95 @@ TEST_F(SoftKeyboardTest, TheOutsideKeyboardEmptiesARightToLeftField)
     EXPECT_TRUE(SetEnglishKeyboardLayout());
     Settings().LanguageName = QStringLiteral("English");
     EXPECT_FALSE(ExtraCharacterKBLine2Needed());
+}
+
+}  // namespace
+
+namespace {
+
+class SoftKeyboardDrawingTest : public SoftKeyboardTest {
+protected:
+    void SetUp() override
+    {
+        SoftKeyboardTest::SetUp();
+        Fonts().SoftKeyboardGeometry = {13 * 25, 5 * 25, 25, 25, {0, 37, 0, 37, 0}};
+        FoundationUi().TextHeight = 15;
+        Settings().KeyboardBackgroundMode = 1;
+        Settings().KeyboardBackColorIndex = 7;
+        Settings().KeyboardLineColorIndex = 9;
+        canvas_.resize(400, 200);
+        canvas_.SetFontName(PinnedFontFamily());
+        SoftKeyboard().Services.PopupCanvas = [this] { return &canvas_; };
+        SoftKeyboard().Services.PlacePopupCanvas = [this](int left, int top, int width, int height) {
+            canvas_.setGeometry(left, top, width, height);
+        };
+    }
+
+    bool Ink(int x, int y) const { return canvas_.Pixel(x, y) != 0xFFFFFF; }
+
+    OVCanvas canvas_;
+};
+
+TEST_F(SoftKeyboardDrawingTest, TheAlphabeticKeyboardInEveryLanguage)
+{
+    constexpr int kw = 25;
+    constexpr int kh = 25;
+    constexpr int width = 13 * kw;
+    struct Case {
+        const char* language;
+        quint8 letters;
+    };
+    for (const Case& c : {Case{"English", 1}, Case{"Hebrew", 3}, Case{"Russian", 4}, Case{"Arabic", 3}, Case{"Persian", 3}}) {
+        SCOPED_TRACE(c.language);
+        Settings().LanguageName = QString::fromUtf8(c.language);
+        SoftKeyboard().KeyboardLetterMode = c.letters;
+        SoftKeyboard().Services.TextBox().top = 40;
+        ShowKeyboard(SoftKeyboardKind::Alphabetic, true);
+        EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("KB"));
+        EXPECT_EQ(canvas_.width(), width + 1);
+        EXPECT_EQ(canvas_.height(), 5 * kh + 1);
+        // Key separators on row 2 from its offset, and the outer edges.
+        EXPECT_TRUE(Ink(37 + kw, kh + 3));
+        EXPECT_TRUE(Ink(0, 3 * kh + 3));
+        EXPECT_TRUE(Ink(width, 3 * kh + 3));
+        // The line above row 3 stops short of the Enter area.
+        const bool extraKey = ExtraCharacterKBLine2Needed();
+        EXPECT_TRUE(Ink(width - (extraKey ? kw : 2 * kw), 2 * kh));
+        EXPECT_FALSE(Ink(width - (extraKey ? kw / 4 : kw), 2 * kh));
+        // The active letter set's key is dark grey.
+        const int column = c.letters == 1 ? 0 : c.letters == 4 ? 7 : 9;
+        EXPECT_EQ(canvas_.Pixel(column * kw + 3, 4 * kh + 3), 0x808080);
+        // The native letters key has its caption.
+        bool caption = false;
+        for (int x = 9 * kw + 4; x < 11 * kw - 2 && !caption; ++x) {
+            for (int y = 4 * kh + 2; y < 5 * kh - 1 && !caption; ++y) {
+                caption = canvas_.Pixel(x, y) == 0;
+            }
+        }
+        EXPECT_TRUE(caption || c.letters == 3);  // on the grey face when active
+        canvas_.Surface().save(TempPath() + QStringLiteral("/keyboard_%1.png").arg(QString::fromUtf8(c.language)));
+    }
+}
+
+TEST_F(SoftKeyboardDrawingTest, TheKeypadIsPlacedInsideTheWindow)
+{
+    SoftKeyboard().Services.TextBox().top = 250;  // below half the drawing area: above the box
+    SoftKeyboard().Services.CurrentFieldLeft = [] { return 330; };
+    ShowKeyboard(SoftKeyboardKind::Keypad, true);
+    EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("NKB"));
+    EXPECT_EQ(canvas_.geometry().x(), 364 - 5 * 25 - 1);
+    EXPECT_EQ(canvas_.geometry().y(), 250 - 4 * 25 - 1);
+    EXPECT_TRUE(Ink(25, 25 + 3));           // a key separator
+    EXPECT_FALSE(Ink(5 * 25 - 10, 2 * 25));  // the line above row 3 stops before the Enter key
+    SoftKeyboard().Services.WindowScaleWidth = [] { return 100; };
+    ShowKeyboard(SoftKeyboardKind::Keypad, true);
+    EXPECT_EQ(canvas_.geometry().x(), 0);  // never left of the window
+    canvas_.Surface().save(TempPath() + QStringLiteral("/keypad.png"));
+
+    // Not near the text box: where it stands (the user dragged it there).
+    canvas_.setGeometry(40, 60, canvas_.width(), canvas_.height());
+    ShowKeyboard(SoftKeyboardKind::Alphabetic, false);
+    EXPECT_EQ(canvas_.geometry().topLeft(), QPoint(40, 60));
 }
 
 }  // namespace
