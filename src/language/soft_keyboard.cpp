@@ -27,9 +27,6 @@ SoftKeyboardState FreshState()
     s.PendingMsgAction = [] { return SoftKeyboard().PlaceholderPendingAction; };
     s.SetPendingMsgAction = [](const QString& action) { SoftKeyboard().PlaceholderPendingAction = action; };
     s.TextBox = []() -> KeyboardTextBox& { return SoftKeyboard().PlaceholderTextBox; };
-    s.ShowKeyboardInPlace = [](int kind) {
-        SoftKeyboard().PlaceholderPendingAction = kind == SoftKeyboardKind::Keypad ? kKeypad : kKeyboard;
-    };
     s.CloseKeyboard = [] { SoftKeyboard().PlaceholderPendingAction.clear(); };
     s.Repaint = [] { ++SoftKeyboard().PlaceholderRepaints; };
     s.UseHebrewInput = [] { return false; };
@@ -158,7 +155,7 @@ void KeyboardKeyPressed(int x, int y)
             return;
         }
         if (row == 4 && column >= 4) {
-            services.ShowKeyboardInPlace(SoftKeyboardKind::Alphabetic);
+            ShowKeyboard(SoftKeyboardKind::Alphabetic, false);
             return;
         }
         typed = CharacterAt(KeypadRow(row), column);
@@ -171,7 +168,7 @@ void KeyboardKeyPressed(int x, int y)
         if (row == 5) {
             quint8 mode = 0;
             if (column >= 12) {
-                services.ShowKeyboardInPlace(SoftKeyboardKind::Keypad);
+                ShowKeyboard(SoftKeyboardKind::Keypad, false);
                 return;
             }
             if (column == 1 || column == 2) {
@@ -435,6 +432,9 @@ void ShowKeyboard(int kind, bool nearTextBox, bool textField)
         // Where it stands now (the user may have dragged it).
         left = canvas->geometry().x();
         top = canvas->geometry().y();
+    }
+    if (!nearTextBox && !alphabetic) {
+        left = std::max(0, left);  // the keypad at the keyboard's place, never left of the window
     }
     if (nearTextBox) {
         const int boxTop = services.TextBox().top;

@@ -46,10 +46,8 @@ struct SoftKeyboardState {
         std::function<void(const QString&)> SetPendingMsgAction;
         // The detail text box. Placeholder: a box of its own.
         std::function<KeyboardTextBox&()> TextBox;
-        // Shows a keyboard at the place of the one shown (the keypad/keyboard
-        // switch) and closes the one shown (its Enter key). Placeholders: the
-        // pending action follows.
-        std::function<void(int kind)> ShowKeyboardInPlace;
+        // Closes the keyboard shown (its Enter key). Placeholder: no pending
+        // action.
         std::function<void()> CloseKeyboard;
         // The keyboard painted again after a change of letter set.
         // Placeholder: nothing is painted.

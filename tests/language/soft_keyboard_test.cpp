@@ -244,6 +244,22 @@ TEST_F(SoftKeyboardDrawingTest, TheKeypadIsPlacedInsideTheWindow)
     EXPECT_EQ(canvas_.geometry().x(), 0);  // never left of the window
     canvas_.Surface().save(TempPath() + QStringLiteral("/keypad.png"));
 
+    // "123", then the keypad's "abc": each at the other's place, in the same
+    // letter set; a keyboard dragged past the left edge gives a keypad at 0.
+    canvas_.setGeometry(40, 60, canvas_.width(), canvas_.height());
+    SoftKeyboard().KeyboardLetterMode = KeyboardLetters::CapitalLatin;
+    ShowKeyboard(SoftKeyboardKind::Alphabetic, false);
+    KeyboardKeyPressed(11 * 25 + 30, 4 * 25 + 10);
+    EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("NKB"));
+    EXPECT_EQ(canvas_.geometry().topLeft(), QPoint(40, 60));
+    KeyboardKeyPressed(3 * 25 + 30, 3 * 25 + 10);
+    EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("KB"));
+    EXPECT_EQ(canvas_.geometry().topLeft(), QPoint(40, 60));
+    EXPECT_EQ(SoftKeyboard().KeyboardLetterMode, KeyboardLetters::CapitalLatin);
+    canvas_.setGeometry(-20, 60, canvas_.width(), canvas_.height());
+    KeyboardKeyPressed(11 * 25 + 30, 4 * 25 + 10);
+    EXPECT_EQ(canvas_.geometry().topLeft(), QPoint(0, 60));
+
     // Not near the text box: where it stands (the user dragged it there).
     canvas_.setGeometry(40, 60, canvas_.width(), canvas_.height());
     ShowKeyboard(SoftKeyboardKind::Alphabetic, false);
