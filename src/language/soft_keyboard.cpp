@@ -391,7 +391,11 @@ void DrawAlphaKeyboard(OVCanvas& canvas)
             canvas.DrawText(7 * kw + 6, captionY - 1, ShiftKeyboardRow(extra[1]), true);
         }
     } else {
+        // The Hebrew letters key, in the Hebrew face.
+        const QString face = canvas.FontName();
+        canvas.SetFontName(PlatformFaceName(QStringLiteral("David")));
         canvas.DrawText(9 * kw + 6, captionY - 1, QStringLiteral("\u05d0\u05d1\u05d2"), true);
+        canvas.SetFontName(face);
     }
 }
 

@@ -201,6 +201,7 @@ TEST_F(SoftKeyboardDrawingTest, TheAlphabeticKeyboardInEveryLanguage)
         SCOPED_TRACE(c.language);
         Settings().LanguageName = QString::fromUtf8(c.language);
         SoftKeyboard().KeyboardLetterMode = c.letters;
+        Language().SoftKeyboardLayout[1] = QStringLiteral("\u0634\u0633\u06cc\u0628\u0644\u0627\u062a\u0646\u0645\u06a9\u06af");
         SoftKeyboard().Services.TextBox().top = 40;
         ShowKeyboard(SoftKeyboardKind::Alphabetic, true);
         EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("KB"));
@@ -225,6 +226,17 @@ TEST_F(SoftKeyboardDrawingTest, TheAlphabeticKeyboardInEveryLanguage)
             }
         }
         EXPECT_TRUE(caption || c.letters == 3);  // on the grey face when active
+        // Persian's and native Arabic's second row has a key more, in the
+        // place where the others have the Enter area.
+        if (extraKey) {
+            bool extraCaption = false;
+            for (int x = 37 + 10 * kw + 2; x < 37 + 11 * kw - 2 && !extraCaption; ++x) {
+                for (int y = kh + 2; y < 2 * kh - 1 && !extraCaption; ++y) {
+                    extraCaption = Ink(x, y);
+                }
+            }
+            EXPECT_TRUE(extraCaption);
+        }
         canvas_.Surface().save(TempPath() + QStringLiteral("/keyboard_%1.png").arg(QString::fromUtf8(c.language)));
     }
 }
