@@ -28,6 +28,8 @@ SoftKeyboardState FreshState()
     s.SetPendingMsgAction = [](const QString& action) { SoftKeyboard().PlaceholderPendingAction = action; };
     s.TextBox = []() -> KeyboardTextBox& { return SoftKeyboard().PlaceholderTextBox; };
     s.CloseKeyboard = [] { SoftKeyboard().PlaceholderPendingAction.clear(); };
+    s.SetPanelPressed = [](bool pressed) { SoftKeyboard().PlaceholderPanelPressed = pressed; };
+    s.ClearDetailPressed = [] { SoftKeyboard().PlaceholderDetailPressed = false; };
     s.Repaint = [] { ++SoftKeyboard().PlaceholderRepaints; };
     s.UseHebrewInput = [] { return false; };
     s.PopupCanvas = []() -> OVCanvas* { return nullptr; };
@@ -116,6 +118,7 @@ bool ExtraCharacterKBLine2Needed()
 void KeyboardKeyPressed(int x, int y)
 {
     auto& services = g_keyboard.Services;
+    services.ClearDetailPressed();
     if (Settings().KeyClickSound) {
         QApplication::beep();
     }
@@ -421,6 +424,7 @@ void DrawNumericKeypad(OVCanvas& canvas)
 void ShowKeyboard(int kind, bool nearTextBox, bool textField)
 {
     auto& services = g_keyboard.Services;
+    services.SetPanelPressed(false);
     if (kind == SoftKeyboardKind::ByField) {
         kind = textField ? SoftKeyboardKind::Alphabetic : SoftKeyboardKind::Keypad;
     }

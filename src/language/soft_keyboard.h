@@ -49,6 +49,11 @@ struct SoftKeyboardState {
         // Closes the keyboard shown (its Enter key). Placeholder: no pending
         // action.
         std::function<void()> CloseKeyboard;
+        // The message panel's pressed flag (a keyboard shown starts
+        // unpressed) and the detail window's (a key press clears it).
+        // Placeholders: kept here.
+        std::function<void(bool)> SetPanelPressed;
+        std::function<void()> ClearDetailPressed;
         // The keyboard painted again after a change of letter set.
         // Placeholder: nothing is painted.
         std::function<void()> Repaint;
@@ -81,6 +86,8 @@ struct SoftKeyboardState {
     QString PlaceholderPendingAction;
     KeyboardTextBox PlaceholderTextBox;
     int PlaceholderRepaints = 0;
+    bool PlaceholderPanelPressed = false;
+    bool PlaceholderDetailPressed = false;
 };
 
 SoftKeyboardState& SoftKeyboard();

@@ -243,10 +243,13 @@ TEST_F(SoftKeyboardDrawingTest, TheAlphabeticKeyboardInEveryLanguage)
 
 TEST_F(SoftKeyboardDrawingTest, TheKeypadIsPlacedInsideTheWindow)
 {
+    SoftKeyboard().PlaceholderPanelPressed = true;
+    SoftKeyboard().PlaceholderDetailPressed = true;
     SoftKeyboard().Services.TextBox().top = 250;  // below half the drawing area: above the box
     SoftKeyboard().Services.CurrentFieldLeft = [] { return 330; };
     ShowKeyboard(SoftKeyboardKind::Keypad, true);
     EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("NKB"));
+    EXPECT_FALSE(SoftKeyboard().PlaceholderPanelPressed);
     EXPECT_EQ(canvas_.geometry().x(), 364 - 5 * 25 - 1);
     EXPECT_EQ(canvas_.geometry().y(), 250 - 4 * 25 - 1);
     EXPECT_TRUE(Ink(25, 25 + 3));           // a key separator
@@ -262,6 +265,7 @@ TEST_F(SoftKeyboardDrawingTest, TheKeypadIsPlacedInsideTheWindow)
     SoftKeyboard().KeyboardLetterMode = KeyboardLetters::CapitalLatin;
     ShowKeyboard(SoftKeyboardKind::Alphabetic, false);
     KeyboardKeyPressed(11 * 25 + 30, 4 * 25 + 10);
+    EXPECT_FALSE(SoftKeyboard().PlaceholderDetailPressed);
     EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("NKB"));
     EXPECT_EQ(canvas_.geometry().topLeft(), QPoint(40, 60));
     KeyboardKeyPressed(3 * 25 + 30, 3 * 25 + 10);
