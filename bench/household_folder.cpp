@@ -1,5 +1,6 @@
 #include "household_folder.h"
 
+#include "bench_files.h"
 #include "household_data.h"
 
 #include "datastore/data_verification.h"
@@ -554,6 +555,21 @@ HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, co
     }
     ResetProgramState();
     return out;
+}
+
+const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale)
+{
+    constexpr int kAccounts = 20;
+    constexpr int kPaymentsPerScale = 300000;
+    static std::map<int, SharedHouseholdFolder> folders;
+    auto it = folders.find(scale);
+    if (it == folders.end()) {
+        SharedHouseholdFolder f;
+        f.folder = NewScratchFolder();
+        f.household = WriteHouseholdDataFolder(kAccounts, kPaymentsPerScale * scale, f.folder, f.ok);
+        it = folders.emplace(scale, std::move(f)).first;
+    }
+    return it->second;
 }
 
 }  // namespace bench

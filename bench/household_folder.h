@@ -36,6 +36,16 @@ struct HouseholdFolder {
 HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, const QString& folder,
                                          bool& ok, std::uint64_t seed = 20240607);
 
+// The benchmarks' household as a data folder: 20 accounts and 300,000
+// payment rows times the scale (1 or 10), written once per process into a
+// scratch folder that every benchmark reading it shares.
+struct SharedHouseholdFolder {
+    QString folder;
+    HouseholdFolder household;
+    bool ok = false;
+};
+const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale);
+
 // The program's opening path as it stands (there is no main window yet):
 // every subsystem's state fresh, the data folder set, its files located
 // ("locate"), the installation defaults and settings read ("settings"),

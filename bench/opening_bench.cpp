@@ -53,8 +53,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAccounts = 20;
-constexpr int kPaymentsPerScale = 300000;
 // The last day of the household's ten years.
 constexpr double kBalanceDate = kLedgerFirstDay + kLedgerDays - 1;
 
@@ -118,25 +116,6 @@ int RunOpeningChild(const char* argument)
 }
 
 namespace {
-
-struct OpeningFolder {
-    QString folder;
-    HouseholdFolder household;
-    bool ok = false;
-};
-
-const OpeningFolder& Folder(int scale)
-{
-    static std::map<int, OpeningFolder> folders;
-    auto it = folders.find(scale);
-    if (it == folders.end()) {
-        OpeningFolder f;
-        f.folder = NewScratchFolder();
-        f.household = WriteHouseholdDataFolder(kAccounts, kPaymentsPerScale * scale, f.folder, f.ok);
-        it = folders.emplace(scale, std::move(f)).first;
-    }
-    return it->second;
-}
 
 // Name, size and modification time of every file: what a child must leave as
 // it found it.
@@ -250,7 +229,7 @@ ChildRun RunChild(const QString& folder)
 
 void BM_OpeningBalances(benchmark::State& state)
 {
-    const OpeningFolder& f = Folder(int(state.range(0)));
+    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(int(state.range(0)));
     if (!f.ok) {
         state.SkipWithError("the household's data folder could not be written");
         return;

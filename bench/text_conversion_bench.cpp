@@ -15,36 +15,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAccounts = 20;
-constexpr int kPaymentsPerScale = 300000;
-
-struct ConversionFolder {
-    QString folder;
-    bool ok = false;
-};
-
-const ConversionFolder& Folder(int scale)
-{
-    static std::map<int, ConversionFolder> folders;
-    auto it = folders.find(scale);
-    if (it == folders.end()) {
-        ConversionFolder f;
-        f.folder = bench::NewScratchFolder();
-        bench::WriteHouseholdDataFolder(kAccounts, kPaymentsPerScale * scale, f.folder, f.ok);
-        it = folders.emplace(scale, std::move(f)).first;
-    }
-    return it->second;
-}
-
 void BM_TextConversion(benchmark::State& state)
 {
-    const ConversionFolder& f = Folder(int(state.range(0)));
+    const bench::SharedHouseholdFolder& f = bench::HouseholdDataFolderAtScale(int(state.range(0)));
     if (!f.ok) {
         state.SkipWithError("the household's folder could not be written");
         return;
