@@ -46,16 +46,6 @@ protected:
 
     static QString Name(qint32 id) { return CategoryTexts().at(55000 + id); }
 
-    // The picker rows as "text=ItemData", a "*" after a selected row.
-    static QStringList Rows(const platform::ListControl& list)
-    {
-        QStringList rows;
-        for (const platform::ListRow& row : list.rows()) {
-            rows << row.text + QLatin1Char('=') + QString::number(row.itemData) +
-                        (row.selected ? QStringLiteral("*") : QString());
-        }
-        return rows;
-    }
 
     // A Categories table of these (ID, father) records, sorted as start-up
     // leaves it, located.
@@ -181,7 +171,7 @@ TEST_F(CategoryTreeTest, PickerRowsForAParentWithTheCommandRows)
     for (qint32 id : children) {
         expected << Name(id) + QLatin1Char('=') + QString::number(id);
     }
-    EXPECT_EQ(Rows(list), expected);
+    EXPECT_EQ(ListRows(list), expected);
 
     // A child chosen: its own row is selected; right to left the back row
     // points the other way.
@@ -199,7 +189,7 @@ TEST_F(CategoryTreeTest, PickerRowsForTheRootsAndForAParentWithoutChildren)
     CloseSyncDatabase();
     platform::ListControl list;
     ASSERT_TRUE(FillCategoriesList(false, list, 0, 998, true, true));
-    EXPECT_EQ(Rows(list), (QStringList{QStringLiteral("All=-9999"), Name(999) + QStringLiteral("=999"),
+    EXPECT_EQ(ListRows(list), (QStringList{QStringLiteral("All=-9999"), Name(999) + QStringLiteral("=999"),
                                        Name(998) + QStringLiteral("=998*"),
                                        Name(997) + QStringLiteral("=997"),
                                        Name(996) + QStringLiteral("=996"),
@@ -210,9 +200,9 @@ TEST_F(CategoryTreeTest, PickerRowsForTheRootsAndForAParentWithoutChildren)
     EXPECT_EQ(list.text(0), Name(999));
 
     // 996 has no children: False, and the list is left as it was.
-    const QStringList before = Rows(list);
+    const QStringList before = ListRows(list);
     EXPECT_FALSE(FillCategoriesList(false, list, 996, 0, true, true));
-    EXPECT_EQ(Rows(list), before);
+    EXPECT_EQ(ListRows(list), before);
 
     // 17 has one child; without clearing, rows are added to what is there.
     platform::ListControl picker;
@@ -220,7 +210,7 @@ TEST_F(CategoryTreeTest, PickerRowsForTheRootsAndForAParentWithoutChildren)
     int fitted = 0;
     DataStoreServices().FitAndShowList = [&](platform::ListControl& l) { fitted = l.count(); };
     ASSERT_TRUE(FillCategoriesList(true, picker, 17, 0, false, false));
-    EXPECT_EQ(Rows(picker), (QStringList{QStringLiteral("kept=1"), QStringLiteral("<--=15"),
+    EXPECT_EQ(ListRows(picker), (QStringList{QStringLiteral("kept=1"), QStringLiteral("<--=15"),
                                          Name(17) + QStringLiteral(" (general)=-17"),
                                          Name(50) + QStringLiteral("=50")}));
     EXPECT_EQ(fitted, 4);
@@ -232,7 +222,7 @@ TEST_F(CategoryTreeTest, SubCategoriesTakeThePrefixOnTheSideOfTheLayout)
     CloseSyncDatabase();
     platform::ListControl list;
     FillSubCategories(list, 995, true, QStringLiteral("- "));
-    EXPECT_EQ(Rows(list), (QStringList{QStringLiteral("- ") + Name(25) + QStringLiteral("=25"),
+    EXPECT_EQ(ListRows(list), (QStringList{QStringLiteral("- ") + Name(25) + QStringLiteral("=25"),
                                        QStringLiteral("- ") + Name(27) + QStringLiteral("=27")}));
     FoundationUi().RightToLeftLayout = true;
     FillSubCategories(list, 995, true, QStringLiteral(" -"));

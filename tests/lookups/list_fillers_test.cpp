@@ -19,17 +19,6 @@ using namespace table_test;
 
 namespace {
 
-// The rows as "text=ItemData", a "*" after a selected row.
-QStringList Rows(const platform::ListControl& list)
-{
-    QStringList rows;
-    for (const platform::ListRow& row : list.rows()) {
-        rows << row.text + QLatin1Char('=') + QString::number(row.itemData) +
-                    (row.selected ? QStringLiteral("*") : QString());
-    }
-    return rows;
-}
-
 class ListFillersTest : public DataFolderTest {
 protected:
     void SetUp() override
@@ -92,7 +81,7 @@ TEST_F(ListFillersTest, FixedChoicesFromTheTextCache)
         platform::ListControl list;
         list.addItem(QStringLiteral("old"), 7);
         c.fill(list);
-        EXPECT_EQ(Rows(list), c.rows) << c.name;
+        EXPECT_EQ(ListRows(list), c.rows) << c.name;
     }
 }
 
@@ -101,22 +90,22 @@ TEST_F(ListFillersTest, AccountsVendorsAndTheUsersItems)
     MakeFolderTables();
     platform::ListControl list;
     FillAccountsPicker(list, true, true, 4);
-    EXPECT_EQ(Rows(list), (QStringList{"Bank A=5", "Cash=9"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Bank A=5", "Cash=9"}));
     FillAccountsPicker(list, false, true, 0);
-    EXPECT_EQ(Rows(list), (QStringList{"Bank A=5", "Card=3", "Cash=9", "Bank B=4"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Bank A=5", "Card=3", "Cash=9", "Bank B=4"}));
 
     FillVendorsList(list, true);
-    EXPECT_EQ(Rows(list), (QStringList{"Grocer=2002", "Baker=2001"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Grocer=2002", "Baker=2001"}));
 
     // Of one type, above 0, never clearing.
     AddCurrencyItemsOfType(list, 1, 1001);
-    EXPECT_EQ(Rows(list), (QStringList{"Grocer=2002", "Baker=2001", "Gold=1002", "Silver=1001*"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Grocer=2002", "Baker=2001", "Gold=1002", "Silver=1001*"}));
 
     // A folder without the tables adds nothing.
     bool removed = false;
     db::DeleteDatabase(TablePath(QStringLiteral("Accounts")), removed);
     FillAccountsPicker(list, false, true, 0);
-    EXPECT_TRUE(Rows(list).isEmpty());
+    EXPECT_TRUE(ListRows(list).isEmpty());
 }
 
 TEST_F(ListFillersTest, LanguageSectionsWithinTheirBounds)
@@ -133,17 +122,17 @@ TEST_F(ListFillersTest, LanguageSectionsWithinTheirBounds)
     list.addItem(QStringLiteral("old"), 7);
     // The position counts the rows this call added.
     EXPECT_EQ(FillListFromResources(list, 58, 5, false, false, 0, 999), 3);
-    EXPECT_EQ(Rows(list), (QStringList{"old=7", "Default=0", "Dollar=1", "Euro=2", "Yen=5*", "Last=999"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"old=7", "Default=0", "Dollar=1", "Euro=2", "Yen=5*", "Last=999"}));
 
     EXPECT_EQ(FillListFromResources(list, 58, 0, true, true, 2, 5), -1);
-    EXPECT_EQ(Rows(list), (QStringList{"Euro=2", "Yen=5"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Euro=2", "Yen=5"}));
 
     // A section without texts: nothing, -1; the section may begin past its
     // number 0.
     EXPECT_EQ(FillListFromResources(list, 60, 0, true, false, 0, 999), -1);
-    EXPECT_TRUE(Rows(list).isEmpty());
+    EXPECT_TRUE(ListRows(list).isEmpty());
     EXPECT_EQ(FillListFromResources(list, 58, 1, true, true, 1, 1), 0);
-    EXPECT_EQ(Rows(list), (QStringList{"Dollar=1*"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Dollar=1*"}));
 
     AddOtherItem(list);
     EXPECT_EQ(list.text(1), QStringLiteral("Other..."));
@@ -158,13 +147,13 @@ TEST_F(ListFillersTest, FinanceItemsAndCountries)
                        {49001, "Israel"}, {49002, "USA"}});
     platform::ListControl list;
     FillFinanceItemsList(2, list, true, false, 3);
-    EXPECT_EQ(Rows(list), (QStringList{"My index=1003", "None=0", "Prices=1", "Index 100=3*"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"My index=1003", "None=0", "Prices=1", "Index 100=3*"}));
     FillFinanceItemsList(2, list, true, true, 0);
-    EXPECT_EQ(Rows(list), (QStringList{"My index=1003", "Prices=1", "Index 100=3"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"My index=1003", "Prices=1", "Index 100=3"}));
 
     list.addItem(QStringLiteral("old"), 7);
     FillCountriesList(list);
-    EXPECT_EQ(Rows(list), (QStringList{"Atlantis=1004", "Israel=1", "USA=2"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Atlantis=1004", "Israel=1", "USA=2"}));
 }
 
 TEST_F(ListFillersTest, FinanceDataSeriesByGroup)
@@ -175,19 +164,19 @@ TEST_F(ListFillersTest, FinanceDataSeriesByGroup)
 
     // A group of sources, then those of group 0.
     FillFinanceDataList(8, 4, list, true, 2, false);
-    EXPECT_EQ(Rows(list), (QStringList{"My bank=1005", "Bank of Israel=41", "Interbank=1",
+    EXPECT_EQ(ListRows(list), (QStringList{"My bank=1005", "Bank of Israel=41", "Interbank=1",
                                        "European Central Bank=2*", "Bank of Canada=3"}));
 
     // Interest group 1 and its follow-up 99, a language text in place of a
     // built-in name; group 4 is group 0 from its second series, then 98.
     FillFinanceDataList(3, 1, list, true, 0, false);
-    EXPECT_EQ(Rows(list).mid(0, 2), (QStringList{"US prime=11", "Federal Discount Rate=12"}));
-    EXPECT_EQ(Rows(list).mid(9), (QStringList{"10Year T. Constant Maturity=991", "Monthly T. Avg (1 year)=992",
+    EXPECT_EQ(ListRows(list).mid(0, 2), (QStringList{"US prime=11", "Federal Discount Rate=12"}));
+    EXPECT_EQ(ListRows(list).mid(9), (QStringList{"10Year T. Constant Maturity=991", "Monthly T. Avg (1 year)=992",
                                               "Target Fed Funds Rate=993"}));
     FillFinanceDataList(3, 4, list, true, 0, false);
     EXPECT_EQ(list.itemData(0), 2);
     EXPECT_EQ(list.itemData(7), 9);
-    EXPECT_EQ(Rows(list).mid(8), (QStringList{"Corvane Baz=981", "Leumi Ozma=982"}));
+    EXPECT_EQ(ListRows(list).mid(8), (QStringList{"Corvane Baz=981", "Leumi Ozma=982"}));
 
     // Indices: group 4 is group 0.
     FillFinanceDataList(2, 4, list, true, 0, false);
@@ -221,7 +210,7 @@ TEST_F(ListFillersTest, SelectingFindingRemovingAndFitting)
         list.addItem(text, data);
     }
     EXPECT_TRUE(SelectListItemByData(list, 1));
-    EXPECT_EQ(Rows(list), (QStringList{"a=1*", "b=-100", "a=2", "c=1*", "d=-5"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"a=1*", "b=-100", "a=2", "c=1*", "d=-5"}));
     EXPECT_FALSE(SelectListItemByData(list, 3));
 
     int index = -1;
@@ -232,7 +221,7 @@ TEST_F(ListFillersTest, SelectingFindingRemovingAndFitting)
     EXPECT_EQ(index, 77);
 
     RemoveNegativeItems(list);
-    EXPECT_EQ(Rows(list), (QStringList{"a=1*", "a=2", "c=1*"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"a=1*", "a=2", "c=1*"}));
 
     LayoutMetrics().ListTextHeight = 15;
     LayoutMetrics().ListMargin = 4;

@@ -13,16 +13,6 @@ using namespace table_test;
 
 namespace {
 
-QStringList Rows(const platform::ListControl& list)
-{
-    QStringList rows;
-    for (const platform::ListRow& row : list.rows()) {
-        rows << row.text + QLatin1Char('=') + QString::number(row.itemData) +
-                    (row.selected ? QStringLiteral("*") : QString());
-    }
-    return rows;
-}
-
 class ScreenRecordsTest : public DataFolderTest {
 protected:
     void SetUp() override
@@ -274,9 +264,9 @@ TEST_F(ScreenRecordsTest, ItemNamesAndCurrencyPickers)
     platform::ListControl list;
     list.addItem(QStringLiteral("old"), 7);
     ReadCurrencies(list, true, false, 2);
-    EXPECT_EQ(Rows(list), (QStringList{"Gold=1001", "Dollar=1", "Euro=2*", "Euro=3", "Default=0"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Gold=1001", "Dollar=1", "Euro=2*", "Euro=3", "Default=0"}));
     ReadCurrencies(list, true, true, 0);
-    EXPECT_EQ(Rows(list), (QStringList{"Gold=1001", "Dollar=1", "Euro=2", "Euro=3"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Gold=1001", "Dollar=1", "Euro=2", "Euro=3"}));
     ReadCurrencies(list, true, false, 0);
     EXPECT_EQ(list.rows().last().selected, true);
 
@@ -286,7 +276,7 @@ TEST_F(ScreenRecordsTest, ItemNamesAndCurrencyPickers)
     qint32 shown = 2;
     Lookups().ShownPaymentsAccount = [&shown] { return shown; };
     ReadCurrencies(list, true, false, 2);
-    EXPECT_EQ(Rows(list), (QStringList{"Default=0"}));
+    EXPECT_EQ(ListRows(list), (QStringList{"Default=0"}));
     shown = 1;
     ReadCurrencies(list, true, false, 2);
     EXPECT_EQ(list.count(), 5);
@@ -304,7 +294,7 @@ TEST_F(ScreenRecordsTest, ItemNamesAndCurrencyPickers)
         ShowScreen(c.screen);
         list.clear();
         AddCurrencyFilterItems(list, c.current);
-        EXPECT_EQ(Rows(list), c.rows) << c.screen;
+        EXPECT_EQ(ListRows(list), c.rows) << c.screen;
     }
 }
 

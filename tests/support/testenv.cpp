@@ -74,3 +74,13 @@ void DataFolderTest::TearDown()
 {
     temp_.reset();
 }
+
+QStringList ListRows(const platform::ListControl& list)
+{
+    QStringList rows;
+    for (const platform::ListRow& row : list.rows()) {
+        rows << row.text + QLatin1Char('=') + QString::number(row.itemData) +
+                    (row.selected ? QStringLiteral("*") : QString());
+    }
+    return rows;
+}

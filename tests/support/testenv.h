@@ -2,6 +2,8 @@
 // intercepted end of the program.
 #pragma once
 
+#include "platform/ui/list_control.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,3 +64,6 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
 
 // The font every measuring test uses, so widths do not depend on the machine.
 QString PinnedFontFamily();
+
+// A list control's rows as "text=ItemData", a "*" after a selected row.
+QStringList ListRows(const platform::ListControl& list);
