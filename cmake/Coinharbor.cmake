@@ -23,3 +23,28 @@ function(coinharbor_test name dir)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Language-table sources (<Language>.txt in source_dir) compiled by rsccompile
+# into output_dir/Rsc<Language>.pdb, built by the target.
+function(coinharbor_language_tables target source_dir output_dir)
+  cmake_parse_arguments(ARG "ALL" "" "" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${source_dir}/*.txt")
+  set(_tables)
+  foreach(_source ${_sources})
+    get_filename_component(_language ${_source} NAME_WE)
+    set(_table "${output_dir}/Rsc${_language}.pdb")
+    add_custom_command(
+      OUTPUT "${_table}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
+      COMMAND rsccompile "${_source}" "${_table}"
+      DEPENDS rsccompile "${_source}"
+      COMMENT "Compiling the ${_language} language table"
+      VERBATIM)
+    list(APPEND _tables "${_table}")
+  endforeach()
+  if(ARG_ALL)
+    add_custom_target(${target} ALL DEPENDS ${_tables})
+  else()
+    add_custom_target(${target} DEPENDS ${_tables})
+  endif()
+endfunction()
