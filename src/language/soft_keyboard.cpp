@@ -5,6 +5,7 @@
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
+#include "language/text_direction.h"
 
 #include "datastore/setting_defaults.h"
 #include "foundation/canvas.h"
@@ -33,13 +34,6 @@ SoftKeyboardState FreshState()
     s.Repaint = [] { ++SoftKeyboard().PlaceholderRepaints; };
     s.UseHebrewInput = [] { return false; };
     s.PopupCanvas = []() -> OVCanvas* { return nullptr; };
-    s.PlacePopupCanvas = [](int left, int top, int width, int height) {
-        SoftKeyboardState& k = SoftKeyboard();
-        k.PlaceholderLeft = left;
-        k.PlaceholderTop = top;
-        k.PlaceholderWidth = width;
-        k.PlaceholderHeight = height;
-    };
     s.ChartColor = [](int number) { return number >= 9 ? qint32(0) : qint32(0xFFFFFF); };
     s.CurrentFieldLeft = [] { return -1; };
     s.WindowScaleWidth = [] { return 364; };
@@ -433,8 +427,8 @@ void ShowKeyboard(int kind, bool nearTextBox, bool textField)
     const int rows = alphabetic ? 5 : 4;
     const int width = (alphabetic ? g.KeyboardWidth : g.KeypadWidth) + 1;
     const int height = rows * g.KeyHeight + 1;
-    int left = g_keyboard.PlaceholderLeft;
-    int top = g_keyboard.PlaceholderTop;
+    int left = 0;
+    int top = 0;
     OVCanvas* canvas = services.PopupCanvas();
     if (canvas != nullptr) {
         // Where it stands now (the user may have dragged it).
@@ -459,7 +453,7 @@ void ShowKeyboard(int kind, bool nearTextBox, bool textField)
             left = std::max(0, std::min(left, services.WindowScaleWidth() - g.KeypadWidth - 1));
         }
     }
-    services.PlacePopupCanvas(left, top, width, height);
+    TextDirectionServices().PlacePopupCanvas(left, top, width, height);
     if (canvas != nullptr) {
         if (Settings().KeyboardBackgroundMode == 1) {
             canvas->SetBackColor(services.ChartColor(Settings().KeyboardBackColorIndex));

@@ -60,11 +60,9 @@ struct SoftKeyboardState {
         // Whether the detail field being typed runs right to left.
         // Placeholder: no.
         std::function<bool()> UseHebrewInput;
-        // The popup canvas the keyboards are drawn on, and its placement
-        // (left, top, width, height). Placeholders: none, and the place
-        // kept here.
+        // The popup canvas the keyboards are drawn on (placed through
+        // TextDirectionServices().PlacePopupCanvas). Placeholder: none.
         std::function<OVCanvas*()> PopupCanvas;
-        std::function<void(int left, int top, int width, int height)> PlacePopupCanvas;
         // A colour of the chart colour table (1 to 12). Placeholder: black
         // lines (9 and up) on white (below 9).
         std::function<qint32(int number)> ChartColor;
@@ -78,11 +76,6 @@ struct SoftKeyboardState {
         // Placeholder: nothing is drawn.
         std::function<void(OVCanvas& canvas, int x1, int y1, int x2, int y2)> TileBackground;
     } Services;
-    // Where the placeholder placed the popup canvas.
-    int PlaceholderLeft = 0;
-    int PlaceholderTop = 0;
-    int PlaceholderWidth = 0;
-    int PlaceholderHeight = 0;
     QString PlaceholderPendingAction;
     KeyboardTextBox PlaceholderTextBox;
     int PlaceholderRepaints = 0;

@@ -89,16 +89,18 @@ void ResetPopupCanvas()
     TextDirectionServices().CloseMessagePanel();
 }
 
+// The pickers the placeholders hand out; nothing shows them.
+platform::ListControl g_placeholderCategoryPicker;
+platform::ListControl g_placeholderAccountPicker;
+
 TextDirectionSeams Placeholders()
 {
-    static platform::ListControl categoryPicker;
-    static platform::ListControl accountPicker;
     TextDirectionSeams seams;
     seams.PlacePopupCanvas = [](int, int, int, int) {};
     seams.CloseMessagePanel = [] {};
     seams.ChangeFilesEncoding = [](int, int, int, bool) {};
-    seams.CategoryPicker = []() -> platform::ListControl& { return categoryPicker; };
-    seams.AccountPicker = []() -> platform::ListControl& { return accountPicker; };
+    seams.CategoryPicker = []() -> platform::ListControl& { return g_placeholderCategoryPicker; };
+    seams.AccountPicker = []() -> platform::ListControl& { return g_placeholderAccountPicker; };
     return seams;
 }
 
@@ -114,8 +116,8 @@ TextDirectionSeams& TextDirectionServices()
 void ResetTextDirectionSeams()
 {
     g_seams = Placeholders();
-    g_seams.CategoryPicker().clear();
-    g_seams.AccountPicker().clear();
+    g_placeholderCategoryPicker.clear();
+    g_placeholderAccountPicker.clear();
 }
 
 bool IsFullReverseText(qint32 section, qint32 number)

@@ -7,6 +7,7 @@
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
+#include "language/text_direction.h"
 #include "testenv.h"
 
 namespace {
@@ -178,7 +179,7 @@ protected:
         canvas_.resize(400, 200);
         canvas_.SetFontName(PinnedFontFamily());
         SoftKeyboard().Services.PopupCanvas = [this] { return &canvas_; };
-        SoftKeyboard().Services.PlacePopupCanvas = [this](int left, int top, int width, int height) {
+        TextDirectionServices().PlacePopupCanvas = [this](int left, int top, int width, int height) {
             canvas_.setGeometry(left, top, width, height);
         };
     }
@@ -225,7 +226,7 @@ TEST_F(SoftKeyboardDrawingTest, TheAlphabeticKeyboardInEveryLanguage)
                 caption = canvas_.Pixel(x, y) == 0;
             }
         }
-        EXPECT_TRUE(caption || c.letters == 3);  // on the grey face when active
+        EXPECT_TRUE(caption);  // black on the grey face when it is the active set
         // Persian's and native Arabic's second row has a key more, in the
         // place where the others have the Enter area.
         if (extraKey) {
