@@ -140,8 +140,8 @@ bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
     paths.folder = folder;
     paths.key = QFile::decodeName(QByteArray::fromStdString(folder)) + QLatin1Char('/') + paths.name;
     paths.pdb = Native(paths.key + QStringLiteral(".pdb"));
-    paths.journal = paths.pdb + ".jnl";
-    paths.lock = paths.pdb + ".lock";
+    paths.journal = paths.pdb + JournalSuffix;
+    paths.lock = paths.pdb + LockSuffix;
     paths.temp = paths.pdb + ".tmp";
     return true;
 }

@@ -431,9 +431,10 @@ bool CheckpointDatabases(const QString& folder)
         return all;
     }
     const QDir dir(folder);
-    const QStringList journals = dir.entryList({QStringLiteral("*.pdb.jnl")}, QDir::Files | QDir::Hidden);
+    const QString journalEnd = QStringLiteral(".pdb") + QLatin1String(JournalSuffix);
+    const QStringList journals = dir.entryList({QLatin1Char('*') + journalEnd}, QDir::Files | QDir::Hidden);
     for (const QString& journal : journals) {
-        const QString table = dir.filePath(journal.chopped(8));  // without ".pdb.jnl"
+        const QString table = dir.filePath(journal.chopped(journalEnd.size()));
         TablePaths paths;
         if (!MakeTablePaths(table, paths) || g_store.images.count(paths.key) != 0) {
             continue;  // held here: done above

@@ -73,6 +73,11 @@ constexpr qint32 FieldTypeNameFlag = 0x20000000;
 // Record attribute bits.
 constexpr quint8 AttrDeleted = 0x80;
 
+// The files the store keeps beside a table "X.pdb": "X.pdb.jnl", its journal
+// (the commits not yet folded into the file), and "X.pdb.lock", the writers' lock.
+constexpr char JournalSuffix[] = ".jnl";
+constexpr char LockSuffix[] = ".lock";
+
 // Result codes (LastError, LastOpenError).
 enum ErrorCode : qint32 {
     ErrNone = 0,
