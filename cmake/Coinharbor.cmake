@@ -9,10 +9,14 @@ function(coinharbor_library name dir)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
-# One test program per test folder, on the shared test main.
+# One test program per test folder, on the shared test main. EXCLUDE names
+# files of the folder that belong to another target (a child program).
 function(coinharbor_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  foreach(_excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _src "${CMAKE_CURRENT_SOURCE_DIR}/${_excluded}")
+  endforeach()
   if(NOT _src)
     return()
   endif()
