@@ -4,6 +4,7 @@
 // Run with --opening-child=<folder> it is instead the child of the opening
 // benchmark, and Google Benchmark does not start.
 #include "opening_child.h"
+#include "startup_child.h"
 
 #include <benchmark/benchmark.h>
 
@@ -235,6 +236,9 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && bench::IsOpeningChildArgument(argv[1])) {
         return bench::RunOpeningChild(argv[1]);
+    }
+    if (argc == 2 && bench::IsStartupChildArgument(argv[1])) {
+        return bench::RunStartupChild(argv[1]);
     }
     std::vector<char*> args(argv, argv + argc);
     static char defaultRepetitions[] = "--benchmark_repetitions=5";

@@ -19,6 +19,7 @@
 // does the same work. Its files are in the page cache, as they are for a
 // program started again soon after.
 #include "bench_files.h"
+#include "child_process.h"
 #include "household_folder.h"
 #include "opening_child.h"
 
@@ -59,24 +60,6 @@ constexpr double kBalanceDate = kLedgerFirstDay + kLedgerDays - 1;
 double Millis(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The high-water mark of this process image's resident set. Not getrusage's
-// ru_maxrss: Linux carries that over an exec from the memory the process had
-// before, and a spawned child starts in its parent's, so it reports the
-// benchmark program's own peak.
-long PeakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (QByteArray line; !(line = status.readLine()).isEmpty();) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -129,100 +112,12 @@ std::string FolderState(const QString& folder)
     return state;
 }
 
-struct ChildRun {
-    std::string error;
-    std::map<std::string, double> phaseMs;
-    double peakRssKiB = 0;
-    int accounts = 0;
-    int notOk = 0;
-    double processMs = 0;
-};
-
-// The child's environment: the program's settings folders in the scratch
-// folder, so no user's registry file is read or written.
-std::vector<std::string> ChildEnvironment()
+// Opens the folder in a fresh child and reads back its phases and accounts.
+ChildRun RunChild(const QString& folder, int& accounts, int& notOk)
 {
-    static const QString home = NewScratchFolder();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0) {
-            env.emplace_back(*e);
-        }
-    }
-    env.push_back("XDG_CONFIG_HOME=" + (home + QStringLiteral("/config")).toStdString());
-    env.push_back("XDG_DATA_HOME=" + (home + QStringLiteral("/data")).toStdString());
-    return env;
-}
-
-ChildRun RunChild(const QString& folder)
-{
-    ChildRun run;
-    const std::string argument = kOpeningChildArgument + folder.toStdString();
-    std::vector<char*> argv = {const_cast<char*>("coinharbor_bench"), const_cast<char*>(argument.c_str()),
-                               nullptr};
-    std::vector<std::string> env = ChildEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0) {
-        run.error = "pipe failed";
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        run.error = "posix_spawn failed: " + std::to_string(spawned);
-        return run;
-    }
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            output.append(buffer, std::size_t(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.processMs = Millis(Clock::now() - start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        run.error = "the child failed (status " + std::to_string(status) + "): " + output;
-        return run;
-    }
-
-    std::size_t from = 0;
-    while (from < output.size()) {
-        const std::size_t end = std::min(output.find('\n', from), output.size());
-        const std::string line = output.substr(from, end - from);
-        from = end + 1;
-        char name[64] = {};
-        double ms = 0;
-        long rss = 0;
-        if (std::sscanf(line.c_str(), "phase %63s %lf %ld", name, &ms, &rss) == 3) {
-            run.phaseMs[name] = ms;
-            run.peakRssKiB = std::max(run.peakRssKiB, double(rss));
-        } else {
-            std::sscanf(line.c_str(), "accounts %d %d", &run.accounts, &run.notOk);
-        }
-    }
-    if (run.phaseMs.count("balances") == 0) {
-        run.error = "the child did not report every phase: " + output;
+    ChildRun run = RunBenchChild(kOpeningChildArgument + folder.toStdString(), "balances");
+    for (const std::string& line : run.otherLines) {
+        std::sscanf(line.c_str(), "accounts %d %d", &accounts, &notOk);
     }
     return run;
 }
@@ -236,7 +131,9 @@ void BM_OpeningBalances(benchmark::State& state)
     }
     const std::string before = FolderState(f.folder);
     for (auto _ : state) {
-        const ChildRun run = RunChild(f.folder);
+        int accounts = 0;
+        int notOk = 0;
+        const ChildRun run = RunChild(f.folder, accounts, notOk);
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
             return;
@@ -253,8 +150,8 @@ void BM_OpeningBalances(benchmark::State& state)
         state.SetIterationTime(total / 1000.0);
         state.counters["process_ms"] = run.processMs;
         state.counters["peak_rss_MB"] = run.peakRssKiB / 1024.0;
-        state.counters["accounts"] = run.accounts;
-        state.counters["not_ok"] = run.notOk;
+        state.counters["accounts"] = accounts;
+        state.counters["not_ok"] = notOk;
     }
     state.counters["payment_rows"] = double(f.household.ledger.paymentRows);
     state.counters["actions"] = double(f.household.actions);

@@ -1,21 +1,50 @@
-#include "foundation/error_report.h"
-#include "platform/tablestore/tablestore.h"
+#include "platform/runtime/shutdown_signals.h"
+#include "platform/runtime/single_instance.h"
+#include "shell/frm_main.h"
+#include "shell/program_state.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvantec"));
-    QApplication::setApplicationName(kProgramName);
+    QApplication::setApplicationName(QStringLiteral("Coinharbor"));
 
-    QMainWindow window;
-    window.setWindowTitle(kProgramName);
-    window.resize(364, 343);
-    window.show();
-    const int result = app.exec();
-    // An orderly end leaves every table complete in its own file.
-    AFCoreDatabase::CheckpointDatabases();
+    // One running copy per user: a later start brings the first to the front.
+    platform::SingleInstance instance;
+    switch (instance.ClaimOrHandOver()) {
+    case platform::SingleInstance::Claim::HandedOver:
+        return 0;
+    case platform::SingleInstance::Claim::Failed:
+        return 1;
+    case platform::SingleInstance::Claim::First:
+        break;
+    }
+    QObject::connect(&instance, &platform::SingleInstance::ActivationRequested, [] {
+        if (FrmMain* window = MainWindow()) {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    // A signal or the session's end closes the window, which shuts down in order.
+    platform::InstallShutdownSignals([] {
+        if (FrmMain* window = MainWindow()) {
+            window->close();
+        } else {
+            QApplication::quit();
+        }
+    });
+    QObject::connect(&app, &QApplication::aboutToQuit, [] { FrmMainUnload(); });
+
+    ResetAllProgramState();
+    if (!StartProgram()) {
+        return 1;
+    }
+    const int result = QApplication::exec();
+    DestroyMainWindow();
     return result;
 }

@@ -5,28 +5,13 @@
 #include <QDir>
 
 #include "datastore/datastore_state.h"
-#include "datastore/settings_state.h"
-#include "foundation/foundation_state.h"
 #include "foundation/registry.h"
-#include "foundation/ui_state.h"
-#include "language/fonts_state.h"
-#include "language/language_state.h"
-#include "lookups/lookups_state.h"
-#include "money/money_state.h"
-#include "textconversion/stored_texts.h"
+#include "shell/program_state.h"
 
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)
 {
-    ResetFoundationState();
-    ResetFoundationUiState();
-    ResetDataStoreState();
-    ResetLanguageState();
-    ResetFontsState();
-    ResetSettingsState();
-    ResetMoneyState();
-    ResetLookupsState();
-    InstallTextConversion();
+    ResetAllProgramState();
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;

@@ -1,0 +1,127 @@
+// Starting the program on the household's data folder, offscreen, in a fresh
+// process, from StartProgram to its last start-up stage, on the household
+// and on ten times its activity.
+//
+//   startup/<scale>: the benchmark program runs itself as a child
+//     (--startup-child=<folder>) for every repetition. Time: "start_program"
+//     (the program folder filled, the window made and shown) and "stages"
+//     (the first activation: StartUp, the settings, the first-run wizard and
+//     every stage to the first screen). Counters: each phase in ms,
+//     "shutdown_ms" (the orderly end, not in the time), process_ms and
+//     peak_rss_MB.
+//
+// The folder is a copy of the shared household folder, started on once
+// before the measured runs, so that each of them finds it as the program
+// leaves it.
+#include "bench_files.h"
+#include "child_process.h"
+#include "household_folder.h"
+#include "startup_child.h"
+
+#include "foundation/registry.h"
+#include "platform/ui/messagebox.h"
+#include "shell/frm_main.h"
+#include "shell/program_state.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+namespace bench {
+
+int RunStartupChild(const char* argument)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString folder = QString::fromLocal8Bit(argument + std::strlen(kStartupChildArgument));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "coinharbor_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    platform::SetMsgBoxHandler([](const platform::MsgBoxRequest& request) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        return int(platform::IdOk);
+    });
+    ResetAllProgramState();
+    SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
+
+    auto mark = Clock::now();
+    const auto phase = [&mark](const char* phaseName) {
+        const auto now = Clock::now();
+        std::printf("phase %s %.3f %ld\n", phaseName, std::chrono::duration<double, std::milli>(now - mark).count(),
+                    PeakRssKiB());
+        mark = now;
+    };
+    if (!StartProgram()) {
+        return 2;
+    }
+    phase("start_program");
+    for (int round = 0; round < 1000 && (MainWindow()->StartupStage < 11); ++round) {
+        QApplication::processEvents();
+    }
+    if (MainWindow()->StartupStage < 11) {
+        std::fprintf(stderr, "the start stopped at stage %g\n", double(MainWindow()->StartupStage));
+        return 3;
+    }
+    phase("stages");
+    DestroyMainWindow();
+    phase("shutdown");
+    std::fflush(stdout);
+    return 0;
+}
+
+namespace {
+
+// A copy of the household's folder per scale, started on once.
+const QString& StartupFolder(int scale, std::string& error)
+{
+    static std::map<int, QString> folders;
+    auto it = folders.find(scale);
+    if (it != folders.end()) {
+        return it->second;
+    }
+    const SharedHouseholdFolder& shared = HouseholdDataFolderAtScale(scale);
+    QString copy = NewScratchFolder();
+    if (!shared.ok || !CopyFolderFiles(shared.folder, copy)) {
+        error = "the household's data folder could not be copied";
+    } else {
+        const ChildRun first = RunBenchChild(kStartupChildArgument + copy.toStdString(), "stages");
+        error = first.error;
+    }
+    return folders.emplace(scale, copy).first->second;
+}
+
+void BM_Startup(benchmark::State& state)
+{
+    std::string error;
+    const QString& folder = StartupFolder(int(state.range(0)), error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const ChildRun run = RunBenchChild(kStartupChildArgument + folder.toStdString(), "stages");
+        if (!run.error.empty()) {
+            state.SkipWithError(run.error.c_str());
+            return;
+        }
+        for (const auto& [name, ms] : run.phaseMs) {
+            state.counters[name + "_ms"] = ms;
+        }
+        state.SetIterationTime((run.phaseMs.at("start_program") + run.phaseMs.at("stages")) / 1000.0);
+        state.counters["process_ms"] = run.processMs;
+        state.counters["peak_rss_MB"] = run.peakRssKiB / 1024.0;
+    }
+    state.SetLabel("StartProgram to the last stage, offscreen, fresh process");
+}
+
+BENCHMARK(BM_Startup)->Name("startup")->Arg(1)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace bench

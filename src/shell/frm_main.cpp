@@ -1,0 +1,333 @@
+#include "shell/frm_main.h"
+
+#include "language/menu_captions.h"
+#include "shell/keyboard_input.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "shell/window_frame.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// The menu bar in order: each menu's control name and its items (an empty
+// name is a separator line).
+struct MenuSpec {
+    const char* name;
+    std::vector<const char*> items;
+};
+
+const std::vector<MenuSpec>& MenuBarSpec()
+{
+    static const std::vector<MenuSpec> kMenus = {
+        {"StartFile", {"FileExit"}},
+        {"File",
+         {"OpenFolder", "NewFolder", "", "PrintMenu", "Backup", "Restore", "", "GetFromPDA", "WriteToPDA", "",
+          "Folder1", "Folder2", "Folder3", "Folder4"}},
+        {"View", {"ViewEnhanced"}},
+        {"Data", {"Actions", "Payments", "", "Accounts", "Categories", "Persons", "Vendors", "", "ClearFilters",
+                  "EraseAll"}},
+        {"Tools", {"SwapCreditCard", "InternetSync", "", "Options", "SystemStatus", "Resources", "", "Import",
+                   "Export", "UpdateSite"}},
+        {"Analyst", {"CategoriesPie", "CategoriesBar", "PersonsPie", "", "ReportByCategories", "BudgetStatus",
+                     "Balances", "Forecast"}},
+        {"Finance", {"Rates", "StockVals", "IndexVals", "InterestVals", "GoodsVals", "Yields", "CompareYields", "",
+                     "MyFavorites"}},
+        {"Help", {"ThisScreenHelp", "ContentHelp", "OnLineHelp", "", "OnlineUpgrade", "About", "ExitProg"}},
+    };
+    return kMenus;
+}
+
+// A transparent grip with the west-east sizing pointer; it reports its
+// presses, moves and releases with x relative to itself.
+class SplitterGrip : public QWidget {
+public:
+    SplitterGrip(Splitter which, QWidget* parent) : QWidget(parent), which_(which)
+    {
+        setCursor(Qt::SplitHCursor);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { SplitterMouseDown(which_, qRound(event->position().x())); }
+    void mouseMoveEvent(QMouseEvent* event) override { SplitterMouseMove(which_, qRound(event->position().x())); }
+    void mouseReleaseEvent(QMouseEvent* event) override { SplitterMouseUp(which_, qRound(event->position().x())); }
+
+private:
+    Splitter which_;
+};
+
+}  // namespace
+
+FrmMain::FrmMain()
+{
+    setWindowTitle(QStringLiteral("Coinharbor"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(11.25);
+    setFont(font);
+    BuildControls();
+    BuildMenuBar();
+    AFTimerSync.SetTimerHandler([] { ShellServices().SchedulerRun(); });
+    // The finishing step of internet sync runs once, a second after the
+    // window is made, and again only while a scheduler run is busy.
+    AFTimerSyncFinish.SetHandler([this] {
+        AFTimerSyncFinish.SetEnabled(false);
+        if (SchedulerBusy) {
+            AFTimerSyncFinish.SetEnabled(true);
+            return;
+        }
+        FinishBusy = true;
+        ShellServices().FinishRun();
+        FinishBusy = false;
+    });
+    // Keys reach the window before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+FrmMain::~FrmMain()
+{
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+    }
+    for (const auto& item : MenuItems) {
+        MenuCaptions().Items.erase(item.first);
+    }
+    if (MainWindow() == this) {
+        SetMainWindow(nullptr);
+    }
+}
+
+void FrmMain::BuildControls()
+{
+    Inner = new QWidget(this);
+    Inner->setAutoFillBackground(true);
+    QPalette white = Inner->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Inner->setPalette(white);
+    setCentralWidget(Inner);
+
+    ImageStartWizard = new QLabel(Inner);
+    ImageStartWizard->setGeometry(0, 38, 364, 305);
+
+    MainCanvas = new OVCanvas(Inner);
+    MainCanvas->setObjectName(QStringLiteral("MainCanvas"));
+    MainCanvas->setGeometry(0, 38, 364, 305);
+    MainCanvas->hide();
+
+    FBCanvas = new OVCanvas(Inner);
+    FBCanvas->setObjectName(QStringLiteral("FBCanvas"));
+    FBCanvas->setGeometry(0, 0, 364, 38);
+    FB2Canvas = new OVCanvas(Inner);
+    FB2Canvas->setObjectName(QStringLiteral("FB2Canvas"));
+    FB2Canvas->setGeometry(0, 0, 7 * 34, 38);
+    FB2Canvas->hide();
+
+    Text1 = new QLineEdit(Inner);
+    Text1->setReadOnly(true);
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSizeF(8.25);
+    Text1->setFont(small);
+    Text1->setFrame(false);
+    Text1->hide();
+
+    PicSplitter = new QFrame(Inner);
+    PicSplitter->setAutoFillBackground(true);
+    QPalette workspace = PicSplitter->palette();
+    workspace.setColor(QPalette::Window, workspace.color(QPalette::Dark));
+    PicSplitter->setPalette(workspace);
+    PicSplitter->hide();
+    for (int i = 0; i < 5; ++i) {
+        SplitterGrips[std::size_t(i)] = new SplitterGrip(Splitter(i), Inner);
+        SplitterGrips[std::size_t(i)]->setGeometry(0, 0, 7, 0);
+        SplitterGrips[std::size_t(i)]->hide();
+    }
+
+    // No web view: the site page is its address, opened in the user's browser.
+    WebBrowserSite = new QLabel(Inner);
+    WebBrowserSite->setTextFormat(Qt::RichText);
+    WebBrowserSite->setAlignment(Qt::AlignCenter);
+    WebBrowserSite->setWordWrap(true);
+    connect(WebBrowserSite, &QLabel::linkActivated, this, [](const QString& link) {
+        if (Shell().OpenUrl) {
+            Shell().OpenUrl(QUrl(link));
+        }
+    });
+    WebBrowserSite->hide();
+
+    for (PaneControls& pane : Panes) {
+        pane.GCanvas = new OVCanvas(Inner);
+        pane.WinTitleCanvas = new OVCanvas(Inner);
+        pane.DataFlexGrid = new QTableWidget(Inner);
+        pane.WebBrowser = new QLabel(Inner);
+        pane.DataTreeView = new QTreeWidget(Inner);
+    }
+    HidePaneControls();
+
+    DetailedCanvas = new OVCanvas(Inner);
+    DetailedCanvas->setObjectName(QStringLiteral("DetailedCanvas"));
+    DetailedCanvas->hide();
+    AFTextboxDetailed = new QPlainTextEdit(Inner);
+    AFTextboxDetailed->setObjectName(QStringLiteral("AFTextboxDetailed"));
+    AFTextboxDetailed->hide();
+    InstructionsCanvas = new OVCanvas(Inner);
+    InstructionsCanvas->hide();
+    for (int n = 0; n < 3; ++n) {
+        LS[std::size_t(n)] = new QListWidget(Inner);
+        LS[std::size_t(n)]->hide();
+    }
+    CorvaneCombo = new QComboBox(Inner);
+    CorvaneCombo->hide();
+    AFDatePicker1 = new QCalendarWidget(Inner);
+    AFDatePicker1->hide();
+    StatusLabel = new QLabel(Inner);
+    StatusLabel->hide();
+    // The popup canvas lies over everything else.
+    AboutCanvas = new OVCanvas(Inner);
+    AboutCanvas->setObjectName(QStringLiteral("AboutCanvas"));
+    AboutCanvas->hide();
+    for (OVCanvas* canvas : {MainCanvas, FBCanvas, FB2Canvas, DetailedCanvas, AboutCanvas, InstructionsCanvas}) {
+        canvas->SetBackColor(0xFFFFFF);
+        canvas->Cls();
+    }
+}
+
+void FrmMain::BuildMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    for (const MenuSpec& spec : MenuBarSpec()) {
+        const QString menuName = QString::fromLatin1(spec.name);
+        QMenu* menu = bar->addMenu(QString());
+        menu->setObjectName(menuName);
+        Menus[menuName] = menu;
+        MenuCaptions().Items[menuName] = menu->menuAction();
+        for (const char* item : spec.items) {
+            if (*item == '\0') {
+                menu->addSeparator();
+                continue;
+            }
+            const QString itemName = QString::fromLatin1(item);
+            QAction* action = menu->addAction(QString());
+            action->setObjectName(itemName);
+            MenuItems[itemName] = action;
+            MenuCaptions().Items[itemName] = action;
+        }
+    }
+    Menus[QStringLiteral("StartFile")]->setTitle(QStringLiteral("&File"));
+    MenuItems[QStringLiteral("FileExit")]->setText(QStringLiteral("&Exit"));
+    // Until the stages run only the start menu shows.
+    for (const auto& menu : Menus) {
+        menu.second->menuAction()->setVisible(menu.first == QLatin1String("StartFile"));
+    }
+    connect(MenuItems[QStringLiteral("ViewEnhanced")], &QAction::triggered, this, [] { ViewEnhancedClick(); });
+}
+
+QAction* FrmMain::MenuItem(const QString& name) const
+{
+    const auto it = MenuItems.find(name);
+    return it == MenuItems.end() ? nullptr : it->second;
+}
+
+QAction* FrmMain::MenuAction(const QString& menuName) const
+{
+    const auto it = Menus.find(menuName);
+    return it == Menus.end() ? nullptr : it->second->menuAction();
+}
+
+void FrmMain::ShowPopupRows(int n)
+{
+    platform::ShowInListWidget(popupRows_[std::size_t(n)], *LS[std::size_t(n)]);
+}
+
+void FrmMain::HidePaneControls()
+{
+    for (PaneControls& pane : Panes) {
+        pane.GCanvas->hide();
+        pane.WinTitleCanvas->hide();
+        pane.DataFlexGrid->hide();
+        pane.WebBrowser->hide();
+        pane.DataTreeView->hide();
+    }
+    WebBrowserSite->hide();
+}
+
+QSize FrmMain::InnerSize() const
+{
+    int menuHeight = 0;
+    if (const QWidget* bar = menuWidget(); bar != nullptr && !bar->isHidden()) {
+        menuHeight = bar->hasHeightForWidth() ? bar->heightForWidth(width()) : bar->sizeHint().height();
+    }
+    return {width(), std::max(0, height() - menuHeight)};
+}
+
+void FrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The first activation runs once the window is on the screen, whether or
+    // not the platform ever activates it.
+    if (!activationQueued_) {
+        activationQueued_ = true;
+        QTimer::singleShot(0, this, [] { FrmMainActivate(); });
+    }
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FrmMainResize();
+}
+
+void FrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FrmMainActivate();
+    }
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    FrmMainUnload();
+    event->accept();
+}
+
+bool FrmMain::OwnsObject(QObject* object) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget != nullptr && widget->window() == this;
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        lastKeyEvent_ = nullptr;
+    } else if (event->type() == QEvent::KeyPress && OwnsObject(watched)) {
+        // A key the control leaves travels up its parents, passing here at
+        // each: it is handled at the first.
+        const auto* receiver = static_cast<QWidget*>(watched);
+        const bool propagated = event == lastKeyEvent_ && lastKeyReceiver_ != nullptr &&
+                                receiver != lastKeyReceiver_ && receiver->isAncestorOf(lastKeyReceiver_);
+        lastKeyEvent_ = event;
+        lastKeyReceiver_ = const_cast<QWidget*>(receiver);
+        if (!propagated) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            FormKeyDown(WindowsKeyCode(*key), WindowsShiftState(key->modifiers()));
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,18 @@
+// The program's folders on Linux: the per-user program folder filled with
+// the files that ship with the program, and the hold on the data folder that
+// keeps a second program away from it.
+#pragma once
+
+#include <QString>
+
+// Makes the program folder and copies in each shipped file that is missing
+// or older there. False after a message naming the folder or file.
+bool PrepareProgramFolder();
+
+// The data folder can be used: it opens (or is made) and no other running
+// program holds it.
+bool DataFolderUsable(const QString& folder);
+bool DataFolderHeldByAnother(const QString& folder);
+// Moves this program's hold to the folder; false when another holds it.
+bool HoldDataFolder(const QString& folder);
+void ReleaseDataFolder();

@@ -1,0 +1,29 @@
+#include "shell/program_state.h"
+
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "foundation/foundation_state.h"
+#include "foundation/ui_state.h"
+#include "language/fonts_state.h"
+#include "language/language_state.h"
+#include "lookups/lookups_state.h"
+#include "money/money_state.h"
+#include "textconversion/stored_texts.h"
+
+void ResetAllProgramState()
+{
+    ResetFoundationState();
+    ResetFoundationUiState();
+    ResetDataStoreState();
+    ResetLanguageState();
+    ResetFontsState();
+    ResetSettingsState();
+    ResetMoneyState();
+    ResetLookupsState();
+    InstallTextConversion();
+    ResetShellState();
+    ResetShellSeams();
+}

@@ -1,0 +1,22 @@
+// Showing one screen at a time: ShowScreen tears down what belongs to the
+// previous screen and sets up the bars, columns, title and currency lines of
+// the one named by CurrentScreenType and CurrentScreenSubType, then shows
+// its hints or its list.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+void ShowScreen();
+void AddToNavigationLog(const QString& code, qint32 number);
+void InitScreenBottomBar();
+void SelectScreenColumnList(qint32 screenType, quint8 subMode);
+void CloseDetailWindow();
+void HidePopupList();
+bool HidePopupLists();
+void HideDatePicker();
+void OpenActionsForScreen(quint8 unused = 0);
+void CloseActionsForScreen();
+void SetScreenButtonStates();
+void DisableListButtonsWithoutAccount();
+bool IsChartScreen();

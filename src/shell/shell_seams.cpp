@@ -1,0 +1,172 @@
+#include "shell/shell_seams.h"
+
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
+#include "shell/start_pages.h"
+
+#include "foundation/registry.h"
+#include "foundation/site_address.h"
+
+namespace {
+
+ShellSeams g_seams;
+ListPageState g_listPage;
+WizardStateRecord g_wizard;
+FirstRunAnswersRecord g_answers;
+QStringList g_calls;
+
+// A placeholder that only says it was called.
+std::function<void()> Logged(const char* name)
+{
+    return [name] { g_calls << QString::fromLatin1(name); };
+}
+
+template <typename... Args>
+std::function<void(Args...)> LoggedWith(const char* name)
+{
+    return [name](Args... args) {
+        QStringList parts;
+        (parts << ... << QString::number(args));
+        g_calls << QString::fromLatin1(name) + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+    };
+}
+
+ShellSeams Placeholders()
+{
+    ShellSeams s;
+    s.DrawToolbarFrames = Logged("DrawToolbarFrames");
+    s.DrawToolbarButtons = Logged("DrawToolbarButtons");
+    s.DrawToolbarIcon = LoggedWith<int>("DrawToolbarIcon");
+    s.SetToolbarButtonState = [](int button, int state) {
+        if (button >= 1 && button <= 8) {
+            g_listPage.ToolbarButtonStates[std::size_t(button)] = quint8(state);
+        }
+    };
+    s.SetColumnPositions = Logged("SetColumnPositions");
+    s.SetListCursorCount = Logged("SetListCursorCount");
+    s.DrawScreenPicture = Logged("DrawScreenPicture");
+    s.RedrawTitleLine = Logged("RedrawTitleLine");
+    s.DrawCurrencyLine = [](int y, bool withSync) {
+        g_calls << QStringLiteral("DrawCurrencyLine(%1,%2)").arg(y).arg(withSync ? 1 : 0);
+    };
+    s.ForgetCurrencyLine = Logged("ForgetCurrencyLine");
+    s.SetPaymentsCurrency = Logged("SetPaymentsCurrency");
+    s.ResetViewState = Logged("ResetViewState");
+    s.ShowAccountPayments = Logged("ShowAccountPayments");
+    s.RefreshList = LoggedWith<int, int>("RefreshList");
+    s.ShowPaymentsMonth = [](int mode, double date) {
+        g_calls << QStringLiteral("ShowPaymentsMonth(%1,%2)").arg(mode).arg(date, 0, 'f', 0);
+    };
+    s.ToolbarButtonClick = LoggedWith<int>("ToolbarButtonClick");
+    s.ShiftPeriod = LoggedWith<int>("ShiftPeriod");
+    s.SetMaxRecInPage = Logged("SetMaxRecInPage");
+    s.ValidatePeriod = LoggedWith<int>("ValidatePeriod");
+    s.ChosenRatesPair = [](qint32& currency1, qint32& currency2, qint32& rateSource) {
+        currency1 = 0;
+        currency2 = 0;
+        rateSource = 0;
+    };
+    s.ChosenFinanceItem = [](int) { return qint32(0); };
+    s.AccountBalance = [](bool& known, double& amount) {
+        known = false;
+        amount = 0;
+    };
+
+    s.CancelDetailedWindow = [] {
+        g_calls << QStringLiteral("CancelDetailedWindow");
+        if (FrmMain* w = MainWindow()) {
+            w->DetailedCanvas->hide();
+        }
+    };
+    s.LoadPictures = Logged("LoadPictures");
+    s.UseHebrewInput = [] { return false; };
+    s.ForgetActionsDetailLayout = Logged("ForgetActionsDetailLayout");
+    s.SetTextChangeArmed = LoggedWith<int>("SetTextChangeArmed");
+
+    s.ShowWizardStep = [](bool forward) { StartPageStep(forward); };
+    s.WizardFinished = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
+    s.FillDayPlaceholderList = [](int n) {
+        if (FrmMain* w = MainWindow()) {
+            platform::ListControl& list = w->PopupList(n);
+            list.clear();
+            list.addItem(QStringLiteral("dd"));
+            list.setSelected(list.newIndex(), true);
+        }
+    };
+
+    s.LoadPageStructure = Logged("LoadPageStructure");
+    s.PageLayout = [](int) { return std::array<quint8, 3>{3, 2, 9}; };
+    s.HideAllPanes = [] {
+        if (FrmMain* w = MainWindow()) {
+            w->HidePaneControls();
+        }
+    };
+    s.ArrangePagePanes = LoggedWith<int, int>("ArrangePagePanes");
+    s.ArrangePanes = LoggedWith<int, int, int, int>("ArrangePanes");
+    s.SetupDashboardPanes = Logged("SetupDashboardPanes");
+    s.RefreshGridPanes = Logged("RefreshGridPanes");
+    s.NavigateWebPanes = Logged("NavigateWebPanes");
+    s.DrawYieldsComparison = Logged("DrawYieldsComparison");
+    s.ShowChartScreen = LoggedWith<qint32>("ShowChartScreen");
+    s.SiteViewAddress = [](int view) {
+        return MakerSiteAddress() + QStringLiteral("/?view=%1").arg(view);
+    };
+
+    s.SchedulerRun = Logged("SchedulerRun");
+    s.FinishRun = Logged("FinishRun");
+
+    s.DrawButtonBar = Logged("DrawButtonBar");
+    s.DrawPCButtonBar = Logged("DrawPCButtonBar");
+    s.ShowEmptyScreenHints = [] {
+        g_calls << QStringLiteral("ShowEmptyScreenHints");
+        return false;
+    };
+    s.ShowNextStepHint = Logged("ShowNextStepHint");
+    s.HideHelpArrowAndInstructions = Logged("HideHelpArrowAndInstructions");
+    s.ResetListFilters = Logged("ResetListFilters");
+    s.MarkPagingTipSeen = Logged("MarkPagingTipSeen");
+    s.ResetDetailLayoutCache = Logged("ResetDetailLayoutCache");
+    s.ShowOptionsScreen = Logged("ShowOptionsScreen");
+    s.ShowSystemStatusScreen = Logged("ShowSystemStatusScreen");
+    s.AddRecentFolder = [](const QString& folder) {
+        g_calls << QStringLiteral("AddRecentFolder");
+        SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
+    };
+    return s;
+}
+
+}  // namespace
+
+ShellSeams& ShellServices()
+{
+    return g_seams;
+}
+
+void ResetShellSeams()
+{
+    g_seams = Placeholders();
+    g_listPage = ListPageState{};
+    g_wizard = WizardStateRecord{};
+    g_answers = FirstRunAnswersRecord{};
+    g_calls.clear();
+}
+
+ListPageState& ListPage()
+{
+    return g_listPage;
+}
+
+WizardStateRecord& WizardState()
+{
+    return g_wizard;
+}
+
+FirstRunAnswersRecord& FirstRunAnswers()
+{
+    return g_answers;
+}
+
+QStringList& PlaceholderShellCalls()
+{
+    return g_calls;
+}

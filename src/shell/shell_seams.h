@@ -1,0 +1,162 @@
+// The shell's calls into the subsystems above it and into its own later
+// parts: the list screens, the record detail editor, the wizards, the
+// analysis screens and dashboard, internet sync, the button bars and hints,
+// the menu handlers. Each is reset to its placeholder by ResetShellSeams;
+// its owner installs its own. A placeholder does the least that is asked of
+// it and writes its name into PlaceholderShellCalls(), so tests see the
+// order of the calls.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// The list screens' paging and selection state that the shell reads and
+// resets. The list screens own it.
+struct ListPageState {
+    int SelectedRow = -1;
+    int SelectedCount = 0;
+    int RowsPainted = 0;
+    // Per painted row: its record ID and its amount.
+    std::vector<qint32> RowRecordIds;
+    std::vector<double> RowAmounts;
+    // Page marks of the first cursor.
+    bool AtEnd = false;
+    bool AtStart = false;
+    // The Payments screen: the chosen account (0 none) and the shown month.
+    qint32 PaymentsAccount = 0;
+    quint8 PaymentsMonth = 0;
+    int PaymentsYear = 0;
+    qint32 LastShownPaymentsAccount = 0;
+    // The screen to return to after the detail window (0 none).
+    qint32 ReturnScreen = 0;
+    bool BottomBarDrawn = false;
+    bool BottomBarActive = false;
+    // The states of the bottom bar's buttons 1 to 8 (entry 0 unused):
+    // 0 normal, 1 pressed, 2 disabled.
+    std::array<quint8, 9> ToolbarButtonStates{};
+    // Press flags of the popup canvas and of the detail window.
+    bool PanelPressed = false;
+    bool DetailPressed = false;
+    quint8 MyFavoritesSubScreen = 1;
+    int SettingsFirstRow = 0;
+    // The date of the Balances screen.
+    double BalanceDate = 0;
+};
+
+// The step dialog's state; the wizards own it.
+struct WizardStateRecord {
+    int Kind = 0;
+    int PageCount = 0;
+    int Page = 0;
+    bool FrameShown = false;
+    bool CheckBox = false;
+};
+
+// The first-run wizard's answers; the wizards own them.
+struct FirstRunAnswersRecord {
+    qint32 Currency = 0;
+    qint32 BirthYear = 0;
+    int CountryListTop = -1;
+    int LanguageListTop = -1;
+    int CurrencyListTop = -1;
+};
+
+struct ShellSeams {
+    // --- list screens ---
+    std::function<void()> DrawToolbarFrames;
+    std::function<void()> DrawToolbarButtons;
+    std::function<void(int code)> DrawToolbarIcon;
+    // Placeholder: the state is kept in ListPageState.
+    std::function<void(int button, int state)> SetToolbarButtonState;
+    std::function<void()> SetColumnPositions;
+    std::function<void()> SetListCursorCount;
+    std::function<void()> DrawScreenPicture;
+    std::function<void()> RedrawTitleLine;
+    std::function<void(int y, bool withSync)> DrawCurrencyLine;
+    // The currency line counts as not drawn (its next drawing is whole).
+    std::function<void()> ForgetCurrencyLine;
+    std::function<void()> SetPaymentsCurrency;
+    std::function<void()> ResetViewState;
+    std::function<void()> ShowAccountPayments;
+    std::function<void(int startMode, int output)> RefreshList;
+    std::function<void(int mode, double date)> ShowPaymentsMonth;
+    std::function<void(int x)> ToolbarButtonClick;
+    std::function<void(int x)> ShiftPeriod;
+    std::function<void()> SetMaxRecInPage;
+    std::function<void(bool startChanged)> ValidatePeriod;
+    // The finance screen's chosen exchange-rate pair and rate source, and
+    // the item chosen on sub-screens 2 to 5. Placeholders: none (0).
+    std::function<void(qint32& currency1, qint32& currency2, qint32& rateSource)> ChosenRatesPair;
+    std::function<qint32(int subMode)> ChosenFinanceItem;
+    // The balance of the account in the Accounts record buffer at the
+    // balance date, in the display currency, as a number. Placeholder:
+    // unknown.
+    std::function<void(bool& known, double& amount)> AccountBalance;
+
+    // --- record detail editor ---
+    std::function<void()> CancelDetailedWindow;
+    std::function<void()> LoadPictures;
+    // True when text typed into the current detail field runs right to left.
+    std::function<bool()> UseHebrewInput;
+    // The Actions detail layout is built again at its next opening.
+    std::function<void()> ForgetActionsDetailLayout;
+    // The detail text box's change handling on or off.
+    std::function<void(bool armed)> SetTextChangeArmed;
+
+    // --- wizards ---
+    std::function<void(bool forward)> ShowWizardStep;
+    std::function<void(bool fixBackForm, bool makeChanges)> WizardFinished;
+    std::function<void(int listNumber)> FillDayPlaceholderList;
+
+    // --- analysis and dashboard ---
+    std::function<void()> LoadPageStructure;
+    // Three layout codes of a dashboard page (1 to 3). Placeholder: 3/2/9.
+    std::function<std::array<quint8, 3>(int page)> PageLayout;
+    std::function<void()> HideAllPanes;
+    std::function<void(int page, bool redraw)> ArrangePagePanes;
+    std::function<void(int page, int firstPane, int lastPane, bool redraw)> ArrangePanes;
+    std::function<void()> SetupDashboardPanes;
+    std::function<void()> RefreshGridPanes;
+    std::function<void()> NavigateWebPanes;
+    std::function<void()> DrawYieldsComparison;
+    // The menu handler of a chart screen (31 to 34) draws it again.
+    std::function<void(qint32 screenType)> ShowChartScreen;
+    // The site address of a site view (4 to 7).
+    std::function<QString(int view)> SiteViewAddress;
+
+    // --- internet sync ---
+    std::function<void()> SchedulerRun;
+    std::function<void()> FinishRun;
+
+    // --- the shell's later parts ---
+    std::function<void()> DrawButtonBar;
+    std::function<void()> DrawPCButtonBar;
+    // True when hints were shown on an empty screen.
+    std::function<bool()> ShowEmptyScreenHints;
+    std::function<void()> ShowNextStepHint;
+    std::function<void()> HideHelpArrowAndInstructions;
+    std::function<void()> ResetListFilters;
+    std::function<void()> MarkPagingTipSeen;
+    std::function<void()> ResetDetailLayoutCache;
+    // The Options and System Status menu handlers.
+    std::function<void()> ShowOptionsScreen;
+    std::function<void()> ShowSystemStatusScreen;
+    // Puts the folder at the top of the recent folders. Placeholder: it
+    // becomes the registry value Folder1.
+    std::function<void(const QString& folder)> AddRecentFolder;
+};
+
+ShellSeams& ShellServices();
+void ResetShellSeams();
+
+// The placeholders' own state: the list screens' page state, the wizard's
+// state and answers, and the names of the placeholder calls in order.
+ListPageState& ListPage();
+WizardStateRecord& WizardState();
+FirstRunAnswersRecord& FirstRunAnswers();
+QStringList& PlaceholderShellCalls();

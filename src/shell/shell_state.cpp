@@ -1,0 +1,59 @@
+#include "shell/shell_state.h"
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
+
+namespace {
+
+ShellState FreshState()
+{
+    ShellState s;
+    s.TwipsPerPixel = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+        return dpi > 0 ? 1440.0 / dpi : 15.0;
+    };
+    s.SystemShortDate = [] { return QLocale::system().toString(QDate(2013, 12, 11), QLocale::ShortFormat); };
+    s.DisplayColorLevel = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->depth() : 24;
+    };
+    s.OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    s.AskMaskedText = [](const QString& prompt, QString& typed) {
+        bool ok = false;
+        typed = QInputDialog::getText(nullptr, QStringLiteral("Coinharbor"), prompt, QLineEdit::Password, QString(),
+                                      &ok);
+        return ok;
+    };
+    return s;
+}
+
+ShellState g_shell = FreshState();
+FrmMain* g_window = nullptr;
+
+}  // namespace
+
+ShellState& Shell()
+{
+    return g_shell;
+}
+
+void ResetShellState()
+{
+    g_shell = FreshState();
+}
+
+FrmMain* MainWindow()
+{
+    return g_window;
+}
+
+void SetMainWindow(FrmMain* window)
+{
+    g_window = window;
+}

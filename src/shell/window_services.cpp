@@ -1,0 +1,112 @@
+#include "shell/window_services.h"
+
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "foundation/rounding.h"
+#include "lookups/lookups_state.h"
+#include "platform/tablestore/tablestore.h"
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+constexpr int kBarHeight = 17;
+// The settings value that stands for the user's own currency.
+constexpr qint32 kHomeCurrency = 999;
+
+qint32 Rgb(int red, int green, int blue)
+{
+    return qint32(red | (green << 8) | (blue << 16));
+}
+
+}  // namespace
+
+void DrawProgressBar(int value, const QString& text)
+{
+    const ShellState& s = Shell();
+    OVCanvas& canvas = *MainWindow()->MainCanvas;
+    const int y = s.WorkHeight - kBarHeight;
+    const int w = int(RoundHalfEven(value * 1.5));
+    canvas.SetPenColor(s.DarkGreyColor);
+    canvas.SetBrushColor(0xFFFFFF);
+    canvas.DrawRectangle(w + 1, y, s.ListWidth - 1 - w, kBarHeight);
+    canvas.SetBrushColor(s.DisplayColorLevel() >= 3 ? Rgb(0, 0, 255) : s.LightGreyColor);
+    if (w > 0) {
+        canvas.DrawRectangle(1, y, w, kBarHeight);
+    }
+    canvas.SetPenColor(0);
+    const qint32 previous = canvas.CurrentFont();
+    canvas.SetCurrentFont(s.PlatformFont);
+    canvas.DrawText(10, y, text, true);
+    canvas.SetCurrentFont(previous);
+    canvas.Refresh();
+}
+
+void InitChartColors()
+{
+    ShellState& s = Shell();
+    s.ChartColors = {0,
+                     Rgb(255, 0, 0),
+                     Rgb(0, 0, 255),
+                     Rgb(255, 255, 0),
+                     Rgb(0, 255, 0),
+                     Rgb(255, 0, 255),
+                     Rgb(0, 255, 255),
+                     Rgb(0, 0, 128),
+                     Rgb(255, 224, 192),
+                     Rgb(255, 255, 255),
+                     s.LightGreyColor,
+                     s.DarkGreyColor,
+                     Rgb(0, 0, 0)};
+}
+
+void ApplyMainCurrencyDefaults()
+{
+    SettingsState& s = Settings();
+    for (qint32* currency : {&s.NewRecordCurrencyID, &s.SecondAmountCurrencyID, &s.DisplayCurrencyID}) {
+        if (*currency == kHomeCurrency) {
+            *currency = s.HomeCurrencyID;
+        }
+    }
+    ShellServices().ValidatePeriod(true);
+}
+
+double SumAccountBalances(bool& allKnown)
+{
+    allKnown = true;
+    double total = 0;
+    if (!OpenAccountsDatabase(db::ModeRead)) {
+        return 0;
+    }
+    const db::Handle h = DataStore().AccountsHandle;
+    const ListPageState& page = ListPage();
+    AccountRecord& account = Lookups().ScreenRecordBuffer.Account;
+    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        if (!ReadAccountRecord(account)) {
+            continue;
+        }
+        const auto painted = std::find(page.RowRecordIds.begin(), page.RowRecordIds.end(), account.AccountID);
+        if (painted != page.RowRecordIds.end()) {
+            const auto row = std::size_t(painted - page.RowRecordIds.begin());
+            if (row < page.RowAmounts.size()) {
+                total += page.RowAmounts[row];
+                continue;
+            }
+        }
+        bool known = false;
+        double amount = 0;
+        ShellServices().AccountBalance(known, amount);
+        if (known) {
+            total += amount;
+        } else {
+            allKnown = false;
+        }
+    }
+    CloseAccountsDatabase();
+    return total;
+}

@@ -1,0 +1,115 @@
+// The built program as the user runs it: one copy per user, an orderly end
+// on SIGTERM, and a start after a copy was killed.
+#include "testenv.h"
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+constexpr int kProcessTimeoutMs = 60000;
+
+class ExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp_.isValid());
+        ASSERT_TRUE(QDir().mkpath(ConfigFolder()));
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), temp_.filePath(QStringLiteral("config")));
+        environment_.insert(QStringLiteral("XDG_DATA_HOME"), temp_.filePath(QStringLiteral("share")));
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The hand-over socket lies in the test's folder, so nothing is left behind.
+        const QString runtime = temp_.filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment_.insert(QStringLiteral("COINHARBOR_BUILT_DATA_DIR"), QStringLiteral(COINHARBOR_BUILT_DATA_DIR));
+    }
+
+    QString ConfigFolder() const { return temp_.filePath(QStringLiteral("config/Orvantec")); }
+    QString DataFolder() const { return temp_.filePath(QStringLiteral("share/Coinharbor")); }
+
+    std::unique_ptr<QProcess> Launch()
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment_);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(COINHARBOR_EXECUTABLE), {});
+        EXPECT_TRUE(process->waitForStarted(kProcessTimeoutMs));
+        return process;
+    }
+
+    // The start has shown its first screen once the view is recorded.
+    bool WaitUntilStarted()
+    {
+        const QString registry = ConfigFolder() + QStringLiteral("/Coinharbor.conf");
+        QFileSystemWatcher watcher({ConfigFolder()});
+        QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
+        for (int round = 0; round < 60; ++round) {
+            QSettings settings(registry, QSettings::IniFormat);
+            if (settings.contains(QStringLiteral("Coinharbor/ViewType"))) {
+                return true;
+            }
+            watcher.addPath(registry);
+            changed.wait(1000);
+        }
+        return false;
+    }
+
+    QTemporaryDir temp_;
+    QProcessEnvironment environment_;
+};
+
+}  // namespace
+
+TEST_F(ExecutableTest, OneCopyPerUserEndsInOrderOnSigtermAndSurvivesSigkill)
+{
+    auto first = Launch();
+    ASSERT_TRUE(WaitUntilStarted());
+
+    // A second copy hands over to the first and leaves.
+    auto second = Launch();
+    ASSERT_TRUE(second->waitForFinished(kProcessTimeoutMs));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    ::kill(pid_t(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(kProcessTimeoutMs));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    // Every journal was folded and every table opens on its own.
+    const QStringList tables = QDir(DataFolder()).entryList({QStringLiteral("*.pdb")}, QDir::Files);
+    EXPECT_TRUE(tables.contains(QStringLiteral("Actions.pdb")));
+    EXPECT_EQ(QDir(DataFolder()).entryList({QStringLiteral("*.jnl")}, QDir::Files), QStringList());
+    for (const QString& table : tables) {
+        const db::Handle h = db::OpenDatabase(DataFolder() + QLatin1Char('/') + table.chopped(4), db::ModeRead);
+        EXPECT_NE(h, 0) << table.toStdString();
+        db::CloseDatabase(h);
+    }
+
+    // A copy killed outright blocks nobody.
+    QSettings(ConfigFolder() + QStringLiteral("/Coinharbor.conf"), QSettings::IniFormat).remove(QStringLiteral("Coinharbor/ViewType"));
+    auto killed = Launch();
+    ASSERT_TRUE(WaitUntilStarted());
+    ::kill(pid_t(killed->processId()), SIGKILL);
+    ASSERT_TRUE(killed->waitForFinished(kProcessTimeoutMs));
+    QSettings(ConfigFolder() + QStringLiteral("/Coinharbor.conf"), QSettings::IniFormat).remove(QStringLiteral("Coinharbor/ViewType"));
+    auto next = Launch();
+    ASSERT_TRUE(WaitUntilStarted());
+    ::kill(pid_t(next->processId()), SIGTERM);
+    ASSERT_TRUE(next->waitForFinished(kProcessTimeoutMs));
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_EQ(next->exitStatus(), QProcess::NormalExit);
+}

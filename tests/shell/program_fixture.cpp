@@ -1,0 +1,91 @@
+#include "program_fixture.h"
+
+#include "foundation/clock.h"
+#include "foundation/registry.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+void ProgramTest::SetUp()
+{
+    temp_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(temp_->isValid());
+    qputenv("XDG_CONFIG_HOME", ConfigHome().toUtf8());
+    qputenv("XDG_DATA_HOME", DataHome().toUtf8());
+    qputenv("COINHARBOR_BUILT_DATA_DIR", QByteArray(COINHARBOR_BUILT_DATA_DIR));
+    ResetProgramState(QString(), ProgramFolder(), RegistryPath());
+    previousTimers_ = platform::SetTimerSource(&timers_);
+    SetClockForTest(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+
+    ShellState& s = Shell();
+    s.TwipsPerPixel = [] { return 15.0; };
+    s.SystemShortDate = [] { return QStringLiteral("11/12/2013"); };
+    s.DisplayColorLevel = [] { return 24; };
+    s.OpenUrl = [this](const QUrl& url) { openedUrls_ << url; };
+    s.AskMaskedText = [this](const QString& prompt, QString& typed) {
+        passwordPrompts_ << prompt;
+        if (passwordAnswers_.empty()) {
+            return false;
+        }
+        typed = passwordAnswers_.front();
+        passwordAnswers_.pop_front();
+        return true;
+    };
+}
+
+void ProgramTest::TearDown()
+{
+    try {
+        DestroyMainWindow();
+    } catch (const ProgramEnded&) {
+    }
+    platform::SetTimerSource(previousTimers_);
+    ClearClockForTest();
+    temp_.reset();
+}
+
+void ProgramTest::SetRegistryValue(const QString& name, const QString& value)
+{
+    SetRegValue(name, value);
+}
+
+void ProgramTest::Settle()
+{
+    try {
+        for (int round = 0; round < 5; ++round) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents();
+        }
+    } catch (const ProgramEnded& ended) {
+        programEnded_ = true;
+        exitCode_ = ended.exitCode;
+    }
+}
+
+bool ProgramTest::StartAndSettle()
+{
+    try {
+        if (!StartProgram()) {
+            return false;
+        }
+    } catch (const ProgramEnded& ended) {
+        programEnded_ = true;
+        exitCode_ = ended.exitCode;
+        return false;
+    }
+    Settle();
+    return !programEnded_;
+}
+
+QString ProgramTest::SaveWindowPicture(const QString& name)
+{
+    const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
+    const QString folder = keep.isEmpty() ? TempPath() : keep;
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    Window().grab().save(path);
+    return path;
+}

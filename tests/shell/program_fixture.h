@@ -1,0 +1,55 @@
+// The real program started in-process on fresh per-user folders, offscreen,
+// with the timers and the clock in the test's hands: the fixture of every
+// end-to-end test of the main window.
+#pragma once
+
+#include "testenv.h"
+
+#include "platform/ui/timer_source.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // StartProgram, then the events until the start has run its course (the
+    // last stage, a page waiting for the user, or the end of the program).
+    // False when the program ended.
+    bool StartAndSettle();
+    // Runs pending events (and the window's zero-delay work).
+    void Settle();
+    FrmMain& Window() { return *MainWindow(); }
+
+    QString ConfigHome() const { return temp_->filePath(QStringLiteral("config")); }
+    QString DataHome() const { return temp_->filePath(QStringLiteral("share")); }
+    QString ProgramFolder() const { return DataHome() + QStringLiteral("/Coinharbor"); }
+    QString RegistryPath() const { return ConfigHome() + QStringLiteral("/Orvantec/Coinharbor.conf"); }
+    QString TempPath() const { return temp_->path(); }
+    // Writes a registry value before the start.
+    void SetRegistryValue(const QString& name, const QString& value);
+
+    // The window as a picture, saved under name in the test's folder (or in
+    // COINHARBOR_KEEP_PNG when set); returns the path.
+    QString SaveWindowPicture(const QString& name);
+
+    MessageBoxRecorder messages_;
+    platform::ManualTimerSource timers_;
+    std::deque<QString> passwordAnswers_;  // an empty deque gives up
+    QStringList passwordPrompts_;
+    QList<QUrl> openedUrls_;
+    bool programEnded_ = false;
+    int exitCode_ = -1;
+
+private:
+    std::unique_ptr<QTemporaryDir> temp_;
+    platform::TimerSource* previousTimers_ = nullptr;
+};

@@ -1,0 +1,272 @@
+// Starting the real program: first and second start, the data folder named
+// by the registry, unusable, lost and taken folders, the start-up password.
+#include "program_fixture.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "datastore/startup_password.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "foundation/registry.h"
+#include "language/language_state.h"
+#include "platform/tablestore/tablestore.h"
+#include "shell/canvas_accessors.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+// Every file of the folder with its size and modification time.
+QStringList FolderSnapshot(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries << info.fileName() + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ') +
+                       QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    entries.sort();
+    return entries;
+}
+
+int RecordsOf(const QString& fileName)
+{
+    db::Handle h = 0;
+    if (!OpenPDBFile(fileName, h, db::ModeRead, 0)) {
+        return -1;
+    }
+    const int count = db::RecordCount(h);
+    db::CloseDatabase(h);
+    return count;
+}
+
+}  // namespace
+
+class StartupTest : public ProgramTest {
+protected:
+    // A started program shut down as the window's close does it, and every
+    // subsystem's state fresh again, as for a new process.
+    void Restart()
+    {
+        DestroyMainWindow();
+        ResetProgramState(QString(), ProgramFolder(), RegistryPath());
+        Shell().TwipsPerPixel = [] { return 15.0; };
+        Shell().SystemShortDate = [] { return QStringLiteral("11/12/2013"); };
+        Shell().AskMaskedText = [this](const QString& prompt, QString& typed) {
+            passwordPrompts_ << prompt;
+            if (passwordAnswers_.empty()) {
+                return false;
+            }
+            typed = passwordAnswers_.front();
+            passwordAnswers_.pop_front();
+            return true;
+        };
+    }
+
+    // Clicks the Next arrow of the data-folder page.
+    void ClickNext()
+    {
+        OVCanvas& canvas = *Window().DetailedCanvas;
+        const QPoint arrow(canvas.width() - 8 - 12, canvas.height() - 8 - 12);
+        try {
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, arrow);
+        } catch (const ProgramEnded& ended) {
+            programEnded_ = true;
+            exitCode_ = ended.exitCode;
+        }
+        Settle();
+    }
+
+    void TypeFolder(const QString& folder) { Window().AFTextboxDetailed->setPlainText(folder); }
+};
+
+TEST_F(StartupTest, FirstStartMakesAWholeDataSetAndASecondStartOpensIt)
+{
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    EXPECT_EQ(Shell().CurrentScreenType, 3);
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    // The shipped files are in the program folder, which is the data folder.
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + QStringLiteral("/RscEnglish.pdb")));
+    EXPECT_EQ(DataStore().DataFolder, ProgramFolder());
+    EXPECT_TRUE(DataStore().SyncTableOpen);
+    // Every table of the new folder opens.
+    const QStringList tables = QDir(ProgramFolder()).entryList({QStringLiteral("*.pdb")}, QDir::Files);
+    for (const QString& name : {QStringLiteral("Def"), QStringLiteral("Actions"), QStringLiteral("Accounts"),
+                                QStringLiteral("Sync"), QStringLiteral("Currencies"), QStringLiteral("NActions")}) {
+        EXPECT_TRUE(tables.contains(name + QStringLiteral(".pdb"))) << name.toStdString();
+    }
+    for (const QString& table : tables) {
+        EXPECT_GE(RecordsOf(table.chopped(4)), 0) << table.toStdString();
+    }
+    EXPECT_EQ(RecordsOf(QStringLiteral("Categories")), 68);
+    EXPECT_EQ(Settings().LanguageName, QStringLiteral("English"));
+    const QString png = SaveWindowPicture(QStringLiteral("first-start.png"));
+    EXPECT_TRUE(QFileInfo::exists(png));
+
+    Restart();
+    const QStringList before = FolderSnapshot(ProgramFolder());
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+    DestroyMainWindow();
+    // The orderly end folded every journal: nothing new, nothing beside a table.
+    const QStringList after = FolderSnapshot(ProgramFolder());
+    QStringList names;
+    for (const QString& entry : after) {
+        names << entry.section(QLatin1Char(' '), 0, 0);
+    }
+    EXPECT_EQ(names.filter(QStringLiteral(".jnl")), QStringList());
+    QStringList namesBefore;
+    for (const QString& entry : before) {
+        namesBefore << entry.section(QLatin1Char(' '), 0, 0);
+    }
+    for (const QString& name : names) {
+        EXPECT_TRUE(namesBefore.contains(name) || name.endsWith(QStringLiteral(".lock"))) << name.toStdString();
+    }
+}
+
+TEST_F(StartupTest, TheRegistryNamesTheDataFolderOnlyAfterItsPrefix)
+{
+    const QString elsewhere = TempPath() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct {
+        QString value;
+        QString folder;
+    } cases[] = {
+        {QStringLiteral("&1 ") + elsewhere, elsewhere},
+        {QStringLiteral("&2 ") + elsewhere, ProgramFolder()},
+        {elsewhere, ProgramFolder()},
+        {QString(), ProgramFolder()},
+    };
+    for (const auto& c : cases) {
+        Restart();
+        SetRegValue(QStringLiteral("Folder1"), c.value);
+        ASSERT_TRUE(StartAndSettle()) << c.value.toStdString();
+        EXPECT_EQ(DataStore().DataFolder, c.folder) << c.value.toStdString();
+        EXPECT_EQ(Window().StartupStage, 11.0f);
+    }
+}
+
+TEST_F(StartupTest, AnUnusableFolderShowsTheDataFolderPageWhichMakesATypedFolder)
+{
+    // A regular file cannot be the data folder.
+    const QString file = TempPath() + QStringLiteral("/not-a-folder");
+    QFile(file).open(QIODevice::WriteOnly);
+    SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + file);
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Shell().CurrentScreenType, 20);
+    EXPECT_EQ(WizardState().Kind, 25);
+    EXPECT_TRUE(IsDetailedCanvasVisible());
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), ProgramFolder());
+    EXPECT_EQ(Window().StartupStage, 0.0f);
+
+    // Keys do nothing on this page.
+    QTest::keyClick(&Window(), Qt::Key_PageDown);
+    EXPECT_TRUE(PlaceholderShellCalls().filter(QStringLiteral("ShowPaymentsMonth")).isEmpty());
+
+    TypeFolder(TempPath() + QLatin1Char('/') + QString(200, QLatin1Char('x')));
+    ClickNext();
+    EXPECT_EQ(messages_.Texts().value(0), QStringLiteral("The data folder length should be less than 200 characters"));
+    TypeFolder(file + QStringLiteral("/below-a-file"));
+    ClickNext();
+    EXPECT_EQ(messages_.Texts().value(1), QStringLiteral("Cannot open or create this folder"));
+    EXPECT_EQ(Shell().CurrentScreenType, 20);
+
+    const QString fresh = TempPath() + QStringLiteral("/new/parents/data");
+    TypeFolder(fresh);
+    ClickNext();
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    EXPECT_EQ(DataStore().DataFolder, fresh);
+    EXPECT_EQ(GetRegValue(QStringLiteral("Folder1")), QStringLiteral("&1 ") + fresh);
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    EXPECT_EQ(Shell().CurrentScreenType, 3);
+    EXPECT_FALSE(IsDetailedCanvasVisible());
+}
+
+TEST_F(StartupTest, AFolderLostBeforeItOpensShowsTheDataFolderPage)
+{
+    ASSERT_TRUE(StartAndSettle());
+    const QString gone = TempPath() + QStringLiteral("/gone");
+    DataStore().DataFolder = gone;
+    Shell().CurrentScreenType = 0;
+    OpenDataAndStartWizard();
+    EXPECT_FALSE(programEnded_);
+    EXPECT_EQ(WizardState().Kind, 25);
+    EXPECT_EQ(Shell().CurrentScreenType, 20);
+    EXPECT_TRUE(IsDetailedCanvasVisible());
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(StartupTest, AFolderAnotherProgramHoldsIsRefusedWithTheReason)
+{
+    const QString held = TempPath() + QStringLiteral("/held");
+    ASSERT_TRUE(QDir().mkpath(held));
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {held + QStringLiteral("/.coinharbor.lock"), QStringLiteral("-c"),
+                                           QStringLiteral("echo held; exec cat")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + held);
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(WizardState().Kind, 25);
+    TypeFolder(held);
+    ClickNext();
+    EXPECT_EQ(messages_.Texts().value(0), QStringLiteral("This folder is in use by another running Coinharbor."));
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+    ClickNext();
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    EXPECT_EQ(DataStore().DataFolder, held);
+}
+
+TEST_F(StartupTest, TheStartupPasswordGuardsTheFolder)
+{
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_TRUE(SetStartupPassword(QStringLiteral("secret")));
+    ASSERT_TRUE(SaveDefault(39, 1));
+
+    const struct {
+        std::vector<QString> answers;
+        bool starts;
+        QStringList messages;
+    } cases[] = {
+        {{QStringLiteral("secret")}, true, {}},
+        {{QStringLiteral("wrong"), QStringLiteral("secret")}, true, {QStringLiteral("Wrong password!")}},
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         false,
+         {QStringLiteral("Wrong password!"), QStringLiteral("Wrong password!"),
+          QStringLiteral("You have entered 3 times a wrong password. Program will terminate now.")}},
+        {{}, false, {}},
+    };
+    for (const auto& c : cases) {
+        Restart();
+        messages_.Clear();
+        passwordPrompts_.clear();
+        programEnded_ = false;
+        passwordAnswers_.assign(c.answers.begin(), c.answers.end());
+        const QStringList before = FolderSnapshot(ProgramFolder());
+        EXPECT_EQ(StartAndSettle(), c.starts);
+        EXPECT_EQ(messages_.Texts(), c.messages);
+        EXPECT_EQ(passwordPrompts_.value(0), QStringLiteral("Please enter your password:"));
+        if (c.starts) {
+            EXPECT_EQ(Window().StartupStage, 11.0f);
+            EXPECT_EQ(Shell().WrongPasswordCount, 0);
+        } else {
+            // No stage ran and nothing was written.
+            EXPECT_EQ(Window().StartupStage, 0.0f);
+            EXPECT_EQ(FolderSnapshot(ProgramFolder()), before);
+        }
+    }
+}

@@ -1,0 +1,126 @@
+// The progress bar, the chart colours, the home-currency defaults, the
+// accounts' total, and the canvas accessors.
+#include "program_fixture.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "platform/tablestore/tablestore.h"
+#include "lookups/lookups_state.h"
+#include "shell/canvas_accessors.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "shell/window_services.h"
+
+namespace db = AFCoreDatabase;
+
+class WindowServicesTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(StartAndSettle());
+        PlaceholderShellCalls().clear();
+    }
+
+    void AddAccounts(std::initializer_list<qint32> ids)
+    {
+        ASSERT_TRUE(OpenAccountsDatabase(db::ModeReadWrite));
+        const db::Handle h = DataStore().AccountsHandle;
+        for (const qint32 id : ids) {
+            AccountRecord account;
+            account.AccountID = id;
+            ASSERT_TRUE(db::AddNew(h));
+            ASSERT_TRUE(WriteRecordFrom(h, account));
+            ASSERT_TRUE(db::UpdateRecord(h));
+        }
+        CloseAccountsDatabase();
+    }
+};
+
+TEST_F(WindowServicesTest, TheProgressBarFillsOneAndAHalfPixelsAPoint)
+{
+    OVCanvas& canvas = *Window().MainCanvas;
+    const int y = Shell().WorkHeight - 17 + 8;
+    const qint32 blue = 0xFF0000;  // red in the low byte
+    DrawProgressBar(120, QStringLiteral("Verifying files.."));
+    EXPECT_EQ(canvas.Pixel(170, y), blue);
+    EXPECT_EQ(canvas.Pixel(185, y), 0xFFFFFF);
+    ClearMainCanvas();
+    DrawProgressBar(0, QStringLiteral("x"));
+    EXPECT_EQ(canvas.Pixel(5, y), 0xFFFFFF);
+    EXPECT_EQ(canvas.Pixel(1, y), 0x808080);
+    // A display of two colour levels or fewer fills it light grey.
+    Shell().DisplayColorLevel = [] { return 2; };
+    DrawProgressBar(40, QString());
+    EXPECT_EQ(canvas.Pixel(30, y), 0xC0C0C0);
+}
+
+TEST_F(WindowServicesTest, ChartColoursAreNumberedOneToTwelve)
+{
+    const ChartColorTable& c = Shell().ChartColors;
+    EXPECT_EQ(c[1], 0x0000FF);
+    EXPECT_EQ(c[2], 0xFF0000);
+    EXPECT_EQ(c[7], 0x800000);
+    EXPECT_EQ(c[8], 0xC0E0FF);
+    EXPECT_EQ(c[10], 0xC0C0C0);
+    EXPECT_EQ(c[11], 0x808080);
+    EXPECT_EQ(c[12], 0);
+}
+
+TEST_F(WindowServicesTest, HomeCurrencyPlaceholdersTakeTheHomeCurrency)
+{
+    SettingsState& s = Settings();
+    s.HomeCurrencyID = 5;
+    s.DisplayCurrencyID = 999;
+    s.NewRecordCurrencyID = 3;
+    s.SecondAmountCurrencyID = 999;
+    ApplyMainCurrencyDefaults();
+    EXPECT_EQ(s.DisplayCurrencyID, 5);
+    EXPECT_EQ(s.NewRecordCurrencyID, 3);
+    EXPECT_EQ(s.SecondAmountCurrencyID, 5);
+    EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("ValidatePeriod(1)")));
+}
+
+TEST_F(WindowServicesTest, TheAccountsTotalTakesPaintedAmountsAndSaysWhenABalanceIsUnknown)
+{
+    AddAccounts({11, 12, 13});
+    int computed = 0;
+    ShellServices().AccountBalance = [&computed](bool& known, double& amount) {
+        ++computed;
+        const qint32 id = Lookups().ScreenRecordBuffer.Account.AccountID;
+        known = id != 13;
+        amount = id == 12 ? 20.25 : 1000;
+    };
+    ListPage().RowRecordIds = {11, 12, 13};
+    ListPage().RowAmounts = {1.5, 2.5, 3.5};
+    bool allKnown = false;
+    EXPECT_EQ(SumAccountBalances(allKnown), 7.5);
+    EXPECT_TRUE(allKnown);
+    EXPECT_EQ(computed, 0);
+
+    ListPage().RowRecordIds = {11};
+    ListPage().RowAmounts = {1.5};
+    EXPECT_EQ(SumAccountBalances(allKnown), 1.5 + 20.25);
+    EXPECT_FALSE(allKnown);
+    EXPECT_EQ(computed, 2);
+}
+
+TEST_F(WindowServicesTest, TheCanvasAccessorsReadAndWriteWholePixels)
+{
+    EXPECT_FALSE(IsAboutCanvasVisible());
+    PlacePopupCanvas(10, 20, 100, -5);
+    EXPECT_EQ(AboutCanvasWidth(), 100);
+    EXPECT_EQ(AboutCanvasHeight(), 0);
+    SetAboutCanvasLeft(12.5);
+    SetAboutCanvasTop(30.6);
+    EXPECT_EQ(AboutCanvasLeft(), 12);
+    EXPECT_EQ(AboutCanvasTop(), 31);
+    ShowAboutCanvas();
+    EXPECT_TRUE(IsAboutCanvasVisible());
+    HideAboutCanvas();
+    EXPECT_FALSE(IsAboutCanvasVisible());
+    SetDetailedCanvasLeft(7.5);
+    EXPECT_EQ(DetailedCanvasLeft(), 8);
+}
