@@ -1,18 +1,20 @@
 # One static library per source folder; its sources are every .cpp/.h in it,
-# so adding a file needs no edit here.
+# so adding a file needs no edit here. A subfolder is a library of its own
+# (foundation/widgets sits above the engine that foundation serves).
 function(coinharbor_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
-# One test program per test folder, on the shared test main.
+# One test program per test folder (subfolders are programs of their own, as
+# the libraries are), on the shared test main.
 function(coinharbor_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   if(NOT _src)
     return()
   endif()

@@ -1,5 +1,6 @@
 #include "foundation/error_report.h"
 #include "platform/tablestore/tablestore.h"
+#include "platform/widgets/message_dialog.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvantec"));
     QApplication::setApplicationName(kProgramName);
+    platform::SetMsgBoxDialog(platform::ShowMessageDialog);
 
     QMainWindow window;
     window.setWindowTitle(kProgramName);
