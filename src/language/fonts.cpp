@@ -4,7 +4,7 @@
 #include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/error_report.h"
 #include "foundation/rounding.h"
 #include "foundation/text_measure.h"

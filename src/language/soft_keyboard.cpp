@@ -8,7 +8,7 @@
 #include "language/text_direction.h"
 
 #include "datastore/setting_defaults.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "language/fonts.h"
 #include "language/keyboard_rows.h"
 

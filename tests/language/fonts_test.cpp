@@ -6,7 +6,7 @@
 #include "datastore/settings_store.h"
 #include "datastore/datastore_seams.h"
 #include "fake_font_manager.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "language/fonts.h"

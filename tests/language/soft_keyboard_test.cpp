@@ -2,7 +2,7 @@
 #include "language/soft_keyboard.h"
 
 #include "datastore/settings_state.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/foundation_state.h"
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"

@@ -9,6 +9,7 @@
 #include "foundation/foundation_state.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
+#include "foundation/widgets/widgets_state.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "lookups/lookups_state.h"
@@ -20,6 +21,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
 {
     ResetFoundationState();
     ResetFoundationUiState();
+    ResetFoundationWidgetsState();
     ResetDataStoreState();
     ResetLanguageState();
     ResetFontsState();
