@@ -12,6 +12,7 @@
 #include "foundation/widgets/widgets_state.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
+#include "language/widgets/soft_keyboard.h"
 #include "lookups/lookups_state.h"
 #include "money/money_state.h"
 #include "textconversion/stored_texts.h"
@@ -24,6 +25,7 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     ResetFoundationWidgetsState();
     ResetDataStoreState();
     ResetLanguageState();
+    ResetSoftKeyboardState();
     ResetFontsState();
     ResetSettingsState();
     ResetMoneyState();

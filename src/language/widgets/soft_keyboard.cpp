@@ -1,4 +1,4 @@
-#include "language/soft_keyboard.h"
+#include "language/widgets/soft_keyboard.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/foundation_state.h"

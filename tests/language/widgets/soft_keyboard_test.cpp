@@ -1,5 +1,5 @@
 // What a press on the soft keyboards does to the detail text box.
-#include "language/soft_keyboard.h"
+#include "language/widgets/soft_keyboard.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/widgets/canvas.h"
