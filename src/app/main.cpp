@@ -4,6 +4,7 @@
 #include "shell/program_state.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "platform/widgets/message_dialog.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvantec"));
     QApplication::setApplicationName(QStringLiteral("Coinharbor"));
+    platform::SetMsgBoxDialog(platform::ShowMessageDialog);
 
     // One running copy per user: a later start brings the first to the front.
     platform::SingleInstance instance;

@@ -1,6 +1,7 @@
 // Small services the rest of the program takes from the system: copying list
-// rows, resolving a host name, naming the system version, right-to-left
-// window layout, special folders and window style bits.
+// rows, resolving a host name, naming the system version and special folders.
+// Right-to-left window layout and window style bits act on widgets:
+// foundation/widgets/window_helpers.h.
 #pragma once
 
 #include <QHostAddress>
@@ -10,7 +11,6 @@
 
 #include <functional>
 
-class QWidget;
 namespace platform {
 class ListControl;
 }
@@ -36,17 +36,6 @@ QString GetWindowsVersion();
 // The name of a Windows version by major and minor version and platform.
 QString WindowsVersionName(int major, int minor, bool platformNT);
 
-// The window (and the controls in it) laid out right to left, or left to
-// right whatever it was before; both repaint the window.
-void SetRightToLeftLayout(QWidget* window);
-void ClearRightToLeftLayout(QWidget* window);
-
 // The folder for a special-folder number (CSIDL) ending in "/", or the empty
 // text for a number with no folder here. The folder is not created.
 QString GetSpecialFolder(int csidl);
-
-// Window style bits, as the program knows them: the style becomes
-// (style AND NOT clearBits) OR setBits. The minimize (0x20000) and maximize
-// (0x10000) boxes act on a top-level window's title bar; the rest are kept.
-void SetWindowStyle(QWidget* window, qint32 clearBits, qint32 setBits);
-qint32 GetWindowStyle(const QWidget* window);

@@ -13,7 +13,6 @@ FoundationUiState& FoundationUi()
 
 void ResetFoundationUiState()
 {
-    delete g_ui.ToolTipWindow.data();
     g_ui = FoundationUiState{};
     platform::SetTextsInVisualOrder(false);
 }

@@ -1,12 +1,11 @@
 // Program state of the foundation's screen helpers: the layout values of the
 // main window that the measuring and fitting routines read (their owners, the
-// font and layout code and the main window, set them), the one running
-// TimerX and the one balloon tooltip window.
+// font and layout code and the main window, set them) and the one running
+// TimerX. The balloon tooltip window is widget state
+// (foundation/widgets/widgets_state.h).
 #pragma once
 
 #include <QFont>
-#include <QPointer>
-#include <QWidget>
 #include <QtGlobal>
 
 class TimerX;
@@ -23,10 +22,8 @@ struct FoundationUiState {
 
     // The TimerX whose timer runs, if any.
     TimerX* ActiveTimer = nullptr;
-    // The balloon tooltip window, null when none exists.
-    QPointer<QWidget> ToolTipWindow;
 };
 
 FoundationUiState& FoundationUi();
-// Back to a fresh start (tests). An existing tooltip window is destroyed.
+// Back to a fresh start (tests).
 void ResetFoundationUiState();

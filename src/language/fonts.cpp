@@ -4,7 +4,6 @@
 #include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
-#include "foundation/canvas.h"
 #include "foundation/error_report.h"
 #include "foundation/rounding.h"
 #include "foundation/text_measure.h"
@@ -252,40 +251,6 @@ bool FontShowsText(qint32 font, const QString& text)
     return width > 2 && height > 2;
 }
 
-bool TextsLookAlike(OVCanvas& canvas, qint32 font, const QString& text1, const QString& text2)
-{
-    platform::FontManager& manager = FontManagerService();
-    int width1 = 0;
-    int height1 = 0;
-    int width2 = 0;
-    int height2 = 0;
-    manager.MeasureText(font, text1, 0, 1, width1, height1);
-    manager.MeasureText(font, text2, 0, 1, width2, height2);
-    if (width1 != width2 || height1 != height2) {
-        return false;
-    }
-    // The canvas draws in its surface font: it takes the handle's face.
-    const QFont drawn = manager.QtFont(font);
-    canvas.SetCurrentFont(font);
-    canvas.SetFontName(drawn.family());
-    canvas.SetFontSize(float(drawn.pointSizeF()));
-    canvas.SetFontBold(drawn.bold());
-    canvas.SetBrushColor(0xFFFFFF);
-    canvas.SetBackColor(0xFFFFFF);
-    canvas.Cls();
-    canvas.SetPenColor(0);
-    canvas.DrawText(0, 0, text1, true);
-    canvas.DrawText(0, height1, text2, true);
-    for (int y = 0; y < height1; ++y) {
-        for (int x = 0; x < width1; ++x) {
-            if (canvas.Pixel(x, y) != canvas.Pixel(x, y + height1)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 bool FindFontByChoice(qint32& font, const QString& faceName, double pointSize, qint32 code,
                       const QString& pattern)
 {
@@ -452,11 +417,7 @@ void ChangeFont()
 {
     FontsState& fonts = Fonts();
     const qint32 charset = LanguageCharacterSet(Settings().LanguageName);
-    for (OVCanvas* canvas : fonts.Services.CharacterSetCanvases()) {
-        if (canvas != nullptr) {
-            canvas->SetFontCharset(charset);
-        }
-    }
+    fonts.Services.SetCanvasesCharset(charset);
     fonts.Services.DressControls(charset);
 
     CalcLayoutMetrics();
@@ -467,9 +428,7 @@ void ChangeFont()
     }
     fonts.Services.SetMaxRecInPage();
 
-    if (OVCanvas* mainCanvas = fonts.Services.MainCanvas()) {
-        mainCanvas->SetCurrentFont(fonts.CurrentFont);
-    }
+    fonts.Services.SetMainCanvasFont(fonts.CurrentFont);
     SetDetailTextBoxFont();
     fonts.Services.SetDetailLabels(fonts.FontPointSize != 0 ? fonts.FontPointSize : 1,
                                    LayoutMetrics().RowMetrics[1] + 3);

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class OVCanvas;
 
 // The face this system has for a face the program names: "David" is
 // "David CLM" (culmus), "AGHlvCyrillic CMF" and "DIRide" are "DejaVu Sans"
@@ -36,7 +35,6 @@ qint32 HebrewFontType(qint32& font);
 qint32 RussianFontType(qint32& font);
 bool FontExists(const QString& faceName, double pointSize);
 bool FontShowsText(qint32 font, const QString& text);
-bool TextsLookAlike(OVCanvas& canvas, qint32 font, const QString& text1, const QString& text2);
 bool FindFontByChoice(qint32& font, const QString& faceName, double pointSize, qint32 code,
                       const QString& pattern);
 bool FontCodeMatches(qint32 font, qint32 code);

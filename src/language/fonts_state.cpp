@@ -7,8 +7,8 @@ PlaceholderFontCallLog g_log;
 FontSeams Placeholders()
 {
     FontSeams seams;
-    seams.CharacterSetCanvases = [] { return std::vector<OVCanvas*>{}; };
-    seams.MainCanvas = []() -> OVCanvas* { return nullptr; };
+    seams.SetCanvasesCharset = [](qint32 charset) { g_log.canvasCharsets.push_back(charset); };
+    seams.SetMainCanvasFont = [](qint32 font) { g_log.mainCanvasFonts.push_back(font); };
     seams.DressControls = [](qint32 charset) { g_log.charsets.push_back(charset); };
     seams.SetDetailTextBox = [](int size, int height) {
         g_log.detailTextBoxSize = size;

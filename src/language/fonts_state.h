@@ -11,8 +11,6 @@
 #include <functional>
 #include <vector>
 
-class OVCanvas;
-
 // The soft keyboard's size, set to its defaults and grown to the font by
 // SetKeyboardKeySize. Its height follows from its rows x KeyHeight when it
 // is shown.
@@ -28,12 +26,14 @@ struct SoftKeyboardGeometryState {
 // editor. Each is reset to its placeholder by ResetFontsState; the owner
 // installs its own.
 struct FontSeams {
-    // The canvases of the main window that take the language's character
-    // set (instructions, main, detail, popup, the charts and their titles).
-    // Placeholder: none.
-    std::function<std::vector<OVCanvas*>()> CharacterSetCanvases;
-    // The main drawing canvas, which takes CurrentFont. Placeholder: none.
-    std::function<OVCanvas*()> MainCanvas;
+    // The character set given to the canvases of the main window that take
+    // it (instructions, main, detail, popup, the charts and their titles;
+    // language/widgets/canvas_fonts.h puts canvases here). Placeholder:
+    // recorded in PlaceholderFontCalls().
+    std::function<void(qint32 charset)> SetCanvasesCharset;
+    // The font handle given to the main drawing canvas (CurrentFont).
+    // Placeholder: recorded in PlaceholderFontCalls().
+    std::function<void(qint32 font)> SetMainCanvasFont;
     // The character set given to the main window, its text boxes, lists
     // (each repainted), detail labels and grids (each emptied and given one
     // row). Placeholder: the set goes into PlaceholderFontCalls().
@@ -55,6 +55,8 @@ struct FontSeams {
 
 // What the placeholders of FontSeams received.
 struct PlaceholderFontCallLog {
+    std::vector<qint32> canvasCharsets;
+    std::vector<qint32> mainCanvasFonts;
     std::vector<qint32> charsets;
     int detailTextBoxSize = -1;
     int detailTextBoxHeight = -1;

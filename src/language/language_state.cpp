@@ -2,7 +2,6 @@
 
 #include "foundation/dates.h"
 #include "language/menu_captions.h"
-#include "language/soft_keyboard.h"
 #include "language/text_direction.h"
 
 namespace {
@@ -33,5 +32,4 @@ void ResetLanguageState()
     g_language = FreshState();
     ResetTextDirectionSeams();
     ResetMenuCaptionsState();
-    ResetSoftKeyboardState();
 }

@@ -1,6 +1,7 @@
 #include "shell/frm_main.h"
 
 #include "language/menu_captions.h"
+#include "platform/widgets/list_widgets.h"
 #include "shell/keyboard_input.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"

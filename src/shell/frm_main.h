@@ -4,7 +4,7 @@
 // controls, the timers, the menu bar, and the state the window keeps.
 #pragma once
 
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/timer_control.h"
 #include "platform/ui/list_control.h"
 #include "shell/form_timer.h"

@@ -7,8 +7,10 @@
 #include "datastore/settings_state.h"
 #include "foundation/foundation_state.h"
 #include "foundation/ui_state.h"
+#include "foundation/widgets/widgets_state.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
+#include "language/widgets/soft_keyboard.h"
 #include "lookups/lookups_state.h"
 #include "money/money_state.h"
 #include "textconversion/stored_texts.h"
@@ -17,8 +19,10 @@ void ResetAllProgramState()
 {
     ResetFoundationState();
     ResetFoundationUiState();
+    ResetFoundationWidgetsState();
     ResetDataStoreState();
     ResetLanguageState();
+    ResetSoftKeyboardState();
     ResetFontsState();
     ResetSettingsState();
     ResetMoneyState();

@@ -12,6 +12,7 @@
 #include "foundation/registry.h"
 #include "foundation/rounding.h"
 #include "foundation/text_measure.h"
+#include "foundation/widgets/text_drawing.h"
 #include "foundation/ui_state.h"
 #include "language/fonts.h"
 #include "language/fonts_state.h"
@@ -19,6 +20,7 @@
 #include "language/language_tables.h"
 #include "language/menu_captions.h"
 #include "language/text_direction.h"
+#include "language/widgets/canvas_fonts.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -132,16 +134,17 @@ void InstallWindowFrame()
     direction.CategoryPicker = []() -> platform::ListControl& { return Window().PopupList(1); };
     direction.AccountPicker = []() -> platform::ListControl& { return Window().PopupList(2); };
     FontSeams& fonts = Fonts().Services;
-    fonts.MainCanvas = [] { return Window().MainCanvas; };
-    fonts.CharacterSetCanvases = [] {
-        FrmMain& w = Window();
-        std::vector<OVCanvas*> canvases = {w.InstructionsCanvas, w.MainCanvas, w.DetailedCanvas, w.AboutCanvas};
-        for (const PaneControls& pane : w.Panes) {
-            canvases.push_back(pane.GCanvas);
-            canvases.push_back(pane.WinTitleCanvas);
-        }
-        return canvases;
-    };
+    InstallCanvasFontSeams(
+        [] {
+            FrmMain& w = Window();
+            std::vector<OVCanvas*> canvases = {w.InstructionsCanvas, w.MainCanvas, w.DetailedCanvas, w.AboutCanvas};
+            for (const PaneControls& pane : w.Panes) {
+                canvases.push_back(pane.GCanvas);
+                canvases.push_back(pane.WinTitleCanvas);
+            }
+            return canvases;
+        },
+        [] { return Window().MainCanvas; });
     fonts.SetMaxRecInPage = [] { ShellServices().SetMaxRecInPage(); };
     fonts.ApplyFormRightToLeft = [](bool) { ApplyFormRightToLeft(); };
 }

@@ -1,9 +1,8 @@
-// The platform helpers: list copying, host look-up, version names,
-// right-to-left layout, special folders and window style bits.
+// The platform helpers: list copying, host look-up, version names and
+// special folders.
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -137,24 +136,6 @@ TEST(WindowsVersion, NamesByMajorMinorAndPlatform)
     }
 }
 
-TEST(RightToLeftLayout, SetAndClear)
-{
-    QWidget window;
-    QWidget child(&window);
-    ClearRightToLeftLayout(&window);  // never right to left: stays left to right
-    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
-
-    SetRightToLeftLayout(&window);
-    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(child.layoutDirection(), Qt::RightToLeft);
-    SetRightToLeftLayout(&window);
-    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
-
-    ClearRightToLeftLayout(&window);
-    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(child.layoutDirection(), Qt::LeftToRight);
-}
-
 TEST(SpecialFolders, UserFoldersEndInASlashAndAreNotCreated)
 {
     // The test main points these at a temporary folder.
@@ -170,33 +151,6 @@ TEST(SpecialFolders, UserFoldersEndInASlashAndAreNotCreated)
     EXPECT_TRUE(GetSpecialFolder(0x05).endsWith(QLatin1Char('/')));
     EXPECT_EQ(GetSpecialFolder(0x24), QString());  // the system folder: none here
     EXPECT_EQ(GetSpecialFolder(0x7F), QString());
-}
-
-TEST(WindowStyle, BitsAreClearedAndSet)
-{
-    QWidget window;
-    EXPECT_EQ(GetWindowStyle(&window), 0x00CF0000);
-    SetWindowStyle(&window, 0x30000, 0x1);
-    EXPECT_EQ(GetWindowStyle(&window), 0x00CC0001);
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
-
-    SetWindowStyle(&window, 0, 0x20000);
-    EXPECT_EQ(GetWindowStyle(&window), 0x00CE0001);
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-
-    window.show();
-    SetWindowStyle(&window, 0, 0x10000);
-    EXPECT_TRUE(window.isVisible());  // changing the boxes keeps a shown window shown
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-
-    QWidget child(&window);
-    EXPECT_EQ(GetWindowStyle(&child), 0x40000000);
-    SetWindowStyle(&child, 0, 0x30000);
-    EXPECT_EQ(GetWindowStyle(&child), 0x40030000);
-    EXPECT_FALSE(child.isWindow());
 }
 
 }  // namespace

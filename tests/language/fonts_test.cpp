@@ -6,7 +6,6 @@
 #include "datastore/settings_store.h"
 #include "datastore/datastore_seams.h"
 #include "fake_font_manager.h"
-#include "foundation/canvas.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "language/fonts.h"
@@ -497,17 +496,6 @@ TEST_F(PinnedFontsTest, AScriptFontOfItsOwnIsLookedUp)
     EXPECT_NE(Fonts().ScriptFont, Fonts().CurrentFont);
 }
 
-TEST_F(PinnedFontsTest, TextsLookAlikeComparesTheDrawnPixels)
-{
-    OVCanvas canvas;
-    canvas.resize(100, 100);
-    const qint32 font = CreateNamedFont(QStringLiteral("DejaVu Sans"), 20);
-    EXPECT_TRUE(TextsLookAlike(canvas, font, QStringLiteral("1"), QStringLiteral("1x")));
-    EXPECT_FALSE(TextsLookAlike(canvas, font, QStringLiteral("1"), QStringLiteral("2")));  // same width
-    EXPECT_FALSE(TextsLookAlike(canvas, font, QStringLiteral("l"), QStringLiteral("W")));
-    EXPECT_EQ(canvas.CurrentFont(), font);
-}
-
 // ---- what a font change derives -------------------------------------------
 
 class ChangeFontTest : public PinnedFontsTest {
@@ -558,11 +546,6 @@ protected:
 
 TEST_F(ChangeFontTest, CharacterSetsGoToEveryCanvasAndControl)
 {
-    OVCanvas first;
-    OVCanvas second;
-    OVCanvas main;
-    Fonts().Services.CharacterSetCanvases = [&] { return std::vector<OVCanvas*>{&first, &second}; };
-    Fonts().Services.MainCanvas = [&] { return &main; };
     const std::pair<const char*, qint32> cases[] = {{"Greek", 161},   {"Hebrew", 177},  {"Arabic", 178},
                                                     {"Persian", 178}, {"Russian", 204}, {"Japanese", 128},
                                                     {"Polish", 238},  {"English", 0},   {"French", 0}};
@@ -570,12 +553,11 @@ TEST_F(ChangeFontTest, CharacterSetsGoToEveryCanvasAndControl)
         SCOPED_TRACE(language);
         Settings().LanguageName = QString::fromLatin1(language);
         Fonts().CurrentFont = 4242;
-        PlaceholderFontCalls().charsets.clear();
+        PlaceholderFontCalls() = PlaceholderFontCallLog{};
         ChangeFont();
-        EXPECT_EQ(first.FontCharset(), charset);
-        EXPECT_EQ(second.FontCharset(), charset);
+        EXPECT_EQ(PlaceholderFontCalls().canvasCharsets, std::vector<qint32>{charset});
         EXPECT_EQ(PlaceholderFontCalls().charsets, std::vector<qint32>{charset});
-        EXPECT_EQ(main.CurrentFont(), 4242);
+        EXPECT_EQ(PlaceholderFontCalls().mainCanvasFonts, std::vector<qint32>{4242});
     }
 }
 

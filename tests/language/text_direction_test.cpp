@@ -4,7 +4,7 @@
 
 #include "datastore/datastore_seams.h"
 #include "datastore/settings_state.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/text_measure.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"

@@ -5,7 +5,7 @@
 
 #include "datastore/settings_store.h"
 #include "foundation/registry.h"
-#include "language/soft_keyboard.h"
+#include "language/widgets/soft_keyboard.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"

@@ -2,6 +2,8 @@
 // temporary ones, and the pinned font.
 #include "testenv.h"
 
+#include "platform/widgets/message_dialog.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QTemporaryDir>
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
 
     QApplication app(argc, argv);
+    // As the program does, so that a box no test answers is still a dialog.
+    platform::SetMsgBoxDialog(platform::ShowMessageDialog);
     const int fontId = QFontDatabase::addApplicationFont(QString::fromLatin1(kPinnedFontFile));
     if (fontId >= 0) {
         g_pinnedFamily = QFontDatabase::applicationFontFamilies(fontId).value(0);

@@ -1,15 +1,13 @@
 // The program's list controls: rows of a text and a signed 32-bit ItemData
 // (the record ID or code the row stands for; negative for command rows), each
-// with a selected flag. List logic fills and reads this type; the adaptor
-// below shows it in a Qt list widget or combo box and takes the user's
-// selection back, so the logic is testable without a window.
+// with a selected flag. List logic fills and reads this type; the adaptors
+// (platform/widgets/list_widgets.h) show it in a Qt list widget or combo box
+// and take the user's selection back, so the logic is testable without a
+// window.
 #pragma once
 
 #include <QList>
 #include <QString>
-
-class QComboBox;
-class QListWidget;
 
 namespace platform {
 
@@ -61,19 +59,5 @@ private:
     int top_ = 0;
     int height_ = 0;
 };
-
-// The role under which the adaptor keeps a row's ItemData in Qt items.
-inline constexpr int ItemDataRole = 0x0100;  // Qt::UserRole
-
-// Shows the rows in the widget (replacing what it held), with their ItemData
-// and selected flags.
-void ShowInListWidget(const ListControl& list, QListWidget& widget);
-// Takes the widget's selection into the rows' selected flags.
-void TakeSelectionFromListWidget(const QListWidget& widget, ListControl& list);
-// Shows the rows in the combo box; its current row is the first selected one
-// (none when nothing is selected).
-void ShowInComboBox(const ListControl& list, QComboBox& combo);
-// Makes the combo box's current row the only selected row.
-void TakeSelectionFromComboBox(const QComboBox& combo, ListControl& list);
 
 }  // namespace platform

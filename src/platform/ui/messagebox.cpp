@@ -1,7 +1,5 @@
 #include "platform/ui/messagebox.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <cstdlib>
 #include <utility>
 
@@ -10,6 +8,7 @@ namespace {
 
 struct MessageBoxHooks {
     MsgBoxHandler msgBox;
+    MsgBoxDialog dialog = nullptr;
     EndProgramHandler endProgram;
 };
 
@@ -17,38 +16,6 @@ MessageBoxHooks& Hooks()
 {
     static MessageBoxHooks hooks;
     return hooks;
-}
-
-int ShowRealMessageBox(const MsgBoxRequest& request)
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        return request.buttons == MbYesNo || request.buttons == MbYesNoCancel ? IdYes : IdOk;
-    }
-    QMessageBox box(QMessageBox::NoIcon, request.caption, request.text);
-    switch (request.buttons) {
-    case MbOkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MbYesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    case MbYesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Cancel:
-        return IdCancel;
-    case QMessageBox::Yes:
-        return IdYes;
-    case QMessageBox::No:
-        return IdNo;
-    default:
-        return IdOk;
-    }
 }
 
 }  // namespace
@@ -59,12 +26,25 @@ int MsgBox(const QString& text, int buttons, const QString& caption)
     if (Hooks().msgBox) {
         return Hooks().msgBox(request);
     }
-    return ShowRealMessageBox(request);
+    if (Hooks().dialog != nullptr) {
+        return Hooks().dialog(request);
+    }
+    return UnshownMsgBoxAnswer(request);
 }
 
 MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler)
 {
     return std::exchange(Hooks().msgBox, std::move(handler));
+}
+
+MsgBoxDialog SetMsgBoxDialog(MsgBoxDialog dialog)
+{
+    return std::exchange(Hooks().dialog, dialog);
+}
+
+int UnshownMsgBoxAnswer(const MsgBoxRequest& request)
+{
+    return request.buttons == MbYesNo || request.buttons == MbYesNoCancel ? IdYes : IdOk;
 }
 
 void EndProgramNow(int exitCode)

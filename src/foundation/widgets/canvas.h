@@ -242,8 +242,3 @@ private:
     bool pressed_ = false;
     bool afterDoubleClick_ = false;
 };
-
-// Font metrics at the canvases' resolution (96 dots per inch, logical
-// pixels), so that what the program measures is what a canvas draws.
-double CanvasTextWidth(const QFont& font, const QString& text);
-double CanvasTextHeight(const QFont& font, const QString& text);

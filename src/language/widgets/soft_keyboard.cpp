@@ -1,4 +1,4 @@
-#include "language/soft_keyboard.h"
+#include "language/widgets/soft_keyboard.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/foundation_state.h"
@@ -8,7 +8,7 @@
 #include "language/text_direction.h"
 
 #include "datastore/setting_defaults.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "language/fonts.h"
 #include "language/keyboard_rows.h"
 

@@ -1,7 +1,7 @@
 // The program's own on-screen keyboards, which type into the detail
 // window's text box at its caret: the alphabetic keyboard (pending action
 // "KB": five rows and a function row of letter sets) and the numeric keypad
-// ("NKB": four rows). This part holds what a press on them does.
+// ("NKB": four rows): what a press on them does, and how they are painted.
 #pragma once
 
 #include <QString>

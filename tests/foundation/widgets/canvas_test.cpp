@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "canvas_test_support.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/color_values.h"
 #include "foundation/property_bag.h"
 

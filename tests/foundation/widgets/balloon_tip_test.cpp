@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-#include "foundation/balloon_tip.h"
-#include "foundation/ui_state.h"
+#include "foundation/widgets/balloon_tip.h"
+#include "foundation/widgets/widgets_state.h"
 #include "platform/ui/timer_source.h"
 
 namespace {
@@ -14,7 +14,7 @@ class BalloonTipTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetFoundationUiState();
+        ResetFoundationWidgetsState();
         previous_ = platform::SetTimerSource(&clock_);
         owner_.resize(240, 40);
         owner_.move(100, 100);
@@ -26,7 +26,7 @@ protected:
         platform::SetTimerSource(previous_);
     }
 
-    BalloonTip* Tip() const { return qobject_cast<BalloonTip*>(FoundationUi().ToolTipWindow.data()); }
+    BalloonTip* Tip() const { return qobject_cast<BalloonTip*>(FoundationWidgets().ToolTipWindow.data()); }
 
     void Move(QPoint at)
     {
@@ -142,7 +142,7 @@ TEST_F(BalloonTipTest, OneWindowUntilDestroyed)
 
     DestroyToolTip();
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(FoundationUi().ToolTipWindow, nullptr);
+    EXPECT_EQ(FoundationWidgets().ToolTipWindow, nullptr);
     clock_.Advance(1000);  // its timers went with it
     DestroyToolTip();      // nothing to destroy: nothing happens
 
@@ -162,7 +162,7 @@ TEST_F(BalloonTipTest, TheWindowEndsWithItsOwner)
     ASSERT_FALSE(tip.isNull());
     delete owner;
     EXPECT_TRUE(tip.isNull());
-    EXPECT_EQ(FoundationUi().ToolTipWindow, nullptr);
+    EXPECT_EQ(FoundationWidgets().ToolTipWindow, nullptr);
     clock_.Advance(1000);
 }
 

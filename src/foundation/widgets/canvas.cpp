@@ -1,22 +1,20 @@
 // OVCanvas: state, persisted properties, window shapes and events. The
 // drawing operations are in canvas_drawing.cpp.
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <cmath>
 
+#include "foundation/canvas_metrics.h"
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
 #include "foundation/property_bag.h"
 
 namespace {
 
-// 96 dots per inch: 11.25 points are 15 pixels, on every screen.
-constexpr int kDotsPerMeter = 3780;
 constexpr qint32 kMaxRgb = 0xFFFFFF;
 
 constexpr qint32 kDefaultBackColor = kColorWindow;
@@ -25,22 +23,6 @@ constexpr qint32 kInitialForeColor = kColorButtonText;
 constexpr auto kInitialFontName = "Arial";
 constexpr float kInitialFontSize = 11.25f;
 constexpr qint32 kInitialCharset = 177;
-
-QStringList TextLines(const QString& text)
-{
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return lines.split(QLatin1Char('\n'));
-}
-
-QImage MeasuringDevice()
-{
-    QImage device(1, 1, QImage::Format_RGB32);
-    device.setDotsPerMeterX(kDotsPerMeter);
-    device.setDotsPerMeterY(kDotsPerMeter);
-    return device;
-}
 
 int ButtonCode(Qt::MouseButtons buttons)
 {
@@ -73,24 +55,6 @@ int ShiftCode(Qt::KeyboardModifiers modifiers)
 }
 
 }  // namespace
-
-double CanvasTextWidth(const QFont& font, const QString& text)
-{
-    const QImage device = MeasuringDevice();
-    const QFontMetricsF metrics(font, &device);
-    double widest = 0;
-    for (const QString& line : TextLines(text)) {
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    }
-    return widest;
-}
-
-double CanvasTextHeight(const QFont& font, const QString& text)
-{
-    const QImage device = MeasuringDevice();
-    const QFontMetricsF metrics(font, &device);
-    return double(RoundPixel(metrics.height())) * double(TextLines(text).size());
-}
 
 OVCanvas::OVCanvas(QWidget* parent)
     : QWidget(parent),
@@ -424,8 +388,8 @@ void OVCanvas::RebuildSurface(QSize logicalSize, qreal ratio) const
         return;
     }
     QImage next(physical, QImage::Format_RGB32);
-    next.setDotsPerMeterX(kDotsPerMeter);
-    next.setDotsPerMeterY(kDotsPerMeter);
+    next.setDotsPerMeterX(kCanvasDotsPerMeter);
+    next.setDotsPerMeterY(kCanvasDotsPerMeter);
     next.setDevicePixelRatio(ratio);
     next.fill(ColorToRgb(backColor_));
     if (!surface_.isNull()) {

@@ -4,7 +4,7 @@
 
 #include <QRect>
 
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/color_values.h"
 #include "testenv.h"
 

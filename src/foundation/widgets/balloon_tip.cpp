@@ -1,4 +1,4 @@
-#include "foundation/balloon_tip.h"
+#include "foundation/widgets/balloon_tip.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -10,7 +10,7 @@
 
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
-#include "foundation/ui_state.h"
+#include "foundation/widgets/widgets_state.h"
 #include "platform/ui/timer_source.h"
 
 namespace {
@@ -33,7 +33,7 @@ void ShowToolTip(QWidget* owner, const QString& text, qint32 /*instance*/, int l
     if (owner == nullptr) {
         return;
     }
-    FoundationUiState& ui = FoundationUi();
+    FoundationWidgetsState& ui = FoundationWidgets();
     auto* tip = qobject_cast<BalloonTip*>(ui.ToolTipWindow.data());
     if (tip == nullptr) {
         tip = new BalloonTip(owner);
@@ -49,7 +49,7 @@ void ShowToolTip(QWidget* owner, const QString& text, qint32 /*instance*/, int l
 
 void DestroyToolTip()
 {
-    FoundationUiState& ui = FoundationUi();
+    FoundationWidgetsState& ui = FoundationWidgets();
     delete ui.ToolTipWindow.data();
     ui.ToolTipWindow = nullptr;
 }

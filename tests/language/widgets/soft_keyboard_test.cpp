@@ -1,8 +1,8 @@
 // What a press on the soft keyboards does to the detail text box.
-#include "language/soft_keyboard.h"
+#include "language/widgets/soft_keyboard.h"
 
 #include "datastore/settings_state.h"
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 #include "foundation/foundation_state.h"
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"

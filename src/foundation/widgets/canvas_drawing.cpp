@@ -2,7 +2,7 @@
 // parallelograms, ellipses, rounded boxes, triangles, inversions) are set
 // pixel by pixel in logical coordinates, without antialiasing; text and
 // pictures go through QPainter.
-#include "foundation/canvas.h"
+#include "foundation/widgets/canvas.h"
 
 #include <QPainter>
 
