@@ -48,5 +48,6 @@ int main(int argc, char* argv[])
     }
     const int result = QApplication::exec();
     DestroyMainWindow();
+    platform::UninstallShutdownSignals();
     return result;
 }

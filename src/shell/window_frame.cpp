@@ -22,6 +22,7 @@
 #include "language/text_direction.h"
 #include "language/widgets/canvas_fonts.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,17 +184,17 @@ void ApplyViewType(bool resize)
 {
     FrmMain& w = Window();
     ShellSeams& up = ShellServices();
-    const QAction* toggle = w.MenuItem(QStringLiteral("ViewEnhanced"));
+    QAction* toggle = w.MenuItem(QStringLiteral("ViewEnhanced"));
     if (!IsDashboardPage(w.MainView)) {
         w.FB2Canvas->hide();
         up.HideAllPanes();
         w.Text1->hide();
-        const_cast<QAction*>(toggle)->setText(MenuCaptions().ViewEnhancedCaptions[1]);
+        toggle->setText(MenuCaptions().ViewEnhancedCaptions[1]);
         if (resize) {
             FrmMainResize();
         }
     } else {
-        const_cast<QAction*>(toggle)->setText(MenuCaptions().ViewEnhancedCaptions[0]);
+        toggle->setText(MenuCaptions().ViewEnhancedCaptions[0]);
         FrmMainResize();
         up.DrawPCButtonBar();
         w.Text1->show();

@@ -146,6 +146,7 @@ TEST_F(FrameTest, DraggingTheMainGripMovesTheListEdgeAndASiteViewShowsItsPageAsA
     emit site.linkActivated(QStringLiteral("https://www.orvantec.example/?view=4"));
     ASSERT_EQ(openedUrls_.size(), 1);
     EXPECT_EQ(openedUrls_[0].scheme(), QStringLiteral("https"));
+    SaveWindowPicture(QStringLiteral("site-view.png"));
 }
 
 TEST_F(FrameTest, TheRelayoutShowsTheShownScreenAgainByItsKind)

@@ -270,3 +270,41 @@ TEST_F(StartupTest, TheStartupPasswordGuardsTheFolder)
         }
     }
 }
+
+namespace {
+int g_probeCalls = 0;
+int g_probeFailures = 0;
+bool CountedProbe()
+{
+    return ++g_probeCalls > g_probeFailures;
+}
+}  // namespace
+
+TEST_F(StartupTest, AFontManagerRepairedOnceLetsTheStartGoOnAndASecondFailureEndsIt)
+{
+    g_probeCalls = 0;
+    g_probeFailures = 1;
+    SetFontProbeForTest(CountedProbe);
+    EXPECT_TRUE(StartAndSettle());
+    EXPECT_EQ(g_probeCalls, 2);
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+
+    Restart();
+    g_probeCalls = 0;
+    g_probeFailures = 2;
+    EXPECT_FALSE(StartAndSettle());
+    EXPECT_TRUE(programEnded_);
+    EXPECT_TRUE(messages_.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Backup your data and reinstall Coinharbor.")));
+    SetFontProbeForTest(nullptr);
+}
+
+TEST_F(StartupTest, AProgramFolderThatCannotBeMadeEndsTheStartWithItsName)
+{
+    const QString blocker = TempPath() + QStringLiteral("/blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    DataStore().ProgramFolder = blocker + QStringLiteral("/Coinharbor");
+    EXPECT_FALSE(StartAndSettle());
+    EXPECT_EQ(MainWindow(), nullptr);
+    ASSERT_EQ(messages_.Texts().size(), 1);
+    EXPECT_TRUE(messages_.Texts()[0].contains(blocker));
+}
