@@ -36,14 +36,6 @@ protected:
         ApplyViewType(true);
         Settle();
     }
-
-    void Restart()
-    {
-        DestroyMainWindow();
-        ResetProgramState(QString(), ProgramFolder(), RegistryPath());
-        Shell().TwipsPerPixel = [] { return 15.0; };
-        ASSERT_TRUE(StartAndSettle());
-    }
 };
 
 TEST_F(FrameTest, AWindowBelowTheMinimumIsEnlargedAtTheNextResize)
@@ -192,6 +184,7 @@ TEST_F(FrameTest, TheWindowStateIsRecordedOnlyFromTheStageThatRestoresIt)
     // Maximised when last sized: it comes up maximised and says so again.
     SetRegValue(QStringLiteral("WindowsState"), QStringLiteral("2"));
     Restart();
+    ASSERT_TRUE(StartAndSettle());
     EXPECT_TRUE(Window().windowState() & Qt::WindowMaximized);
     EXPECT_EQ(GetRegValue(QStringLiteral("WindowsState")), QStringLiteral("2"));
 }
@@ -211,6 +204,7 @@ TEST_F(FrameTest, TheStartScreenAndTheViewComeFromTheSettingsAndTheRegistry)
         ASSERT_TRUE(SaveDefault(119, c.startScreen));
         SetRegValue(QStringLiteral("ViewType"), c.viewType);
         Restart();
+        ASSERT_TRUE(StartAndSettle());
         EXPECT_EQ(Shell().CurrentScreenType, c.screen) << c.startScreen;
         EXPECT_EQ(Window().MainView, c.view) << c.viewType.toStdString();
         EXPECT_EQ(Window().StartupStage, 11.0f);

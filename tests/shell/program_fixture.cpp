@@ -20,6 +20,11 @@ void ProgramTest::SetUp()
     previousTimers_ = platform::SetTimerSource(&timers_);
     SetClockForTest(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
 
+    InstallTestFacts();
+}
+
+void ProgramTest::InstallTestFacts()
+{
     ShellState& s = Shell();
     s.TwipsPerPixel = [] { return 15.0; };
     s.SystemShortDate = [] { return QStringLiteral("11/12/2013"); };
@@ -34,6 +39,13 @@ void ProgramTest::SetUp()
         passwordAnswers_.pop_front();
         return true;
     };
+}
+
+void ProgramTest::Restart()
+{
+    DestroyMainWindow();
+    ResetProgramState(QString(), ProgramFolder(), RegistryPath());
+    InstallTestFacts();
 }
 
 void ProgramTest::TearDown()

@@ -27,6 +27,10 @@ protected:
     bool StartAndSettle();
     // Runs pending events (and the window's zero-delay work).
     void Settle();
+    // The program shut down as the window's close does it, and every
+    // subsystem's state fresh again, as for a new process on the same
+    // folders.
+    void Restart();
     FrmMain& Window() { return *MainWindow(); }
 
     QString ConfigHome() const { return temp_->filePath(QStringLiteral("config")); }
@@ -50,6 +54,10 @@ protected:
     int exitCode_ = -1;
 
 private:
+    // The screen, the system's date format, the browser and the password
+    // prompt as the tests give them.
+    void InstallTestFacts();
+
     std::unique_ptr<QTemporaryDir> temp_;
     platform::TimerSource* previousTimers_ = nullptr;
 };

@@ -56,25 +56,6 @@ int RecordsOf(const QString& fileName)
 
 class StartupTest : public ProgramTest {
 protected:
-    // A started program shut down as the window's close does it, and every
-    // subsystem's state fresh again, as for a new process.
-    void Restart()
-    {
-        DestroyMainWindow();
-        ResetProgramState(QString(), ProgramFolder(), RegistryPath());
-        Shell().TwipsPerPixel = [] { return 15.0; };
-        Shell().SystemShortDate = [] { return QStringLiteral("11/12/2013"); };
-        Shell().AskMaskedText = [this](const QString& prompt, QString& typed) {
-            passwordPrompts_ << prompt;
-            if (passwordAnswers_.empty()) {
-                return false;
-            }
-            typed = passwordAnswers_.front();
-            passwordAnswers_.pop_front();
-            return true;
-        };
-    }
-
     // Clicks the Next arrow of the data-folder page.
     void ClickNext()
     {
