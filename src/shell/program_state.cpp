@@ -1,5 +1,6 @@
 #include "shell/program_state.h"
 
+#include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -30,4 +31,5 @@ void ResetAllProgramState()
     InstallTextConversion();
     ResetShellState();
     ResetShellSeams();
+    ResetMessagePanelState();
 }
