@@ -128,14 +128,17 @@ uint32_t TableContent::PositionOfId(uint32_t id) const
     return order_.PositionOf(*Ids().Find(id));
 }
 
+uint32_t TableContent::FileOffset(uint32_t slot) const
+{
+    return slot < lazyCount_ ? ReadRecordListEntry(lazyList_ + size_t(slot) * kRecordEntrySize).offset
+                             : uint32_t(lazyFileSize_);
+}
+
 RecordRef TableContent::FileRecord(uint32_t slot) const
 {
-    const char* e = lazyList_ + size_t(slot) * kRecordEntrySize;
-    const RecordListEntry entry = ReadRecordListEntry(e);
-    const uint32_t next =
-        slot + 1 < lazyCount_ ? ReadRecordListEntry(e + kRecordEntrySize).offset : uint32_t(lazyFileSize_);
+    const RecordListEntry entry = ReadRecordListEntry(lazyList_ + size_t(slot) * kRecordEntrySize);
     const uint32_t offset = entry.offset;
-    RecordRef r{lazyFile_ + offset, next - offset, entry.id, entry.attributes};
+    RecordRef r{lazyFile_ + offset, FileOffset(slot + 1) - offset, entry.id, entry.attributes};
     if (!Readable(r.data, r.size, offset)) {
         r.data = zeroRecord_.get();
         r.size = uint32_t(schema.FixedSize());
@@ -164,25 +167,21 @@ void TableContent::ScanFileRecords(Visit&& visit) const
     // than the copy; large enough that a read call costs little per record.
     constexpr uint32_t kChunk = uint32_t(32) << 10;
     alignas(8) char chunk[kChunk];
-    auto offsetOf = [this](uint32_t s) {
-        return s < lazyCount_ ? ReadRecordListEntry(lazyList_ + size_t(s) * kRecordEntrySize).offset
-                              : uint32_t(lazyFileSize_);
-    };
     uint32_t s = 0;
     while (s < lazyCount_) {
         // An even start keeps each record's texts as aligned as in the file.
-        const uint32_t from = offsetOf(s) & ~uint32_t(1);
+        const uint32_t from = FileOffset(s) & ~uint32_t(1);
         uint32_t end = s;
-        while (end < lazyCount_ && offsetOf(end + 1) - from <= kChunk) {
+        while (end < lazyCount_ && FileOffset(end + 1) - from <= kChunk) {
             ++end;
         }
-        if (end == s || !lazyBuffer_->CopyOut(from, offsetOf(end) - from, chunk)) {
+        if (end == s || !lazyBuffer_->CopyOut(from, FileOffset(end) - from, chunk)) {
             visit(s, FileRecord(s).data);  // larger than the buffer
             ++s;
             continue;
         }
-        for (uint32_t offset = offsetOf(s); s < end; ++s) {
-            const uint32_t next = offsetOf(s + 1);
+        for (uint32_t offset = FileOffset(s); s < end; ++s) {
+            const uint32_t next = FileOffset(s + 1);
             const char* data = chunk + (offset - from);
             visit(s, Readable(data, next - offset, offset) ? data : zeroRecord_.get());
             offset = next;

@@ -160,6 +160,9 @@ public:
 
 private:
     RecordRef FileRecord(uint32_t slot) const;
+    // Where the record of a slot starts in the file; the file's size for
+    // the slot after the last.
+    uint32_t FileOffset(uint32_t slot) const;
     // Whether a record of the file at offset can be read as it stands;
     // one that cannot reads as zeros (zeroRecord_).
     bool Readable(const char* data, uint32_t size, uint32_t offset) const;
