@@ -2,6 +2,7 @@
 #include "store_test_util.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <random>
@@ -261,6 +262,62 @@ TEST_F(StoreHandles, AClosedTableIsReadAgainWhenItsFileWasReplaced)
     QFile::remove(PdbFile());
     EXPECT_EQ(Open(db::ModeRead), 0);
     EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+}
+
+// Resident kilobytes of this process's mappings of a file (/proc/self/smaps);
+// -1 when it is not mapped.
+int MappedKilobytes(const QString& file)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return -1;
+    }
+    const QByteArray path = QFile::encodeName(QFileInfo(file).canonicalFilePath());
+    bool inFile = false;
+    int kilobytes = -1;
+    for (QByteArray line = smaps.readLine(); !line.isEmpty(); line = smaps.readLine()) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (!words.first().endsWith(':')) {  // the first line of a mapping: its range, ..., its file
+            inFile = words.last() == path;
+        } else if (inFile && words.first() == "Rss:") {
+            kilobytes = std::max(kilobytes, 0) + words.value(1).toInt();
+        }
+    }
+    return kilobytes;
+}
+
+// The table closed last keeps the pages of its mapped file for its next
+// use; they go back as soon as another table is opened.
+TEST_F(StoreHandles, AClosedTableKeepsItsPagesOnlyUntilAnotherTableIsOpened)
+{
+    const db::Handle h = Create(kPair);
+    db::BeginCommitGroup();
+    for (int i = 0; i < 20000; ++i) {
+        Add(h, {i, QString("record number %1").arg(i)});
+    }
+    ASSERT_TRUE(db::EndCommitGroup());
+    db::CloseDatabase(h);
+    db::CloseDatabase(Create(kPair, "U"));
+    ASSERT_TRUE(db::CheckpointDatabases());
+    db::AbandonAllTablesForTest();
+
+    const db::Handle r = Open(db::ModeRead);
+    const QStringList rows = Rows(r);
+    ASSERT_EQ(rows.size(), 20000);
+    db::CloseDatabase(r);
+    EXPECT_GT(MappedKilobytes(PdbFile()), 256);
+    const db::Handle again = Open(db::ModeRead);
+    EXPECT_EQ(Rows(again), rows);
+    db::CloseDatabase(again);
+    EXPECT_GT(MappedKilobytes(PdbFile()), 256);
+
+    const db::Handle u = Open(db::ModeRead, "U");
+    EXPECT_EQ(MappedKilobytes(PdbFile()), 0);
+    db::CloseDatabase(u);
+    // Read from the file again when next used.
+    const db::Handle third = Open(db::ModeRead);
+    EXPECT_EQ(Rows(third), rows);
+    db::CloseDatabase(third);
 }
 
 TEST_F(StoreHandles, FilesAreRefusedWhileOpenHere)

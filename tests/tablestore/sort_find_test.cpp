@@ -3,6 +3,8 @@
 
 #include "platform/tablestore/field_value.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -205,6 +207,60 @@ TEST_F(StoreSort, NumbersSortStablyWhateverTheirBits)
     ASSERT_TRUE(db::SortTable(r, "Tag"));
     ASSERT_TRUE(db::SortTable(r, "D"));
     EXPECT_EQ(Column(r, 0), expected);
+}
+
+// A large file is mapped, and a sort reads its keys from the file through a
+// small buffer: the order must be the one reading each record gives, with
+// records larger than the buffer, keys that differ in every byte or in a
+// few (days), a table no longer in file order, and a record that does not
+// match its schema, which reads as zeros.
+TEST_F(StoreSort, NumberSortsOfAMappedFileMatchTheModel)
+{
+    struct Row {
+        qint32 tag;
+        double d;
+        double day;
+    };
+    std::vector<Row> model;
+    const db::Handle h = Create(QStringLiteral("Tag long,D double,Day date,Txt string"));
+    std::mt19937 random(11);
+    db::BeginCommitGroup();
+    for (qint32 tag = 1; tag <= 6000; ++tag) {
+        const Row row{tag, std::ldexp(double(random() % 2001) - 1000.0, int(random() % 80) - 40),
+                      40000.0 + double(random() % 4000)};
+        const int length = tag % 1000 == 0 ? 40000 : 20 + int(random() % 40);
+        Add(h, {row.tag, row.d, row.day, QString(length, QChar(u'a' + tag % 26))});
+        model.push_back(row);
+    }
+    ASSERT_TRUE(db::EndCommitGroup());
+    db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases());
+    db::AbandonAllTablesForTest();
+
+    QByteArray b = ReadBytes(PdbFile());
+    ASSERT_GT(b.size(), 256 * 1024);  // mapped
+    // The 101st record's text length no longer matches its size.
+    const quint32 damaged = qFromBigEndian<quint32>(b.constData() + 78 + 8 * 100);
+    qToLittleEndian<quint32>(1, b.data() + damaged + 20);
+    Reseal(b);
+    WriteBytes(PdbFile(), b);
+    model[100] = {0, 0.0, 0.0};
+
+    auto sortModel = [&](double Row::*key) {
+        std::stable_sort(model.begin(), model.end(),
+                         [key](const Row& x, const Row& y) { return db::CompareNumbers(x.*key, y.*key) < 0; });
+        QList<QVariant> tags;
+        for (const Row& row : model) {
+            tags << row.tag;
+        }
+        return tags;
+    };
+    const db::Handle r = Open();
+    ASSERT_NE(r, 0) << db::LastOpenError();
+    ASSERT_TRUE(db::SortTable(r, "D"));
+    EXPECT_EQ(Column(r, 0), sortModel(&Row::d));
+    ASSERT_TRUE(db::SortTable(r, "Day"));
+    EXPECT_EQ(Column(r, 0), sortModel(&Row::day));
 }
 
 TEST_F(StoreSort, FindFirstOnTheLeadingKey)

@@ -280,7 +280,7 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
         }
     }
     if (checked) {
-        content.AdoptFileRecords(list, base, size, count);
+        content.AdoptFileRecords(list, *bytes, count);
     }
     // Never hand out an identifier a record already has.
     if (maxId >= content.nextRecordId) {

@@ -5,7 +5,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <type_traits>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
               "texts are read in place as UTF-16LE; a big-endian host needs a copying reader");
@@ -124,14 +123,20 @@ QVariant DecodeField(const Schema& schema, const char* data, int field)
 namespace {
 
 // Numbers and texts are small enough that a QVariant holds them in itself,
-// never shared with a copy, so they can be overwritten where they are;
-// QVariant::data() would call out of line for every field.
+// never shared with a copy, so they can be overwritten where they are.
+// Its type is told by its type interface, compared inline: QVariant::data()
+// and QVariant::metaType() would each call out of line for every field.
+// Qt's own types have one interface in the process; a value whose
+// interface differs is merely replaced.
 template <typename T>
 T* HeldValue(QVariant& v)
 {
-    static_assert(sizeof(T) <= 3 * sizeof(void*) && std::is_nothrow_move_constructible_v<T>);
-    return v.metaType() == QMetaType::fromType<T>() ? static_cast<T*>(const_cast<void*>(v.constData()))
-                                                    : nullptr;
+    static_assert(QVariant::Private::CanUseInternalSpace<T>);
+    QVariant::Private& d = v.data_ptr();
+    if (d.is_shared || d.typeInterface() != QMetaType::fromType<T>().iface()) {
+        return nullptr;
+    }
+    return reinterpret_cast<T*>(&d.data.data);
 }
 
 template <typename T>

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <random>
@@ -86,24 +87,47 @@ void ByteBuffer::Allocate(size_t size)
     size_ = size;
 }
 
-void ByteBuffer::AdoptMapping(char* data, size_t size)
+void ByteBuffer::AdoptMapping(char* data, size_t size, int fd)
 {
     Clear();
     data_ = data;
     size_ = size;
     mapped_ = size;
+    fd_ = fd;
 }
 
 void ByteBuffer::Clear()
 {
     if (mapped_ != 0) {
         ::munmap(data_, mapped_);
+        ::close(fd_);
     } else {
         delete[] data_;
     }
     data_ = nullptr;
     size_ = 0;
     mapped_ = 0;
+    fd_ = -1;
+}
+
+bool ByteBuffer::CopyOut(size_t offset, size_t size, char* out) const
+{
+    if (offset > size_ || size > size_ - offset) {
+        return false;
+    }
+    size_t done = 0;
+    while (mapped_ != 0 && done < size) {
+        const ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;  // the mapping has the rest, as it has for every other reader
+        }
+        done += static_cast<size_t>(n);
+    }
+    std::memcpy(out + done, data_ + offset + done, size - done);
+    return true;
 }
 
 void ByteBuffer::ReleasePages() const
@@ -161,11 +185,12 @@ EnvStatus PosixStoreEnv::ReadFile(const std::string& path, uint64_t maxSize, Byt
             }
         }
         void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        ::close(fd);
         if (p == MAP_FAILED) {
-            return LastErrno();
+            const EnvStatus e = LastErrno();
+            ::close(fd);
+            return e;
         }
-        out.AdoptMapping(static_cast<char*>(p), size);
+        out.AdoptMapping(static_cast<char*>(p), size, fd);
         return 0;
     }
     try {

@@ -26,8 +26,15 @@ public:
     ~ByteBuffer() { Clear(); }
     // Throws std::bad_alloc when there is no memory.
     void Allocate(size_t size);
-    // Takes over a read-only mapping of size bytes (unmapped when cleared).
-    void AdoptMapping(char* data, size_t size);
+    // Takes over a read-only mapping of size bytes of the file open as fd
+    // (unmapped and closed when cleared).
+    void AdoptMapping(char* data, size_t size, int fd);
+    bool Mapped() const { return mapped_ != 0; }
+    // size bytes from offset into out. A mapping's bytes are read from its
+    // file: a walk over a whole table costs a copy that way, where touching
+    // every page of the mapping for the first time cost several times more
+    // on virtual machines. False when the range lies outside the buffer.
+    bool CopyOut(size_t offset, size_t size, char* out) const;
     // A mapping's pages leave this process's memory; read again, they come
     // back from the file (for tables nobody has open).
     void ReleasePages() const;
@@ -41,6 +48,7 @@ private:
     char* data_ = nullptr;
     size_t size_ = 0;
     size_t mapped_ = 0;  // length of the mapping, 0 when from the heap
+    int fd_ = -1;        // the mapped file
 };
 
 // An open file for writing. Every method returns 0 or an errno value.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -30,21 +31,20 @@ uint64_t NumberSortKey(double value)
 
 // Stable sort of slots by their keys, a byte at a time from the lowest;
 // bytes every key shares cost nothing.
-void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<uint32_t>& order)
+template <typename Key>
+void RadixSort(std::vector<Key>& keys, std::vector<uint32_t>& order)
 {
+    constexpr size_t kBytes = sizeof(Key);
     const size_t n = keys.size();
-    std::vector<std::array<uint32_t, 256>> counts(8);
-    for (auto& c : counts) {
-        c.fill(0);
-    }
-    for (const uint64_t k : keys) {
-        for (size_t b = 0; b < 8; ++b) {
+    std::array<std::array<uint32_t, 256>, kBytes> counts{};
+    for (const Key k : keys) {
+        for (size_t b = 0; b < kBytes; ++b) {
             ++counts[b][(k >> (8 * b)) & 0xff];
         }
     }
-    std::vector<uint64_t> keysOut(n);
-    std::vector<uint32_t> orderOut(n);
-    for (size_t b = 0; b < 8; ++b) {
+    std::vector<Key> keysOut;
+    std::vector<uint32_t> orderOut;
+    for (size_t b = 0; b < kBytes; ++b) {
         std::array<uint32_t, 256>& c = counts[b];
         if (std::any_of(c.begin(), c.end(), [n](uint32_t x) { return x == n; })) {
             continue;
@@ -55,6 +55,8 @@ void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<uint32_t>& order)
             x = sum;
             sum += here;
         }
+        keysOut.resize(n);
+        orderOut.resize(n);
         for (size_t i = 0; i < n; ++i) {
             const uint32_t to = c[(keys[i] >> (8 * b)) & 0xff]++;
             keysOut[to] = keys[i];
@@ -63,6 +65,31 @@ void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<uint32_t>& order)
         keys.swap(keysOut);
         order.swap(orderOut);
     }
+}
+
+// The same for 64-bit keys. Keys that differ only within four adjacent bytes
+// (dates without a time of day do) are sorted as 32-bit keys: the sort then
+// touches a third less memory, and fresh memory is what costs most.
+void RadixSortByKey(std::vector<uint64_t>&& keys, std::vector<uint32_t>& order)
+{
+    uint64_t differ = 0;
+    for (const uint64_t k : keys) {
+        differ |= k ^ keys[0];
+    }
+    if (differ == 0) {
+        return;  // all equal: a stable sort moves nothing
+    }
+    const int low = std::countr_zero(differ) / 8 * 8;
+    if (std::bit_width(differ) - low > 32) {
+        RadixSort(keys, order);
+        return;
+    }
+    std::vector<uint32_t> narrow(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        narrow[i] = uint32_t(keys[i] >> low);
+    }
+    std::vector<uint64_t>().swap(keys);
+    RadixSort(narrow, order);
 }
 }  // namespace
 
@@ -101,22 +128,65 @@ uint32_t TableContent::PositionOfId(uint32_t id) const
     return order_.PositionOf(*Ids().Find(id));
 }
 
+uint32_t TableContent::FileOffset(uint32_t slot) const
+{
+    return slot < lazyCount_ ? ReadRecordListEntry(lazyList_ + size_t(slot) * kRecordEntrySize).offset
+                             : uint32_t(lazyFileSize_);
+}
+
 RecordRef TableContent::FileRecord(uint32_t slot) const
 {
-    const char* e = lazyList_ + size_t(slot) * kRecordEntrySize;
-    const RecordListEntry entry = ReadRecordListEntry(e);
-    const uint32_t next =
-        slot + 1 < lazyCount_ ? ReadRecordListEntry(e + kRecordEntrySize).offset : uint32_t(lazyFileSize_);
+    const RecordListEntry entry = ReadRecordListEntry(lazyList_ + size_t(slot) * kRecordEntrySize);
     const uint32_t offset = entry.offset;
-    RecordRef r{lazyFile_ + offset, next - offset, entry.id, entry.attributes};
-    // Texts are read in place as UTF-16, which needs even addresses; only a
-    // file made to look whole has a record at an odd offset or one that
-    // does not match its schema, and it reads as zeros rather than past its end.
-    if (offset % 2 != 0 || !ValidateRecord(schema, r.data, r.size)) {
+    RecordRef r{lazyFile_ + offset, FileOffset(slot + 1) - offset, entry.id, entry.attributes};
+    if (!Readable(r.data, r.size, offset)) {
         r.data = zeroRecord_.get();
         r.size = uint32_t(schema.FixedSize());
     }
     return r;
+}
+
+bool TableContent::Readable(const char* data, uint32_t size, uint32_t offset) const
+{
+    // Texts are read in place as UTF-16, which needs even addresses; only a
+    // file made to look whole has a record at an odd offset or one that
+    // does not match its schema, and it reads as zeros rather than past its end.
+    return offset % 2 == 0 && ValidateRecord(schema, data, size);
+}
+
+template <typename Visit>
+void TableContent::ScanFileRecords(Visit&& visit) const
+{
+    if (!lazyBuffer_->Mapped()) {
+        for (uint32_t s = 0; s < lazyCount_; ++s) {
+            visit(s, FileRecord(s).data);
+        }
+        return;
+    }
+    // On the stack, whose pages are in use already: fresh memory costs more
+    // than the copy; large enough that a read call costs little per record.
+    constexpr uint32_t kChunk = uint32_t(32) << 10;
+    alignas(8) char chunk[kChunk];
+    uint32_t s = 0;
+    while (s < lazyCount_) {
+        // An even start keeps each record's texts as aligned as in the file.
+        const uint32_t from = FileOffset(s) & ~uint32_t(1);
+        uint32_t end = s;
+        while (end < lazyCount_ && FileOffset(end + 1) - from <= kChunk) {
+            ++end;
+        }
+        if (end == s || !lazyBuffer_->CopyOut(from, FileOffset(end) - from, chunk)) {
+            visit(s, FileRecord(s).data);  // larger than the buffer
+            ++s;
+            continue;
+        }
+        for (uint32_t offset = FileOffset(s); s < end; ++s) {
+            const uint32_t next = FileOffset(s + 1);
+            const char* data = chunk + (offset - from);
+            visit(s, Readable(data, next - offset, offset) ? data : zeroRecord_.get());
+            offset = next;
+        }
+    }
 }
 
 void TableContent::Materialize()
@@ -154,11 +224,12 @@ void TableContent::ReleaseMemory()
     }
 }
 
-void TableContent::AdoptFileRecords(const char* list, const char* file, size_t fileSize, uint32_t count)
+void TableContent::AdoptFileRecords(const char* list, const ByteBuffer& file, uint32_t count)
 {
     lazyList_ = list;
-    lazyFile_ = file;
-    lazyFileSize_ = fileSize;
+    lazyFile_ = file.data();
+    lazyFileSize_ = file.size();
+    lazyBuffer_ = &file;
     lazyCount_ = count;
     zeroRecord_ = std::make_unique<char[]>(std::max<size_t>(schema.FixedSize(), 1));  // zeroed
     Touch();
@@ -393,12 +464,31 @@ void TableContent::Reorder()
                 v[i] = items[i].second;
             }
         } else {
-            std::vector<uint64_t> items;
-            items.reserve(v.size());
-            for (uint32_t s : v) {
-                items.push_back(NumberSortKey(NumericField(schema, Slot(s).data, k)));
+            std::vector<uint64_t> items(v.size());
+            if (lazyCount_ != 0) {
+                // Every record of the file is needed: read in one sweep, in
+                // file (slot) order, then put in the table's order unless
+                // that is the file's own.
+                ScanFileRecords([&](uint32_t s, const char* data) {
+                    items[s] = NumberSortKey(NumericField(schema, data, k));
+                });
+                bool identity = true;
+                for (size_t i = 0; i < v.size() && identity; ++i) {
+                    identity = v[i] == i;
+                }
+                if (!identity) {
+                    std::vector<uint64_t> inOrder(v.size());
+                    for (size_t i = 0; i < v.size(); ++i) {
+                        inOrder[i] = items[v[i]];
+                    }
+                    items.swap(inOrder);
+                }
+            } else {
+                for (size_t i = 0; i < v.size(); ++i) {
+                    items[i] = NumberSortKey(NumericField(schema, Slot(v[i]).data, k));
+                }
             }
-            RadixSortByKey(items, v);
+            RadixSortByKey(std::move(items), v);
         }
     } else {
         // Each record found once, not at every comparison.

@@ -133,8 +133,9 @@ public:
     // the record list (count entries of 8 bytes as the container lays them
     // out, offsets checked to rise inside the file) whenever it is used, so
     // a table costs nothing for the records it does not touch. A record
-    // that does not match the schema reads as all zero.
-    void AdoptFileRecords(const char* list, const char* file, size_t fileSize, uint32_t count);
+    // that does not match the schema reads as all zero. file must be kept
+    // (KeepBuffer).
+    void AdoptFileRecords(const char* list, const ByteBuffer& file, uint32_t count);
     void FinishLoad();
 
     struct Move {
@@ -159,6 +160,16 @@ public:
 
 private:
     RecordRef FileRecord(uint32_t slot) const;
+    // Where the record of a slot starts in the file; the file's size for
+    // the slot after the last.
+    uint32_t FileOffset(uint32_t slot) const;
+    // Whether a record of the file at offset can be read as it stands;
+    // one that cannot reads as zeros (zeroRecord_).
+    bool Readable(const char* data, uint32_t size, uint32_t offset) const;
+    // visit(slot, data) for every record of the file, in file order; data
+    // is good only during the call.
+    template <typename Visit>
+    void ScanFileRecords(Visit&& visit) const;
     // Every record in slots_, before the first change.
     void Materialize();
     uint32_t NewSlot();
@@ -174,6 +185,7 @@ private:
     // its record list.
     const char* lazyList_ = nullptr;
     const char* lazyFile_ = nullptr;
+    const ByteBuffer* lazyBuffer_ = nullptr;  // holds lazyFile_
     size_t lazyFileSize_ = 0;
     uint32_t lazyCount_ = 0;  // 0: every record is in slots_
     std::unique_ptr<char[]> zeroRecord_;  // what a record that does not match reads as

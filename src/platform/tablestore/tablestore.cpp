@@ -56,6 +56,11 @@ struct StoreState {
     std::map<Handle, std::unique_ptr<HandleState>> handles;
     std::map<QString, std::unique_ptr<TableImage>> images;
     std::list<QString> idle;
+    // The idle image closed last still holds its memory (mapped pages,
+    // identifier index) until another table is opened or closed: the
+    // program opens, works on and closes the same table time after time,
+    // and bringing the pages back costs more than the walk over them.
+    QString holdingMemory;
     Handle nextHandle = 1;
     qint32 lastOpenError = ErrNone;
     // The handle found last: callers work one handle at a time (a walk reads
@@ -220,8 +225,25 @@ Handle NewHandle(TableImage* image, bool writable)
 
 void ForgetImage(const QString& key)
 {
+    if (g_store.holdingMemory == key) {
+        g_store.holdingMemory.clear();
+    }
     g_store.idle.remove(key);
     g_store.images.erase(key);
+}
+
+// The idle image that still holds its memory gives it back, unless it is
+// the one about to be used (key).
+void IdleImageLetsGo(const QString& key)
+{
+    if (g_store.holdingMemory.isEmpty() || g_store.holdingMemory == key) {
+        return;
+    }
+    if (const auto it = g_store.images.find(g_store.holdingMemory); it != g_store.images.end() &&
+                                                                    it->second->Unused()) {
+        it->second->Idle();
+    }
+    g_store.holdingMemory.clear();
 }
 
 // Called when a handle let go of an image: an unused one joins the idle
@@ -231,8 +253,9 @@ void ImageReleased(TableImage* image)
     if (!image->Unused()) {
         return;
     }
-    image->Idle();
     const QString key = image->Paths().key;
+    IdleImageLetsGo(key);
+    g_store.holdingMemory = key;
     g_store.idle.remove(key);
     g_store.idle.push_front(key);
     uint64_t bytes = 0;
@@ -245,6 +268,9 @@ void ImageReleased(TableImage* image)
         }
         const uint64_t size = found == g_store.images.end() ? 0 : found->second->MemoryEstimate();
         if (kept > 0 && (kept >= kIdleImages || bytes + size > kIdleBytes)) {
+            if (*it == g_store.holdingMemory) {
+                g_store.holdingMemory.clear();
+            }
             g_store.images.erase(*it);
             it = g_store.idle.erase(it);
             continue;
@@ -272,6 +298,7 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
         return OpenFailed(ErrNoFile);
     }
+    IdleImageLetsGo(paths.key);
     TableImage* image = nullptr;
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
         image = it->second.get();
@@ -282,6 +309,9 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
             return OpenFailed(e);
         }
         g_store.idle.remove(paths.key);
+        if (g_store.holdingMemory == paths.key) {
+            g_store.holdingMemory.clear();  // in use again, memory and all
+        }
     } else {
         std::unique_ptr<TableImage> fresh;
         if (const qint32 e = TableImage::Open(paths, writable, fresh); e != ErrNone) {
@@ -311,6 +341,7 @@ Handle CreateDatabase(const QString& pathWithoutExtension, quint32 type, quint32
     if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
         return OpenFailed(ErrIO);
     }
+    IdleImageLetsGo(paths.key);
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
         if (!it->second->Unused()) {
             return OpenFailed(ErrExists);
@@ -1090,6 +1121,7 @@ void AbandonAllTablesForTest()
     ForgetFound();
     g_store.images.clear();
     g_store.idle.clear();
+    g_store.holdingMemory.clear();
 }
 
 }  // namespace AFCoreDatabase
