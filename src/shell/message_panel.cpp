@@ -332,6 +332,12 @@ void DrawCheckTick(OVCanvas& canvas, int x, int y)
     canvas.DrawLine(x + 3, y + 4, x + 5, y - 3);
 }
 
+void DrawDetailCheckBoxLine(int bottom, bool ticked)
+{
+    OVCanvas& canvas = *MainWindow()->DetailedCanvas;
+    DrawCheckBoxLine(canvas, bottom, canvas.MyWidth(), ticked, GetResourceText(61, 142), RGB(255, 192, 192));
+}
+
 void DrawDontAskBox()
 {
     if (!g_panel.DontAskShown) {
@@ -473,7 +479,11 @@ void MessagePanelHitTest(int x, int y)
     }
 
     g_panel.HelpHitCode = 255;
-    if (onCloseBox) {
+    // A tip or notice has no close box: the release closes it, and it never
+    // touches the bottom bar's switch (ending it as a question would set the
+    // switch from a copy an earlier question left).
+    const bool tip = pending == QLatin1String("TT");
+    if (onCloseBox && !tip) {
         if (pending == QLatin1String("A")) {
             DoMsgFirstButton();
         } else {

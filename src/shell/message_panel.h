@@ -81,6 +81,9 @@ void SetAboutButtons(const QString& caption1, const QString& caption2);
 void DrawCheckBoxLine(OVCanvas& canvas, int bottom, int width, bool ticked, const QString& text, qint32 colour);
 void DrawCheckTick(OVCanvas& canvas, int x, int y);
 void DrawDontAskBox();
+// The detail window's own check box line (its bottom and ticked flag are
+// the detail window's), on light pink.
+void DrawDetailCheckBoxLine(int bottom, bool ticked);
 void DrawCloseBox(OVCanvas& canvas, int width);
 void DrawHelpMark(OVCanvas& canvas, int width);
 void DrawTick(OVCanvas& canvas, int x, int y);

@@ -116,6 +116,8 @@ TEST_F(AnswerTest, EveryCodeAnswersItsCellsAndEndsThePanelFirst)
         {"SA", 3, {}, {}, {}},
         {"SA2", 3, {}, {}, {}},
         {"DFA", 20, {"DeleteCategorySet"}, {}, {}},
+        // Recalculating an empty data set calls nothing above the engine.
+        {"RAP", 3, {}, {}, {}},
         {"UT", 3, {}, {}, {}},
         {"ML", 3, {}, {}, {}},
         {"", 3, {}, {}, {}},
@@ -146,6 +148,20 @@ TEST_F(AnswerTest, EveryCodeAnswersItsCellsAndEndsThePanelFirst)
             }
             // The code stays after the answer.
             EXPECT_EQ(MessagePanel().PendingMsgAction, QString::fromLatin1(c.code));
+        }
+    }
+}
+
+TEST_F(AnswerTest, EraseQuestionsEraseNothingFromTheSecondButtonOrTheCloseBox)
+{
+    for (const char* code : {"EA", "EAF"}) {
+        for (const Reply a : {Reply::Second, Reply::CloseBox}) {
+            SCOPED_TRACE(std::string(code) + " " + Name(a));
+            Ask(QString::fromLatin1(code));
+            PlaceholderShellCalls().clear();
+            Answer(a);
+            EXPECT_TRUE(PlaceholderShellCalls().isEmpty());
+            EXPECT_TRUE(Canvas().isHidden());
         }
     }
 }

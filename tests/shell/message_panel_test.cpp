@@ -284,6 +284,34 @@ TEST_F(PanelTest, TipsHangFromThePointByTheThirdOfTheWindow)
     }
 }
 
+TEST_F(PanelTest, ATipsTitleCornerIsNoCloseBoxAndLeavesTheBarAlone)
+{
+    // A question answered while the bar was off leaves that in its copy.
+    ListPage().BottomBarActive = false;
+    Ask(QStringLiteral("RP"), QStringLiteral("Save?"), 4, 0);
+    Click(MessagePanel().MsgButton2Left + 25, MessagePanel().MsgButtonTop + 3);
+    ListPage().BottomBarActive = true;
+
+    ShowNoticePanel(QStringLiteral("Saved."), QStringLiteral("Notice"));
+    Press(Canvas().width() - 10, TitleY());
+    EXPECT_TRUE(Shown());
+    Release(Canvas().width() - 10, TitleY());
+    EXPECT_FALSE(Shown());
+    EXPECT_TRUE(ListPage().BottomBarActive);
+    EXPECT_TRUE(PlaceholderShellCalls().isEmpty());
+}
+
+TEST_F(PanelTest, TheDetailWindowsCheckBoxLineIsPink)
+{
+    OVCanvas& detail = *Window().DetailedCanvas;
+    detail.setGeometry(0, 100, 200, 120);
+    const int r = LayoutMetrics().RowMetrics[0];
+    DrawDetailCheckBoxLine(100, true);
+    EXPECT_EQ(detail.Pixel(150, 100 - r), 0xC0C0FF);  // RGB 255, 192, 192
+    EXPECT_EQ(detail.Pixel(3, 100 - r + 3), 0);      // the box's left side
+    EXPECT_EQ(detail.Pixel(3 + 3, 100 - r + 4), 0);  // the tick
+}
+
 TEST_F(PanelTest, ANoticeAfterAQuestionWithABoxOnlyClosesAtTheRelease)
 {
     Ask(QStringLiteral("D"), QStringLiteral("Delete?"), 4, 1);
@@ -376,4 +404,6 @@ TEST_F(PanelTest, AQuestionWithItsBoxRendersAsAPicture)
     Ask(QStringLiteral("D"), QStringLiteral("Delete this record? Its category and person lines go with it."), 4, 1);
     const QString png = SaveWindowPicture(QStringLiteral("question-panel.png"));
     EXPECT_TRUE(QFile::exists(png));
+    ShowTipPanel(QStringLiteral("The amount in the account's currency."), QStringLiteral("Amount"), 300, 150);
+    EXPECT_TRUE(QFile::exists(SaveWindowPicture(QStringLiteral("tip-panel.png"))));
 }
