@@ -208,7 +208,8 @@ void DoMsgSecondButton(quint8 code)
 void DeleteActionsOfAccount(qint32 accountId, bool& ok)
 {
     ok = false;
-    if (!OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::NormalSet)) {
+    // No account named: nothing to delete (AccountID 0 is no account).
+    if (accountId == 0 || !OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::NormalSet)) {
         return;
     }
     DataStoreState& store = DataStore();

@@ -475,6 +475,17 @@ TEST_F(DeleteAccountActionsTest, TheCardsActionsGoWithTheirScheduleAndAreLogged)
     EXPECT_EQ(entries, (QList<QPair<int, int>>{{5101, 101}, {5103, 103}}));
 }
 
+TEST_F(DeleteAccountActionsTest, NoAccountNamedDeletesNothing)
+{
+    AddAction(101, kCard);
+    const int actions = Count(TableNumber::Actions);
+    bool ok = true;
+    DeleteActionsOfAccount(0, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Count(TableNumber::Actions), actions);
+    EXPECT_EQ(OpenPayments(kBank, kCard), 3);
+}
+
 TEST_F(DeleteAccountActionsTest, TheSecondButtonAndTheCloseBoxKeepTheActions)
 {
     AddAction(101, kCard);

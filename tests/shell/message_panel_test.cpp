@@ -406,4 +406,7 @@ TEST_F(PanelTest, AQuestionWithItsBoxRendersAsAPicture)
     EXPECT_TRUE(QFile::exists(png));
     ShowTipPanel(QStringLiteral("The amount in the account's currency."), QStringLiteral("Amount"), 300, 150);
     EXPECT_TRUE(QFile::exists(SaveWindowPicture(QStringLiteral("tip-panel.png"))));
+    FoundationUi().RightToLeftLayout = true;
+    Ask(QStringLiteral("D"), QStringLiteral("Delete this record? Its category and person lines go with it."), 4, 1);
+    EXPECT_TRUE(QFile::exists(SaveWindowPicture(QStringLiteral("question-panel-rtl.png"))));
 }
