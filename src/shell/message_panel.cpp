@@ -512,6 +512,10 @@ void MessagePanelHitTest(int x, int y)
 
 void AboutCanvasMouseDown(int x, int y)
 {
+    // A hidden panel takes no clicks: an answered question cannot answer twice.
+    if (!IsAboutCanvasVisible()) {
+        return;
+    }
     g_panel.PanelDownX = qint16(x);
     g_panel.PanelDownY = qint16(y);
     MessagePanelHitTest(x, y);
@@ -519,6 +523,9 @@ void AboutCanvasMouseDown(int x, int y)
 
 void AboutCanvasDblClick()
 {
+    if (!IsAboutCanvasVisible()) {
+        return;
+    }
     MessagePanelHitTest(g_panel.PanelDownX, g_panel.PanelDownY);
 }
 

@@ -197,6 +197,49 @@ TEST_F(PanelTest, AUsageTipOpensTickedAndTheBoxTogglesOnItsHotArea)
     EXPECT_FALSE(MessagePanel().DontAskTicked);
 }
 
+TEST_F(PanelTest, ADoubleClickActsAgainAtTheLastPressPoint)
+{
+    Ask(QStringLiteral("D"), QStringLiteral("Delete?"), 4, 1);
+    // The click ticks the box and the double click unticks it.
+    Click(6, BoxY());
+    EXPECT_TRUE(MessagePanel().DontAskTicked);
+    QTest::mouseDClick(&Canvas(), Qt::LeftButton, {}, QPoint(6, BoxY()));
+    EXPECT_FALSE(MessagePanel().DontAskTicked);
+    // On the first button the click answers; the double click finds the
+    // panel gone and answers nothing again.
+    const int y = MessagePanel().MsgButtonTop + 3;
+    Click(MessagePanel().MsgButton1Left + 25, y);
+    EXPECT_FALSE(Shown());
+    QTest::mouseDClick(&Canvas(), Qt::LeftButton, {}, QPoint(MessagePanel().MsgButton1Left + 25, y));
+    EXPECT_EQ(PlaceholderShellCalls().count(QStringLiteral("DeleteRecord")), 1);
+}
+
+TEST_F(PanelTest, TheHelpMarkAndTheTickAreDrawnWhereTheirOwnersPutThem)
+{
+    OVCanvas& c = *Window().DetailedCanvas;
+    c.setGeometry(0, 100, 200, 120);
+    c.SetBrushColor(0xFFFFFF);
+    c.SetBrushStyle(0);
+    c.Cls();
+    const int y = int(RoundHalfEven((FoundationUi().EditRowHeight - 15) / 2.0));
+    // Left of the close box: the square from r - 19 with r = width - 16.
+    c.SetBrushColor(0);
+    c.SetPenColor(0);
+    c.DrawRectangle(0, 0, 200, FoundationUi().EditRowHeight);
+    DrawHelpMark(c, 200);
+    EXPECT_EQ(c.Pixel(200 - 16 - 19, y), 0xFFFFFF);
+    EXPECT_EQ(c.Pixel(200 - 16 - 19 + 14, y + 14), 0xFFFFFF);
+    EXPECT_EQ(c.Pixel(200 - 16 - 19 + 15, y), 0);
+    // The tick: (x + 3, y + 3) down to (x + 5, y + 7), up to (x + 8, y).
+    c.SetBrushColor(0xFFFFFF);
+    c.Cls();
+    DrawTick(c, 50, 60);
+    EXPECT_EQ(c.Pixel(53, 63), 0);
+    EXPECT_EQ(c.Pixel(55, 67), 0);
+    EXPECT_EQ(c.Pixel(57, 62), 0);
+    EXPECT_EQ(c.Pixel(52, 63), 0xFFFFFF);
+}
+
 TEST_F(PanelTest, RightToLeftPutsTheCloseBoxLeftAndTheCheckBoxRight)
 {
     FoundationUi().RightToLeftLayout = true;
