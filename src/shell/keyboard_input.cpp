@@ -2,6 +2,7 @@
 
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/message_actions.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -190,7 +191,7 @@ void FormKeyDown(int keyCode, int)
         }
         return;
     case 37:
-        up.MarkPagingTipSeen();
+        MarkPagingTipSeen();
         if (IsChartScreen()) {
             up.ShiftPeriod(0);
         } else {
@@ -198,7 +199,7 @@ void FormKeyDown(int keyCode, int)
         }
         return;
     case 39:
-        up.MarkPagingTipSeen();
+        MarkPagingTipSeen();
         if (IsChartScreen()) {
             up.ShiftPeriod(s.ListWidth);
         } else {

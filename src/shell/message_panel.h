@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class OVCanvas;
+
 struct MessagePanelState {
     // What the panel is for; empty when none (question codes, or the
     // display codes "TT", "TS", "A", "KB", "NKB").
@@ -13,7 +15,49 @@ struct MessagePanelState {
     // The usage tip the panel shows ("UT") and its extra byte, for the answer.
     quint8 UsageTipNumber = 0;
     quint8 UsageTipExtra = 0;
+
+    // 0 (notices and tips), 1 or 2.
+    quint8 MsgButtonCount = 0;
+    qint16 MsgButtonTop = 0;
+    qint16 MsgButtonHeight = 0;
+    qint16 MsgButtonWidth = 50;
+    qint16 MsgButton1Left = 0;
+    qint16 MsgButton2Left = 0;
+    bool DontAskShown = false;
+    bool DontAskTicked = false;
+    // 1 or 255 text 61/142, 2 text 61/155, other values no text.
+    quint8 DontAskKind = 0;
+    // Where a press on the panel began (the drag anchor; the press flag is
+    // ListPage().PanelPressed), and the last mouse-down point (a double
+    // click uses it again).
+    qint16 PanelPressX = 0;
+    qint16 PanelPressY = 0;
+    qint16 PanelDownX = 0;
+    qint16 PanelDownY = 0;
+    // The last press on the help panel's title strip: 0 close box, 2 page
+    // back, 3 page forward, 255 elsewhere.
+    quint8 HelpHitCode = 255;
+    bool SavedBottomBarActive = false;
+
+    // What the askers leave for the answers: the Payments row of "RS" and
+    // whether it is a balance row, and the account whose actions "DA"
+    // deletes.
+    int ConfirmRow = 0;
+    bool ConfirmBalanceRow = false;
+    qint32 DeletedAccountID = 0;
 };
+
+inline constexpr int CloseBoxSize = 15;
+inline constexpr int PanelTitleColorIndex = 12;
+
+// Panel shapes of LayoutMessagePanel: a framed panel with a title strip, and
+// pointer tips with the pointer near the left, in the middle, near the right.
+namespace PanelShape {
+inline constexpr int Framed = 1;
+inline constexpr int TipLeft = 2;
+inline constexpr int TipMiddle = 3;
+inline constexpr int TipRight = 4;
+}  // namespace PanelShape
 
 MessagePanelState& MessagePanel();
 void ResetMessagePanelState();
@@ -27,3 +71,45 @@ void ShowNoticePanel(const QString& text, const QString& title, const QString& t
 void ShowTipPanel(const QString& text, const QString& title, int x, int y, const QString& text2 = QString());
 // The usual message title, language text 62/1.
 QString GetMsgTitle();
+
+// Sizes, places and paints the panel body (up to three layout passes).
+void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QString& title, bool hasButtons,
+                        bool dontAsk, const QString& text2);
+// One button (caption2 empty) or two, laid out and drawn.
+void SetAboutButtons(const QString& caption1, const QString& caption2);
+
+void DrawCheckBoxLine(OVCanvas& canvas, int bottom, int width, bool ticked, const QString& text, qint32 colour);
+void DrawCheckTick(OVCanvas& canvas, int x, int y);
+void DrawDontAskBox();
+// The detail window's own check box line (its bottom and ticked flag are
+// the detail window's), on light pink.
+void DrawDetailCheckBoxLine(int bottom, bool ticked);
+void DrawCloseBox(OVCanvas& canvas, int width);
+void DrawHelpMark(OVCanvas& canvas, int width);
+void DrawTick(OVCanvas& canvas, int x, int y);
+// A framed, sunken-looking box (the panel's buttons), and a button face
+// drawn pressed.
+void DrawInputBox(OVCanvas& canvas, int left, int top, int right, int bottom);
+void DrawPressedButtonFace(OVCanvas& canvas, int left, int top, int right, int bottom);
+
+// The popup canvas's pointer events.
+void MessagePanelHitTest(int x, int y);
+void AboutCanvasMouseDown(int x, int y);
+void AboutCanvasDblClick();
+void AboutCanvasMouseMove(int x, int y);
+void AboutCanvasMouseUp();
+// A release on the detail window closes a tip shown over it.
+void DetailedCanvasMouseUp();
+
+bool IsSoftKeyboardShown();
+// Hides the panel; EndMessagePanel also gives the bottom bar its clicks back.
+void CloseMessagePanel();
+void EndMessagePanel();
+
+// The one-line wait label of slow commands.
+void ShowWaitLabel(const QString& text);
+void HideWaitLabel();
+
+// Puts the panel, notice panel and wait label behind the lower layers'
+// seams and connects the popup canvas's pointer events (once per window).
+void InstallMessagePanel();

@@ -4,6 +4,7 @@
 #include "shell/shell_state.h"
 #include "shell/start_pages.h"
 
+#include "datastore/settings_store.h"
 #include "foundation/registry.h"
 #include "foundation/site_address.h"
 
@@ -82,6 +83,29 @@ ShellSeams Placeholders()
     s.UseHebrewInput = [] { return false; };
     s.ForgetActionsDetailLayout = Logged("ForgetActionsDetailLayout");
     s.SetTextChangeArmed = LoggedWith<int>("SetTextChangeArmed");
+    s.IsCaptionReversalNeeded = [] { return false; };
+    s.DeleteRecord = Logged("DeleteRecord");
+    s.CancelDeleteRecord = Logged("CancelDeleteRecord");
+    s.DeletePaymentAction = Logged("DeletePaymentAction");
+    s.FixPaymentsRow = LoggedWith<int>("FixPaymentsRow");
+    s.ResortCategoriesByName = [](bool boxTicked) {
+        g_calls << QStringLiteral("ResortCategoriesByName");
+        if (boxTicked) {
+            SaveDefault(40, 1);
+        }
+    };
+    s.NeverSortCategories = [](bool boxTicked) {
+        g_calls << QStringLiteral("NeverSortCategories");
+        if (boxTicked) {
+            SaveDefault(40, 2);
+        }
+    };
+    s.AskSortCategoriesByName = Logged("AskSortCategoriesByName");
+    s.SaveDetailedRecord = Logged("SaveDetailedRecord");
+    s.SplitRecurringAction = Logged("SplitRecurringAction");
+    s.OpenDetailWindow = Logged("OpenDetailWindow");
+    s.ReloadSelectedRecord = Logged("ReloadSelectedRecord");
+    s.OpenPaymentAction = Logged("OpenPaymentAction");
 
     s.ShowWizardStep = [](bool forward) { StartPageStep(forward); };
     s.WizardFinished = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
@@ -93,6 +117,11 @@ ShellSeams Placeholders()
             list.setSelected(list.newIndex(), true);
         }
     };
+    s.DrawWizardStepArrows = Logged("DrawWizardStepArrows");
+    s.ExportFormat = [] { return 0; };
+    s.ExportFilePath = [] { return QString(); };
+    s.DeleteCategorySet = Logged("DeleteCategorySet");
+    s.HelpPage = LoggedWith<int>("HelpPage");
 
     s.LoadPageStructure = Logged("LoadPageStructure");
     s.PageLayout = [](int) { return std::array<quint8, 3>{3, 2, 9}; };
@@ -124,7 +153,6 @@ ShellSeams Placeholders()
     s.ShowNextStepHint = Logged("ShowNextStepHint");
     s.HideHelpArrowAndInstructions = Logged("HideHelpArrowAndInstructions");
     s.ResetListFilters = Logged("ResetListFilters");
-    s.MarkPagingTipSeen = Logged("MarkPagingTipSeen");
     s.ResetDetailLayoutCache = Logged("ResetDetailLayoutCache");
     s.ShowOptionsScreen = Logged("ShowOptionsScreen");
     s.ShowSystemStatusScreen = Logged("ShowSystemStatusScreen");

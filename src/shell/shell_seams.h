@@ -107,11 +107,40 @@ struct ShellSeams {
     std::function<void()> ForgetActionsDetailLayout;
     // The detail text box's change handling on or off.
     std::function<void(bool armed)> SetTextChangeArmed;
+    // Whether the panel's button captions are reversed for display.
+    // Placeholder: no.
+    std::function<bool()> IsCaptionReversalNeeded;
+    // The answers of the message panel that belong to the record editor,
+    // the list screens and the category tree. Placeholders only log; those
+    // of the category sort store setting 40 when the box was ticked (1
+    // always by name, 2 never).
+    std::function<void()> DeleteRecord;
+    std::function<void()> CancelDeleteRecord;
+    std::function<void()> DeletePaymentAction;
+    std::function<void(int row)> FixPaymentsRow;
+    std::function<void(bool boxTicked)> ResortCategoriesByName;
+    std::function<void(bool boxTicked)> NeverSortCategories;
+    std::function<void()> AskSortCategoriesByName;
+    // The detail window's OK, saving the record.
+    std::function<void()> SaveDetailedRecord;
+    // Splits the repeating action of the selected payment at its date.
+    std::function<void()> SplitRecurringAction;
+    std::function<void()> OpenDetailWindow;
+    std::function<void()> ReloadSelectedRecord;
+    std::function<void()> OpenPaymentAction;
 
     // --- wizards ---
     std::function<void(bool forward)> ShowWizardStep;
     std::function<void(bool fixBackForm, bool makeChanges)> WizardFinished;
     std::function<void(int listNumber)> FillDayPlaceholderList;
+    // The step dialog's arrows drawn again after a panel closed over it.
+    std::function<void()> DrawWizardStepArrows;
+    // The export dialog's chosen format and file. Placeholders: 0, empty.
+    std::function<int()> ExportFormat;
+    std::function<QString()> ExportFilePath;
+    std::function<void()> DeleteCategorySet;
+    // The help panel pages forward or back.
+    std::function<void(bool forward)> HelpPage;
 
     // --- analysis and dashboard ---
     std::function<void()> LoadPageStructure;
@@ -141,7 +170,6 @@ struct ShellSeams {
     std::function<void()> ShowNextStepHint;
     std::function<void()> HideHelpArrowAndInstructions;
     std::function<void()> ResetListFilters;
-    std::function<void()> MarkPagingTipSeen;
     std::function<void()> ResetDetailLayoutCache;
     // The Options and System Status menu handlers.
     std::function<void()> ShowOptionsScreen;

@@ -1,6 +1,7 @@
 #include "shell/window_frame.h"
 
 #include "shell/canvas_accessors.h"
+#include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -148,6 +149,7 @@ void InstallWindowFrame()
         [] { return Window().MainCanvas; });
     fonts.SetMaxRecInPage = [] { ShellServices().SetMaxRecInPage(); };
     fonts.ApplyFormRightToLeft = [](bool) { ApplyFormRightToLeft(); };
+    InstallMessagePanel();
 }
 
 void SetMainCanvasSize()

@@ -1,6 +1,8 @@
 // The main window's keys and the date order of the system's short dates.
 #include "program_fixture.h"
 
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
 #include "foundation/dates.h"
 #include "foundation/foundation_state.h"
 #include "language/fonts_state.h"
@@ -80,9 +82,14 @@ TEST_F(KeysTest, LeftAndRightPageTheListOrMoveTheChartPeriod)
     for (const auto& c : cases) {
         Shell().CurrentScreenType = c.screen;
         PlaceholderShellCalls().clear();
+        SaveDefault(92, 0);
         Press(c.key);
-        EXPECT_EQ(PlaceholderShellCalls(), (QStringList{QStringLiteral("MarkPagingTipSeen"), c.call}))
-            << c.call.toStdString();
+        EXPECT_EQ(PlaceholderShellCalls(), QStringList{c.call}) << c.call.toStdString();
+        // Paging with the keys marks the paging tip (5) seen, and saves it.
+        EXPECT_EQ(Settings().UsageTipMask, 1 << 4);
+        qint32 stored = 0;
+        EXPECT_TRUE(ReadDefaultLng(92, stored));
+        EXPECT_EQ(stored, 1 << 4);
     }
 }
 
