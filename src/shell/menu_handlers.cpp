@@ -29,6 +29,8 @@
 #include "platform/tablestore/tablestore.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QScrollBar>
 
 #include <cmath>
 #include <functional>
@@ -41,6 +43,8 @@ namespace {
 
 // The setting of the account chosen at start (0 none).
 constexpr qint32 kDefaultAccountSetting = 2;
+// The wizard kind of the category sets.
+constexpr int kCategorySetWizard = 19;
 
 void ShowListScreen(qint32 screen, quint8 subMode)
 {
@@ -281,6 +285,19 @@ void InstallMenuHandlers()
         if (QAction* item = w->MenuItem(QString::fromLatin1(name))) {
             QObject::connect(item, &QAction::triggered, w, handler);
         }
+    }
+    for (int n = 0; n < 3; ++n) {
+        QObject::connect(w->LS[std::size_t(n)]->verticalScrollBar(), &QScrollBar::valueChanged, w,
+                         [n] { PopupListScroll(n); });
+    }
+}
+
+void PopupListScroll(int n)
+{
+    const WizardStateRecord& wizard = WizardState();
+    if (n == 0 && Shell().CurrentScreenType == ShellScreen::WizardPage && wizard.Kind == kCategorySetWizard &&
+        wizard.Page == 3) {
+        MainWindow()->LS[1]->hide();
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 
 #include <map>
@@ -627,5 +628,47 @@ TEST_F(MenuTest, ItemsOfLaterOwnersDoNothingYet)
         EXPECT_TRUE(PlaceholderShellCalls().isEmpty());
         EXPECT_EQ(Shell().CurrentScreenType, 3);
         EXPECT_TRUE(Window().isVisible());
+    }
+}
+
+TEST_F(MenuTest, ScrollingTheFirstPopupListHidesTheSecondOnlyOnTheCategorySetPage)
+{
+    struct Case {
+        qint32 screen;
+        int wizardKind;
+        int page;
+        bool secondHidden;
+    };
+    const Case cases[] = {
+        {20, 19, 3, true},
+        {20, 19, 2, false},
+        {20, 1, 3, false},
+        {3, 19, 3, false},
+    };
+    QListWidget& first = *Window().LS[0];
+    QListWidget& second = *Window().LS[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.screen).arg(c.wizardKind).arg(c.page).toStdString());
+        Shell().CurrentScreenType = c.screen;
+        WizardState().Kind = c.wizardKind;
+        WizardState().Page = c.page;
+        first.clear();
+        for (int row = 0; row < 60; ++row) {
+            first.addItem(QStringLiteral("Row %1").arg(row));
+        }
+        first.setGeometry(10, 40, 150, 100);
+        second.setGeometry(170, 40, 150, 100);
+        first.show();
+        second.show();
+        Settle();
+        first.setFocus();
+        first.setCurrentRow(0);
+        QTest::keyClick(&first, Qt::Key_PageDown);
+        QTest::keyClick(&first, Qt::Key_PageDown);
+        Settle();
+        ASSERT_GT(first.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(second.isHidden(), c.secondHidden);
+        first.hide();
+        second.hide();
     }
 }
