@@ -4,6 +4,7 @@
 // a finance series, and the exits.
 #include "program_fixture.h"
 
+#include "datastore/category_tree.h"
 #include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -504,6 +505,9 @@ TEST_F(MenuTest, EraseAllOnlyAsks)
 TEST_F(MenuTest, EraseAllDataEmptiesTheDataSetAndKeepsTheRest)
 {
     FillEveryTable();
+    FillSubCategories(Window().PopupList(1), 0, true, QString());
+    FillAccountsList(Window().PopupList(2));
+    ASSERT_EQ(Window().PopupList(2).count(), 1);
     const qint32 builtInCategories = CountRecords(TableName(TableNumber::Categories)) - 1;
     const TableCounts before = Counts();
     for (const auto& [name, count] : before) {
@@ -534,11 +538,57 @@ TEST_F(MenuTest, EraseAllDataEmptiesTheDataSetAndKeepsTheRest)
 
     EXPECT_EQ(Settings().DefaultAccountID, 0);
     EXPECT_EQ(Window().PopupList(2).count(), 0);
+    // The categories picker lists the built-in tree only.
+    const platform::ListControl& categories = Window().PopupList(1);
+    EXPECT_GT(categories.count(), 0);
+    for (int row = 0; row < categories.count(); ++row) {
+        EXPECT_LT(categories.itemData(row), 1000) << row;
+    }
     EXPECT_FALSE(Window().AFTimerSync.Enabled());
     EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("ReleaseRequestSlots")));
     // Sync is open again for the rest of the run; the screen shown again.
     EXPECT_TRUE(DataStore().SyncTableOpen);
     EXPECT_EQ(Shell().NavigationLog, QStringLiteral("I1"));
+}
+
+TEST_F(MenuTest, EraseAllDataShowsTheScreenAgainAsItWasShown)
+{
+    struct Case {
+        qint32 screen;
+        QString log;     // the screen logged by ShowScreen
+        QString call;    // or the owner's handler called
+    };
+    const Case cases[] = {
+        {3, "I3", {}},
+        {9, "I9", {}},
+        {14, "I14", {}},
+        {11, {}, "ShowSystemStatusScreen"},
+        {31, {}, "ShowChartScreen(31)"},
+        {34, {}, "ShowChartScreen(34)"},
+        {5, {}, {}},
+        {15, {}, {}},
+        {10, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Shell().CurrentScreenType = c.screen;
+        Shell().NavigationLog.clear();
+        PlaceholderShellCalls().clear();
+        EraseAllData();
+        EXPECT_EQ(Shell().NavigationLog, c.log);
+        for (const char* owner : {"ShowSystemStatusScreen", "ShowChartScreen(31)", "ShowChartScreen(34)"}) {
+            EXPECT_EQ(PlaceholderShellCalls().contains(QString::fromLatin1(owner)), c.call == QLatin1String(owner))
+                << owner;
+        }
+        EXPECT_LT(At(QStringLiteral("ArrangePagePanes(1,1)")), 0);
+    }
+
+    // On a dashboard page the page is laid out again.
+    Choose(QStringLiteral("ViewEnhanced"));
+    ASSERT_EQ(Window().MainView, 1);
+    PlaceholderShellCalls().clear();
+    EraseAllData();
+    EXPECT_GE(At(QStringLiteral("ArrangePagePanes(1,1)")), 0);
 }
 
 TEST_F(MenuTest, EraseAllDataWithoutPersonsMonthlySumsStillEmptiesCategorySums)
