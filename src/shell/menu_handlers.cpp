@@ -54,7 +54,7 @@ void ShowListScreen(qint32 screen, quint8 subMode)
     ShowScreen();
 }
 
-// Keeps the sub-mode of the screen shown before (the Part sets none).
+// These screens have no sub-modes: the one shown before stays as it was.
 void ShowListScreen(qint32 screen)
 {
     Shell().CurrentScreenType = screen;
