@@ -121,6 +121,11 @@ public:
     qint32 PopupListCode = 0;
     // The setting the Options screen edits in the detail window (0 none).
     qint32 EditedOptionID = 0;
+    // The scale of the budget status bars: the larger of the categories'
+    // largest absolute monthly budget and largest absolute total.
+    double BudgetScaleMax = 0;
+    double BudgetScaleMonthlyMax = 0;
+    double BudgetScaleTotalMax = 0;
 
     // The rows of the popup lists LS(0) to LS(2).
     platform::ListControl& PopupList(int n) { return popupRows_[std::size_t(n)]; }

@@ -3,6 +3,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/keyboard_input.h"
+#include "shell/menu_handlers.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -178,7 +179,7 @@ void InitMainForm()
     Stage(6);
     w.MainView = 0;
     SetMenuCaptions();
-    up.ResetListFilters();
+    ResetListFilters();
     up.SetTextChangeArmed(false);
     InitChartColors();
     ListPage().LastShownPaymentsAccount = 0;

@@ -12,6 +12,7 @@ namespace {
 
 ShellSeams g_seams;
 ListPageState g_listPage;
+ListFilters g_filters;
 WizardStateRecord g_wizard;
 FirstRunAnswersRecord g_answers;
 QStringList g_calls;
@@ -137,12 +138,18 @@ ShellSeams Placeholders()
     s.NavigateWebPanes = Logged("NavigateWebPanes");
     s.DrawYieldsComparison = Logged("DrawYieldsComparison");
     s.ShowChartScreen = LoggedWith<qint32>("ShowChartScreen");
+    s.ShowPersonsBar = Logged("ShowPersonsBar");
+    s.DrawForecast = Logged("DrawForecast");
+    s.DrawCategoriesReport = [](double periodStart, double periodEnd) {
+        g_calls << QStringLiteral("DrawCategoriesReport(%1,%2)").arg(periodStart, 0, 'f', 0).arg(periodEnd, 0, 'f', 0);
+    };
     s.SiteViewAddress = [](int view) {
         return MakerSiteAddress() + QStringLiteral("/?view=%1").arg(view);
     };
 
     s.SchedulerRun = Logged("SchedulerRun");
     s.FinishRun = Logged("FinishRun");
+    s.ReleaseRequestSlots = Logged("ReleaseRequestSlots");
 
     s.DrawButtonBar = Logged("DrawButtonBar");
     s.DrawPCButtonBar = Logged("DrawPCButtonBar");
@@ -152,10 +159,10 @@ ShellSeams Placeholders()
     };
     s.ShowNextStepHint = Logged("ShowNextStepHint");
     s.HideHelpArrowAndInstructions = Logged("HideHelpArrowAndInstructions");
-    s.ResetListFilters = Logged("ResetListFilters");
     s.ResetDetailLayoutCache = Logged("ResetDetailLayoutCache");
     s.ShowOptionsScreen = Logged("ShowOptionsScreen");
     s.ShowSystemStatusScreen = Logged("ShowSystemStatusScreen");
+    s.RepaintSettingsScreen = Logged("RepaintSettingsScreen");
     s.AddRecentFolder = [](const QString& folder) {
         g_calls << QStringLiteral("AddRecentFolder");
         SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
@@ -174,6 +181,7 @@ void ResetShellSeams()
 {
     g_seams = Placeholders();
     g_listPage = ListPageState{};
+    g_filters = ListFilters{};
     g_wizard = WizardStateRecord{};
     g_answers = FirstRunAnswersRecord{};
     g_calls.clear();
@@ -182,6 +190,11 @@ void ResetShellSeams()
 ListPageState& ListPage()
 {
     return g_listPage;
+}
+
+ListFilters& ListFilterValues()
+{
+    return g_filters;
 }
 
 WizardStateRecord& WizardState()

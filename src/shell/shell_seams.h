@@ -27,8 +27,13 @@ struct ListPageState {
     // Page marks of the first cursor.
     bool AtEnd = false;
     bool AtStart = false;
-    // The Payments screen: the chosen account (0 none) and the shown month.
+    // The Payments screen: the chosen account (0 none), its currency (0 not
+    // known yet) and the shown month.
     qint32 PaymentsAccount = 0;
+    qint32 PaymentsCurrency = 0;
+    // The payment row the Payments screen's row menu holds (0 none).
+    qint32 HeldPaymentRecord = 0;
+    quint8 HeldPaymentStatus = 0;
     quint8 PaymentsMonth = 0;
     int PaymentsYear = 0;
     qint32 LastShownPaymentsAccount = 0;
@@ -46,6 +51,24 @@ struct ListPageState {
     int SettingsFirstRow = 0;
     // The date of the Balances screen.
     double BalanceDate = 0;
+};
+
+// The filters of the list screens, which their title-line selectors show and
+// change; the list screens own them. The Payments account and the Balances
+// date are kept in ListPageState.
+struct ListFilters {
+    // An AccountID, -1 to -3 an account type, -9999 every account.
+    qint32 AccountFilter = -9999;
+    qint32 CategoryFilter = 0;
+    qint32 SyncListFilter = 0;
+    // The country of each finance sub-screen's item list (1 to 6; entry 0 unused).
+    std::array<qint32, 7> FinanceCountry{};
+    qint32 YieldsCountry = 0;
+    qint32 YieldsFundType = 1;
+    qint32 RatesSource = 0;
+    qint32 OptionGroup = 0;
+    // The text-filter kind of the Actions list (0 none).
+    qint32 ActionsTextFilterKind = 0;
 };
 
 // The step dialog's state; the wizards own it.
@@ -155,12 +178,20 @@ struct ShellSeams {
     std::function<void()> DrawYieldsComparison;
     // The menu handler of a chart screen (31 to 34) draws it again.
     std::function<void(qint32 screenType)> ShowChartScreen;
+    // Screen 35 shown again; the forecast (31) drawn again under its title.
+    std::function<void()> ShowPersonsBar;
+    std::function<void()> DrawForecast;
+    // Computes and paints on the main canvas the report by categories (or the
+    // budget status) for the period.
+    std::function<void(double periodStart, double periodEnd)> DrawCategoriesReport;
     // The site address of a site view (4 to 7).
     std::function<QString(int view)> SiteViewAddress;
 
     // --- internet sync ---
     std::function<void()> SchedulerRun;
     std::function<void()> FinishRun;
+    // Lets go of every request slot (none in use).
+    std::function<void()> ReleaseRequestSlots;
 
     // --- the shell's later parts ---
     std::function<void()> DrawButtonBar;
@@ -169,11 +200,12 @@ struct ShellSeams {
     std::function<bool()> ShowEmptyScreenHints;
     std::function<void()> ShowNextStepHint;
     std::function<void()> HideHelpArrowAndInstructions;
-    std::function<void()> ResetListFilters;
     std::function<void()> ResetDetailLayoutCache;
     // The Options and System Status menu handlers.
     std::function<void()> ShowOptionsScreen;
     std::function<void()> ShowSystemStatusScreen;
+    // The Options or System Status screen painted again with its layout.
+    std::function<void()> RepaintSettingsScreen;
     // Puts the folder at the top of the recent folders. Placeholder: it
     // becomes the registry value Folder1.
     std::function<void(const QString& folder)> AddRecentFolder;
@@ -185,6 +217,7 @@ void ResetShellSeams();
 // The placeholders' own state: the list screens' page state, the wizard's
 // state and answers, and the names of the placeholder calls in order.
 ListPageState& ListPage();
+ListFilters& ListFilterValues();
 WizardStateRecord& WizardState();
 FirstRunAnswersRecord& FirstRunAnswers();
 QStringList& PlaceholderShellCalls();
