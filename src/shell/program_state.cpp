@@ -1,5 +1,6 @@
 #include "shell/program_state.h"
 
+#include "shell/button_bars.h"
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -32,4 +33,5 @@ void ResetAllProgramState()
     ResetShellState();
     ResetShellSeams();
     ResetMessagePanelState();
+    ResetButtonBarState();
 }

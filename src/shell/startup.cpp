@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "shell/button_bars.h"
 #include "shell/frm_main.h"
 #include "shell/program_folder.h"
 #include "shell/shell_seams.h"
@@ -127,6 +128,7 @@ bool StartProgram()
     SetMainWindow(&w);
     FoundationUi().MainWindowFont = w.font();
     InstallWindowFrame();
+    InstallButtonBars();
     // The window as designed: the drawing area 364 x 343 under the menu bar,
     // a fixed border until the first activation.
     const int menuHeight = w.height() - w.InnerSize().height();
