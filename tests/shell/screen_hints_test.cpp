@@ -187,6 +187,24 @@ TEST_F(ScreenHintsTest, PaymentsHintsFollowTheChosenAccount)
     EXPECT_EQ(Arrow().HelpArrowX, BottomButtonCentre(3));
     EXPECT_EQ(Arrow().HelpArrowStep, 10);
 
+    // A wide font keeps only the text's first sentence.
+    const LayoutMetricsState& m = LayoutMetrics();
+    const auto boxInk = [&w, &m] {
+        return InkedPixels(*w.MainCanvas, 0, m.ListTop, w.MainCanvas->width(), m.ListBottom - m.ListTop);
+    };
+    ASSERT_NE(TextUpToFirstDot(Hint(11)), Hint(11));
+    Fonts().TemplateWidths[3] = 35;
+    EXPECT_FALSE(Show(9));
+    const int whole = boxInk();
+    const int wholeStart = Arrow().HelpArrowStartY;
+    Fonts().TemplateWidths[3] = 36;
+    EXPECT_FALSE(Show(9));
+    const int cut = boxInk();
+    EXPECT_GT(cut, 0);
+    EXPECT_LT(cut, whole);
+    // The shorter text needs a lower box.
+    EXPECT_GT(Arrow().HelpArrowStartY, wholeStart);
+
     // With a payment the list shows.
     const db::Handle h = OpenPaymentsDatabase(4, db::ModeReadWrite);
     ASSERT_NE(h, 0);
@@ -380,6 +398,43 @@ TEST_F(ScreenHintsTest, StoppingTheArrowErasesItAndTheHint)
     StopHelpArrow();
     EXPECT_EQ(InkedPixels(*w.MainCanvas, 0, m.ListTop, w.MainCanvas->width(), m.ListBottom - m.ListTop), 0);
     EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("DrawScreenPicture")));
+}
+
+TEST_F(ScreenHintsTest, AnArrowOverTheScreenPictureGivesThePictureBack)
+{
+    FrmMain& w = Window();
+    OVCanvas& canvas = *w.MainCanvas;
+    Settings().ShowScreenPictures = true;
+    QImage picture(100, 60, QImage::Format_RGB32);
+    picture.fill(QColor(200, 0, 0));
+    ShellServices().ScreenPicture = [&picture](qint32 screen, int& bottomMargin) {
+        bottomMargin = 5;
+        return screen == 3 ? picture : QImage();
+    };
+    Shell().CurrentScreenType = 3;
+    ClearMainCanvas();
+    const int left = RoundPixel((Shell().ScreenSize.width() - 100) / 2.0);
+    const int top = Shell().WorkHeight - 60 - 5;
+    ASSERT_LT(top + 30, LayoutMetrics().ListBottom - 12);
+    canvas.DrawImage(left, top, 100, 60, picture, 0, 0, 0);
+    // An arrow halfway down the picture, moving down.
+    HelpArrowState& a = ButtonBars().HelpArrow;
+    a = HelpArrowState{qint16(left + 50), qint16(top + 10), qint16(top + 10), 10, qint16(top + 40), 10};
+    w.AFTimerHelpArrow.SetInterval(200);
+    w.AFTimerHelpArrow.SetEnabled(true);
+    const qint32 red = 0x0000C8;
+    timers_.Advance(200);
+    EXPECT_EQ(canvas.Pixel(left + 50, top + 22), kBlack);
+    timers_.Advance(200);
+    // Where the arrow stood the picture shows again.
+    EXPECT_EQ(canvas.Pixel(left + 50, top + 22), red);
+    EXPECT_EQ(canvas.Pixel(left + 48, top + 28), red);
+    EXPECT_EQ(canvas.Pixel(left + 50, top + 32), kBlack);
+
+    // Without screen pictures the box is erased white.
+    Settings().ShowScreenPictures = false;
+    timers_.Advance(200);
+    EXPECT_EQ(canvas.Pixel(left + 50, top + 32), kWhite);
 }
 
 TEST_F(ScreenHintsTest, AUsageTipShowsUntilItsBitIsSet)
