@@ -1,5 +1,6 @@
 #include "shell/init_stages.h"
 
+#include "shell/button_bars.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/keyboard_input.h"
@@ -204,7 +205,7 @@ void InitMainForm()
     Stage(8.2f);
     up.LoadPictures();
     if (Settings().ShowButtonBar) {
-        up.DrawButtonBar();
+        DrawButtonBar();
     }
     SetMainCanvasDirection();
     if (GetWindowsState() == 2) {

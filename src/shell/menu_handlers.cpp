@@ -1,5 +1,7 @@
 #include "shell/menu_handlers.h"
 
+#include "shell/screen_hints.h"
+
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -125,9 +127,9 @@ void RedrawListUnderFilters()
     OpenActionsForScreen();
     const LayoutMetricsState& m = LayoutMetrics();
     up.DrawCurrencyLine(m.ListBottom - m.RowMetrics[3], true);
-    if (!up.ShowEmptyScreenHints()) {
+    if (!ShowEmptyScreenHints()) {
         up.RefreshList(0, 1);
-        up.ShowNextStepHint();
+        ShowNextStepHint();
     }
     CloseActionsForScreen();
 }

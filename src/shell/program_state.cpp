@@ -1,6 +1,7 @@
 #include "shell/program_state.h"
 
 #include "shell/message_actions.h"
+#include "shell/button_bars.h"
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -34,4 +35,5 @@ void ResetAllProgramState()
     ResetShellSeams();
     ResetMessagePanelState();
     ResetMessageAnswers();
+    ResetButtonBarState();
 }

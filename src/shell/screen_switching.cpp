@@ -1,7 +1,9 @@
 #include "shell/screen_switching.h"
 
+#include "shell/button_bars.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/screen_hints.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -234,7 +236,7 @@ void ShowScreen()
     const quint8 sub = s.CurrentScreenSubType;
 
     AddToNavigationLog(QStringLiteral("I"), screen);
-    up.DrawButtonBar();
+    DrawButtonBar();
     if (!(screen == ScreenType::Categories && (sub == 2 || sub == 3))) {
         HideDatePicker();
     }
@@ -242,7 +244,7 @@ void ShowScreen()
     page.PanelPressed = false;
     HidePopupList();
     HidePopupLists();
-    up.HideHelpArrowAndInstructions();
+    HideHelpArrowAndInstructions();
     page.ReturnScreen = 0;
     CloseDetailWindow();
     if (!page.BottomBarDrawn) {
@@ -270,7 +272,7 @@ void ShowScreen()
         up.SetPaymentsCurrency();
     }
     const auto finish = [] { CloseActionsForScreen(); };
-    if (up.ShowEmptyScreenHints()) {
+    if (ShowEmptyScreenHints()) {
         for (int button : {6, 7, 8}) {
             up.SetToolbarButtonState(button, 2);
         }
@@ -296,6 +298,6 @@ void ShowScreen()
         up.RefreshList(0, 1);
     }
     page.SelectedRow = -1;
-    up.ShowNextStepHint();
+    ShowNextStepHint();
     finish();
 }

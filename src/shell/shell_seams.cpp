@@ -6,7 +6,7 @@
 
 #include "datastore/settings_store.h"
 #include "foundation/registry.h"
-#include "foundation/site_address.h"
+#include "foundation/widgets/canvas.h"
 
 namespace {
 
@@ -33,6 +33,21 @@ std::function<void(Args...)> LoggedWith(const char* name)
     };
 }
 
+// A button of a top bar as a tab: cut upper corners, a bottom edge only
+// when it is not the marked one.
+void DrawTabFrame(OVCanvas& canvas, bool marked, int x1, int y1, int x2, int y2)
+{
+    canvas.SetPenColor(marked ? 0 : 0x808080);
+    canvas.DrawLine(x1, y2, x1, y1 + 3);
+    canvas.DrawLine(x1, y1 + 3, x1 + 3, y1);
+    canvas.DrawLine(x1 + 3, y1, x2 - 3, y1);
+    canvas.DrawLine(x2 - 3, y1, x2, y1 + 3);
+    canvas.DrawLine(x2, y1 + 3, x2, y2 + 1);
+    if (!marked) {
+        canvas.DrawLine(x1, y2, x2, y2);
+    }
+}
+
 ShellSeams Placeholders()
 {
     ShellSeams s;
@@ -47,6 +62,13 @@ ShellSeams Placeholders()
     s.SetColumnPositions = Logged("SetColumnPositions");
     s.SetListCursorCount = Logged("SetListCursorCount");
     s.DrawScreenPicture = Logged("DrawScreenPicture");
+    s.ScreenPicture = [](qint32, int& bottomMargin) {
+        bottomMargin = 0;
+        return QImage();
+    };
+    s.DrawTopButtonFrame = [](int, bool marked, OVCanvas& canvas, int x1, int y1, int x2, int y2) {
+        DrawTabFrame(canvas, marked, x1, y1, x2, y2);
+    };
     s.RedrawTitleLine = Logged("RedrawTitleLine");
     s.DrawCurrencyLine = [](int y, bool withSync) {
         g_calls << QStringLiteral("DrawCurrencyLine(%1,%2)").arg(y).arg(withSync ? 1 : 0);
@@ -69,6 +91,7 @@ ShellSeams Placeholders()
         rateSource = 0;
     };
     s.ChosenFinanceItem = [](int) { return qint32(0); };
+    s.CategoryFilter = [] { return qint32(0); };
     s.AccountBalance = [](bool& known, double& amount) {
         known = false;
         amount = 0;
@@ -110,6 +133,7 @@ ShellSeams Placeholders()
 
     s.ShowWizardStep = [](bool forward) { StartPageStep(forward); };
     s.WizardFinished = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
+    s.StartPageLayoutWizard = LoggedWith<int, int>("StartPageLayoutWizard");
     s.FillDayPlaceholderList = [](int n) {
         if (FrmMain* w = MainWindow()) {
             platform::ListControl& list = w->PopupList(n);
@@ -143,22 +167,12 @@ ShellSeams Placeholders()
     s.DrawCategoriesReport = [](double periodStart, double periodEnd) {
         g_calls << QStringLiteral("DrawCategoriesReport(%1,%2)").arg(periodStart, 0, 'f', 0).arg(periodEnd, 0, 'f', 0);
     };
-    s.SiteViewAddress = [](int view) {
-        return MakerSiteAddress() + QStringLiteral("/?view=%1").arg(view);
-    };
 
     s.SchedulerRun = Logged("SchedulerRun");
     s.FinishRun = Logged("FinishRun");
     s.ReleaseRequestSlots = Logged("ReleaseRequestSlots");
+    s.GetRefSiteQuery = [] { return QString(); };
 
-    s.DrawButtonBar = Logged("DrawButtonBar");
-    s.DrawPCButtonBar = Logged("DrawPCButtonBar");
-    s.ShowEmptyScreenHints = [] {
-        g_calls << QStringLiteral("ShowEmptyScreenHints");
-        return false;
-    };
-    s.ShowNextStepHint = Logged("ShowNextStepHint");
-    s.HideHelpArrowAndInstructions = Logged("HideHelpArrowAndInstructions");
     s.ResetDetailLayoutCache = Logged("ResetDetailLayoutCache");
     s.ShowOptionsScreen = Logged("ShowOptionsScreen");
     s.ShowSystemStatusScreen = Logged("ShowSystemStatusScreen");

@@ -7,6 +7,7 @@
 // order of the calls.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -14,6 +15,8 @@
 #include <array>
 #include <functional>
 #include <vector>
+
+class OVCanvas;
 
 // The list screens' paging and selection state that the shell reads and
 // resets. The list screens own it.
@@ -27,6 +30,9 @@ struct ListPageState {
     // Page marks of the first cursor.
     bool AtEnd = false;
     bool AtStart = false;
+    // The x bounds of the title line's selectors: selector n lies between
+    // bounds n - 1 and n. The title line fills them.
+    std::array<qint16, 8> TitleSelectorBounds{};
     // The Payments screen: the chosen account (0 none), its currency (0 not
     // known yet) and the shown month.
     qint32 PaymentsAccount = 0;
@@ -99,6 +105,12 @@ struct ShellSeams {
     std::function<void()> SetColumnPositions;
     std::function<void()> SetListCursorCount;
     std::function<void()> DrawScreenPicture;
+    // The picture of a screen (empty when it has none) and the margin under
+    // it. Placeholder: no picture.
+    std::function<QImage(qint32 screenType, int& bottomMargin)> ScreenPicture;
+    // The frame of a button of a top bar, marked or not. Placeholder: a tab
+    // with cut corners, open at the bottom when marked.
+    std::function<void(int index, bool marked, OVCanvas& canvas, int x1, int y1, int x2, int y2)> DrawTopButtonFrame;
     std::function<void()> RedrawTitleLine;
     std::function<void(int y, bool withSync)> DrawCurrencyLine;
     // The currency line counts as not drawn (its next drawing is whole).
@@ -116,6 +128,8 @@ struct ShellSeams {
     // the item chosen on sub-screens 2 to 5. Placeholders: none (0).
     std::function<void(qint32& currency1, qint32& currency2, qint32& rateSource)> ChosenRatesPair;
     std::function<qint32(int subMode)> ChosenFinanceItem;
+    // The category filter of the chart screens (0 none). Placeholder: none.
+    std::function<qint32()> CategoryFilter;
     // The balance of the account in the Accounts record buffer at the
     // balance date, in the display currency, as a number. Placeholder:
     // unknown.
@@ -164,6 +178,9 @@ struct ShellSeams {
     std::function<void()> DeleteCategorySet;
     // The help panel pages forward or back.
     std::function<void(bool forward)> HelpPage;
+    // The page-layout wizard of a dashboard page, started at a click of the
+    // view bar.
+    std::function<void(int x, int y)> StartPageLayoutWizard;
 
     // --- analysis and dashboard ---
     std::function<void()> LoadPageStructure;
@@ -184,22 +201,16 @@ struct ShellSeams {
     // Computes and paints on the main canvas the report by categories (or the
     // budget status) for the period.
     std::function<void(double periodStart, double periodEnd)> DrawCategoriesReport;
-    // The site address of a site view (4 to 7).
-    std::function<QString(int view)> SiteViewAddress;
 
     // --- internet sync ---
     std::function<void()> SchedulerRun;
     std::function<void()> FinishRun;
     // Lets go of every request slot (none in use).
     std::function<void()> ReleaseRequestSlots;
+    // The query that names this build to the site's pages. Placeholder: none.
+    std::function<QString()> GetRefSiteQuery;
 
     // --- the shell's later parts ---
-    std::function<void()> DrawButtonBar;
-    std::function<void()> DrawPCButtonBar;
-    // True when hints were shown on an empty screen.
-    std::function<bool()> ShowEmptyScreenHints;
-    std::function<void()> ShowNextStepHint;
-    std::function<void()> HideHelpArrowAndInstructions;
     std::function<void()> ResetDetailLayoutCache;
     // The Options and System Status menu handlers.
     std::function<void()> ShowOptionsScreen;

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "shell/button_bars.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
 #include "shell/program_folder.h"
@@ -129,6 +130,7 @@ bool StartProgram()
     FoundationUi().MainWindowFont = w.font();
     InstallWindowFrame();
     InstallMenuHandlers();
+    InstallButtonBars();
     // The window as designed: the drawing area 364 x 343 under the menu bar,
     // a fixed border until the first activation.
     const int menuHeight = w.height() - w.InnerSize().height();

@@ -1,5 +1,6 @@
 #include "shell/window_frame.h"
 
+#include "shell/button_bars.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -198,7 +199,7 @@ void ApplyViewType(bool resize)
     } else {
         toggle->setText(MenuCaptions().ViewEnhancedCaptions[0]);
         FrmMainResize();
-        up.DrawPCButtonBar();
+        DrawPCButtonBar();
         w.Text1->show();
         up.SetupDashboardPanes();
         up.RefreshGridPanes();
@@ -277,7 +278,7 @@ void SplitterMouseUp(Splitter which, int x)
         }
         up.ForgetCurrencyLine();
         RelayoutMainWindow();
-        up.DrawPCButtonBar();
+        DrawPCButtonBar();
         return;
     }
     // An inner splitter never lies left of the main one.
@@ -315,7 +316,7 @@ void ShowSiteBrowserPane()
     const int innerWidth = w.InnerSize().width();
     w.WebBrowserSite->setGeometry(g.MainX + kGripWidth, g.Top, std::max(0, innerWidth - g.MainX - kGripWidth),
                                   std::max(0, g.Bottom - g.Top));
-    const QString address = ShellServices().SiteViewAddress(w.MainView);
+    const QString address = SitePageAddress(w.MainView);
     w.WebBrowserSite->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()));
     w.WebBrowserSite->show();
 }
@@ -486,7 +487,7 @@ void FrmMainResize()
     s.WorkHeight = s.ScreenSize.height() - s.HeaderHeight;
     RelayoutMainWindow();
     if (w.MainView != 0) {
-        ShellServices().DrawPCButtonBar();
+        DrawPCButtonBar();
     }
     if (w.StartupStage >= 8.2f) {
         SetRegValue(QStringLiteral("WindowsState"),

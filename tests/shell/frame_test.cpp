@@ -153,7 +153,8 @@ TEST_F(FrameTest, TheRelayoutShowsTheShownScreenAgainByItsKind)
         {32, 0, QStringLiteral("ShowChartScreen(32)")},
         {15, 0, QStringLiteral("DrawYieldsComparison")},
         {20, 14, QStringLiteral("WizardFinished")},
-        {6, 0, QStringLiteral("RefreshList(0,1)")},
+        // Categories: a fresh data set has them, so the list shows.
+        {4, 0, QStringLiteral("RefreshList(0,1)")},
     };
     for (const auto& c : cases) {
         Shell().CurrentScreenType = c.screen;

@@ -19,6 +19,7 @@
 #include "money/account_tables.h"
 #include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
+#include "shell/canvas_accessors.h"
 #include "shell/menu_handlers.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QLabel>
 #include <QTest>
 
 #include <map>
@@ -300,9 +302,11 @@ TEST_F(MenuTest, ReportsAreComputedForTheAnalysisPeriodBeforeTheScreenShows)
         Choose(QString::fromLatin1(item));
         const int report = At(QStringLiteral("DrawCategoriesReport(46000,46030)"));
         ASSERT_GE(report, 0);
-        EXPECT_LT(report, At(QStringLiteral("DrawButtonBar")));
-        EXPECT_EQ(PlaceholderWaitLabel(), QStringList{QString()});
-        EXPECT_FALSE(PlaceholderWaitLabelShown());
+        EXPECT_LT(report, At(QStringLiteral("SetColumnPositions")));
+        // The wait label shown while the report is worked out is gone again.
+        const auto* wait = Window().findChild<QLabel*>(QStringLiteral("WaitLabel"));
+        ASSERT_NE(wait, nullptr);
+        EXPECT_TRUE(wait->isHidden());
     }
 }
 
@@ -345,10 +349,11 @@ TEST_F(MenuTest, PaymentsTakesTheOnlyListedAccount)
     EXPECT_EQ(ListFilterValues().AccountFilter, 0);
     EXPECT_EQ(ListPage().PaymentsCurrency, 3);
     EXPECT_EQ(ListPage().HeldPaymentRecord, 0);
-    EXPECT_GE(At(QStringLiteral("ShowAccountPayments")), 0);
-    // The title line is drawn again after the screen.
+    // The title line is drawn again after the screen: the account has no
+    // payments yet, so its hint stands in for the list.
+    EXPECT_EQ(PlaceholderShellCalls().last(), QStringLiteral("RedrawTitleLine"));
     EXPECT_GT(PlaceholderShellCalls().lastIndexOf(QStringLiteral("RedrawTitleLine")),
-              At(QStringLiteral("ShowNextStepHint")));
+              At(QStringLiteral("SetPaymentsCurrency")));
 }
 
 TEST_F(MenuTest, PaymentsWithSeveralAccountsListedShowsNoAccount)
@@ -453,24 +458,30 @@ TEST_F(MenuTest, ClearFiltersRedrawsAListScreenInPlace)
     canvas.SetPenColor(0);
     canvas.DrawHorizontalLine(y, 10, 60);
     ASSERT_EQ(canvas.Pixel(20, y), 0);
+    // On the empty data set the hints stand in for the list.
     ListFilterValues().AccountFilter = 5;
     Choose(QStringLiteral("ClearFilters"));
     EXPECT_EQ(ListFilterValues().AccountFilter, -9999);
+    EXPECT_EQ(PlaceholderShellCalls().mid(0, 2),
+              (QStringList{"RedrawTitleLine", QStringLiteral("DrawCurrencyLine(%1,1)").arg(m.ListBottom - m.RowMetrics[3])}));
+    EXPECT_LT(At(QStringLiteral("RefreshList(0,1)")), 0);
+
+    // With data the list is drawn again in place.
+    FillEveryTable();
+    FillSubCategories(Window().PopupList(1), 0, true, QString());
+    FillAccountsList(Window().PopupList(2));
+    canvas.SetPenColor(0);
+    canvas.DrawHorizontalLine(y, 10, 60);
+    PlaceholderShellCalls().clear();
+    Choose(QStringLiteral("ClearFilters"));
     EXPECT_EQ(canvas.Pixel(20, y), 0xFFFFFF);
     EXPECT_EQ(PlaceholderShellCalls(),
               (QStringList{"RedrawTitleLine",
                            QStringLiteral("DrawCurrencyLine(%1,1)").arg(m.ListBottom - m.RowMetrics[3]),
-                           "ShowEmptyScreenHints", "RefreshList(0,1)", "ShowNextStepHint"}));
+                           "RefreshList(0,1)"}));
     // No screen switch: nothing logged, the Actions table not held.
     EXPECT_TRUE(Shell().NavigationLog.isEmpty());
     EXPECT_FALSE(DataStore().ActionsOpenedForScreen);
-
-    // Hints on the empty screen stand in for the list.
-    ShellServices().ShowEmptyScreenHints = [] { return true; };
-    PlaceholderShellCalls().clear();
-    Choose(QStringLiteral("ClearFilters"));
-    EXPECT_LT(At(QStringLiteral("RefreshList(0,1)")), 0);
-    EXPECT_LT(At(QStringLiteral("ShowNextStepHint")), 0);
 }
 
 TEST_F(MenuTest, CompareYieldsDrawsItsChartWithoutShowScreen)
@@ -497,9 +508,19 @@ TEST_F(MenuTest, EraseAllOnlyAsks)
     Choose(QStringLiteral("EraseAll"));
     // The question is open and the menu handler has returned: nothing erased.
     EXPECT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("EA"));
-    EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("MyMsgGBox(Delete this record?,4,0)")));
+    EXPECT_TRUE(IsAboutCanvasVisible());
+    EXPECT_FALSE(ListPage().BottomBarActive);
     EXPECT_EQ(Counts(), before);
     SaveWindowPicture(QStringLiteral("erase_all_question.png"));
+
+    // The first button erases: the answer runs from the click.
+    const MessagePanelState& panel = MessagePanel();
+    QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                      QPoint(panel.MsgButton1Left + 10, panel.MsgButtonTop + panel.MsgButtonHeight / 2));
+    Settle();
+    EXPECT_FALSE(IsAboutCanvasVisible());
+    EXPECT_EQ(Counts().at("Actions"), 0);
+    EXPECT_EQ(Counts().at("Currencies"), before.at("Currencies"));
 }
 
 TEST_F(MenuTest, EraseAllDataEmptiesTheDataSetAndKeepsTheRest)

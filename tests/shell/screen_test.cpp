@@ -2,8 +2,11 @@
 // log, the popup lists, the bottom bar's buttons and the column lists.
 #include "program_fixture.h"
 
+#include "bars_test_support.h"
+
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "money/account_tables.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -40,6 +43,11 @@ protected:
 
 TEST_F(ScreenTest, AListScreenIsSetUpAndDrawnFromItsBeginning)
 {
+    // Actions to list, so that no hint stands in for the list.
+    bars_test::AddAccount(1, QStringLiteral("Bank"));
+    bars_test::AddAction(1, 1);
+    bars_test::AddAction(2, 1);
+    PlaceholderShellCalls().clear();
     ListPage().SelectedRow = 4;
     ListPage().AtEnd = true;
     Show(3);
@@ -52,9 +60,8 @@ TEST_F(ScreenTest, AListScreenIsSetUpAndDrawnFromItsBeginning)
     EXPECT_EQ(Buttons().left(6), QStringLiteral("220200"));
     EXPECT_EQ(Shell().CurrentColumnList, Settings().ActionsColumns);
     const auto at = [&calls](const QString& call) { return calls.indexOf(call); };
-    EXPECT_LT(at(QStringLiteral("DrawButtonBar")), at(QStringLiteral("SetColumnPositions")));
+    EXPECT_GE(at(QStringLiteral("SetColumnPositions")), 0);
     EXPECT_LT(at(QStringLiteral("RedrawTitleLine")), at(QStringLiteral("RefreshList(0,1)")));
-    EXPECT_LT(at(QStringLiteral("RefreshList(0,1)")), at(QStringLiteral("ShowNextStepHint")));
     EXPECT_GE(at(QStringLiteral("ResetViewState")), 0);
     // The Actions table is held only while the screen is built.
     EXPECT_FALSE(DataStore().ActionsOpenedForScreen);
@@ -62,21 +69,20 @@ TEST_F(ScreenTest, AListScreenIsSetUpAndDrawnFromItsBeginning)
 
 TEST_F(ScreenTest, ScreensWithoutAListStopEarly)
 {
-    // Hints on an empty screen: no list, the rows buttons off, the selection kept.
-    ShellServices().ShowEmptyScreenHints = [] { return true; };
+    // Hints on an empty screen (no account yet): no list, the rows buttons
+    // off, the selection kept.
     ListPage().SelectedRow = 2;
     Show(1);
     EXPECT_FALSE(PlaceholderShellCalls().contains(QStringLiteral("RefreshList(0,1)")));
     EXPECT_EQ(Buttons().mid(5, 3), QStringLiteral("222"));
     EXPECT_EQ(ListPage().SelectedRow, 2);
 
-    // Payments without an account draws no list.
-    ShellServices().ShowEmptyScreenHints = [] { return false; };
+    // Payments without an account draws no list (its hint says to choose one).
+    bars_test::AddAccount(5, QStringLiteral("Bank"));
     PlaceholderShellCalls().clear();
     ListPage().PaymentsAccount = -1;
     Show(9);
     EXPECT_FALSE(PlaceholderShellCalls().contains(QStringLiteral("ShowAccountPayments")));
-    EXPECT_EQ(Buttons().at(2), QLatin1Char('2'));
     EXPECT_EQ(Buttons().right(2), QStringLiteral("22"));
 
     // A finance sub-screen whose table does not open shows no list.
@@ -86,6 +92,11 @@ TEST_F(ScreenTest, ScreensWithoutAListStopEarly)
     EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("RedrawTitleLine")));
 
     // Payments with an account shows its payments.
+    const AFCoreDatabase::Handle payments = OpenPaymentsDatabase(5, AFCoreDatabase::ModeReadWrite);
+    ASSERT_NE(payments, 0);
+    ASSERT_TRUE(AFCoreDatabase::AddNew(payments));
+    ASSERT_TRUE(AFCoreDatabase::UpdateRecord(payments));
+    AFCoreDatabase::CloseDatabase(payments);
     PlaceholderShellCalls().clear();
     ListPage().PaymentsAccount = 5;
     Show(9);
