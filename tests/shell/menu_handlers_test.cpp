@@ -743,3 +743,24 @@ TEST_F(MenuTest, ScrollingTheFirstPopupListHidesTheSecondOnlyOnTheCategorySetPag
         second.hide();
     }
 }
+
+TEST_F(MenuTest, AFreshDataSetShowsItsHintBothBarsAndTheEraseAllQuestion)
+{
+    Choose(QStringLiteral("ViewEnhanced"));
+    ASSERT_EQ(Window().MainView, 1);
+    Choose(QStringLiteral("Actions"));
+    Choose(QStringLiteral("EraseAll"));
+    EXPECT_TRUE(Window().FBCanvas->isVisible());
+    EXPECT_TRUE(Window().FB2Canvas->isVisible());
+    EXPECT_TRUE(IsAboutCanvasVisible());
+    // The Actions hint is written on the list's white ground.
+    const QImage list = Window().MainCanvas->grab().toImage();
+    bool written = false;
+    for (int y = LayoutMetrics().ListTop; y < LayoutMetrics().ListTop + 60 && !written; ++y) {
+        for (int x = 15; x < 200 && !written; ++x) {
+            written = list.pixelColor(x, y).lightness() < 100;
+        }
+    }
+    EXPECT_TRUE(written);
+    SaveWindowPicture(QStringLiteral("fresh-window-erase-all.png"));
+}
