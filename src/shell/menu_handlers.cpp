@@ -396,28 +396,12 @@ void EraseFinanceSeries()
         return;
     }
     const quint8 sub = s.CurrentScreenSubType;
-    ShellSeams& up = ShellServices();
-    if (sub == 1) {
-        qint32 currency1 = 0;
-        qint32 currency2 = 0;
-        qint32 source = 0;
-        up.ChosenRatesPair(currency1, currency2, source);
-        if (!OpenRatesDatabase(currency1, currency2, source, OpenModeReadWrite)) {
-            return;
-        }
-        db::DeleteAllRecords(Money().RatesTableHandle);
-        CloseRatesDatabase();
-    } else if (sub >= 2 && sub <= 5) {
-        const QString prefix = MainWindow()->SeriesTablePrefixes[sub - 1];
-        db::Handle handle = 0;
-        if (!OpenPDBFile(AppendPad4(prefix, up.ChosenFinanceItem(sub)), handle, OpenModeReadWrite, 0)) {
-            return;
-        }
-        db::DeleteAllRecords(handle);
-        db::CloseDatabase(handle);
-    } else {
+    db::Handle handle = 0;
+    if (!OpenFinanceScreenTable(sub, OpenModeReadWrite, handle)) {
         return;
     }
+    db::DeleteAllRecords(handle);
+    CloseFinanceScreenTable(sub, handle);
     ShowScreen();
 }
 

@@ -4,6 +4,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
+#include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -129,26 +130,12 @@ bool NoTopVendor()
 // missing counts as empty.
 bool FinanceTableHasRecords(int sub)
 {
-    ShellSeams& up = ShellServices();
-    if (sub == 1) {
-        qint32 currency1 = 0;
-        qint32 currency2 = 0;
-        qint32 source = 0;
-        up.ChosenRatesPair(currency1, currency2, source);
-        if (!OpenRatesDatabase(currency1, currency2, source, db::ModeRead)) {
-            return false;
-        }
-        const bool has = db::RecordCount(Money().RatesTableHandle) > 0;
-        CloseRatesDatabase();
-        return has;
-    }
     db::Handle h = 0;
-    const QString prefix = Window().SeriesTablePrefixes[std::size_t(sub - 1)];
-    if (!OpenPDBFile(AppendPad4(prefix, up.ChosenFinanceItem(sub)), h, db::ModeRead, 0)) {
+    if (!OpenFinanceScreenTable(quint8(sub), db::ModeRead, h)) {
         return false;
     }
     const bool has = db::RecordCount(h) > 0;
-    db::CloseDatabase(h);
+    CloseFinanceScreenTable(quint8(sub), h);
     return has;
 }
 

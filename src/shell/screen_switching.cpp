@@ -14,6 +14,7 @@
 #include "language/language_state.h"
 #include "lookups/fund_tables.h"
 #include "lookups/list_fillers.h"
+#include "money/money_state.h"
 #include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 
@@ -30,18 +31,6 @@ constexpr int kNavigationLogLimit = 200;
 // The finance sub-screen's table opens (and is closed again at once).
 bool FinanceTableOpens(quint8 subMode)
 {
-    ShellSeams& up = ShellServices();
-    if (subMode == 1) {
-        qint32 currency1 = 0;
-        qint32 currency2 = 0;
-        qint32 source = 0;
-        up.ChosenRatesPair(currency1, currency2, source);
-        if (!OpenRatesDatabase(currency1, currency2, source, db::ModeRead)) {
-            return false;
-        }
-        CloseRatesDatabase();
-        return true;
-    }
     if (subMode == ProvidentFundYieldsSubScreen) {
         if (!OpenKupotGemelYieldsDatabase(db::ModeRead)) {
             return false;
@@ -49,15 +38,11 @@ bool FinanceTableOpens(quint8 subMode)
         CloseKupotGemelYieldsDatabase();
         return true;
     }
-    if (subMode < 2 || subMode > 5) {
-        return false;
-    }
-    const QString prefix = MainWindow()->SeriesTablePrefixes[subMode - 1];
     db::Handle handle = 0;
-    if (!OpenPDBFile(AppendPad4(prefix, up.ChosenFinanceItem(subMode)), handle, db::ModeRead, 0)) {
+    if (!OpenFinanceScreenTable(subMode, db::ModeRead, handle)) {
         return false;
     }
-    db::CloseDatabase(handle);
+    CloseFinanceScreenTable(subMode, handle);
     return true;
 }
 
@@ -202,6 +187,37 @@ void DisableListButtonsWithoutAccount()
         up.SetToolbarButtonState(button, 2);
     }
     ListPage().RowsPainted = 0;
+}
+
+bool OpenFinanceScreenTable(quint8 subMode, int mode, qint32& handle)
+{
+    handle = 0;
+    ShellSeams& up = ShellServices();
+    if (subMode == 1) {
+        qint32 currency1 = 0;
+        qint32 currency2 = 0;
+        qint32 source = 0;
+        up.ChosenRatesPair(currency1, currency2, source);
+        if (!OpenRatesDatabase(currency1, currency2, source, mode)) {
+            return false;
+        }
+        handle = Money().RatesTableHandle;
+        return true;
+    }
+    if (subMode < 2 || subMode > 5) {
+        return false;
+    }
+    const QString prefix = MainWindow()->SeriesTablePrefixes[subMode - 1];
+    return OpenPDBFile(AppendPad4(prefix, up.ChosenFinanceItem(subMode)), handle, mode, 0);
+}
+
+void CloseFinanceScreenTable(quint8 subMode, qint32 handle)
+{
+    if (subMode == 1) {
+        CloseRatesDatabase();
+    } else if (handle != 0) {
+        db::CloseDatabase(handle);
+    }
 }
 
 bool IsChartScreen()

@@ -20,3 +20,8 @@ void CloseActionsForScreen();
 void SetScreenButtonStates();
 void DisableListButtonsWithoutAccount();
 bool IsChartScreen();
+// The table of a finance sub-screen: 1 the chosen pair's exchange rates, 2
+// to 5 the chosen item's series. False when it does not open (nothing is
+// left open); else CloseFinanceScreenTable closes it.
+bool OpenFinanceScreenTable(quint8 subMode, int mode, qint32& handle);
+void CloseFinanceScreenTable(quint8 subMode, qint32 handle);

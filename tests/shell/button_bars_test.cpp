@@ -25,22 +25,8 @@
 
 using namespace bars_test;
 
-class ButtonBarsTest : public ProgramTest {
+class ButtonBarsTest : public StartedProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        ASSERT_TRUE(StartAndSettle());
-        PlaceholderShellCalls().clear();
-    }
-
-    void Show(qint32 screen, quint8 sub = 0)
-    {
-        Shell().CurrentScreenType = screen;
-        Shell().CurrentScreenSubType = sub;
-        ShowScreen();
-    }
-
     // True when the button's tab is drawn open at the bottom (marked).
     static bool Marked(const OVCanvas& bar, int n, int width = 34)
     {

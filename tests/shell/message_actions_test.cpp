@@ -38,14 +38,12 @@ const char* Name(Reply a)
 
 }  // namespace
 
-class AnswerTest : public ProgramTest {
+class AnswerTest : public StartedProgramTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
-        ASSERT_TRUE(StartAndSettle());
+        StartedProgramTest::SetUp();
         ListPage().BottomBarActive = true;
-        PlaceholderShellCalls().clear();
     }
 
     OVCanvas& Canvas() { return *Window().AboutCanvas; }

@@ -27,14 +27,12 @@ constexpr qint32 kButtonFace = 0xFFEAEA;  // RGB 234, 234, 255
 
 }  // namespace
 
-class PanelTest : public ProgramTest {
+class PanelTest : public StartedProgramTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
-        ASSERT_TRUE(StartAndSettle());
+        StartedProgramTest::SetUp();
         ListPage().BottomBarActive = true;
-        PlaceholderShellCalls().clear();
     }
 
     OVCanvas& Canvas() { return *Window().AboutCanvas; }

@@ -2,6 +2,8 @@
 
 #include "foundation/clock.h"
 #include "foundation/registry.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 
@@ -100,4 +102,18 @@ QString ProgramTest::SaveWindowPicture(const QString& name)
     const QString path = folder + QLatin1Char('/') + name;
     Window().grab().save(path);
     return path;
+}
+
+void StartedProgramTest::SetUp()
+{
+    ProgramTest::SetUp();
+    ASSERT_TRUE(StartAndSettle());
+    PlaceholderShellCalls().clear();
+}
+
+void StartedProgramTest::Show(qint32 screen, quint8 sub)
+{
+    Shell().CurrentScreenType = screen;
+    Shell().CurrentScreenSubType = sub;
+    ShowScreen();
 }

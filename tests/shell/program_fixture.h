@@ -61,3 +61,11 @@ private:
     std::unique_ptr<QTemporaryDir> temp_;
     platform::TimerSource* previousTimers_ = nullptr;
 };
+
+// The program started on fresh folders, the placeholders' log cleared.
+class StartedProgramTest : public ProgramTest {
+protected:
+    void SetUp() override;
+    // Shows the screen (and sub-screen) as a menu handler does.
+    void Show(qint32 screen, quint8 sub = 0);
+};

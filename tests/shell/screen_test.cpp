@@ -15,22 +15,8 @@
 #include <QComboBox>
 #include <QListWidget>
 
-class ScreenTest : public ProgramTest {
+class ScreenTest : public StartedProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        ASSERT_TRUE(StartAndSettle());
-        PlaceholderShellCalls().clear();
-    }
-
-    void Show(qint32 screen, quint8 sub = 0)
-    {
-        Shell().CurrentScreenType = screen;
-        Shell().CurrentScreenSubType = sub;
-        ShowScreen();
-    }
-
     QString Buttons() const
     {
         QString states;
