@@ -18,15 +18,26 @@ MoneyState& Money()
 
 void ResetMoneyState()
 {
-    // A fresh start holds no table open. The main window's handles may be
-    // the cache's own; each handle is closed once.
+    g_money.RatePoolDepth = 0;
+    CloseMoneyTables();
+    g_money = MoneyState{};
+    ResetMoneySeams();
+
+    DataStoreSeams& services = DataStoreServices();
+    services.CreateAccountTables = CreateAccountTables;
+    services.DeleteAccountTables = DeleteAccountTables;
+}
+
+void CloseMoneyTables()
+{
+    // The main window's handles may be the cache's own; each handle is
+    // closed once.
     std::set<AFCoreDatabase::Handle> cached;
     for (int i = 1; i <= g_money.CacheSlotCount; ++i) {
         const AccountCacheSlot& s = g_money.CacheSlots[i];
         cached.insert({s.paymentsHandle, s.balancesHandle});
         cached.insert(s.retiredHandles.begin(), s.retiredHandles.end());
     }
-    g_money.RatePoolDepth = 0;
     CloseAccountTables();
     for (const AFCoreDatabase::Handle handle :
          {g_money.PaymentsTableHandle, g_money.BalancesTableHandle, g_money.RatesTableHandle,
@@ -35,10 +46,8 @@ void ResetMoneyState()
             AFCoreDatabase::CloseDatabase(handle);
         }
     }
-    g_money = MoneyState{};
-    ResetMoneySeams();
-
-    DataStoreSeams& services = DataStoreServices();
-    services.CreateAccountTables = CreateAccountTables;
-    services.DeleteAccountTables = DeleteAccountTables;
+    g_money.PaymentsTableHandle = 0;
+    g_money.BalancesTableHandle = 0;
+    g_money.RatesTableHandle = 0;
+    g_money.Conversion = ConversionRatesState{};
 }

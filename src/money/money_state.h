@@ -113,3 +113,7 @@ MoneyState& Money();
 // Back to a fresh start: every table of the engine closed, the cache empty,
 // no conversion open; the engine's services installed in the data store.
 void ResetMoneyState();
+// Closes every table the engine holds between operations: the account
+// tables' cache, the kept rate tables, the main window's payments, balances
+// and rates tables and the open conversion; their handles become 0.
+void CloseMoneyTables();

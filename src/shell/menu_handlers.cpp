@@ -3,6 +3,7 @@
 #include "shell/screen_hints.h"
 
 #include "shell/canvas_accessors.h"
+#include "shell/data_folders.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -291,6 +292,12 @@ void InstallMenuHandlers()
     for (int n = 0; n < 3; ++n) {
         QObject::connect(w->LS[std::size_t(n)]->verticalScrollBar(), &QScrollBar::valueChanged, w,
                          [n] { PopupListScroll(n); });
+    }
+    QObject::connect(w->MenuItem(QStringLiteral("OpenFolder")), &QAction::triggered, w, [] { OpenFolderClick(); });
+    QObject::connect(w->MenuItem(QStringLiteral("NewFolder")), &QAction::triggered, w, [] { NewFolderClick(); });
+    for (int n = 1; n <= 4; ++n) {
+        QAction* item = w->MenuItem(QStringLiteral("Folder%1").arg(n));
+        QObject::connect(item, &QAction::triggered, w, [n, item] { OpenRecentFolder(n, item->text()); });
     }
 }
 

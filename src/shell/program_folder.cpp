@@ -28,6 +28,12 @@ bool DataFolderHeldByAnother(const QString& folder)
     return !folder.isEmpty() && platform::FolderHeldByAnotherProcess(folder);
 }
 
+void TellFolderHeldByAnother()
+{
+    platform::MsgBox(QStringLiteral("This folder is in use by another running Coinharbor."), platform::MbOk,
+                     QStringLiteral("Coinharbor"));
+}
+
 bool DataFolderUsable(const QString& folder)
 {
     return FolderExists(folder, true) && !DataFolderHeldByAnother(folder);

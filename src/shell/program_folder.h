@@ -13,6 +13,8 @@ bool PrepareProgramFolder();
 // program holds it.
 bool DataFolderUsable(const QString& folder);
 bool DataFolderHeldByAnother(const QString& folder);
+// The message box that refuses a folder another running program holds.
+void TellFolderHeldByAnother();
 // Moves this program's hold to the folder; false when another holds it.
 bool HoldDataFolder(const QString& folder);
 void ReleaseDataFolder();

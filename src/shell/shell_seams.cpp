@@ -5,7 +5,6 @@
 #include "shell/start_pages.h"
 
 #include "datastore/settings_store.h"
-#include "foundation/registry.h"
 #include "foundation/widgets/canvas.h"
 
 namespace {
@@ -177,10 +176,6 @@ ShellSeams Placeholders()
     s.ShowOptionsScreen = Logged("ShowOptionsScreen");
     s.ShowSystemStatusScreen = Logged("ShowSystemStatusScreen");
     s.RepaintSettingsScreen = Logged("RepaintSettingsScreen");
-    s.AddRecentFolder = [](const QString& folder) {
-        g_calls << QStringLiteral("AddRecentFolder");
-        SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
-    };
     return s;
 }
 

@@ -217,9 +217,6 @@ struct ShellSeams {
     std::function<void()> ShowSystemStatusScreen;
     // The Options or System Status screen painted again with its layout.
     std::function<void()> RepaintSettingsScreen;
-    // Puts the folder at the top of the recent folders. Placeholder: it
-    // becomes the registry value Folder1.
-    std::function<void(const QString& folder)> AddRecentFolder;
 };
 
 ShellSeams& ShellServices();

@@ -1,8 +1,11 @@
 #include "shell/shell_state.h"
 
+#include "shell/frm_main.h"
+
 #include <QDate>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -29,6 +32,9 @@ ShellState FreshState()
         typed = QInputDialog::getText(nullptr, QStringLiteral("Coinharbor"), prompt, QLineEdit::Password, QString(),
                                       &ok);
         return ok;
+    };
+    s.ChooseFolder = [](const QString& caption, const QString& root) {
+        return QFileDialog::getExistingDirectory(MainWindow(), caption, root);
     };
     return s;
 }

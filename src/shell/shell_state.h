@@ -80,6 +80,9 @@ struct ShellState {
     std::function<void(const QUrl&)> OpenUrl;
     // The masked prompt of the start-up password: false when the user gave up.
     std::function<bool(const QString& prompt, QString& typed)> AskMaskedText;
+    // The folder dialog, opened at root: the chosen folder, empty when the
+    // user cancelled.
+    std::function<QString(const QString& caption, const QString& root)> ChooseFolder;
 };
 
 ShellState& Shell();

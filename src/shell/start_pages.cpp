@@ -1,5 +1,6 @@
 #include "shell/start_pages.h"
 
+#include "shell/data_folders.h"
 #include "shell/frm_main.h"
 #include "shell/init_stages.h"
 #include "shell/program_folder.h"
@@ -131,8 +132,7 @@ void DataFolderPageNext()
         return;
     }
     if (DataFolderHeldByAnother(typed)) {
-        platform::MsgBox(QStringLiteral("This folder is in use by another running Coinharbor."), platform::MbOk,
-                         QStringLiteral("Coinharbor"));
+        TellFolderHeldByAnother();
         return;
     }
     // A folder that does not exist yet is made, with its parents.
@@ -168,7 +168,7 @@ void StartPageFinished(bool, bool)
     if (kind == 25) {
         const QString folder = DataStore().DataFolder;
         if (DataFolderUsable(folder)) {
-            ShellServices().AddRecentFolder(folder);
+            AddRecentFolder();
             OpenDataAndStartWizard();
             return;
         }
