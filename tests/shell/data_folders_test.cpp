@@ -140,6 +140,13 @@ protected:
         EXPECT_EQ(db::LastOpenError(), db::ErrInUse);
     }
 
+    // Whether another process can take the folder's lock at once.
+    static bool LockFree(const QString& folder)
+    {
+        return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), folder + QStringLiteral("/.coinharbor.lock"),
+                                                           QStringLiteral("true")}) == 0;
+    }
+
     QString answer_;
     QStringList captions_;
     QStringList roots_;
@@ -223,6 +230,9 @@ TEST_F(DataFoldersTest, RefusedAndCancelledChoicesChangeNothing)
             EXPECT_EQ(MessagePanel().MsgButtonCount, 1);
             EXPECT_FALSE(MessagePanel().DontAskShown);
             EXPECT_EQ(Window().AboutCanvas->Surface(), *c.notice);
+            if (c.notice == &noData && c.answer == empty) {
+                SaveWindowPicture(QStringLiteral("data_folders_no_data.png"));
+            }
             CloseMessagePanel();
         }
     }
@@ -303,6 +313,9 @@ TEST_F(DataFoldersTest, ASwitchLeavesNoTableOfTheOtherFolderOpen)
     EXPECT_EQ(Money().CacheSlotCount, 0);
     EXPECT_EQ(Money().PaymentsTableHandle, 0);
     ExpectSyncOpenIn(b);
+    // The hold moved with the switch.
+    EXPECT_TRUE(LockFree(a));
+    EXPECT_FALSE(LockFree(b));
     EXPECT_TRUE(TableFiles(a).contains(QStringLiteral("P8.pdb"))) << TableFiles(a).join(' ').toStdString();
     ExpectNoTableOpenIn(a);
 
