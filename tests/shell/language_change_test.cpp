@@ -94,6 +94,10 @@ TEST_F(LanguageChangeTest, EnglishToHebrewAndBack)
     Window().DetailLayoutBuilt.fill(1);
     DataStore().OrderRoot = 12;
     DataStore().OrderRecursive = false;
+    const qint32 englishFont = FoundationUi().CurrentFont;
+    const int topCategories = Window().PopupList(1).count();
+    ASSERT_GT(topCategories, 0);
+    Window().PopupList(1).addItem(QStringLiteral("stale row"));
 
     ChangeLanguage(QStringLiteral("Hebrew"));
 
@@ -107,6 +111,12 @@ TEST_F(LanguageChangeTest, EnglishToHebrewAndBack)
     EXPECT_EQ(Caption("Actions"), QStringLiteral("&\u05e2\u05e8\u05d9\u05db\u05d4 1"));
     EXPECT_EQ(Language().SoftKeyboardLayout[1], GetResourceText(50, 10));
     EXPECT_FALSE(Language().SoftKeyboardLayout[1].isEmpty());
+    // The categories list refilled from the top, the detail window in the
+    // language's list font.
+    EXPECT_EQ(Window().PopupList(1).count(), topCategories);
+    EXPECT_NE(Window().PopupList(1).text(topCategories - 1), QStringLiteral("stale row"));
+    EXPECT_NE(FoundationUi().CurrentFont, englishFont);
+    EXPECT_EQ(Window().DetailedCanvas->CurrentFont(), FoundationUi().CurrentFont);
     ExpectSortQuestion();
     for (std::size_t type = 0; type < Window().DetailLayoutBuilt.size(); ++type) {
         EXPECT_EQ(Window().DetailLayoutBuilt[type], 0) << "screen type " << type;
