@@ -126,6 +126,9 @@ public:
     double BudgetScaleMax = 0;
     double BudgetScaleMonthlyMax = 0;
     double BudgetScaleTotalMax = 0;
+    // Per screen type (0 to 14): non-zero once the detail window's page 0 of
+    // that screen type is laid out; the detail window sets it.
+    std::array<qint32, 15> DetailLayoutBuilt{};
 
     // The rows of the popup lists LS(0) to LS(2).
     platform::ListControl& PopupList(int n) { return popupRows_[std::size_t(n)]; }

@@ -4,6 +4,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/keyboard_input.h"
+#include "shell/language_change.h"
 #include "shell/menu_handlers.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -196,7 +197,7 @@ void InitMainForm()
     Stage(7);
     FillSubCategories(w.PopupList(1), 0, true, QString());
     FillAccountsList(w.PopupList(2));
-    up.ResetDetailLayoutCache();
+    ResetDetailLayoutCache();
     DrawProgressBar(120, QStringLiteral("Reading Actions.."));
 
     Stage(8.1f);

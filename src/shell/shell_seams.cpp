@@ -68,6 +68,7 @@ ShellSeams Placeholders()
     s.DrawTopButtonFrame = [](int, bool marked, OVCanvas& canvas, int x1, int y1, int x2, int y2) {
         DrawTabFrame(canvas, marked, x1, y1, x2, y2);
     };
+    s.RedrawToolbar = Logged("RedrawToolbar");
     s.RedrawTitleLine = Logged("RedrawTitleLine");
     s.DrawCurrencyLine = [](int y, bool withSync) {
         g_calls << QStringLiteral("DrawCurrencyLine(%1,%2)").arg(y).arg(withSync ? 1 : 0);
@@ -172,7 +173,6 @@ ShellSeams Placeholders()
     s.ReleaseRequestSlots = Logged("ReleaseRequestSlots");
     s.GetRefSiteQuery = [] { return QString(); };
 
-    s.ResetDetailLayoutCache = Logged("ResetDetailLayoutCache");
     s.ShowOptionsScreen = Logged("ShowOptionsScreen");
     s.ShowSystemStatusScreen = Logged("ShowSystemStatusScreen");
     s.RepaintSettingsScreen = Logged("RepaintSettingsScreen");

@@ -111,6 +111,9 @@ struct ShellSeams {
     // The frame of a button of a top bar, marked or not. Placeholder: a tab
     // with cut corners, open at the bottom when marked.
     std::function<void(int index, bool marked, OVCanvas& canvas, int x1, int y1, int x2, int y2)> DrawTopButtonFrame;
+    // The bottom bar drawn again whole (frames, buttons, strip) after a
+    // font or language change.
+    std::function<void()> RedrawToolbar;
     std::function<void()> RedrawTitleLine;
     std::function<void(int y, bool withSync)> DrawCurrencyLine;
     // The currency line counts as not drawn (its next drawing is whole).
@@ -211,7 +214,6 @@ struct ShellSeams {
     std::function<QString()> GetRefSiteQuery;
 
     // --- the shell's later parts ---
-    std::function<void()> ResetDetailLayoutCache;
     // The Options and System Status menu handlers.
     std::function<void()> ShowOptionsScreen;
     std::function<void()> ShowSystemStatusScreen;

@@ -1,0 +1,70 @@
+#include "shell/language_change.h"
+
+#include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
+#include "shell/message_panel.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "shell/window_frame.h"
+
+#include "datastore/category_tree.h"
+#include "datastore/datastore_state.h"
+#include "foundation/ui_state.h"
+#include "language/fonts.h"
+#include "language/keyboard_rows.h"
+#include "language/language_tables.h"
+#include "language/languages.h"
+#include "language/menu_captions.h"
+#include "language/text_direction.h"
+#include "textconversion/stored_texts.h"
+
+#include <QComboBox>
+
+void ApplyLanguageChange()
+{
+    FrmMain& w = *MainWindow();
+    ShellSeams& up = ShellServices();
+
+    WarnWindowsCodePage();
+    // The currency line is drawn whole at the next screen, even in the same
+    // currency: its texts are the old language's.
+    up.ForgetCurrencyLine();
+    // A table that does not open falls back to English with its message;
+    // the rest of the switch runs regardless.
+    OpenLanguageOrEnglish();
+    SetKeyboardRowsForLanguage();
+    SetLanguageFonts();
+    SelectDisplayFonts();
+    bool converted = false;
+    CheckEncodingChange(false, converted);
+    // The stored tables keep their order; only the order in force follows.
+    SetReverseTextMode(false);
+    LoadCommonTexts();
+    ChangeFont();
+    SetStatusLineText();
+    SetMenuCaptions();
+    SetMainCanvasDirection();
+    up.RedrawToolbar();
+    up.RedrawTitleLine();
+
+    FillSubCategories(w.PopupList(1), 0, true, QString());
+    ResetDetailLayoutCache();
+    w.DetailedCanvas->SetCurrentFont(FoundationUi().CurrentFont);
+
+    // The categories are ordered by their names, which just changed.
+    DataStore().OrderRoot = 0;
+    DataStore().OrderRecursive = true;
+    MessagePanel().PendingMsgAction = QStringLiteral("S");
+    QString title;
+    MyMsgGBox(GetResourceText(210, 7), 4, title, 1);
+
+    up.SetupDashboardPanes();
+    up.RefreshGridPanes();
+    up.ArrangePagePanes(w.MainView, false);
+    w.CorvaneCombo->setLayoutDirection(FoundationUi().RightToLeftLayout ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void ResetDetailLayoutCache()
+{
+    MainWindow()->DetailLayoutBuilt.fill(0);
+}
