@@ -4,6 +4,7 @@
 
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/help_panels.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -292,6 +293,7 @@ void InstallMenuHandlers()
         QObject::connect(w->LS[std::size_t(n)]->verticalScrollBar(), &QScrollBar::valueChanged, w,
                          [n] { PopupListScroll(n); });
     }
+    InstallHelpPanels();
 }
 
 void PopupListScroll(int n)
