@@ -243,8 +243,9 @@ void ReshowAfterErase()
 }
 
 // The items whose owners are not built yet (the data folders, printing,
-// import and export, internet sync and the site, the handheld, help and
-// About) have no handler until their owners connect one.
+// import and export, internet sync and the site, the handheld) have no
+// handler until their owners connect one; help and About connect theirs in
+// InstallHelpPanels.
 const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTable()
 {
     static const std::vector<std::pair<const char*, std::function<void()>>> kHandlers = {

@@ -346,3 +346,18 @@ TEST_F(HelpPanelTest, TheWindowWithTheHelpPanelIsRendered)
     Choose("ThisScreenHelp");
     EXPECT_TRUE(QFileInfo::exists(SaveWindowPicture(QStringLiteral("help_panel.png"))));
 }
+
+TEST_F(HelpPanelTest, WithTheDetailWindowOpenItsPageIsTheHelp)
+{
+    Show(3);
+    Window().DetailedCanvas->show();
+    ShellServices().GetDetailWindowTitle = [] { return QStringLiteral("Rent"); };
+    PlaceholderShellCalls().clear();
+    Choose("ThisScreenHelp");
+    EXPECT_EQ(HelpPanel().HelpTitle, QStringLiteral("Rent ") + GetResourceText(0, 30));
+    EXPECT_EQ(PlaceholderShellCalls(), QStringList{QStringLiteral("PaintDetailHelp")});
+    // Paging writes the detail window's page again.
+    PageForward();
+    EXPECT_EQ(PlaceholderShellCalls(),
+              (QStringList{QStringLiteral("PaintDetailHelp"), QStringLiteral("PaintDetailHelp")}));
+}
