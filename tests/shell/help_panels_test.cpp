@@ -95,7 +95,9 @@ TEST_F(HelpPanelTest, ThisScreenHelpShowsTheScreensTextInThePanelUnderTheTitleLi
     Show(1);
     Shell().NavigationLog.clear();
     PlaceholderShellCalls().clear();
+    Window().InstructionsCanvas->show();
     Choose("ThisScreenHelp");
+    EXPECT_TRUE(Window().InstructionsCanvas->isHidden());
     ASSERT_TRUE(Shown());
     const MessagePanelState& panel = MessagePanel();
     EXPECT_EQ(panel.PendingMsgAction, QStringLiteral("TS"));
@@ -277,9 +279,13 @@ protected:
 TEST_F(AboutPanelTest, TheAboutPanelGrowsStepByStepAndClosesFromItsButton)
 {
     ListPage().BottomBarActive = true;
+    ListPage().DetailPressed = true;
     Shell().NavigationLog.clear();
+    PlaceholderShellCalls().clear();
     Choose("About");
     EXPECT_EQ(Shell().NavigationLog, QStringLiteral("H4"));
+    EXPECT_FALSE(ListPage().DetailPressed);
+    EXPECT_EQ(PlaceholderShellCalls(), QStringList{QStringLiteral("RedrawTitleLine")});
     ASSERT_TRUE(Shown());
     EXPECT_FALSE(ListPage().BottomBarActive);
     const int height = H();
@@ -326,7 +332,11 @@ TEST_F(AboutPanelTest, TheAboutPanelGrowsStepByStepAndClosesFromItsButton)
 TEST_F(AboutPanelTest, TheCloseBoxEndsItEvenWhileItGrows)
 {
     ListPage().BottomBarActive = true;
+    // Over a step-dialog page the title line is left alone.
+    Shell().CurrentScreenType = 20;
+    PlaceholderShellCalls().clear();
     Choose("About");
+    EXPECT_TRUE(PlaceholderShellCalls().isEmpty());
     for (int n = 0; n < 21; ++n) {
         timers_.Advance(20);
     }
