@@ -1,11 +1,11 @@
 #include "shell/menu_handlers.h"
 
-#include "shell/screen_hints.h"
-
 #include "shell/canvas_accessors.h"
 #include "shell/data_folders.h"
 #include "shell/frm_main.h"
+#include "shell/help_panels.h"
 #include "shell/message_panel.h"
+#include "shell/screen_hints.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -243,8 +243,9 @@ void ReshowAfterErase()
 }
 
 // The items whose owners are not built yet (the data folders, printing,
-// import and export, internet sync and the site, the handheld, help and
-// About) have no handler until their owners connect one.
+// import and export, internet sync and the site, the handheld) have no
+// handler until their owners connect one; help and About connect theirs in
+// InstallHelpPanels.
 const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTable()
 {
     static const std::vector<std::pair<const char*, std::function<void()>>> kHandlers = {
@@ -299,6 +300,7 @@ void InstallMenuHandlers()
         QAction* item = w->MenuItem(QStringLiteral("Folder%1").arg(n));
         QObject::connect(item, &QAction::triggered, w, [n, item] { OpenRecentFolder(n, item->text()); });
     }
+    InstallHelpPanels();
 }
 
 void PopupListScroll(int n)

@@ -2,6 +2,7 @@
 
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/help_panels.h"
 #include "shell/message_actions.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -467,10 +468,10 @@ void MessagePanelHitTest(int x, int y)
         if (onCloseBox) {
             g_panel.HelpHitCode = 0;
         } else if (x > width - 40) {
-            ShellServices().HelpPage(true);
+            HelpPageForward();
             g_panel.HelpHitCode = 3;
         } else if (x < 40) {
-            ShellServices().HelpPage(false);
+            HelpPageBack();
             g_panel.HelpHitCode = 2;
         } else {
             g_panel.HelpHitCode = 255;

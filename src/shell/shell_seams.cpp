@@ -127,6 +127,8 @@ ShellSeams Placeholders()
     s.AskSortCategoriesByName = Logged("AskSortCategoriesByName");
     s.SaveDetailedRecord = Logged("SaveDetailedRecord");
     s.SplitRecurringAction = Logged("SplitRecurringAction");
+    s.GetDetailWindowTitle = [] { return QString(); };
+    s.PaintDetailHelp = Logged("PaintDetailHelp");
     s.OpenDetailWindow = Logged("OpenDetailWindow");
     s.ReloadSelectedRecord = Logged("ReloadSelectedRecord");
     s.OpenPaymentAction = Logged("OpenPaymentAction");
@@ -146,7 +148,7 @@ ShellSeams Placeholders()
     s.ExportFormat = [] { return 0; };
     s.ExportFilePath = [] { return QString(); };
     s.DeleteCategorySet = Logged("DeleteCategorySet");
-    s.HelpPage = LoggedWith<int>("HelpPage");
+    s.GetWizardTitle = [] { return QString(); };
 
     s.LoadPageStructure = Logged("LoadPageStructure");
     s.PageLayout = [](int) { return std::array<quint8, 3>{3, 2, 9}; };

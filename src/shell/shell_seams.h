@@ -166,6 +166,10 @@ struct ShellSeams {
     // Splits the repeating action of the selected payment at its date.
     std::function<void()> SplitRecurringAction;
     std::function<void()> OpenDetailWindow;
+    // The detail window's title, and its current page written as help text
+    // into the help panel. Placeholders: empty; only logs.
+    std::function<QString()> GetDetailWindowTitle;
+    std::function<void()> PaintDetailHelp;
     std::function<void()> ReloadSelectedRecord;
     std::function<void()> OpenPaymentAction;
 
@@ -179,8 +183,8 @@ struct ShellSeams {
     std::function<int()> ExportFormat;
     std::function<QString()> ExportFilePath;
     std::function<void()> DeleteCategorySet;
-    // The help panel pages forward or back.
-    std::function<void(bool forward)> HelpPage;
+    // The step dialog's title. Placeholder: empty.
+    std::function<QString()> GetWizardTitle;
     // The page-layout wizard of a dashboard page, started at a click of the
     // view bar.
     std::function<void(int x, int y)> StartPageLayoutWizard;

@@ -692,7 +692,7 @@ TEST_F(MenuTest, ItemsOfLaterOwnersDoNothingYet)
 {
     Shell().CurrentScreenType = 3;
     for (const char* item : {"PrintMenu", "Backup", "Import", "Export", "InternetSync", "UpdateSite", "OnLineHelp",
-                             "OnlineUpgrade", "ThisScreenHelp", "About"}) {
+                             "OnlineUpgrade"}) {
         SCOPED_TRACE(item);
         PlaceholderShellCalls().clear();
         Choose(QString::fromLatin1(item));

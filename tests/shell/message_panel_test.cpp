@@ -397,7 +397,7 @@ TEST_F(PanelTest, TheHelpPanelPagesFromItsTitleStripAndClosesFromItsBox)
     EXPECT_EQ(MessagePanel().HelpHitCode, 3);
     Click(100, TitleY());
     EXPECT_EQ(MessagePanel().HelpHitCode, 255);
-    EXPECT_EQ(PlaceholderShellCalls(), (QStringList{QStringLiteral("HelpPage(0)"), QStringLiteral("HelpPage(1)")}));
+    EXPECT_TRUE(PlaceholderShellCalls().isEmpty());
     EXPECT_TRUE(Shown());
     Click(200 - 10, TitleY());
     EXPECT_EQ(MessagePanel().HelpHitCode, 0);
