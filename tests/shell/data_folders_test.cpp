@@ -55,34 +55,11 @@ protected:
         start_ = DataStore().DataFolder;
     }
 
-    // Opens the item's menu with a click on its title in the menu bar and
-    // clicks the item in the open menu.
-    void Choose(const QString& itemName)
-    {
-        QAction* item = Window().MenuItem(itemName);
-        ASSERT_NE(item, nullptr) << itemName.toStdString();
-        QMenu* menu = nullptr;
-        for (const auto& [name, m] : Window().Menus) {
-            if (m->actions().contains(item)) {
-                menu = m;
-            }
-        }
-        ASSERT_NE(menu, nullptr);
-        QMenuBar* bar = Window().menuBar();
-        const QRect title = bar->actionGeometry(menu->menuAction());
-        ASSERT_TRUE(title.isValid()) << "menu not on the bar: " << itemName.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
-        Settle();
-        ASSERT_TRUE(menu->isVisible()) << "menu did not open for " << itemName.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        Settle();
-    }
-
     // The folder dialog answers with the folder (empty: cancelled).
     void ChooseFolderFromMenu(const QString& itemName, const QString& answer)
     {
         answer_ = answer;
-        Choose(itemName);
+        ChooseMenuItem(itemName);
     }
 
     QString Folder(const QString& name)
@@ -257,7 +234,7 @@ TEST_F(DataFoldersTest, TheRecentListKeepsTheLastFourFoldersMostRecentFirst)
     EXPECT_EQ(Captions(), (QStringList{"&1 " + start_, "&2 " + b, "&3 " + c, "&4 " + d}));
 
     // A recent item needs no data test: the start road makes the tables.
-    Choose(QStringLiteral("Folder2"));
+    ChooseMenuItem(QStringLiteral("Folder2"));
     EXPECT_EQ(DataStore().DataFolder, b);
     EXPECT_EQ(Window().StartupStage, 11.0f);
     EXPECT_EQ(Captions(), (QStringList{"&1 " + b, "&2 " + start_, "&3 " + c, "&4 " + d}));
@@ -271,14 +248,14 @@ TEST_F(DataFoldersTest, TheRecentListKeepsTheLastFourFoldersMostRecentFirst)
     Shell().NavigationLog.clear();
     const float stage = Window().StartupStage;
     Window().StartupStage = 0;
-    Choose(QStringLiteral("Folder1"));
+    ChooseMenuItem(QStringLiteral("Folder1"));
     EXPECT_EQ(Window().StartupStage, 0.0f);
     Window().StartupStage = stage;
     EXPECT_EQ(Captions(), (QStringList{"&1 " + e, "&2 " + b, "&3 " + start_, "&4 " + c}));
 
     // A folder that is gone brings up the data-folder page; the list names it
     // on top already.
-    Choose(QStringLiteral("Folder4"));
+    ChooseMenuItem(QStringLiteral("Folder4"));
     EXPECT_EQ(DataStore().DataFolder, c);
     EXPECT_EQ(WizardState().Kind, 25);
     EXPECT_EQ(Captions(), (QStringList{"&1 " + c, "&2 " + e, "&3 " + b, "&4 " + start_}));
@@ -323,7 +300,7 @@ TEST_F(DataFoldersTest, ASwitchLeavesNoTableOfTheOtherFolderOpen)
     // again, and none of B's stays open.
     holdTables();
     ASSERT_EQ(Caption(2), "&2 " + a);
-    Choose(QStringLiteral("Folder2"));
+    ChooseMenuItem(QStringLiteral("Folder2"));
     ASSERT_EQ(DataStore().DataFolder, a);
     ExpectSyncOpenIn(a);
     ExpectNoTableOpenIn(b);
@@ -360,7 +337,7 @@ TEST_F(DataFoldersTest, AFolderAnotherProgramHoldsIsRefusedAndNothingChanges)
     holder.waitForFinished(10000);
 
     // Let go, it opens.
-    Choose(QStringLiteral("Folder2"));
+    ChooseMenuItem(QStringLiteral("Folder2"));
     EXPECT_EQ(DataStore().DataFolder, held);
     ExpectSyncOpenIn(held);
 }

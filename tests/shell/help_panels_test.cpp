@@ -32,15 +32,17 @@ int Whole(double value)
 
 class HelpPanelTest : public StartedProgramTest {
 protected:
+    // Wide enough for the Help menu's title to stand on the bar.
+    void SetUp() override
+    {
+        StartedProgramTest::SetUp();
+        Window().resize(801, Window().height());
+        Settle();
+        PlaceholderShellCalls().clear();
+    }
     OVCanvas& Canvas() { return *Window().AboutCanvas; }
     bool Shown() { return !Canvas().isHidden(); }
-    void Choose(const char* item)
-    {
-        QAction* action = Window().MenuItem(QString::fromLatin1(item));
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-        Settle();
-    }
+    void Choose(const char* item) { ChooseMenuItem(QString::fromLatin1(item)); }
     void Click(int x, int y) { QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, QPoint(x, y)); }
     int R() const { return FoundationUi().EditRowHeight; }
     int ArrowY() const { return Whole((R() - 4) / 2.0); }
@@ -104,11 +106,11 @@ TEST_F(HelpPanelTest, ThisScreenHelpShowsTheScreensTextInThePanelUnderTheTitleLi
     EXPECT_EQ(panel.MsgButtonCount, 0);
     EXPECT_EQ(HelpPanel().HelpKind, 1);
     EXPECT_EQ(Shell().NavigationLog, QStringLiteral("H1"));
-    // 260 by 200, centred in the 373-pixel drawing area (56.5 halves to 56),
+    // 260 by 200, centred in the 801-pixel drawing area (270.5 halves to 270),
     // its top at the list area's top.
-    ASSERT_EQ(Shell().ScreenSize.width(), 373);
+    ASSERT_EQ(Shell().ScreenSize.width(), 801);
     EXPECT_EQ(Canvas().geometry(),
-              QRect(56, LayoutMetrics().ListTop + Shell().HeaderHeight, 260, 200));
+              QRect(270, LayoutMetrics().ListTop + Shell().HeaderHeight, 260, 200));
     // "Accounts" leaves room for the suffix.
     EXPECT_EQ(HelpPanel().HelpTitle, GetResourceText(100, 201) + QLatin1Char(' ') + GetResourceText(0, 30));
     EXPECT_EQ(HelpPanel().HelpWriteY, ParagraphHeight(GetResourceText(72, 1)));

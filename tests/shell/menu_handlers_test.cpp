@@ -88,28 +88,10 @@ protected:
         Shell().NavigationLog.clear();
     }
 
-    // Opens the item's menu with a click on its title in the menu bar and
-    // clicks the item in the open menu.
     void Choose(const QString& itemName)
     {
-        QAction* item = Window().MenuItem(itemName);
-        ASSERT_NE(item, nullptr) << itemName.toStdString();
-        QMenu* menu = nullptr;
-        for (const auto& [name, m] : Window().Menus) {
-            if (m->actions().contains(item)) {
-                menu = m;
-            }
-        }
-        ASSERT_NE(menu, nullptr);
-        QMenuBar* bar = Window().menuBar();
-        const QRect title = bar->actionGeometry(menu->menuAction());
-        ASSERT_TRUE(title.isValid()) << "menu not on the bar: " << itemName.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
-        Settle();
-        ASSERT_TRUE(menu->isVisible()) << "menu did not open for " << itemName.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        Settle();
-        ASSERT_FALSE(menu->isVisible());
+        ChooseMenuItem(itemName);
+        ASSERT_FALSE(Window().MenuAction(QStringLiteral("File"))->menu()->isVisible());
     }
 
     // Adds the record to the table of the catalogue.

@@ -7,7 +7,11 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QDir>
 #include <QPixmap>
 
@@ -116,4 +120,25 @@ void StartedProgramTest::Show(qint32 screen, quint8 sub)
     Shell().CurrentScreenType = screen;
     Shell().CurrentScreenSubType = sub;
     ShowScreen();
+}
+
+void ProgramTest::ChooseMenuItem(const QString& itemName)
+{
+    QAction* item = Window().MenuItem(itemName);
+    ASSERT_NE(item, nullptr) << itemName.toStdString();
+    QMenu* menu = nullptr;
+    for (const auto& [name, m] : Window().Menus) {
+        if (m->actions().contains(item)) {
+            menu = m;
+        }
+    }
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = Window().menuBar();
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    ASSERT_TRUE(title.isValid()) << "menu not on the bar: " << itemName.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
+    Settle();
+    ASSERT_TRUE(menu->isVisible()) << "menu did not open for " << itemName.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    Settle();
 }

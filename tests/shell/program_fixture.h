@@ -41,6 +41,11 @@ protected:
     // Writes a registry value before the start.
     void SetRegistryValue(const QString& name, const QString& value);
 
+    // Opens the item's menu with a click on its title in the menu bar and
+    // clicks the item in the open menu, as a user does. The window must be
+    // wide enough for the menu's title to stand on the bar.
+    void ChooseMenuItem(const QString& itemName);
+
     // The window as a picture, saved under name in the test's folder (or in
     // COINHARBOR_KEEP_PNG when set); returns the path.
     QString SaveWindowPicture(const QString& name);
