@@ -24,15 +24,6 @@ void ShowMessage(const QString& text)
     platform::MsgBox(text, platform::MbOk, kProgramName);
 }
 
-void CloseLanguageTable()
-{
-    LanguageState& language = Language();
-    if (language.LanguageTableHandle != 0) {
-        AFCoreDatabase::CloseDatabase(language.LanguageTableHandle);
-    }
-    language.LanguageTableHandle = 0;
-}
-
 // The English table, read-only; the program ends when there is none.
 void OpenEnglishOrEnd()
 {
@@ -52,6 +43,15 @@ bool HasLanguageTable(const QString& languageName)
 }
 
 }  // namespace
+
+void CloseLanguageTable()
+{
+    LanguageState& language = Language();
+    if (language.LanguageTableHandle != 0) {
+        AFCoreDatabase::CloseDatabase(language.LanguageTableHandle);
+    }
+    language.LanguageTableHandle = 0;
+}
 
 const QStringList& LanguageNames()
 {

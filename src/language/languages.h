@@ -45,3 +45,5 @@ bool CheckChosenLanguage(const QString& languageName);
 // becomes "English"); without an English table the program ends as in
 // UseEnglishResources. True when the chosen language's own table is open.
 bool OpenLanguageOrEnglish();
+// Closes the language table when it is open.
+void CloseLanguageTable();

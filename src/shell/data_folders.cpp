@@ -143,7 +143,6 @@ void CloseDataFolderTables()
     DataStoreState& store = DataStore();
     if (store.SyncTableOpen) {
         CloseSyncDatabase();
-        store.SyncTableOpen = false;
     }
     if (store.ActionsOpenedForScreen) {
         CloseActionsDatabase();

@@ -92,11 +92,7 @@ void InitMainForm()
     SetLanguageDefaults();
 
     Stage(2);
-    // A second run (another data folder) opens the table afresh.
-    if (Language().LanguageTableHandle != 0) {
-        db::CloseDatabase(Language().LanguageTableHandle);
-        Language().LanguageTableHandle = 0;
-    }
+    // Closes a table a first run left open, so a second run opens it afresh.
     OpenLanguageOrEnglish();
     SetDefaultRateSource();
 

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kNextArrowSize = 24;
+constexpr const char* kNextConnected = "dataFolderNextConnected";
 
 // Where the page's Next arrow lies on the detail canvas.
 QRect NextArrowRect(const OVCanvas& canvas)
@@ -61,12 +62,16 @@ void ShowDataFolderPage()
     box.raise();
     box.setFocus();
 
-    QObject::disconnect(&canvas, &OVCanvas::MouseDown, nullptr, nullptr);
-    QObject::connect(&canvas, &OVCanvas::MouseDown, &canvas, [&canvas](int button, int, float x, float y) {
-        if (button == 1 && WizardState().Kind == 25 && NextArrowRect(canvas).contains(int(x), int(y))) {
-            DataFolderPageNext();
-        }
-    });
+    // One connection per canvas: the page may be shown again.
+    if (!canvas.property(kNextConnected).toBool()) {
+        canvas.setProperty(kNextConnected, true);
+        QObject::connect(&canvas, &OVCanvas::MouseDown, &canvas, [&canvas](int button, int, float x, float y) {
+            if (button == 1 && Shell().CurrentScreenType == ShellScreen::WizardPage && WizardState().Kind == 25 &&
+                NextArrowRect(canvas).contains(int(x), int(y))) {
+                DataFolderPageNext();
+            }
+        });
+    }
 }
 
 void HideStartPage()

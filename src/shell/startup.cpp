@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "shell/button_bars.h"
+#include "shell/data_folders.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
 #include "shell/program_folder.h"
@@ -12,7 +13,6 @@
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/setting_defaults.h"
-#include "datastore/sync_schedule.h"
 #include "datastore/table_catalogue.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
@@ -23,7 +23,7 @@
 #include "language/fonts.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
-#include "money/account_tables_cache.h"
+#include "language/languages.h"
 #include "platform/runtime/font_manager.h"
 #include "platform/tablestore/tablestore.h"
 
@@ -257,14 +257,8 @@ void FrmMainUnload()
         return;
     }
     g_unloaded = true;
-    if (DataStore().SyncTableOpen) {
-        CloseSyncDatabase();
-    }
-    if (Language().LanguageTableHandle != 0) {
-        db::CloseDatabase(Language().LanguageTableHandle);
-        Language().LanguageTableHandle = 0;
-    }
-    CloseAccountTables();
+    CloseDataFolderTables();
+    CloseLanguageTable();
     // Every journal folded into its table, so the files stand complete.
     db::CheckpointDatabases();
     ReleaseDataFolder();
