@@ -54,7 +54,10 @@ struct ListPageState {
     bool PanelPressed = false;
     bool DetailPressed = false;
     quint8 MyFavoritesSubScreen = 1;
+    // The Options and System Status screens: their first row and the page
+    // shown (0 the first).
     int SettingsFirstRow = 0;
+    int SettingsPage = 0;
     // The date of the Balances screen.
     double BalanceDate = 0;
 };
