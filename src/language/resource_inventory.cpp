@@ -38,5 +38,21 @@ QList<qint32> ComputedResourceIDs()
     ids << 61028 << 62001 << 212000 << 212004;
     // Built-in currencies (FindCurrencyID) with the default row 58/0.
     AddRange(ids, 58000, 58012);
+    // The row names of the Options screen (10/row, rows without a setting
+    // left out) and of System Status (11/row, no row 5), and the yes and no
+    // of the two-way option rows.
+    for (qint32 row = 1; row <= 128; ++row) {
+        const bool unused = row == 35 || (row >= 55 && row <= 57) || row == 103 || (row >= 118 && row <= 122) ||
+                            row == 124 || row == 125;
+        if (!unused) {
+            ids << 10000 + row;
+        }
+    }
+    for (qint32 row = 1; row <= 19; ++row) {
+        if (row != 5) {
+            ids << 11000 + row;
+        }
+    }
+    ids << 188001 << 188002;
     return ids;
 }

@@ -7,6 +7,7 @@
 #include "shell/message_panel.h"
 #include "shell/screen_hints.h"
 #include "shell/screen_switching.h"
+#include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/window_frame.h"
@@ -150,7 +151,7 @@ void ClearFiltersClick()
     case ShellScreen::Options:
     case ShellScreen::SystemStatus:
         InitScreenBottomBar();
-        up.RepaintSettingsScreen();
+        DrawSettingsScreen(true);
         return;
     case ShellScreen::Forecast:
         up.RedrawTitleLine();
@@ -229,7 +230,7 @@ void ReshowAfterErase()
         ShowScreen();
         return;
     case ShellScreen::SystemStatus:
-        ShellServices().ShowSystemStatusScreen();
+        SystemStatusClick();
         return;
     case ShellScreen::Forecast:
     case ShellScreen::CategoriesPie:
@@ -259,8 +260,8 @@ const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTab
         {"Vendors", [] { ShowListScreen(ScreenType::Vendors); }},
         {"ClearFilters", ClearFiltersClick},
         {"EraseAll", EraseAllClick},
-        {"Options", [] { ShellServices().ShowOptionsScreen(); }},
-        {"SystemStatus", [] { ShellServices().ShowSystemStatusScreen(); }},
+        {"Options", [] { OptionsClick(); }},
+        {"SystemStatus", [] { SystemStatusClick(); }},
         {"CategoriesPie", [] { ShellServices().ShowChartScreen(ShellScreen::CategoriesPie); }},
         {"CategoriesBar", [] { ShellServices().ShowChartScreen(ShellScreen::CategoriesBar); }},
         {"PersonsPie", [] { ShellServices().ShowChartScreen(ShellScreen::PersonsPie); }},

@@ -4,6 +4,7 @@
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
 #include "shell/message_panel.h"
+#include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -200,7 +201,7 @@ void DoMsgSecondButton(quint8 code)
         SaveDefault(67, Settings().MenuHebrewEncoding == 1 ? 2 : 1);
         SetMenuCaptions();
         if (Shell().CurrentScreenType == ShellScreen::Options) {
-            up.ShowOptionsScreen();
+            OptionsClick();
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "shell/message_actions.h"
 #include "shell/button_bars.h"
 #include "shell/message_panel.h"
+#include "shell/list_drawing.h"
+#include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -36,4 +38,6 @@ void ResetAllProgramState()
     ResetMessagePanelState();
     ResetMessageAnswers();
     ResetButtonBarState();
+    ResetListDrawingState();
+    ResetSettingsScreensState();
 }

@@ -1,6 +1,8 @@
 #include "shell/shell_seams.h"
 
 #include "shell/frm_main.h"
+#include "shell/list_drawing.h"
+#include "shell/settings_screens.h"
 #include "shell/shell_state.h"
 #include "shell/start_pages.h"
 
@@ -81,9 +83,18 @@ ShellSeams Placeholders()
     s.ShowPaymentsMonth = [](int mode, double date) {
         g_calls << QStringLiteral("ShowPaymentsMonth(%1,%2)").arg(mode).arg(date, 0, 'f', 0);
     };
-    s.ToolbarButtonClick = LoggedWith<int>("ToolbarButtonClick");
+    // The settings screens' paging is the shell's own; other screens only
+    // log.
+    s.ToolbarButtonClick = [](int x) {
+        if (!SettingsToolbarClick(x)) {
+            g_calls << QStringLiteral("ToolbarButtonClick(%1)").arg(x);
+        }
+    };
     s.ShiftPeriod = LoggedWith<int>("ShiftPeriod");
-    s.SetMaxRecInPage = Logged("SetMaxRecInPage");
+    s.SetMaxRecInPage = [] {
+        ComputeMaxRecInPage();
+        g_calls << QStringLiteral("SetMaxRecInPage");
+    };
     s.ValidatePeriod = LoggedWith<int>("ValidatePeriod");
     s.ChosenRatesPair = [](qint32& currency1, qint32& currency2, qint32& rateSource) {
         currency1 = 0;
@@ -175,9 +186,6 @@ ShellSeams Placeholders()
     s.ReleaseRequestSlots = Logged("ReleaseRequestSlots");
     s.GetRefSiteQuery = [] { return QString(); };
 
-    s.ShowOptionsScreen = Logged("ShowOptionsScreen");
-    s.ShowSystemStatusScreen = Logged("ShowSystemStatusScreen");
-    s.RepaintSettingsScreen = Logged("RepaintSettingsScreen");
     return s;
 }
 

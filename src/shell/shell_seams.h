@@ -58,6 +58,10 @@ struct ListPageState {
     // shown (0 the first).
     int SettingsFirstRow = 0;
     int SettingsPage = 0;
+    // Rows per page of the list screens and the space left under the last
+    // full row (SetMaxRecInPage).
+    int MaxRecInPage = 0;
+    int ListSpareHeight = 0;
     // The date of the Balances screen.
     double BalanceDate = 0;
 };
@@ -219,13 +223,6 @@ struct ShellSeams {
     std::function<void()> ReleaseRequestSlots;
     // The query that names this build to the site's pages. Placeholder: none.
     std::function<QString()> GetRefSiteQuery;
-
-    // --- the shell's later parts ---
-    // The Options and System Status menu handlers.
-    std::function<void()> ShowOptionsScreen;
-    std::function<void()> ShowSystemStatusScreen;
-    // The Options or System Status screen painted again with its layout.
-    std::function<void()> RepaintSettingsScreen;
 };
 
 ShellSeams& ShellServices();

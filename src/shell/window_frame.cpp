@@ -4,6 +4,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
+#include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/window_services.h"
@@ -532,10 +533,10 @@ void ReshowCurrentScreen()
         up.ShowChartScreen(screen);
         return;
     case ShellScreen::Options:
-        up.ShowOptionsScreen();
+        OptionsClick();
         return;
     case ShellScreen::SystemStatus:
-        up.ShowSystemStatusScreen();
+        SystemStatusClick();
         return;
     case ShellScreen::YieldsComparison:
         up.DrawYieldsComparison();

@@ -147,22 +147,29 @@ TEST_F(FrameTest, TheRelayoutShowsTheShownScreenAgainByItsKind)
         qint32 screen;
         int wizardKind;
         QString call;
+        // The settings screens come back through their menu handlers, which
+        // log their bottom bar.
+        QString log;
     } cases[] = {
-        {10, 0, QStringLiteral("ShowOptionsScreen")},
-        {11, 0, QStringLiteral("ShowSystemStatusScreen")},
-        {32, 0, QStringLiteral("ShowChartScreen(32)")},
-        {15, 0, QStringLiteral("DrawYieldsComparison")},
-        {20, 14, QStringLiteral("WizardFinished")},
+        {10, 0, QStringLiteral("RedrawTitleLine"), QStringLiteral("I10")},
+        {11, 0, QStringLiteral("RedrawTitleLine"), QStringLiteral("I11")},
+        {32, 0, QStringLiteral("ShowChartScreen(32)"), {}},
+        {15, 0, QStringLiteral("DrawYieldsComparison"), {}},
+        {20, 14, QStringLiteral("WizardFinished"), {}},
         // Categories: a fresh data set has them, so the list shows.
-        {4, 0, QStringLiteral("RefreshList(0,1)")},
+        {4, 0, QStringLiteral("RefreshList(0,1)"), {}},
     };
     for (const auto& c : cases) {
         Shell().CurrentScreenType = c.screen;
         WizardState().Kind = c.wizardKind;
         ShellServices().WizardFinished = [](bool, bool) { PlaceholderShellCalls() << QStringLiteral("WizardFinished"); };
         PlaceholderShellCalls().clear();
+        Shell().NavigationLog.clear();
         ResizeWindow(Window().width() + 10, Window().height());
         EXPECT_TRUE(PlaceholderShellCalls().contains(c.call)) << c.screen;
+        if (!c.log.isEmpty()) {
+            EXPECT_EQ(Shell().NavigationLog, c.log) << c.screen;
+        }
     }
     // The first-run wizard is not ended by a resize.
     Shell().CurrentScreenType = 20;

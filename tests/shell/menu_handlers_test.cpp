@@ -248,7 +248,6 @@ TEST_F(MenuTest, ItemsOfScreensBuiltElsewhereCallTheirOwners)
         const char* call;
     };
     const Case cases[] = {
-        {"Options", "ShowOptionsScreen"},         {"SystemStatus", "ShowSystemStatusScreen"},
         {"CategoriesPie", "ShowChartScreen(32)"}, {"CategoriesBar", "ShowChartScreen(34)"},
         {"PersonsPie", "ShowChartScreen(33)"},    {"Forecast", "ShowChartScreen(31)"},
     };
@@ -395,14 +394,17 @@ TEST_F(MenuTest, ClearFiltersRedrawsWhatEachScreenNeeds)
         qint32 screen;
         QStringList calls;
     };
+    const LayoutMetricsState& m = LayoutMetrics();
+    const QStringList settingsPage{QStringLiteral("RedrawTitleLine"),
+                                   QStringLiteral("DrawCurrencyLine(%1,0)").arg(m.ListBottom - m.RowMetrics[3])};
     const Case cases[] = {
         {1, {}},
         {2, {}},
         {4, {}},
         {8, {}},
         {20, {}},
-        {10, {"RepaintSettingsScreen"}},
-        {11, {"RepaintSettingsScreen"}},
+        {10, settingsPage},
+        {11, settingsPage},
         {31, {"RedrawTitleLine", "DrawForecast"}},
         {32, {"ShowChartScreen(32)"}},
         {33, {"ShowChartScreen(33)"}},
@@ -565,7 +567,7 @@ TEST_F(MenuTest, EraseAllDataShowsTheScreenAgainAsItWasShown)
         {3, "I3", {}},
         {9, "I9", {}},
         {14, "I14", {}},
-        {11, {}, "ShowSystemStatusScreen"},
+        {11, "I11", {}},
         {31, {}, "ShowChartScreen(31)"},
         {34, {}, "ShowChartScreen(34)"},
         {5, {}, {}},
@@ -579,7 +581,7 @@ TEST_F(MenuTest, EraseAllDataShowsTheScreenAgainAsItWasShown)
         PlaceholderShellCalls().clear();
         EraseAllData();
         EXPECT_EQ(Shell().NavigationLog, c.log);
-        for (const char* owner : {"ShowSystemStatusScreen", "ShowChartScreen(31)", "ShowChartScreen(34)"}) {
+        for (const char* owner : {"ShowChartScreen(31)", "ShowChartScreen(34)"}) {
             EXPECT_EQ(PlaceholderShellCalls().contains(QString::fromLatin1(owner)), c.call == QLatin1String(owner))
                 << owner;
         }

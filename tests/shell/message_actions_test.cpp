@@ -267,12 +267,13 @@ TEST_F(AnswerTest, TheMenuEncodingQuestionSwitchesOnlyOnTheSecondButton)
     Answer(Reply::Second);
     EXPECT_EQ(Stored(67), 1);
     Shell().CurrentScreenType = ShellScreen::Options;
-    PlaceholderShellCalls().clear();
     Ask(QStringLiteral("ML"));
+    Shell().NavigationLog.clear();
     Answer(Reply::CloseBox);
     EXPECT_EQ(Stored(67), 2);
     EXPECT_EQ(Settings().MenuHebrewEncoding, 2);
-    EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("ShowOptionsScreen")));
+    // The Options screen is shown again through its menu handler.
+    EXPECT_EQ(Shell().NavigationLog, QStringLiteral("I10"));
 }
 
 TEST_F(AnswerTest, TheExportQuestionGoesOnOnlyFromTheFilePageOfTheExportDialog)
