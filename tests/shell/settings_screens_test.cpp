@@ -370,6 +370,20 @@ TEST_F(SettingsScreenTest, TheArrowKeysPageAndAnInactiveBarDoesNot)
     EXPECT_EQ(ListPage().SettingsPage, 0);
 }
 
+TEST_F(SettingsScreenTest, TheButtonUnderXFollowsTheBarsBounds)
+{
+    // A bar whose button 4 has room: its area acts as button 5.
+    Fonts().BottomBarBounds = {0, 17, 34, 57, 80, 103, 126, 143, 363};
+    const struct {
+        int x;
+        int button;
+    } cases[] = {{0, 1}, {16, 1}, {17, 2}, {56, 3}, {57, 5}, {79, 5}, {80, 5},
+                 {103, 6}, {126, 7}, {143, 8}, {362, 8}, {363, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToolbarButtonAt(c.x), c.button) << c.x;
+    }
+}
+
 TEST_F(SettingsScreenTest, TheLastPageFollowsTheGroupShown)
 {
     Choose("Options");
