@@ -8,10 +8,12 @@
 #include "datastore/startup_password.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
+#include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/fonts_state.h"
 #include "language/language_tables.h"
 #include "lookups/personal_fields.h"
+#include "shell/canvas_accessors.h"
 #include "shell/list_drawing.h"
 #include "shell/option_rows.h"
 #include "shell/settings_screens.h"
@@ -476,4 +478,57 @@ TEST_F(SettingsScreenTest, TheScreensAsPictures)
     Choose("SystemStatus");
     SaveWindowPicture(QStringLiteral("system-status-screen.png"));
     EXPECT_EQ(PageRows().front(), 1);
+}
+
+TEST_F(SettingsScreenTest, CellTextsStayInTheirColumnAndMirrorRightToLeft)
+{
+    Choose("Options");
+    Settings().ColumnSeparatorLines = false;
+    const int width = Shell().ListWidth;
+    const QString longText(60, QLatin1Char('W'));
+    // The leftmost and rightmost x of ink on line 1 (-1 when none).
+    const auto inkSpan = [this, width] {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
+            for (int y = ListRowTop(1); y < ListRowTop(2); ++y) {
+                if (Canvas().Pixel(x, y) != kWhite) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return std::pair{first, last};
+    };
+    const struct {
+        bool rightToLeft;
+        int column;
+        QString text;
+        bool rightAlign;
+        int from, to;  // the ink lies within [from, to)
+    } cases[] = {
+        {false, 0, longText, false, 0, 100},
+        {false, 1, longText, false, 100, width},
+        {true, 0, longText, false, width - 100, width},
+        {true, 1, longText, false, 0, width - 100},
+        // A short value pushed to the right end of its column.
+        {false, 1, QStringLiteral("7"), true, width - 20, width},
+        {true, 0, QStringLiteral("7"), true, width - 20, width},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rightToLeft << " column " << c.column << " " << c.text.size());
+        ClearListArea();
+        FoundationUi().RightToLeftLayout = c.rightToLeft;
+        ListDrawing().ColumnX = {0, 100};
+        ListDrawing().ColumnCount = 2;
+        ListDrawing().PaintRow = 1;
+        ListDrawing().CellTextColor = 0;
+        DrawCellText(c.column, c.text, c.rightAlign);
+        const auto [first, last] = inkSpan();
+        ASSERT_GE(first, 0);
+        EXPECT_GE(first, c.from);
+        EXPECT_LT(last, c.to);
+    }
+    FoundationUi().RightToLeftLayout = false;
 }
