@@ -532,3 +532,44 @@ TEST_F(SettingsScreenTest, CellTextsStayInTheirColumnAndMirrorRightToLeft)
     }
     FoundationUi().RightToLeftLayout = false;
 }
+
+TEST_F(SettingsScreenTest, TheSelectedRowIsHighlightedAgainOnlyWhereItStands)
+{
+    Settings().ColorDisplay = false;
+    Choose("Options");
+    const qint32 ground = LineBackground(2);
+    ListPage().SelectedCount = 1;
+    ListPage().SelectedRow = 2;
+    DrawSettingsScreen(false);
+    EXPECT_EQ(LineBackground(2), ground ^ 0xFFFFFF);
+    EXPECT_EQ(LineBackground(1), ground);
+    // On the next page line 2 holds another row.
+    ClickButton(7);
+    EXPECT_EQ(LineBackground(2), ground);
+}
+
+TEST_F(SettingsScreenTest, TheToolsPictureStandsAtTheBottomOfTheListArea)
+{
+    Settings().ColorDisplay = false;
+    Settings().ShowScreenPictures = true;
+    const int width = Shell().ScreenSize.width();
+    const qint32 red = 0x0000FF;
+    for (const int height : {10, 2000}) {
+        SCOPED_TRACE(height);
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(QColor(255, 0, 0));
+        ShellServices().ScreenPicture = [picture](qint32 screen, int& margin) {
+            margin = 0;
+            return screen == ShellScreen::Options ? picture : QImage();
+        };
+        Choose("Options");
+        const int bottom = Shell().WorkHeight - ListPage().ListSpareHeight;
+        const int listTop = LayoutMetrics().ListTop;
+        EXPECT_EQ(Canvas().Pixel(width - 3, bottom - 1), red);
+        EXPECT_EQ(Canvas().Pixel(width - 3, std::max(listTop, bottom - height)), red);
+        // Nothing above the picture, nor above the list area when it is cut.
+        EXPECT_NE(Canvas().Pixel(width - 3, std::max(listTop, bottom - height) - 2), red);
+        Choose("SystemStatus");
+        EXPECT_NE(Canvas().Pixel(width - 3, bottom - 1), red);
+    }
+}
