@@ -38,7 +38,7 @@ constexpr quint16 G(int group)
     return quint16(1u << group);
 }
 
-struct OptionRowSpec {
+struct OptionRowEntry {
     quint8 row;
     qint16 setting;
     quint16 groups;
@@ -54,7 +54,7 @@ constexpr E kNumber = OptionEditor::Number;
 constexpr E kDate = OptionEditor::Date;
 
 // Every row of the screen; rows missing here are never shown.
-constexpr OptionRowSpec kOptionRows[] = {
+constexpr OptionRowEntry kOptionRows[] = {
     {1, 10, G(4), Shown::YesNo, kYesNoSection, kChoice},
     {2, 11, G(4), Shown::YesNo, kYesNoSection, kChoice},
     {3, 9, G(4), Shown::YesNo, kYesNoSection, kChoice},
@@ -173,11 +173,11 @@ constexpr OptionRowSpec kOptionRows[] = {
     {128, 227, G(5), Shown::Number, 0, kNumber},
 };
 
-const OptionRowSpec* FindRow(int row)
+const OptionRowEntry* FindRow(int row)
 {
-    for (const OptionRowSpec& spec : kOptionRows) {
-        if (spec.row == row) {
-            return &spec;
+    for (const OptionRowEntry& entry : kOptionRows) {
+        if (entry.row == row) {
+            return &entry;
         }
     }
     return nullptr;
@@ -257,18 +257,18 @@ QString TwoWayOptionText(bool flag, qint32& value)
 
 bool IsOptionRowInGroup(int row, qint32 group)
 {
-    const OptionRowSpec* spec = FindRow(row);
-    if (spec == nullptr || group < 0 || group > 10) {
+    const OptionRowEntry* entry = FindRow(row);
+    if (entry == nullptr || group < 0 || group > 10) {
         return false;
     }
-    return group == 0 || (spec->groups & G(group)) != 0;
+    return group == 0 || (entry->groups & G(group)) != 0;
 }
 
 int OptionsGroupRowCount(qint32 group)
 {
     int count = 0;
-    for (const OptionRowSpec& spec : kOptionRows) {
-        count += IsOptionRowInGroup(spec.row, group) ? 1 : 0;
+    for (const OptionRowEntry& entry : kOptionRows) {
+        count += IsOptionRowInGroup(entry.row, group) ? 1 : 0;
     }
     return count;
 }
@@ -288,11 +288,11 @@ void GetOptionRow(int row, QString& valueText, qint32& setting, qint32& value, q
     if (!IsOptionRowInGroup(row, ListFilterValues().OptionGroup)) {
         return;
     }
-    const OptionRowSpec& spec = *FindRow(row);
-    setting = spec.setting;
-    section = spec.section;
-    editor = spec.editor;
-    switch (spec.shown) {
+    const OptionRowEntry& entry = *FindRow(row);
+    setting = entry.setting;
+    section = entry.section;
+    editor = entry.editor;
+    switch (entry.shown) {
     case Shown::YesNo:
         valueText = TwoWayOptionText(SettingNumber(setting) != 0, value);
         break;
