@@ -274,11 +274,15 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
     MakeDirectoryPath(target);
     const QString mark = InFolder(target, QString::fromLatin1(kBackupUnfinishedMark));
     const QString manifest = InFolder(target, QString::fromLatin1(kBackupManifest));
-    // A journal a crash left beside a table is folded in here too.
-    if (!db::CheckpointDatabases(source)) {
-        // A table still waiting: its newest commits are not in its file.
-        failed << QStringLiteral("(%1)").arg(QDir::toNativeSeparators(source));
-        return false;
+    const QStringList names = ProgramDataFiles(source, TransferSet::All);
+    // Every commit into its table's file, a journal a crash left beside a
+    // table too. A table that cannot be (another program writing it, a
+    // commit group still open) would be copied without its newest commits.
+    QStringList unsettled;
+    for (const QString& name : names) {
+        if (!db::CheckpointDatabase(InFolder(source, name).chopped(kTableExtension.size()))) {
+            unsettled << name;
+        }
     }
     Step(BackupStep::Checkpointed);
     if (!WriteTextFile(mark, QStringLiteral("This backup is not finished.\n")) || !SyncFolder(target)) {
@@ -289,12 +293,11 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
     db::CurrentStoreEnv().Remove(Native(manifest));
     Step(BackupStep::MarkWritten);
 
-    const QStringList names = ProgramDataFiles(source, TransferSet::All);
     QHash<QString, FileSum> sums;
     for (const QString& name : names) {
         FileSum sum;
         const QString copy = InFolder(target, name);
-        if (CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten, BackupStep::FileRenamed) &&
+        if (!unsettled.contains(name) && CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten, BackupStep::FileRenamed) &&
             OpensAsTable(copy)) {
             sums.insert(name, sum);
         } else {

@@ -621,9 +621,14 @@ TEST_F(BackupRestoreTest, CommitsOfAKilledWriterAreInTheNextBackup)
     const QString persons = DataStore().TableFileNames[TableNumber::Persons];
     const QString path = start_ + QLatin1Char('/') + persons;
     ASSERT_TRUE(db::CheckpointDatabases(start_));
+    // This process reads the table meanwhile: its image must not hide the
+    // other process's commits from the backup.
+    const db::Handle reader = db::OpenDatabase(path, db::ModeRead);
+    ASSERT_NE(reader, 0);
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
+        db::CloseDatabase(reader);
         const db::Handle h = db::OpenDatabase(path, db::ModeReadWrite);
         qint32 nameField = -1;
         for (qint32 i = 0; h != 0 && i < db::FieldCount(h); ++i) {
@@ -646,6 +651,7 @@ TEST_F(BackupRestoreTest, CommitsOfAKilledWriterAreInTheNextBackup)
     ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".pdb") + db::JournalSuffix));
 
     MakeBackup();
+    db::CloseDatabase(reader);
     const db::Handle h = db::OpenDatabase(proposal_ + QLatin1Char('/') + persons, db::ModeRead);
     ASSERT_NE(h, 0);
     QStringList names;
@@ -656,4 +662,42 @@ TEST_F(BackupRestoreTest, CommitsOfAKilledWriterAreInTheNextBackup)
     for (int n = 1; n <= 3; ++n) {
         EXPECT_EQ(names.filter(QStringLiteral("Killed writer %1").arg(n)).size(), 1) << names.join('\n').toStdString();
     }
+}
+
+// A table another process holds for writing cannot be brought into its
+// file: the backup names it and stays unfinished rather than copy the table
+// without its newest commits.
+TEST_F(BackupRestoreTest, ATableAnotherProcessIsWritingIsNamedAndTheBackupStaysUnfinished)
+{
+    const QString persons = DataStore().TableFileNames[TableNumber::Persons];
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const db::Handle h = db::OpenDatabase(start_ + QLatin1Char('/') + persons, db::ModeReadWrite);
+        const char state = (h != 0 && db::AddNew(h) && db::UpdateRecord(h)) ? 'w' : 'x';
+        if (write(ready[1], &state, 1) != 1) {
+            _exit(4);
+        }
+        pause();  // writing until killed
+        _exit(3);
+    }
+    close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(state, 'w');
+
+    const QString target = TempPath() + QStringLiteral("/WhileWriting");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ChooseFolderFromMenu(QStringLiteral("Backup"), target);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    EXPECT_EQ(messages_.Texts(), QStringList{"Couldn't copy " + persons + ".pdb"});
+    EXPECT_TRUE(QFileInfo::exists(target + QLatin1Char('/') + kBackupUnfinishedMark));
+    EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('/') + persons + ".pdb"));
+    EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('/') + kBackupManifest));
 }
