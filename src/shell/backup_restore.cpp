@@ -335,6 +335,15 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
         return {};
     }
     const QStringList names = ProgramDataFiles(backup, TransferSet::All);
+    // A folder copied while its program ran may hold commits in journals;
+    // only the store could fold them in, and it would write into the backup.
+    for (const QString& name : names) {
+        const QString journal = name + QLatin1String(db::JournalSuffix);
+        if (QFileInfo::exists(InFolder(backup, journal))) {
+            problem = Refusal(QStringLiteral("%1 holds changes that are not in its table.").arg(journal));
+            return {};
+        }
+    }
     QHash<QString, FileSum> listed;
     const QString manifest = InFolder(backup, QString::fromLatin1(kBackupManifest));
     const bool hasManifest = QFileInfo::exists(manifest);

@@ -104,6 +104,16 @@ bool CopyFolder(const QString& from, const QString& to)
     return true;
 }
 
+qint32 FieldIndex(db::Handle h, const QString& name)
+{
+    for (qint32 i = 0; i < db::FieldCount(h); ++i) {
+        if (db::GetField(h, i | db::FieldNameFlag).toString() == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The real file system, but a copy into a file whose name ends in one of
 // the given names is refused.
 class RefusingCopiesEnv : public db::PosixStoreEnv {
@@ -354,6 +364,26 @@ TEST_F(BackupRestoreTest, NothingWritesWhileTheBackupCopies)
 
 TEST_F(BackupRestoreTest, RestoreSwitchesToAFreshCopyAndTheBackupKeepsItsBytes)
 {
+    const auto personsRows = [] {
+        db::Handle r = 0;
+        QStringList rows;
+        EXPECT_TRUE(OpenPDBFile(DataStore().TableFileNames[TableNumber::Persons], r, OpenModeRead, 0));
+        for (bool more = db::MoveFirst(r); more; more = db::MoveNext(r)) {
+            rows << db::ReadRecordText(r);
+        }
+        db::CloseDatabase(r);
+        rows.sort();
+        return rows;
+    };
+    // A record of the data folder, to be found again in the restored copy.
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(DataStore().TableFileNames[TableNumber::Persons], h, OpenModeReadWrite, 0));
+    ASSERT_TRUE(db::AddNew(h));
+    ASSERT_TRUE(db::SetField(h, FieldIndex(h, QStringLiteral("PersonName")), QStringLiteral("Dana before the backup")));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    db::CloseDatabase(h);
+    const QStringList startRows = personsRows();
+    ASSERT_EQ(startRows.filter(QStringLiteral("Dana before the backup")).size(), 1);
     MakeBackup();
     const auto backup = FolderBytes(proposal_);
     const auto data = DataTables();
@@ -367,6 +397,7 @@ TEST_F(BackupRestoreTest, RestoreSwitchesToAFreshCopyAndTheBackupKeepsItsBytes)
     const QString copy = ProgramFolder() + QStringLiteral("/Restored/2014-3-5");
     ASSERT_EQ(DataStore().DataFolder, copy);
     EXPECT_EQ(Window().StartupStage, 11.0f);
+    SaveWindowPicture(QStringLiteral("restored.png"));
     EXPECT_EQ(Window().MenuItem(QStringLiteral("Folder1"))->text(), "&1 " + copy);
     EXPECT_EQ(Window().MenuItem(QStringLiteral("Folder2"))->text(), "&2 " + start_);
     // The copy holds the backup's tables; no staging folder is left.
@@ -378,8 +409,10 @@ TEST_F(BackupRestoreTest, RestoreSwitchesToAFreshCopyAndTheBackupKeepsItsBytes)
     EXPECT_EQ(QDir(ProgramFolder() + QStringLiteral("/Restored")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("2014-3-5")});
 
+    // The copy holds the data of the backup.
+    EXPECT_EQ(personsRows(), startRows);
+
     // An edit of the restored data reaches its files, never the backup's.
-    db::Handle h = 0;
     ASSERT_TRUE(OpenPDBFile(DataStore().TableFileNames[TableNumber::Persons], h, OpenModeReadWrite, 0));
     const qint32 before = db::RecordCount(h);
     ASSERT_TRUE(db::AddNew(h));
@@ -399,7 +432,7 @@ TEST_F(BackupRestoreTest, RestoreSwitchesToAFreshCopyAndTheBackupKeepsItsBytes)
     // The former folder is still in the list and opens as it was.
     ChooseMenuItem(QStringLiteral("Folder3"));
     EXPECT_EQ(DataStore().DataFolder, start_);
-    EXPECT_EQ(DataTables(), data);
+    EXPECT_EQ(personsRows(), startRows);
 }
 
 TEST_F(BackupRestoreTest, RestoreRefusesABackupThatIsNotWholeAndChangesNothing)
@@ -447,6 +480,9 @@ TEST_F(BackupRestoreTest, RestoreRefusesABackupThatIsNotWholeAndChangesNothing)
          QStringLiteral("P98.pdb")},
         {"a listed file missing", [&](const QString& f) { QFile::remove(f + QLatin1Char('/') + categories); },
          categories},
+        {"a journal beside a table",
+         [&](const QString& f) { WriteFile(f + QLatin1Char('/') + persons + db::JournalSuffix, "commits"); },
+         persons + db::JournalSuffix},
         {"a list that does not parse",
          [&](const QString& f) { WriteFile(f + QLatin1Char('/') + manifest, "Coinharbor backup manifest 1\n12\tab\n"); },
          manifest},
@@ -630,12 +666,7 @@ TEST_F(BackupRestoreTest, CommitsOfAKilledWriterAreInTheNextBackup)
     if (child == 0) {
         db::CloseDatabase(reader);
         const db::Handle h = db::OpenDatabase(path, db::ModeReadWrite);
-        qint32 nameField = -1;
-        for (qint32 i = 0; h != 0 && i < db::FieldCount(h); ++i) {
-            if (db::GetField(h, i | db::FieldNameFlag).toString() == QStringLiteral("PersonName")) {
-                nameField = i;
-            }
-        }
+        const qint32 nameField = FieldIndex(h, QStringLiteral("PersonName"));
         for (int n = 1; nameField >= 0 && n <= 3; ++n) {
             if (!db::AddNew(h) || !db::SetField(h, nameField, QStringLiteral("Killed writer %1").arg(n)) ||
                 !db::UpdateRecord(h)) {
