@@ -228,10 +228,20 @@ TEST_F(BackupRestoreTest, BackupProposesTheDatedFolderAndCopiesEveryDataFileWith
     EXPECT_TRUE(QFileInfo(proposal_).isDir());
     EXPECT_TRUE(FolderBytes(proposal_).empty());
 
+    // An account's payments table goes with the data; a stray file and the
+    // language table do not.
+    ASSERT_TRUE(db::CheckpointDatabases(start_));
+    ASSERT_TRUE(QFile::copy(start_ + QLatin1Char('/') + TableFile(TableNumber::Persons), start_ + QStringLiteral("/P12.pdb")));
+    WriteFile(start_ + QStringLiteral("/notes.pdb"), "notes");
+    ASSERT_TRUE(QFileInfo::exists(start_ + QStringLiteral("/RscEnglish.pdb")));
+
     const auto before = DataTables();
     ChooseFolderFromMenu(QStringLiteral("Backup"), proposal_);
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
     const auto backup = FolderBytes(proposal_);
+    EXPECT_EQ(backup.count(QStringLiteral("P12.pdb")), 1u);
+    EXPECT_EQ(backup.count(QStringLiteral("notes.pdb")), 0u);
+    EXPECT_EQ(backup.count(QStringLiteral("RscEnglish.pdb")), 0u);
     const QStringList dataFiles = DataFileNames();
     ASSERT_TRUE(dataFiles.contains(TableFile(TableNumber::Actions)));
     ASSERT_TRUE(dataFiles.contains(TableFile(TableNumber::Sync)));
