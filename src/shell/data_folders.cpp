@@ -51,26 +51,25 @@ void SetRecentItem(int n, const QString& path)
     SetRegValue(QStringLiteral("Folder%1").arg(n), caption);
 }
 
+}  // namespace
+
 // A trailing slash or a doubled one does not make another folder.
 bool SameFolder(const QString& a, const QString& b)
 {
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
-QString ChooseFolder(qint32 section, qint32 number, const QString& root)
+QString ChooseDataFolder(qint32 section, qint32 number, const QString& root)
 {
     return QDir::fromNativeSeparators(Shell().ChooseFolder(PCLText(GetResourceText(section, number)), root));
 }
 
-// The notice of a refused folder: text 61/204 (no data there) or 61/205
-// (data there already), then 61/206.
-void RefuseFolder(qint32 number)
+// Text 61/204 (no data there) or 61/205 (data there already), then 61/206.
+void RefuseDataFolder(qint32 number)
 {
     QString title;
     MyMsgGBox(GetResourceText(61, number) + QLatin1Char(' ') + GetResourceText(61, 206), 0, title, 0);
 }
-
-}  // namespace
 
 bool FolderHoldsData(const QString& folder)
 {
@@ -95,7 +94,7 @@ void OpenFolderFromDialog(const QString&)
 {
     // The dialog starts at the desktop whatever folder is in use.
     const QString chosen =
-        ChooseFolder(0, 101, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        ChooseDataFolder(0, 101, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     if (chosen.isEmpty() || SameFolder(chosen, DataStore().DataFolder)) {
         return;
     }
@@ -103,17 +102,17 @@ void OpenFolderFromDialog(const QString&)
         SwitchDataFolder(chosen);
         return;
     }
-    RefuseFolder(204);
+    RefuseDataFolder(204);
 }
 
 void NewFolderClick()
 {
-    const QString chosen = ChooseFolder(0, 102, DataStore().ProgramFolder);
+    const QString chosen = ChooseDataFolder(0, 102, DataStore().ProgramFolder);
     if (chosen.isEmpty() || SameFolder(chosen, DataStore().DataFolder)) {
         return;
     }
     if (FolderHoldsData(chosen)) {
-        RefuseFolder(205);
+        RefuseDataFolder(205);
         return;
     }
     SwitchDataFolder(chosen);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The File menu items.
 void OpenFolderClick();
@@ -31,6 +32,15 @@ void AddRecentFolder();
 // operations: Sync, the table a screen holds, the account tables' cache and
 // the rate tables kept with it.
 void CloseDataFolderTables();
+
+// Whether two paths name the same folder (a trailing or doubled slash aside).
+bool SameFolder(const QString& a, const QString& b);
+// The folder dialog with the caption text (section, number), opened at root:
+// the chosen folder with "/" separators, empty when cancelled.
+QString ChooseDataFolder(qint32 section, qint32 number, const QString& root);
+// The message panel refusing a chosen folder: text 61/number (204: it holds
+// no data, 205: it holds data already), then 61/206; OK only.
+void RefuseDataFolder(qint32 number);
 
 // Creates the folder and every missing folder above it; errors are ignored.
 void MakeDirectoryPath(const QString& path);

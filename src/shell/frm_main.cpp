@@ -2,6 +2,7 @@
 
 #include "language/menu_captions.h"
 #include "platform/widgets/list_widgets.h"
+#include "shell/backup_restore.h"
 #include "shell/keyboard_input.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -84,7 +85,12 @@ FrmMain::FrmMain()
     setFont(font);
     BuildControls();
     BuildMenuBar();
-    AFTimerSync.SetTimerHandler([] { ShellServices().SchedulerRun(); });
+    // A backup or restore copying must see no table change under it.
+    AFTimerSync.SetTimerHandler([] {
+        if (!BackupRestore().CopyRunning) {
+            ShellServices().SchedulerRun();
+        }
+    });
     // The finishing step of internet sync runs once, a second after the
     // window is made, and again only while a scheduler run is busy.
     AFTimerSyncFinish.SetHandler([this] {

@@ -1,5 +1,6 @@
 #include "shell/menu_handlers.h"
 
+#include "shell/backup_restore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/data_folders.h"
 #include "shell/frm_main.h"
@@ -297,6 +298,8 @@ void InstallMenuHandlers()
     }
     QObject::connect(w->MenuItem(QStringLiteral("OpenFolder")), &QAction::triggered, w, [] { OpenFolderClick(); });
     QObject::connect(w->MenuItem(QStringLiteral("NewFolder")), &QAction::triggered, w, [] { NewFolderClick(); });
+    QObject::connect(w->MenuItem(QStringLiteral("Backup")), &QAction::triggered, w, [] { BackupClick(); });
+    QObject::connect(w->MenuItem(QStringLiteral("Restore")), &QAction::triggered, w, [] { RestoreClick(); });
     for (int n = 1; n <= 4; ++n) {
         QAction* item = w->MenuItem(QStringLiteral("Folder%1").arg(n));
         QObject::connect(item, &QAction::triggered, w, [n, item] { OpenRecentFolder(n, item->text()); });

@@ -675,7 +675,7 @@ TEST_F(MenuTest, ExitItemsCloseTheWindowInOrder)
 TEST_F(MenuTest, ItemsOfLaterOwnersDoNothingYet)
 {
     Shell().CurrentScreenType = 3;
-    for (const char* item : {"PrintMenu", "Backup", "Import", "Export", "InternetSync", "UpdateSite", "OnLineHelp",
+    for (const char* item : {"PrintMenu", "Import", "Export", "InternetSync", "UpdateSite", "OnLineHelp",
                              "OnlineUpgrade"}) {
         SCOPED_TRACE(item);
         PlaceholderShellCalls().clear();

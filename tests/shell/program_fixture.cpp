@@ -36,6 +36,8 @@ void ProgramTest::InstallTestFacts()
     s.SystemShortDate = [] { return QStringLiteral("11/12/2013"); };
     s.DisplayColorLevel = [] { return 24; };
     s.OpenUrl = [this](const QUrl& url) { openedUrls_ << url; };
+    // No folder dialog ever opens in a test: unanswered, it is cancelled.
+    s.ChooseFolder = [](const QString&, const QString&) { return QString(); };
     s.AskMaskedText = [this](const QString& prompt, QString& typed) {
         passwordPrompts_ << prompt;
         if (passwordAnswers_.empty()) {
