@@ -250,7 +250,7 @@ TEST_F(SettingsScreenTest, ThePasswordRowNeverGivesThePasswordOut)
     EXPECT_TRUE(none.shown());
     EXPECT_TRUE(none.text.isEmpty());
 
-    for (const QString password : {QStringLiteral("x"), QStringLiteral("correct horse battery staple")}) {
+    for (const QString& password : {QStringLiteral("x"), QStringLiteral("correct horse battery staple")}) {
         ASSERT_TRUE(SetStartupPassword(password));
         const QString stored = Settings().StartupPassword;
         ASSERT_FALSE(stored.isEmpty());
