@@ -7,6 +7,7 @@
 #include "foundation/rounding.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
+#include "language/fonts_state.h"
 #include "shell/canvas_accessors.h"
 #include "shell/shell_state.h"
 
@@ -324,6 +325,8 @@ void SetDetailFieldRange()
     default: return;
     }
     DetailPage& p = Page(0);
+    // The field area starts below the title bar (set with the fonts).
+    p.Top = Fonts().DetailFirstPageTop;
     p.FirstField = qint16(first);
     p.LastField = qint16(last);
 }

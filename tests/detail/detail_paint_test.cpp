@@ -1,0 +1,327 @@
+// The painter on the real DetailedCanvas: pixel probes at the coordinates
+// of each kind, the visible bottom, the page break, the bottom buttons, the
+// frame and its tiled background; pictures of whole windows for a reviewer.
+#include "detail_fixture.h"
+
+#include "detail/detail_defaults.h"
+#include "detail/detail_fields.h"
+#include "detail/detail_layout.h"
+#include "detail/detail_mapping.h"
+#include "detail/detail_paint.h"
+#include "detail/detail_seams.h"
+#include "detail/detail_state.h"
+#include "detail/detail_window.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "foundation/color_values.h"
+#include "foundation/ui_state.h"
+#include "foundation/widgets/canvas.h"
+#include "language/fonts_state.h"
+#include "language/language_state.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DetailField& F(int i)
+{
+    return DetailState().DetailFieldTable[std::size_t(i)];
+}
+
+class DetailPaintTest : public DetailTest {
+protected:
+    void SetUp() override
+    {
+        DetailTest::SetUp();
+        Window().PopupList(2).clear();
+        Window().PopupList(2).addItem(QStringLiteral("Bank"), 21);
+        Settings().DetailBackgroundMode = 1;
+        Settings().DetailBackColor = RGB(153, 153, 255);
+    }
+
+    OVCanvas& Canvas() { return *Window().DetailedCanvas; }
+    qint32 Pixel(int x, int y) { return Canvas().Pixel(x, y); }
+    qint32 Back() const { return Settings().DetailBackColor; }
+    qint32 TextColour() const { return PaletteColour(Settings().DetailTextColorIndex); }
+    int PageTop() const { return DetailState().DetailPageTable[0].Top; }
+
+    // The window of a new record of the screen, as the opening lays it out
+    // and paints it.
+    void OpenNew(qint32 screen, quint8 actionKind = 1)
+    {
+        SetScreen(screen);
+        DetailState().RememberedScreenType = -1;
+        DetailState().DetailMode = 2;
+        DetailState().ActionEntryKind = actionKind;
+        SetDetailWindowSize();
+        SetDetailFieldRange();
+        EnsureDetailLayout();
+        InitDetailPage0();
+        DWin_SetDefaltsNewRecord();
+        FillFieldDisplayTexts(999);
+        if (screen == 3) {
+            ShowActionFieldGroup(1, false);
+        }
+        Paint();
+    }
+    void Paint()
+    {
+        DrawDetailFrame(GetDetailWindowTitle());
+        PaintDetailFields(0, Page(0).FirstField, Page(0).LastField);
+        PlaceDetailButtons();
+        DrawDetailButtons();
+        if (Shell().CurrentScreenType == 3 && DetailState().ActionEntryKind == 1) {
+            DrawActionSign();
+        }
+    }
+};
+
+TEST_F(DetailPaintTest, EachKindPaintsAtItsCoordinates)
+{
+    OpenNew(1);
+    const int top = PageTop();
+    // Text box 128 (kind 100): white inside, the dotted underline every
+    // third pixel at bottom - 5.
+    const DetailField& name = F(128);
+    const int bottom = name.Bottom + top;
+    EXPECT_EQ(Pixel(name.Right - 4, name.Top + top + 2), RGB(255, 255, 255));
+    const qint32 underline = PaletteColour(Settings().DetailUnderlineColorIndex);
+    EXPECT_EQ(Pixel(name.Left, bottom - 5), underline);
+    EXPECT_EQ(Pixel(name.Left + 3, bottom - 5), underline);
+    EXPECT_NE(Pixel(name.Left + 1, bottom - 5), underline);
+    // Label 127: filled in the label colour.
+    const DetailField& label = F(127);
+    EXPECT_EQ(Pixel(label.Left + 2, label.Top + top + 5), PaletteColour(Settings().DetailLabelColorIndex));
+    // Outside every box the background stays.
+    EXPECT_EQ(Pixel(5, name.Top + top + 8), Back());
+    // The short line 143 is a page mark, never drawn.
+    EXPECT_EQ(Pixel(200, F(143).Top + top), Back());
+    // A coded field (132, kind 1): the triangle's widest row at Left.
+    const DetailField& currency = F(132);
+    const int arrowY = currency.Top + top + Fonts().FieldTextOffset + 2;
+    EXPECT_EQ(Pixel(currency.Left, arrowY), TextColour());
+    EXPECT_EQ(Pixel(currency.Left + 4, arrowY), TextColour());
+    EXPECT_EQ(Pixel(currency.Left + 2, arrowY + 4), TextColour());
+    EXPECT_NE(Pixel(currency.Left, arrowY + 4), TextColour());
+}
+
+TEST_F(DetailPaintTest, CheckBoxesSeparatorsAndThePasswordMask)
+{
+    OpenNew(9);
+    const int top = PageTop();
+    // 194 and 196 start ticked (Code 1): frame and the tick's first point.
+    for (int i : {194, 196}) {
+        const DetailField& box = F(i);
+        if (box.Visible == 0) {
+            continue;
+        }
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Pixel(box.Left, box.Top + top), TextColour());
+        EXPECT_EQ(Pixel(box.Left + 3, box.Top + top + 3), TextColour());
+    }
+    F(196).Code = 0;
+    EraseDetailField(196, false);
+    PaintDetailField(196);
+    EXPECT_NE(Pixel(F(196).Left + 3, F(196).Top + top + 3), TextColour());
+
+    // A separator across the canvas in the text colour.
+    AddSeparatorLine(179, 9);
+    F(179).Visible = -1;
+    Page(0).VisibleBottom = 400;
+    PaintDetailField(179);
+    EXPECT_EQ(Pixel(150, F(179).Top + top), TextColour());
+
+    // The login password shows one "*" per character, or the text itself.
+    SetScreen(1);
+    SetDetailFieldRange();
+    AddFieldAt(100, 169, 10, 5, 200, 30, QStringLiteral("iiiiii"), 0);
+    Page(0).VisibleBottom = 400;
+    Settings().MaskLoginPassword = true;
+    PaintDetailField(169);
+    const QImage masked = Canvas().grab().toImage().copy(10, top + 5, 190, 25);
+    Settings().MaskLoginPassword = false;
+    EraseDetailField(169, false);
+    PaintDetailField(169);
+    const QImage plain = Canvas().grab().toImage().copy(10, top + 5, 190, 25);
+    EXPECT_NE(masked, plain);
+}
+
+TEST_F(DetailPaintTest, FieldsBelowTheVisibleBottomAreLeftOutWhole)
+{
+    OpenNew(2);
+    const int top = PageTop();
+    EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+    // 228 ends one pixel below the limit: not clipped, not drawn at all.
+    Page(0).VisibleBottom = qint16(F(228).Bottom - 1);
+    PaintDetailFields(0, 226, 228);
+    EXPECT_EQ(Pixel(F(228).Right - 4, F(228).Top + top + 2), Back());
+    EXPECT_EQ(Pixel(F(226).Right - 4, F(226).Top + top + 2), RGB(255, 255, 255));
+    Page(0).VisibleBottom = F(228).Bottom;
+    PaintDetailFields(0, 228, 228);
+    EXPECT_EQ(Pixel(F(228).Right - 4, F(228).Top + top + 2), RGB(255, 255, 255));
+}
+
+TEST_F(DetailPaintTest, AShortLineEndsTheScreenfulUnlessItIsAtTheTop)
+{
+    OpenNew(2);
+    const int top = PageTop();
+    EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+    // 231 stands between 230 and the area 233: the area is not painted and
+    // the page's visible bottom becomes the line's top.
+    Page(0).VisibleBottom = 400;
+    F(233).Visible = -1;
+    PaintDetailFields(0, 225, 233);
+    EXPECT_EQ(Page(0).VisibleBottom, F(231).Top);
+    EXPECT_EQ(Pixel(F(228).Right - 4, F(228).Top + top + 2), RGB(255, 255, 255));
+
+    // A line 11 pixels from the page top is no break.
+    F(231).Top = F(231).Bottom = qint16(11 - top);
+    Page(0).VisibleBottom = 400;
+    PaintDetailFields(0, 231, 231);
+    EXPECT_EQ(Page(0).VisibleBottom, 400);
+}
+
+TEST_F(DetailPaintTest, TwoOrThreeBottomButtons)
+{
+    Fonts().DetailButtonWidth = 60;
+    const int width = 60;
+    struct ButtonCase {
+        qint32 accountType;
+        int buttons;
+        int okLeft;
+    };
+    // (350 - 3 x 65 + 5) / 2 = 80; (350 - 2 x 65 + 5) / 2 = 112.5, to even 112.
+    for (const ButtonCase& c : {ButtonCase{2, 3, 80}, ButtonCase{3, 2, 112}}) {
+        SCOPED_TRACE(c.buttons);
+        OpenNew(1);
+        F(134).Code = c.accountType;
+        DetailState().ThirdButtonShown = false;
+        Paint();
+        const DetailEditorState& s = DetailState();
+        ASSERT_EQ(Canvas().MyWidth(), 350);
+        EXPECT_EQ(s.OkButtonLeft, c.okLeft);
+        EXPECT_EQ(s.CancelButtonLeft, s.OkButtonLeft + width + 5);
+        EXPECT_EQ(s.DetailButtonsTop, Canvas().MyHeight() - LayoutMetrics().DetailLineHeight - 14);
+        EXPECT_EQ(s.ThirdButtonShown, c.buttons == 3);
+        const int y = s.DetailButtonsTop + LayoutMetrics().DetailLineHeight / 2;
+        EXPECT_NE(Pixel(s.OkButtonLeft + 2, y), Back());
+        EXPECT_NE(Pixel(s.CancelButtonLeft + 2, y), Back());
+        EXPECT_EQ(Pixel(s.ThirdButtonLeft + 2, y) != Back(), c.buttons == 3);
+    }
+}
+
+TEST_F(DetailPaintTest, TheTiledBackgroundStaysInsideTheFrame)
+{
+    QImage tile(16, 16, QImage::Format_RGB32);
+    tile.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(tile.save(QDir(DataStore().ProgramFolder).filePath(QStringLiteral("RedTile.png"))));
+    Settings().DetailBackgroundImage = QStringLiteral("RedTile.png");
+    LoadDetailWindowBackground();
+    Settings().DetailBackgroundMode = 2;
+    SetScreen(2);
+    DrawDetailFrame(QStringLiteral("Title"));
+    const int w = Canvas().MyWidth();
+    const int h = Canvas().MyHeight();
+    const int titleBottom = FoundationUi().EditRowHeight;
+    const qint32 red = RGB(255, 0, 0);
+    EXPECT_EQ(Pixel(1, titleBottom + 1), red);
+    EXPECT_NE(Pixel(1, titleBottom), red);
+    EXPECT_NE(Pixel(0, titleBottom + 1), red);
+    EXPECT_EQ(Pixel(w - 3, h - 3), red);
+    EXPECT_NE(Pixel(w - 2, h - 3), red);
+    EXPECT_NE(Pixel(w - 3, h - 2), red);
+
+    // A missing picture changes nothing.
+    Settings().DetailBackgroundImage = QStringLiteral("Missing");
+    LoadDetailWindowBackground();
+    EXPECT_EQ(DetailState().IMGDetailWin.pixel(0, 0), QColor(255, 0, 0).rgb());
+    // Names outside the program folder are refused.
+    for (const char* name : {"../RedTile.png", "sub/RedTile.png", "..", ""}) {
+        QImage image;
+        EXPECT_FALSE(LoadPictureFile(image, QString::fromLatin1(name))) << name;
+    }
+}
+
+TEST_F(DetailPaintTest, TileImageCutsTheFirstRowAndColumnByTheMargins)
+{
+    QImage tile(10, 10, QImage::Format_RGB32);
+    tile.fill(QColor(0, 200, 0));
+    SetDetailBackBrush();
+    Canvas().DrawRectangle(0, 0, Canvas().MyWidth(), Canvas().MyHeight());
+    TileImage(Canvas(), 35, 35, tile, 3, 4, 25, 22);
+    const qint32 green = RGB(0, 200, 0);
+    EXPECT_EQ(Pixel(3, 4), green);
+    EXPECT_EQ(Pixel(24, 21), green);
+    EXPECT_NE(Pixel(2, 4), green);
+    EXPECT_NE(Pixel(3, 3), green);
+    EXPECT_NE(Pixel(25, 10), green);
+    EXPECT_NE(Pixel(10, 22), green);
+}
+
+TEST_F(DetailPaintTest, WindowSizeTitleAndSign)
+{
+    SetScreen(3);
+    DetailState().RememberedScreenType = -1;
+    SetDetailWindowSize();
+    EXPECT_EQ(DetailState().DetailRowCount, 10);
+    EXPECT_EQ(Canvas().MyHeight(),
+              270 + FoundationUi().EditRowHeight + LayoutMetrics().DetailLineHeight + 20);
+    // The same screen type again: not sized again.
+    Canvas().resize(100, 100);
+    SetDetailWindowSize();
+    EXPECT_EQ(Canvas().MyWidth(), 100);
+    SetScreen(1);
+    SetDetailWindowSize();
+    EXPECT_EQ(Canvas().MyHeight(), 9 * 27 + FoundationUi().EditRowHeight + LayoutMetrics().DetailLineHeight + 4);
+    EXPECT_EQ(Canvas().MyWidth(), std::min(350, Window().centralWidget()->width()));
+
+    // Tall rows give fewer Actions rows.
+    SetRows(41, 40);
+    SetScreen(3);
+    SetDetailWindowSize();
+    EXPECT_EQ(DetailState().DetailRowCount, 8);
+
+    // The sign: happy for an amount of exactly 0, sad below.
+    SetRows(27, 24);
+    F(17).Text = QStringLiteral("0");
+    DrawActionSign();
+    const int y = int(std::lround((FoundationUi().EditRowHeight - 8) / 2.0 - 0.001));
+    const QColor happy = QColor::fromRgb(DetailState().ActionSignHappy.pixel(4, 4));
+    EXPECT_EQ(Pixel(2 + 4, y + 4), RGB(happy.red(), happy.green(), happy.blue()));
+    F(17).Text = QStringLiteral("-1");
+    DrawActionSign();
+    const QColor sad = QColor::fromRgb(DetailState().ActionSignSad.pixel(4, 4));
+    EXPECT_EQ(Pixel(2 + 4, y + 4), RGB(sad.red(), sad.green(), sad.blue()));
+}
+
+TEST_F(DetailPaintTest, PicturesOfWholeWindows)
+{
+    struct Shot {
+        const char* name;
+        qint32 screen;
+        quint8 kind;
+        bool rtl;
+    };
+    for (const Shot& shot : {Shot{"detail_accounts_ltr.png", 1, 1, false}, Shot{"detail_accounts_rtl.png", 1, 1, true},
+                             Shot{"detail_action_ltr.png", 3, 1, false}, Shot{"detail_action_rtl.png", 3, 1, true},
+                             Shot{"detail_transfer_ltr.png", 3, 2, false},
+                             Shot{"detail_transfer_rtl.png", 3, 2, true}}) {
+        SetRightToLeft(shot.rtl);
+        // A right-to-left language whose texts the canvas orders itself.
+        Language().EffectiveReverseTextMode = shot.rtl ? 1 : 2;
+        Window().DetailLayoutBuilt.fill(0);
+        OpenNew(shot.screen, shot.kind);
+        const QString path = SaveCanvasPicture(QString::fromLatin1(shot.name));
+        QImage saved(path);
+        ASSERT_FALSE(saved.isNull()) << shot.name;
+        EXPECT_EQ(saved.width(), Canvas().width());
+    }
+}
+
+}  // namespace
