@@ -13,6 +13,7 @@
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/scrambling.h"
+#include "foundation/secret_texts.h"
 #include "foundation/text_measure.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -109,9 +110,11 @@ void FieldsToAccount()
     a.CreditCardTypeID =
         quint8((s.CardKindFlag & 1) * 128 + (Fld(156).Code & 7) * 16 + (Fld(158).Code & 15));
     a.InternetAccessID = Fld(163).Code;
-    a.InternetCode = EncodeStoredText(Fld(165).Text);
-    a.InternetUserName = EncodeStoredText(Fld(167).Text);
-    a.InternetPassword = EncodeStoredText(Fld(169).Text);
+    // The login values are secrets: encrypted under the user's own key
+    // (older scrambled values are read and rewritten so on their next save).
+    a.InternetCode = EncodeSecretText(Fld(165).Text);
+    a.InternetUserName = EncodeSecretText(Fld(167).Text);
+    a.InternetPassword = EncodeSecretText(Fld(169).Text);
     a.InternetAutoSyncFreq = SafeCInt(Fld(171).Text);
 }
 
@@ -545,7 +548,7 @@ QString BuildCardChargeText()
     // The CVV is never stored: its place stays, empty.
     const QStringList values{FreeValue(Fld(25).Text),
                              FreeValue(Fld(27).Text),
-                             EncodeStoredText(Fld(29).Text),
+                             EncodeSecretText(Fld(29).Text),
                              Fld(31).Text,
                              Fld(32).Text,
                              QString::number(Fld(33).Code),

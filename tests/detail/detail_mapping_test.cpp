@@ -11,14 +11,20 @@
 #include "datastore/table_access.h"
 #include "datastore/table_schemas.h"
 #include "foundation/dates.h"
+#include "foundation/numbers.h"
+#include "language/language_tables.h"
+#include "shell/frm_main.h"
 #include "foundation/scrambling.h"
+#include "foundation/secret_texts.h"
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
+#include "money/account_tables.h"
 #include "money/linked_amounts.h"
 #include "shell/shell_seams.h"
 #include "table_test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +140,12 @@ TEST_F(DetailMappingTest, AccountsOpenAndSaveBackThroughItsTable)
     EXPECT_EQ(back.CreditCardTypeID, 201);
     EXPECT_EQ(back.InternetAccessID, 31);
     EXPECT_EQ(back.InternetAutoSyncFreq, 90);
+    // Old scrambled values were read; they are written back encrypted under
+    // the user's key, the account number in its scrambled form.
+    for (const QString* stored : {&back.InternetCode, &back.InternetUserName, &back.InternetPassword}) {
+        EXPECT_TRUE(IsSecretText(*stored));
+    }
+    EXPECT_FALSE(IsSecretText(back.Num));
     EXPECT_EQ(DecodeStoredText(back.InternetCode), QStringLiteral("bank-code"));
     EXPECT_EQ(DecodeStoredText(back.InternetUserName), QStringLiteral("user-x"));
     EXPECT_EQ(DecodeStoredText(back.InternetPassword), QStringLiteral("s3cret!"));
@@ -155,6 +167,37 @@ TEST_F(DetailMappingTest, AccountsOpenAndSaveBackThroughItsTable)
         }
         EXPECT_FALSE(bytes.contains(utf16)) << secret;
     }
+}
+
+TEST_F(DetailMappingTest, SecretsOpenOnlyUnderTheUsersOwnKey)
+{
+    const QString stored = EncodeSecretText(QStringLiteral("pin 1234"));
+    ASSERT_TRUE(IsSecretText(stored));
+    EXPECT_FALSE(stored.contains(QStringLiteral("1234")));
+    EXPECT_FALSE(stored.contains(QLatin1Char(',')));
+    EXPECT_EQ(DecodeStoredText(stored), QStringLiteral("pin 1234"));
+    // Two encryptions of one value differ (a fresh nonce each time).
+    EXPECT_NE(EncodeSecretText(QStringLiteral("pin 1234")), stored);
+
+    // The key lives in the user's configuration, not in the data folder,
+    // and only its owner may read it.
+    QFileInfo key(SecretKeyFile());
+    ASSERT_TRUE(key.exists());
+    EXPECT_TRUE(key.absoluteFilePath().startsWith(ConfigHome()));
+    EXPECT_FALSE(key.absoluteFilePath().startsWith(DataStore().DataFolder));
+    EXPECT_EQ(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                   QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // A changed character or another key opens nothing.
+    QString tampered = stored;
+    const int last = tampered.size() - 3;
+    tampered[last] = tampered[last] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_TRUE(DecodeStoredText(tampered).isEmpty());
+    ASSERT_TRUE(QFile::remove(SecretKeyFile()));
+    EXPECT_TRUE(DecodeStoredText(stored).isEmpty());
+    // Values of the older form still read.
+    EXPECT_EQ(DecodeStoredText(EncodeStoredText(QStringLiteral("old"))), QStringLiteral("old"));
 }
 
 TEST_F(DetailMappingTest, CardTypeByteKeepsEachPartToItsBits)
@@ -561,6 +604,94 @@ TEST_F(DetailMappingTest, PaymentStatusAfterDateAndAmountEdits)
     F(194).Code = 1;
     DetailFieldsToRecord();
     EXPECT_EQ(b.BalanceInfo, 3 * 16 + 2);
+}
+
+TEST_F(DetailMappingTest, BalancesOpenWithTheBalanceAtTheDate)
+{
+    SetScreen(6);
+    Window().PopupList(2).addItem(QStringLiteral("Bank"), 21);
+    B().Account = AccountRecord{};
+    B().Account.AccountID = 21;
+    B().Account.CurrencyID = 2;
+    Settings().SecondAmountCurrencyID = -1;
+    const double day = DateSerial(2026, 3, 10);
+    {
+        const db::Handle h = OpenBalancesDatabase(21, 3);
+        ASSERT_NE(h, 0);
+        // A deleted record of the day, then a stored balance of the next day.
+        for (const BalanceRecord& r : {BalanceRecord{day, 999, 16}, BalanceRecord{day + 1, 500, 16 + 2}}) {
+            ASSERT_TRUE(db::AddNew(h));
+            ASSERT_TRUE(WriteRecordFrom(h, r));
+            ASSERT_TRUE(db::UpdateRecord(h));
+            if (r.Balance == 999) {
+                ASSERT_TRUE(db::SetRecordAttributes(h, 0x80));
+            }
+        }
+        db::CloseDatabase(h);
+    }
+    // The day of the deleted record: no record found, status 0.
+    ListPage().BalanceDate = day;
+    RecordToDetailFields();
+    EXPECT_EQ(F(180).Code, 21);
+    EXPECT_EQ(F(180).Text, QStringLiteral("Bank"));
+    EXPECT_EQ(F(188).Text, GetResourceText(192, 0));
+    EXPECT_EQ(F(194).Code, 0);
+    EXPECT_EQ(F(184).Code, 0);
+    // No second currency chosen: its amount is unknown.
+    EXPECT_EQ(F(186).Text, QStringLiteral("?"));
+
+    // The next day: the stored balance with its status and box.
+    ListPage().BalanceDate = day + 1;
+    RecordToDetailFields();
+    EXPECT_EQ(F(184).Text, FormatAmount(500));
+    EXPECT_EQ(F(188).Text, GetResourceText(192, 1));
+    EXPECT_EQ(F(194).Code, 1);
+    EXPECT_DOUBLE_EQ(B().Balance.Balance, 500);
+}
+
+TEST_F(DetailMappingTest, PaymentsOpenWithStatusTextsAndUnknownAmounts)
+{
+    SetScreen(9);
+    DetailState().DetailCursor = 0;
+    ListPage().PaymentsAccount = 21;
+    PaymentRecord& p = B().Payment;
+    p = PaymentRecord{};
+    p.PaymentTime = DateSerial(2026, 4, 2);
+    p.PaymentAmount = -30;
+    p.Description = QStringLiteral("gas");
+    p.Reference = QStringLiteral("r-1");
+    // Status 1 (entered by the user) uses its own amount; bit 1 ticks 194,
+    // bit 0 set clears 196.
+    p.PaymentInfo = 16 + 2 + 1;
+    RecordToDetailFields();
+    EXPECT_EQ(F(182).Text, FormatDate(p.PaymentTime));
+    EXPECT_EQ(F(184).Text, FormatAmount(-30));
+    EXPECT_EQ(F(188).Text, GetResourceText(192, 1));
+    EXPECT_EQ(F(190).Text, QStringLiteral("gas"));
+    EXPECT_EQ(F(192).Text, QStringLiteral("r-1"));
+    EXPECT_EQ(F(194).Code, 1);
+    EXPECT_EQ(F(196).Code, 0);
+
+    // A scheduled payment in a currency that cannot be converted.
+    p.PaymentInfo = 0;
+    p.CurrencyID = 77;
+    p.OrigAmount = 10;
+    RecordToDetailFields();
+    EXPECT_EQ(F(188).Text, GetResourceText(192, 100));
+    EXPECT_EQ(F(184).Text, QStringLiteral("?"));
+    EXPECT_EQ(F(196).Code, 1);
+
+    // A balance row: stored (the row's record ID) with status 0.
+    DetailState().DetailCursor = 1;
+    B().Balance = BalanceRecord{DateSerial(2026, 4, 1), 80, 0};
+    ListPage().RowRecordIds = {0, 5};
+    ListPage().SelectedRow = 1;
+    RecordToDetailFields();
+    EXPECT_EQ(F(188).Text, GetResourceText(192, 101));
+    EXPECT_EQ(F(184).Text, QStringLiteral("?"));
+    DetailServices().SelectedAmountKnown = [] { return true; };
+    RecordToDetailFields();
+    EXPECT_EQ(F(184).Text, FormatAmount(80));
 }
 
 TEST_F(DetailMappingTest, NewRecordKeysByScreenType)
