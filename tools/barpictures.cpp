@@ -234,6 +234,21 @@ void MenuArrow(QPainter& p, bool right)
     p.drawPolygon(arrow);
 }
 
+// A soft background of the detail window or the soft keyboard: the ground
+// colour with faint diagonal bands, so a tiled picture shows its seams.
+QImage Background(int width, int height, const QColor& ground)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(ground);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ground.lighter(112), 6));
+    for (int x = -height; x < width; x += 24) {
+        p.drawLine(x, height, x + height, 0);
+    }
+    return image;
+}
+
 bool Save(const QDir& folder, const QString& name, const QImage& image, const char* format)
 {
     const QString path = folder.filePath(name);
@@ -271,6 +286,8 @@ int main(int argc, char** argv)
         ok &= Save(folder, QStringLiteral("FB%1_32x32.bmp").arg(n), Draw(32, Qt::white, shortcut[n]), "BMP");
         ok &= Save(folder, QStringLiteral("PCFB%1_32x32.jpg").arg(n), Draw(32, Qt::white, view[n]), "JPG");
     }
+    ok &= Save(folder, QStringLiteral("LightBlue_320x320.jpg"), Background(320, 320, QColor(190, 215, 245)), "JPG");
+    ok &= Save(folder, QStringLiteral("Blue6_256x128.jpg"), Background(256, 128, QColor(70, 110, 190)), "JPG");
     ok &= Save(folder, QStringLiteral("ArrowRight.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, true); }),
                "PNG");
     ok &= Save(folder, QStringLiteral("ArrowLeft.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, false); }),

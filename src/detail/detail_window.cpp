@@ -84,6 +84,9 @@ void DrawDetailFrame(const QString& title)
     DrawTitleBox(c, PaletteColour(Settings().DetailFrameColorIndex), Settings().DetailBackColor, title,
                  FoundationUi().RightToLeftLayout ? 1 : 0, w, h, Shell().CurrentScreenType == 3 ? 5 : 0, true);
     if (Settings().DetailBackgroundMode == 2) {
+        if (DetailState().IMGDetailWin.isNull()) {
+            LoadDetailWindowBackground();
+        }
         TileImage(c, w, h, DetailState().IMGDetailWin, 1, FoundationUi().EditRowHeight + 1, w - 2, h - 2);
     }
 }

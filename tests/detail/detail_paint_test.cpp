@@ -300,6 +300,131 @@ TEST_F(DetailPaintTest, WindowSizeTitleAndSign)
     EXPECT_EQ(Pixel(2 + 4, y + 4), RGB(sad.red(), sad.green(), sad.blue()));
 }
 
+TEST_F(DetailPaintTest, ShapesBoxesButtonsAndPictures)
+{
+    SetScreen(8);
+    SetDetailFieldRange();
+    DetailPage& page = Page(0);
+    page.ScrollOffset = 0;
+    page.VisibleBottom = 300;
+    const int top = page.Top;
+    EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+    struct KindCase {
+        const char* name;
+        int kind;
+        int valueType;
+        Box box;                          // in page coordinates
+        std::vector<std::pair<int, int>> inked;  // canvas offsets from (Left, top) in the text colour
+        std::vector<std::pair<int, int>> clear;  // offsets left in the background
+    };
+    const KindCase cases[] = {
+        // A box shape: all four edges.
+        {"shape 1", 54, 1, {20, 10, 60, 30}, {{0, 0}, {40, 0}, {0, 20}, {40, 20}}, {{20, 10}}},
+        // Corner lines: top edge and sides (lines stop short of their last
+        // point), no bottom edge.
+        {"shape 2", 54, 2, {20, 10, 60, 30}, {{0, 0}, {20, 0}, {0, 19}, {40, 19}}, {{20, 20}}},
+        // Bottom edge and sides, no top edge.
+        {"shape 3", 54, 3, {20, 10, 60, 30}, {{0, 20}, {20, 20}, {0, 0}}, {{20, 0}}},
+        // Another shape draws nothing.
+        {"shape 0", 54, 0, {20, 10, 60, 30}, {}, {{0, 0}, {40, 20}}},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+        AddFieldAt(c.kind, 236, c.box.left, c.box.top, c.box.right, c.box.bottom, QString(), 0);
+        F(236).ValueType = c.valueType;
+        PaintDetailField(236);
+        for (const auto& [dx, dy] : c.inked) {
+            EXPECT_EQ(Pixel(c.box.left + dx, c.box.top + top + dy), TextColour()) << dx << "," << dy;
+        }
+        for (const auto& [dx, dy] : c.clear) {
+            EXPECT_EQ(Pixel(c.box.left + dx, c.box.top + top + dy), Back()) << dx << "," << dy;
+        }
+    }
+
+    // Kind 57: a white box.
+    AddFieldAt(57, 236, 20, 10, 60, 30, QString(), 0);
+    PaintDetailField(236);
+    EXPECT_EQ(Pixel(40, top + 20), RGB(255, 255, 255));
+
+    // A kind-51 button carries a tick: its vertical stroke at Left + 4.
+    EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+    AddFieldAt(51, 236, 100, 40, 160, 64, QString(), 0);
+    PaintDetailField(236);
+    EXPECT_EQ(Pixel(104, top + 40 + 5), TextColour());
+    EXPECT_EQ(Pixel(102, top + 40 + 4), TextColour());
+
+    // The picture buttons of a person: yellow triangles pointing left (241)
+    // and right (240), 10 pixels high, centred.
+    for (int index : {240, 241}) {
+        SCOPED_TRACE(index);
+        EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+        AddFieldAt(50, index, 100, 40, 130, 70, QString(), 0);
+        PaintDetailField(index);
+        // cx = round((100 + 130 - 10) / 2) = 110; cy from the canvas box.
+        const int cx = 110;
+        const int cy = int(std::lround((2 * top + 110 - 10) / 2.0));
+        // The flat side holds its whole height, the point only the middle row.
+        const int flat = index == 240 ? cx : cx + 10;
+        const int point = index == 240 ? cx + 9 : cx + 1;
+        EXPECT_EQ(Pixel(flat, cy + 1), RGB(255, 255, 0));
+        EXPECT_EQ(Pixel(flat, cy + 9), RGB(255, 255, 0));
+        EXPECT_EQ(Pixel(point, cy + 5), RGB(255, 255, 0));
+        EXPECT_NE(Pixel(point, cy + 1), RGB(255, 255, 0));
+    }
+
+    // The person's picture from the program folder, 19 x 19; a missing one,
+    // or a number that is not all digits, draws nothing and tells nothing.
+    QImage picture(19, 19, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    ASSERT_TRUE(picture.save(QDir(DataStore().ProgramFolder).filePath(QStringLiteral("pr3.gif")), "PNG"));
+    EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+    AddFieldAt(151, 239, 200, 40, 203, 66, QStringLiteral("3"), 0);
+    PaintDetailField(239);
+    EXPECT_EQ(Pixel(200, top + 40), RGB(0, 128, 0));
+    EXPECT_EQ(Pixel(218, top + 58), RGB(0, 128, 0));
+    EXPECT_NE(Pixel(219, top + 40), RGB(0, 128, 0));
+    const int shown = messages_.Texts().size();
+    for (const char* text : {"4", "../3", "3/"}) {
+        EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+        F(239).Text = QString::fromLatin1(text);
+        PaintDetailField(239);
+        EXPECT_EQ(Pixel(200, top + 40), Back()) << text;
+    }
+    EXPECT_EQ(messages_.Texts().size(), shown);
+}
+
+TEST_F(DetailPaintTest, ChildPageScrollBarOnlyWhenTheLinesDoNotFit)
+{
+    DetailPage& child = Page(1);
+    child.Top = 100;
+    child.Bottom = 199;
+    child.Left = 4;
+    child.Right = 346;
+    child.ScrollOffset = 54;  // two rows of 27
+    child.ContentRows = 5;
+    DetailState().DetailFocus[1] = 1;
+    EraseDetailRect(0, 0, Canvas().MyWidth(), Canvas().MyHeight());
+    child.NeedsScroll = 0;
+    DrawChildPageScrollBar();
+    const int x = 346 - 4 - 5;
+    EXPECT_EQ(Pixel(x + 3, 150), Back());
+    child.NeedsScroll = -1;
+    DrawChildPageScrollBar();
+    // Track at x + 2 .. x + 4, thumb = round(54 / 27 / 4 x 85) = round(42.5) = 42.
+    EXPECT_EQ(Pixel(x + 3, 120), PaletteColour(10));
+    EXPECT_EQ(Pixel(x + 3, 100 + 42 + 5 + 2), PaletteColour(11));
+    EXPECT_EQ(Pixel(x + 3, 100 + 1), RGB(0, 0, 0));
+    DetailState().DetailFocus[1] = 0;
+}
+
+TEST_F(DetailPaintTest, TheShippedBackgroundsLoadFromTheProgramFolder)
+{
+    LoadPictures();
+    EXPECT_EQ(DetailState().IMGDetailWin.size(), QSize(320, 320));
+    EXPECT_EQ(DetailState().ImgKeyboardBack.size(), QSize(256, 128));
+}
+
 TEST_F(DetailPaintTest, PicturesOfWholeWindows)
 {
     struct Shot {
