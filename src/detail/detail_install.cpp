@@ -1,5 +1,6 @@
 #include "detail/detail_install.h"
 
+#include "detail/detail_paint.h"
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
 
@@ -39,6 +40,7 @@ void ResetAndInstall()
         }
     };
     ShellServices().GetDetailWindowTitle = [] { return GetDetailWindowTitle(); };
+    ShellServices().PaintDetailHelp = [] { PaintDetailHelp(); };
 }
 
 }  // namespace

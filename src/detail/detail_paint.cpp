@@ -18,6 +18,7 @@
 #include "lookups/lookups_state.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/help_panels.h"
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -154,7 +155,60 @@ void PaintOne(int index, int top, int bottom, qint32 labelColour, qint32 labelTe
     }
 }
 
+QString ReversedText(const QString& text)
+{
+    QString reversed;
+    for (auto it = text.crbegin(); it != text.crend(); ++it) {
+        reversed.append(*it);
+    }
+    return reversed;
+}
+
+// The help of one entry in the help panel: a label's text underlined, then
+// its tip; a child area hands over to its own lines.
+void WriteFieldHelp(int index, int top, int bottom)
+{
+    DetailField& f = Fld(index);
+    if (f.Kind == 150 && f.Code != 0) {
+        QString label = f.Text;
+        if (DetailRightToLeft() && Language().EffectiveReverseTextMode != 1) {
+            label = ReversedText(label);
+        }
+        DrawHelpText(label, true);
+        const QString tip = f.Code == 60 || f.Code == 61 ? DetailServices().BankSiteHelpText(f.Code)
+                                                         : GetResourceText(70, f.Code);
+        DrawHelpText(tip, false);
+        AdvanceTextLine(-1);
+        return;
+    }
+    if (f.Kind != 200) {
+        return;
+    }
+    DetailEditorState& st = DetailState();
+    DetailPage* page = DetailPageAt(f.ValueType, "PaintDetailFields");
+    if (!page) {
+        return;
+    }
+    const qint16 previous = st.DetailFocus[1];
+    page->Top = qint16(top);
+    page->Bottom = qint16(bottom);
+    page->Left = f.Left;
+    page->Right = f.Right;
+    st.DetailFocus[1] = qint16(f.ValueType);
+    PaintDetailFields(1, page->FirstField, page->LastField);
+    st.DetailFocus[1] = previous;
+}
+
 }  // namespace
+
+void PaintDetailHelp()
+{
+    DetailEditorState& s = DetailState();
+    const qint16 previous = s.DetailFocus[1];
+    s.DetailFocus[1] = 0;
+    PaintDetailFields(1, Page(0).FirstField, Page(0).LastField);
+    s.DetailFocus[1] = previous;
+}
 
 OVCanvas& DetailCanvas()
 {
@@ -201,6 +255,8 @@ void PaintDetailFields(quint8 mode, int first, int last)
         }
         if (mode == 0) {
             PaintOne(i, top, bottom, labelColour, labelTextColour, textColour);
+        } else {
+            WriteFieldHelp(i, top, bottom);
         }
     }
 }
@@ -424,14 +480,7 @@ bool CaptionReversalNeeded()
 
 QString Caption(const QString& text)
 {
-    if (!CaptionReversalNeeded()) {
-        return text;
-    }
-    QString reversed;
-    for (auto it = text.crbegin(); it != text.crend(); ++it) {
-        reversed.append(*it);
-    }
-    return reversed;
+    return CaptionReversalNeeded() ? ReversedText(text) : text;
 }
 
 }  // namespace

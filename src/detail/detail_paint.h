@@ -12,6 +12,8 @@ OVCanvas& DetailCanvas();
 
 void PaintDetailFields(quint8 mode, int first, int last);
 void PaintDetailField(int index);
+// The first page's labels and their tips written into the help panel.
+void PaintDetailHelp();
 void EraseDetailField(int index, bool withLabel);
 void RefreshDetailField(int index);
 void EraseDetailRect(int left, int top, int right, int bottom);

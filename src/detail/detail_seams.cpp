@@ -1,6 +1,7 @@
 #include "detail/detail_seams.h"
 
 #include "datastore/datastore_state.h"
+#include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -47,6 +48,7 @@ void ResetDetailSeams()
     s.RateCurrencyIDs = [] { return std::array<qint32, 2>{0, 0}; };
     s.FavoritesKind = [] { return quint8(0); };
     s.FirstChargingCardAccount = [] { return qint32(0); };
+    s.BankSiteHelpText = [](qint32 code) { return GetResourceText(70, code); };
     s.GetCurrentRecordID = [](qint32& recordId) {
         const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
         switch (Shell().CurrentScreenType) {

@@ -31,6 +31,8 @@ struct DetailSeams {
     // The rate pair of the rates sub-screen and the MyFavorites kind.
     std::function<std::array<qint32, 2>()> RateCurrencyIDs;
     std::function<quint8()> FavoritesKind;
+    // The help of the bank or card site labels (tips 60 and 61).
+    std::function<QString(qint32 code)> BankSiteHelpText;
     // The first charging credit-card account (the window's lifecycle).
     std::function<qint32()> FirstChargingCardAccount;
     // The record ID of the shown screen's record buffer; false for a screen

@@ -20,6 +20,8 @@
 #include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "shell/frm_main.h"
+#include "shell/help_panels.h"
+#include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include <QDir>
@@ -416,6 +418,29 @@ TEST_F(DetailPaintTest, ChildPageScrollBarOnlyWhenTheLinesDoNotFit)
     EXPECT_EQ(Pixel(x + 3, 100 + 42 + 5 + 2), PaletteColour(11));
     EXPECT_EQ(Pixel(x + 3, 100 + 1), RGB(0, 0, 0));
     DetailState().DetailFocus[1] = 0;
+}
+
+TEST_F(DetailPaintTest, HelpModeWritesTheLabelsWithATipIntoTheHelpPanel)
+{
+    OpenNew(2);
+    ASSERT_EQ(F(225).Code, 150);
+    HelpPanel().HelpWriteY = 0;
+    ShellServices().PaintDetailHelp();
+    const int withTips = HelpPanel().HelpWriteY;
+    EXPECT_GT(withTips, 0);
+    // Three labels with tips (225, 227, 229): each writes its text, its tip
+    // and one empty line; without a tip number a label writes nothing.
+    F(227).Code = 0;
+    F(229).Code = 0;
+    HelpPanel().HelpWriteY = 0;
+    ShellServices().PaintDetailHelp();
+    const int oneTip = HelpPanel().HelpWriteY;
+    EXPECT_GT(oneTip, 0);
+    EXPECT_LT(oneTip, withTips);
+    F(225).Code = 0;
+    HelpPanel().HelpWriteY = 0;
+    ShellServices().PaintDetailHelp();
+    EXPECT_EQ(HelpPanel().HelpWriteY, 0);
 }
 
 TEST_F(DetailPaintTest, TheShippedBackgroundsLoadFromTheProgramFolder)
