@@ -5,6 +5,7 @@
 
 #include "detail/detail_fields.h"
 #include "detail/detail_layout.h"
+#include "detail/detail_mapping.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
@@ -386,6 +387,56 @@ TEST_F(DetailLayoutTest, SuffixIsShortenedUntilTheLabelFits)
     // A label too wide alone stands alone.
     const QString wide = QStringLiteral("An amount label far too wide for it");
     EXPECT_EQ(FitLabelWithSuffix(wide, QStringLiteral("EUR")), wide);
+}
+
+TEST_F(DetailLayoutTest, OptionValueStandsUnderALongLabelOrOnRequest)
+{
+    // The label is the screen's text of the row (here an Accounts text).
+    SetScreen(1);
+    const QString label = GetScreenText(0);
+    ASSERT_FALSE(label.isEmpty());
+    AddOptionValueField(100, 0, 0);
+    EXPECT_EQ(BoxOf(174).top, 5);
+    EXPECT_EQ(F(173).Text, label);
+    // Asked for two rows: the value on row 1 with no label of its own.
+    AddOptionValueField(28, 0, 2);
+    EXPECT_EQ(BoxOf(174), (Box{25, 32, 338, 57}));
+    EXPECT_EQ(F(174).Kind, 28);
+    EXPECT_EQ(F(173).Text, label);
+    // A label wider than three quarters of the canvas: under it as well.
+    SetCanvas(GetTextWidth(label), 420);
+    AddOptionValueField(100, 0, 0);
+    EXPECT_EQ(BoxOf(174).top, 32);
+}
+
+TEST_F(DetailLayoutTest, PaymentLabelCodesForAPaymentOrABalance)
+{
+    Build(9);
+    DetailState().DetailCursor = 0;
+    SetPaymentLabelCodes();
+    EXPECT_EQ(F(179).Code, 80);
+    EXPECT_EQ(F(181).Code, 82);
+    EXPECT_EQ(F(187).Code, 85);
+    for (int i : {189, 190, 195, 196}) {
+        EXPECT_EQ(F(i).Visible, -1) << i;
+    }
+    EXPECT_EQ(F(190).Active, -1);
+    EXPECT_EQ(F(196).Active, -1);
+
+    DetailState().DetailCursor = 1;
+    SetPaymentLabelCodes();
+    EXPECT_EQ(F(179).Code, 81);
+    EXPECT_EQ(F(181).Code, 83);
+    EXPECT_EQ(F(187).Code, 90);
+    for (int i : {189, 190, 195, 196}) {
+        EXPECT_EQ(F(i).Visible, 0) << i;
+        EXPECT_EQ(F(i).Active, 0) << i;
+    }
+    // The Balances screen shows a balance whatever the cursor.
+    DetailState().DetailCursor = 0;
+    SetScreen(6);
+    SetPaymentLabelCodes();
+    EXPECT_EQ(F(187).Code, 90);
 }
 
 TEST_F(DetailLayoutTest, LayoutsAreBuiltOncePerTypeUntilTheCacheIsReset)
