@@ -14,6 +14,7 @@
 #include "datastore/table_records.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
+#include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -182,6 +183,50 @@ TEST_F(DetailDefaultsTest, AccountsStartAsABankAccountOfThePresetCurrency)
     EXPECT_EQ(F(153).Code, 12);  // the test clock stands in December 2026
     EXPECT_EQ(F(154).Code, 2026);
     EXPECT_EQ(F(171).Text, QStringLiteral("60"));
+}
+
+TEST_F(DetailDefaultsTest, APaymentStartsOnTheListedAccount)
+{
+    SetScreen(9);
+    Window().PopupList(2).clear();
+    Window().PopupList(2).addItem(QStringLiteral("Wallet"), 21);
+    Window().PopupList(2).addItem(QStringLiteral("Bank"), 22);
+    ListPage().PaymentsCurrency = 4;
+    struct Case {
+        qint32 listed;
+        qint32 account;
+        const char* text;
+    };
+    for (const Case& c : {Case{22, 22, "Bank"}, Case{0, 21, "Wallet"}, Case{-1, 21, "Wallet"}}) {
+        SCOPED_TRACE(c.listed);
+        ListPage().PaymentsAccount = c.listed;
+        DWin_SetDefaltsNewRecord();
+        EXPECT_EQ(F(180).Code, c.account);
+        EXPECT_EQ(F(180).Text, QString::fromLatin1(c.text));
+    }
+    const PaymentRecord& p = Lookups().ScreenRecordBuffer.Payment;
+    EXPECT_EQ(p.PaymentInfo, 19);
+    EXPECT_EQ(p.CurrencyID, 4);
+    EXPECT_EQ(p.ActionID, 0);
+    EXPECT_EQ(F(182).Text, FormatDate(TodaySerial()));
+    EXPECT_EQ(F(188).Text, GetResourceText(192, 1));
+    EXPECT_EQ(F(194).Code, 1);
+    EXPECT_EQ(F(196).Code, 1);
+    EXPECT_TRUE(F(184).Text.isEmpty());
+}
+
+TEST_F(DetailDefaultsTest, ACardChargeStartsOnAChargingCard)
+{
+    SetScreen(3, 2);
+    Window().PopupList(2).clear();
+    AddAccount(22, 2, 0, QStringLiteral("Bank"));
+    AddAccount(23, 1, 200, QStringLiteral("Charging card"));
+    Settings().DefaultAccountID = 22;
+    DetailServices().FirstChargingCardAccount = [] { return qint32(23); };
+    DWin_SetDefaltsNewRecord();
+    EXPECT_EQ(F(3).Code, 23);
+    EXPECT_EQ(DetailState().AccountTypeByte, 1);
+    EXPECT_EQ(F(5).Code, 7);  // a credit card pays by pay type 7
 }
 
 TEST_F(DetailDefaultsTest, CategoriesPurgeOwnerlessBudgetLines)

@@ -16,6 +16,7 @@
 #include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/language_change.h"
+#include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,22 @@ TEST_F(DetailLayoutTest, AreasOfVendorsCategoriesAndPersons)
     EXPECT_EQ(F(238).Kind, 150);
     EXPECT_EQ(F(238).Code, 72);
     EXPECT_EQ(BoxOf(243), (Box{4, 164, 346, 164 + 162 + 3}));
+}
+
+TEST_F(DetailLayoutTest, FavoritesAndFinanceValuesTakeTheirSubScreen)
+{
+    ListPage().MyFavoritesSubScreen = 3;
+    Build(5);
+    EXPECT_EQ(F(219).Code, 123);
+    EXPECT_EQ(F(221).Code, 113);
+    EXPECT_EQ(F(224).Kind, 16);
+    EXPECT_EQ(BoxOf(224).top, 54 + 5);
+
+    Build(7, 2);
+    EXPECT_EQ(F(175).Code, 142);
+    EXPECT_EQ(F(177).Code, 132);
+    EXPECT_EQ(F(177).Text, GetScreenText(12));
+    EXPECT_EQ(BoxOf(178).top, 27 + 5);
 }
 
 TEST_F(DetailLayoutTest, CategoryField215FollowsTheBudgetType)

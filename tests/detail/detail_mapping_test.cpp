@@ -12,6 +12,7 @@
 #include "datastore/table_schemas.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "shell/frm_main.h"
 #include "foundation/scrambling.h"
@@ -719,6 +720,73 @@ TEST_F(DetailMappingTest, NewRecordKeysByScreenType)
     SetScreen(9);
     ClearNewRecordKeys();
     EXPECT_EQ(B().Balance.BalanceInfo, 18);
+}
+
+TEST_F(DetailMappingTest, DisplayTextsOfTheCodedKinds)
+{
+    const auto& ui = Language().UITexts;
+    struct TextCase {
+        const char* name;
+        qint32 screen;
+        int index;
+        int kind;
+        qint32 code;
+        qint32 valueType;
+        QString expected;
+    };
+    const TextCase cases[] = {
+        {"no linked currency", 3, 103, 1, 0, 0, GetResourceText(61, 7)},
+        {"category none on Categories", 4, 200, 2, -1, 0, GetResourceText(61, 7)},
+        {"category zero on Categories", 4, 200, 2, 0, 0, GetResourceText(61, 7)},
+        {"category none elsewhere", 3, 44, 2, -1, 0, QString()},
+        {"vendor none on Vendors", 2, 230, 15, 0, 0, GetResourceText(61, 7)},
+        {"vendor none elsewhere", 3, 43, 15, 0, 0, GetResourceText(61, 10)},
+        {"kind 16", 5, 224, 16, 3, 0, GetResourceText(61, 7)},
+        {"default rate source", 3, 115, 17, 0, 0, GetResourceText(61, 120)},
+        {"day none", 1, 153, 18, 0, 0, ui[25]},
+        {"day", 1, 153, 18, 7, 0, QStringLiteral("7")},
+        {"year none", 1, 154, 19, 0, 0, ui[27]},
+        {"year", 1, 154, 19, 2027, 0, QStringLiteral("2027")},
+        {"pay type", 3, 5, 6, 2, 0, ui[52 + 2]},
+        {"kind 9", 3, 112, 9, 1, 0, ui[66 + 1]},
+        {"account type", 1, 134, 11, 2, 0, ui[61 + 2]},
+        {"group", 3, 20, 23, 3, 0, ui[29 + 3]},
+        {"interest none", 3, 92, 8, 0, 0, ui[21]},
+        {"interest one", 3, 92, 8, 1, 0, ui[22]},
+        {"index none", 3, 96, 10, 0, 0, ui[23]},
+        {"section text", 1, 130, 14, 1, 201, GetResourceText(201, 1)},
+        {"country", 1, 161, 24, 4, 0, GetResourceText(49, 4)},
+        {"recurrence 7", 3, 61, 7, 7, 0, ui[43 + 5]},
+        {"recurrence 255", 3, 61, 7, 255, 0, ui[43 + 7]},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetScreen(c.screen);
+        DetailState().CardKindFlag = 0;
+        F(c.index).Kind = quint8(c.kind);
+        F(c.index).Code = c.code;
+        F(c.index).ValueType = c.valueType;
+        F(c.index).Active = -1;
+        F(c.index).Text = QStringLiteral("stale");
+        FillFieldDisplayTexts(c.index);
+        EXPECT_EQ(F(c.index).Text, c.expected);
+    }
+    // A card that charges cards itself shows type 1 as the fourth type.
+    SetScreen(1);
+    DetailState().CardKindFlag = 1;
+    F(134).Code = 1;
+    FillFieldDisplayTexts(134);
+    EXPECT_EQ(F(134).Text, ui[65]);
+    // Inactive fields and uncoded kinds keep their texts.
+    F(134).Active = 0;
+    F(134).Text = QStringLiteral("kept");
+    FillFieldDisplayTexts(134);
+    EXPECT_EQ(F(134).Text, QStringLiteral("kept"));
+    F(128).Kind = 100;
+    F(128).Active = -1;
+    F(128).Text = QStringLiteral("typed");
+    FillFieldDisplayTexts(128);
+    EXPECT_EQ(F(128).Text, QStringLiteral("typed"));
 }
 
 TEST_F(DetailMappingTest, AddingMonthsNormalisesByTheCalendar)

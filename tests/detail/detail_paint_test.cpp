@@ -19,6 +19,7 @@
 #include "foundation/widgets/canvas.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
+#include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/help_panels.h"
 #include "shell/shell_seams.h"
@@ -441,6 +442,65 @@ TEST_F(DetailPaintTest, HelpModeWritesTheLabelsWithATipIntoTheHelpPanel)
     HelpPanel().HelpWriteY = 0;
     ShellServices().PaintDetailHelp();
     EXPECT_EQ(HelpPanel().HelpWriteY, 0);
+}
+
+TEST_F(DetailPaintTest, AChildAreaBuildsItsPageInItsOwnFrame)
+{
+    std::vector<std::array<qint32, 3>> built;
+    DetailServices().BuildDetailCells = [&built](int page, qint32 recordId, int mode) {
+        built.push_back({page, recordId, mode});
+        // The page paints inside the area while it is current.
+        EXPECT_EQ(DetailState().DetailFocus[1], page);
+    };
+    Lookups().ScreenRecordBuffer.Vendor.VendorID = 31;
+    OpenNew(2);
+    // The short line above the area ends the first screenful.
+    EXPECT_TRUE(built.empty());
+    Page(0).VisibleBottom = 400;
+    PaintDetailFields(0, 233, 233);
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0], (std::array<qint32, 3>{4, 31, 0}));
+    const DetailPage& child = Page(4);
+    EXPECT_EQ(child.Top, F(233).Top + PageTop());
+    EXPECT_EQ(child.Bottom, F(233).Bottom + PageTop());
+    EXPECT_EQ(child.Left, 4);
+    EXPECT_EQ(child.Right, 346);
+    EXPECT_EQ(DetailState().DetailFocus[1], 0);
+
+    // The Balances window has no child lines.
+    built.clear();
+    SetScreen(6);
+    AddFieldAt(200, 196, 4, 10, 346, 40, QString(), 0);
+    F(196).ValueType = 4;
+    PaintDetailField(196);
+    EXPECT_TRUE(built.empty());
+}
+
+TEST_F(DetailPaintTest, CodedValuesCarryTheirTriangleOnTheReadingSide)
+{
+    SetScreen(2);
+    SetDetailFieldRange();
+    Page(0).VisibleBottom = 300;
+    const int top = PageTop();
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl);
+        SetRightToLeft(rtl);
+        EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
+        AddFieldAt(15, 230, 100, 20, 250, 45, QStringLiteral("A long vendor name that will not fit"), 0);
+        DrawCodedFieldValue(230, top + 20, top + 45, F(230).Text, RGB(0, 0, 0));
+        // The text was cut to 150 - 8 pixels; its drawn width is kept.
+        EXPECT_LE(F(230).BoxWidth, 142);
+        EXPECT_GT(F(230).BoxWidth, 100);
+        const int y = top + 20 + Fonts().FieldTextOffset + 2;
+        const int x = rtl ? 250 - 6 : 100;
+        EXPECT_EQ(Pixel(x, y), RGB(0, 0, 0));
+        EXPECT_EQ(Pixel(x + 4, y), RGB(0, 0, 0));
+        EXPECT_EQ(Pixel(x + 2, y + 4), RGB(0, 0, 0));
+        EXPECT_EQ(Pixel(x + 1, y + 4), Back());
+    }
+    // A negative index draws nothing.
+    DrawCodedFieldValue(-1, top, top + 10, QStringLiteral("x"), RGB(0, 0, 0));
+    EXPECT_EQ(RangeErrors(), 0);
 }
 
 TEST_F(DetailPaintTest, TheShippedBackgroundsLoadFromTheProgramFolder)
