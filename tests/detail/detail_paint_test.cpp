@@ -508,6 +508,14 @@ TEST_F(DetailPaintTest, TheShippedBackgroundsLoadFromTheProgramFolder)
     LoadPictures();
     EXPECT_EQ(DetailState().IMGDetailWin.size(), QSize(320, 320));
     EXPECT_EQ(DetailState().ImgKeyboardBack.size(), QSize(256, 128));
+    // The person pictures, drawn on white.
+    for (int n : {1, 12}) {
+        QImage person;
+        ASSERT_TRUE(LoadPictureFile(person, QStringLiteral("pr%1.gif").arg(n))) << n;
+        EXPECT_EQ(person.size(), QSize(19, 19));
+        EXPECT_EQ(person.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_NE(person.pixel(9, 16) & 0xFFFFFF, 0xFFFFFFu);
+    }
 }
 
 TEST_F(DetailPaintTest, PicturesOfWholeWindows)
