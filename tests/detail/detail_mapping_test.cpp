@@ -201,6 +201,101 @@ TEST_F(DetailMappingTest, SecretsOpenOnlyUnderTheUsersOwnKey)
     EXPECT_EQ(DecodeStoredText(EncodeStoredText(QStringLiteral("old"))), QStringLiteral("old"));
 }
 
+ActionRecord SampleAction();
+
+// The record of the screen through its table: written, read into the
+// buffer, into the fields, the buffer emptied but for what the mapping
+// leaves alone, back from the fields, written and read again.
+class TableRoundTripTest : public DetailMappingTest {
+protected:
+    template <typename R>
+    R RoundTrip(qint32 screen, const QString& table, const QString& schema, const R& original,
+                const std::function<void(R& buffer, const R& original)>& keep, R& buffer)
+    {
+        SetScreen(screen);
+        MakeRecordTable(table, schema, QList<R>{original});
+        db::Handle& h = Lookups().ScreenTableHandles[0];
+        db::CloseDatabase(h);
+        h = 0;
+        EXPECT_TRUE(OpenPDBFile(table, h, OpenModeReadWrite, 0));
+        EXPECT_TRUE(db::MoveFirst(h));
+        EXPECT_TRUE(ReadScreenRecord(0));
+        RecordToDetailFields();
+        buffer = R{};
+        keep(buffer, original);
+        DetailFieldsToRecord();
+        EXPECT_TRUE(db::EditRecord(h));
+        EXPECT_TRUE(WriteScreenRecord(0));
+        EXPECT_TRUE(db::UpdateRecord(h));
+        R back;
+        EXPECT_TRUE(ReadRecordInto(h, back));
+        db::CloseDatabase(h);
+        h = 0;
+        return back;
+    }
+};
+
+TEST_F(TableRoundTripTest, VendorsPersonsFavoritesAndActions)
+{
+    const VendorRecord vendor{4, QStringLiteral("Grocer"), 2, true, QStringLiteral("corner"), 8, 9};
+    const VendorRecord v = RoundTrip<VendorRecord>(
+        2, QStringLiteral("UserVendors"), UserVendorsSchema, vendor,
+        [](VendorRecord& b, const VendorRecord& o) {
+            b.VendorID = o.VendorID;
+            b.IsOpen = o.IsOpen;
+            b.Sync = o.Sync;
+            b.GID = o.GID;
+        },
+        B().Vendor);
+    EXPECT_EQ(ToStoreRecord(v), ToStoreRecord(vendor));
+
+    PersonRecord person;
+    person.PersonID = 3;
+    person.PersonName = QStringLiteral("Dana");
+    person.PersonIcon = 7;
+    person.Remark = QStringLiteral("daughter");
+    person.TotalAmount = 12;
+    const PersonRecord p = RoundTrip<PersonRecord>(
+        8, QStringLiteral("Persons"), PersonsSchema, person,
+        [](PersonRecord& b, const PersonRecord& o) {
+            b.PersonID = o.PersonID;
+            b.TotalAmount = o.TotalAmount;
+        },
+        B().Person);
+    EXPECT_EQ(ToStoreRecord(p), ToStoreRecord(person));
+
+    CurrencyRecord currency{1001, 2, QStringLiteral("Gold"), QStringLiteral("grams"), 0, 0};
+    DetailServices().FavoritesKind = [] { return quint8(2); };
+    const CurrencyRecord c = RoundTrip<CurrencyRecord>(
+        5, QStringLiteral("Currencies"), CurrenciesSchema, currency,
+        [](CurrencyRecord& b, const CurrencyRecord& o) { b.CurrencyID = o.CurrencyID; }, B().Currency);
+    EXPECT_EQ(ToStoreRecord(c), ToStoreRecord(currency));
+
+    // An action: everything but its ID, Sync, GID, status and status time
+    // comes back from the fields; PayTypeID is the visibility rules' and
+    // AccountTypeID and PayDay are looked up again, so they are kept here.
+    ActionRecord action = SampleAction();
+    action.ActionStatusID = 2;
+    action.StatusTime = DateSerial(2026, 5, 4);
+    action.PayTypeID = 2;
+    const ActionRecord a = RoundTrip<ActionRecord>(
+        3, QStringLiteral("Actions"), ActionsSchema, action,
+        [](ActionRecord& b, const ActionRecord& o) {
+            b.ActionID = o.ActionID;
+            b.Sync = o.Sync;
+            b.GID = o.GID;
+            b.ActionStatusID = o.ActionStatusID;
+            b.StatusTime = o.StatusTime;
+            F(5).Code = o.PayTypeID;
+        },
+        B().Action);
+    ActionRecord expected = action;
+    expected.Discount = 0.123f;  // kept to three decimals
+    expected.AccountTypeID = 1;  // account 12 is not in the folder
+    expected.PayDay = 0;
+    EXPECT_EQ(ToStoreRecord(a), ToStoreRecord(expected));
+}
+
 TEST_F(DetailMappingTest, CardTypeByteKeepsEachPartToItsBits)
 {
     SetScreen(1);
