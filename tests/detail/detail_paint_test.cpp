@@ -388,7 +388,7 @@ TEST_F(DetailPaintTest, ShapesBoxesButtonsAndPictures)
     EXPECT_EQ(Pixel(218, top + 58), RGB(0, 128, 0));
     EXPECT_NE(Pixel(219, top + 40), RGB(0, 128, 0));
     const int shown = messages_.Texts().size();
-    for (const char* text : {"4", "../3", "3/"}) {
+    for (const char* text : {"99", "../3", "3/"}) {
         EraseDetailRect(0, top, Canvas().MyWidth(), Canvas().MyHeight());
         F(239).Text = QString::fromLatin1(text);
         PaintDetailField(239);
