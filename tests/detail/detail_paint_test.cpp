@@ -503,6 +503,20 @@ TEST_F(DetailPaintTest, CodedValuesCarryTheirTriangleOnTheReadingSide)
     EXPECT_EQ(RangeErrors(), 0);
 }
 
+TEST_F(DetailPaintTest, ChoosingAGroupRepaintsTheWindowWithItsFields)
+{
+    OpenNew(3);
+    EraseDetailRect(0, 0, Canvas().MyWidth(), Canvas().MyHeight());
+    // Group 12's fields stand below the first screenful; the date (field 1)
+    // is painted again with the frame and the sign.
+    ShowActionFieldGroup(12, true);
+    EXPECT_EQ(F(117).Visible, -1);
+    EXPECT_EQ(F(43).Visible, 0);
+    EXPECT_EQ(Pixel(F(1).Right - 4, F(1).Top + PageTop() + 2), RGB(255, 255, 255));
+    const int y = int(std::lround((FoundationUi().EditRowHeight - 8) / 2.0 - 0.001));
+    EXPECT_EQ(Pixel(2 + 4, y + 4), RgbToColor(DetailState().ActionSignHappy.pixel(4, 4)));
+}
+
 TEST_F(DetailPaintTest, TheShippedBackgroundsLoadFromTheProgramFolder)
 {
     LoadPictures();
@@ -529,7 +543,8 @@ TEST_F(DetailPaintTest, PicturesOfWholeWindows)
     for (const Shot& shot : {Shot{"detail_accounts_ltr.png", 1, 1, false}, Shot{"detail_accounts_rtl.png", 1, 1, true},
                              Shot{"detail_action_ltr.png", 3, 1, false}, Shot{"detail_action_rtl.png", 3, 1, true},
                              Shot{"detail_transfer_ltr.png", 3, 2, false},
-                             Shot{"detail_transfer_rtl.png", 3, 2, true}}) {
+                             Shot{"detail_transfer_rtl.png", 3, 2, true},
+                             Shot{"detail_persons_ltr.png", 8, 1, false}}) {
         SetRightToLeft(shot.rtl);
         // A right-to-left language whose texts the canvas orders itself.
         Language().EffectiveReverseTextMode = shot.rtl ? 1 : 2;
