@@ -140,15 +140,8 @@ bool IsPlainPictureName(const QString& name)
 
 bool IsPlainPictureNumber(const QString& text)
 {
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar ch : text) {
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) {
-            return false;
-        }
-    }
-    return true;
+    QString cleaned;
+    return !text.isEmpty() && ValidateDigitsText(text, cleaned);
 }
 
 bool LoadPictureFile(QImage& image, const QString& name)
