@@ -23,6 +23,7 @@
 #include "money/balances.h"
 #include "money/linked_amounts.h"
 #include "money/rates.h"
+#include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -432,6 +433,60 @@ void FieldsToBalance()
     b.BalanceInfo = quint8((Fld(194).Code & 1) * 2 + status * 16);
 }
 
+// The kind of an option's value field by the setting it edits (picture
+// names and the two-row lists take two rows).
+qint32 OptionValueKind(const OptionRowValues& row, int& rowsFlag)
+{
+    rowsFlag = 0;
+    switch (row.settingId) {
+    case 16: return 1;
+    case 17: return 13;
+    case 50: return 24;
+    case 59: return 17;
+    case 65:
+    case 73: rowsFlag = 2; return 22;
+    case 96: return 33;
+    case 101:
+    case 104:
+    case 107:
+    case 111: rowsFlag = 2; return 28;
+    case 102:
+    case 105:
+    case 108:
+    case 112: return 29;
+    case 119: return 30;
+    case 121: return 31;
+    case 19: return 32;
+    default: return row.textGroup < 1 ? 100 : 14;
+    }
+}
+
+void OptionRowToFields()
+{
+    const ListPageState& page = ListPage();
+    if (page.SelectedRow < 0 || std::size_t(page.SelectedRow) >= page.RowRecordIds.size()) {
+        return;
+    }
+    const qint32 r = page.RowRecordIds[std::size_t(page.SelectedRow)];
+    OptionRowValues row;
+    if (!DetailServices().GetOptionRow(r, row)) {
+        return;
+    }
+    Fld(174).Text = row.valueText;
+    if (FrmMain* w = MainWindow()) {
+        w->EditedOptionID = row.settingId;
+    }
+    int rowsFlag = 0;
+    const qint32 kind = OptionValueKind(row, rowsFlag);
+    AddOptionValueField(kind, r, rowsFlag);
+    if (kind == 14) {
+        Fld(174).ValueType = row.textGroup;
+    }
+    Fld(174).Code = row.value;
+    Fld(173).Code = r + 300;
+    InitDetailPage0();
+}
+
 }  // namespace
 
 QString UIText(int index)
@@ -630,6 +685,7 @@ void RecordToDetailFields()
         Fld(239).Text = Num(b.Person.PersonIcon);
         break;
     case 9: PaymentsToFields(); break;
+    case 10: OptionRowToFields(); break;
     default: break;
     }
 }

@@ -38,6 +38,7 @@ void ResetDetailSeams()
             w->DetailedCanvas->setVisible(show);
         }
     };
+    s.GetOptionRow = [](qint32, OptionRowValues&) { return false; };
     s.BuildDetailCells = [](int, qint32, int) {};
     s.DrawActionTimeline = [](int, int, int, int, bool, bool) {};
     s.DrawPaymentsBar = [](int, int) {};

@@ -10,7 +10,19 @@
 #include <array>
 #include <functional>
 
+// One row of the Options screen: its value as text, the setting it edits,
+// the setting's value and the text group of its choices (below 1 none).
+struct OptionRowValues {
+    QString valueText;
+    qint32 settingId = 0;
+    qint32 value = 0;
+    qint32 textGroup = 0;
+};
+
 struct DetailSeams {
+    // The Options screen's row r (the settings screens); false when there
+    // is no such row.
+    std::function<bool(qint32 row, OptionRowValues& values)> GetOptionRow;
     // The text of an account in the accounts popup list LS(2); empty when
     // the list has no row of that ItemData.
     std::function<QString(qint32 accountId)> AccountListText;

@@ -2,6 +2,7 @@
 // texts of an action, the status bytes of payments and balances.
 #include "detail_fixture.h"
 
+#include "detail/detail_fields.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
@@ -882,6 +883,49 @@ TEST_F(DetailMappingTest, DisplayTextsOfTheCodedKinds)
     F(128).Text = QStringLiteral("typed");
     FillFieldDisplayTexts(128);
     EXPECT_EQ(F(128).Text, QStringLiteral("typed"));
+}
+
+TEST_F(DetailMappingTest, AnOptionRowOpensWithTheFieldOfItsSetting)
+{
+    SetScreen(10);
+    SetDetailFieldRange();
+    ListPage().RowRecordIds = {4, 7};
+    ListPage().SelectedRow = 1;
+    struct OptionCase {
+        qint32 settingId;
+        qint32 textGroup;
+        int kind;
+        int valueType;
+        int top;
+    };
+    const OptionCase cases[] = {
+        {65, 0, 22, -5, 32},    // a picture name: two rows
+        {101, 0, 28, -5, 32},
+        {16, 0, 1, -5, 5},
+        {59, 0, 17, -5, 5},
+        {200, 0, 100, -5, 5},   // no choices: a text box
+        {201, 180, 14, 180, 5}, // choices of a text group
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.settingId);
+        DetailServices().GetOptionRow = [c](qint32 row, OptionRowValues& v) {
+            EXPECT_EQ(row, 7);
+            v.valueText = QStringLiteral("value");
+            v.settingId = c.settingId;
+            v.value = 3;
+            v.textGroup = c.textGroup;
+            return true;
+        };
+        F(174).ValueType = -5;
+        RecordToDetailFields();
+        EXPECT_EQ(F(174).Kind, c.kind);
+        EXPECT_EQ(F(174).ValueType, c.valueType);
+        EXPECT_EQ(BoxOf(174).top, c.top);
+        EXPECT_EQ(F(174).Code, 3);
+        EXPECT_EQ(F(174).Text, QStringLiteral("value"));
+        EXPECT_EQ(F(173).Code, 307);
+        EXPECT_EQ(Window().EditedOptionID, c.settingId);
+    }
 }
 
 TEST_F(DetailMappingTest, AddingMonthsNormalisesByTheCalendar)
