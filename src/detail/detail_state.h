@@ -68,8 +68,6 @@ struct DetailEditorState {
     // The category set chosen for a new action (its item text).
     QString ChosenCategorySet;
     QString CardChargeReference;
-    // The CVV of the card-charge fields: only while the window is open.
-    QString TypedCvv;
 
     quint8 DetailTextTopMargin = 3;
     qint16 DetailFontAdjust = 1;
