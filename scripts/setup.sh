@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libssl-dev
   libsqlite3-dev
   fonts-dejavu-core culmus
 )

@@ -1,8 +1,13 @@
 // Writes the pictures of the two button bars and of the menu pointer into a
 // folder: "FB<n>_32x32.bmp" (shortcut bar, n 0 to 6), "PCFB<n>_32x32.jpg"
-// (view bar, n 0 to 6), "ArrowRight.png", "ArrowLeft.png" and "Blank.png".
+// (view bar, n 0 to 6), "ArrowRight.png", "ArrowLeft.png" and "Blank.png";
+// the backgrounds of the detail window and the soft keyboard
+// ("LightBlue_320x320.jpg", "Blue6_256x128.jpg") and the person pictures
+// "pr<n>.gif" (n 1 to 12, 19 x 19).
 // They are drawn here from plain shapes, so the build needs no art files.
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -234,6 +239,129 @@ void MenuArrow(QPainter& p, bool right)
     p.drawPolygon(arrow);
 }
 
+// A soft background of the detail window or the soft keyboard: the ground
+// colour with faint diagonal bands, so a tiled picture shows its seams.
+QImage Background(int width, int height, const QColor& ground)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(ground);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ground.lighter(112), 6));
+    for (int x = -height; x < width; x += 24) {
+        p.drawLine(x, height, x + height, 0);
+    }
+    return image;
+}
+
+// A person's face in the colour of its number: 19 x 19 on white.
+QImage PersonPicture(int n)
+{
+    static const QColor kShirts[] = {kBlue, kGreen, kRed, kGold, QColor(120, 70, 160), QColor(20, 140, 150)};
+    QImage image(19, 19, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kShirts[(n - 1) % 6]);
+    p.drawEllipse(QRectF(2, 11, 15, 12));
+    p.setBrush(n > 6 ? QColor(150, 100, 60) : QColor(240, 200, 160));
+    p.drawEllipse(QRectF(5, 2, 9, 10));
+    p.setBrush(kInk);
+    p.drawRect(QRectF(7, 6, 1, 1));
+    p.drawRect(QRectF(11, 6, 1, 1));
+    p.end();
+    return image;
+}
+
+// A GIF of the picture with a palette of its own colours (at most 256):
+// each pixel one 9-bit code, a clear code before the table would need 10
+// bits, so no compression is needed to stay a valid GIF.
+QByteArray GifOf(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> palette;
+    QByteArray indexes;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y) | 0xFF000000u;
+            int i = int(palette.indexOf(rgb));
+            if (i < 0) {
+                i = palette.size() < 256 ? int(palette.size()) : 0;
+                if (palette.size() < 256) {
+                    palette.append(rgb);
+                }
+            }
+            indexes.append(char(i));
+        }
+    }
+    QByteArray gif("GIF89a");
+    auto word = [&gif](int v) {
+        gif.append(char(v & 0xFF));
+        gif.append(char((v >> 8) & 0xFF));
+    };
+    word(image.width());
+    word(image.height());
+    gif.append(char(0xF7));  // a global table of 256 colours
+    gif.append(char(0));
+    gif.append(char(0));
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < palette.size() ? palette[i] : 0;
+        gif.append(char(qRed(c)));
+        gif.append(char(qGreen(c)));
+        gif.append(char(qBlue(c)));
+    }
+    gif.append(char(0x2C));
+    word(0);
+    word(0);
+    word(image.width());
+    word(image.height());
+    gif.append(char(0));
+    gif.append(char(8));  // the smallest code size
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    auto code = [&](int c) {
+        bits |= quint32(c) << count;
+        count += 9;
+        while (count >= 8) {
+            data.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const int clear = 256;
+    const int end = 257;
+    for (int i = 0; i < indexes.size(); ++i) {
+        if (i % 250 == 0) {
+            code(clear);
+        }
+        code(quint8(indexes[i]));
+    }
+    code(end);
+    if (count > 0) {
+        data.append(char(bits & 0xFF));
+    }
+    for (int at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append(char(0));
+    gif.append(char(0x3B));
+    return gif;
+}
+
+bool SaveGif(const QDir& folder, const QString& name, const QImage& image)
+{
+    QFile file(folder.filePath(name));
+    const QByteArray gif = GifOf(image);
+    if (!file.open(QIODevice::WriteOnly) || file.write(gif) != gif.size()) {
+        std::fprintf(stderr, "barpictures: cannot write %s\n", qPrintable(file.fileName()));
+        return false;
+    }
+    return true;
+}
+
 bool Save(const QDir& folder, const QString& name, const QImage& image, const char* format)
 {
     const QString path = folder.filePath(name);
@@ -271,10 +399,15 @@ int main(int argc, char** argv)
         ok &= Save(folder, QStringLiteral("FB%1_32x32.bmp").arg(n), Draw(32, Qt::white, shortcut[n]), "BMP");
         ok &= Save(folder, QStringLiteral("PCFB%1_32x32.jpg").arg(n), Draw(32, Qt::white, view[n]), "JPG");
     }
+    ok &= Save(folder, QStringLiteral("LightBlue_320x320.jpg"), Background(320, 320, QColor(190, 215, 245)), "JPG");
+    ok &= Save(folder, QStringLiteral("Blue6_256x128.jpg"), Background(256, 128, QColor(70, 110, 190)), "JPG");
     ok &= Save(folder, QStringLiteral("ArrowRight.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, true); }),
                "PNG");
     ok &= Save(folder, QStringLiteral("ArrowLeft.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, false); }),
                "PNG");
     ok &= Save(folder, QStringLiteral("Blank.png"), Draw(16, Qt::transparent, [](QPainter&) {}), "PNG");
+    for (int n = 1; n <= 12; ++n) {
+        ok &= SaveGif(folder, QStringLiteral("pr%1.gif").arg(n), PersonPicture(n));
+    }
     return ok ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "detail/detail_install.h"
 #include "platform/runtime/shutdown_signals.h"
 #include "platform/runtime/single_instance.h"
 #include "shell/frm_main.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
     });
     QObject::connect(&app, &QApplication::aboutToQuit, [] { FrmMainUnload(); });
 
+    InstallDetailEditor();
     ResetAllProgramState();
     if (!StartProgram()) {
         return 1;

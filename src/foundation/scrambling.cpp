@@ -1,5 +1,7 @@
 #include "foundation/scrambling.h"
 
+#include "foundation/secret_texts.h"
+
 #include "foundation/foundation_state.h"
 #include "foundation/numbers.h"
 #include "foundation/scrambling_keys.h"
@@ -269,6 +271,9 @@ QString DecodeStoredText(const QString& stored)
 {
     if (stored.isEmpty()) {
         return QString();
+    }
+    if (IsSecretText(stored)) {
+        return DecodeSecretText(stored);
     }
     if (stored.size() == 1 || stored[0] != QChar(kStoredMarker)) {
         return stored;

@@ -20,6 +20,26 @@
 #include "money/money_state.h"
 #include "textconversion/stored_texts.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Wiring, not program state: which upper subsystems take part.
+std::vector<void (*)()>& UpperResets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+}  // namespace
+
+void AddProgramStateReset(void (*reset)())
+{
+    auto& resets = UpperResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) {
+        resets.push_back(reset);
+    }
+}
+
 void ResetAllProgramState()
 {
     ResetFoundationState();
@@ -40,4 +60,7 @@ void ResetAllProgramState()
     ResetButtonBarState();
     ResetListDrawingState();
     ResetSettingsScreensState();
+    for (void (*reset)() : UpperResets()) {
+        reset();
+    }
 }

@@ -3,3 +3,7 @@
 #pragma once
 
 void ResetAllProgramState();
+
+// A subsystem built above the shell adds its own reset, run after every
+// other by each ResetAllProgramState (added once however often asked).
+void AddProgramStateReset(void (*reset)());

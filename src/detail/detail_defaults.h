@@ -1,0 +1,23 @@
+// The values of a new record of the shown screen type, the purges of child
+// rows an unsaved new record left behind, and the category-set texts: the
+// lines a set adds to a new action and the parsing of its items.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+#include <QtGlobal>
+
+void DWin_SetDefaltsNewRecord();
+
+void PurgeOwnerlessRows(AFCoreDatabase::Handle handle, qint32 column);
+void PurgeOwnerlessActionCategories();
+void PurgeOwnerlessActionPersons();
+void PurgeOwnerlessBudgetLines();
+void AddCategorySetLines(const QString& setText);
+
+// start: the 1-based position of the item's "C" (0 or less: the defaults).
+void ParseCategorySetItem(const QString& text, int start, qint32& id, qint32& number, quint8& option1,
+                          quint8& option2);
+void FindCategoryFilterItem(qint32 id, qint32& number, quint8& option1, quint8& option2);
+QString GetCategoryFilterEntry(qint32& id, int count, quint8& option);

@@ -1,0 +1,52 @@
+#include "detail/detail_install.h"
+
+#include "detail/detail_paint.h"
+#include "detail/detail_state.h"
+#include "detail/detail_window.h"
+
+#include "money/money_seams.h"
+#include "shell/frm_main.h"
+#include "shell/program_state.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QPainter>
+
+namespace {
+
+QImage SignPicture(bool happy)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(happy ? QColor(0, 160, 0) : QColor(220, 0, 0));
+    p.drawEllipse(0, 0, 8, 8);
+    return image;
+}
+
+void ResetAndInstall()
+{
+    ResetDetailState();
+    DetailEditorState& s = DetailState();
+    s.ActionSignHappy = SignPicture(true);
+    s.ActionSignSad = SignPicture(false);
+    MoneySeams& money = MoneyServices();
+    money.SetDetailFieldCode = [](int entry, qint32 code) { Fld(entry).Code = code; };
+    money.SetDetailFieldText = [](int entry, const QString& text) { Fld(entry).Text = text; };
+    ShellServices().ForgetActionsDetailLayout = [] {
+        if (FrmMain* w = MainWindow()) {
+            w->DetailLayoutBuilt[3] = 0;
+        }
+    };
+    ShellServices().GetDetailWindowTitle = [] { return GetDetailWindowTitle(); };
+    ShellServices().PaintDetailHelp = [] { PaintDetailHelp(); };
+}
+
+}  // namespace
+
+void InstallDetailEditor()
+{
+    AddProgramStateReset(&ResetAndInstall);
+    ResetAndInstall();
+}
