@@ -203,15 +203,6 @@ protected:
         ASSERT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
     }
 
-    QImage NoticePicture(const QString& text)
-    {
-        QString title;
-        MyMsgGBox(text, 0, title, 0);
-        const QImage picture = Window().AboutCanvas->Surface().copy();
-        CloseMessagePanel();
-        return picture;
-    }
-
     QString answer_;
     QStringList captions_;
     QStringList roots_;

@@ -80,17 +80,6 @@ protected:
         return values;
     }
 
-    // The panel as the notice with this text draws it: the panel shown by
-    // the menu must be pixel for pixel the same.
-    QImage NoticePicture(const QString& text)
-    {
-        QString title;
-        MyMsgGBox(text, 0, title, 0);
-        const QImage picture = Window().AboutCanvas->Surface().copy();
-        CloseMessagePanel();
-        return picture;
-    }
-
     // Every table file of the folder can be deleted: this process holds none
     // of them open.
     void ExpectNoTableOpenIn(const QString& folder)

@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/registry.h"
+#include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -143,4 +144,13 @@ void ProgramTest::ChooseMenuItem(const QString& itemName)
     ASSERT_TRUE(menu->isVisible()) << "menu did not open for " << itemName.toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     Settle();
+}
+
+QImage ProgramTest::NoticePicture(const QString& text)
+{
+    QString title;
+    MyMsgGBox(text, 0, title, 0);
+    const QImage picture = Window().AboutCanvas->Surface().copy();
+    CloseMessagePanel();
+    return picture;
 }

@@ -49,6 +49,9 @@ protected:
     // The window as a picture, saved under name in the test's folder (or in
     // COINHARBOR_KEEP_PNG when set); returns the path.
     QString SaveWindowPicture(const QString& name);
+    // The panel as the notice with this text draws it, for comparing with a
+    // panel a command showed.
+    QImage NoticePicture(const QString& text);
 
     MessageBoxRecorder messages_;
     platform::ManualTimerSource timers_;
