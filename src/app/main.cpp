@@ -1,3 +1,4 @@
+#include "lists/lists_state.h"
 #include "platform/runtime/shutdown_signals.h"
 #include "platform/runtime/single_instance.h"
 #include "shell/frm_main.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QApplication::aboutToQuit, [] { FrmMainUnload(); });
 
     ResetAllProgramState();
+    InstallListServices();
     if (!StartProgram()) {
         return 1;
     }

@@ -50,6 +50,10 @@ protected:
     // COINHARBOR_KEEP_PNG when set); returns the path.
     QString SaveWindowPicture(const QString& name);
 
+    // The layers above the shell that a test program runs for real, put in
+    // place after every reset of the program's state (none here).
+    virtual void InstallLayers() {}
+
     MessageBoxRecorder messages_;
     platform::ManualTimerSource timers_;
     std::deque<QString> passwordAnswers_;  // an empty deque gives up

@@ -1,0 +1,155 @@
+// The columns under a point, the column list's tests, the shared look-ups,
+// and the merge of the Payments screen's two cursors.
+#include "lists_test_support.h"
+
+#include "lists/draw_support.h"
+#include "lists/list_lookups.h"
+
+#include "foundation/ui_state.h"
+#include "money/account_tables.h"
+
+using namespace lists_test;
+
+namespace {
+
+using ListSupportTest = ListsTest;
+
+TEST_F(ListSupportTest, ColumnAtXGivesTheFirstColumnStartingAfterThePointBothWays)
+{
+    ListsStateRecord& st = ListsState();
+    st.ColumnX = {0, 100, 200, 0, 0, 0, 0, 0, 0};
+    st.ColumnCount = 3;
+    Shell().ListWidth = 300;
+    struct Case {
+        int rightToLeft;
+        int x;
+        int column;
+    };
+    const Case cases[] = {
+        {0, 50, 1},   {0, 99, 1},  {0, 100, 2}, {0, 150, 2}, {0, 250, 3}, {0, 0, 1},
+        // Mirrored: column c starts at ListWidth - ColumnX[c] from the right.
+        {1, 250, 1}, {1, 201, 1}, {1, 150, 2}, {1, 50, 3},   {1, 300, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rightToLeft * 1000 + c.x);
+        FoundationUi().RightToLeftLayout = quint8(c.rightToLeft);
+        EXPECT_EQ(ColumnAtX(c.x), c.column);
+    }
+}
+
+TEST_F(ListSupportTest, ColumnListReadsEachIdAsANumber)
+{
+    struct Case {
+        QString list;
+        bool persons;
+        bool personalFields;
+    };
+    const Case cases[] = {
+        {QStringLiteral("3001|-1|3002"), true, false},
+        {QStringLiteral("3001|x|30020"), false, true},
+        {QStringLiteral("12|-1"), false, true},
+        {QStringLiteral("100|9999|0"), false, false},
+        {QString(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        Shell().CurrentColumnList = c.list;
+        EXPECT_EQ(ColumnListContains(3002), c.persons);
+        EXPECT_EQ(ColumnListNeedsPersonalFields(), c.personalFields);
+    }
+}
+
+TEST_F(ListSupportTest, LookupsByItemDataAndText)
+{
+    platform::ListControl list;
+    EXPECT_TRUE(GetListItemTextById(list, 5).isEmpty());
+    list.addItem(QStringLiteral("Cash"), 5);
+    list.addItem(QStringLiteral("Bank"), 7);
+    list.addItem(QStringLiteral("Cash"), 9);
+    EXPECT_EQ(GetListItemTextById(list, 7), QStringLiteral("Bank"));
+    EXPECT_TRUE(GetListItemTextById(list, 8).isEmpty());
+    EXPECT_TRUE(GetListItemTextById(-1, 7).isEmpty());
+    EXPECT_EQ(FindListBoxText(list, QStringLiteral("Cash")), 0);
+    EXPECT_EQ(FindListBoxText(list, QStringLiteral("cash")), -1);
+    EXPECT_EQ(AccountGroupText(0, -3), QStringLiteral("cash"));
+    EXPECT_EQ(AccountGroupText(0, -2), QStringLiteral("bank"));
+    EXPECT_EQ(AccountGroupText(0, -1), QStringLiteral("credit"));
+    // Without a main window there is no list to look an account up in.
+    EXPECT_TRUE(AccountGroupText(0, 0).isEmpty());
+    Settings().ActionsFields = QStringLiteral("1|2");
+    EXPECT_EQ(GetDetailFieldList(ScreenType::Actions), QStringLiteral("1|2"));
+    EXPECT_TRUE(GetDetailFieldList(ScreenType::Payments).isEmpty());
+    EXPECT_TRUE(IsNonZero(-0.5));
+    EXPECT_FALSE(IsNonZero(0));
+    LayoutMetrics().RowMetrics = {16, 27, 24, 4};
+    LayoutMetrics().DetailLineHeight = 24;
+    FoundationUi().EditRowHeight = 27;
+    EXPECT_EQ(DetailLineY(2, 5), 2 * 27 + 27 + 24 + 5);
+    Shell().ScreenSize = QSize(300, 343);
+    EXPECT_EQ(LimitDetailWidth(190, -1), 300);
+    EXPECT_EQ(LimitDetailWidth(190, 250), 250);
+}
+
+class PaymentsMergeTest : public ListsTest {
+protected:
+    void SetUp() override
+    {
+        ListsTest::SetUp();
+        MakeTable(QStringLiteral("UserCategories"), UserCategoriesSchema, {});
+        MakeTable(QStringLiteral("ActionCategories"), ActionCategoriesSchema, {}, QStringLiteral("0,1"));
+        ListPage().PaymentsAccount = 4;
+    }
+
+    template <typename R>
+    void Write(db::Handle h, const QList<R>& records)
+    {
+        for (const R& r : records) {
+            ASSERT_TRUE(db::AddNew(h));
+            ASSERT_TRUE(WriteRecordFrom(h, r));
+            ASSERT_TRUE(db::UpdateRecord(h));
+        }
+        db::CloseDatabase(h);
+    }
+};
+
+TEST_F(PaymentsMergeTest, PaymentComesBeforeTheBalanceOfItsDayAndFreeRecordsNeverShow)
+{
+    PaymentRecord p;
+    QList<PaymentRecord> payments;
+    for (const auto& [day, info] : {std::pair{2.0, 0}, {5.0, 0}, {5.0, 160}, {7.0, 0}}) {
+        p.PaymentTime = 46023 + day;  // January 2026
+        p.PaymentInfo = quint8(info);
+        p.PaymentAmount = day;
+        payments << p;
+    }
+    Write(OpenPaymentsDatabase(4, OpenModeReadWrite), payments);
+    QList<BalanceRecord> balances;
+    for (const auto& [day, info] : {std::pair{1.0, 0}, {5.0, 0}, {6.0, 160}}) {
+        BalanceRecord b;
+        b.Date = 46023 + day;
+        b.BalanceInfo = quint8(info);
+        balances << b;
+    }
+    Write(OpenBalancesDatabase(4, OpenModeReadWrite), balances);
+    Show(ScreenType::Payments, 20);
+    QStringList rows;
+    const auto collect = [&rows](int, quint8 cursor) {
+        const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
+        const double date = cursor == 0 ? b.Payment.PaymentTime : b.Balance.Date;
+        rows << QStringLiteral("%1:%2").arg(cursor == 0 ? QLatin1Char('P') : QLatin1Char('B')).arg(date - 46023);
+    };
+    ListServices().WriteExportRow = collect;
+    RefreshList(ListStartMode::FromTop, DrawListMode::ExportRow);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("B:1"), QStringLiteral("P:2"), QStringLiteral("P:5"),
+                                 QStringLiteral("B:5"), QStringLiteral("P:7")}));
+    EXPECT_TRUE(ListsState().ListAtEnd);
+    EXPECT_EQ(ListsState().ShownMonth, 1);
+    EXPECT_EQ(ListsState().ShownYear, 2026);
+    // Going back the balance of a day comes first.
+    bool empty = true;
+    FindLastPaymentsMonth(empty);
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(ListsState().PageOfMonth, 9999);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The list screens in the real program: a screen chosen from the menu is
+// walked by the draw loop, paged with the page commands, and its toolbar's
+// page buttons follow the list's ends.
+#include "program_fixture.h"
+
+#include "lists/draw_loop.h"
+#include "lists/list_seams.h"
+#include "lists/lists_state.h"
+#include "lists/paging.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "language/language_state.h"
+#include "lookups/lookups_state.h"
+#include "shell/shell_seams.h"
+
+#include <QImage>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+class ListsProgramTest : public StartedProgramTest {
+protected:
+    void InstallLayers() override { InstallListServices(); }
+
+    // Persons 1..n, named in ID order, in the data folder's table.
+    void AddPersons(int n)
+    {
+        ASSERT_TRUE(OpenPersonsDatabase(OpenModeReadWrite));
+        const db::Handle h = DataStore().PersonsHandle;
+        for (int id = 1; id <= n; ++id) {
+            ASSERT_TRUE(db::AddNew(h));
+            db::SetField(h, 0, id);
+            db::SetField(h, 4, QStringLiteral("Person %1").arg(id, 3, 10, QLatin1Char('0')));
+            ASSERT_TRUE(db::UpdateRecord(h));
+        }
+        ClosePersonsDatabase();
+    }
+
+    // The persons the list's rows came from, read back from the row painter.
+    QList<qint32> PaintedPersons()
+    {
+        QList<qint32> ids;
+        for (const RecordedListCall& call : RecordedListCalls()) {
+            if (call.what == QStringLiteral("DrawListRow")) {
+                ids << call.recordId;
+            }
+        }
+        RecordedListCalls().clear();
+        return ids;
+    }
+
+    QString ToolbarStates() const
+    {
+        QString states;
+        for (int b = 1; b <= 8; ++b) {
+            states += QString::number(ListPage().ToolbarButtonStates[std::size_t(b)]);
+        }
+        return states;
+    }
+};
+
+TEST_F(ListsProgramTest, PersonsScreenFromTheMenuPagesThroughItsRecords)
+{
+    const int perPage = ListsState().MaxRecInPage;
+    ASSERT_GE(perPage, 2);
+    const int dataRows = DataRowsPerPage();
+    AddPersons(dataRows + 3);
+    RecordedListCalls().clear();
+    ChooseMenuItem(QStringLiteral("Persons"));
+    ASSERT_EQ(Shell().CurrentScreenType, ScreenType::Persons);
+    const QList<qint32> first = PaintedPersons();
+    ASSERT_EQ(first.size(), dataRows);
+    EXPECT_EQ(ListPage().RowsPainted, FirstDataRow() + dataRows);
+    // First page: back buttons off, forward buttons on.
+    EXPECT_EQ(ToolbarStates().left(2), QStringLiteral("22"));
+    EXPECT_EQ(ToolbarStates().mid(6), QStringLiteral("00"));
+    SaveWindowPicture(QStringLiteral("lists_persons_first_page.png"));
+
+    NextPageCommand();
+    Settle();
+    const QList<qint32> second = PaintedPersons();
+    EXPECT_EQ(second.size(), 3);
+    EXPECT_TRUE(ListsState().ListAtEnd);
+    // Back buttons on, forward buttons off (4 and 6 are the screen's own).
+    EXPECT_EQ(ToolbarStates().left(2), QStringLiteral("00"));
+    EXPECT_EQ(ToolbarStates().mid(6), QStringLiteral("22"));
+    for (qint32 id : second) {
+        EXPECT_FALSE(first.contains(id));
+    }
+    PreviousPageCommand();
+    Settle();
+    EXPECT_EQ(PaintedPersons(), first);
+    EXPECT_EQ(ToolbarStates().left(2), QStringLiteral("22"));
+    LastPageCommand();
+    Settle();
+    EXPECT_EQ(PaintedPersons(), second);
+    SaveWindowPicture(QStringLiteral("lists_persons_last_page.png"));
+}
+
+TEST_F(ListsProgramTest, ListAreaIsClearedBeforeTheRowsAndTheTipFollowsItsDraw)
+{
+    AddPersons(2);
+    FrmMain& w = Window();
+    const LayoutMetricsState& m = LayoutMetrics();
+    // Something left in the list area from before.
+    w.MainCanvas->SetBrushColor(0x0000FF);
+    w.MainCanvas->SetPenColor(0x0000FF);
+    w.MainCanvas->DrawRectangle(0, m.ListTop + 2, 20, 6);
+    ChooseMenuItem(QStringLiteral("Persons"));
+    EXPECT_EQ(w.MainCanvas->Pixel(5, m.ListTop + 4) & 0xFFFFFF, 0xFFFFFF);
+    ListsState().RandomNumber = [] { return 0.049; };
+    ShowRandomTip();
+    const QImage tipShown = w.MainCanvas->Surface();
+    ListsState().RandomNumber = [] { return 0.05; };
+    ChooseMenuItem(QStringLiteral("Persons"));
+    ShowRandomTip();
+    EXPECT_NE(tipShown, w.MainCanvas->Surface());
+}
+
+}  // namespace
