@@ -390,6 +390,23 @@ void ClearListRowsArea()
     w->MainCanvas->DrawRectangle(0, m.ListTop, Shell().ScreenSize.width(), currencyLineY - m.ListTop + 1);
 }
 
+QImage LoadScreenPicture(qint32 screenType)
+{
+    switch (screenType) {
+    case ScreenType::Accounts:
+    case ScreenType::Vendors:
+    case ScreenType::Actions:
+    case ScreenType::Categories:
+    case ScreenType::MyFavorites:
+    case ScreenType::Balances:
+    case ScreenType::Persons:
+    case ScreenType::Payments:
+        return QImage(DataStore().ProgramFolder + QStringLiteral("/ScreenPicture%1.png").arg(screenType));
+    default:
+        return QImage();
+    }
+}
+
 void DrawCanvasPicture(const QImage& picture)
 {
     FrmMain* w = MainWindow();

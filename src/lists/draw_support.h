@@ -34,5 +34,8 @@ QString ShortenWithDots(const QString& text, int width);
 // Parts of MainCanvas painted white; nothing while there is no main window.
 void ClearTitleArea();
 void ClearListRowsArea();
+// The picture of a list screen (screen types 1 to 6, 8 and 9) from the
+// program folder; none for other screens or a missing file.
+QImage LoadScreenPicture(qint32 screenType);
 // The picture centred on the screen width, its bottom at the list's bottom.
 void DrawCanvasPicture(const QImage& picture);

@@ -43,4 +43,8 @@ void InstallListServices()
     up.RefreshList = [](int startMode, int output) { RefreshList(quint8(startMode), quint8(output)); };
     up.SetMaxRecInPage = [] { SetMaxRecInPage(); };
     up.DrawScreenPicture = [] { DrawScreenPicture(); };
+    up.ScreenPicture = [](qint32 screenType, int& bottomMargin) {
+        bottomMargin = 0;
+        return LoadScreenPicture(screenType);
+    };
 }

@@ -121,4 +121,31 @@ TEST_F(ListsProgramTest, ListAreaIsClearedBeforeTheRowsAndTheTipFollowsItsDraw)
     EXPECT_NE(tipShown, w.MainCanvas->Surface());
 }
 
+TEST_F(ListsProgramTest, ScreenPictureStandsCentredAtTheBottomOfTheListArea)
+{
+    AddPersons(1);
+    ChooseMenuItem(QStringLiteral("Persons"));
+    const QImage picture(DataStore().ProgramFolder + QStringLiteral("/ScreenPicture8.png"));
+    ASSERT_FALSE(picture.isNull());
+    const int left = (Shell().ScreenSize.width() - picture.width()) / 2;
+    const int top = Shell().WorkHeight - picture.height() - ListsState().ListSpareHeight;
+    ASSERT_GE(top, LayoutMetrics().ListTop);
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const qint32 expected = qBlue(p) << 16 | qGreen(p) << 8 | qRed(p);
+            ASSERT_EQ(Window().MainCanvas->Pixel(left + x, top + y) & 0xFFFFFF, expected) << x << "," << y;
+            drawn += expected != 0xFFFFFF ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 100);
+    SaveWindowPicture(QStringLiteral("lists_persons_picture.png"));
+    // Switched off, the list area stays white there.
+    Settings().ShowScreenPictures = false;
+    ChooseMenuItem(QStringLiteral("Persons"));
+    EXPECT_EQ(Window().MainCanvas->Pixel(left + picture.width() / 2, top + picture.height() / 2) & 0xFFFFFF,
+              0xFFFFFF);
+}
+
 }  // namespace
