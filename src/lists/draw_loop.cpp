@@ -198,10 +198,10 @@ void DrawBalancesTotal()
 void AfterDraw(quint8 outputMode)
 {
     ListsStateRecord& st = ListsState();
-    if (st.ConversionFailed && outputMode != DrawListMode::WalkOnly) {
+    if (st.ConversionFailed && outputMode != DrawListMode::WalkOnly && MainWindow() != nullptr) {
         const bool quiet = (Screen() == ScreenType::Actions && Shell().CurrentScreenSubType == 3) ||
                            (IsAboutCanvasVisible() && MessagePanel().PendingMsgAction == QStringLiteral("P1"));
-        if (!quiet && MainWindow() != nullptr) {
+        if (!quiet) {
             ShowMissingRateMessage(ScreenDisplayCurrency());
         }
     }

@@ -1,5 +1,6 @@
 #include "lists/draw_support.h"
 
+#include "lists/list_seams.h"
 #include "lists/lists_state.h"
 
 #include "datastore/datastore_state.h"
@@ -140,6 +141,9 @@ void OpenListAuxTables(quint8 outputMode, bool& ok)
         OpenConversionRates(st.PaymentsAccountCurrencyID, st.PaymentsDisplayCurrencyID);
         break;
     }
+    case ScreenType::InternetSync:
+        ListServices().MarkRequestSlotsListed();
+        break;
     default:
         break;
     }

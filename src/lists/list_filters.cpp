@@ -244,6 +244,14 @@ bool RecordPassesFilter(quint8 cursor, bool alreadyRead)
     }
 }
 
+bool RecordPassesFieldFilters(quint8 cursor)
+{
+    if (Shell().CurrentScreenType == ScreenType::Actions && ListFilterValues().ActionsTextFilterKind != 7) {
+        return PassesActionsFilters(false);
+    }
+    return RecordPassesFilter(cursor, false);
+}
+
 bool FilterTakesEveryRecord()
 {
     const ListFilters& f = ListFilterValues();

@@ -7,6 +7,10 @@
 #include <QtGlobal>
 
 bool RecordPassesFilter(quint8 cursor, bool alreadyRead);
+// The filters without the work done for a row that is shown (the whole
+// Actions record read, its amounts): for counting visible records. The
+// record is in the buffer except on Actions.
+bool RecordPassesFieldFilters(quint8 cursor);
 // True when the shown screen's filters take every record that is not
 // deleted: counting the visible records then needs no record read.
 bool FilterTakesEveryRecord();

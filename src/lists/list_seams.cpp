@@ -34,6 +34,7 @@ ListSeams Placeholders()
     s.DrawToolbarButtonFace = [](int button, int state) {
         g_calls.push_back({QStringLiteral("DrawToolbarButtonFace"), button, state, 0});
     };
+    s.MarkRequestSlotsListed = [] { g_calls.push_back({QStringLiteral("MarkRequestSlotsListed"), 0, 0, 0}); };
     s.CheckBalanceRowDue = [](bool&, int&, quint8, quint8) {};
     return s;
 }

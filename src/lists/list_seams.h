@@ -25,6 +25,9 @@ struct ListSeams {
     std::function<void()> DrawColumnHeaders;
     // One bottom-bar button's face in its new state.
     std::function<void(int button, int state)> DrawToolbarButtonFace;
+    // Internet sync: every request slot in use learns that the list shows
+    // its row (its status is drawn there).
+    std::function<void()> MarkRequestSlotsListed;
     // Payments: after a row, whether a computed balance row is owed
     // (listEnded may be cleared, row advanced); and the month view's own
     // page of a month. Placeholders: no balance rows.

@@ -1,6 +1,7 @@
 #include "lists/paging.h"
 
 #include "lists/draw_loop.h"
+#include "lists/draw_support.h"
 #include "lists/list_filters.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
@@ -364,52 +365,79 @@ void ShowLastPage(bool redraw)
         return;
     }
     const ActionsHold hold;
-    const bool descending = IsListDescending();
-    const bool walkPages = descending || IsTreeScreen() ||
-                           (Screen() == ScreenType::Actions && ListFilterValues().CategoryFilter != 0);
-    if (walkPages) {
-        // Page after page without painting until the last.
-        std::array<bool, 2>& end = descending ? st.CursorAtStart : st.CursorAtEnd;
-        while (!end[0] && !st.ListAtEnd) {
+    if (IsTreeScreen()) {
+        // Page after page without painting until the last: the tree order
+        // is known only by walking it.
+        while (!st.CursorAtEnd[0] && !st.ListAtEnd) {
             st.PageStartID[0] = st.NextPageID[0];
             st.PageStartIndex[0] = st.NextPageIndex[0];
-            st.CursorEmpty[0] = end[0];
-            if (Screen() == ScreenType::Actions) {
-                st.PageStartActionTime = st.NextPageActionTime;
-            }
+            st.CursorEmpty[0] = st.CursorAtEnd[0];
             RefreshList(ListStartMode::FromAnchors, DrawListMode::WalkOnly);
         }
         EnablePrevPageButtons();
         if (redraw) {
             RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
         }
-    } else {
-        // Only the visible records count: the last page agrees with paging
-        // forward, also under a filter.
-        bool ok = false;
-        OpenScreenTables(99, OpenModeRead, ok);
-        qint64 visible = 0;
-        for (int c = FirstCursor(); c <= LastCursor(); ++c) {
-            st.CursorAtEnd[Slot(c)] = true;
-            st.CursorEmpty[Slot(c)] = true;
-            const db::Handle h = CursorTable()[Slot(c)];
-            if (h == 0) {
-                continue;
-            }
-            const bool open = FilterTakesEveryRecord();
-            for (db::MoveFirst(h); !db::IsEOF(h); db::MoveNext(h)) {
-                if (open ? (db::RecordAttributes(h) & db::AttrDeleted) == 0
-                         : ReadListRecord(quint8(c)) && CursorRecordVisible(quint8(c))) {
-                    ++visible;
+        return;
+    }
+    // The pages forward are groups of DataRowsPerPage visible records from
+    // the list's start; the last holds what is left. Only visible records
+    // count, so the last page agrees with paging forward under a filter too.
+    bool ok = false;
+    OpenScreenTables(99, OpenModeRead, ok);
+    bool auxOk = false;
+    OpenListAuxTables(DrawListMode::WalkOnly, auxOk);
+    const bool every = FilterTakesEveryRecord();
+    const auto visibleAt = [every](quint8 c) {
+        const db::Handle h = CursorTable()[c];
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+            return false;
+        }
+        ++ListsState().RecordsVisited;
+        return every || (ReadListRecord(c) && RecordPassesFieldFilters(c));
+    };
+    qint64 visible = 0;
+    for (int c = FirstCursor(); c <= LastCursor(); ++c) {
+        st.CursorAtEnd[Slot(c)] = true;
+        st.CursorEmpty[Slot(c)] = true;
+        const db::Handle h = CursorTable()[Slot(c)];
+        for (db::MoveFirst(h); h != 0 && !db::IsEOF(h); db::MoveNext(h)) {
+            visible += visibleAt(quint8(c)) ? 1 : 0;
+        }
+    }
+    const qint64 perPage = DataRowsPerPage();
+    const qint64 rest = visible % perPage;
+    const qint64 lastPageRows = rest == 0 ? perPage : rest;
+    if (IsListDescending()) {
+        // Newest first, the last page is the oldest records: its first row
+        // is the lastPageRows-th visible record from the table's start.
+        const db::Handle h = CursorTable()[0];
+        qint64 passed = 0;
+        for (db::MoveFirst(h); h != 0 && !db::IsEOF(h); db::MoveNext(h)) {
+            if (visibleAt(0) && ++passed == lastPageRows) {
+                st.PageStartID[0] = db::CurrentRecordID(h);
+                st.PageStartIndex[0] = db::CurrentRecordIndex(h);
+                if (Screen() == ScreenType::Actions) {
+                    db::GetNumberField(h, kActionTimeField, st.PageStartActionTime);
                 }
+                break;
             }
         }
+        CloseListAuxTables(DrawListMode::WalkOnly);
         CloseScreenTables();
-        const qint64 perPage = DataRowsPerPage();
-        const qint64 rest = visible % perPage;
-        MovePageAnchorBack(int(rest == 0 ? perPage : rest), redraw);
+        st.CursorAtStart[0] = false;
+        st.CursorEmpty[0] = passed < lastPageRows;
         EnablePrevPageButtons();
+        if (redraw) {
+            RefreshList(passed < lastPageRows ? ListStartMode::FromTop : ListStartMode::FromAnchors,
+                        DrawListMode::Paint);
+        }
+        return;
     }
+    CloseListAuxTables(DrawListMode::WalkOnly);
+    CloseScreenTables();
+    MovePageAnchorBack(int(lastPageRows), redraw);
+    EnablePrevPageButtons();
 }
 
 void FindLastPaymentsMonth(bool& empty)

@@ -2,7 +2,10 @@
 // the filters of the title line and the filter popup.
 #include "lists_test_support.h"
 
+#include "lists/draw_support.h"
 #include "lists/list_filters.h"
+
+#include "money/money_state.h"
 
 using namespace lists_test;
 
@@ -173,6 +176,82 @@ TEST_F(ActionsListTest, FiltersReadTheWholeRecordOnlyForRowsThatPass)
     ListsState().RecordsRead = 0;
     EXPECT_EQ(Page(ListStartMode::FromTop), (QList<qint32>{50, 100, 150, 200}));
     EXPECT_EQ(ListsState().RecordsRead, 4);
+}
+
+TEST_F(ActionsListTest, PersonLinesAndPersonalFieldsAreOpenOnlyForTheRunThatNeedsThem)
+{
+    MakeActions({{1, 40001}});
+    MakeTable(QStringLiteral("CBActionFields"), PersonalFieldsSchema, {}, QStringLiteral("0,1"));
+    struct Case {
+        const char* name;
+        QString columns;
+        quint8 output;
+        bool persons;
+        bool personalFields;
+    };
+    const Case cases[] = {
+        {"plain screen", QStringLiteral("3001"), DrawListMode::Paint, false, false},
+        {"persons column", QStringLiteral("3001|-1|3002"), DrawListMode::Paint, true, false},
+        {"export", QStringLiteral("3001"), DrawListMode::ExportRow, true, false},
+        {"personal field column", QStringLiteral("3001|-1|10005"), DrawListMode::Paint, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell().CurrentColumnList = c.columns;
+        bool ok = false;
+        OpenListAuxTables(c.output, ok);
+        EXPECT_EQ(DataStore().ActionPersonsHandle != 0, c.persons);
+        EXPECT_EQ(Lookups().PersonalFieldsHandle != 0, c.personalFields);
+        CloseListAuxTables(c.output);
+        EXPECT_EQ(DataStore().ActionPersonsHandle, 0);
+        EXPECT_EQ(Lookups().PersonalFieldsHandle, 0);
+        EXPECT_EQ(DataStore().CategoriesHandle, 0);
+        EXPECT_EQ(DataStore().ActionCategoriesHandle, 0);
+    }
+    // A Payments draw starts before any date: its first row starts a group.
+    Shell().CurrentScreenType = ScreenType::Payments;
+    Shell().CurrentColumnList.clear();
+    ListsState().LastRowDate = 40000;
+    bool ok = false;
+    OpenListAuxTables(DrawListMode::Paint, ok);
+    EXPECT_EQ(ListsState().LastRowDate, 18264);
+    CloseListAuxTables(DrawListMode::Paint);
+}
+
+TEST_F(ActionsListTest, ConsistencyFilterComparesStoredPaymentsWithTheSchedule)
+{
+    // Two one-time actions of account 4, no payment stored yet: the one in
+    // the display currency has a schedule of 100 and nothing stored; the one
+    // in a currency without rates cannot be valued.
+    Money().PaymentHorizon = PaymentHorizonDate;
+    Settings().SecondAmountCurrencyID = 1;
+    AccountRecord account;
+    account.AccountID = 4;
+    account.AccountTypeID = 2;
+    account.CurrencyID = 1;
+    table_test::MakeRecordTable(QStringLiteral("Accounts"), AccountsSchema, QList<AccountRecord>{account});
+    QList<Row> rows;
+    for (const auto& [id, currency] : {std::pair{1, 1}, {2, 7}}) {
+        const double time = 46000.0 + id;
+        rows << Row{{{0, id}, {1, time}, {2, time}, {6, 2}, {7, 4}, {13, 100.0}, {18, 1}, {19, 100.0},
+                     {20, time}, {21, currency}},
+                    false};
+    }
+    MakeTable(QStringLiteral("Actions"), ActionsSchema, rows, QStringLiteral("1"));
+    Show(ScreenType::Actions, 10);
+    CollectKeys(ActionKey);
+    ListFilterValues().ActionsTextFilterKind = 7;
+    struct Case {
+        qint32 choice;
+        QList<qint32> shown;
+    };
+    // 1 totals differ, 2 more stored, 3 more scheduled, 4 not computable,
+    // other: every action whose totals are known.
+    for (const Case& c : {Case{1, {1}}, Case{2, {}}, Case{3, {1}}, Case{4, {2}}, Case{0, {1}}}) {
+        SCOPED_TRACE(c.choice);
+        ListFilterValues().ActionsFilterValue = c.choice;
+        EXPECT_EQ(ExportWalk(), c.shown);
+    }
 }
 
 TEST_F(ActionsListTest, ConvertAmountCopiesZeroAndSameCurrencyAndFailsWithoutRate)

@@ -3,6 +3,7 @@
 #include "lists_test_support.h"
 
 #include "lists/draw_support.h"
+#include "lists/list_filters.h"
 #include "lists/list_lookups.h"
 
 #include "foundation/ui_state.h"
@@ -88,6 +89,52 @@ TEST_F(ListSupportTest, LookupsByItemDataAndText)
     Shell().ScreenSize = QSize(300, 343);
     EXPECT_EQ(LimitDetailWidth(190, -1), 300);
     EXPECT_EQ(LimitDetailWidth(190, 250), 250);
+}
+
+TEST_F(ListSupportTest, OtherScreensFilterByTheirOwnChoice)
+{
+    struct Case {
+        const char* name;
+        qint32 screen;
+        quint8 sub;
+        quint8 cursor;
+        std::function<void()> set;
+        bool passes;
+    };
+    ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
+    const Case cases[] = {
+        {"favourites of the shown kind", ScreenType::MyFavorites, 0, 0,
+         [&] { b.Currency.CurrencyType = 3; ListPage().MyFavoritesSubScreen = 3; }, true},
+        {"favourites of another kind", ScreenType::MyFavorites, 0, 0,
+         [&] { b.Currency.CurrencyType = 2; ListPage().MyFavoritesSubScreen = 3; }, false},
+        {"free payment", ScreenType::Payments, 0, 0, [&] { b.Payment.PaymentInfo = 160; }, false},
+        {"status 10 with flags is free too", ScreenType::Payments, 0, 0, [&] { b.Payment.PaymentInfo = 161; }, false},
+        {"confirmed payment", ScreenType::Payments, 0, 0, [&] { b.Payment.PaymentInfo = 4; }, true},
+        {"free balance", ScreenType::Payments, 0, 1, [&] { b.Balance.BalanceInfo = 160; }, false},
+        {"balance of status 1", ScreenType::Payments, 0, 1, [&] { b.Balance.BalanceInfo = 18; }, true},
+        {"sync row of the kind", ScreenType::InternetSync, 0, 0,
+         [&] { ListFilterValues().SyncListFilter = 2; b.Sync.SyncType = 102; }, true},
+        {"sync row of another kind", ScreenType::InternetSync, 0, 0,
+         [&] { ListFilterValues().SyncListFilter = 2; b.Sync.SyncType = 9; }, false},
+        {"every sync row", ScreenType::InternetSync, 0, 0,
+         [&] { ListFilterValues().SyncListFilter = 0; b.Sync.SyncType = 9; }, true},
+        {"report leaves out a category without a total", ScreenType::Categories, 2, 0,
+         [&] { DataStore().CategoryBuffer.TotalAmount = 0; DataStore().CategoryBuffer.TotalAmountCalcProblems = false; },
+         false},
+        {"report keeps a total that could not be computed", ScreenType::Categories, 2, 0,
+         [&] { DataStore().CategoryBuffer.TotalAmount = 0; DataStore().CategoryBuffer.TotalAmountCalcProblems = true; },
+         true},
+        {"the category list keeps it", ScreenType::Categories, 1, 0,
+         [&] { DataStore().CategoryBuffer.TotalAmount = 0; DataStore().CategoryBuffer.TotalAmountCalcProblems = false; },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell().CurrentScreenType = c.screen;
+        Shell().CurrentScreenSubType = c.sub;
+        c.set();
+        EXPECT_EQ(RecordPassesFilter(c.cursor, true), c.passes);
+    }
 }
 
 class PaymentsMergeTest : public ListsTest {
