@@ -36,6 +36,7 @@
 #include "shell/window_services.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace db = AFCoreDatabase;
 
@@ -399,6 +400,10 @@ bool IsDeletedRecord(quint8 cursor)
 
 void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
 {
+    // The rate tables the rows convert with are read once for the page, and
+    // let go before the screen's table, which is closed last so the store
+    // keeps it ready for the next page.
+    std::optional<RateTablePool> rates(std::in_place);
     ListsStateRecord& st = ListsState();
     const int limit = std::clamp(rowLimit, 0, kListRowSlots);
     const bool tree = IsTreeScreen();
@@ -489,6 +494,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
         st.ShownYear = YearOf(st.RowDate[std::size_t(firstRow)]);
     }
     CloseListAuxTables(outputMode);
+    rates.reset();
     st.ListAtEnd = ended;
     if (outputMode == DrawListMode::Paint) {
         const int state = ended && !st.PendingBalanceRow ? 2 : 0;
@@ -524,6 +530,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
 
 void DrawListBackward(quint8& startMode, quint8 outputMode)
 {
+    std::optional<RateTablePool> rates(std::in_place);
     ListsStateRecord& st = ListsState();
     st.ConversionFailed = false;
     bool ok = false;
@@ -588,6 +595,7 @@ void DrawListBackward(quint8& startMode, quint8 outputMode)
         cursor = ChoosePreviousCursor();
     }
     CloseListAuxTables(outputMode);
+    rates.reset();
     st.ListAtEnd = ended;
     if (outputMode == DrawListMode::Paint) {
         SetToolbarButtonState(7, ended ? 2 : 0);

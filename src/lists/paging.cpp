@@ -14,12 +14,14 @@
 #include "foundation/error_report.h"
 #include "language/language_state.h"
 #include "lookups/lookups_state.h"
+#include "money/rates.h"
 #include "shell/screen_switching.h"
 #include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace db = AFCoreDatabase;
 
@@ -278,6 +280,7 @@ void MovePageAnchorBack(int n, bool redraw)
 {
     ListsStateRecord& st = ListsState();
     const ActionsHold hold;
+    std::optional<RateTablePool> rates(std::in_place);
     bool ok = false;
     OpenScreenTables(99, OpenModeRead, ok);
     const bool actions = Screen() == ScreenType::Actions;
@@ -333,11 +336,12 @@ void MovePageAnchorBack(int n, bool redraw)
             ReadListRecord(c);
         }
     }
-    CloseScreenTables();
     if (actions) {
         CloseActionCategoriesDatabase();
         CloseCategoriesDatabase();
     }
+    rates.reset();
+    CloseScreenTables();
     const bool top = !rowsAbove;
     if (top) {
         DisablePrevPageButtons();
