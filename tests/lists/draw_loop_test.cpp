@@ -44,6 +44,36 @@ TEST_F(FlatListTest, PagesInNameOrderWithPageMarksAndButtons)
     EXPECT_EQ(ToolbarStates().left(2), QStringLiteral("22"));
 }
 
+TEST_F(FlatListTest, FirstPageCommandGoesBackToTheTopFromAnyPage)
+{
+    MakePersons(12);
+    Page(ListStartMode::FromTop);
+    NextPage();
+    NextPage();
+    keys_.clear();
+    ShowFirstPage();
+    EXPECT_EQ(keys_, Range(1, 5));
+    EXPECT_EQ(ToolbarStates().left(2), QStringLiteral("22"));
+    EXPECT_EQ(ToolbarStates().mid(6), QStringLiteral("00"));
+}
+
+TEST_F(FlatListTest, PageCommandsOnTheSettingsScreensMoveTheirPageAndDrawNoList)
+{
+    MakePersons(12);
+    Shell().CurrentScreenType = ShellScreen::Options;
+    ListPage().SettingsPage = 3;
+    struct Step {
+        std::function<void()> command;
+        int page;
+    };
+    const Step steps[] = {{PreviousPageCommand, 2}, {NextPageCommand, 3}, {ShowFirstPage, 0}};
+    for (const Step& step : steps) {
+        step.command();
+        EXPECT_EQ(ListPage().SettingsPage, step.page);
+    }
+    EXPECT_TRUE(keys_.isEmpty());
+}
+
 TEST_F(FlatListTest, EmptyTablesAndFiltersThatRejectAllDrawNothing)
 {
     struct Case {
