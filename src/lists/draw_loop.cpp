@@ -179,15 +179,15 @@ void PublishPage(int rows)
 // The Balances screen's total of every account on the list's last line.
 void DrawBalancesTotal()
 {
+    FrmMain* w = MainWindow();
+    if (w == nullptr) {
+        return;
+    }
     const LayoutMetricsState& m = LayoutMetrics();
     ShellServices().DrawCurrencyLine(m.ListBottom - m.RowMetrics[3], true);
     RefreshMainCanvas();
     bool known = false;
     const QString text = FormatAmount(SumAccountBalances(known));
-    FrmMain* w = MainWindow();
-    if (w == nullptr) {
-        return;
-    }
     const int rowHeight = m.RowMetrics[0];
     if (FoundationUi().RightToLeftLayout == 1) {
         w->MainCanvas->DrawText(1, m.ListBottom - rowHeight + 2, text, true);

@@ -137,6 +137,89 @@ TEST_F(ListSupportTest, OtherScreensFilterByTheirOwnChoice)
     }
 }
 
+TEST_F(ListSupportTest, RecordTestsOfTheEmptyScreenHints)
+{
+    struct Case {
+        const char* name;
+        QList<Row> vendors;
+        qint32 recordOf;  // the row whose record ID HasOtherRecord is given
+        bool records;
+        bool topLevel;
+        bool other;
+    };
+    const Case cases[] = {
+        {"empty", {}, -1, false, false, false},
+        {"one child vendor", {{{{0, 5}, {2, 9}}}}, 0, true, false, false},
+        {"one root, asked about another record", {{{{0, 5}, {2, 0}}}}, -1, true, true, true},
+        {"two records", {{{{0, 5}, {2, 0}}}, {{{0, 6}, {2, 5}}}}, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(QStringLiteral("UserVendors"), UserVendorsSchema, c.vendors, QStringLiteral("2,1"));
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenPDBFile(QStringLiteral("UserVendors"), h, OpenModeRead, 0));
+        db::MoveFirst(h);
+        const qint32 recordId = c.recordOf >= 0 ? db::CurrentRecordID(h) : 123456;
+        EXPECT_EQ(HasRecords(h), c.records);
+        EXPECT_EQ(HasTopLevelVendor(h), c.topLevel);
+        EXPECT_EQ(HasOtherRecord(h, recordId), c.other);
+        db::CloseDatabase(h);
+    }
+}
+
+TEST_F(ListSupportTest, EachScreenWalksItsOwnTableInItsOrderThroughItsFilter)
+{
+    ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
+    struct Case {
+        const char* name;
+        qint32 screen;
+        QString table;
+        QString schema;
+        QString sortKeys;
+        QList<Row> rows;
+        std::function<void()> choose;
+        std::function<qint32()> key;
+        QList<qint32> shown;
+    };
+    const Case cases[] = {
+        // By type, then name; the deleted one never shows.
+        {"accounts", ScreenType::Accounts, QStringLiteral("Accounts"), AccountsSchema, AccountsSortKeys,
+         {{{{0, 1}, {1, 2}, {10, QStringLiteral("Bank B")}}},
+          {{{0, 2}, {1, 1}, {10, QStringLiteral("Card")}}},
+          {{{0, 3}, {1, 2}, {10, QStringLiteral("Bank A")}}},
+          {{{0, 4}, {1, 3}, {10, QStringLiteral("Cash")}}, true}},
+         [] {}, [&b] { return b.Account.AccountID; }, {2, 3, 1}},
+        {"balances", ScreenType::Balances, QStringLiteral("Accounts"), AccountsSchema, AccountsSortKeys,
+         {{{{0, 1}, {1, 2}, {10, QStringLiteral("Bank")}}}, {{{0, 2}, {1, 1}, {10, QStringLiteral("Card")}}}},
+         [] {}, [&b] { return b.Account.AccountID; }, {2, 1}},
+        // Only the items of the chosen kind.
+        {"favourites", ScreenType::MyFavorites, QStringLiteral("Currencies"), CurrenciesSchema, CurrenciesSortKeys,
+         {{{{0, 1001}, {1, 3}, {3, QStringLiteral("b")}}},
+          {{{0, 1002}, {1, 2}, {3, QStringLiteral("a")}}},
+          {{{0, 1003}, {1, 3}, {3, QStringLiteral("a")}}}},
+         [] { ListPage().MyFavoritesSubScreen = 3; }, [&b] { return b.Currency.CurrencyID; }, {1003, 1001}},
+        // A tree by father, then name: the closed node hides its child.
+        {"vendors", ScreenType::Vendors, QStringLiteral("UserVendors"), UserVendorsSchema, UserVendorsSortKeys,
+         {{{{0, 1}, {1, QStringLiteral("Zed")}, {2, 0}, {3, true}}},
+          {{{0, 2}, {1, QStringLiteral("Amy")}, {2, 0}, {3, false}}},
+          {{{0, 3}, {1, QStringLiteral("Bob")}, {2, 1}}},
+          {{{0, 4}, {1, QStringLiteral("Al")}, {2, 1}}},
+          {{{0, 5}, {1, QStringLiteral("Cy")}, {2, 2}}}},
+         [] {}, [&b] { return b.Vendor.VendorID; }, {2, 1, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(c.table, c.schema, c.rows, c.sortKeys);
+        Show(c.screen, 10);
+        c.choose();
+        keys_.clear();
+        const auto collect = [this, &c](int, quint8) { keys_ << c.key(); };
+        ListServices().DrawListRow = collect;
+        Page(ListStartMode::FromTop);
+        EXPECT_EQ(keys_, c.shown);
+    }
+}
+
 class PaymentsMergeTest : public ListsTest {
 protected:
     void SetUp() override
