@@ -27,10 +27,10 @@ protected:
         MakeTable(QStringLiteral("Categories"), CategoriesSchema, rows, QStringLiteral("3,1"));
     }
 
-    void MakeActions(const QList<ActionSpec>& actions, int perPage = 4)
+    void MakeActions(const QList<ActionFields>& actions, int perPage = 4)
     {
         QList<Row> rows;
-        for (const ActionSpec& a : actions) {
+        for (const ActionFields& a : actions) {
             rows << Action(a);
         }
         MakeTable(QStringLiteral("Actions"), ActionsSchema, rows, QStringLiteral("1"));
@@ -41,9 +41,9 @@ protected:
     // Actions 1..n one day apart, with the IDs in deletedIds marked deleted.
     void MakeDays(int n, const QList<qint32>& deletedIds = {}, int perPage = 4)
     {
-        QList<ActionSpec> actions;
+        QList<ActionFields> actions;
         for (int id = n; id >= 1; --id) {
-            actions << ActionSpec{id, 40000.0 + id, 0, 0, {}, {}, deletedIds.contains(id)};
+            actions << ActionFields{id, 40000.0 + id, 0, 0, {}, {}, deletedIds.contains(id)};
         }
         MakeActions(actions, perPage);
     }
@@ -68,9 +68,9 @@ TEST_F(ActionsListTest, OldestFirstAndNewestFirstPageAlike)
 TEST_F(ActionsListTest, SameTimeActionsKeepTheirAnchorById)
 {
     // Five actions on one day, then more: the anchor is found by time and ID.
-    QList<ActionSpec> actions;
+    QList<ActionFields> actions;
     for (int id = 1; id <= 9; ++id) {
-        actions << ActionSpec{id, id <= 6 ? 40000.0 : 40001.0};
+        actions << ActionFields{id, id <= 6 ? 40000.0 : 40001.0};
     }
     MakeActions(actions, 3);
     const QList<QList<qint32>> pages = PagesForward();
@@ -166,9 +166,9 @@ TEST_F(ActionsListTest, CategoryChainThatLoopsEnds)
 
 TEST_F(ActionsListTest, FiltersReadTheWholeRecordOnlyForRowsThatPass)
 {
-    QList<ActionSpec> actions;
+    QList<ActionFields> actions;
     for (int id = 1; id <= 200; ++id) {
-        actions << ActionSpec{id, 40000.0 + id, id % 50 == 0 ? 3 : 4};
+        actions << ActionFields{id, 40000.0 + id, id % 50 == 0 ? 3 : 4};
     }
     MakeActions(actions, 10);
     ListFilterValues().ActionsTextFilterKind = 5;

@@ -185,7 +185,7 @@ inline Row Person(qint32 id, const QString& name, bool deleted = false)
 }
 
 // An action: its ID, time, vendor, currency and texts.
-struct ActionSpec {
+struct ActionFields {
     qint32 id = 0;
     double time = 40000;
     qint32 vendor = 0;
@@ -195,7 +195,7 @@ struct ActionSpec {
     bool deleted = false;
 };
 
-inline Row Action(const ActionSpec& a)
+inline Row Action(const ActionFields& a)
 {
     return {{{0, a.id}, {1, a.time}, {3, a.vendor}, {21, a.currency}, {26, a.description}, {25, a.checkNum}},
             a.deleted};

@@ -144,11 +144,15 @@ TEST_F(TreeWalkTest, ToggleOnTheSecondPageKeepsItsFirstRow)
     keys_.clear();
     CategorySelectedClick(1);
     EXPECT_EQ(keys_, (QList<qint32>{12, 2, 3, 31}));
-    // Rows outside the page's arrays change nothing.
+    // Rows outside the page's arrays change nothing; nor does a row whose
+    // record went meanwhile (no redraw, no end of the program).
     keys_.clear();
     CategorySelectedClick(-1);
     CategorySelectedClick(52);
+    ListsState().RowRecordID[2] = 999999;
+    EXPECT_NO_THROW(CategorySelectedClick(2));
     EXPECT_TRUE(keys_.isEmpty());
+    EXPECT_EQ(DataStore().CategoriesHandle, 0);
 }
 
 TEST_F(TreeWalkTest, PreviousPageCountsVisibleRowsBackInTreeOrder)
