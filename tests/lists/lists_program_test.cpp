@@ -65,8 +65,12 @@ protected:
 
 TEST_F(ListsProgramTest, PersonsScreenFromTheMenuPagesThroughItsRecords)
 {
+    // The start-up set the rows per page from the list's height.
     const int perPage = ListsState().MaxRecInPage;
     ASSERT_GE(perPage, 2);
+    EXPECT_EQ(perPage, std::min<int>(kMaxRecInPage, CalcRowsInHeight(LayoutMetrics().ListBottom)));
+    EXPECT_EQ(ListsState().ListSpareHeight,
+              Shell().WorkHeight - perPage * LayoutMetrics().RowMetrics[0] - LayoutMetrics().ListTop);
     const int dataRows = DataRowsPerPage();
     AddPersons(dataRows + 3);
     RecordedListCalls().clear();
