@@ -1,4 +1,5 @@
 #include "detail/detail_install.h"
+#include "lists/lists_state.h"
 #include "platform/runtime/shutdown_signals.h"
 #include "platform/runtime/single_instance.h"
 #include "shell/frm_main.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
 
     InstallDetailEditor();
     ResetAllProgramState();
+    InstallListServices();
     if (!StartProgram()) {
         return 1;
     }

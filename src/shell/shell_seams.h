@@ -23,6 +23,9 @@ class OVCanvas;
 struct ListPageState {
     int SelectedRow = -1;
     int SelectedCount = 0;
+    // The selected row's record ID and list cursor.
+    qint32 SelectedRecordID = 0;
+    quint8 SelectedCursor = 0;
     int RowsPainted = 0;
     // Per painted row: its record ID and its amount.
     std::vector<qint32> RowRecordIds;
@@ -80,8 +83,13 @@ struct ListFilters {
     qint32 YieldsFundType = 1;
     qint32 RatesSource = 0;
     qint32 OptionGroup = 0;
-    // The text-filter kind of the Actions list (0 none).
+    // The text-filter kind of the Actions list (0 none), the text its kinds
+    // 1 to 4 and 8 compare, the value of its kinds 5, 6, 7 and 9, and the
+    // personal field of kind 8.
     qint32 ActionsTextFilterKind = 0;
+    QString ActionsFilterText;
+    qint32 ActionsFilterValue = 0;
+    qint32 FilterColumnID = 0;
 };
 
 // The step dialog's state; the wizards own it.

@@ -24,6 +24,7 @@ void ProgramTest::SetUp()
     qputenv("XDG_DATA_HOME", DataHome().toUtf8());
     qputenv("COINHARBOR_BUILT_DATA_DIR", QByteArray(COINHARBOR_BUILT_DATA_DIR));
     ResetProgramState(QString(), ProgramFolder(), RegistryPath());
+    InstallLayers();
     previousTimers_ = platform::SetTimerSource(&timers_);
     SetClockForTest(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
 
@@ -54,6 +55,7 @@ void ProgramTest::Restart()
 {
     DestroyMainWindow();
     ResetProgramState(QString(), ProgramFolder(), RegistryPath());
+    InstallLayers();
     InstallTestFacts();
 }
 

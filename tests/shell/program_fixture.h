@@ -53,6 +53,10 @@ protected:
     // panel a command showed.
     QImage NoticePicture(const QString& text);
 
+    // The layers above the shell that a test program runs for real, put in
+    // place after every reset of the program's state (none here).
+    virtual void InstallLayers() {}
+
     MessageBoxRecorder messages_;
     platform::ManualTimerSource timers_;
     std::deque<QString> passwordAnswers_;  // an empty deque gives up

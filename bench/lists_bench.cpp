@@ -1,0 +1,174 @@
+// The Actions list walked as the screen walks it, on the household's data
+// folder: the first, next, previous and last page, oldest and newest first,
+// without a filter and filtered on a category with sub-categories; and one
+// page of the payment-consistency filter. A frame is 16 ms: each move should
+// stay under half of that.
+#include "household_folder.h"
+
+#include "lists/draw_loop.h"
+#include "lists/list_seams.h"
+#include "lists/lists_state.h"
+#include "lists/paging.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "language/language_state.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+using bench::HouseholdDataFolderAtScale;
+using bench::SharedHouseholdFolder;
+
+// A built-in category whose sub-categories hold many of the household's
+// actions (the household's spending).
+constexpr qint32 kSpendingCategory = 998;
+constexpr int kRowsPerPage = 16;
+
+qint64 g_rows = 0;
+
+// The folder opened and the Actions screen shown, its rows counted.
+bool ShowActions(int scale, bool newestFirst, qint32 category, qint32 filterKind, qint32 filterValue)
+{
+    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
+    if (!f.ok) {
+        return false;
+    }
+    bench::OpenDataFolder(f.folder);
+    InstallListServices();
+    Language().CurrentScreenType = [] { return Shell().CurrentScreenType; };
+    Language().CurrentScreenSubType = [] { return qint32(Shell().CurrentScreenSubType); };
+    Shell().CurrentScreenType = ScreenType::Actions;
+    Shell().CurrentScreenSubType = 2;
+    Shell().DisplayColorLevel = [] { return 24; };
+    Settings().ShowHints = true;
+    Settings().ActionsMonthMode = newestFirst ? 2 : 1;
+    ListFilterValues().CategoryFilter = category;
+    ListFilterValues().ActionsTextFilterKind = filterKind;
+    ListFilterValues().ActionsFilterValue = filterValue;
+    ListsStateRecord& st = ListsState();
+    st.FirstCursor = 0;
+    st.CursorCount = 1;
+    ListPage().MaxRecInPage = kRowsPerPage;
+    const auto count = [](int, quint8) { ++g_rows; };
+    ListServices().DrawListRow = count;
+    ListServices().WriteExportRow = count;
+    return true;
+}
+
+// A page in the middle of the list: the anchor on the middle record, drawn
+// once so every mark is as a draw leaves it.
+void DrawMiddlePage()
+{
+    ListsStateRecord& st = ListsState();
+    if (OpenActionsDatabase(OpenModeRead, 0)) {
+        const db::Handle h = DataStore().ActionsHandle;
+        db::GoToRecordIndex(h, db::RecordCount(h) / 2);
+        st.PageStartID[0] = db::CurrentRecordID(h);
+        st.PageStartIndex[0] = db::CurrentRecordIndex(h);
+        db::GetNumberField(h, 1, st.PageStartActionTime);
+        CloseActionsDatabase();
+    }
+    st.CursorEmpty[0] = false;
+    RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+}
+
+enum class Move { First, Next, Previous, Last };
+
+void RunMove(benchmark::State& state, Move move, bool newestFirst, qint32 category, qint32 kind = 0,
+             qint32 value = 0)
+{
+    const int scale = int(state.range(0));
+    if (!ShowActions(scale, newestFirst, category, kind, value)) {
+        state.SkipWithError("the household's data folder could not be written");
+        return;
+    }
+    DrawMiddlePage();
+    const ListsStateRecord start = ListsState();
+    const ListPageState startPage = ListPage();
+    qint64 visited = 0;
+    for (auto _ : state) {
+        ListsState() = start;
+        ListPage() = startPage;
+        ListsState().RecordsVisited = 0;
+        g_rows = 0;
+        QElapsedTimer timer;
+        timer.start();
+        switch (move) {
+        case Move::First:
+            ShowFirstPage();
+            break;
+        case Move::Next:
+            NextPageCommand();
+            break;
+        case Move::Previous:
+            PreviousPageCommand();
+            break;
+        case Move::Last:
+            LastPageCommand();
+            break;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        visited = ListsState().RecordsVisited;
+    }
+    state.counters["rows"] = double(g_rows);
+    state.counters["records_visited"] = double(visited);
+    state.counters["actions"] = double(HouseholdDataFolderAtScale(scale).household.actions);
+}
+
+void Register(const char* name, Move move, bool newestFirst, qint32 category)
+{
+    benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { RunMove(s, move, newestFirst, category); })
+        ->Arg(1)
+        ->Arg(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+// Registered at load, as BENCHMARK does.
+const bool g_registered = [] {
+    struct Case {
+        const char* name;
+        Move move;
+    };
+    const Case moves[] = {{"first", Move::First}, {"next", Move::Next}, {"previous", Move::Previous},
+                          {"last", Move::Last}};
+    static std::vector<std::string> names;
+    for (const bool newestFirst : {false, true}) {
+        for (const qint32 category : {qint32(0), kSpendingCategory}) {
+            for (const Case& m : moves) {
+                names.push_back(std::string("lists_actions_") + m.name + (newestFirst ? "_newest" : "_oldest") +
+                                (category != 0 ? "_category" : ""));
+            }
+        }
+    }
+    std::size_t n = 0;
+    for (const bool newestFirst : {false, true}) {
+        for (const qint32 category : {qint32(0), kSpendingCategory}) {
+            for (const Case& m : moves) {
+                Register(names[n++].c_str(), m.move, newestFirst, category);
+            }
+        }
+    }
+    benchmark::RegisterBenchmark("lists_actions_consistency_page",
+                                 [](benchmark::State& s) { RunMove(s, Move::Next, false, 0, 7, 1); })
+        ->Arg(1)
+        ->Arg(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,39 @@
+// What goes around one run of the draw loop: the tables the filters and row
+// painters read besides the screen's own, each row's date, amount and group
+// key, the view state of a screen shown afresh, the list columns under a
+// point, and the parts of the main canvas painted white before a redraw.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+void OpenListAuxTables(quint8 outputMode, bool& ok);
+void CloseListAuxTables(quint8 outputMode);
+void StoreRowGroupKey();
+void StoreRowValues(quint8 cursor, int row);
+void ResetViewState();
+void SetPaymentsCurrency();
+// One cursor, or two on the Payments screen (payments and balances).
+void SetListCursorCount();
+
+bool HasUserColumns();
+qint32 GetColumnSetIndex();
+bool ColumnListContains(qint32 id);
+bool ColumnListNeedsPersonalFields();
+bool IsBeforeColumnBound(int column, int x);
+// The first column that starts after x in reading order; ColumnCount when
+// none does.
+quint8 ColumnAtX(int x);
+
+// The currency the shown screen values its amounts in.
+qint32 ScreenDisplayCurrency();
+// The text cut to the width with ".." appended when it does not fit.
+QString ShortenWithDots(const QString& text, int width);
+
+// Parts of MainCanvas painted white; nothing while there is no main window.
+void ClearTitleArea();
+void ClearListRowsArea();
+// The picture of a list screen (screen types 1 to 6, 8 and 9) from the
+// program folder; none for other screens or a missing file.
+QImage LoadScreenPicture(qint32 screenType);

@@ -1,0 +1,50 @@
+#include "lists/lists_state.h"
+
+#include "lists/draw_loop.h"
+#include "lists/draw_support.h"
+#include "lists/list_seams.h"
+#include "lists/paging.h"
+
+#include "lookups/lookups_state.h"
+#include "shell/shell_seams.h"
+
+namespace {
+
+ListsStateRecord g_state;
+
+}  // namespace
+
+ListsStateRecord& ListsState()
+{
+    return g_state;
+}
+
+void ResetListsState()
+{
+    g_state = ListsStateRecord();
+    g_state.RandomNumber = [] { return std::uniform_real_distribution<double>(0.0, 1.0)(g_state.RandomEngine); };
+}
+
+std::array<AFCoreDatabase::Handle, 2>& CursorTable()
+{
+    // The record buffers read through the same handles.
+    return Lookups().ScreenTableHandles;
+}
+
+void InstallListServices()
+{
+    ResetListsState();
+    ResetListSeams();
+    ShellSeams& up = ShellServices();
+    up.SetToolbarButtonState = [](int button, int state) { SetToolbarButtonState(button, state); };
+    up.SetListCursorCount = [] { SetListCursorCount(); };
+    up.SetPaymentsCurrency = [] { SetPaymentsCurrency(); };
+    up.ResetViewState = [] { ResetViewState(); };
+    up.RefreshList = [](int startMode, int output) { RefreshList(quint8(startMode), quint8(output)); };
+    up.SetMaxRecInPage = [] { SetMaxRecInPage(); };
+    up.DrawScreenPicture = [] { DrawScreenPicture(); };
+    up.ScreenPicture = [](qint32 screenType, int& bottomMargin) {
+        bottomMargin = 0;
+        return LoadScreenPicture(screenType);
+    };
+}

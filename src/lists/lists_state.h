@@ -1,0 +1,126 @@
+// The list screens' own state: where each list cursor stands, the page
+// anchors, the rows of the page just produced and the filters' working
+// values. The selection, the rows painted, the page marks of cursor 0 and
+// the title-line filters the shell reads stay in the shell's ListPage() and
+// ListFilterValues(); the draw loop keeps those in step after every draw.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <random>
+#include <vector>
+
+// The output of one run of the draw loop.
+namespace DrawListMode {
+inline constexpr quint8 WalkOnly = 0;
+inline constexpr quint8 Paint = 1;
+inline constexpr quint8 ExportRow = 2;
+inline constexpr quint8 PrintRow = 3;
+inline constexpr quint8 GridRow = 4;
+}  // namespace DrawListMode
+
+// Where the loop starts: the first visible record, the page anchors, or
+// anchors the caller has set with the tables already open.
+namespace ListStartMode {
+inline constexpr quint8 FromTop = 0;
+inline constexpr quint8 FromAnchors = 1;
+inline constexpr quint8 CallerAnchors = 2;
+}  // namespace ListStartMode
+
+// The per-row arrays hold one row more than a page can show: the previous
+// page walks MaxRecInPage + 1 rows, and MaxRecInPage may be 52.
+inline constexpr int kListRowSlots = 53;
+inline constexpr int kMaxRecInPage = 52;
+
+struct ListsStateRecord {
+    // --- cursors (0, and 1 for the balances table on Payments) ---
+    quint8 FirstCursor = 0;
+    quint8 CursorCount = 1;
+    std::array<qint32, 2> PageStartID{};
+    std::array<qint32, 2> PageStartIndex{};
+    std::array<qint32, 2> NextPageID{};
+    // The position where each walk stopped, for a next-page anchor whose
+    // record is gone before that page is drawn.
+    std::array<qint32, 2> NextPageIndex{};
+    std::array<bool, 2> CursorAtEnd{};
+    std::array<bool, 2> CursorAtStart{};
+    std::array<bool, 2> CursorEmpty{};
+    double PageStartActionTime = 0;
+    double NextPageActionTime = 0;
+
+    // True when the last draw reached the end of every cursor.
+    bool ListAtEnd = false;
+
+    // --- the rows of the page ---
+    std::array<qint32, kListRowSlots> RowRecordID{};
+    std::array<quint8, kListRowSlots> RowCursor{};
+    std::array<double, kListRowSlots> RowDate{};
+    std::array<double, kListRowSlots> RowAmount{};
+    std::array<bool, kListRowSlots> RowAmountKnown{};
+    quint8 TreeLevel = 0;
+    // The IDs of the current tree record's ancestors, root first: a descent
+    // into one of them (imported data whose IDs repeat) is refused.
+    std::vector<qint32> TreePath;
+    bool ConversionFailed = false;
+    double LastRowDate = 0;
+    quint8 LastRowAccountType = 1;
+
+    // --- Payments month view (the month view itself is drawn elsewhere) ---
+    quint8 ShownMonth = 0;
+    int ShownYear = 0;
+    int PageOfMonth = 1;
+    bool MonthEnded = false;
+    bool PendingBalanceRow = false;
+    double PendingBalanceDate = 0;
+    double KnownBalance = 0;
+    double KnownBalanceDate = 18264;
+    double RunningBalance = 0;
+    bool RunningBalanceSet = false;
+    bool RunningBalanceKnown = true;
+    qint32 PaymentsAccountCurrencyID = 0;
+    QString PaymentsAccountCurrencyCode;
+    qint32 PaymentsDisplayCurrencyID = 0;
+
+    // --- per run of the loop ---
+    bool ActionsShowPersons = false;
+    bool CategoryFilterHasChildren = false;
+    // The filter category's descendants, found once per run.
+    QSet<qint32> FilterCategories;
+    bool PersonalFieldsOpen = false;
+
+    // --- the amounts of the Actions record being tested ---
+    double ActionShownAmount = 0;
+    bool ActionShownAmountKnown = false;
+    double ActionPaymentsTotal = 0;
+    bool ActionPaymentsTotalKnown = false;
+    double ActionScheduleTotal = 0;
+    bool ActionScheduleTotalKnown = false;
+
+    // --- the list columns ---
+    std::array<qint32, 9> ColumnX{};
+    quint8 ColumnCount = 0;
+
+    // Records the list walks stood on since the last reset: how the cost of
+    // a page is seen without a clock.
+    qint64 RecordsVisited = 0;
+    // Actions records read whole by the filters.
+    qint64 RecordsRead = 0;
+    // The random tip's source of numbers in [0, 1); tests put their own.
+    std::function<double()> RandomNumber;
+    std::mt19937 RandomEngine{std::random_device{}()};
+};
+
+ListsStateRecord& ListsState();
+// Back to a fresh start (tables the lists hold are not touched).
+void ResetListsState();
+
+// The table handles of the list cursors while a walk runs.
+std::array<AFCoreDatabase::Handle, 2>& CursorTable();
+// The lists' calls to the shell and the painters installed (InstallListServices),
+// their own state reset. Called wherever the program's state is reset.
+void InstallListServices();
