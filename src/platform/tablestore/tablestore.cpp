@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 #include <list>
 #include <map>
 #include <memory>
+
+#include <unistd.h>
 
 namespace AFCoreDatabase {
 
@@ -44,10 +47,26 @@ struct HandleState {
 
 // Images of closed tables are kept for a while: the program opens and closes
 // tables for every task, and reading a large table again costs more
-// than checking that its file did not change.
+// than checking that its file did not change. The list screens open the
+// transactions and their lines for every page, so the budget must hold both
+// of a large household: an eighth of the machine's memory, within bounds.
 constexpr uint32_t kPrefetchAhead = 4;
-constexpr uint64_t kIdleBytes = uint64_t(64) << 20;
 constexpr size_t kIdleImages = 64;
+
+uint64_t IdleBytes()
+{
+    static const uint64_t budget = [] {
+        constexpr uint64_t least = uint64_t(64) << 20;
+        constexpr uint64_t most = uint64_t(1) << 30;
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0) {
+            return least;
+        }
+        return std::clamp(uint64_t(pages) * uint64_t(pageSize) / 8, least, most);
+    }();
+    return budget;
+}
 
 // The store's state: every open handle and every table image, keyed by the
 // file's resolved path; the keys of the images no handle uses, most recently
@@ -267,7 +286,7 @@ void ImageReleased(TableImage* image)
             continue;
         }
         const uint64_t size = found == g_store.images.end() ? 0 : found->second->MemoryEstimate();
-        if (kept > 0 && (kept >= kIdleImages || bytes + size > kIdleBytes)) {
+        if (kept > 0 && (kept >= kIdleImages || bytes + size > IdleBytes())) {
             if (*it == g_store.holdingMemory) {
                 g_store.holdingMemory.clear();
             }
