@@ -299,6 +299,11 @@ void OpenScreenTables(quint8 part, int mode, bool& ok)
             h = Lookups().ProvidentFundsHandle;
         } else if (MainWindow() != nullptr) {
             ok = OpenFinanceScreenTable(sub, OpenModeReadWrite, h);
+            if (!ok && !FinanceScreenTableName(sub).isEmpty()) {
+                // The list of an item without values starts its table.
+                CreateRatesDatabase(FinanceScreenTableName(sub));
+                ok = OpenFinanceScreenTable(sub, OpenModeReadWrite, h);
+            }
             if (ok && sub == 1) {
                 SortRatesDatabase();
             }

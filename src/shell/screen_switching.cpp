@@ -189,6 +189,22 @@ void DisableListButtonsWithoutAccount()
     ListPage().RowsPainted = 0;
 }
 
+QString FinanceScreenTableName(quint8 subMode)
+{
+    ShellSeams& up = ShellServices();
+    if (subMode == 1) {
+        qint32 currency1 = 0;
+        qint32 currency2 = 0;
+        qint32 source = 0;
+        up.ChosenRatesPair(currency1, currency2, source);
+        return RatesTableName(currency1, currency2, source);
+    }
+    if (subMode < 2 || subMode > 5 || MainWindow() == nullptr) {
+        return QString();
+    }
+    return AppendPad4(MainWindow()->SeriesTablePrefixes[subMode - 1], up.ChosenFinanceItem(subMode));
+}
+
 bool OpenFinanceScreenTable(quint8 subMode, int mode, qint32& handle)
 {
     handle = 0;
@@ -204,11 +220,8 @@ bool OpenFinanceScreenTable(quint8 subMode, int mode, qint32& handle)
         handle = Money().RatesTableHandle;
         return true;
     }
-    if (subMode < 2 || subMode > 5) {
-        return false;
-    }
-    const QString prefix = MainWindow()->SeriesTablePrefixes[subMode - 1];
-    return OpenPDBFile(AppendPad4(prefix, up.ChosenFinanceItem(subMode)), handle, mode, 0);
+    const QString name = FinanceScreenTableName(subMode);
+    return !name.isEmpty() && OpenPDBFile(name, handle, mode, 0);
 }
 
 void CloseFinanceScreenTable(quint8 subMode, qint32 handle)

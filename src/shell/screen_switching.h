@@ -24,4 +24,6 @@ bool IsChartScreen();
 // to 5 the chosen item's series. False when it does not open (nothing is
 // left open); else CloseFinanceScreenTable closes it.
 bool OpenFinanceScreenTable(quint8 subMode, int mode, qint32& handle);
+// The name of that table; empty for a sub-screen without one.
+QString FinanceScreenTableName(quint8 subMode);
 void CloseFinanceScreenTable(quint8 subMode, qint32 handle);

@@ -17,6 +17,7 @@
 #include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 #include <functional>
@@ -179,4 +180,24 @@ TEST_F(ListsProgramTest, PageCommandsOnTheSettingsScreensMoveTheirPageAndDrawNoL
         EXPECT_EQ(ListPage().SettingsPage, step.page);
     }
     EXPECT_TRUE(PaintedPersons().isEmpty());
+}
+
+TEST_F(ListsProgramTest, AFinanceItemWithoutValuesStartsItsSeriesTable)
+{
+    ShellServices().ChosenFinanceItem = [](int) { return 7; };
+    Shell().CurrentScreenType = ScreenType::FinanceValues;
+    const QString prefixes[] = {QStringLiteral("I"), QStringLiteral("H"), QStringLiteral("S"), QStringLiteral("G")};
+    for (quint8 sub = 2; sub <= 5; ++sub) {
+        SCOPED_TRACE(sub);
+        Shell().CurrentScreenSubType = sub;
+        const QString file = DataStore().DataFolder + QLatin1Char('/') + prefixes[sub - 2] + QStringLiteral("0007.pdb");
+        ASSERT_FALSE(QFileInfo::exists(file));
+        bool ok = false;
+        OpenScreenTables(0, OpenModeReadWrite, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_NE(CursorTable()[0], 0);
+        EXPECT_EQ(db::RecordCount(CursorTable()[0]), 0);
+        CloseScreenTables();
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
 }
