@@ -103,28 +103,32 @@ protected:
         s.WriteExportRow = collect;
     }
 
+    // A list emptied by clear() keeps its storage, and comparing it with a
+    // list that never had any reads through a null pointer in Qt's compare.
+    void ForgetKeys() { keys_ = {}; }
+
     // The keys of one page drawn on the screen.
     QList<qint32> Page(quint8 start)
     {
-        keys_.clear();
+        ForgetKeys();
         RefreshList(start, DrawListMode::Paint);
         return keys_;
     }
     QList<qint32> NextPage()
     {
-        keys_.clear();
+        ForgetKeys();
         NextPageCommand();
         return keys_;
     }
     QList<qint32> PreviousPage()
     {
-        keys_.clear();
+        ForgetKeys();
         PreviousPageCommand();
         return keys_;
     }
     QList<qint32> LastPage()
     {
-        keys_.clear();
+        ForgetKeys();
         LastPageCommand();
         return keys_;
     }
@@ -133,7 +137,7 @@ protected:
     // page until the list has ended.
     QList<qint32> ExportWalk()
     {
-        keys_.clear();
+        ForgetKeys();
         RefreshList(ListStartMode::FromTop, DrawListMode::ExportRow);
         int guard = 0;
         while (!ListsState().ListAtEnd && ++guard < 100000) {
