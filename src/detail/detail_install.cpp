@@ -1,5 +1,7 @@
 #include "detail/detail_install.h"
 
+#include "detail/detail_child_lines.h"
+#include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
@@ -41,6 +43,7 @@ void ResetAndInstall()
     };
     ShellServices().GetDetailWindowTitle = [] { return GetDetailWindowTitle(); };
     ShellServices().PaintDetailHelp = [] { PaintDetailHelp(); };
+    ShellServices().RollbackLeftoverWorkCopies = [] { RollbackLeftoverWorkCopies(); };
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ struct DetailEditorState {
     quint8 DetailRowCount = 10;
     qint32 RememberedScreenType = -1;
     qint16 DetailFocusButton = -1;
+    // The category line (its row's LinkID) whose quantity and line total
+    // are shown; -1 none.
+    qint32 ExpandedLineID = -1;
 
     // The chosen action account's type and card flag (FindAccountType).
     quint8 AccountTypeByte = 0;
