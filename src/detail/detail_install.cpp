@@ -1,5 +1,6 @@
 #include "detail/detail_install.h"
 
+#include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
@@ -44,6 +45,7 @@ void ResetAndInstall()
     ShellServices().GetDetailWindowTitle = [] { return GetDetailWindowTitle(); };
     ShellServices().PaintDetailHelp = [] { PaintDetailHelp(); };
     ShellServices().RollbackLeftoverWorkCopies = [] { RollbackLeftoverWorkCopies(); };
+    DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
 }
 
 }  // namespace
