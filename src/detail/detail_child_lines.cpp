@@ -16,6 +16,7 @@
 #include "foundation/error_report.h"
 #include "foundation/numbers.h"
 #include "foundation/ui_state.h"
+#include "foundation/widgets/canvas.h"
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "lookups/personal_fields.h"
@@ -703,8 +704,7 @@ void CenterAboutCanvas()
     if (!w || !w->DetailedCanvas->isVisible()) {
         return;
     }
-    const QRect detail = w->DetailedCanvas->geometry();
-    QRect about = w->AboutCanvas->geometry();
-    about.moveCenter(detail.center());
-    w->AboutCanvas->move(about.topLeft());
+    const OVCanvas& d = *w->DetailedCanvas;
+    OVCanvas& a = *w->AboutCanvas;
+    a.move((d.width() - a.width()) / 2 + d.x(), (d.height() - a.height()) / 2 + d.y());
 }

@@ -2,6 +2,7 @@
 
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
+#include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_state.h"
@@ -45,6 +46,9 @@ void ResetAndInstall()
     ShellServices().GetDetailWindowTitle = [] { return GetDetailWindowTitle(); };
     ShellServices().PaintDetailHelp = [] { PaintDetailHelp(); };
     ShellServices().RollbackLeftoverWorkCopies = [] { RollbackLeftoverWorkCopies(); };
+    ShellServices().CancelDetailedWindow = [] { CancelDetailedWindow(); };
+    ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
+    DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
 }
 
