@@ -15,6 +15,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "foundation/rounding.h"
 #include "foundation/ui_state.h"
@@ -294,4 +295,35 @@ void OpenNewRecordWindow()
         }
     }
     ShellServices().SetTextChangeArmed(true);
+}
+
+bool IsRecurringPaymentAction()
+{
+    const qint32 action = Lookups().ScreenRecordBuffer.Payment.ActionID;
+    AFCoreDatabase::Handle h = 0;
+    // A handle of its own: the list may hold the screen's one.
+    if (action == 0 ||
+        !OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), h,
+                           OpenModeRead)) {
+        return false;
+    }
+    bool repeats = false;
+    if (AFCoreDatabase::FindFirst(h, 0, action) && AFCoreDatabase::LastError(h) == 0) {
+        double special = 0;
+        AFCoreDatabase::GetNumberField(h, 8, special);
+        repeats = special > 1;
+    }
+    AFCoreDatabase::CloseDatabase(h);
+    return repeats;
+}
+
+void OpenEditWindow()
+{
+    if (DetailState().DetailCursor == 0 && Shell().CurrentScreenType == 9 && IsRecurringPaymentAction()) {
+        MessagePanel().PendingMsgAction = QStringLiteral("SA");
+        QString title;
+        MyMsgGBox(GetResourceText(61, 169), 4, title, 0);
+        return;
+    }
+    OpenDetailWindow();
 }

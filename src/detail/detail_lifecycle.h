@@ -20,3 +20,9 @@ int CheckNewRecordAllowed(bool show);
 qint32 FirstChargingCardAccount();
 // The field clicked on the page, as the user's press at its top left.
 void ClickDetailField(int index, int page);
+
+// Edit of the selected record: on Payments a payment of a repeating action
+// first asks whether to split the action there ("SA").
+void OpenEditWindow();
+// Whether the action of the payment in the payment buffer repeats.
+bool IsRecurringPaymentAction();

@@ -8,6 +8,9 @@
 #include "detail/detail_state.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
 #include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -294,6 +297,51 @@ TEST_F(OpeningTest, AnEditOpensOnTheFirstPageWithTheRecordsFields)
     EXPECT_TRUE(Window().DetailedCanvas->isVisible());
     EXPECT_FALSE(ListPage().BottomBarActive);
     SaveCanvasPicture(QStringLiteral("edit_account.png"));
+}
+
+}  // namespace
+
+namespace {
+
+class EditPaymentTest : public DetailTest {
+protected:
+    void AddAction(qint32 id, quint8 special)
+    {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Actions, h, OpenModeReadWrite));
+        db::AddNew(h);
+        db::SetField(h, 0, id);
+        db::SetField(h, 8, special);
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    }
+};
+
+TEST_F(EditPaymentTest, APaymentOfARepeatingActionAsksBeforeTheWindowOpens)
+{
+    AddAction(31, 2);
+    AddAction(32, 1);
+    const struct {
+        qint32 action;
+        quint8 cursor;
+        bool asks;
+    } cases[] = {{31, 0, true}, {32, 0, false}, {0, 0, false}, {31, 1, false}, {99, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " cursor " << int(c.cursor));
+        SetScreen(9);
+        Lookups().ScreenRecordBuffer.Payment.ActionID = c.action;
+        DetailState().DetailCursor = c.cursor;
+        Window().DetailedCanvas->hide();
+        MessagePanel().PendingMsgAction.clear();
+        EXPECT_EQ(IsRecurringPaymentAction(), c.action == 31);
+        OpenEditWindow();
+        EXPECT_EQ(MessagePanel().PendingMsgAction == QStringLiteral("SA"), c.asks);
+        EXPECT_EQ(Window().AboutCanvas->isVisible(), c.asks);
+        EXPECT_EQ(Window().DetailedCanvas->isVisible(), !c.asks) << "the window opens at once otherwise";
+        if (c.asks) {
+            CloseMessagePanel();
+        }
+    }
 }
 
 }  // namespace
