@@ -158,6 +158,9 @@ bool IsEmptyLine(int kind, db::Handle h)
 void RebuildCurrentChildPage(qint32 owner)
 {
     const int page = DetailState().DetailFocus[1];
+    if (page < 1 || page >= kDetailPageCount) {
+        return;  // page 0 is laid out once, not rebuilt from a table
+    }
     DetailServices().BuildDetailCells(page, owner, 0);
     DetailPage& p = Page(page);
     const int rowHeight = DetailRowHeight();
