@@ -153,6 +153,14 @@ struct ActionCategoryRecord {
     }
 };
 
+// Whether a row of a child table (category, person or budget lines) counts
+// for a reader outside the detail editor: a work copy of an edit still open
+// (WorkEria 1) does not, a committed row that edit hides (2) still does.
+inline bool ChildRowCounts(qint32 workEria)
+{
+    return ((workEria % 4) + 4) % 4 != 1;
+}
+
 struct ActionPersonRecord {
     qint32 ActionID = 0;
     qint16 Order = 0;

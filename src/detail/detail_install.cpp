@@ -1,5 +1,9 @@
 #include "detail/detail_install.h"
 
+#include "detail/detail_child_cells.h"
+#include "detail/detail_child_lines.h"
+#include "detail/detail_lifecycle.h"
+#include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
@@ -41,6 +45,11 @@ void ResetAndInstall()
     };
     ShellServices().GetDetailWindowTitle = [] { return GetDetailWindowTitle(); };
     ShellServices().PaintDetailHelp = [] { PaintDetailHelp(); };
+    ShellServices().RollbackLeftoverWorkCopies = [] { RollbackLeftoverWorkCopies(); };
+    ShellServices().CancelDetailedWindow = [] { CancelDetailedWindow(); };
+    ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
+    DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
+    DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
 }
 
 }  // namespace

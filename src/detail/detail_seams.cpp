@@ -50,6 +50,7 @@ void ResetDetailSeams()
     s.FavoritesKind = [] { return quint8(0); };
     s.FirstChargingCardAccount = [] { return qint32(0); };
     s.BankSiteHelpText = [](qint32 code) { return GetResourceText(70, code); };
+    s.PressDetailField = [](int, int, int) {};
     s.GetCurrentRecordID = [](qint32& recordId) {
         const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
         switch (Shell().CurrentScreenType) {

@@ -50,6 +50,9 @@ struct DetailSeams {
     // The record ID of the shown screen's record buffer; false for a screen
     // without child lines.
     std::function<bool(qint32& recordId)> GetCurrentRecordID;
+    // A press on the detail canvas at (x, y) with the field index the press
+    // opens (the field editors' press dispatch).
+    std::function<void(int index, int x, int y)> PressDetailField;
 };
 
 DetailSeams& DetailServices();

@@ -59,12 +59,20 @@ struct DetailEditorState {
     double ActionGroupRow = 0;
     quint8 DetailRowCount = 10;
     qint32 RememberedScreenType = -1;
+    // The screen (and sub-screen) Cancel goes back to; 0 stays.
+    qint32 DetailReturnScreen = 0;
+    quint8 DetailReturnSubMode = 0;
     qint16 DetailFocusButton = -1;
+    // The category line (its row's LinkID) whose quantity and line total
+    // are shown; -1 none.
+    qint32 ExpandedLineID = -1;
 
     // The chosen action account's type and card flag (FindAccountType).
     quint8 AccountTypeByte = 0;
     quint8 CardFlagByte = 0;
     quint8 CardKindFlag = 0;
+    // The account type of a transfer's target account.
+    quint8 TransferTargetType = 0;
     // The category set chosen for a new action (its item text).
     QString ChosenCategorySet;
     QString CardChargeReference;

@@ -158,6 +158,7 @@ void InitMainForm()
 
     Stage(4.5f);
     VerifyAllDataFiles();
+    up.RollbackLeftoverWorkCopies();
 
     Stage(4.6f);
     VerifyGenSortOrderCategories(true);

@@ -159,6 +159,7 @@ ShellSeams Placeholders()
     s.ExportFormat = [] { return 0; };
     s.ExportFilePath = [] { return QString(); };
     s.DeleteCategorySet = Logged("DeleteCategorySet");
+    s.RollbackLeftoverWorkCopies = Logged("RollbackLeftoverWorkCopies");
     s.GetWizardTitle = [] { return QString(); };
 
     s.LoadPageStructure = Logged("LoadPageStructure");

@@ -198,6 +198,9 @@ struct ShellSeams {
     std::function<int()> ExportFormat;
     std::function<QString()> ExportFilePath;
     std::function<void()> DeleteCategorySet;
+    // What a detail window cut short left in the child tables, undone when
+    // a data folder is opened.
+    std::function<void()> RollbackLeftoverWorkCopies;
     // The step dialog's title. Placeholder: empty.
     std::function<QString()> GetWizardTitle;
     // The page-layout wizard of a dashboard page, started at a click of the

@@ -1,0 +1,28 @@
+// Closing the detail window: Cancel with the roll-back of the record's
+// child lines and the way back to the screen it came from, and the hiding
+// of the window that gives the bottom bar back.
+#pragma once
+
+#include <QtGlobal>
+
+void CancelDetailedWindow();
+void HideDetailWindow();
+
+// Opening the window for the record in the screen's record buffer.
+void OpenDetailWindow();
+// Opening the window for a new record of the shown screen; nothing when a
+// precondition refuses (its message shown).
+void OpenNewRecordWindow();
+// Why no new record can be entered now (0: it can): with show, the window
+// is cancelled and the reason's message shown.
+int CheckNewRecordAllowed(bool show);
+// The first credit-card account that charges cards itself, 0 none.
+qint32 FirstChargingCardAccount();
+// The field clicked on the page, as the user's press at its top left.
+void ClickDetailField(int index, int page);
+
+// Edit of the selected record: on Payments a payment of a repeating action
+// first asks whether to split the action there ("SA").
+void OpenEditWindow();
+// Whether the action of the payment in the payment buffer repeats.
+bool IsRecurringPaymentAction();
