@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace lists_test {
 
@@ -190,13 +191,20 @@ inline Row Person(qint32 id, const QString& name, bool deleted = false)
 
 // An action: its ID, time, vendor, currency and texts.
 struct ActionFields {
-    qint32 id = 0;
-    double time = 40000;
-    qint32 vendor = 0;
-    qint32 currency = 0;
+    // Leading fields given, the rest at their defaults.
+    ActionFields(qint32 id_ = 0, double time_ = 40000, qint32 vendor_ = 0, qint32 currency_ = 0,
+                 QString description_ = {}, QString checkNum_ = {}, bool deleted_ = false)
+        : id(id_), time(time_), vendor(vendor_), currency(currency_), description(std::move(description_)),
+          checkNum(std::move(checkNum_)), deleted(deleted_)
+    {
+    }
+    qint32 id;
+    double time;
+    qint32 vendor;
+    qint32 currency;
     QString description;
     QString checkNum;
-    bool deleted = false;
+    bool deleted;
 };
 
 inline Row Action(const ActionFields& a)

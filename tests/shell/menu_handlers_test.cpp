@@ -363,7 +363,7 @@ TEST_F(MenuTest, ResetListFiltersSetsEveryFilterBack)
     Settings().CountryID = 4;
     Settings().RatesSource = 2;
     ListFilters& f = ListFilterValues();
-    f = ListFilters{1, 2, 3, {9, 9, 9, 9, 9, 9, 9}, 8, 7, 6, 5, 4};
+    f = ListFilters{1, 2, 3, {9, 9, 9, 9, 9, 9, 9}, 8, 7, 6, 5, 4, QStringLiteral("x"), 3, 2};
     ListPage().PaymentsAccount = 5;
     ListPage().BalanceDate = 1;
     ResetListFilters();
