@@ -4,9 +4,11 @@
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
 #include "lists/paging.h"
+#include "lists/toolbar.h"
 
 #include "lookups/lookups_state.h"
 #include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -47,4 +49,15 @@ void InstallListServices()
         bottomMargin = 0;
         return LoadScreenPicture(screenType);
     };
+    up.DrawToolbarFrames = [] { DrawToolbarFrames(); };
+    up.DrawToolbarButtons = [] { DrawToolbarButtons(); };
+    // 100 prepares the detail window's captions, which the detail editor
+    // keeps itself.
+    up.DrawToolbarIcon = [](int code) {
+        if (code != 100) {
+            DrawToolbarIcon(code, Shell().BlackColor);
+        }
+    };
+    up.RedrawToolbar = [] { RedrawToolbar(); };
+    up.ToolbarButtonClick = [](int x) { ToolbarButtonClick(x); };
 }

@@ -101,9 +101,25 @@ struct ListsStateRecord {
     double ActionScheduleTotal = 0;
     bool ActionScheduleTotalKnown = false;
 
-    // --- the list columns ---
-    std::array<qint32, 9> ColumnX{};
-    quint8 ColumnCount = 0;
+    // --- row selection and click timing ---
+    // The row of the pending click (-1 none), its column, and the row as the
+    // click timer's text tag.
+    int ClickedRow = -1;
+    quint8 ClickedColumn = 0;
+    QString ClickTag;
+    // The one-shot timers on the program's timer source (0 not running):
+    // the click wait and the popup list's closing.
+    int ClickTimer = 0;
+    int PopupTimer = 0;
+    double SelectedRowDate = 0;
+    double SelectedRowAmount = 0;
+    bool SelectedAmountKnown = false;
+    // The row opened for editing.
+    qint32 DetailRecordID = 0;
+    quint8 DetailCursor = 0;
+    // Payments: per row, 1 the payment has no action, 2 its action has no
+    // category text.
+    std::array<quint8, kListRowSlots> RowActionState{};
 
     // Records the list walks stood on since the last reset: how the cost of
     // a page is seen without a clock.
