@@ -70,6 +70,8 @@ ListSeams Placeholders()
     s.PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
     s.GetSelectedSpecialID = [] { return qint32(0); };
     s.SetActionEntryKind = [](int) {};
+    s.TitleLineClick = [](int x) { g_calls.push_back({QStringLiteral("TitleLineClick"), x, 0, 0}); };
+    s.PaymentsRowFixClick = [](int row) { g_calls.push_back({QStringLiteral("PaymentsRowFixClick"), row, 0, 0}); };
     s.OpenEditWindow = [] {
         g_calls.push_back({QStringLiteral("OpenEditWindow"), 0, 0, ListsState().DetailRecordID});
     };

@@ -46,6 +46,11 @@ struct ListSeams {
     std::function<qint32()> GetSelectedSpecialID;
     std::function<void(int kind)> SetActionEntryKind;
     std::function<void()> OpenEditWindow;
+
+    // Presses the canvas hands on: the title line, a Payments row's fix
+    // mark. Placeholders record the call (x or row).
+    std::function<void(int x)> TitleLineClick;
+    std::function<void(int row)> PaymentsRowFixClick;
     // Internet sync: every request slot in use learns that the list shows
     // its row (its status is drawn there).
     std::function<void()> MarkRequestSlotsListed;

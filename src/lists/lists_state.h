@@ -117,6 +117,17 @@ struct ListsStateRecord {
     // The row opened for editing.
     qint32 DetailRecordID = 0;
     quint8 DetailCursor = 0;
+    // --- the canvas's mouse ---
+    // The separator being dragged in the header row (1 to 8, 0 none), the
+    // list's bottom edge being dragged and where that began; the last
+    // move's point (moves to the same point are ignored) and the last
+    // press's x below the title line (popups open beside it).
+    quint8 SeparatorDrag = 0;
+    bool ListBottomDrag = false;
+    int DragStartY = 0;
+    int LastMoveX = -1;
+    int LastMoveY = -1;
+    int LastClickX = 0;
     // Payments: per row, 1 the payment has no action, 2 its action has no
     // category text.
     std::array<quint8, kListRowSlots> RowActionState{};
