@@ -12,6 +12,8 @@
 
 #include "datastore/setting_catalogue.h"
 #include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "foundation/dates.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
@@ -24,6 +26,8 @@
 #include "shell/shell_state.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,4 +187,38 @@ void ListCanvasMouseUp(int x, int y)
         st.ListBottomDrag = false;
         Q_UNUSED(y);
     }
+}
+
+void ChangeChartScale(int y)
+{
+    const LayoutMetricsState& m = LayoutMetrics();
+    const int chartBottom = std::min(m.ListBottom - 20, 300);
+    const int middle = (chartBottom + m.ListTop) / 2;
+    qint32& scale = Settings().ViewScalePercent;
+    if (y < middle) {
+        scale += scale < 100 ? 10 : 100;
+    } else {
+        scale = std::max(scale - (scale <= 100 ? 10 : 100), 10);
+    }
+    SaveDefault(4, scale);
+    ListServices().RedrawChartFrame();
+}
+
+void ShiftPeriod(int x)
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    const bool chart = screen == 31 || screen == 34 || screen == 35;
+    double& start = chart ? Settings().ListPeriodStart : Settings().AnalysisPeriodStart;
+    double& end = chart ? Settings().ListPeriodEnd : Settings().AnalysisPeriodEnd;
+    const int months = (YearOf(end) - YearOf(start)) * 12 + MonthOf(end) - MonthOf(start) + 1;
+    if (x > 14) {
+        start = end + 1;
+        end = DateSerial(YearOf(start), MonthOf(start) + months, 1) - 1;
+    } else {
+        end = start - 1;
+        start = DateSerial(YearOf(end), MonthOf(end) - (months - 1), 1);
+    }
+    SaveDefault(chart ? 5 : 7, qint32(start));
+    SaveDefault(chart ? 6 : 8, qint32(end));
+    ListServices().RedrawCurrentView();
 }

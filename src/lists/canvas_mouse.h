@@ -9,3 +9,11 @@ void ListCanvasMouseMove(int x, int y);
 void ListCanvasMouseUp(int x, int y);
 // Screens 3 and 7: oldest first and newest first exchange.
 void ToggleListOrder();
+
+// The chart's scale a step up (a press above the chart's middle) or down:
+// by 10 up to 100, by 100 above, never below 10; kept as setting 4.
+void ChangeChartScale(int y);
+// The chart or analysis period moved by its own length in whole months:
+// forwards for x > 14, else backwards; kept as settings 5 and 6 (charts
+// 31, 34, 35) or 7 and 8.
+void ShiftPeriod(int x);

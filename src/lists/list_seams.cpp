@@ -72,6 +72,8 @@ ListSeams Placeholders()
     s.SetActionEntryKind = [](int) {};
     s.TitleLineClick = [](int x) { g_calls.push_back({QStringLiteral("TitleLineClick"), x, 0, 0}); };
     s.PaymentsRowFixClick = [](int row) { g_calls.push_back({QStringLiteral("PaymentsRowFixClick"), row, 0, 0}); };
+    s.RedrawChartFrame = [] { g_calls.push_back({QStringLiteral("RedrawChartFrame"), 0, 0, 0}); };
+    s.RedrawCurrentView = [] { g_calls.push_back({QStringLiteral("RedrawCurrentView"), 0, 0, 0}); };
     s.OpenEditWindow = [] {
         g_calls.push_back({QStringLiteral("OpenEditWindow"), 0, 0, ListsState().DetailRecordID});
     };

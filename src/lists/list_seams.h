@@ -51,6 +51,9 @@ struct ListSeams {
     // mark. Placeholders record the call (x or row).
     std::function<void(int x)> TitleLineClick;
     std::function<void(int row)> PaymentsRowFixClick;
+    // The analysis charts' frame and the shown view drawn again: record.
+    std::function<void()> RedrawChartFrame;
+    std::function<void()> RedrawCurrentView;
     // Internet sync: every request slot in use learns that the list shows
     // its row (its status is drawn there).
     std::function<void()> MarkRequestSlotsListed;

@@ -1,5 +1,6 @@
 #include "lists/lists_state.h"
 
+#include "lists/canvas_mouse.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
@@ -60,4 +61,5 @@ void InstallListServices()
     };
     up.RedrawToolbar = [] { RedrawToolbar(); };
     up.ToolbarButtonClick = [](int x) { ToolbarButtonClick(x); };
+    up.ShiftPeriod = [](int x) { ShiftPeriod(x); };
 }

@@ -13,6 +13,8 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "foundation/dates.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "foundation/registry.h"
@@ -21,6 +23,8 @@
 #include "shell/list_drawing.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -162,6 +166,66 @@ TEST_F(CanvasMouseTest, DraggedSeparatorIsStoredAndAppliedBothWays)
         EXPECT_EQ(GetRegValue(QStringLiteral("RegSep1161")), QString::number(c.stored));
         EXPECT_EQ(Settings().ListSeparatorX[ScreenType::Persons][1], c.stored);
         EXPECT_EQ(ListDrawing().ColumnX[1], c.stored);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+qint32 StoredSetting(qint32 defId)
+{
+    qint32 value = -1;
+    EXPECT_TRUE(ReadDefaultLng(defId, value));
+    return value;
+}
+
+TEST_F(CanvasMouseTest, ChartScaleStepsAndIsKept)
+{
+    const LayoutMetricsState& m = LayoutMetrics();
+    const int middle = (std::min(m.ListBottom - 20, 300) + m.ListTop) / 2;
+    struct Case {
+        qint32 from;
+        bool up;
+        qint32 to;
+    };
+    const Case cases[] = {{100, true, 200}, {100, false, 90}, {90, true, 100}, {200, false, 100},
+                          {10, false, 10},  {20, false, 10},  {300, true, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << (c.up ? " up" : " down"));
+        Settings().ViewScalePercent = c.from;
+        ChangeChartScale(c.up ? middle - 1 : middle);
+        EXPECT_EQ(Settings().ViewScalePercent, c.to);
+        EXPECT_EQ(StoredSetting(4), c.to);
+    }
+}
+
+TEST_F(CanvasMouseTest, PeriodMovesByItsOwnLengthInMonths)
+{
+    struct Case {
+        qint32 screen;
+        bool forwards;
+        double start, end, newStart, newEnd;
+        qint32 startId;
+    };
+    const Case cases[] = {
+        {31, true, DateSerial(2026, 1, 1), DateSerial(2026, 3, 31), DateSerial(2026, 4, 1), DateSerial(2026, 6, 30), 5},
+        {31, false, DateSerial(2026, 1, 1), DateSerial(2026, 3, 31), DateSerial(2025, 10, 1),
+         DateSerial(2025, 12, 31), 5},
+        // Twelve months across a year's end, on the analysis period.
+        {32, true, DateSerial(2025, 7, 1), DateSerial(2026, 6, 30), DateSerial(2026, 7, 1), DateSerial(2027, 6, 30), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << (c.forwards ? " next" : " previous"));
+        Shell().CurrentScreenType = c.screen;
+        const bool chart = c.startId == 5;
+        (chart ? Settings().ListPeriodStart : Settings().AnalysisPeriodStart) = c.start;
+        (chart ? Settings().ListPeriodEnd : Settings().AnalysisPeriodEnd) = c.end;
+        ShellServices().ShiftPeriod(c.forwards ? 100 : 5);
+        EXPECT_EQ(chart ? Settings().ListPeriodStart : Settings().AnalysisPeriodStart, c.newStart);
+        EXPECT_EQ(chart ? Settings().ListPeriodEnd : Settings().AnalysisPeriodEnd, c.newEnd);
+        EXPECT_EQ(StoredSetting(c.startId), qint32(c.newStart));
+        EXPECT_EQ(StoredSetting(c.startId + 1), qint32(c.newEnd));
     }
 }
 
