@@ -365,3 +365,39 @@ TEST_F(RowPaintingTest, ActionsAndCategoriesPagesArePaintedFromTheirTables)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RowPaintingTest, HeaderRowNamesItsColumnsInWhiteOnTheHeaderColourBothWays)
+{
+    Shell().CurrentScreenType = ScreenType::Payments;
+    Settings().HeaderRowColorIndex = 5;
+    const qint32 ground = Shell().ChartColors[5];
+    ASSERT_NE(ground, kWhite);
+    SetColumnPositions();
+    const int w = Shell().ListWidth;
+    const int c1 = ListDrawing().ColumnX[1];
+    const int c2 = ListDrawing().ColumnX[2];
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        FoundationUi().RightToLeftLayout = rightToLeft;
+        ClearRows();
+        DrawListColumnHeaders();
+        // The whole row in the header colour, the names in white.
+        EXPECT_EQ(At(w - 2, RowTop(0) + ListRowHeight() - 3), ground);
+        const auto mirrored = [&](int from, int to) {
+            return rightToLeft ? InkSpan(0, w - to, w - from, kWhite) : InkSpan(0, from, to, kWhite);
+        };
+        // Date, amount and description headers each in their own column.
+        EXPECT_GE(mirrored(0, c1).first, 0);
+        EXPECT_GE(mirrored(c1, c2).first, 0);
+        EXPECT_GE(mirrored(c2, w).first, 0);
+        EXPECT_EQ(HeaderTips()[0], 82);
+        EXPECT_EQ(HeaderTips()[1], 84);
+        EXPECT_EQ(HeaderTips()[2], 11);
+        // The column set back after the first header, drawn from 0.
+        EXPECT_EQ(ListDrawing().ColumnX[0], 11);
+    }
+}
+
+}  // namespace
