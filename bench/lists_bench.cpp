@@ -1,7 +1,8 @@
 // The Actions list walked as the screen walks it, on the household's data
 // folder: the first, next, previous and last page, oldest and newest first,
 // without a filter and filtered on a category with sub-categories; and one
-// page of the payment-consistency filter. A frame is 16 ms: each move should
+// page of the payment-consistency filter; and pages painted on an offscreen
+// canvas (from the anchor, first, last). A frame is 16 ms: each move should
 // stay under half of that.
 #include "household_folder.h"
 
@@ -14,9 +15,11 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "language/language_state.h"
+#include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -168,6 +171,87 @@ const bool g_registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
+    return true;
+}();
+
+}  // namespace
+
+// Painting: the same Actions pages drawn on an offscreen main window's
+// canvas with the real row painter, header row and group lines.
+namespace {
+
+bool EnsurePaintWindow()
+{
+    // Kept to the end of the process: the window outlives every benchmark
+    // and is never torn down after the statics it uses.
+    static QApplication* app = nullptr;
+    static FrmMain* window = nullptr;
+    if (app == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "coinharbor_bench";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+    }
+    if (window == nullptr) {
+        window = new FrmMain();
+    }
+    SetMainWindow(window);
+    return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;
+}
+
+void RunPaint(benchmark::State& state, Move move)
+{
+    const int scale = int(state.range(0));
+    if (!ShowActions(scale, false, 0, 0, 0)) {
+        state.SkipWithError("the household's data folder could not be written");
+        return;
+    }
+    if (!EnsurePaintWindow()) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    // The real painters, not the counting ones.
+    ResetListSeams();
+    Shell().CurrentColumnList = QStringLiteral("3011|-1|3001|-1|3026");
+    DrawMiddlePage();
+    const ListsStateRecord start = ListsState();
+    const ListPageState startPage = ListPage();
+    for (auto _ : state) {
+        ListsState() = start;
+        ListPage() = startPage;
+        QElapsedTimer timer;
+        timer.start();
+        switch (move) {
+        case Move::First:
+            ShowFirstPage();
+            break;
+        case Move::Last:
+            LastPageCommand();
+            break;
+        default:
+            RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+            break;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rows"] = double(ListPage().RowsPainted);
+}
+
+const bool g_paintRegistered = [] {
+    const std::pair<const char*, Move> cases[] = {{"lists_actions_paint_anchor", Move::Next},
+                                                  {"lists_actions_paint_first", Move::First},
+                                                  {"lists_actions_paint_last", Move::Last}};
+    for (const auto& [name, move] : cases) {
+        const Move m = move;
+        benchmark::RegisterBenchmark(name, [m](benchmark::State& s) { RunPaint(s, m); })
+            ->Arg(1)
+            ->Arg(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
     return true;
 }();
 

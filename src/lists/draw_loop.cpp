@@ -1,4 +1,5 @@
 #include "lists/draw_loop.h"
+#include "lists/row_painting.h"
 
 #include "lists/draw_support.h"
 #include "lists/list_filters.h"
@@ -450,6 +451,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
         anyVisible = true;
     }
     if (outputMode == DrawListMode::Paint && MainWindow() != nullptr) {
+        SetColumnPositions();
         ClearListArea();
         DrawScreenPicture();
     }
@@ -563,6 +565,7 @@ void DrawListBackward(quint8& startMode, quint8 outputMode)
         anyVisible = true;
     }
     if (outputMode == DrawListMode::Paint && MainWindow() != nullptr) {
+        SetColumnPositions();
         ClearListArea();
         DrawScreenPicture();
     }

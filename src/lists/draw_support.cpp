@@ -1,5 +1,7 @@
 #include "lists/draw_support.h"
 
+#include "shell/list_drawing.h"
+
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 
@@ -326,7 +328,7 @@ bool ColumnListNeedsPersonalFields()
 
 bool IsBeforeColumnBound(int column, int x)
 {
-    const ListsStateRecord& st = ListsState();
+    const ListDrawingState& st = ListDrawing();
     if (column < 0 || column >= int(st.ColumnX.size())) {
         return false;
     }
@@ -336,13 +338,13 @@ bool IsBeforeColumnBound(int column, int x)
 
 quint8 ColumnAtX(int x)
 {
-    const ListsStateRecord& st = ListsState();
+    const ListDrawingState& st = ListDrawing();
     for (int n = 0; n < st.ColumnCount; ++n) {
         if (IsBeforeColumnBound(n, x)) {
             return quint8(n);
         }
     }
-    return st.ColumnCount;
+    return quint8(st.ColumnCount);
 }
 
 qint32 ScreenDisplayCurrency()

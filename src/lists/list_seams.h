@@ -6,6 +6,8 @@
 // tests read a walk's output through them; their owners install their own.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,7 +26,34 @@ struct ListSeams {
     std::function<void(int row, bool on)> InvertListRow;
     std::function<void()> DrawColumnHeaders;
     // One bottom-bar button's face in its new state.
-    std::function<void(int button, int state)> DrawToolbarButtonFace;
+    std::function<void(int button, int oldState, int state)> DrawToolbarButtonFace;
+    // The commands of bottom-bar buttons 3, 5 and 6 (the detail editor's new
+    // record, the screen's command menu, the filter and period list):
+    // placeholders record the call.
+    std::function<void()> NewRecordFromToolbar;
+    std::function<void()> ShowContextPopup;
+    std::function<void()> BuildFilterPopup;
+
+    // The row menu and the detail editor. Placeholders: the menu's items
+    // are recorded with width and y ("ShowRowMenuList"), hiding records
+    // "HideRowMenu", the window's canvas top is 0, a text is 6 pixels a
+    // letter, the selected action repeats never (0), opening the editor
+    // records "OpenEditWindow".
+    std::function<void(const QList<QPair<QString, qint32>>& items, int width, int y)> ShowRowMenuList;
+    std::function<void()> HideRowMenu;
+    std::function<int()> MainCanvasTop;
+    std::function<int(const QString& text)> PopupTextWidth;
+    std::function<qint32()> GetSelectedSpecialID;
+    std::function<void(int kind)> SetActionEntryKind;
+    std::function<void()> OpenEditWindow;
+
+    // Presses the canvas hands on: the title line, a Payments row's fix
+    // mark. Placeholders record the call (x or row).
+    std::function<void(int x)> TitleLineClick;
+    std::function<void(int row)> PaymentsRowFixClick;
+    // The analysis charts' frame and the shown view drawn again: record.
+    std::function<void()> RedrawChartFrame;
+    std::function<void()> RedrawCurrentView;
     // Internet sync: every request slot in use learns that the list shows
     // its row (its status is drawn there).
     std::function<void()> MarkRequestSlotsListed;
@@ -32,6 +61,23 @@ struct ListSeams {
     // (listEnded may be cleared, row advanced); and the month view's own
     // page of a month. Placeholders: no balance rows.
     std::function<void(bool& listEnded, int& row, quint8 nextCursor, quint8 outputMode)> CheckBalanceRowDue;
+
+    // What the row painters read from subsystems built apart from them.
+    // A standard field's text of the screen record (table code, field):
+    // placeholder "".
+    std::function<QString(qint32 tableCode, qint32 field)> ExportFieldText;
+    // The categories and vendor of the shown payment's action: placeholder "".
+    std::function<QString()> PaymentActionText;
+    // The Balances row's account balance at the screen's date, in the shown
+    // currency: placeholder unknown.
+    std::function<bool(double& amount)> RowAccountBalance;
+    // The header's sort arrow: placeholder draws nothing.
+    std::function<void()> DrawSortArrow;
+    // Rows of screens painted elsewhere (finance values, internet sync):
+    // placeholder records the call.
+    std::function<void(int row, quint8 cursor)> DrawOtherListRow;
+    // The MyFavorites screen's kind (its header tip is 120 + kind): 0.
+    std::function<qint32()> FavoritesKind;
 };
 
 // One call a placeholder recorded.
@@ -40,6 +86,9 @@ struct RecordedListCall {
     int row = 0;
     int cursor = 0;
     qint32 recordId = 0;
+    // The row menu's items and placement.
+    QList<QPair<QString, qint32>> items;
+    int width = 0;
 };
 
 ListSeams& ListServices();

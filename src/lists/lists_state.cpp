@@ -1,12 +1,15 @@
 #include "lists/lists_state.h"
 
+#include "lists/canvas_mouse.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
 #include "lists/paging.h"
+#include "lists/toolbar.h"
 
 #include "lookups/lookups_state.h"
 #include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -47,4 +50,16 @@ void InstallListServices()
         bottomMargin = 0;
         return LoadScreenPicture(screenType);
     };
+    up.DrawToolbarFrames = [] { DrawToolbarFrames(); };
+    up.DrawToolbarButtons = [] { DrawToolbarButtons(); };
+    // 100 prepares the detail window's captions, which the detail editor
+    // keeps itself.
+    up.DrawToolbarIcon = [](int code) {
+        if (code != 100) {
+            DrawToolbarIcon(code, Shell().BlackColor);
+        }
+    };
+    up.RedrawToolbar = [] { RedrawToolbar(); };
+    up.ToolbarButtonClick = [](int x) { ToolbarButtonClick(x); };
+    up.ShiftPeriod = [](int x) { ShiftPeriod(x); };
 }

@@ -101,9 +101,36 @@ struct ListsStateRecord {
     double ActionScheduleTotal = 0;
     bool ActionScheduleTotalKnown = false;
 
-    // --- the list columns ---
-    std::array<qint32, 9> ColumnX{};
-    quint8 ColumnCount = 0;
+    // --- row selection and click timing ---
+    // The row of the pending click (-1 none), its column, and the row as the
+    // click timer's text tag.
+    int ClickedRow = -1;
+    quint8 ClickedColumn = 0;
+    QString ClickTag;
+    // The one-shot timers on the program's timer source (0 not running):
+    // the click wait and the popup list's closing.
+    int ClickTimer = 0;
+    int PopupTimer = 0;
+    double SelectedRowDate = 0;
+    double SelectedRowAmount = 0;
+    bool SelectedAmountKnown = false;
+    // The row opened for editing.
+    qint32 DetailRecordID = 0;
+    quint8 DetailCursor = 0;
+    // --- the canvas's mouse ---
+    // The separator being dragged in the header row (1 to 8, 0 none), the
+    // list's bottom edge being dragged and where that began; the last
+    // move's point (moves to the same point are ignored) and the last
+    // press's x below the title line (popups open beside it).
+    quint8 SeparatorDrag = 0;
+    bool ListBottomDrag = false;
+    int DragStartY = 0;
+    int LastMoveX = -1;
+    int LastMoveY = -1;
+    int LastClickX = 0;
+    // Payments: per row, 1 the payment has no action, 2 its action has no
+    // category text.
+    std::array<quint8, kListRowSlots> RowActionState{};
 
     // Records the list walks stood on since the last reset: how the cost of
     // a page is seen without a clock.

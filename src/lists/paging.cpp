@@ -144,8 +144,9 @@ void SetToolbarButtonState(int button, int state)
     }
     quint8& stored = ListPage().ToolbarButtonStates[std::size_t(button)];
     if (stored != quint8(state)) {
+        const int old = stored;
         stored = quint8(state);
-        ListServices().DrawToolbarButtonFace(button, state);
+        ListServices().DrawToolbarButtonFace(button, old, state);
     }
 }
 

@@ -414,7 +414,10 @@ void DrawInputBox(OVCanvas& canvas, int left, int top, int right, int bottom)
 void DrawPressedButtonFace(OVCanvas& canvas, int left, int top, int right, int bottom)
 {
     canvas.InvertRectangle(left + 1, top + 1, right - left - 1, bottom - top - 1);
-    for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+    // The face's own corner pixels, as FillButtonFace leaves them: pressed
+    // twice, the face comes back exactly.
+    for (const auto& [x, y] : {std::pair{left + 1, top + 1}, {right - 1, top + 1}, {left + 1, bottom - 1},
+                               {right - 1, bottom - 1}}) {
         canvas.SetPixel(x, y, kBlack);
     }
 }

@@ -7,6 +7,7 @@
 #include "lists/list_lookups.h"
 
 #include "foundation/ui_state.h"
+#include "shell/list_drawing.h"
 #include "money/account_tables.h"
 
 using namespace lists_test;
@@ -17,8 +18,8 @@ using ListSupportTest = ListsTest;
 
 TEST_F(ListSupportTest, ColumnAtXGivesTheFirstColumnStartingAfterThePointBothWays)
 {
-    ListsStateRecord& st = ListsState();
-    st.ColumnX = {0, 100, 200, 0, 0, 0, 0, 0, 0};
+    ListDrawingState& st = ListDrawing();
+    st.ColumnX = {0, 100, 200, 0, 0, 0, 0, 0};
     st.ColumnCount = 3;
     Shell().ListWidth = 300;
     struct Case {

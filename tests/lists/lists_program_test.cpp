@@ -117,9 +117,11 @@ TEST_F(ListsProgramTest, ListAreaIsClearedBeforeTheRowsAndTheTipFollowsItsDraw)
     // Something left in the list area from before.
     w.MainCanvas->SetBrushColor(0x0000FF);
     w.MainCanvas->SetPenColor(0x0000FF);
-    w.MainCanvas->DrawRectangle(0, m.ListTop + 2, 20, 6);
+    // Below the rows the list paints (and its header row).
+    const int y = m.ListTop + 5 * m.RowMetrics[0] + 2;
+    w.MainCanvas->DrawRectangle(0, y, 20, 6);
     ChooseMenuItem(QStringLiteral("Persons"));
-    EXPECT_EQ(w.MainCanvas->Pixel(5, m.ListTop + 4) & 0xFFFFFF, 0xFFFFFF);
+    EXPECT_EQ(w.MainCanvas->Pixel(5, y + 2) & 0xFFFFFF, 0xFFFFFF);
     ListsState().RandomNumber = [] { return 0.049; };
     ShowRandomTip();
     const QImage tipShown = w.MainCanvas->Surface();

@@ -1,0 +1,224 @@
+#include "lists/canvas_mouse.h"
+
+#include "lists/draw_loop.h"
+#include "lists/draw_support.h"
+#include "lists/list_seams.h"
+#include "lists/lists_state.h"
+#include "lists/paging.h"
+#include "lists/row_painting.h"
+#include "lists/row_selection.h"
+#include "lists/toolbar.h"
+#include "lists/tree_walk.h"
+
+#include "datastore/setting_catalogue.h"
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "foundation/dates.h"
+#include "foundation/registry.h"
+#include "foundation/ui_state.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "shell/list_drawing.h"
+#include "shell/message_panel.h"
+#include "shell/screen_hints.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// The header press away from the leading 20 pixels toggles the order.
+constexpr int kOrderToggleMargin = 20;
+constexpr int kSeparatorGrip = 5;
+
+bool RightToLeft()
+{
+    return FoundationUi().RightToLeftLayout;
+}
+
+void HeaderPress(int x)
+{
+    ListsStateRecord& st = ListsState();
+    const int c = ColumnAtX(x);
+    st.ClickedColumn = quint8(c);
+    if (c == 0 || c > 8) {
+        return;
+    }
+    const qint32 screen = Shell().CurrentScreenType;
+    const bool awayFromLead = RightToLeft() ? x < Shell().ListWidth - kOrderToggleMargin : x > kOrderToggleMargin;
+    if ((screen == ScreenType::Actions || screen == ScreenType::FinanceValues) && c == 1 && awayFromLead) {
+        ToggleListOrder();
+        return;
+    }
+    const ListDrawingState& d = ListDrawing();
+    const int px = RightToLeft() ? Shell().ListWidth - x : x;
+    const int from = d.ColumnX[std::size_t(c - 1)];
+    const int to = c >= 8 || c >= d.ColumnCount ? Shell().ScreenSize.width() : d.ColumnX[std::size_t(c)];
+    if (px >= from && px <= from + kSeparatorGrip) {
+        if (c - 1 > 0) {
+            st.SeparatorDrag = quint8(c - 1);
+        }
+        return;
+    }
+    if (px >= to - kSeparatorGrip && px <= to && c < 8) {
+        st.SeparatorDrag = quint8(c);
+        return;
+    }
+    const qint32 tip = HeaderTips()[std::size_t(c - 1)];
+    const QString text = tip > 0 ? FindResourceText(70000 + tip) : QString();
+    if (!text.isEmpty()) {
+        ShowNoticePanel(text, GetResourceText(200, 20));
+    }
+}
+
+void RowPress(int row, int x)
+{
+    const ListsStateRecord& st = ListsState();
+    const qint32 screen = Shell().CurrentScreenType;
+    const int w = Shell().ListWidth;
+    if (screen == ScreenType::Payments) {
+        const bool computedBalance = st.RowCursor[std::size_t(row)] == 1 && st.RowRecordID[std::size_t(row)] < 0;
+        const int width = Shell().ScreenSize.width();
+        const bool leading = RightToLeft() ? (x > width - 10 && x < w) : x < 10;
+        const bool trailing = RightToLeft() ? x < 10 : (x > width - 10 && x < w);
+        if ((!computedBalance && leading) || (computedBalance && trailing)) {
+            ListServices().PaymentsRowFixClick(row);
+            return;
+        }
+    }
+    if (screen == ScreenType::Categories || screen == ScreenType::Vendors) {
+        const int level = GetTreeLevel(st.RowRecordID[std::size_t(row)]);
+        ListsState().TreeLevel = quint8(level);
+        const bool onMark = RightToLeft() ? (x > Shell().ScreenSize.width() - 10 * level - 10 && x < w)
+                                          : x < 10 * level + 10;
+        if (onMark) {
+            CategorySelectedClick(row);
+            return;
+        }
+    }
+    PressOnListRow(row, quint8(ColumnAtX(x)));
+}
+
+}  // namespace
+
+void ToggleListOrder()
+{
+    quint8& mode = Shell().CurrentScreenType == ScreenType::Actions ? Settings().ActionsMonthMode
+                                                                    : Settings().FinanceMonthMode;
+    mode = mode == 1 ? 2 : 1;
+    ListsState().CursorAtEnd[0] = false;
+    ListsState().CursorAtStart[0] = false;
+    DisablePrevPageButtons();
+    RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
+    ShowNextStepHint();
+}
+
+void ListCanvasMouseDown(int x, int y)
+{
+    const LayoutMetricsState& m = LayoutMetrics();
+    HidePopupList();
+    if (y < m.ListTop) {
+        ListServices().TitleLineClick(x);
+        return;
+    }
+    if (HidePopupLists()) {
+        ShellServices().RedrawTitleLine();
+    }
+    ListsState().LastClickX = x;
+    if (y == m.ListBottom) {
+        ListsState().ListBottomDrag = true;
+        ListsState().DragStartY = y;
+    } else if (y > m.ListBottom) {
+        ToolbarButtonClick(x);
+        return;
+    }
+    const int rowHeight = m.RowMetrics[0];
+    const int row = rowHeight > 0 ? (y - m.ListTop) / rowHeight : 0;
+    if (row >= ListPage().RowsPainted || !ListPage().BottomBarActive) {
+        return;
+    }
+    if (row == 0 && Settings().ShowHints) {
+        HeaderPress(x);
+        return;
+    }
+    RowPress(row, x);
+}
+
+void ListCanvasMouseMove(int x, int y)
+{
+    ListsStateRecord& st = ListsState();
+    if (st.SeparatorDrag > 0) {
+        ListDrawingState& d = ListDrawing();
+        const int s = st.SeparatorDrag;
+        const int px = RightToLeft() ? Shell().ListWidth - x : x;
+        const bool last = d.ColumnCount == s + 1;
+        if (px > d.ColumnX[std::size_t(s - 1)] && (last || (s < 7 && px < d.ColumnX[std::size_t(s + 1)]))) {
+            d.ColumnX[std::size_t(s)] = px;
+            ListServices().DrawColumnHeaders();
+        }
+        return;
+    }
+    if (st.ListBottomDrag) {
+        return;
+    }
+    if (st.LastMoveX == x && st.LastMoveY == y) {
+        return;
+    }
+    st.LastMoveX = x;
+    st.LastMoveY = y;
+}
+
+void ListCanvasMouseUp(int x, int y)
+{
+    ListsStateRecord& st = ListsState();
+    if (st.SeparatorDrag > 0) {
+        const int px = RightToLeft() ? Shell().ListWidth - x : x;
+        const qint32 id = 1000 + 20 * GetColumnSetIndex() + st.SeparatorDrag;
+        SetRegValue(QStringLiteral("RegSep") + QString::number(id), QString::number(px));
+        ApplyDefault(id, 0, QString());
+        st.SeparatorDrag = 0;
+        RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+    }
+    if (st.ListBottomDrag) {
+        st.ListBottomDrag = false;
+        Q_UNUSED(y);
+    }
+}
+
+void ChangeChartScale(int y)
+{
+    const LayoutMetricsState& m = LayoutMetrics();
+    const int chartBottom = std::min(m.ListBottom - 20, 300);
+    const int middle = (chartBottom + m.ListTop) / 2;
+    qint32& scale = Settings().ViewScalePercent;
+    if (y < middle) {
+        scale += scale < 100 ? 10 : 100;
+    } else {
+        scale = std::max(scale - (scale <= 100 ? 10 : 100), 10);
+    }
+    SaveDefault(4, scale);
+    ListServices().RedrawChartFrame();
+}
+
+void ShiftPeriod(int x)
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    const bool chart = screen == 31 || screen == 34 || screen == 35;
+    double& start = chart ? Settings().ListPeriodStart : Settings().AnalysisPeriodStart;
+    double& end = chart ? Settings().ListPeriodEnd : Settings().AnalysisPeriodEnd;
+    const int months = (YearOf(end) - YearOf(start)) * 12 + MonthOf(end) - MonthOf(start) + 1;
+    if (x > 14) {
+        start = end + 1;
+        end = DateSerial(YearOf(start), MonthOf(start) + months, 1) - 1;
+    } else {
+        end = start - 1;
+        start = DateSerial(YearOf(end), MonthOf(end) - (months - 1), 1);
+    }
+    SaveDefault(chart ? 5 : 7, qint32(start));
+    SaveDefault(chart ? 6 : 8, qint32(end));
+    ListServices().RedrawCurrentView();
+}

@@ -1,0 +1,37 @@
+// The list rows on MainCanvas: the column layout of each screen, the user
+// columns, the header row, each screen's cells and marks and the lines
+// between groups of rows. The cell painter itself is the shell's
+// (DrawCellText), shared with the settings screens.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// The header tip of each header column: the tip's text is 70000 + the value.
+std::array<qint32, 8>& HeaderTips();
+
+// The columns of the shown screen into ListDrawing().ColumnX/ColumnCount.
+void SetColumnPositions();
+// The "-1" entries of the column list while firstColumn + n stays below 8.
+quint8 CountColumnBreaks(quint8 firstColumn);
+// The header text of a column id; for columns 0 to 7 also its tip.
+QString GetColumnName(quint8 column, qint32 id);
+void DrawUserColumns(quint8 firstColumn, int row, quint8 cursor, bool rightAlign, qint32 font, bool header);
+
+void DrawListColumnHeaders();
+void DrawListRow(int row, quint8 cursor);
+void DrawGroupSeparator(int previousRow, quint8 cursor);
+
+// Marks at the row's top + 1, mirrored in right to left.
+void DrawCheckMark(int row, int x, int size, qint32 colour);
+void DrawTriangleMark(int row, int x, int size, qint32 colour);
+void DrawCheckBoxFrame(int row, int x, int size, qint32 colour);
+void DrawTreeBox(int row, int x, int size, qint32 colour, bool withVertical);
+void DrawRowInfoMark(int code, int row, int x);
+void DrawDottedLine(int xFrom, int xLimit, int y);
+
+// "?" when not known; mode 0 as it is, 1 rounded to a whole number, else
+// FormatAmount.
+QString FormatAmountText(double amount, bool known, int mode);

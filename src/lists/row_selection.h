@@ -1,0 +1,37 @@
+// Choosing a list row with the mouse: a press waits 250 ms (AFTimer1) for a
+// second press or a double click, which open the record; else the row is
+// selected and its menu of commands opens. AFTimer2 closes a popup list left
+// open for 10 s. Both are one-shot timers on the program's timer source.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QtGlobal>
+
+inline constexpr int kClickWaitMs = 250;
+inline constexpr int kPopupOpenMs = 10000;
+inline constexpr qint32 kRowMenuCode = 6000;
+
+// A left press on painted row `row`, column the 1-based column under it.
+void PressOnListRow(int row, quint8 column);
+void MainCanvasDblClick();
+void AFTimer1Tick();
+void AFTimer2Tick();
+bool AFTimer1Running();
+bool AFTimer2Running();
+
+void SelectListRow(int row, bool openMenu);
+// Takes the highlight off every painted row showing the selected record.
+void InvertCurrentRecordRow();
+void DecreaseSelectedCount();
+
+// The row menu's entries (text, command) for the row, in their order.
+QList<QPair<QString, qint32>> RowMenuItems(int row);
+void ShowRowMenu(int row);
+// The popup's width for its texts (separators not measured).
+int FitPopupListWidth(const QList<QPair<QString, qint32>>& items);
+// Where the row menu of `height` pixels opens for a row whose middle is y
+// (window coordinates): its top.
+int PlaceRowMenuTop(int y, int height);
+void FastEditRecord(int row);

@@ -1,0 +1,344 @@
+#include "lists/toolbar.h"
+
+#include "lists/list_seams.h"
+#include "lists/paging.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/widgets/canvas.h"
+#include "language/fonts_state.h"
+#include "language/language_state.h"
+#include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
+#include "shell/message_panel.h"
+#include "shell/screen_hints.h"
+#include "shell/screen_switching.h"
+#include "shell/settings_screens.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr qint32 kWhite = 0xFFFFFF;
+constexpr qint32 kYellow = 0xFFFF;
+constexpr qint32 kGreen = 0xFF00;
+constexpr qint32 kDisabledFace = 0xC0C0C0;
+// UITexts entries of the captions of buttons 3 and 6.
+constexpr int kNewCaption = 91;
+constexpr int kFilterCaption = 94;
+
+OVCanvas* Canvas()
+{
+    FrmMain* w = MainWindow();
+    return w != nullptr ? w->MainCanvas : nullptr;
+}
+
+qint32 Black()
+{
+    return Shell().BlackColor;
+}
+
+// The symbols' vertical middle.
+int IconY()
+{
+    const int height = ToolbarBottom() - ToolbarTop();
+    const int y = int(std::trunc((height - 10) / 2.0 + ToolbarTop() + 1));
+    return height % 2 != 0 ? y + 1 : y;
+}
+
+void LeftTriangle(OVCanvas& c, int x, int y, qint32 colour)
+{
+    c.SetPenColor(colour);
+    c.SetBrushStyle(0);
+    c.SetBrushColor(kYellow);
+    c.DrawTriangle(x, y, x + 7, y - 3, x + 7, y + 3);
+}
+
+void RightTriangle(OVCanvas& c, int x, int y, qint32 colour)
+{
+    c.SetPenColor(colour);
+    c.SetBrushStyle(0);
+    c.SetBrushColor(kYellow);
+    c.DrawTriangle(x + 7, y, x, y - 3, x, y + 3);
+}
+
+void Bar(OVCanvas& c, int x, int y, qint32 colour)
+{
+    c.SetPenColor(colour);
+    c.DrawLine(x, y - 3, x, y + 4);
+}
+
+QString Caption(int entry)
+{
+    return Language().UITexts[std::size_t(entry)];
+}
+
+// The caption centred in the button; false when it does not fit.
+bool DrawCaption(OVCanvas& c, int button, int entry, qint32 colour)
+{
+    const QString text = Caption(entry);
+    const int left = ToolbarButtonLeft(button);
+    const int width = ToolbarButtonRight(button) - left;
+    const int textWidth = c.TextWidth(text);
+    if (text.isEmpty() || textWidth > width) {
+        return false;
+    }
+    c.SetPenColor(colour);
+    const int x = left + int(std::lround((width - textWidth) / 2.0));
+    const int y = int(std::lround((ToolbarBottom() - ToolbarTop() - c.TextHeight(text)) / 2.0)) + ToolbarTop();
+    c.DrawText(x, y, text, true);
+    return true;
+}
+
+int Middle(int button, int iconWidth)
+{
+    return (ToolbarButtonLeft(button) + ToolbarButtonRight(button) - iconWidth) / 2;
+}
+
+}  // namespace
+
+int ToolbarButtonLeft(int button)
+{
+    return Fonts().BottomBarBounds[std::size_t(std::clamp(button, 1, 8) - 1)];
+}
+
+int ToolbarButtonRight(int button)
+{
+    return Fonts().BottomBarBounds[std::size_t(std::clamp(button, 1, 8))];
+}
+
+int ToolbarTop()
+{
+    return LayoutMetrics().ListBottom;
+}
+
+int ToolbarBottom()
+{
+    return Shell().WorkHeight - 1;
+}
+
+void DrawRoundedBox(int left, int top, int right, int bottom)
+{
+    OVCanvas* c = Canvas();
+    if (c == nullptr) {
+        return;
+    }
+    c->SetPenColor(Black());
+    c->SetPenWidth(1);
+    c->SetBrushStyle(0);
+    c->SetBrushColor(kWhite);
+    c->DrawRoundRectangle(left, top, right - left + 1, bottom - top + 1, 2);
+}
+
+void FillButtonFace(int left, int top, int right, int bottom, qint32 colour)
+{
+    OVCanvas* c = Canvas();
+    if (c == nullptr) {
+        return;
+    }
+    c->SetBrushStyle(0);
+    c->SetBrushColor(colour);
+    c->SetPenColor(colour);
+    c->DrawRectangle(left + 1, top + 1, right - left - 1, bottom - top - 1);
+    // The frame's rounded corners stay.
+    for (const auto& [x, y] : {std::pair{left + 1, top + 1}, {left + 1, bottom - 1}, {right - 1, top + 1},
+                               {right - 1, bottom - 1}}) {
+        c->SetPixel(x, y, Black());
+    }
+}
+
+void DrawToolbarFrames()
+{
+    for (int button = 1; button <= 8; ++button) {
+        DrawRoundedBox(ToolbarButtonLeft(button), ToolbarTop(), ToolbarButtonRight(button), ToolbarBottom());
+    }
+}
+
+void DrawToolbarButtons()
+{
+    OVCanvas* c = Canvas();
+    if (c == nullptr) {
+        return;
+    }
+    for (int button = 1; button <= 8; ++button) {
+        const int state = ListPage().ToolbarButtonStates[std::size_t(button)];
+        const int l = ToolbarButtonLeft(button);
+        const int r = ToolbarButtonRight(button);
+        if (state == 1) {
+            FillButtonFace(l, ToolbarTop(), r, ToolbarBottom(), Black());
+            DrawToolbarIcon(button, kWhite);
+        } else {
+            FillButtonFace(l, ToolbarTop(), r, ToolbarBottom(), state == 2 ? kDisabledFace : kWhite);
+            DrawToolbarIcon(button, Black());
+        }
+    }
+}
+
+void DrawToolbarIcon(int button, qint32 colour)
+{
+    OVCanvas* c = Canvas();
+    if (c == nullptr) {
+        return;
+    }
+    if (button == 255) {
+        for (int b = 1; b <= 8; ++b) {
+            DrawToolbarIcon(b, colour);
+        }
+        return;
+    }
+    const int y = IconY() + 4;
+    switch (button) {
+    case 1: {
+        const int x = Middle(1, 16);
+        Bar(*c, x, y, colour);
+        LeftTriangle(*c, x + 1, y, colour);
+        LeftTriangle(*c, x + 8, y, colour);
+        break;
+    }
+    case 2:
+        LeftTriangle(*c, Middle(2, 7), y, colour);
+        break;
+    case 3:
+        if (!DrawCaption(*c, 3, kNewCaption, colour)) {
+            // A page with a turned corner.
+            const int x = Middle(3, 8);
+            c->SetPenColor(colour);
+            c->SetBrushStyle(0);
+            c->SetBrushColor(kYellow);
+            c->DrawRectangle(x, y - 5, 8, 10);
+            c->SetBrushColor(kGreen);
+            c->DrawTriangle(x + 5, y - 5, x + 8, y - 5, x + 8, y - 2);
+        }
+        break;
+    case 5: {
+        // Boxes with lines: a menu.
+        const int x = Middle(5, 14);
+        c->SetPenColor(colour);
+        c->SetBrushStyle(0);
+        c->SetBrushColor(kYellow);
+        c->DrawRectangle(x, y - 5, 14, 10);
+        for (int line = -2; line <= 2; line += 2) {
+            c->DrawLine(x + 3, y + line, x + 11, y + line);
+        }
+        break;
+    }
+    case 6:
+        if (!DrawCaption(*c, 6, kFilterCaption, colour)) {
+            const int x = Middle(6, 14);
+            c->SetPenColor(colour);
+            c->SetBrushStyle(0);
+            c->SetBrushColor(kYellow);
+            c->DrawEllipse(x, y - 5, 14, 6);
+            c->DrawRectangle(x + 5, y, 4, 5);
+        }
+        break;
+    case 7:
+        RightTriangle(*c, Middle(7, 7), y, colour);
+        break;
+    case 8: {
+        const int x = Middle(8, 16);
+        RightTriangle(*c, x, y, colour);
+        RightTriangle(*c, x + 7, y, colour);
+        Bar(*c, x + 15, y, colour);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RedrawToolbar()
+{
+    DrawToolbarFrames();
+    DrawToolbarButtons();
+}
+
+void DrawToolbarButtonFace(int button, int oldState, int state)
+{
+    OVCanvas* c = Canvas();
+    if (c == nullptr || oldState == state) {
+        return;
+    }
+    const int l = ToolbarButtonLeft(button);
+    const int r = ToolbarButtonRight(button);
+    if (state == 2) {
+        FillButtonFace(l, ToolbarTop(), r, ToolbarBottom(), kDisabledFace);
+        DrawToolbarIcon(button, Black());
+    } else if (state == 0 && oldState == 2) {
+        FillButtonFace(l, ToolbarTop(), r, ToolbarBottom(), kWhite);
+        DrawToolbarIcon(button, Black());
+    } else {
+        DrawPressedButtonFace(*c, l, ToolbarTop(), r, ToolbarBottom());
+    }
+}
+
+void PressToolbarButton(int button)
+{
+    AddToNavigationLog(QStringLiteral("B"), button);
+    SetToolbarButtonState(button, 1);
+    RefreshMainCanvas();
+}
+
+void ReleaseToolbarButton(int button)
+{
+    if (ListPage().ToolbarButtonStates[std::size_t(std::clamp(button, 1, 8))] != 0) {
+        SetToolbarButtonState(button, 0);
+    }
+}
+
+void ToolbarButtonClick(int x)
+{
+    // The settings screens page by their own rules.
+    if (SettingsToolbarClick(x)) {
+        return;
+    }
+    const qint32 screen = Shell().CurrentScreenType;
+    if (screen == ShellScreen::Options || screen == ShellScreen::SystemStatus || !ListPage().BottomBarActive) {
+        return;
+    }
+    const auto& b = Fonts().BottomBarBounds;
+    int button = 8;
+    if (x < b[1]) {
+        button = 1;
+    } else if (x < b[2]) {
+        button = 2;
+    } else if (x < b[3]) {
+        button = 3;
+    } else if (x < b[5]) {
+        button = 5;
+    } else if (x < b[6]) {
+        button = 6;
+    } else if (x < b[7]) {
+        button = 7;
+    }
+    if (ListPage().ToolbarButtonStates[std::size_t(button)] != 0) {
+        return;
+    }
+    PressToolbarButton(button);
+    switch (button) {
+    case 1:
+        ShowFirstPage();
+        break;
+    case 2:
+        PreviousPageCommand();
+        ShowUsageTip(5, 4, 1);
+        break;
+    case 3:
+        ListServices().NewRecordFromToolbar();
+        break;
+    case 5:
+        ListServices().ShowContextPopup();
+        break;
+    case 6:
+        ListServices().BuildFilterPopup();
+        break;
+    case 7:
+        NextPageCommand();
+        ShowUsageTip(5, 4, 2);
+        break;
+    default:
+        LastPageCommand();
+        break;
+    }
+}
