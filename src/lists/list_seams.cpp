@@ -13,12 +13,25 @@ namespace {
 ListSeams g_seams;
 std::vector<RecordedListCall> g_calls;
 
+void Record(const QString& what, int row, int cursor, qint32 recordId,
+            const QList<QPair<QString, qint32>>& items = {}, int width = 0)
+{
+    RecordedListCall call;
+    call.what = what;
+    call.row = row;
+    call.cursor = cursor;
+    call.recordId = recordId;
+    call.items = items;
+    call.width = width;
+    g_calls.push_back(std::move(call));
+}
+
 // A placeholder that records the row it was given with the row's record.
 std::function<void(int, quint8)> RecordRow(const char* what)
 {
     return [what](int row, quint8 cursor) {
         const qint32 id = row >= 0 && row < kListRowSlots ? ListsState().RowRecordID[std::size_t(row)] : 0;
-        g_calls.push_back({QString::fromLatin1(what), row, cursor, id});
+        Record(QString::fromLatin1(what), row, cursor, id);
     };
 }
 
@@ -34,50 +47,50 @@ ListSeams Placeholders()
     s.PrintPaymentRow = RecordRow("PrintPaymentRow");
     s.AddPaymentRowToGrid = RecordRow("AddPaymentRowToGrid");
     s.DrawGroupSeparator = [](int previousRow, quint8 cursor) {
-        g_calls.push_back({QStringLiteral("DrawGroupSeparator"), previousRow, cursor, 0});
+        Record(QStringLiteral("DrawGroupSeparator"), previousRow, cursor, 0);
         DrawGroupSeparator(previousRow, cursor);
     };
     s.PaintRowBackground = [](int row) {
-        g_calls.push_back({QStringLiteral("PaintRowBackground"), row, 0, 0});
+        Record(QStringLiteral("PaintRowBackground"), row, 0, 0);
         if (MainWindow() != nullptr) {
             PaintRowBackground(row);
         }
     };
     s.InvertListRow = [](int row, bool on) {
-        g_calls.push_back({QStringLiteral("InvertListRow"), row, on ? 1 : 0, 0});
+        Record(QStringLiteral("InvertListRow"), row, on ? 1 : 0, 0);
         if (MainWindow() != nullptr) {
             InvertListRow(row);
         }
     };
     s.DrawColumnHeaders = [] {
-        g_calls.push_back({QStringLiteral("DrawColumnHeaders"), 0, 0, 0});
+        Record(QStringLiteral("DrawColumnHeaders"), 0, 0, 0);
         if (MainWindow() != nullptr) {
             DrawListColumnHeaders();
         }
     };
     s.DrawToolbarButtonFace = [](int button, int oldState, int state) {
-        g_calls.push_back({QStringLiteral("DrawToolbarButtonFace"), button, state, 0});
+        Record(QStringLiteral("DrawToolbarButtonFace"), button, state, 0);
         DrawToolbarButtonFace(button, oldState, state);
     };
-    s.NewRecordFromToolbar = [] { g_calls.push_back({QStringLiteral("NewRecordFromToolbar"), 0, 0, 0}); };
-    s.ShowContextPopup = [] { g_calls.push_back({QStringLiteral("ShowContextPopup"), 0, 0, 0}); };
-    s.BuildFilterPopup = [] { g_calls.push_back({QStringLiteral("BuildFilterPopup"), 0, 0, 0}); };
+    s.NewRecordFromToolbar = [] { Record(QStringLiteral("NewRecordFromToolbar"), 0, 0, 0); };
+    s.ShowContextPopup = [] { Record(QStringLiteral("ShowContextPopup"), 0, 0, 0); };
+    s.BuildFilterPopup = [] { Record(QStringLiteral("BuildFilterPopup"), 0, 0, 0); };
     s.ShowRowMenuList = [](const QList<QPair<QString, qint32>>& items, int width, int y) {
-        g_calls.push_back({QStringLiteral("ShowRowMenuList"), y, 0, 0, items, width});
+        Record(QStringLiteral("ShowRowMenuList"), y, 0, 0, items, width);
     };
-    s.HideRowMenu = [] { g_calls.push_back({QStringLiteral("HideRowMenu"), 0, 0, 0}); };
+    s.HideRowMenu = [] { Record(QStringLiteral("HideRowMenu"), 0, 0, 0); };
     s.MainCanvasTop = [] { return 0; };
     s.PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
     s.GetSelectedSpecialID = [] { return qint32(0); };
     s.SetActionEntryKind = [](int) {};
-    s.TitleLineClick = [](int x) { g_calls.push_back({QStringLiteral("TitleLineClick"), x, 0, 0}); };
-    s.PaymentsRowFixClick = [](int row) { g_calls.push_back({QStringLiteral("PaymentsRowFixClick"), row, 0, 0}); };
-    s.RedrawChartFrame = [] { g_calls.push_back({QStringLiteral("RedrawChartFrame"), 0, 0, 0}); };
-    s.RedrawCurrentView = [] { g_calls.push_back({QStringLiteral("RedrawCurrentView"), 0, 0, 0}); };
+    s.TitleLineClick = [](int x) { Record(QStringLiteral("TitleLineClick"), x, 0, 0); };
+    s.PaymentsRowFixClick = [](int row) { Record(QStringLiteral("PaymentsRowFixClick"), row, 0, 0); };
+    s.RedrawChartFrame = [] { Record(QStringLiteral("RedrawChartFrame"), 0, 0, 0); };
+    s.RedrawCurrentView = [] { Record(QStringLiteral("RedrawCurrentView"), 0, 0, 0); };
     s.OpenEditWindow = [] {
-        g_calls.push_back({QStringLiteral("OpenEditWindow"), 0, 0, ListsState().DetailRecordID});
+        Record(QStringLiteral("OpenEditWindow"), 0, 0, ListsState().DetailRecordID);
     };
-    s.MarkRequestSlotsListed = [] { g_calls.push_back({QStringLiteral("MarkRequestSlotsListed"), 0, 0, 0}); };
+    s.MarkRequestSlotsListed = [] { Record(QStringLiteral("MarkRequestSlotsListed"), 0, 0, 0); };
     s.CheckBalanceRowDue = [](bool&, int&, quint8, quint8) {};
     s.ExportFieldText = [](qint32, qint32) { return QString(); };
     s.PaymentActionText = [] { return QString(); };
