@@ -405,6 +405,33 @@ bool IsDeletedRecord(quint8 cursor)
     return (db::RecordAttributes(h) & kDeletedMark) != 0;
 }
 
+
+namespace {
+
+// The cursor's first visible record becomes its page anchor.
+void MarkPageStart(int cursor, db::Handle h)
+{
+    ListsStateRecord& st = ListsState();
+    st.CursorEmpty[std::size_t(cursor)] = false;
+    st.PageStartID[std::size_t(cursor)] = db::CurrentRecordID(h);
+    st.PageStartIndex[std::size_t(cursor)] = db::CurrentRecordIndex(h);
+    if (Screen() == ScreenType::Actions) {
+        db::GetNumberField(h, kActionTimeField, st.PageStartActionTime);
+    }
+}
+
+// A painted page starts on a cleared list area with its columns set.
+void PreparePaintedPage(quint8 outputMode)
+{
+    if (outputMode == DrawListMode::Paint && MainWindow() != nullptr) {
+        SetColumnPositions();
+        ClearListArea();
+        DrawScreenPicture();
+    }
+}
+
+}  // namespace
+
 void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
 {
     // The rate tables the rows convert with are read once for the page, and
@@ -442,19 +469,10 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
             st.CursorEmpty[std::size_t(c)] = true;
             continue;
         }
-        st.CursorEmpty[std::size_t(c)] = false;
-        st.PageStartID[std::size_t(c)] = db::CurrentRecordID(h);
-        st.PageStartIndex[std::size_t(c)] = db::CurrentRecordIndex(h);
-        if (Screen() == ScreenType::Actions) {
-            db::GetNumberField(h, kActionTimeField, st.PageStartActionTime);
-        }
+        MarkPageStart(c, h);
         anyVisible = true;
     }
-    if (outputMode == DrawListMode::Paint && MainWindow() != nullptr) {
-        SetColumnPositions();
-        ClearListArea();
-        DrawScreenPicture();
-    }
+    PreparePaintedPage(outputMode);
     const auto allAtEnd = [&] {
         for (int c = first; c <= last; ++c) {
             if (!st.CursorAtEnd[std::size_t(c)]) {
@@ -556,19 +574,10 @@ void DrawListBackward(quint8& startMode, quint8 outputMode)
             st.CursorEmpty[std::size_t(c)] = true;
             continue;
         }
-        st.CursorEmpty[std::size_t(c)] = false;
-        st.PageStartID[std::size_t(c)] = db::CurrentRecordID(h);
-        st.PageStartIndex[std::size_t(c)] = db::CurrentRecordIndex(h);
-        if (Screen() == ScreenType::Actions) {
-            db::GetNumberField(h, kActionTimeField, st.PageStartActionTime);
-        }
+        MarkPageStart(c, h);
         anyVisible = true;
     }
-    if (outputMode == DrawListMode::Paint && MainWindow() != nullptr) {
-        SetColumnPositions();
-        ClearListArea();
-        DrawScreenPicture();
-    }
+    PreparePaintedPage(outputMode);
     const auto allAtStart = [&] {
         for (int c = first; c <= last; ++c) {
             if (!st.CursorAtStart[std::size_t(c)]) {
