@@ -473,29 +473,36 @@ void FindLastPaymentsMonth(bool& empty)
     st.PageOfMonth = 9999;
 }
 
+// Every cursor back on its page anchor, its end mark set when it is empty
+// and cleared otherwise. True when every cursor is empty.
+bool ReturnToPageAnchors(std::array<bool, 2>& endMark, const QString& procedure)
+{
+    ListsStateRecord& st = ListsState();
+    bool allEmpty = true;
+    for (int c = FirstCursor(); c <= LastCursor(); ++c) {
+        const db::Handle h = CursorTable()[Slot(c)];
+        if (st.CursorEmpty[Slot(c)] || h == 0) {
+            endMark[Slot(c)] = true;
+            continue;
+        }
+        allEmpty = false;
+        endMark[Slot(c)] = false;
+        const bool actions = Screen() == ScreenType::Actions;
+        if (actions && FindActionsAnchor(h, st.PageStartActionTime, st.PageStartID[Slot(c)])) {
+            continue;
+        }
+        if (!db::GoToRecordID(h, st.PageStartID[Slot(c)])) {
+            GoToLostAnchor(h, c, procedure + (actions ? QStringLiteral("-1") : QStringLiteral("-2")));
+        }
+    }
+    return allEmpty;
+}
+
 void MovingToTheFirstRecord(quint8& startMode)
 {
     ListsStateRecord& st = ListsState();
     if (startMode == ListStartMode::FromAnchors) {
-        bool allEmpty = true;
-        for (int c = FirstCursor(); c <= LastCursor(); ++c) {
-            const db::Handle h = CursorTable()[Slot(c)];
-            if (st.CursorEmpty[Slot(c)] || h == 0) {
-                st.CursorAtEnd[Slot(c)] = true;
-                continue;
-            }
-            allEmpty = false;
-            st.CursorAtEnd[Slot(c)] = false;
-            const bool actions = Screen() == ScreenType::Actions;
-            if (actions && FindActionsAnchor(h, st.PageStartActionTime, st.PageStartID[Slot(c)])) {
-                continue;
-            }
-            if (!db::GoToRecordID(h, st.PageStartID[Slot(c)])) {
-                GoToLostAnchor(h, c,
-                               actions ? QStringLiteral("MovingToTheFirstRecord-1")
-                                       : QStringLiteral("MovingToTheFirstRecord-2"));
-            }
-        }
+        const bool allEmpty = ReturnToPageAnchors(st.CursorAtEnd, QStringLiteral("MovingToTheFirstRecord"));
         if (allEmpty && !st.PendingBalanceRow) {
             startMode = ListStartMode::FromTop;
         }
@@ -516,25 +523,7 @@ void MovingToTheLastRecord(quint8& startMode)
 {
     ListsStateRecord& st = ListsState();
     if (startMode == ListStartMode::FromAnchors) {
-        bool allEmpty = true;
-        for (int c = FirstCursor(); c <= LastCursor(); ++c) {
-            const db::Handle h = CursorTable()[Slot(c)];
-            if (st.CursorEmpty[Slot(c)] || h == 0) {
-                st.CursorAtStart[Slot(c)] = true;
-                continue;
-            }
-            allEmpty = false;
-            st.CursorAtStart[Slot(c)] = false;
-            const bool actions = Screen() == ScreenType::Actions;
-            if (actions && FindActionsAnchor(h, st.PageStartActionTime, st.PageStartID[Slot(c)])) {
-                continue;
-            }
-            if (!db::GoToRecordID(h, st.PageStartID[Slot(c)])) {
-                GoToLostAnchor(h, c,
-                               actions ? QStringLiteral("MovingToTheLastRecord-1")
-                                       : QStringLiteral("MovingToTheLastRecord-2"));
-            }
-        }
+        const bool allEmpty = ReturnToPageAnchors(st.CursorAtStart, QStringLiteral("MovingToTheLastRecord"));
         if (allEmpty) {
             startMode = ListStartMode::FromTop;
         }
