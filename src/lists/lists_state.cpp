@@ -5,8 +5,10 @@
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
 #include "lists/paging.h"
+#include "lists/row_selection.h"
 #include "lists/toolbar.h"
 
+#include "foundation/widgets/canvas.h"
 #include "lookups/lookups_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -62,4 +64,16 @@ void InstallListServices()
     up.RedrawToolbar = [] { RedrawToolbar(); };
     up.ToolbarButtonClick = [](int x) { ToolbarButtonClick(x); };
     up.ShiftPeriod = [](int x) { ShiftPeriod(x); };
+    up.ConnectMainCanvasInput = [](OVCanvas& canvas) {
+        QObject::connect(&canvas, &OVCanvas::MouseDown, &canvas, [](int button, int, float x, float y) {
+            if (button == 1) {
+                ListCanvasMouseDown(int(x), int(y));
+            }
+        });
+        QObject::connect(&canvas, &OVCanvas::MouseMove, &canvas,
+                         [](int, int, float x, float y) { ListCanvasMouseMove(int(x), int(y)); });
+        QObject::connect(&canvas, &OVCanvas::MouseUp, &canvas,
+                         [](int, int, float x, float y) { ListCanvasMouseUp(int(x), int(y)); });
+        QObject::connect(&canvas, &OVCanvas::DblClick, &canvas, [] { MainCanvasDblClick(); });
+    };
 }

@@ -91,6 +91,7 @@ ShellSeams Placeholders()
         }
     };
     s.ShiftPeriod = LoggedWith<int>("ShiftPeriod");
+    s.ConnectMainCanvasInput = [](OVCanvas&) { g_calls << QStringLiteral("ConnectMainCanvasInput"); };
     s.SetMaxRecInPage = [] {
         ComputeMaxRecInPage();
         g_calls << QStringLiteral("SetMaxRecInPage");

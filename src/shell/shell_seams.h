@@ -140,6 +140,9 @@ struct ShellSeams {
     std::function<void(int mode, double date)> ShowPaymentsMonth;
     std::function<void(int x)> ToolbarButtonClick;
     std::function<void(int x)> ShiftPeriod;
+    // The main canvas's presses, moves and releases handed to the list
+    // screens; called once, when the main window is made.
+    std::function<void(OVCanvas& canvas)> ConnectMainCanvasInput;
     std::function<void()> SetMaxRecInPage;
     std::function<void(bool startChanged)> ValidatePeriod;
     // The finance screen's chosen exchange-rate pair and rate source, and

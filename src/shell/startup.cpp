@@ -131,6 +131,7 @@ bool StartProgram()
     InstallWindowFrame();
     InstallMenuHandlers();
     InstallButtonBars();
+    ShellServices().ConnectMainCanvasInput(*w.MainCanvas);
     // The window as designed: the drawing area 364 x 343 under the menu bar,
     // a fixed border until the first activation.
     const int menuHeight = w.height() - w.InnerSize().height();

@@ -10,6 +10,7 @@
 #include "lists/row_selection.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "language/fonts_state.h"
@@ -17,6 +18,8 @@
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <QTest>
 
 #include <cmath>
 
@@ -227,3 +230,17 @@ TEST_F(RowSelectionTest, RowMenuOpensDownwardsOrUpwardsAndFitsItsWidth)
 }
 
 }  // namespace
+
+TEST_F(RowSelectionTest, APressOnTheRunningProgramsCanvasSelectsTheRowUnderIt)
+{
+    const LayoutMetricsState& m = LayoutMetrics();
+    const int row = 2;
+    const QPoint at(40, m.ListTop + row * m.RowMetrics[0] + m.RowMetrics[0] / 2);
+    QTest::mousePress(Window().MainCanvas, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(Window().MainCanvas, Qt::LeftButton, {}, at);
+    EXPECT_EQ(ListPage().SelectedCount, 0);
+    timers_.Advance(kClickWaitMs);
+    EXPECT_EQ(ListPage().SelectedCount, 1);
+    EXPECT_EQ(ListPage().SelectedRow, row);
+    EXPECT_EQ(ListPage().SelectedRecordID, RowId(row));
+}
