@@ -420,6 +420,17 @@ void MarkPageStart(int cursor, db::Handle h)
     }
 }
 
+// True when the mark is set for every cursor from first to last.
+bool EveryCursorMarked(const std::array<bool, 2>& marks, int first, int last)
+{
+    for (int c = first; c <= last; ++c) {
+        if (!marks[std::size_t(c)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A painted page starts on a cleared list area with its columns set.
 void PreparePaintedPage(quint8 outputMode)
 {
@@ -473,14 +484,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
         anyVisible = true;
     }
     PreparePaintedPage(outputMode);
-    const auto allAtEnd = [&] {
-        for (int c = first; c <= last; ++c) {
-            if (!st.CursorAtEnd[std::size_t(c)]) {
-                return false;
-            }
-        }
-        return true;
-    };
+    const auto allAtEnd = [&] { return EveryCursorMarked(st.CursorAtEnd, first, last); };
     int row = FirstDataRow();
     const int firstRow = row;
     bool ended = !anyVisible || allAtEnd();
@@ -578,14 +582,7 @@ void DrawListBackward(quint8& startMode, quint8 outputMode)
         anyVisible = true;
     }
     PreparePaintedPage(outputMode);
-    const auto allAtStart = [&] {
-        for (int c = first; c <= last; ++c) {
-            if (!st.CursorAtStart[std::size_t(c)]) {
-                return false;
-            }
-        }
-        return true;
-    };
+    const auto allAtStart = [&] { return EveryCursorMarked(st.CursorAtStart, first, last); };
     const int limit = std::min<int>(ListPage().MaxRecInPage, kListRowSlots);
     int row = FirstDataRow();
     const int firstRow = row;
