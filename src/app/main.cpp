@@ -1,11 +1,10 @@
-#include "detail/detail_install.h"
-#include "lists/lists_state.h"
 #include "platform/runtime/shutdown_signals.h"
 #include "platform/runtime/single_instance.h"
 #include "shell/frm_main.h"
 #include "shell/program_state.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "wiring/layer_wiring.h"
 #include "platform/widgets/message_dialog.h"
 
 #include <QApplication>
@@ -44,9 +43,8 @@ int main(int argc, char* argv[])
     });
     QObject::connect(&app, &QApplication::aboutToQuit, [] { FrmMainUnload(); });
 
-    InstallDetailEditor();
     ResetAllProgramState();
-    InstallListServices();
+    InstallProgramLayers();
     if (!StartProgram()) {
         return 1;
     }
