@@ -1,6 +1,7 @@
 #include "shell/popup_rows.h"
 
 #include "shell/frm_main.h"
+#include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include "datastore/settings_state.h"
@@ -115,4 +116,55 @@ bool ShowPopupListAt(int left, int width)
     widget.show();
     widget.raise();
     return true;
+}
+
+void RestartPopupTimer()
+{
+    if (FrmMain* w = MainWindow()) {
+        w->AFTimer2.SetEnabled(false);
+        w->AFTimer2.SetEnabled(true);
+    }
+}
+
+void StopPopupTimer()
+{
+    if (FrmMain* w = MainWindow()) {
+        w->AFTimer2.SetEnabled(false);
+    }
+}
+
+bool AFTimer2Running()
+{
+    const FrmMain* w = MainWindow();
+    return w != nullptr && w->AFTimer2.Running();
+}
+
+void AFTimer2Tick()
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr) {
+        return;
+    }
+    w->AFTimer2.SetEnabled(false);
+    w->LS[0]->hide();
+    // The code stays: a later choice still knows what the list was for.
+    int button = 0;
+    switch (w->PopupListCode) {
+    case 4000:
+    case 4001:
+        button = 3;
+        break;
+    case 5000:
+    case 5010:
+        button = 6;
+        break;
+    case 8000:
+        button = 5;
+        break;
+    default:
+        break;
+    }
+    if (button != 0) {
+        ShellServices().SetToolbarButtonState(button, 0);
+    }
 }

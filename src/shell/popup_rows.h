@@ -30,3 +30,12 @@ bool GetRightToLeftFlag();
 // Shows LS(0) with its rows at left and width, as placed; a list without
 // rows is never shown (false).
 bool ShowPopupListAt(int left, int width);
+
+inline constexpr int kPopupOpenMs = 10000;
+
+// AFTimer2: a popup list left open closes 10 seconds after it was opened;
+// the tick hides LS(0) and releases the bottom-bar button that opened it.
+void RestartPopupTimer();
+void StopPopupTimer();
+bool AFTimer2Running();
+void AFTimer2Tick();
