@@ -19,6 +19,7 @@
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
 #include "money/balances.h"
+#include "money/money_state.h"
 #include "money/rates.h"
 #include "shell/shell_seams.h"
 
@@ -95,6 +96,30 @@ QString GetAccountBalanceText(bool& known, double& balance)
         return QStringLiteral("?");
     }
     return FormatAmount(balance);
+}
+
+QString GetPaymentBalanceText(int row)
+{
+    if (row < 0 || row >= kListRowSlots - 1) {
+        return QStringLiteral("0");
+    }
+    const BalanceRecord& b = Lookups().ScreenRecordBuffer.Balance;
+    ListsStateRecord& st = ListsState();
+    const ConversionRatesState& conversion = Money().Conversion;
+    QString text;
+    if (b.BalanceInfo / 16 == 0 && !st.RunningBalanceKnown) {
+        text = QStringLiteral("?");
+    } else if (!conversion.active) {
+        text = FormatAmount(b.Balance);
+    } else if (conversion.tableFound) {
+        float rate = 0;
+        double rateDate = 0;
+        text = FormatAmount(ConvertAtDate(b.Date, b.Balance, rate, rateDate));
+    } else {
+        text = QStringLiteral("?");
+    }
+    st.RowAmountKnown[std::size_t(row)] = text != QStringLiteral("?");
+    return text;
 }
 
 QString GetPaymentDescriptionText(quint8& mark, bool vendorLookUp)

@@ -17,6 +17,11 @@ void InstallExportTexts();
 // balance or a rate. The number is kept in balance (0 when unknown).
 QString GetAccountBalanceText(bool& known, double& balance);
 
+// A Payments balance row's balance in the shown currency: "?" for a
+// computed balance not known, or without the pair's rate table; "0" from
+// row 52 on. RowAmountKnown of the row tells whether a number was shown.
+QString GetPaymentBalanceText(int row);
+
 // The Payments row's description: "n/m " for a payment of a series, the
 // action's categories and vendor (or, for a confirmed payment, the accounts
 // list's text of its ActionID), then the payment's Description. mark: 1 the

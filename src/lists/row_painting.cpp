@@ -327,11 +327,7 @@ void DrawBalanceRow(int row)
     if (row == 0 || b.Date != st.LastRowDate) {
         DrawCellText(0, PaymentsDateText(b.Date), true, Fonts().ListFont);
     }
-    QString balance = QStringLiteral("0");
-    if (row < kListRowSlots - 1) {
-        balance = b.BalanceInfo / 16 == 0 && !st.RunningBalanceKnown ? QStringLiteral("?") : FormatAmount(b.Balance);
-    }
-    DrawCellText(5, balance, true, Fonts().ListFont);
+    DrawCellText(5, GetPaymentBalanceText(row), true, Fonts().ListFont);
     if ((b.BalanceInfo & 1) != 0) {
         DrawPlusSign(row, 156);
     }

@@ -30,6 +30,7 @@
 #include "shell/list_drawing.h"
 #include "shell/menu_handlers.h"
 #include "money/account_tables.h"
+#include "money/money_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -477,6 +478,42 @@ TEST_F(CellContentsTest, BalancesRowsConvertAndKeepTheirNumber)
     }
 }
 
+TEST_F(CellContentsTest, PaymentsBalanceTextsByStatusAndConversion)
+{
+    BalanceRecord& b = Lookups().ScreenRecordBuffer.Balance;
+    ConversionRatesState& conversion = Money().Conversion;
+    struct Case {
+        const char* name;
+        int row;
+        quint8 info;
+        bool runningKnown;
+        bool active;
+        bool tableFound;
+        QString text;
+        bool known;
+    };
+    const Case cases[] = {
+        {"stored, no conversion", 3, 16, false, false, false, FormatAmount(120.5), true},
+        {"computed, running balance known", 3, 0, true, false, false, FormatAmount(120.5), true},
+        {"computed, running balance unknown", 3, 0, false, false, false, QStringLiteral("?"), false},
+        {"conversion without its rate table", 3, 16, true, true, false, QStringLiteral("?"), false},
+        {"row 52 and on", 52, 16, true, false, false, QStringLiteral("0"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b = BalanceRecord{TodaySerial(), 120.5, c.info};
+        ListsState().RunningBalanceKnown = c.runningKnown;
+        conversion.active = c.active;
+        conversion.tableFound = c.tableFound;
+        ListsState().RowAmountKnown[std::size_t(std::min(c.row, kListRowSlots - 1))] = !c.known;
+        EXPECT_EQ(GetPaymentBalanceText(c.row), c.text);
+        if (c.row < kListRowSlots - 1) {
+            EXPECT_EQ(ListsState().RowAmountKnown[std::size_t(c.row)], c.known);
+        }
+    }
+    conversion = ConversionRatesState{};
+}
+
 TEST_F(CellContentsTest, SyncRowsTellWaitingOverdueOrRunning)
 {
     SetClockForTest(QDateTime(QDate(2016, 5, 10), QTime(12, 0)));
@@ -535,6 +572,12 @@ TEST_F(CellContentsTest, SyncRowsTellWaitingOverdueOrRunning)
         Direct(1, {{0, GetSyncItemText(sync), false, 0}, {1, QStringLiteral("Sending"), false, 0}})
             .copy(13, 0, Width() - 13, ListRowHeight() - 1);
     EXPECT_EQ(painted, direct);
+    // Right to left the box stands at the list's right end.
+    FoundationUi().RightToLeftLayout = true;
+    ClearListArea();
+    DrawListRow(1, 0);
+    EXPECT_EQ(At(5, y0 - 3), kWhite);
+    EXPECT_NE(At(Shell().ListWidth - 5, y0 - 3), kWhite);
 }
 
 }  // namespace
