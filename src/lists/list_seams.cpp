@@ -92,14 +92,9 @@ ListSeams Placeholders()
     s.MarkRequestSlotsListed = [] { Record(QStringLiteral("MarkRequestSlotsListed"), 0, 0, 0); };
     s.CheckBalanceRowDue = [](bool&, int&, quint8, quint8) {};
     s.ExportFieldText = [](qint32, qint32) { return QString(); };
-    s.PaymentActionText = [] { return QString(); };
-    s.RowAccountBalance = [](double& amount) {
-        amount = 0;
-        return false;
-    };
-    s.DrawSortArrow = [] {};
     s.DrawOtherListRow = RecordRow("DrawOtherListRow");
     s.FavoritesKind = [] { return qint32(0); };
+    s.RequestSlotStatusText = [](const SyncRecord&, int, bool, QString&) { return false; };
     return s;
 }
 

@@ -12,6 +12,8 @@
 #include <QtGlobal>
 
 #include <functional>
+
+struct SyncRecord;
 #include <vector>
 
 struct ListSeams {
@@ -65,18 +67,14 @@ struct ListSeams {
     // A standard field's text of the screen record (table code, field):
     // placeholder "".
     std::function<QString(qint32 tableCode, qint32 field)> ExportFieldText;
-    // The categories and vendor of the shown payment's action: placeholder "".
-    std::function<QString()> PaymentActionText;
-    // The Balances row's account balance at the screen's date, in the shown
-    // currency: placeholder unknown.
-    std::function<bool(double& amount)> RowAccountBalance;
-    // The header's sort arrow: placeholder draws nothing.
-    std::function<void()> DrawSortArrow;
-    // Rows of screens painted elsewhere (finance values, internet sync):
-    // placeholder records the call.
+    // Rows of screens painted elsewhere: placeholder records the call.
     std::function<void(int row, quint8 cursor)> DrawOtherListRow;
     // The MyFavorites screen's kind (its header tip is 120 + kind): 0.
     std::function<qint32()> FavoritesKind;
+    // Internet sync: the status text of a request running for the Sync
+    // record (with remember, its slot learns the row); false when none
+    // runs. Placeholder: none runs.
+    std::function<bool(const SyncRecord& sync, int row, bool remember, QString& text)> RequestSlotStatusText;
 };
 
 // One call a placeholder recorded.

@@ -4,6 +4,7 @@
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
+#include "lists/list_texts.h"
 #include "lists/paging.h"
 #include "lists/row_selection.h"
 #include "lists/toolbar.h"
@@ -40,6 +41,7 @@ void InstallListServices()
 {
     ResetListsState();
     ResetListSeams();
+    InstallExportTexts();
     ShellSeams& up = ShellServices();
     up.SetToolbarButtonState = [](int button, int state) { SetToolbarButtonState(button, state); };
     up.SetListCursorCount = [] { SetListCursorCount(); };

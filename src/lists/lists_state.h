@@ -138,6 +138,9 @@ struct ListsStateRecord {
     // The random tip's source of numbers in [0, 1); tests put their own.
     std::function<double()> RandomNumber;
     std::mt19937 RandomEngine{std::random_device{}()};
+    // The budget-status row just painted: its category's budget (signed).
+    double RowBudget = 0;
+    bool RowBudgetSet = false;
 };
 
 ListsStateRecord& ListsState();

@@ -2,14 +2,20 @@
 
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
+#include "lists/list_texts.h"
 #include "lists/lists_state.h"
+#include "lists/toolbar.h"
 
+#include "analysis/yield_texts.h"
 #include "datastore/category_tree.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "datastore/sync_schedule.h"
+#include "export/category_values.h"
+#include "export/field_texts.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
@@ -18,9 +24,12 @@
 #include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
+#include "lookups/fund_tables.h"
 #include "lookups/lookups_state.h"
 #include "lookups/personal_fields.h"
 #include "money/balances.h"
+#include "shell/button_bars.h"
+#include "shell/shell_seams.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
 #include "shell/shell_state.h"
@@ -37,6 +46,7 @@ std::array<qint32, 8> g_headerTips{};
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kRed = 255;
 constexpr qint32 kBlue = 0xFF0000;
+constexpr qint32 kGreen = 0x00FF00;
 constexpr int kMarkSize = 6;
 // The report by categories and the budget status paint as this screen.
 constexpr qint32 kCategoryReportScreen = 16;
@@ -204,16 +214,61 @@ void DrawCategoriesRow(int row, quint8 cursor)
     const quint8 sub = Shell().CurrentScreenSubType;
     DrawTreeNodeMark(row, TableNumber::Categories, c.CategoryID, c.IsOpen);
     DrawCellText(0, FindCategoryName(c.CategoryID), RightToLeft());
+    ListsState().RowBudgetSet = false;
     if (sub == 1) {
         if (!Settings().CategoriesColumns.isEmpty()) {
             DrawUserColumns(1, row, cursor, RightToLeft(), 0, false);
         }
         return;
     }
-    // The report and the budget status take their own column set.
+    // The report and the budget status take their own column set; the
+    // report's plan value is the row's own.
     Shell().CurrentScreenType = kCategoryReportScreen;
+    ClearCategoryPlanCache();
+    if (sub == 3) {
+        DrawBudgetBar();
+    }
     DrawUserColumns(1, row, cursor, sub == 2 || RightToLeft(), 0, false);
     Shell().CurrentScreenType = ScreenType::Categories;
+}
+
+void DrawFinanceValueRow()
+{
+    const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
+    const qint32 listFont = Fonts().ListFont;
+    const bool rtl = RightToLeft();
+    if (Shell().CurrentScreenSubType == ProvidentFundYieldsSubScreen) {
+        const qint16 year = qint16(YearOf(b.FundYield.YieldDate));
+        DrawCellText(0, QString::number(year), rtl, listFont);
+        DrawCellText(1, FormatYieldPercent(b.FundYield.Yield + 1 - GetYearIndexChange(year)), rtl, listFont);
+        return;
+    }
+    DrawCellText(0, FormatShortDate(b.Rate.Date), rtl, listFont);
+    double value = b.Rate.Rate;
+    if (Shell().CurrentScreenSubType == 1) {
+        qint32 first = 0;
+        qint32 second = 0;
+        qint32 source = 0;
+        ShellServices().ChosenRatesPair(first, second, source);
+        if (first >= second) {
+            value = value == 0 ? 0 : 1 / value;
+        }
+    }
+    DrawCellText(1, SingleNumberText(float(value)), rtl, listFont);
+}
+
+void DrawSyncRow(int row)
+{
+    const SyncRecord& sync = Lookups().ScreenRecordBuffer.Sync;
+    const int y0 = (row + 1) * ListRowHeight() + LayoutMetrics().ListTop - 8;
+    const int w = Shell().ListWidth;
+    if (RightToLeft()) {
+        DrawRoundedBox(w - 9, y0 - 3, w, y0 + 4);
+    } else {
+        DrawRoundedBox(1, y0 - 3, 10, y0 + 4);
+    }
+    DrawCellText(0, GetSyncItemText(sync), RightToLeft());
+    DrawCellText(1, GetSyncStatusText(row, sync, true), RightToLeft());
 }
 
 void DrawPaymentRow(int row)
@@ -242,19 +297,12 @@ void DrawPaymentRow(int row)
         amount = FormatAmountText(shown, shownOk, 2);
     }
     DrawCellText(1, amount, true, Fonts().ListFont);
-    QString prefix;
-    if (p.TotPaymentNum != 0 && p.PaymentNum != 0 && !(p.TotPaymentNum == 1 && p.PaymentNum == 1)) {
-        prefix = QString::number(p.PaymentNum) + QLatin1Char('/') + QString::number(p.TotPaymentNum) + QLatin1Char(' ');
+    quint8 mark = 0;
+    DrawCellText(2, GetPaymentDescriptionText(mark, true), RightToLeft(), Fonts().CurrentFont);
+    if (row >= 0 && row < kListRowSlots) {
+        st.RowActionState[std::size_t(row)] = mark;
     }
-    const QString middle = ListServices().PaymentActionText();
-    QString text = prefix + middle;
-    if (!middle.isEmpty() && !p.Description.isEmpty()) {
-        text += QLatin1Char(' ');
-    }
-    text += p.Description;
-    DrawCellText(2, text, RightToLeft(), Fonts().CurrentFont);
-    const int code = p.ActionID == 0 ? 1 : (middle.isEmpty() ? 2 : 0);
-    DrawRowInfoMark(code, row, ScreenWidth() - 10);
+    DrawRowInfoMark(mark, row, ScreenWidth() - 10);
 }
 
 void DrawBalanceRow(int row)
@@ -279,11 +327,7 @@ void DrawBalanceRow(int row)
     if (row == 0 || b.Date != st.LastRowDate) {
         DrawCellText(0, PaymentsDateText(b.Date), true, Fonts().ListFont);
     }
-    QString balance = QStringLiteral("0");
-    if (row < kListRowSlots - 1) {
-        balance = b.BalanceInfo / 16 == 0 && !st.RunningBalanceKnown ? QStringLiteral("?") : FormatAmount(b.Balance);
-    }
-    DrawCellText(5, balance, true, Fonts().ListFont);
+    DrawCellText(5, GetPaymentBalanceText(row), true, Fonts().ListFont);
     if ((b.BalanceInfo & 1) != 0) {
         DrawPlusSign(row, 156);
     }
@@ -525,7 +569,7 @@ void DrawListColumnHeaders()
         break;
     case ScreenType::Actions:
         cell(0, 3, 11, 3);
-        ListServices().DrawSortArrow();
+        DrawSortArrow();
         cell(1, 3, 35, 15);
         if (Settings().ListFilterOn) {
             cell(2, 3, 150, 11);
@@ -553,7 +597,7 @@ void DrawListColumnHeaders()
         } else {
             cell(0, 7, 0, 140 + sub);
         }
-        ListServices().DrawSortArrow();
+        DrawSortArrow();
         cell(1, 7, 10 + sub, 130 + sub);
         break;
     }
@@ -606,19 +650,26 @@ void DrawListRow(int row, quint8 cursor)
         break;
     case ScreenType::Balances: {
         double balance = 0;
-        const bool known = ListServices().RowAccountBalance(balance);
+        bool known = false;
+        const QString text = GetAccountBalanceText(known, balance);
         DrawCellText(0, b.Account.Name, rtl);
-        DrawCellText(1, FormatAmountText(balance, known, 2), true, listFont);
+        DrawCellText(1, text, true, listFont);
         ListsStateRecord& st = ListsState();
         if (row >= 0 && row < kListRowSlots) {
             // The balance is kept as a number, whatever the text's separators.
-            st.RowAmount[std::size_t(row)] = known ? balance : 0;
+            st.RowAmount[std::size_t(row)] = balance;
         }
         if (!known) {
             st.ConversionFailed = true;
         }
         break;
     }
+    case ScreenType::FinanceValues:
+        DrawFinanceValueRow();
+        break;
+    case ScreenType::InternetSync:
+        DrawSyncRow(row);
+        break;
     case ScreenType::Persons:
         DrawCellText(0, b.Person.PersonName, rtl);
         DrawUserColumns(1, row, cursor, rtl, 0, false);
@@ -747,4 +798,62 @@ void DrawRowInfoMark(int code, int row, int x)
     c.SetBrushStyle(0);
     c.SetBrushColor(colour);
     c.DrawTriangle(left, top, left + kMarkSize, top, left + kMarkSize, top + kMarkSize);
+}
+
+int MirrorX(int x)
+{
+    return RightToLeft() ? Shell().ListWidth - x : x;
+}
+
+void DrawBudgetBar()
+{
+    ListsStateRecord& st = ListsState();
+    const int x0 = ListDrawing().ColumnX[1];
+    const bool colour = Settings().ColorDisplay && Shell().DisplayColorLevel && Shell().DisplayColorLevel() > 2;
+    const qint32 within = colour ? kGreen : Shell().LightGreyColor;
+    const qint32 over = colour ? kRed : Shell().DarkGreyColor;
+    const double budget = CalcCategoryFutureValue(1, TodaySerial(), 0);
+    st.RowBudget = budget;
+    st.RowBudgetSet = true;
+    const double b = std::fabs(budget);
+    const double a = std::fabs(DataStore().CategoryBuffer.TotalAmount);
+    const int width = ScreenWidth();
+    const double scaleMax = MainWindow()->BudgetScaleMax;
+    // Without a scale (no category has a budget or a total) nothing has width.
+    const double scale = scaleMax > 0 ? (width - x0 - 4) / scaleMax : 0;
+    const int y = RowTop(ListDrawing().PaintRow) - 1;
+    const int height = ListRowHeight() - 1;
+    const int budgetEnd = x0 + int(std::lround(b * scale));
+    const int amountEnd = x0 + int(std::lround(a * scale));
+    if (a > b) {
+        FillMirrored(x0, y, budgetEnd - x0, height, within);
+        FillMirrored(budgetEnd, y, amountEnd - budgetEnd, height, over);
+    } else {
+        FillMirrored(x0, y, amountEnd - x0, height, within);
+    }
+    FillMirrored(amountEnd, y, width - amountEnd, height, kWhite);
+    OVCanvas& c = Canvas();
+    c.SetPenColor(ListDrawing().CellTextColor);
+    const int lineX = RightToLeft() ? width - budgetEnd - 1 : budgetEnd;
+    c.DrawLine(lineX, y, lineX, y + height);
+}
+
+void DrawSortArrow()
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    quint8 order = 0;
+    if (screen == ScreenType::Actions) {
+        order = Settings().ActionsMonthMode;
+    } else if (screen == ScreenType::FinanceValues) {
+        order = Settings().FinanceMonthMode;
+    } else {
+        return;
+    }
+    Canvas().SetPenColor(ListDrawing().CellTextColor);
+    DrawArrow(MirrorX(ListDrawing().ColumnX[1] - 10), LayoutMetrics().ListTop, 7, IsOrderSettingOne(order));
+}
+
+bool IsOrderSettingOne(qint32 value)
+{
+    return value == 1;
 }

@@ -32,6 +32,17 @@ void DrawTreeBox(int row, int x, int size, qint32 colour, bool withVertical);
 void DrawRowInfoMark(int code, int row, int x);
 void DrawDottedLine(int xFrom, int xLimit, int y);
 
+// The budget-status row's bar from column 1: the budget in the "within"
+// colour, an amount past it in the "over" colour, a line at the budget, the
+// rest white; RowBudget keeps the budget.
+void DrawBudgetBar();
+// The header's order arrow left of column 1 on Actions and finance values:
+// down for oldest first (order setting 1), else up.
+void DrawSortArrow();
+bool IsOrderSettingOne(qint32 value);
+// ListWidth - x in right to left, else x.
+int MirrorX(int x);
+
 // "?" when not known; mode 0 as it is, 1 rounded to a whole number, else
 // FormatAmount.
 QString FormatAmountText(double amount, bool known, int mode);

@@ -2,7 +2,9 @@
 
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
+#include "detail/detail_mapping.h"
 #include "detail/detail_seams.h"
+#include "export/export_state.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 
@@ -17,4 +19,6 @@ void WireDetailAndLists()
 {
     ListSeams& lists = ListServices();
     lists.OpenEditWindow = [] { OpenEditWindow(); };
+    // The recurrence names of the export's action columns.
+    ExportServices().GetCodeScreenText = [](qint32 code) { return GetCodeScreenText(code); };
 }

@@ -1,0 +1,368 @@
+#include "export/field_texts.h"
+
+#include "export/category_values.h"
+#include "export/export_state.h"
+#include "export/record_texts.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
+#include "foundation/numbers.h"
+#include "foundation/scrambling.h"
+#include "language/language_tables.h"
+#include "lookups/lookups_state.h"
+#include "lookups/screen_records.h"
+#include "money/account_tables.h"
+#include "money/linked_amounts.h"
+#include "money/money_seams.h"
+
+#include <cmath>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+// The detail window's linkage entries that reading an AmountFunction fills.
+constexpr int kInterestSeriesEntry = 92;
+constexpr int kInterestPercentEntry = 94;
+constexpr int kLinkageKindEntry = 112;
+constexpr int kRateOrDateEntry = 113;
+
+// A text the export converts and may reverse; the list screens (and any
+// caller outside an export) get it as stored.
+QString Filtered(const QString& text)
+{
+    return text;
+}
+
+// The linkage an action's AmountFunction carries, read by the money
+// engine's own parser into a set of our own instead of the detail window;
+// starts from the detail window's reset values (kind 0, series 0, no texts).
+struct Linkage {
+    qint32 kind = 0;
+    QString rateOrDate;
+    qint32 interestSeries = 0;
+    QString interestPercent;
+};
+
+Linkage ReadLinkage(const QString& amountFunction)
+{
+    Linkage l;
+    MoneySeams& fields = MoneyServices();
+    const auto savedCode = fields.SetDetailFieldCode;
+    const auto savedText = fields.SetDetailFieldText;
+    fields.SetDetailFieldCode = [&l](int entry, qint32 code) {
+        if (entry == kLinkageKindEntry) {
+            l.kind = code;
+        } else if (entry == kInterestSeriesEntry) {
+            l.interestSeries = code;
+        }
+    };
+    fields.SetDetailFieldText = [&l](int entry, const QString& text) {
+        if (entry == kRateOrDateEntry) {
+            l.rateOrDate = text;
+        } else if (entry == kInterestPercentEntry) {
+            l.interestPercent = text;
+        }
+    };
+    ParseAmountFunction(amountFunction);
+    fields.SetDetailFieldCode = savedCode;
+    fields.SetDetailFieldText = savedText;
+    return l;
+}
+
+// The account's name through GetAccountCardInfo, Accounts opened for it
+// when nobody holds it (and a holder's cursor put back).
+QString ActionAccountName(qint32 accountId)
+{
+    quint8 payoff = 0;
+    qint16 extra = 0;
+    QString name;
+    db::Handle& held = DataStore().AccountsHandle;
+    if (held == 0) {
+        if (!OpenAccountsDatabase(OpenModeRead)) {
+            return QString();
+        }
+        GetAccountCardInfo(accountId, payoff, extra, name);
+        CloseAccountsDatabase();
+        return name;
+    }
+    const qint32 remembered = db::CurrentRecordID(held);
+    GetAccountCardInfo(accountId, payoff, extra, name);
+    if (remembered != 0) {
+        db::GoToRecordID(held, remembered);
+    }
+    return name;
+}
+
+void AccountText(qint32 id, QString& text, QString& tag)
+{
+    const AccountRecord& a = Lookups().ScreenRecordBuffer.Account;
+    switch (id) {
+    case 0: text = Filtered(a.Name); tag = QStringLiteral("N"); break;
+    case 1: text = Filtered(GetResourceText(204, a.AccountTypeID)); break;
+    case 2: text = DecodeStoredText(a.Num); break;
+    case 3: text = DecimalText(a.BalanceDay); break;
+    case 4:
+        text = a.CreditCardBalanceAccountID == 0
+                   ? QString()
+                   : Filtered(LookupFieldText(DataStore().AccountsHandle, a.CreditCardBalanceAccountID, 0, 10));
+        break;
+    case 5: text = FormatShortDate(a.ValidUntil); break;
+    case 6: text = Filtered(GetCurrencyName(a.CurrencyID)); break;
+    case 7: text = DecimalText(a.CreditLimit); tag = QStringLiteral("L"); break;
+    case 8: text = Filtered(a.Description); tag = QStringLiteral("D"); break;
+    case 9: text = DecimalText(a.AccountID); break;
+    default: break;
+    }
+}
+
+void VendorText(qint32 id, QString& text)
+{
+    const VendorRecord& v = Lookups().ScreenRecordBuffer.Vendor;
+    switch (id) {
+    case 0: text = Filtered(v.VendorName); break;
+    case 1: text = Filtered(v.VendorDescription); break;
+    case 2:
+        text = v.VendorFatherID == 0
+                   ? QString()
+                   : Filtered(LookupFieldText(DataStore().UserVendorsHandle, v.VendorFatherID, 0, 1));
+        break;
+    case 4: text = DecimalText(v.VendorID); break;
+    default: break;
+    }
+}
+
+void ActionText(qint32 id, QString& text, QString& tag)
+{
+    const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
+    const bool linked = !a.AmountFunction.isEmpty();
+    switch (id) {
+    case 0: text = DecimalText(a.Amount); tag = QStringLiteral("T"); break;
+    case 1: text = Filtered(GetActionCategoriesText(a.ActionID, 0)); tag = QStringLiteral("L"); break;
+    case 2: text = Filtered(GetActionPersonNames(a.ActionID, DataStore().ActionPersonsHandle != 0)); break;
+    case 3: text = Filtered(ActionAccountName(a.AccountID)); break;
+    case 4: text = Filtered(GetResourceText(203, a.PayTypeID)); break;
+    case 5: text = DecimalText(a.NumPayments); break;
+    case 6: text = DecimalText(a.FirstPayment); break;
+    case 7: text.clear(); break;
+    case 8:
+        if (!linked) {
+            text.clear();
+        } else {
+            const Linkage l = ReadLinkage(a.AmountFunction);
+            text = l.kind == 2 || l.kind == 3 ? l.rateOrDate : QString();
+        }
+        break;
+    case 9: text = a.CheckNum; tag = QStringLiteral("N"); break;
+    case 10: text = Filtered(a.Description); break;
+    case 11: text = ExportDateText(a.ActionTime); tag = QStringLiteral("D"); break;
+    case 12: text = Filtered(ExportServices().GetCodeScreenText(a.SpecialID)); break;
+    case 13: text = ExportDateText(a.ActionEndTime); break;
+    case 14:
+        if (!linked) {
+            text = GetResourceText(200, 21);
+        } else {
+            const qint32 series = ReadLinkage(a.AmountFunction).interestSeries;
+            text = series < 0    ? QString()
+                   : series == 0 ? GetResourceText(200, 21)
+                   : series == 1 ? GetResourceText(200, 22)
+                                 : GetItemName(series, 43);
+        }
+        break;
+    case 15:
+        if (!linked) {
+            text.clear();
+        } else {
+            const Linkage l = ReadLinkage(a.AmountFunction);
+            text = l.interestSeries < 0 ? QString() : l.interestPercent;
+        }
+        break;
+    case 16: text = SingleNumberText(a.Discount); break;
+    case 17: text = ExportDateText(a.FirstPaymentDate); break;
+    case 18: {
+        qint16 count = 0;
+        ActionHasEditedPayments(true, a, a.AccountID, count, false);
+        text = DecimalText(count);
+        break;
+    }
+    case 19: text = a.Invoice; break;
+    case 20: text = a.Receipt; break;
+    case 21: text = SingleNumberText(a.VATPer); break;
+    case 24:
+        text = linked ? GetResourceText(206, ReadLinkage(a.AmountFunction).kind) : QString();
+        break;
+    case 25: text = DecimalText(a.ActionID); break;
+    case 26: text = Filtered(GetResourceText(190, a.ActionStatusID)); break;
+    case 27: text = ExportDateText(a.StatusTime); break;
+    case 32: text = Filtered(FindVendorName(a.ActionWhereID, false)); tag = QStringLiteral("P"); break;
+    case 33: text = Filtered(GetCurrencyName(a.CurrencyID)); break;
+    case 34: text = Filtered(GetActionCategoriesText(a.ActionID, 2)); break;
+    case 120: text = DecimalText(a.TaxYear); break;
+    case 121: text = DecimalText(a.TaxMonth); break;
+    case 130: text = ExportDateText(a.StatStartDate); break;
+    case 131:
+        text = ExportDateText(DateSerial(YearOf(a.StatStartDate), MonthOf(a.StatStartDate) + a.StatMonthCount - 1, 1));
+        break;
+    case 132: text = DecimalText(a.StatMonthCount); break;
+    case 160: text = GetActionCategoriesText(a.ActionID, 1); break;
+    default: break;
+    }
+}
+
+void CategoryText(qint32 id, QString& text, QString& tag)
+{
+    const CategoryRecord& c = DataStore().CategoryBuffer;
+    switch (id) {
+    case 0: text = Filtered(FindCategoryName(c.CategoryID)); tag = QStringLiteral("N"); break;
+    case 1: text = c.CategoryID < 1000 ? QString() : Filtered(FindCategoryDescription(c.CategoryID)); break;
+    case 2: text = DecimalText(c.CategorySign); break;
+    case 3: {
+        // The look-up may move the walked table: put it back.
+        const db::Handle h = DataStore().CategoriesHandle;
+        const qint32 remembered = h != 0 ? db::CurrentRecordID(h) : 0;
+        text = Filtered(FindCategoryName(c.CategoryFatherID));
+        if (remembered != 0) {
+            db::GoToRecordID(h, remembered);
+        }
+        break;
+    }
+    case 4: text = DecimalText(c.DefValue); break;
+    case 5: text = Filtered(GetCurrencyName(c.DefCurrency)); break;
+    case 6: text = SingleNumberText(c.DefQ); break;
+    case 7: text = DecimalText(c.MonthlyBudget); break;
+    case 8: text = DecimalText(c.BudgetType); break;
+    case 9: text = DecimalText(c.CategoryID); break;
+    default: break;
+    }
+}
+
+void PersonText(qint32 id, QString& text)
+{
+    const PersonRecord& p = Lookups().ScreenRecordBuffer.Person;
+    switch (id) {
+    case 0: text = Filtered(p.PersonName); break;
+    case 1: text = Filtered(p.Remark); break;
+    case 2: text = DecimalText(p.PersonIcon); break;
+    case 4: text = DecimalText(p.PersonID); break;
+    default: break;
+    }
+}
+
+void CategoryReportText(qint32 id, QString& text)
+{
+    const CategoryRecord& c = DataStore().CategoryBuffer;
+    ExportStateRecord& st = ExportState();
+    const auto plan = [&st] {
+        CacheCategoryPlanValue();
+        return st.CategoryPlanValue;
+    };
+    const double months = AnalysisPeriodMonths();
+    switch (id) {
+    case 8: text = DecimalText(c.BudgetType); break;
+    case 12: text = Filtered(FindCategoryName(c.CategoryID)); break;
+    case 19: {
+        const double p = plan();
+        text = p > -0.001 && p < 0.001 ? QStringLiteral("0") : RoundToString(p);
+        break;
+    }
+    case 35:
+        if (c.TotalAmountCalcProblems) {
+            text = QStringLiteral("?");
+            st.RateMissing = true;
+        } else {
+            text = RoundToString(c.TotalAmount);
+        }
+        break;
+    case 151: text = RoundToString(c.TotalAmount - plan()); break;
+    case 152: text = RoundToString(c.TotalAmount / months); break;
+    case 153: text = RoundToString(plan() / months); break;
+    case 154: text = RoundToString((c.TotalAmount - plan()) / months); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+QString DecimalText(double value)
+{
+    return GeneralNumberText(value);
+}
+
+QString SingleNumberText(float value)
+{
+    // The float's own digits: 1.1f is "1.1", not 1.10000002384186.
+    return GeneralNumberText(QString::number(double(value), 'g', 7).toDouble());
+}
+
+void ExportFieldText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, QString& text, QString& tag)
+{
+    Q_UNUSED(cursor);
+    Q_UNUSED(row);
+    switch (tableCode) {
+    case 201: AccountText(columnId, text, tag); break;
+    case 202: VendorText(columnId, text); break;
+    case 203: ActionText(columnId, text, tag); break;
+    case 204: CategoryText(columnId, text, tag); break;
+    case 208: PersonText(columnId, text); break;
+    case 216: CategoryReportText(columnId, text); break;
+    default: break;
+    }
+}
+
+QString ExportDateText(double date)
+{
+    const QString pattern = Settings().ExportDatePattern;
+    if (pattern.isEmpty()) {
+        return FormatShortDate(date);
+    }
+    const int year = YearOf(date);
+    const QString yearText = QString::number(year);
+    QString text = pattern;
+    text.replace(QStringLiteral("dd"), QString::number(DayOf(date)));
+    text.replace(QStringLiteral("mm"), QString::number(MonthOf(date)));
+    text.replace(QStringLiteral("yyyy"), yearText);
+    const QString shortYear =
+        yearText.size() == 4 ? yearText.right(2) : (yearText.size() == 2 ? yearText : QString());
+    text.replace(QStringLiteral("yy"), shortYear);
+    return text;
+}
+
+QString LookupFieldText(db::Handle handle, qint32 value, qint32 searchField, qint32 readField)
+{
+    if (handle == 0) {
+        return QString();
+    }
+    const qint32 remembered = db::CurrentRecordID(handle);
+    db::FindFirst(handle, searchField, value);
+    const QString text = db::LastError(handle) == 0 ? db::GetField(handle, readField).toString() : QString();
+    if (remembered != 0) {
+        db::GoToRecordID(handle, remembered);
+    }
+    return text;
+}
+
+void CacheCategoryPlanValue()
+{
+    ExportStateRecord& st = ExportState();
+    if (!st.CategoryPlanCache) {
+        st.CategoryPlanValue = CalcCategoryFutureValue(1, TodaySerial(), 0);
+        st.CategoryPlanCache = true;
+    }
+}
+
+void ClearCategoryPlanCache()
+{
+    ExportState().CategoryPlanCache = false;
+}
+
+qint32 AnalysisPeriodMonths()
+{
+    const double start = Settings().AnalysisPeriodStart;
+    const double end = Settings().AnalysisPeriodEnd;
+    const qint32 months = 12 * (YearOf(end) - YearOf(start)) + MonthOf(end) - MonthOf(start) + 1;
+    return months < 1 ? 1 : months;
+}

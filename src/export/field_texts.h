@@ -1,0 +1,35 @@
+// The text of one column of the record the list draw loop has just read, by
+// table code and column id: the one place the rules of each column live,
+// for the list screens' user columns and for the export's rows.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Sets text (and tag, for the columns a QIF file tags) for the column; a
+// column without a rule leaves both as they are. Built for the list tables
+// 201 Accounts, 202 Vendors, 203 Actions, 204 Categories, 208 Persons and
+// 216 the report by categories.
+void ExportFieldText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, QString& text, QString& tag);
+
+// A date as the export writes it: the short date, or the pattern of setting
+// 130 with "dd", "mm", "yyyy" and "yy" replaced (no leading zeros).
+QString ExportDateText(double date);
+
+// The read field of the first record whose search field holds the value;
+// empty when none. The table's cursor is put back where it stood.
+QString LookupFieldText(AFCoreDatabase::Handle handle, qint32 value, qint32 searchField, qint32 readField);
+
+// The report row's plan value over the analysis period, computed once per
+// row (ClearCategoryPlanCache starts a row).
+void CacheCategoryPlanValue();
+void ClearCategoryPlanCache();
+// The months of the analysis period, at least 1.
+qint32 AnalysisPeriodMonths();
+
+// The decimal texts of the export: no grouping, the user's decimal
+// separator; a Single shows the digits it holds (7 significant).
+QString DecimalText(double value);
+QString SingleNumberText(float value);
