@@ -2,6 +2,9 @@
 
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
+#include "detail/detail_field_editors.h"
+#include "detail/detail_presses.h"
+#include "detail/detail_typing.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
@@ -47,6 +50,10 @@ void ResetAndInstall()
     ShellServices().PaintDetailHelp = [] { PaintDetailHelp(); };
     ShellServices().RollbackLeftoverWorkCopies = [] { RollbackLeftoverWorkCopies(); };
     ShellServices().CancelDetailedWindow = [] { CancelDetailedWindow(); };
+    ShellServices().ConnectDetailInput = [](FrmMain& window) { ConnectDetailInput(window); };
+    ShellServices().SetTextChangeArmed = [](bool armed) { DetailState().TextChangeArmed = armed; };
+    ShellServices().UseHebrewInput = [] { return UseHebrewInput(DetailState().DetailFocus[0]); };
+    DetailServices().PressDetailField = [](int index, int x, int y) { DWin_FieldClick(index, x, y); };
     ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
     DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };

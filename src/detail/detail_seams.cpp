@@ -9,7 +9,48 @@
 
 namespace {
 DetailSeams g_seams;
+QStringList g_recorded;
+
+QString ArgText(qint32 v)
+{
+    return QString::number(v);
+}
+QString ArgText(const QString& v)
+{
+    return v;
+}
+QString ArgText(const std::array<quint8, 3>& v)
+{
+    return QStringLiteral("%1/%2/%3").arg(v[0]).arg(v[1]).arg(v[2]);
+}
+
+template <typename... Args>
+QString CallText(const char* name, Args... args)
+{
+    QStringList parts;
+    (parts << ... << ArgText(args));
+    return QString::fromLatin1(name) + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+template <typename... Args>
+std::function<void(Args...)> Rec(const char* name)
+{
+    return [name](Args... args) { g_recorded << CallText(name, args...); };
+}
+
+std::function<qint32()> RecordedValue(const char* name, qint32 result)
+{
+    return [name, result] {
+        g_recorded << CallText(name);
+        return result;
+    };
+}
 }  // namespace
+
+QStringList& RecordedDetailCalls()
+{
+    return g_recorded;
+}
 
 DetailSeams& DetailServices()
 {
@@ -51,6 +92,50 @@ void ResetDetailSeams()
     s.FirstChargingCardAccount = [] { return qint32(0); };
     s.BankSiteHelpText = [](qint32 code) { return GetResourceText(70, code); };
     s.PressDetailField = [](int, int, int) {};
+    g_recorded.clear();
+    s.AFButtonDetailedOK_Click = Rec<>("AFButtonDetailedOK_Click");
+    s.NextDetailPage = Rec<>("NextDetailPage");
+    s.ScrollDetailPage = Rec<int>("ScrollDetailPage");
+    s.KeypadInput = Rec<int, int, int>("KeypadInput");
+    s.ShowSoftKeyboard = Rec<int>("ShowSoftKeyboard");
+    s.HideSoftKeyboard = Rec<>("HideSoftKeyboard");
+    s.ShowKeyboard = Rec<int>("ShowKeyboard");
+    s.ShowFieldDatePicker = Rec<>("ShowFieldDatePicker");
+    s.CheckInternetAccessSetup = Rec<>("CheckInternetAccessSetup");
+    s.CommitCreditCard = Rec<int>("CommitCreditCard");
+    s.FillMonthDateList = Rec<int, qint32>("FillMonthDateList");
+    s.DrawPressedButtonFace = Rec<int, int, int, int>("DrawPressedButtonFace");
+    s.SetPageLayout = [](int page, const std::array<quint8, 3>& codes) { g_recorded << CallText("SetPageLayout", qint32(page), codes); };
+    s.RedrawDetailWindow = Rec<>("RedrawDetailWindow");
+    s.SetExportFilePath = Rec<QString>("SetExportFilePath");
+    s.PaneWizardChoice = [] { return 0; };
+    s.ApplyCategoryToAmount = Rec<int>("ApplyCategoryToAmount");
+    s.OpenEmptySplitCell = Rec<>("OpenEmptySplitCell");
+    s.TitleSelectorChosen = Rec<int, int, qint32>("TitleSelectorChosen");
+    s.CurrencyLineChosen = Rec<qint32, int, qint32>("CurrencyLineChosen");
+    s.RedrawAfterCurrencyLine = Rec<qint32>("RedrawAfterCurrencyLine");
+    s.DateListChosen = Rec<qint32, int>("DateListChosen");
+    s.MergeSecondDataSet = Rec<>("MergeSecondDataSet");
+    s.EditSelectedRecord = Rec<>("EditSelectedRecord");
+    s.DeleteSelectedRecord = Rec<>("DeleteSelectedRecord");
+    s.DuplicateRecord = Rec<>("DuplicateRecord");
+    s.MatchPaymentWithBankLine = RecordedValue("MatchPaymentWithBankLine", 0);
+    s.RestoreComputedPayment = Rec<>("RestoreComputedPayment");
+    s.ShowSelectedAccountPayments = Rec<>("ShowSelectedAccountPayments");
+    s.RepairSystemStatusRow = Rec<qint32>("RepairSystemStatusRow");
+    s.ShowSelectedFavoriteSeries = Rec<>("ShowSelectedFavoriteSeries");
+    s.CategoryPickerParent = RecordedValue("CategoryPickerParent", 0);
+    s.UnlinkPaymentFromAction = Rec<qint32>("UnlinkPaymentFromAction");
+    s.AskDeletePaymentAction = Rec<qint32>("AskDeletePaymentAction");
+    s.CategorySelectedClick = Rec<int>("CategorySelectedClick");
+    s.ChangeFilesEncoding = [](int type, qint32 row, bool reverse) {
+        g_recorded << QStringLiteral("ChangeFilesEncoding(%1,%2,%3)").arg(type).arg(row).arg(reverse ? 1 : 0);
+    };
+    s.ReverseVendorTexts = Rec<qint32>("ReverseVendorTexts");
+    s.YieldsFundChosen = Rec<int, qint32>("YieldsFundChosen");
+    s.NewActionFromBankLine = Rec<qint32>("NewActionFromBankLine");
+    s.FinanceScreenCommand = Rec<qint32>("FinanceScreenCommand");
+    s.ShowNotEditableMessage = Rec<>("ShowNotEditableMessage");
     s.GetCurrentRecordID = [](qint32& recordId) {
         const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
         switch (Shell().CurrentScreenType) {

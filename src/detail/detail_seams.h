@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -53,7 +54,75 @@ struct DetailSeams {
     // A press on the detail canvas at (x, y) with the field index the press
     // opens (the field editors' press dispatch).
     std::function<void(int index, int x, int y)> PressDetailField;
+
+    // --- the field editors' and the popup choices' calls into later parts ---
+    // Each placeholder records its call in RecordedDetailCalls() and does
+    // nothing else unless said.
+    // OK of the detail window: validation and saving.
+    std::function<void()> AFButtonDetailedOK_Click;
+    // The more button: the next detail page; a child page scrolled.
+    std::function<void()> NextDetailPage;
+    std::function<void(int y)> ScrollDetailPage;
+    // The keypad key at (column, row) of a keypad of valueType; the soft
+    // keyboards and the date picker of a clicked text box.
+    std::function<void(int valueType, int column, int row)> KeypadInput;
+    std::function<void(int kind)> ShowSoftKeyboard;
+    std::function<void()> HideSoftKeyboard;
+    std::function<void(int kind)> ShowKeyboard;
+    std::function<void()> ShowFieldDatePicker;
+    // The account's site login checked; the card charge sent (mode 1, 2).
+    std::function<void()> CheckInternetAccessSetup;
+    std::function<void(int mode)> CommitCreditCard;
+    // LS(list) filled with the months around date (0 today).
+    std::function<void(int list, qint32 date)> FillMonthDateList;
+    // A drawn button's pressed face on the detail canvas.
+    std::function<void(int left, int top, int right, int bottom)> DrawPressedButtonFace;
+    // The three layout codes of dashboard page (1 to 3) chosen.
+    std::function<void(int page, const std::array<quint8, 3>& codes)> SetPageLayout;
+    // The whole window drawn again (title, background, fields, buttons).
+    std::function<void()> RedrawDetailWindow;
+    // The import and export pages' typed file path; the pane wizard's
+    // current choice (placeholder 0).
+    std::function<void(const QString& path)> SetExportFilePath;
+    std::function<int()> PaneWizardChoice;
+    // Category helpers of an action: the line's amount from the category,
+    // the empty split cell opened.
+    std::function<void(int field)> ApplyCategoryToAmount;
+    std::function<void()> OpenEmptySplitCell;
+    // Popup choices carried out by the list screens: a title-line selector
+    // (1 to 999), the currency line (3000, 3001), the screen redrawn after
+    // a currency-line choice, the date lists (5001, 5002, 5010).
+    std::function<void(int selector, int listIndex, qint32 id)> TitleSelectorChosen;
+    std::function<void(qint32 code, int listIndex, qint32 id)> CurrencyLineChosen;
+    std::function<void(qint32 code)> RedrawAfterCurrencyLine;
+    std::function<void(qint32 code, int listIndex)> DateListChosen;
+    // The record commands of the row menu and the bank line.
+    std::function<void()> MergeSecondDataSet;
+    std::function<void()> EditSelectedRecord;
+    std::function<void()> DeleteSelectedRecord;
+    std::function<void()> DuplicateRecord;
+    // Non-zero when the marked payment could not be matched (placeholder 0).
+    std::function<qint32()> MatchPaymentWithBankLine;
+    std::function<void()> RestoreComputedPayment;
+    std::function<void()> ShowSelectedAccountPayments;
+    std::function<void(qint32 statusRow)> RepairSystemStatusRow;
+    std::function<void()> ShowSelectedFavoriteSeries;
+    // The parent whose children the bank line's category picker lists
+    // (placeholder 0, the top level).
+    std::function<qint32()> CategoryPickerParent;
+    std::function<void(qint32 paymentId)> UnlinkPaymentFromAction;
+    std::function<void(qint32 actionId)> AskDeletePaymentAction;
+    std::function<void(int row)> CategorySelectedClick;
+    std::function<void(int changeType, qint32 statusRow, bool reverse)> ChangeFilesEncoding;
+    std::function<void(qint32 vendorRowId)> ReverseVendorTexts;
+    std::function<void(int listIndex, qint32 id)> YieldsFundChosen;
+    std::function<void(qint32 categoryId)> NewActionFromBankLine;
+    // The finance screen's comparison commands (-1, -2, -3, -5).
+    std::function<void(qint32 command)> FinanceScreenCommand;
+    std::function<void()> ShowNotEditableMessage;
 };
 
 DetailSeams& DetailServices();
 void ResetDetailSeams();
+// The calls the recording placeholders received, in order.
+QStringList& RecordedDetailCalls();

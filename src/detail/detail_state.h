@@ -100,6 +100,18 @@ struct DetailEditorState {
     int RangeErrors = 0;
     int OverflowErrors = 0;
     QString LastTableError;
+
+    // The field editors: the field the text box edits (-1 none), whether
+    // the boxes' change handling runs, the window drag and the last press.
+    int EditFieldIndex = -1;
+    bool TextChangeArmed = false;
+    bool DetailDragging = false;
+    int DetailDragAnchorX = 0;
+    int DetailDragAnchorY = 0;
+    int DetailLastPressX = 0;
+    int DetailLastPressY = 0;
+    // The typed values of the record's personal fields, 1 to 15 (0 unused).
+    std::array<QString, 16> PersonalFieldValues{};
 };
 
 DetailEditorState& DetailState();

@@ -194,6 +194,9 @@ void FrmMain::BuildControls()
     AFTextboxDetailed = new QPlainTextEdit(Inner);
     AFTextboxDetailed->setObjectName(QStringLiteral("AFTextboxDetailed"));
     AFTextboxDetailed->hide();
+    AFTextBoxDetailedM = new QPlainTextEdit(Inner);
+    AFTextBoxDetailedM->setObjectName(QStringLiteral("AFTextBoxDetailedM"));
+    AFTextBoxDetailedM->hide();
     InstructionsCanvas = new OVCanvas(Inner);
     InstructionsCanvas->hide();
     for (int n = 0; n < 3; ++n) {

@@ -80,6 +80,8 @@ public:
     OVCanvas* AboutCanvas = nullptr;
     OVCanvas* InstructionsCanvas = nullptr;
     QPlainTextEdit* AFTextboxDetailed = nullptr;
+    // The multi-line text box of the detail window's long texts.
+    QPlainTextEdit* AFTextBoxDetailedM = nullptr;
     QLineEdit* Text1 = nullptr;
     QFrame* PicSplitter = nullptr;
     std::array<QWidget*, 5> SplitterGrips{};

@@ -191,6 +191,7 @@ void MyMsgGBox(const QString& text, qint32 buttons, QString& title, quint8 dontA
 void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QString& title, bool hasButtons,
                         bool dontAsk, const QString& text2)
 {
+    g_panel.MessageText = text;
     OVCanvas& canvas = Panel();
     const ShellState& shell = Shell();
     const int screenWidth = shell.ScreenSize.width();

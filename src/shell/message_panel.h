@@ -45,6 +45,8 @@ struct MessagePanelState {
     int ConfirmRow = 0;
     bool ConfirmBalanceRow = false;
     qint32 DeletedAccountID = 0;
+    // The text the panel was last laid out with.
+    QString MessageText;
 };
 
 inline constexpr int CloseBoxSize = 15;

@@ -144,10 +144,25 @@ ShellSeams Placeholders()
     s.OpenDetailWindow = Logged("OpenDetailWindow");
     s.ReloadSelectedRecord = Logged("ReloadSelectedRecord");
     s.OpenPaymentAction = Logged("OpenPaymentAction");
+    s.ConnectDetailInput = [](FrmMain&) { g_calls << QStringLiteral("ConnectDetailInput"); };
 
     s.ShowWizardStep = [](bool forward) { StartPageStep(forward); };
     s.WizardFinished = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
     s.StartPageLayoutWizard = LoggedWith<int, int>("StartPageLayoutWizard");
+    s.WizardNext = Logged("WizardNext");
+    s.WizardBack = Logged("WizardBack");
+    s.PlaceWizardControls = Logged("PlaceWizardControls");
+    s.WizardListClick = LoggedWith<int>("WizardListClick");
+    s.FileChooserClick = LoggedWith<int, int>("FileChooserClick");
+    s.PrepareWizardStart = Logged("PrepareWizardStart");
+    s.StartWizardKind = LoggedWith<int, int, int>("StartWizardKind");
+    s.StartDetailFieldsWizard = Logged("StartDetailFieldsWizard");
+    s.StartCategorySetsWizard = Logged("StartCategorySetsWizard");
+    s.StartListColumnsWizard = Logged("StartListColumnsWizard");
+    s.StartActionPaymentsWizard = Logged("StartActionPaymentsWizard");
+    s.ActionsTotalWizard = Logged("ActionsTotalWizard");
+    s.JumpToChosenDate = LoggedWith<int>("JumpToChosenDate");
+    s.ValidateChosenLanguage = [](const QString&) { return true; };
     s.FillDayPlaceholderList = [](int n) {
         if (FrmMain* w = MainWindow()) {
             platform::ListControl& list = w->PopupList(n);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class OVCanvas;
+class FrmMain;
 
 // The list screens' paging and selection state that the shell reads and
 // resets. The list screens own it.
@@ -99,6 +100,19 @@ struct WizardStateRecord {
     int Page = 0;
     bool FrameShown = false;
     bool CheckBox = false;
+    // The page's geometry the detail window's press dispatch reads: the
+    // Back/Next row top, the Next and Back left edges (both 35 wide), the
+    // file chooser header and the origin of the layout thumbnails.
+    int ButtonsTop = -1000;
+    int NextLeft = -1000;
+    int BackLeft = -1000;
+    bool BackShown = false;
+    int FileChooserLeft = 0;
+    int FileChooserRight = -1;
+    int FileChooserTop = 0;
+    int FileChooserBottom = -1;
+    int LayoutThumbsX = 0;
+    int LayoutThumbsY = 0;
 };
 
 // The first-run wizard's answers; the wizards own them.
@@ -190,6 +204,9 @@ struct ShellSeams {
     std::function<void()> PaintDetailHelp;
     std::function<void()> ReloadSelectedRecord;
     std::function<void()> OpenPaymentAction;
+    // The detail canvas's and the popup lists' presses handed to the detail
+    // editor; called once, when the main window is made.
+    std::function<void(FrmMain& window)> ConnectDetailInput;
 
     // --- wizards ---
     std::function<void(bool forward)> ShowWizardStep;
@@ -209,6 +226,26 @@ struct ShellSeams {
     // The page-layout wizard of a dashboard page, started at a click of the
     // view bar.
     std::function<void(int x, int y)> StartPageLayoutWizard;
+    // The step dialog's Next and Back, its controls placed again after the
+    // window moved, a popup-list choice on its page, a press on its file
+    // chooser header, the common start, and the wizards started from the
+    // lists and the detail window. Placeholders record the call only.
+    std::function<void()> WizardNext;
+    std::function<void()> WizardBack;
+    std::function<void()> PlaceWizardControls;
+    std::function<void(int listIndex)> WizardListClick;
+    std::function<void(int x, int y)> FileChooserClick;
+    std::function<void()> PrepareWizardStart;
+    std::function<void(int kind, int pages, int page)> StartWizardKind;
+    std::function<void()> StartDetailFieldsWizard;
+    std::function<void()> StartCategorySetsWizard;
+    std::function<void()> StartListColumnsWizard;
+    std::function<void()> StartActionPaymentsWizard;
+    std::function<void()> ActionsTotalWizard;
+    std::function<void(int listIndex)> JumpToChosenDate;
+    // Whether a language chosen in a list can be shown (its font is
+    // there). Placeholder: yes.
+    std::function<bool(const QString& language)> ValidateChosenLanguage;
 
     // --- analysis and dashboard ---
     std::function<void()> LoadPageStructure;

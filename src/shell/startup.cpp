@@ -132,6 +132,7 @@ bool StartProgram()
     InstallMenuHandlers();
     InstallButtonBars();
     ShellServices().ConnectMainCanvasInput(*w.MainCanvas);
+    ShellServices().ConnectDetailInput(w);
     // The window as designed: the drawing area 364 x 343 under the menu bar,
     // a fixed border until the first activation.
     const int menuHeight = w.height() - w.InnerSize().height();
