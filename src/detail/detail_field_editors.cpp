@@ -31,6 +31,7 @@
 #include "platform/runtime/directory_listing.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/popup_rows.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -459,18 +460,13 @@ void ShowPopupAt(int n, int left, int top, int width, bool rightToLeft)
 {
     FrmMain& w = *MainWindow();
     platform::ListControl& list = w.PopupList(n);
-    if (list.count() < 1) {
-        return;
-    }
     QListWidget& widget = *w.LS[std::size_t(n)];
     list.setTop(top);
     FitListHeight(list);
     widget.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    w.ShowPopupRows(n);
-    widget.setGeometry(left, top, width, list.height());
-    widget.show();
-    widget.raise();
-    widget.setFocus();
+    if (ShowPopupListAt(left, width, n)) {
+        widget.setFocus();
+    }
 }
 
 bool IsCategoryFilled(int index, int page)

@@ -28,7 +28,7 @@ template <typename... Args>
 QString CallText(const char* name, Args... args)
 {
     QStringList parts;
-    (parts << ... << ArgText(args));
+    ((parts << ArgText(args)), ...);
     return QString::fromLatin1(name) + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 

@@ -24,6 +24,7 @@
 #include "platform/tablestore/tablestore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/popup_rows.h"
 #include "shell/help_panels.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -56,18 +57,10 @@ void HideList(int n)
     MainWindow()->LS[std::size_t(n)]->hide();
 }
 
-void RestartTimer2()
-{
-    FrmMain& w = *MainWindow();
-    w.AFTimer2.SetEnabled(false);
-    w.AFTimer2.SetEnabled(true);
-}
-
 void CloseCommandList()
 {
-    FrmMain& w = *MainWindow();
     HideList(0);
-    w.AFTimer2.SetEnabled(false);
+    StopPopupTimer();
     ShellServices().SetToolbarButtonState(5, 0);
 }
 
@@ -189,7 +182,7 @@ bool RowMenuChosen(qint32 id)
     case 2: d.DeleteSelectedRecord(); break;
     case 9: d.DuplicateRecord(); break;
     case 10:
-        w.AFTimer2.SetEnabled(false);
+        StopPopupTimer();
         HideList(0);
         up.ReloadSelectedRecord();
         up.PrepareWizardStart();
@@ -267,7 +260,7 @@ bool RowMenuChosen(qint32 id)
         w.PopupListCode = PopupCode::BankLineCategory;
         DetailState().DetailFocus[0] = qint16(PopupCode::BankLineCategory);
         w.ShowPopupRows(0);
-        RestartTimer2();
+        RestartPopupTimer();
         return true;
     }
     case 22:
@@ -276,7 +269,7 @@ bool RowMenuChosen(qint32 id)
         lp.HeldPaymentStatus = quint8(b.Payment.PaymentInfo / 16);
         break;
     case 23:
-        w.AFTimer2.SetEnabled(false);
+        StopPopupTimer();
         up.ReloadSelectedRecord();
         up.StartActionPaymentsWizard();
         return false;
@@ -403,7 +396,7 @@ void BankLineCategoryChosen(int index, qint32 id)
             list.clear();
             FillCategoriesList(false, list, parent, 0, false, false);
             w.ShowPopupRows(index);
-            RestartTimer2();
+            RestartPopupTimer();
             return;
         }
         category = current;

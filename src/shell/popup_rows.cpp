@@ -103,15 +103,15 @@ void SetPopupListDirection(int n)
     }
 }
 
-bool ShowPopupListAt(int left, int width)
+bool ShowPopupListAt(int left, int width, int n)
 {
     FrmMain* w = MainWindow();
-    if (w == nullptr || w->PopupList(0).count() == 0) {
+    if (w == nullptr || w->PopupList(n).count() == 0) {
         return false;
     }
-    const platform::ListControl& list = w->PopupList(0);
-    QListWidget& widget = *w->LS[0];
-    w->ShowPopupRows(0);
+    const platform::ListControl& list = w->PopupList(n);
+    QListWidget& widget = *w->LS[std::size_t(n)];
+    w->ShowPopupRows(n);
     widget.setGeometry(left, list.top(), width, list.height());
     widget.show();
     widget.raise();

@@ -27,9 +27,9 @@ void PlacePopupListAboveBar();
 // LS(n) reads right to left when the layout does.
 void SetPopupListDirection(int n = 0);
 bool GetRightToLeftFlag();
-// Shows LS(0) with its rows at left and width, as placed; a list without
-// rows is never shown (false).
-bool ShowPopupListAt(int left, int width);
+// Shows LS(n) with its rows at left and width, at the top and height it was
+// placed at; a list without rows is never shown (false).
+bool ShowPopupListAt(int left, int width, int n = 0);
 
 inline constexpr int kPopupOpenMs = 10000;
 
