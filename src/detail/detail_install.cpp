@@ -1,5 +1,6 @@
 #include "detail/detail_install.h"
 
+#include "detail/action_line_sums.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_lifecycle.h"
@@ -50,6 +51,7 @@ void ResetAndInstall()
     ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
     DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
+    InstallActionLineSums();
 }
 
 }  // namespace
