@@ -6,6 +6,7 @@
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_save.h"
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
 
@@ -52,6 +53,8 @@ void ResetAndInstall()
     DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
     InstallActionLineSums();
+    DetailServices().AFButtonDetailedOK_Click = [] { AFButtonDetailedOK_Click(); };
+    ShellServices().SaveDetailedRecord = [] { AFButtonDetailedOK_Click(); };
 }
 
 }  // namespace

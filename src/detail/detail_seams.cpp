@@ -9,7 +9,18 @@
 
 namespace {
 DetailSeams g_seams;
+QStringList g_placeholderCalls;
+
+void Record(const QString& what)
+{
+    g_placeholderCalls.append(what);
+}
 }  // namespace
+
+QStringList& PlaceholderDetailCalls()
+{
+    return g_placeholderCalls;
+}
 
 DetailSeams& DetailServices()
 {
@@ -62,4 +73,27 @@ void ResetDetailSeams()
         default: return false;
         }
     };
+    g_placeholderCalls.clear();
+    s.AFButtonDetailedOK_Click = [] { Record(QStringLiteral("AFButtonDetailedOK_Click")); };
+    s.OpenScreenTables = [](quint8 cursor, int, bool& ok) {
+        ok = false;
+        Record(QStringLiteral("OpenScreenTables %1").arg(cursor));
+    };
+    s.CloseScreenTables = [] {};
+    s.PageStartID = [](quint8) { return qint32(0); };
+    s.SetPageStartID = [](quint8 cursor, qint32 id) { Record(QStringLiteral("SetPageStartID %1 %2").arg(cursor).arg(id)); };
+    s.MovePageAnchorBack = [](int rows) { Record(QStringLiteral("MovePageAnchorBack %1").arg(rows)); };
+    s.DrawListBackward = [](quint8 start, quint8 output) {
+        Record(QStringLiteral("DrawListBackward %1 %2").arg(start).arg(output));
+    };
+    s.AdvancePageAnchorAfterAdd = [] { Record(QStringLiteral("AdvancePageAnchorAfterAdd")); };
+    s.IsListDescending = [] { return false; };
+    s.ForgetKnownBalance = [](bool running) { Record(QStringLiteral("ForgetKnownBalance %1").arg(running)); };
+    s.ApplyEditedOption = [] { Record(QStringLiteral("ApplyEditedOption")); };
+    s.WritePersonalFieldValues = [](int kind) { Record(QStringLiteral("WritePersonalFieldValues %1").arg(kind)); };
+    s.RegisterRecordForSync = [](int mode) { Record(QStringLiteral("RegisterRecordForSync %1").arg(mode)); };
+    s.CheckSumsAfterParentChange = [](qint32 id) { Record(QStringLiteral("CheckSumsAfterParentChange %1").arg(id)); };
+    s.RefreshActionsGridPanes = [](bool forced) { Record(QStringLiteral("RefreshActionsGridPanes %1").arg(forced)); };
+    s.RefreshTreePanes = [] { Record(QStringLiteral("RefreshTreePanes")); };
+    s.CheckDatePattern = [](const QString&) { return 0; };
 }

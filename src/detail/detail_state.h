@@ -100,6 +100,14 @@ struct DetailEditorState {
     int RangeErrors = 0;
     int OverflowErrors = 0;
     QString LastTableError;
+
+    // One OK's findings, from its first stage to its end: whether the
+    // action's timing changed, whether an edited category got another
+    // parent or name, and whose children the category sort renumbers.
+    bool StatisticsChanged = false;
+    bool CategoryParentChanged = false;
+    bool CategoryNameChanged = false;
+    qint32 SortParentCategory = 0;
 };
 
 DetailEditorState& DetailState();

@@ -3,7 +3,9 @@
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
+#include "lists/draw_loop.h"
 #include "lists/list_seams.h"
+#include "lists/paging.h"
 #include "lists/lists_state.h"
 
 void InstallProgramLayers()
@@ -17,4 +19,23 @@ void WireDetailAndLists()
 {
     ListSeams& lists = ListServices();
     lists.OpenEditWindow = [] { OpenEditWindow(); };
+
+    DetailSeams& detail = DetailServices();
+    detail.OpenScreenTables = [](quint8 cursor, int mode, bool& ok) { OpenScreenTables(cursor, mode, ok); };
+    detail.CloseScreenTables = [] { CloseScreenTables(); };
+    detail.PageStartID = [](quint8 cursor) { return ListsState().PageStartID[cursor & 1]; };
+    detail.SetPageStartID = [](quint8 cursor, qint32 id) { ListsState().PageStartID[cursor & 1] = id; };
+    detail.MovePageAnchorBack = [](int rows) { MovePageAnchorBack(rows, true); };
+    detail.DrawListBackward = [](quint8 start, quint8 output) { DrawListBackward(start, output); };
+    detail.IsListDescending = [] { return IsListDescending(); };
+    detail.ForgetKnownBalance = [](bool withRunningState) {
+        auto& s = ListsState();
+        s.KnownBalance = 0;
+        s.KnownBalanceDate = 18264;  // none
+        if (withRunningState) {
+            s.RunningBalanceSet = false;
+            s.RunningBalanceKnown = true;
+            s.PendingBalanceRow = true;
+        }
+    };
 }
