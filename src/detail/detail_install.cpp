@@ -55,6 +55,7 @@ void ResetAndInstall()
     InstallActionLineSums();
     DetailServices().AFButtonDetailedOK_Click = [] { AFButtonDetailedOK_Click(); };
     ShellServices().SaveDetailedRecord = [] { AFButtonDetailedOK_Click(); };
+    DetailServices().AdvancePageAnchorAfterAdd = [] { AdvancePageAnchorAfterAdd(); };
 }
 
 }  // namespace

@@ -690,6 +690,20 @@ bool AddActionCategoryLine(qint32 categoryId, double amount, float quantity)
     return ok;
 }
 
+void AdvancePageAnchorAfterAdd()
+{
+    DetailSeams& detail = DetailServices();
+    bool ok = false;
+    detail.OpenScreenTables(ScreenRecordPart::Both, OpenModeRead, ok);
+    const db::Handle h = Lookups().ScreenTableHandles[0];
+    if (ok && h != 0 && db::GoToRecordID(h, detail.PageStartID(0)) && db::MoveNext(h) && !db::IsEOF(h)) {
+        detail.SetPageStartID(0, db::CurrentRecordID(h));
+    }
+    detail.ClearCursorMarks(0);
+    detail.CloseScreenTables();
+    detail.DrawListBackward(1, 1);
+}
+
 qint32 CountRecords(db::Handle handle)
 {
     qint32 n = 0;

@@ -44,5 +44,8 @@ void RefreshPanesAfterChange(int kind, quint8 cursor, qint32 recordScreenType);
 // stood; it moves to the buffer's date.
 void SaveBalanceRecord(double oldDate);
 bool AddActionCategoryLine(qint32 categoryId, double amount, float quantity);
+// A newest-first list after an addition on its page: the anchor one record
+// on, and the page drawn backwards from it.
+void AdvancePageAnchorAfterAdd();
 qint32 CountRecords(AFCoreDatabase::Handle handle);
 void ResetDetailPageScroll();

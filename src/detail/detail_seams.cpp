@@ -88,6 +88,7 @@ void ResetDetailSeams()
     };
     s.AdvancePageAnchorAfterAdd = [] { Record(QStringLiteral("AdvancePageAnchorAfterAdd")); };
     s.IsListDescending = [] { return false; };
+    s.ClearCursorMarks = [](quint8 cursor) { Record(QStringLiteral("ClearCursorMarks %1").arg(cursor)); };
     s.ForgetKnownBalance = [](bool running) { Record(QStringLiteral("ForgetKnownBalance %1").arg(running)); };
     s.ApplyEditedOption = [] { Record(QStringLiteral("ApplyEditedOption")); };
     s.WritePersonalFieldValues = [](int kind) { Record(QStringLiteral("WritePersonalFieldValues %1").arg(kind)); };

@@ -77,6 +77,8 @@ struct DetailSeams {
     std::function<void()> AdvancePageAnchorAfterAdd;
     std::function<bool()> IsListDescending;
     std::function<void(bool withRunningState)> ForgetKnownBalance;
+    // The cursor's at-start, at-end and empty marks cleared.
+    std::function<void(quint8 cursor)> ClearCursorMarks;
     // Later subsystems. The edited option applied (the Options screen); the
     // personal-field values of the saved record written (kind 1 edited, 2
     // added; 3 deleted: the record's values removed); the record's sync

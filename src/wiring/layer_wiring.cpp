@@ -28,6 +28,13 @@ void WireDetailAndLists()
     detail.MovePageAnchorBack = [](int rows) { MovePageAnchorBack(rows, true); };
     detail.DrawListBackward = [](quint8 start, quint8 output) { DrawListBackward(start, output); };
     detail.IsListDescending = [] { return IsListDescending(); };
+    detail.ClearCursorMarks = [](quint8 cursor) {
+        auto& s = ListsState();
+        const int c = cursor & 1;
+        s.CursorAtStart[c] = false;
+        s.CursorAtEnd[c] = false;
+        s.CursorEmpty[c] = false;
+    };
     detail.ForgetKnownBalance = [](bool withRunningState) {
         auto& s = ListsState();
         s.KnownBalance = 0;

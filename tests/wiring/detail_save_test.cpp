@@ -409,3 +409,35 @@ TEST_F(SaveTest, ARefusedWriteAtTheEndLeavesTheFolderAsBefore)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveTest, TheSavedActionShowsInTheListDrawnAgain)
+{
+    // Amounts shown in the actions' own currency: no rate is asked for.
+    Settings().DisplayCurrencyID = 1;
+    Settings().SecondAmountCurrencyID = -1;
+    Show(3);
+    ASSERT_EQ(ListPage().RowsPainted, 0) << "an empty list paints no row";
+    const int header = 1;  // the header row comes with the first record
+    OpenNew(Purchase(kBank, D(2026, 3, 14), -300, 1), {{1002, -100}, {1004, -200}});
+    Fld(47).Text = "Groceries";
+    AFButtonDetailedOK_Click();
+    Settle();
+    ASSERT_EQ(ListPage().RowsPainted, header + 1);
+    ASSERT_TRUE(OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet));
+    ASSERT_TRUE(db::GoToRecordID(DataStore().ActionsHandle, ListsState().RowRecordID[header]));
+    EXPECT_EQ(db::GetField(DataStore().ActionsHandle, 26).toString(), "Groceries");
+    CloseActionsDatabase();
+    SaveWindowPicture(QStringLiteral("list_after_save.png"));
+
+    // A second one on a page with a row: the list is drawn again with both.
+    OpenNew(Purchase(kBank, D(2026, 3, 20), -50, 1), {{1004, -50}});
+    Fld(47).Text = "Bakery";
+    AFButtonDetailedOK_Click();
+    Settle();
+    EXPECT_EQ(ListPage().RowsPainted, header + 2);
+    SaveWindowPicture(QStringLiteral("list_after_second_save.png"));
+}
+
+}  // namespace
