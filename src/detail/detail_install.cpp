@@ -1,5 +1,6 @@
 #include "detail/detail_install.h"
 
+#include "detail/action_line_sums.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_field_editors.h"
@@ -8,6 +9,7 @@
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_save.h"
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
 
@@ -57,6 +59,10 @@ void ResetAndInstall()
     ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
     DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
+    InstallActionLineSums();
+    DetailServices().AFButtonDetailedOK_Click = [] { AFButtonDetailedOK_Click(); };
+    ShellServices().SaveDetailedRecord = [] { AFButtonDetailedOK_Click(); };
+    DetailServices().AdvancePageAnchorAfterAdd = [] { AdvancePageAnchorAfterAdd(); };
 }
 
 }  // namespace

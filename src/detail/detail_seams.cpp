@@ -147,4 +147,24 @@ void ResetDetailSeams()
         default: return false;
         }
     };
+    s.OpenScreenTables = [](quint8 cursor, int mode, bool& ok) {
+        ok = false;
+        g_recorded << CallText("OpenScreenTables", qint32(cursor), qint32(mode));
+    };
+    s.CloseScreenTables = [] {};
+    s.PageStartID = [](quint8) { return qint32(0); };
+    s.SetPageStartID = Rec<quint8, qint32>("SetPageStartID");
+    s.MovePageAnchorBack = Rec<int>("MovePageAnchorBack");
+    s.DrawListBackward = Rec<quint8, quint8>("DrawListBackward");
+    s.AdvancePageAnchorAfterAdd = Rec<>("AdvancePageAnchorAfterAdd");
+    s.IsListDescending = [] { return false; };
+    s.ClearCursorMarks = Rec<quint8>("ClearCursorMarks");
+    s.ForgetKnownBalance = Rec<bool>("ForgetKnownBalance");
+    s.ApplyEditedOption = Rec<>("ApplyEditedOption");
+    s.WritePersonalFieldValues = Rec<int>("WritePersonalFieldValues");
+    s.RegisterRecordForSync = Rec<int>("RegisterRecordForSync");
+    s.CheckSumsAfterParentChange = Rec<qint32>("CheckSumsAfterParentChange");
+    s.RefreshActionsGridPanes = Rec<bool>("RefreshActionsGridPanes");
+    s.RefreshTreePanes = Rec<>("RefreshTreePanes");
+    s.CheckDatePattern = [](const QString&) { return 0; };
 }

@@ -4,6 +4,8 @@
 // lists what the placeholders do.
 #pragma once
 
+#include "platform/tablestore/tablestore.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -120,6 +122,40 @@ struct DetailSeams {
     // The finance screen's comparison commands (-1, -2, -3, -5).
     std::function<void(qint32 command)> FinanceScreenCommand;
     std::function<void()> ShowNotEditableMessage;
+    // --- saving a record (OK) ---
+    // The list screens' part of a save: the shown screen's tables opened
+    // into Lookups().ScreenTableHandles and closed, the page anchor of a
+    // cursor, the moves of the page after an edit or an addition, whether
+    // the list is shown newest first, and the Payments view's remembered
+    // balance forgotten (withRunningState: also its running balance, owed
+    // again from the first row). Placeholders: no table opens, anchor 0,
+    // the rest records its call.
+    std::function<void(quint8 cursor, int mode, bool& ok)> OpenScreenTables;
+    std::function<void()> CloseScreenTables;
+    std::function<qint32(quint8 cursor)> PageStartID;
+    std::function<void(quint8 cursor, qint32 recordId)> SetPageStartID;
+    std::function<void(int rows)> MovePageAnchorBack;
+    std::function<void(quint8 startMode, quint8 outputMode)> DrawListBackward;
+    std::function<void()> AdvancePageAnchorAfterAdd;
+    std::function<bool()> IsListDescending;
+    std::function<void(bool withRunningState)> ForgetKnownBalance;
+    // The cursor's at-start, at-end and empty marks cleared.
+    std::function<void(quint8 cursor)> ClearCursorMarks;
+    // Later subsystems. The edited option applied (the Options screen); the
+    // personal-field values of the saved record written (kind 1 edited, 2
+    // added; 3 deleted: the record's values removed); the record's sync
+    // registration (mode 4 rewrite, 2 remove); the monthly-sum question
+    // after a category moved to another parent; the dashboard's action
+    // grids and trees refreshed; the import and export date pattern checked
+    // (0 usable, 1 to 4 what is wrong). Placeholders record the call;
+    // CheckDatePattern answers 0.
+    std::function<void()> ApplyEditedOption;
+    std::function<void(int kind)> WritePersonalFieldValues;
+    std::function<void(int mode)> RegisterRecordForSync;
+    std::function<void(qint32 categoryId)> CheckSumsAfterParentChange;
+    std::function<void(bool forced)> RefreshActionsGridPanes;
+    std::function<void()> RefreshTreePanes;
+    std::function<int(const QString& pattern)> CheckDatePattern;
 };
 
 DetailSeams& DetailServices();

@@ -112,6 +112,13 @@ struct DetailEditorState {
     int DetailLastPressY = 0;
     // The typed values of the record's personal fields, 1 to 15 (0 unused).
     std::array<QString, 16> PersonalFieldValues{};
+    // One OK's findings, from its first stage to its end: whether the
+    // action's timing changed, whether an edited category got another
+    // parent or name, and whose children the category sort renumbers.
+    bool StatisticsChanged = false;
+    bool CategoryParentChanged = false;
+    bool CategoryNameChanged = false;
+    qint32 SortParentCategory = 0;
 };
 
 DetailEditorState& DetailState();

@@ -246,6 +246,18 @@ void StoreRowValues(quint8 cursor, int row)
     }
 }
 
+void ForgetKnownBalance(bool withRunningState)
+{
+    ListsStateRecord& st = ListsState();
+    st.KnownBalance = 0;
+    st.KnownBalanceDate = kNoBalanceDate;
+    if (withRunningState) {
+        st.RunningBalanceSet = false;
+        st.RunningBalanceKnown = true;
+        st.PendingBalanceRow = true;
+    }
+}
+
 void ResetViewState()
 {
     ListsStateRecord& st = ListsState();

@@ -13,6 +13,9 @@ void CloseListAuxTables(quint8 outputMode);
 void StoreRowGroupKey();
 void StoreRowValues(quint8 cursor, int row);
 void ResetViewState();
+// The Payments view's remembered balance forgotten after a save; with the
+// running state, the running balance is owed again from the first row.
+void ForgetKnownBalance(bool withRunningState);
 void SetPaymentsCurrency();
 // One cursor, or two on the Payments screen (payments and balances).
 void SetListCursorCount();

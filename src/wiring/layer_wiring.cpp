@@ -5,7 +5,10 @@
 #include "detail/detail_mapping.h"
 #include "detail/detail_seams.h"
 #include "export/export_state.h"
+#include "lists/draw_loop.h"
+#include "lists/draw_support.h"
 #include "lists/list_seams.h"
+#include "lists/paging.h"
 #include "lists/lists_state.h"
 
 void InstallProgramLayers()
@@ -21,4 +24,21 @@ void WireDetailAndLists()
     lists.OpenEditWindow = [] { OpenEditWindow(); };
     // The recurrence names of the export's action columns.
     ExportServices().GetCodeScreenText = [](qint32 code) { return GetCodeScreenText(code); };
+
+    DetailSeams& detail = DetailServices();
+    detail.OpenScreenTables = [](quint8 cursor, int mode, bool& ok) { OpenScreenTables(cursor, mode, ok); };
+    detail.CloseScreenTables = [] { CloseScreenTables(); };
+    detail.PageStartID = [](quint8 cursor) { return ListsState().PageStartID[cursor & 1]; };
+    detail.SetPageStartID = [](quint8 cursor, qint32 id) { ListsState().PageStartID[cursor & 1] = id; };
+    detail.MovePageAnchorBack = [](int rows) { MovePageAnchorBack(rows, true); };
+    detail.DrawListBackward = [](quint8 start, quint8 output) { DrawListBackward(start, output); };
+    detail.IsListDescending = [] { return IsListDescending(); };
+    detail.ClearCursorMarks = [](quint8 cursor) {
+        auto& s = ListsState();
+        const int c = cursor & 1;
+        s.CursorAtStart[c] = false;
+        s.CursorAtEnd[c] = false;
+        s.CursorEmpty[c] = false;
+    };
+    detail.ForgetKnownBalance = [](bool withRunningState) { ForgetKnownBalance(withRunningState); };
 }

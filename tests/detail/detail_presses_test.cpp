@@ -73,6 +73,10 @@ protected:
         Switch(6, 300, 360, 340, 369, true, true);
         Window().DetailedCanvas->show();
         RecordedDetailCalls().clear();
+        // Only where a press lands matters here, not what saving then does.
+        DetailServices().AFButtonDetailedOK_Click = [] {
+            RecordedDetailCalls() << QStringLiteral("AFButtonDetailedOK_Click()");
+        };
     }
 
     static void Switch(int i, int left, int top, int right, int bottom, bool active, bool visible)

@@ -1,0 +1,51 @@
+// OK in the detail window: the record validated, copied into the screen's
+// record buffer and written, and everything that hangs on it brought along
+// in one commit group: an action's lines, monthly sums and payments, a
+// category's budget lines, the pickers, the new account's tables. Then the
+// list under the window is drawn again with the saved record.
+#pragma once
+
+#include "datastore/table_records.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QtGlobal>
+
+// When in a save a stage runs.
+namespace SaveStage {
+inline constexpr quint8 BeforeEditWrite = 4;
+inline constexpr quint8 AfterEditWrite = 5;
+inline constexpr quint8 BeforeNewWrite = 6;
+inline constexpr quint8 AfterNewWrite = 7;
+inline constexpr quint8 BeforeDelete = 8;
+inline constexpr quint8 AfterDelete = 9;
+}  // namespace SaveStage
+
+namespace RecordChangeKind {
+inline constexpr int Edited = 1;
+inline constexpr int Added = 2;
+inline constexpr int Deleted = 3;
+}  // namespace RecordChangeKind
+
+inline constexpr qint32 kTransferCategory = 27;
+
+void AFButtonDetailedOK_Click();
+void RunSaveStage(quint8 stage);
+// StatisticsChanged: whether the fields move the stored action's months.
+void CheckStatisticsChanged();
+// The action's category lines settled with the monthly sums, then its
+// person lines (never with sums); owner is the key its lines carry now.
+void UpdateActionChildRows(int mode, const ActionRecord& action, qint32 owner);
+// mode 255 commits the category's budget lines, 3 deletes every one.
+void CommitBudgetRows(int mode);
+void AfterRecordChange(int kind);
+void RefreshPanesAfterChange(int kind, quint8 cursor, qint32 recordScreenType);
+// The balance buffer into the balances table of field 180's account: one
+// balance per account and day. oldDate (0 none) is where the edited balance
+// stood; it moves to the buffer's date.
+void SaveBalanceRecord(double oldDate);
+bool AddActionCategoryLine(qint32 categoryId, double amount, float quantity);
+// A newest-first list after an addition on its page: the anchor one record
+// on, and the page drawn backwards from it.
+void AdvancePageAnchorAfterAdd();
+qint32 CountRecords(AFCoreDatabase::Handle handle);
+void ResetDetailPageScroll();

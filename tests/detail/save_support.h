@@ -1,0 +1,157 @@
+// Real tables of a started program for the tests of saving: a category
+// tree, action lines, the monthly sums read back as a map.
+#pragma once
+
+#include "detail/detail_child_lines.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "foundation/dates.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+
+#include <map>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace save_test {
+
+namespace db = AFCoreDatabase;
+
+inline double D(int year, int month, int day)
+{
+    return DateSerial(year, month, day);
+}
+
+// Categories holds exactly these (id, father) pairs afterwards.
+inline void WriteCategoryTree(const std::vector<std::pair<qint32, qint32>>& idFather)
+{
+    if (!OpenCategoriesDatabase(OpenModeReadWrite)) {
+        return;
+    }
+    const db::Handle h = DataStore().CategoriesHandle;
+    db::DeleteAllRecords(h);
+    for (const auto& [id, father] : idFather) {
+        CategoryRecord c;
+        c.CategoryID = id;
+        c.CategoryFatherID = father;
+        c.CategorySign = 1;
+        db::AddNew(h);
+        WriteRecordFrom(h, c);
+        db::UpdateRecord(h);
+    }
+    CloseCategoriesDatabase();
+}
+
+inline void ClearLineTables()
+{
+    for (int kind : {ChildTableKind::CategoryLines, ChildTableKind::PersonLines}) {
+        db::Handle h = 0;
+        if (OpenChildTable(kind, h)) {
+            db::DeleteAllRecords(h);
+            db::CloseDatabase(h);
+        }
+    }
+}
+
+struct Line {
+    qint32 owner = 0;
+    qint16 workEria = 0;
+    qint32 item = 0;
+    double amount = 0;
+    float quantity = 1;
+    bool operator==(const Line&) const = default;
+};
+
+inline void PrintTo(const Line& l, std::ostream* os)
+{
+    *os << "{owner " << l.owner << " eria " << l.workEria << " item " << l.item << " amount " << l.amount
+        << " q " << l.quantity << "}";
+}
+
+inline void AddLine(int kind, const Line& line)
+{
+    db::Handle h = 0;
+    if (!OpenChildTable(kind, h)) {
+        return;
+    }
+    db::AddNew(h);
+    if (kind == ChildTableKind::CategoryLines) {
+        db::WriteRecord(h, {line.owner, qint16(0), line.workEria, line.item, line.amount, line.quantity,
+                            qint32(0), qint32(0), qint32(0)});
+    } else {
+        db::WriteRecord(h, {line.owner, qint16(0), line.workEria, line.item, line.amount, qint32(0), qint32(0),
+                            qint32(0)});
+    }
+    db::UpdateRecord(h);
+    db::CloseDatabase(h);
+}
+
+inline std::vector<Line> ReadLines(int kind)
+{
+    std::vector<Line> out;
+    db::Handle h = 0;
+    if (!OpenChildTable(kind, h)) {
+        return out;
+    }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        Line l;
+        l.owner = db::GetField(h, 0).toInt();
+        l.workEria = qint16(db::GetField(h, 2).toInt());
+        l.item = db::GetField(h, 3).toInt();
+        l.amount = db::GetField(h, 4).toDouble();
+        l.quantity = kind == ChildTableKind::CategoryLines ? db::GetField(h, 5).toFloat() : 1.0f;
+        out.push_back(l);
+    }
+    db::CloseDatabase(h);
+    return out;
+}
+
+struct Sum {
+    QString total;
+    qint32 count = 0;
+    bool operator==(const Sum&) const = default;
+};
+
+inline void PrintTo(const Sum& s, std::ostream* os)
+{
+    *os << "{" << s.total.toStdString() << ", " << s.count << "}";
+}
+
+// (month, category) -> sum; zero records are left out unless keepZero.
+using Sums = std::map<std::pair<double, qint32>, Sum>;
+
+inline Sums ReadSums(bool keepZero = false)
+{
+    Sums out;
+    if (!OpenMSumDatabase(1)) {
+        return out;
+    }
+    const db::Handle h = DataStore().MonthlySumsHandle;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        MSumRecord r;
+        ReadRecordInto(h, r);
+        const bool zero = r.TotalActions == 0;
+        if (zero && !keepZero) {
+            continue;
+        }
+        out[{r.Date, r.ID}] = Sum{r.TotalAmountFunction, r.TotalActions};
+    }
+    CloseMSumDatabase();
+    return out;
+}
+
+inline void ClearSums()
+{
+    if (OpenMSumDatabase(1)) {
+        db::DeleteAllRecords(DataStore().MonthlySumsHandle);
+        CloseMSumDatabase();
+    }
+}
+
+}  // namespace save_test

@@ -1,0 +1,438 @@
+// OK in the detail window with the list screens joined: the record written,
+// its lines, monthly sums and payments brought along in one piece, the list
+// drawn again.
+#include "program_fixture.h"
+
+#include "../detail/save_support.h"
+#include "../tablestore/fault_env.h"
+
+#include "wiring/layer_wiring.h"
+
+#include "detail/detail_mapping.h"
+#include "detail/detail_save.h"
+#include "detail/detail_seams.h"
+#include "detail/detail_state.h"
+
+#include "datastore/datastore_seams.h"
+#include "datastore/settings_state.h"
+#include "lists/lists_state.h"
+#include "lookups/lookups_state.h"
+#include "money/account_tables.h"
+#include "money/money_state.h"
+#include "money/payment_schedule.h"
+#include "money/recalculation.h"
+#include "platform/tablestore/store_env.h"
+#include "platform/tablestore/store_tuning.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+using namespace save_test;
+
+namespace {
+
+constexpr qint32 kCard = 11;  // paid off from kBank
+constexpr qint32 kBank = 12;
+constexpr qint32 kCash = 14;
+
+// A payment as readers see it.
+using PaymentRow = std::tuple<qint32, double, double, double, int>;  // action, date, occurrence, amount, info
+
+struct Folder {
+    std::vector<ActionRecord> actions;
+    std::vector<Line> lines;
+    Sums sums;
+    std::map<qint32, std::vector<PaymentRow>> payments;
+};
+
+class SaveTest : public StartedProgramTest {
+protected:
+    void InstallLayers() override { InstallProgramLayers(); }
+
+    void SetUp() override
+    {
+        StartedProgramTest::SetUp();
+        Money().PaymentHorizon = PaymentHorizonDate;
+        Settings().WeeklyDayOff = 0;
+        ASSERT_TRUE(OpenAccountsDatabase(OpenModeReadWrite));
+        const db::Handle h = DataStore().AccountsHandle;
+        db::DeleteAllRecords(h);
+        for (const AccountRecord& a : {Account(kCard, 1, kBank), Account(kBank, 2, 0), Account(kCash, 3, 0)}) {
+            db::AddNew(h);
+            WriteRecordFrom(h, a);
+            db::UpdateRecord(h);
+        }
+        CloseAccountsDatabase();
+        for (qint32 id : {kCard, kBank, kCash}) {
+            DataStoreServices().CreateAccountTables(id);
+        }
+        // 1000 > 1001 > 1002, 1000 > 1004; 27 the transfers'.
+        WriteCategoryTree({{1000, 0}, {1001, 1000}, {1002, 1001}, {1004, 1000}, {27, 0}});
+        ClearLineTables();
+        ClearSums();
+        ASSERT_TRUE(OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::ActiveSet));
+        db::DeleteAllRecords(DataStore().ActionsHandle);
+        CloseActionsDatabase();
+        Show(3);
+    }
+
+    static AccountRecord Account(qint32 id, quint8 type, qint32 payer)
+    {
+        AccountRecord a;
+        a.AccountID = id;
+        a.AccountTypeID = type;
+        a.CurrencyID = 1;
+        a.CreditCardBalanceAccountID = payer;
+        a.Payoff = payer != 0 ? 1 : 0;
+        a.BalanceDay = 10;
+        a.Name = QStringLiteral("Account %1").arg(id);
+        return a;
+    }
+
+    static ActionRecord Purchase(qint32 account, double date, double amount, qint16 instalments)
+    {
+        ActionRecord a;
+        a.AccountID = account;
+        a.ActionTime = date;
+        a.ActionEndTime = date;
+        a.FirstPaymentDate = date;
+        a.StatStartDate = FirstOfMonthOf(date);
+        a.StatMonthCount = 1;
+        a.Amount = amount;
+        a.FirstPayment = RoundedShare(amount, instalments);
+        a.NumPayments = instalments;
+        a.CurrencyID = 1;
+        return a;
+    }
+
+    static double FirstOfMonthOf(double date)
+    {
+        int y = 0, m = 0, d = 0;
+        DateParts(date, y, m, d);
+        return DateSerial(y, m, 1);
+    }
+
+    static double RoundedShare(double amount, int count) { return std::round(amount / count * 100) / 100; }
+
+    // The detail window as a new action's opening leaves it, its lines
+    // written as work copies.
+    void OpenNew(const ActionRecord& a, const std::vector<std::pair<qint32, double>>& lines, quint8 entryKind = 1)
+    {
+        DetailEditorState& s = DetailState();
+        s.DetailMode = 2;
+        s.DetailCursor = 0;
+        s.ActionEntryKind = entryKind;
+        s.DetailReturnScreen = 0;
+        Lookups().ScreenRecordBuffer.Action = a;
+        Lookups().ScreenRecordBuffer.Action.ActionID = 0;
+        RecordToDetailFields();
+        for (const auto& [category, amount] : lines) {
+            AddLine(1, {0, 1, category, amount});
+        }
+        Window().DetailedCanvas->show();
+    }
+
+    // The stored action opened for editing.
+    void OpenEdit(qint32 actionId)
+    {
+        ASSERT_TRUE(OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet));
+        const db::Handle h = DataStore().ActionsHandle;
+        ASSERT_TRUE(db::FindFirst(h, 0, actionId));
+        DetailState().DetailRecordID = db::CurrentRecordID(h);
+        ReadRecordInto(h, Lookups().ScreenRecordBuffer.Action);
+        CloseActionsDatabase();
+        DetailState().DetailMode = 1;
+        DetailState().DetailCursor = 0;
+        DetailState().ActionEntryKind = 1;
+        RecordToDetailFields();
+        Window().DetailedCanvas->show();
+    }
+
+    static std::vector<ActionRecord> Actions()
+    {
+        std::vector<ActionRecord> out;
+        if (!OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet)) {
+            return out;
+        }
+        const db::Handle h = DataStore().ActionsHandle;
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            ActionRecord a;
+            ReadRecordInto(h, a);
+            out.push_back(a);
+        }
+        CloseActionsDatabase();
+        return out;
+    }
+
+    static std::vector<PaymentRow> Payments(qint32 account)
+    {
+        std::vector<PaymentRow> out;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        if (h == 0) {
+            return out;
+        }
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            PaymentRecord p;
+            ReadRecordInto(h, p);
+            if (IsFreeStatus(p.PaymentInfo) || (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+                continue;
+            }
+            out.emplace_back(p.ActionID, p.PaymentTime, p.ActionTime, p.OrigAmount, int(p.PaymentInfo));
+        }
+        db::CloseDatabase(h);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static Folder Picture()
+    {
+        Folder f;
+        f.actions = Actions();
+        f.lines = ReadLines(1);
+        f.sums = ReadSums();
+        for (qint32 id : {kCard, kBank, kCash}) {
+            f.payments[id] = Payments(id);
+        }
+        return f;
+    }
+
+    // The sums equal a fresh rebuild and the payments a full recalculation.
+    static void ExpectConsistent()
+    {
+        const Folder now = Picture();
+        RebuildMonthlySums();
+        EXPECT_EQ(ReadSums(), now.sums) << "the sums as a rebuild makes them";
+        Money().RecalcAccountID = -1;
+        RecalculateAllPayments();
+        for (qint32 id : {kCard, kBank, kCash}) {
+            EXPECT_EQ(Payments(id), now.payments.at(id)) << "account " << id;
+        }
+    }
+
+    static qint32 PaymentsOf(qint32 account, qint32 actionId)
+    {
+        const auto rows = Payments(account);
+        return qint32(std::count_if(rows.begin(), rows.end(),
+                                    [&](const PaymentRow& r) { return std::get<0>(r) == actionId; }));
+    }
+};
+
+TEST_F(SaveTest, ANewCardPurchaseWithTwoLinesGetsItsIdLinesSumsAndPayments)
+{
+    const double date = D(2026, 3, 14);
+    OpenNew(Purchase(kCard, date, -1200, 12), {{1002, -800}, {1004, -400}});
+    AFButtonDetailedOK_Click();
+
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    const qint32 id = actions[0].ActionID;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(actions[0].Amount, -1200);
+    EXPECT_EQ(actions[0].AccountTypeID, 1);
+    EXPECT_EQ(ReadLines(1), (std::vector<Line>{{id, 0, 1002, -800}, {id, 0, 1004, -400}}));
+    const double mar = D(2026, 3, 1);
+    EXPECT_EQ(ReadSums(), (Sums{{{mar, 1000}, {"c 1 -1200", 2}},
+                                {{mar, 1001}, {"c 1 -800", 1}},
+                                {{mar, 1002}, {"c 1 -800", 1}},
+                                {{mar, 1004}, {"c 1 -400", 1}}}));
+    EXPECT_EQ(PaymentsOf(kCard, id), 12);
+    EXPECT_GT(PaymentsOf(kBank, kCard), 0) << "the card's charges reach the paying account";
+    ExpectConsistent();
+}
+
+TEST_F(SaveTest, EditingTheAmountKeepsTheCommittedLinesSumsAndMovesThePayments)
+{
+    OpenNew(Purchase(kBank, D(2026, 3, 14), -300, 3), {{1002, -100}, {1004, -200}});
+    AFButtonDetailedOK_Click();
+    const qint32 id = Actions().at(0).ActionID;
+    const Sums before = ReadSums();
+
+    OpenEdit(id);
+    Fld(17).Text = "-600";
+    Fld(9).Text = "-200";
+    AFButtonDetailedOK_Click();
+    EXPECT_FALSE(DetailState().StatisticsChanged);
+    EXPECT_EQ(Actions().at(0).Amount, -600);
+    EXPECT_EQ(ReadSums(), before) << "the lines were not changed";
+    EXPECT_EQ(ReadLines(1), (std::vector<Line>{{id, 0, 1002, -100}, {id, 0, 1004, -200}}));
+    const auto bank = Payments(kBank);
+    ASSERT_EQ(bank.size(), 3u);
+    EXPECT_EQ(std::get<3>(bank[0]), -200);
+    ExpectConsistent();
+}
+
+TEST_F(SaveTest, MovingAnActionToAnotherMonthMovesItsSums)
+{
+    OpenNew(Purchase(kBank, D(2026, 3, 14), -300, 1), {{1002, -100}, {1004, -200}});
+    AFButtonDetailedOK_Click();
+    const qint32 id = Actions().at(0).ActionID;
+
+    OpenEdit(id);
+    Fld(1).Text = FormatDate(D(2026, 5, 2));
+    Fld(67).Text = FormatDate(D(2026, 5, 2));
+    Fld(73).Code = 5;
+    // And one line changed as the window writes it: the committed line
+    // hidden, its work copy holding the new amount.
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenChildTable(1, h));
+    ASSERT_TRUE(db::FindFirst(h, 3, 1004));
+    db::EditRecord(h);
+    db::SetField(h, 2, WorkEria::Hidden);
+    db::UpdateRecord(h);
+    db::CloseDatabase(h);
+    AddLine(1, {id, 1, 1004, -250});
+    AFButtonDetailedOK_Click();
+
+    EXPECT_TRUE(DetailState().StatisticsChanged);
+    const double mar = D(2026, 3, 1), may = D(2026, 5, 1);
+    EXPECT_EQ(ReadSums(), (Sums{{{may, 1000}, {"c 1 -350", 2}},
+                                {{may, 1001}, {"c 1 -100", 1}},
+                                {{may, 1002}, {"c 1 -100", 1}},
+                                {{may, 1004}, {"c 1 -250", 1}}}));
+    EXPECT_EQ(ReadSums(true).count({mar, 1000}), 1u) << "March's records stay, at zero";
+    EXPECT_EQ(ReadLines(1), (std::vector<Line>{{id, 0, 1002, -100}, {id, 0, 1004, -250}}));
+    ExpectConsistent();
+}
+
+TEST_F(SaveTest, ANewTransferIsTwoActionsWithTransferLinesAndPaymentsOnBoth)
+{
+    ActionRecord a = Purchase(kBank, D(2026, 4, 6), 100, 1);
+    OpenNew(a, {}, 2);
+    Fld(12).Code = kCash;
+    Fld(14).Code = 1;
+    DetailState().TransferTargetType = 3;
+    AFButtonDetailedOK_Click();
+
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 2u);
+    const ActionRecord& first = actions[0].AccountID == kBank ? actions[0] : actions[1];
+    const ActionRecord& second = actions[0].AccountID == kBank ? actions[1] : actions[0];
+    EXPECT_EQ(first.Amount, 100);
+    EXPECT_EQ(second.AccountID, kCash);
+    EXPECT_EQ(second.Amount, -100);
+    EXPECT_EQ(second.AccountTypeID, 3);
+    EXPECT_NE(first.ActionID, second.ActionID);
+    EXPECT_GT(second.ActionID, 0);
+    auto lines = ReadLines(1);
+    std::sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) { return x.amount > y.amount; });
+    EXPECT_EQ(lines, (std::vector<Line>{{first.ActionID, 0, 27, 100}, {second.ActionID, 0, 27, -100}}));
+    EXPECT_EQ(PaymentsOf(kBank, first.ActionID), 1);
+    EXPECT_EQ(PaymentsOf(kCash, second.ActionID), 1);
+    EXPECT_EQ(ReadSums(), (Sums{{{D(2026, 4, 1), 27}, {"c 1 0", 2}}}));
+    ExpectConsistent();
+}
+
+TEST_F(SaveTest, TheSecondSetSettlesLinesWithoutSumsOrPayments)
+{
+    Settings().SecondSetActive[0] = true;
+    ClearLineTables();
+    OpenNew(Purchase(kBank, D(2026, 3, 14), -300, 1), {{1002, -300}});
+    AFButtonDetailedOK_Click();
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ReadLines(1), (std::vector<Line>{{actions[0].ActionID, 0, 1002, -300}}));
+    EXPECT_TRUE(ReadSums().empty());
+    EXPECT_TRUE(Payments(kBank).empty());
+}
+
+TEST_F(SaveTest, AnEditOfARecordThatIsGoneWritesNothingAndKeepsTheWindow)
+{
+    OpenNew(Purchase(kBank, D(2026, 3, 14), -300, 1), {{1002, -300}});
+    AFButtonDetailedOK_Click();
+    OpenEdit(Actions().at(0).ActionID);
+    ASSERT_TRUE(OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::ActiveSet));
+    db::DeleteAllRecords(DataStore().ActionsHandle);
+    CloseActionsDatabase();
+    const Folder before = Picture();
+    messages_.Clear();
+    Fld(17).Text = "-500";
+    AFButtonDetailedOK_Click();
+    EXPECT_TRUE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(messages_.Texts().size(), 1);
+    const Folder after = Picture();
+    EXPECT_TRUE(after.actions.empty());
+    EXPECT_EQ(after.lines, before.lines);
+    EXPECT_EQ(after.sums, before.sums);
+    EXPECT_EQ(after.payments, before.payments);
+}
+
+TEST_F(SaveTest, ARefusedWriteAtTheEndLeavesTheFolderAsBefore)
+{
+    OpenNew(Purchase(kCard, D(2026, 3, 14), -1200, 12), {{1002, -800}, {1004, -400}});
+    AFButtonDetailedOK_Click();
+    const qint32 id = Actions().at(0).ActionID;
+    const Folder before = Picture();
+
+    // An edit that moves everything, and then a new transfer: each refused
+    // at the first write of its group.
+    storetest::FaultEnv faults;
+    db::SetStoreEnv(&faults);
+    OpenEdit(id);
+    Fld(1).Text = FormatDate(D(2026, 6, 3));
+    Fld(67).Text = FormatDate(D(2026, 6, 3));
+    Fld(73).Code = 6;
+    faults.failNextWrite = ENOSPC;
+    EXPECT_THROW(AFButtonDetailedOK_Click(), ProgramEnded);
+    EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
+    db::SetStoreEnv(nullptr);
+    db::AbandonAllTablesForTest();
+    Money().PaymentsTableHandle = 0;
+    EXPECT_EQ(Picture().actions.size(), before.actions.size());
+    EXPECT_EQ(Picture().actions.at(0).ActionTime, before.actions.at(0).ActionTime);
+    EXPECT_EQ(Picture().lines, before.lines);
+    EXPECT_EQ(Picture().sums, before.sums);
+    EXPECT_EQ(Picture().payments, before.payments);
+
+    db::SetStoreEnv(&faults);
+    OpenNew(Purchase(kBank, D(2026, 4, 6), 100, 1), {}, 2);
+    Fld(12).Code = kCash;
+    DetailState().TransferTargetType = 3;
+    faults.failNextWrite = ENOSPC;
+    EXPECT_THROW(AFButtonDetailedOK_Click(), ProgramEnded);
+    db::SetStoreEnv(nullptr);
+    db::AbandonAllTablesForTest();
+    const Folder after = Picture();
+    EXPECT_EQ(after.actions.size(), 1u) << "no lone transfer leg";
+    EXPECT_EQ(after.lines, before.lines) << "no work copy, no transfer line";
+    EXPECT_EQ(after.payments, before.payments);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveTest, TheSavedActionShowsInTheListDrawnAgain)
+{
+    // Amounts shown in the actions' own currency: no rate is asked for.
+    Settings().DisplayCurrencyID = 1;
+    Settings().SecondAmountCurrencyID = -1;
+    Show(3);
+    ASSERT_EQ(ListPage().RowsPainted, 0) << "an empty list paints no row";
+    const int header = 1;  // the header row comes with the first record
+    OpenNew(Purchase(kBank, D(2026, 3, 14), -300, 1), {{1002, -100}, {1004, -200}});
+    Fld(47).Text = "Groceries";
+    AFButtonDetailedOK_Click();
+    Settle();
+    ASSERT_EQ(ListPage().RowsPainted, header + 1);
+    ASSERT_TRUE(OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet));
+    ASSERT_TRUE(db::GoToRecordID(DataStore().ActionsHandle, ListsState().RowRecordID[header]));
+    EXPECT_EQ(db::GetField(DataStore().ActionsHandle, 26).toString(), "Groceries");
+    CloseActionsDatabase();
+    SaveWindowPicture(QStringLiteral("list_after_save.png"));
+
+    // A second one on a page with a row: the list is drawn again with both.
+    OpenNew(Purchase(kBank, D(2026, 3, 20), -50, 1), {{1004, -50}});
+    Fld(47).Text = "Bakery";
+    AFButtonDetailedOK_Click();
+    Settle();
+    EXPECT_EQ(ListPage().RowsPainted, header + 2);
+    SaveWindowPicture(QStringLiteral("list_after_second_save.png"));
+}
+
+}  // namespace
