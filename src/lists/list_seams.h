@@ -78,6 +78,9 @@ struct ListSeams {
     std::function<void(int row, quint8 cursor)> DrawOtherListRow;
     // The MyFavorites screen's kind (its header tip is 120 + kind): 0.
     std::function<qint32()> FavoritesKind;
+    // The calendar's date taken by the detail window's current date field
+    // (the date is ListsState().PickedDate): placeholder records the call.
+    std::function<void()> ApplyFieldDatePicker;
 };
 
 // One call a placeholder recorded.

@@ -140,6 +140,15 @@ struct ListsStateRecord {
     // The random tip's source of numbers in [0, 1); tests put their own.
     std::function<double()> RandomNumber;
     std::mt19937 RandomEngine{std::random_device{}()};
+    // --- date selection ---
+    // The last date clicked in the calendar and what it was opened for; the
+    // month list's end of the period (3 the start, 5 the end).
+    double PickedDate = 0;
+    quint8 DatePickerPurpose = 0;
+    quint8 MonthListTag = 0;
+    // --- Payments-row fixes: the row whose fix waits for the answer ---
+    int PendingFixRow = -1;
+
 };
 
 ListsStateRecord& ListsState();
