@@ -80,7 +80,6 @@ ListSeams Placeholders()
     s.ShowRowMenuList = [](const QList<QPair<QString, qint32>>& items, int width, int y) {
         Record(QStringLiteral("ShowRowMenuList"), y, 0, 0, items, width);
     };
-    s.HideRowMenu = [] { Record(QStringLiteral("HideRowMenu"), 0, 0, 0); };
     s.MainCanvasTop = [] { return 0; };
     s.PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
     s.GetSelectedSpecialID = [] { return qint32(0); };

@@ -35,12 +35,11 @@ struct ListSeams {
     std::function<void()> BuildFilterPopup;
 
     // The row menu and the detail editor. Placeholders: the menu's items
-    // are recorded with width and y ("ShowRowMenuList"), hiding records
-    // "HideRowMenu", the window's canvas top is 0, a text is 6 pixels a
+    // are recorded with width and y ("ShowRowMenuList"), the window's
+    // canvas top is 0, a text is 6 pixels a
     // letter, the selected action repeats never (0), opening the editor
     // records "OpenEditWindow".
     std::function<void(const QList<QPair<QString, qint32>>& items, int width, int y)> ShowRowMenuList;
-    std::function<void()> HideRowMenu;
     std::function<int()> MainCanvasTop;
     std::function<int(const QString& text)> PopupTextWidth;
     std::function<qint32()> GetSelectedSpecialID;

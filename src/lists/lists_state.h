@@ -107,10 +107,8 @@ struct ListsStateRecord {
     int ClickedRow = -1;
     quint8 ClickedColumn = 0;
     QString ClickTag;
-    // The one-shot timers on the program's timer source (0 not running):
-    // the click wait and the popup list's closing.
+    // The click wait, one-shot on the program's timer source (0 not running).
     int ClickTimer = 0;
-    int PopupTimer = 0;
     double SelectedRowDate = 0;
     double SelectedRowAmount = 0;
     bool SelectedAmountKnown = false;

@@ -17,6 +17,7 @@
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/timer_source.h"
 #include "shell/frm_main.h"
+#include "shell/popup_rows.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -81,11 +82,6 @@ bool AFTimer1Running()
     return ListsState().ClickTimer != 0;
 }
 
-bool AFTimer2Running()
-{
-    return ListsState().PopupTimer != 0;
-}
-
 void PressOnListRow(int row, quint8 column)
 {
     ListsStateRecord& st = ListsState();
@@ -139,30 +135,6 @@ void AFTimer1Tick()
     }
     st.ClickedRow = -1;
     SelectListRow(row, true);
-}
-
-void AFTimer2Tick()
-{
-    ListsStateRecord& st = ListsState();
-    StopTimer(st.PopupTimer);
-    ListServices().HideRowMenu();
-    FrmMain* w = MainWindow();
-    const qint32 code = w != nullptr ? w->PopupListCode : 0;
-    switch (code) {
-    case 4000:
-    case 4001:
-        SetToolbarButtonState(3, 0);
-        break;
-    case 5000:
-    case 5010:
-        SetToolbarButtonState(6, 0);
-        break;
-    case 8000:
-        SetToolbarButtonState(5, 0);
-        break;
-    default:
-        break;
-    }
 }
 
 void SelectListRow(int row, bool openMenu)
@@ -350,9 +322,7 @@ void ShowRowMenu(int row)
     if (FrmMain* w = MainWindow()) {
         w->PopupListCode = kRowMenuCode;
     }
-    ListsStateRecord& st = ListsState();
-    StopTimer(st.PopupTimer);
-    st.PopupTimer = platform::Timers().StartTimer(kPopupOpenMs, true, [] { AFTimer2Tick(); });
+    RestartPopupTimer();
 }
 
 void FastEditRecord(int row)

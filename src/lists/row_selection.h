@@ -1,7 +1,7 @@
 // Choosing a list row with the mouse: a press waits 250 ms (AFTimer1) for a
 // second press or a double click, which open the record; else the row is
-// selected and its menu of commands opens. AFTimer2 closes a popup list left
-// open for 10 s. Both are one-shot timers on the program's timer source.
+// selected and its menu of commands opens (closed by the shell's popup timer,
+// popup_rows.h). The wait is a one-shot timer on the program's timer source.
 #pragma once
 
 #include <QList>
@@ -10,16 +10,13 @@
 #include <QtGlobal>
 
 inline constexpr int kClickWaitMs = 250;
-inline constexpr int kPopupOpenMs = 10000;
 inline constexpr qint32 kRowMenuCode = 6000;
 
 // A left press on painted row `row`, column the 1-based column under it.
 void PressOnListRow(int row, quint8 column);
 void MainCanvasDblClick();
 void AFTimer1Tick();
-void AFTimer2Tick();
 bool AFTimer1Running();
-bool AFTimer2Running();
 
 void SelectListRow(int row, bool openMenu);
 // Takes the highlight off every painted row showing the selected record.

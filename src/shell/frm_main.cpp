@@ -1,4 +1,5 @@
 #include "shell/frm_main.h"
+#include "shell/popup_rows.h"
 
 #include "language/menu_captions.h"
 #include "platform/widgets/list_widgets.h"
@@ -93,6 +94,7 @@ FrmMain::FrmMain()
     });
     // The finishing step of internet sync runs once, a second after the
     // window is made, and again only while a scheduler run is busy.
+    AFTimer2.SetHandler([] { AFTimer2Tick(); });
     AFTimerSyncFinish.SetHandler([this] {
         AFTimerSyncFinish.SetEnabled(false);
         if (SchedulerBusy) {

@@ -8,6 +8,7 @@
 #include "foundation/timer_control.h"
 #include "platform/ui/list_control.h"
 #include "shell/form_timer.h"
+#include "shell/popup_rows.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -94,7 +95,7 @@ public:
     // --- timers ---
     TimerX AFTimerSync;
     FormTimer AFTimerSyncFinish{1000, true};
-    FormTimer AFTimer2{10000, false};
+    FormTimer AFTimer2{kPopupOpenMs, false};
     FormTimer AFTimerHelpArrow{200, false};
     FormTimer TimerMenu{1000, false};
 

@@ -57,6 +57,8 @@ struct ShellState {
     int ListWidth = 363;
     int ScreenBottom = 342;
     int CenterX = 182;
+    // The widest row text of the command popup being filled in LS(0).
+    int PopupMaxTextWidth = 0;
     // The resize handler works only while this is set.
     bool ResizeEnabled = false;
 

@@ -16,9 +16,11 @@
 #include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "shell/frm_main.h"
+#include "shell/popup_rows.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QListWidget>
 #include <QTest>
 
 #include <cmath>
@@ -147,15 +149,16 @@ TEST_F(RowSelectionTest, PopupLeftOpenClosesAfterTenSecondsAndReleasesItsButton)
     // A button's own popup: the command menu of button 5.
     Window().PopupListCode = 8000;
     SetToolbarButtonState(5, 1);
-    RecordedListCalls().clear();
+    Window().LS[0]->show();
     timers_.Advance(kPopupOpenMs - 1);
-    EXPECT_TRUE(Calls(QStringLiteral("HideRowMenu")).isEmpty());
+    EXPECT_TRUE(Window().LS[0]->isVisible());
     // The click timer runs beside it.
     PressOnListRow(2, 1);
     EXPECT_TRUE(AFTimer1Running());
     EXPECT_TRUE(AFTimer2Running());
     timers_.Advance(1);
-    EXPECT_EQ(Calls(QStringLiteral("HideRowMenu")).size(), 1);
+    EXPECT_FALSE(Window().LS[0]->isVisible());
+    EXPECT_FALSE(AFTimer2Running());
     EXPECT_EQ(ListPage().ToolbarButtonStates[5], 0);
     EXPECT_EQ(Window().PopupListCode, 8000);
 }
