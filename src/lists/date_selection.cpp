@@ -17,6 +17,7 @@
 #include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
+#include "shell/popup_rows.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -71,14 +72,6 @@ int TitleBound(int n)
     return n >= 0 && n < int(bounds.size()) ? bounds[std::size_t(n)] : 0;
 }
 
-void RestartPopupTimer()
-{
-    if (FrmMain* w = MainWindow()) {
-        w->AFTimer2.SetEnabled(false);
-        w->AFTimer2.SetEnabled(true);
-    }
-}
-
 void HideMonthList()
 {
     if (FrmMain* w = MainWindow()) {
@@ -104,13 +97,6 @@ void FillThirteenMonths(double date, const std::function<void(double first, int 
     if (FrmMain* w = MainWindow()) {
         w->PopupList(0).clearSelection();
         w->PopupList(0).setSelected(6, true);
-    }
-}
-
-void AddRow(const QString& text, qint32 data)
-{
-    if (FrmMain* w = MainWindow()) {
-        w->PopupList(0).addItem(text, data);
     }
 }
 
@@ -252,7 +238,7 @@ void AFDatePicker1_DateClick(double date)
 
 void FillNearbyMonthsList(double date)
 {
-    FillThirteenMonths(date, [](double first, int k) { AddRow(FormatMonthYear(first), k); });
+    FillThirteenMonths(date, [](double first, int k) { AddPopupItem(FormatMonthYear(first), k); });
 }
 
 void ShowNearbyMonthsList(int x, double date)
@@ -313,9 +299,7 @@ void SetPeriodFromMonthList(int selectedIndex)
 
 void GoToMonthOfYear(int month)
 {
-    if (FrmMain* w = MainWindow()) {
-        w->AFTimer2.SetEnabled(false);
-    }
+    StopPopupTimer();
     ListsStateRecord& st = ListsState();
     if (Screen() == ScreenType::Balances) {
         ListPage().BalanceDate = DateSerial(YearOf(ListPage().BalanceDate), month, 1);
@@ -518,6 +502,6 @@ void FillMonthDateList(double date, int fieldKind)
 {
     FillThirteenMonths(date, [fieldKind](double first, int) {
         const double day = fieldKind == 26 ? first : LastOfMonth(first);
-        AddRow(FormatMonthYear(day), qint32(std::lround(day)));
+        AddPopupItem(FormatMonthYear(day), qint32(std::lround(day)));
     });
 }

@@ -446,6 +446,11 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     const int limit = std::clamp(rowLimit, 0, kListRowSlots);
     const bool tree = IsTreeScreen();
     const bool payments = IsPaymentsScreen();
+    // Payments are valued in the shown account's currency for the run.
+    const qint32 savedAccountCurrency = Money().AccountCurrencyID;
+    if (payments) {
+        Money().AccountCurrencyID = st.PaymentsAccountCurrencyID;
+    }
     if (tree) {
         st.TreePath = startMode != ListStartMode::FromTop ? GetTreeAncestors(st.PageStartID[0]) : std::vector<qint32>();
         st.TreeLevel = quint8(std::min<std::size_t>(st.TreePath.size(), 255));
@@ -527,6 +532,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     }
     CloseListAuxTables(outputMode);
     rates.reset();
+    Money().AccountCurrencyID = savedAccountCurrency;
     st.ListAtEnd = ended;
     if (outputMode == DrawListMode::Paint) {
         const int state = ended && !st.PendingBalanceRow ? 2 : 0;

@@ -281,7 +281,8 @@ void DrawBalanceRow(int row)
     }
     QString balance = QStringLiteral("0");
     if (row < kListRowSlots - 1) {
-        balance = b.BalanceInfo / 16 == 0 && !st.RunningBalanceKnown ? QStringLiteral("?") : FormatAmount(b.Balance);
+        // A stored balance shows its own value; only a computed one can be unknown.
+        balance = !stored && !st.RunningBalanceKnown ? QStringLiteral("?") : FormatAmount(b.Balance);
     }
     DrawCellText(5, balance, true, Fonts().ListFont);
     if ((b.BalanceInfo & 1) != 0) {
