@@ -6,6 +6,7 @@
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
+#include "lists/payments_month.h"
 #include "lists/tree_walk.h"
 
 #include "datastore/datastore_state.h"
@@ -55,18 +56,6 @@ qint32 Screen()
 bool IsPaymentsScreen()
 {
     return Screen() == ScreenType::Payments;
-}
-
-// The date of the record a Payments cursor holds in its buffer.
-double CursorRecordDate(quint8 cursor)
-{
-    const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
-    return cursor == 0 ? b.Payment.PaymentTime : b.Balance.Date;
-}
-
-bool SameMonth(double date, quint8 month, int year)
-{
-    return MonthOf(date) == month && YearOf(date) == year;
 }
 
 // Leaves a tree walk whose data loops: the table stands past its end.
@@ -131,7 +120,9 @@ qint64 TreeStepBudget()
     return IsTreeScreen() && h != 0 ? qint64(db::RecordCount(h)) + 1 : 0;
 }
 
-void ProduceRow(int row, quint8 cursor, quint8 outputMode)
+}  // namespace
+
+void ProduceListRow(int row, quint8 cursor, quint8 outputMode)
 {
     ListSeams& out = ListServices();
     switch (outputMode) {
@@ -154,6 +145,8 @@ void ProduceRow(int row, quint8 cursor, quint8 outputMode)
         break;
     }
 }
+
+namespace {
 
 void HighlightIfSelected(int row, quint8 cursor)
 {
@@ -453,6 +446,11 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     const int limit = std::clamp(rowLimit, 0, kListRowSlots);
     const bool tree = IsTreeScreen();
     const bool payments = IsPaymentsScreen();
+    // Payments are valued in the shown account's currency for the run.
+    const qint32 savedAccountCurrency = Money().AccountCurrencyID;
+    if (payments) {
+        Money().AccountCurrencyID = st.PaymentsAccountCurrencyID;
+    }
     if (tree) {
         st.TreePath = startMode != ListStartMode::FromTop ? GetTreeAncestors(st.PageStartID[0]) : std::vector<qint32>();
         st.TreeLevel = quint8(std::min<std::size_t>(st.TreePath.size(), 255));
@@ -489,7 +487,16 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     const int firstRow = row;
     bool ended = !anyVisible || allAtEnd();
     quint8 cursor = ChooseNextCursor();
-    while (row < limit && !ended) {
+    if (payments) {
+        // The balance row the last page had no room for opens this one; the
+        // month may end right after it.
+        st.MonthEnded = false;
+        if (st.PendingBalanceRow && row < limit) {
+            ProducePendingBalanceRow(row, outputMode);
+            st.MonthEnded = PaymentsMonthEndsBefore(ended, cursor);
+        }
+    }
+    while (row < limit && !ended && !st.MonthEnded) {
         const db::Handle h = CursorTable()[cursor];
         st.RowRecordID[std::size_t(row)] = db::CurrentRecordID(h);
         st.RowCursor[std::size_t(row)] = cursor;
@@ -499,7 +506,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
             ListServices().DrawGroupSeparator(row - 1, cursor);
         }
         StoreRowGroupKey();
-        ProduceRow(row, cursor, outputMode);
+        ProduceListRow(row, cursor, outputMode);
         StoreRowValues(cursor, row);
         if (outputMode == DrawListMode::Paint) {
             HighlightIfSelected(row, cursor);
@@ -513,7 +520,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
         cursor = ChooseNextCursor();
         if (payments) {
             ListServices().CheckBalanceRowDue(ended, row, cursor, outputMode);
-            if (!ended && !SameMonth(CursorRecordDate(cursor), st.ShownMonth, st.ShownYear)) {
+            if (PaymentsMonthEndsBefore(ended, cursor)) {
                 st.MonthEnded = true;
                 break;
             }
@@ -525,6 +532,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     }
     CloseListAuxTables(outputMode);
     rates.reset();
+    Money().AccountCurrencyID = savedAccountCurrency;
     st.ListAtEnd = ended;
     if (outputMode == DrawListMode::Paint) {
         const int state = ended && !st.PendingBalanceRow ? 2 : 0;
@@ -596,7 +604,7 @@ void DrawListBackward(quint8& startMode, quint8 outputMode)
             ListServices().DrawGroupSeparator(row - 1, cursor);
         }
         StoreRowGroupKey();
-        ProduceRow(row, cursor, outputMode);
+        ProduceListRow(row, cursor, outputMode);
         StoreRowValues(cursor, row);
         if (outputMode == DrawListMode::Paint) {
             HighlightIfSelected(row, cursor);

@@ -17,6 +17,9 @@ void RefreshList(quint8 startMode, quint8 outputMode);
 void DrawList(quint8& startMode, quint8 outputMode, int rowLimit);
 void DrawListBackward(quint8& startMode, quint8 outputMode);
 bool IsListDescending();
+// One row handed to the output of the mode (the row background first when
+// painting in colour).
+void ProduceListRow(int row, quint8 cursor, quint8 outputMode);
 
 // The screen's tables into CursorTable (part matters on Payments: 0 the
 // payments, 1 the balances, 99 both); ok False for a screen without tables

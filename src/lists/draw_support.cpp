@@ -279,6 +279,10 @@ void SetPaymentsCurrency()
         const qint32 currency = FindAccountCurrency(ListPage().PaymentsAccount);
         ListsState().PaymentsAccountCurrencyID = currency;
         ListPage().PaymentsCurrency = currency;
+        // No display currency chosen yet: the account's own.
+        if (ListsState().PaymentsDisplayCurrencyID == 0) {
+            ListsState().PaymentsDisplayCurrencyID = currency;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "lists/list_seams.h"
 
 #include "lists/lists_state.h"
+#include "lists/payments_fixes.h"
+#include "lists/payments_month.h"
 #include "lists/row_painting.h"
 #include "lists/toolbar.h"
 
@@ -83,18 +85,24 @@ ListSeams Placeholders()
     s.GetSelectedSpecialID = [] { return qint32(0); };
     s.SetActionEntryKind = [](int) {};
     s.TitleLineClick = [](int x) { Record(QStringLiteral("TitleLineClick"), x, 0, 0); };
-    s.PaymentsRowFixClick = [](int row) { Record(QStringLiteral("PaymentsRowFixClick"), row, 0, 0); };
+    s.PaymentsRowFixClick = [](int row) {
+        Record(QStringLiteral("PaymentsRowFixClick"), row, 0, 0);
+        PaymentsRowFixClick(row);
+    };
     s.RedrawChartFrame = [] { Record(QStringLiteral("RedrawChartFrame"), 0, 0, 0); };
     s.RedrawCurrentView = [] { Record(QStringLiteral("RedrawCurrentView"), 0, 0, 0); };
     s.OpenEditWindow = [] {
         Record(QStringLiteral("OpenEditWindow"), 0, 0, ListsState().DetailRecordID);
     };
     s.MarkRequestSlotsListed = [] { Record(QStringLiteral("MarkRequestSlotsListed"), 0, 0, 0); };
-    s.CheckBalanceRowDue = [](bool&, int&, quint8, quint8) {};
+    s.CheckBalanceRowDue = [](bool& listEnded, int& row, quint8 nextCursor, quint8 outputMode) {
+        CheckBalanceRowDue(listEnded, row, nextCursor, outputMode);
+    };
     s.ExportFieldText = [](qint32, qint32) { return QString(); };
     s.DrawOtherListRow = RecordRow("DrawOtherListRow");
     s.FavoritesKind = [] { return qint32(0); };
     s.RequestSlotStatusText = [](const SyncRecord&, int, bool, QString&) { return false; };
+    s.ApplyFieldDatePicker = [] { Record(QStringLiteral("ApplyFieldDatePicker"), 0, 0, 0); };
     return s;
 }
 

@@ -75,6 +75,9 @@ struct ListSeams {
     // record (with remember, its slot learns the row); false when none
     // runs. Placeholder: none runs.
     std::function<bool(const SyncRecord& sync, int row, bool remember, QString& text)> RequestSlotStatusText;
+    // The calendar's date taken by the detail window's current date field
+    // (the date is ListsState().PickedDate): placeholder records the call.
+    std::function<void()> ApplyFieldDatePicker;
 };
 
 // One call a placeholder recorded.

@@ -107,7 +107,9 @@ QString GetPaymentBalanceText(int row)
     ListsStateRecord& st = ListsState();
     const ConversionRatesState& conversion = Money().Conversion;
     QString text;
-    if (b.BalanceInfo / 16 == 0 && !st.RunningBalanceKnown) {
+    // A stored balance shows its own value; only a computed one can be unknown.
+    const bool stored = st.RowRecordID[std::size_t(row)] >= 1;
+    if (!stored && b.BalanceInfo / 16 == 0 && !st.RunningBalanceKnown) {
         text = QStringLiteral("?");
     } else if (!conversion.active) {
         text = FormatAmount(b.Balance);

@@ -1,16 +1,23 @@
 #include "lists/lists_state.h"
 
 #include "lists/canvas_mouse.h"
+#include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
 #include "lists/list_texts.h"
 #include "lists/paging.h"
+#include "lists/payments_fixes.h"
+#include "lists/payments_month.h"
 #include "lists/row_selection.h"
 #include "lists/toolbar.h"
 
 #include "foundation/widgets/canvas.h"
 #include "lookups/lookups_state.h"
+#include "datastore/table_modules.h"
+#include "language/language_state.h"
+#include "money/money_seams.h"
+#include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -77,5 +84,21 @@ void InstallListServices()
         QObject::connect(&canvas, &OVCanvas::MouseUp, &canvas,
                          [](int, int, float x, float y) { ListCanvasMouseUp(int(x), int(y)); });
         QObject::connect(&canvas, &OVCanvas::DblClick, &canvas, [] { MainCanvasDblClick(); });
+    };
+    up.ShowPaymentsMonth = [](int mode, double date) { ShowPaymentsMonth(mode, date); };
+    up.ShowAccountPayments = [] { ShowAccountPayments(); };
+    up.ValidatePeriod = [](bool startChanged) { ValidatePeriod(startChanged); };
+    up.FixPaymentsRow = [](int row) { FixPaymentsRow(row); };
+    MoneySeams& money = MoneyServices();
+    money.SetPaymentsListAccount = [](qint32 accountId, quint8, qint32 currency) {
+        ListsState().PaymentsAccountCurrencyID = FindAccountCurrency(accountId);
+        ListsState().PaymentsDisplayCurrencyID = currency;
+    };
+    // A schedule rebuilt under a shown Payments page: the same page again,
+    // its balances looked up afresh.
+    money.RefreshPaymentsScreen = [] {
+        if (Shell().CurrentScreenType == ScreenType::Payments && MainWindow() != nullptr) {
+            ShowPaymentsMonth(1, kNoPaymentsDate);
+        }
     };
 }

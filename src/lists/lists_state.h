@@ -141,6 +141,15 @@ struct ListsStateRecord {
     // The budget-status row just painted: its category's budget (signed).
     double RowBudget = 0;
     bool RowBudgetSet = false;
+    // --- date selection ---
+    // The last date clicked in the calendar and what it was opened for; the
+    // month list's end of the period (3 the start, 5 the end).
+    double PickedDate = 0;
+    quint8 DatePickerPurpose = 0;
+    quint8 MonthListTag = 0;
+    // --- Payments-row fixes: the row whose fix waits for the answer ---
+    int PendingFixRow = -1;
+
 };
 
 ListsStateRecord& ListsState();

@@ -198,11 +198,9 @@ void LastPageCommand()
     ShowLastPage(true);
 }
 
-void ReloadCurrentPage(quint8 outputMode)
+void AdvanceAnchorsToNextPage()
 {
     ListsStateRecord& st = ListsState();
-    const quint8 month = st.ShownMonth;
-    const int year = st.ShownYear;
     const bool descending = IsListDescending();
     for (int c = FirstCursor(); c <= LastCursor(); ++c) {
         st.PageStartID[Slot(c)] = st.NextPageID[Slot(c)];
@@ -212,6 +210,14 @@ void ReloadCurrentPage(quint8 outputMode)
     if (Screen() == ScreenType::Actions) {
         st.PageStartActionTime = st.NextPageActionTime;
     }
+}
+
+void ReloadCurrentPage(quint8 outputMode)
+{
+    ListsStateRecord& st = ListsState();
+    const quint8 month = st.ShownMonth;
+    const int year = st.ShownYear;
+    AdvanceAnchorsToNextPage();
     if (outputMode == DrawListMode::Paint) {
         EnablePrevPageButtons();
     }

@@ -19,6 +19,8 @@ void NextPageCommand();
 void LastPageCommand();
 
 void ReloadCurrentPage(quint8 outputMode);
+// The anchors of the page after the one just walked become the page's.
+void AdvanceAnchorsToNextPage();
 void ShowPreviousPage();
 void ShowLastPage(bool redraw);
 void MovePageAnchorBack(int n, bool redraw);

@@ -271,8 +271,11 @@ TEST_F(PaymentsMergeTest, PaymentComesBeforeTheBalanceOfItsDayAndFreeRecordsNeve
     };
     ListServices().WriteExportRow = collect;
     RefreshList(ListStartMode::FromTop, DrawListMode::ExportRow);
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("B:1"), QStringLiteral("P:2"), QStringLiteral("P:5"),
-                                 QStringLiteral("B:5"), QStringLiteral("P:7")}));
+    // A computed balance row (cursor 1) follows a day's last payment unless
+    // a stored balance of that day does.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("B:1"), QStringLiteral("P:2"), QStringLiteral("B:2"),
+                                 QStringLiteral("P:5"), QStringLiteral("B:5"), QStringLiteral("P:7"),
+                                 QStringLiteral("B:7")}));
     EXPECT_TRUE(ListsState().ListAtEnd);
     EXPECT_EQ(ListsState().ShownMonth, 1);
     EXPECT_EQ(ListsState().ShownYear, 2026);

@@ -1,0 +1,326 @@
+// The Payments screen in the real program: opened from its menu on an
+// account with payments, paged with presses on the bottom bar, and a
+// payment fixed by a press on its mark; date and period choices and the
+// refusals of a fix go through the real message panel and popup lists.
+#include "program_fixture.h"
+
+#include "lists/canvas_mouse.h"
+#include "lists/date_selection.h"
+#include "lists/draw_loop.h"
+#include "lists/list_seams.h"
+#include "lists/lists_state.h"
+#include "lists/paging.h"
+#include "lists/payments_fixes.h"
+#include "lists/payments_month.h"
+#include "lists/toolbar.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "lookups/list_fillers.h"
+#include "money/account_tables.h"
+#include "shell/frm_main.h"
+#include "shell/message_panel.h"
+#include "shell/shell_seams.h"
+
+#include <QCalendarWidget>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+constexpr qint32 kAccount = 4;
+constexpr qint32 kCurrency = 1;
+
+class PaymentsProgramTest : public StartedProgramTest {
+protected:
+    void InstallLayers() override { InstallListServices(); }
+
+    void AddAccount()
+    {
+        ASSERT_TRUE(OpenAccountsDatabase(db::ModeReadWrite));
+        const db::Handle h = DataStore().AccountsHandle;
+        AccountRecord a;
+        a.AccountID = kAccount;
+        a.AccountTypeID = 1;
+        a.CurrencyID = kCurrency;
+        a.Name = QStringLiteral("Bank");
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(WriteRecordFrom(h, a));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        CloseAccountsDatabase();
+        FillAccountsList(MainWindow()->PopupList(2));
+    }
+
+    // perDay fixed payments on each of the days (offsets from the month's
+    // first day), amounts 1, 2, 3...
+    void AddPayments(double monthStart, std::initializer_list<int> days, int perDay)
+    {
+        const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeReadWrite);
+        ASSERT_NE(h, 0);
+        int amount = 1;
+        for (int day : days) {
+            for (int k = 0; k < perDay; ++k) {
+                PaymentRecord p;
+                p.PaymentTime = monthStart + day;
+                p.PaymentAmount = amount++;
+                p.CurrencyID = kCurrency;
+                p.OrigAmount = p.PaymentAmount;
+                ASSERT_TRUE(db::AddNew(h));
+                ASSERT_TRUE(WriteRecordFrom(h, p));
+                ASSERT_TRUE(db::UpdateRecord(h));
+            }
+        }
+        SortPaymentsDatabase(h);
+        db::CloseDatabase(h);
+    }
+
+    QStringList PaintedRows()
+    {
+        QStringList rows;
+        for (const RecordedListCall& call : RecordedListCalls()) {
+            if (call.what == QStringLiteral("DrawListRow")) {
+                rows << QStringLiteral("%1%2").arg(call.cursor == 0 ? 'P' : (call.recordId < 0 ? 'C' : 'B'))
+                            .arg(call.recordId < 0 ? -call.recordId : call.recordId);
+            }
+        }
+        RecordedListCalls().clear();
+        return rows;
+    }
+
+    // A press on the bar through the canvas's mouse handler, as the canvas
+    // hands it on, and the button let go again.
+    void PressBarButton(int button)
+    {
+        const int x = (ToolbarButtonLeft(button) + ToolbarButtonRight(button)) / 2;
+        // A usage tip the last press opened took the bar: the tip is
+        // closed, as the user would.
+        ListPage().BottomBarActive = true;
+        ListCanvasMouseDown(x, ToolbarTop() + 5);
+        Settle();
+        ReleaseToolbarButton(button);
+    }
+
+    static std::string ToolbarStatesText()
+    {
+        std::string states;
+        for (int b = 1; b <= 8; ++b) {
+            states += char('0' + ListPage().ToolbarButtonStates[std::size_t(b)]);
+        }
+        return states;
+    }
+
+    double MonthStart() const
+    {
+        const double today = TodaySerial();
+        return DateSerial(YearOf(today), MonthOf(today), 1);
+    }
+};
+
+TEST_F(PaymentsProgramTest, OpenedFromTheMenuPagedFromTheBarAndAPaymentFixedByItsMark)
+{
+    AddAccount();
+    const int rows = DataRowsPerPage();
+    // Days of three payments and a balance row each: more than one page.
+    AddPayments(MonthStart(), {1, 2, 3, 4, 5, 6}, 3);
+    Settings().AskConfirmPaymentMark = false;
+    RecordedListCalls().clear();
+    ChooseMenuItem(QStringLiteral("Payments"));
+    ASSERT_EQ(Shell().CurrentScreenType, ScreenType::Payments);
+    // Today's month opens at the page of today: past these payments, its
+    // last page.
+    const QStringList last = PaintedRows();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_GT(ListsState().PageOfMonth, 1);
+    ListPage().BottomBarActive = true;
+    // The first press synthesized on the canvas widget itself.
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {},
+                      QPoint((ToolbarButtonLeft(1) + ToolbarButtonRight(1)) / 2, ToolbarTop() + 5));
+    Settle();
+    ReleaseToolbarButton(1);
+    const QStringList first = PaintedRows();
+    SaveWindowPicture(QStringLiteral("lists_payments_month.png"));
+    ASSERT_EQ(first.size(), rows) << first.join(' ').toStdString();
+    EXPECT_EQ(ListsState().PageOfMonth, 1);
+    SaveWindowPicture(QStringLiteral("lists_payments_month.png"));
+
+    ASSERT_EQ(ListPage().ToolbarButtonStates[7], 0) << ToolbarStatesText();
+    PressBarButton(7);
+    const QStringList second = PaintedRows();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(ListsState().PageOfMonth, 2);
+    for (const QString& row : second) {
+        EXPECT_FALSE(first.contains(row)) << row.toStdString();
+    }
+    PressBarButton(2);
+    EXPECT_EQ(PaintedRows(), first);
+    EXPECT_EQ(ListsState().PageOfMonth, 1);
+
+    // The first payment's mark, with the confirmation off.
+    const int row = FirstDataRow();
+    ASSERT_EQ(ListsState().RowCursor[std::size_t(row)], 0);
+    const qint32 id = ListsState().RowRecordID[std::size_t(row)];
+    const int y = LayoutMetrics().ListTop + row * LayoutMetrics().RowMetrics[0] + 3;
+    ListPage().BottomBarActive = true;
+    ListCanvasMouseDown(5, y);
+    Settle();
+    const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeRead);
+    ASSERT_TRUE(db::GoToRecordID(h, id));
+    PaymentRecord p;
+    ASSERT_TRUE(ReadRecordInto(h, p));
+    db::CloseDatabase(h);
+    EXPECT_NE(p.PaymentInfo & InfoFixed, 0);
+    EXPECT_EQ(p.PaymentAmount, 1);
+    // The page drawn again shows the tick the table now holds.
+    ShowPaymentsMonth(1, kNoPaymentsDate);
+    Settle();
+    SaveWindowPicture(QStringLiteral("lists_payments_fixed.png"));
+    const int markTop = LayoutMetrics().ListTop + row * LayoutMetrics().RowMetrics[0] + 1;
+    // A ticked box has no top edge: its frame's top row is blank past the
+    // tick's end.
+    EXPECT_EQ(Window().MainCanvas->Pixel(5, markTop) & 0xFFFFFF, 0xFFFFFF);
+}
+
+TEST_F(PaymentsProgramTest, RefusalsAndTheQuestionBeforeAFix)
+{
+    AddAccount();
+    AddPayments(MonthStart(), {2}, 1);
+    ChooseMenuItem(QStringLiteral("Payments"));
+    const int row = FirstDataRow();
+    const qint32 paymentId = ListsState().RowRecordID[std::size_t(row)];
+    const int balanceRow = row + 1;
+    ASSERT_LT(ListsState().RowRecordID[std::size_t(balanceRow)], 0);
+    struct Case {
+        const char* name;
+        int row;
+        std::function<void()> arrange;
+        QString action;
+        bool fixed;
+    };
+    const std::vector<Case> cases = {
+        {"another display currency", row, [] { ListsState().PaymentsDisplayCurrencyID = 99; }, "", false},
+        {"an amount not known", row, [row] { ListsState().RowAmountKnown[std::size_t(row)] = false; }, "", false},
+        {"a balance not known", balanceRow,
+         [balanceRow] { ListsState().RowAmountKnown[std::size_t(balanceRow)] = false; }, "", false},
+        {"the question about a payment", row, [] { Settings().AskConfirmPaymentMark = true; }, "RS", false},
+        {"the question about a balance", balanceRow, [] { Settings().AskConfirmBalanceMark = true; }, "RS", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListsState().PaymentsDisplayCurrencyID = ListsState().PaymentsAccountCurrencyID;
+        ShowPaymentsMonth(1, kNoPaymentsDate);
+        MessagePanel().PendingMsgAction.clear();
+        c.arrange();
+        PaymentsRowFixClick(c.row);
+        EXPECT_EQ(MessagePanel().PendingMsgAction, c.action);
+        if (!c.action.isEmpty()) {
+            EXPECT_EQ(MessagePanel().ConfirmRow, c.row);
+            EXPECT_EQ(MessagePanel().ConfirmBalanceRow, c.row == balanceRow);
+        }
+        EXPECT_EQ(ListsState().RowRecordID[std::size_t(row)], paymentId);
+        EXPECT_LT(ListsState().RowRecordID[std::size_t(balanceRow)], 0);
+    }
+}
+
+TEST_F(PaymentsProgramTest, AFixThatCannotBeWrittenChangesNothing)
+{
+    AddAccount();
+    AddPayments(MonthStart(), {2}, 1);
+    ChooseMenuItem(QStringLiteral("Payments"));
+    const int row = FirstDataRow();
+    const qint32 id = ListsState().RowRecordID[std::size_t(row)];
+    // The payment is gone before the fix runs.
+    const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeReadWrite);
+    ASSERT_TRUE(db::GoToRecordID(h, id));
+    ASSERT_TRUE(db::DeleteRecord(h));
+    db::CloseDatabase(h);
+    FixPaymentsRow(row);
+    EXPECT_EQ(ListsState().RowRecordID[std::size_t(row)], id);
+
+    // A computed balance fixed becomes a stored record whose ID the row and
+    // the selection take.
+    const int balanceRow = row + 1;
+    ListPage().SelectedCount = 1;
+    ListPage().SelectedRecordID = ListsState().RowRecordID[std::size_t(balanceRow)];
+    ListPage().SelectedCursor = 1;
+    const double day = ListsState().RowDate[std::size_t(balanceRow)];
+    FixPaymentsRow(balanceRow);
+    const qint32 stored = ListsState().RowRecordID[std::size_t(balanceRow)];
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(ListPage().SelectedRecordID, stored);
+    const db::Handle b = OpenBalancesDatabase(kAccount, db::ModeRead);
+    ASSERT_TRUE(db::GoToRecordID(b, stored));
+    BalanceRecord r;
+    ASSERT_TRUE(ReadRecordInto(b, r));
+    db::CloseDatabase(b);
+    EXPECT_EQ(r.Date, day);
+    EXPECT_EQ(r.BalanceInfo, InfoFixed);
+    EXPECT_EQ(r.Balance, 1);
+}
+
+TEST_F(PaymentsProgramTest, NearbyMonthsAndEachCalendarPurpose)
+{
+    AddAccount();
+    AddPayments(MonthStart(), {2}, 1);
+    ChooseMenuItem(QStringLiteral("Payments"));
+    FrmMain& w = Window();
+    Settings().DateSelectionStyle = 0;
+    ChooseStartDate(false);
+    EXPECT_EQ(w.PopupListCode, kPaymentsMonthListCode);
+    ASSERT_EQ(w.PopupList(0).count(), 13);
+    EXPECT_EQ(w.PopupList(0).itemData(0), -6);
+    EXPECT_TRUE(w.PopupList(0).isSelected(6));
+    EXPECT_EQ(w.PopupList(0).text(6), FormatMonthYear(MonthStart()));
+    EXPECT_FALSE(w.LS[0]->isHidden());
+    EXPECT_TRUE(w.AFTimer2.Enabled());
+    // Three months ahead: no record on or after it, so the latest month with
+    // records is shown.
+    GoToNearbyMonth(9);
+    EXPECT_TRUE(w.LS[0]->isHidden());
+    EXPECT_EQ(ListsState().ShownMonth, MonthOf(MonthStart()));
+
+    // The calendar by setting 41, and each of its purposes.
+    Settings().DateSelectionStyle = 1;
+    ChooseStartDate(false);
+    EXPECT_FALSE(w.AFDatePicker1->isHidden());
+    EXPECT_EQ(ListsState().DatePickerPurpose, DatePickerPurpose::PeriodStart);
+    EXPECT_EQ(w.AFDatePicker1->selectedDate(), QDate(YearOf(MonthStart()), MonthOf(MonthStart()), 1));
+    AFDatePicker1_DateClick(MonthStart() + 1);
+    EXPECT_TRUE(w.AFDatePicker1->isHidden());
+    EXPECT_EQ(ListsState().PickedDate, MonthStart() + 1);
+
+    RecordedListCalls().clear();
+    ShowDatePicker(DatePickerPurpose::DetailField, DateSerial(2026, 2, 28));
+    EXPECT_EQ(w.AFDatePicker1->selectedDate(), QDate(2026, 2, 28));
+    AFDatePicker1_DateClick(DateSerial(2026, 2, 3));
+    ASSERT_FALSE(RecordedListCalls().empty());
+    EXPECT_EQ(RecordedListCalls().back().what, QStringLiteral("ApplyFieldDatePicker"));
+
+    ShowDatePicker(DatePickerPurpose::BalancesDate, DateSerial(2026, 3, 31));
+    AFDatePicker1_DateClick(DateSerial(2026, 3, 9));
+    EXPECT_EQ(ListPage().BalanceDate, DateSerial(2026, 3, 9));
+
+    // A Payments screen without an account ignores the month selector.
+    ListPage().PaymentsAccount = 0;
+    ListsState().DatePickerPurpose = 0;
+    ChooseStartDate(false);
+    EXPECT_EQ(ListsState().DatePickerPurpose, 0);
+
+    // A detail date field's months: first days for kind 26, else last days.
+    FillMonthDateList(DateSerial(2026, 1, 15), 26);
+    EXPECT_EQ(w.PopupList(0).itemData(0), qint32(DateSerial(2025, 7, 1)));
+    FillMonthDateList(DateSerial(2026, 1, 15), 3);
+    EXPECT_EQ(w.PopupList(0).itemData(7), qint32(DateSerial(2026, 2, 28)));
+    EXPECT_TRUE(w.PopupList(0).isSelected(6));
+}
+
+}  // namespace
