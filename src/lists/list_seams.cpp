@@ -2,6 +2,7 @@
 
 #include "lists/lists_state.h"
 #include "lists/row_painting.h"
+#include "lists/row_selection.h"
 #include "lists/toolbar.h"
 
 #include "shell/frm_main.h"
@@ -77,16 +78,19 @@ ListSeams Placeholders()
     s.BuildFilterPopup = [] { Record(QStringLiteral("BuildFilterPopup"), 0, 0, 0); };
     s.ShowRowMenuList = [](const QList<QPair<QString, qint32>>& items, int width, int y) {
         Record(QStringLiteral("ShowRowMenuList"), y, 0, 0, items, width);
+        ShowRowMenuInList(items, width, y);
     };
-    s.HideRowMenu = [] { Record(QStringLiteral("HideRowMenu"), 0, 0, 0); };
-    s.MainCanvasTop = [] { return 0; };
+    s.HideRowMenu = [] {
+        Record(QStringLiteral("HideRowMenu"), 0, 0, 0);
+        HideRowMenuList();
+    };
+    s.MainCanvasTop = [] { return MainCanvasTopInWindow(); };
     s.PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
     s.GetSelectedSpecialID = [] { return qint32(0); };
     s.SetActionEntryKind = [](int) {};
     s.TitleLineClick = [](int x) { Record(QStringLiteral("TitleLineClick"), x, 0, 0); };
     s.PaymentsRowFixClick = [](int row) { Record(QStringLiteral("PaymentsRowFixClick"), row, 0, 0); };
     s.RedrawChartFrame = [] { Record(QStringLiteral("RedrawChartFrame"), 0, 0, 0); };
-    s.RedrawCurrentView = [] { Record(QStringLiteral("RedrawCurrentView"), 0, 0, 0); };
     s.OpenEditWindow = [] {
         Record(QStringLiteral("OpenEditWindow"), 0, 0, ListsState().DetailRecordID);
     };
@@ -101,6 +105,16 @@ ListSeams Placeholders()
     s.DrawSortArrow = [] {};
     s.DrawOtherListRow = RecordRow("DrawOtherListRow");
     s.FavoritesKind = [] { return qint32(0); };
+    s.DrawChartTopArrow = [] { Record(QStringLiteral("DrawChartTopArrow"), 0, 0, 0); };
+    s.YieldsChartClick = [](int x, int y) { Record(QStringLiteral("YieldsChartClick"), x, y, 0); };
+    s.BarHitTest = [](int x, int y) { Record(QStringLiteral("BarHitTest"), x, y, 0); };
+    s.PieHitTest = [](int x, int y) { Record(QStringLiteral("PieHitTest"), x, y, 0); };
+    s.ShowYieldsChartTip = [](int x, int y) { Record(QStringLiteral("ShowYieldsChartTip"), x, y, 0); };
+    s.HideChartValueLabels = [] { Record(QStringLiteral("HideChartValueLabels"), 0, 0, 0); };
+    s.DrawMonthlyBars = [] { Record(QStringLiteral("DrawMonthlyBars"), 0, 0, 0); };
+    s.CurrencyLinePress = [](int x) { Record(QStringLiteral("CurrencyLinePress"), x, 0, 0); };
+    s.SyncListRowNow = [](int row) { Record(QStringLiteral("SyncListRowNow"), row, 0, 0); };
+    s.RecenterTipPanel = [] { Record(QStringLiteral("RecenterTipPanel"), 0, 0, 0); };
     return s;
 }
 
