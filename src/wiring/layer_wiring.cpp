@@ -3,6 +3,7 @@
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
+#include "detail/detail_state.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 
@@ -16,5 +17,15 @@ void InstallProgramLayers()
 void WireDetailAndLists()
 {
     ListSeams& lists = ListServices();
-    lists.OpenEditWindow = [] { OpenEditWindow(); };
+    lists.OpenEditWindow = [] {
+        // The window edits the record of the row the list opened.
+        DetailEditorState& d = DetailState();
+        d.DetailRecordID = ListsState().DetailRecordID;
+        d.DetailCursor = ListsState().DetailCursor;
+        OpenEditWindow();
+    };
+    lists.SetActionEntryKind = [](int kind) { DetailState().ActionEntryKind = quint8(kind); };
+
+    DetailSeams& detail = DetailServices();
+    detail.SelectedAmountKnown = [] { return ListsState().SelectedAmountKnown; };
 }
