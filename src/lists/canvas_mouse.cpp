@@ -33,6 +33,7 @@
 #include "shell/shell_state.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QStringList>
 
 #include <algorithm>
@@ -182,6 +183,11 @@ void ListCanvasMouseDown(int x, int y)
         return;
     }
     HidePopupList();
+    // A list the press closed must not be closed again by its timer, which
+    // would release the button of a list opened after it.
+    if (FrmMain* w = MainWindow(); w != nullptr && w->LS[0]->isHidden()) {
+        StopPopupTimer();
+    }
     if (y < m.ListTop) {
         seams.TitleLineClick(x);
         return;

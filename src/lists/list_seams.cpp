@@ -5,6 +5,7 @@
 #include "lists/row_selection.h"
 #include "lists/toolbar.h"
 
+#include "foundation/text_measure.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
 #include "shell/shell_state.h"
@@ -85,7 +86,7 @@ ListSeams Placeholders()
         HideRowMenuList();
     };
     s.MainCanvasTop = [] { return MainCanvasTopInWindow(); };
-    s.PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
+    s.PopupTextWidth = [](const QString& text) { return GetTextWidth(text); };
     s.GetSelectedSpecialID = [] { return qint32(0); };
     s.SetActionEntryKind = [](int) {};
     s.TitleLineClick = [](int x) { Record(QStringLiteral("TitleLineClick"), x, 0, 0); };

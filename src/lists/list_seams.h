@@ -37,8 +37,9 @@ struct ListSeams {
     // The row menu and the detail editor. Placeholders: the menu's items
     // are recorded with width and y ("ShowRowMenuList") and shown in LS(0),
     // hiding records "HideRowMenu" and hides LS(0), the window's canvas top
-    // is MainCanvas's (0 without a window), a text is 6 pixels a
-    // letter, the selected action repeats never (0), opening the editor
+    // is MainCanvas's (0 without a window), a text is as wide as
+    // GetTextWidth measures it, the selected action repeats never (0),
+    // opening the editor
     // records "OpenEditWindow".
     std::function<void(const QList<QPair<QString, qint32>>& items, int width, int y)> ShowRowMenuList;
     std::function<void()> HideRowMenu;

@@ -394,6 +394,14 @@ void ShowRowMenuInList(const QList<QPair<QString, qint32>>& items, int width, in
     const QRect at = PlaceRowMenu(y, int(items.size()), width);
     QListWidget& list = *w->LS[0];
     list.setLayoutDirection(FoundationUi().RightToLeftLayout ? Qt::RightToLeft : Qt::LeftToRight);
+    // Rows as high as the height was measured by, so every command shows.
+    const int rowHeight = LayoutMetrics().ListTextHeight;
+    for (int i = 0; i < list.count() && rowHeight > 0; ++i) {
+        list.item(i)->setSizeHint(QSize(at.width(), rowHeight));
+    }
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The separator line is cut at the edge, not shortened with dots.
+    list.setTextElideMode(Qt::ElideNone);
     list.setGeometry(at);
     list.show();
     list.raise();
@@ -425,9 +433,19 @@ void ShowRowMenu(int row)
     if (FrmMain* w = MainWindow()) {
         w->PopupListCode = kRowMenuCode;
     }
+    RestartPopupTimer();
+}
+
+void RestartPopupTimer()
+{
     ListsStateRecord& st = ListsState();
     StopTimer(st.PopupTimer);
     st.PopupTimer = platform::Timers().StartTimer(kPopupOpenMs, true, [] { AFTimer2Tick(); });
+}
+
+void StopPopupTimer()
+{
+    StopTimer(ListsState().PopupTimer);
 }
 
 void FastEditRecord(int row)

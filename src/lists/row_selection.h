@@ -21,6 +21,10 @@ void AFTimer1Tick();
 void AFTimer2Tick();
 bool AFTimer1Running();
 bool AFTimer2Running();
+// AFTimer2 started again for a popup list just shown (or after a choice that
+// keeps it open); stopped when the list was hidden otherwise.
+void RestartPopupTimer();
+void StopPopupTimer();
 
 void SelectListRow(int row, bool openMenu);
 // Takes the highlight off every painted row showing the selected record.

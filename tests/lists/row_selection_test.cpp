@@ -4,6 +4,7 @@
 // 10 s; the row menu's commands and where it opens.
 #include "program_fixture.h"
 
+#include "lists/canvas_mouse.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
@@ -237,6 +238,8 @@ TEST_F(RowSelectionTest, RowMenuOpensBesideThePressDownwardsOrUpwardsAndFitsItsW
         EXPECT_EQ(PlaceRowMenu(c.y, c.count, c.width), c.placed);
     }
     Fonts().TemplateWidths[3] = 20;
+    // Texts 6 pixels a letter.
+    ListServices().PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
     const auto width = [](const QString& text) {
         return FitPopupListWidth({{text, 1}, {QString(40, QLatin1Char('_')), 0}});
     };
@@ -322,6 +325,19 @@ TEST_F(RowSelectionTest, TheRowMenuIsShownInTheFirstPopupListUntilItsTimeIsUp)
     SaveWindowPicture(QStringLiteral("lists_row_menu.png"));
     timers_.Advance(kPopupOpenMs);
     EXPECT_FALSE(list.isVisible());
+
+    // A press on the canvas that closes the menu stops its timer too: the
+    // command menu opened after it keeps its button pressed.
+    PressOnListRow(3, 1);
+    timers_.Advance(kClickWaitMs);
+    ASSERT_TRUE(list.isVisible());
+    ListCanvasMouseDown(10, LayoutMetrics().ListTop - 1);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_FALSE(AFTimer2Running());
+    Window().PopupListCode = 8000;
+    SetToolbarButtonState(5, 1);
+    timers_.Advance(kPopupOpenMs);
+    EXPECT_EQ(ListPage().ToolbarButtonStates[5], 1);
 }
 
 }  // namespace
