@@ -2,20 +2,24 @@
 // folder: the first, next, previous and last page, oldest and newest first,
 // without a filter and filtered on a category with sub-categories; and one
 // page of the payment-consistency filter; and pages painted on an offscreen
-// canvas (from the anchor, first, last). A frame is 16 ms: each move should
-// stay under half of that.
+// canvas (from the anchor, first, last); a Balances page and a page of the
+// report by categories painted from the top. A frame is 16 ms: each move
+// should stay under half of that.
 #include "household_folder.h"
 
 #include "lists/draw_loop.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
+#include "lists/draw_support.h"
 #include "lists/paging.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
+#include "foundation/dates.h"
 #include "language/language_state.h"
 #include "shell/frm_main.h"
+#include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -245,6 +249,97 @@ const bool g_paintRegistered = [] {
     for (const auto& [name, move] : cases) {
         const Move m = move;
         benchmark::RegisterBenchmark(name, [m](benchmark::State& s) { RunPaint(s, m); })
+            ->Arg(1)
+            ->Arg(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+    return true;
+}();
+
+}  // namespace
+
+// Other screens painted from their first row on the same offscreen canvas:
+// the Balances list at the household's last day and a page of the report by
+// categories.
+namespace {
+
+// Every node of the category tree opened, so the report's page is full
+// (the household's tree is stored closed).
+void OpenEveryCategory()
+{
+    if (!OpenCategoriesDatabase(OpenModeReadWrite)) {
+        return;
+    }
+    const db::Handle h = DataStore().CategoriesHandle;
+    const int count = db::RecordCount(h);
+    for (int i = 0; i < count; ++i) {
+        if (db::GoToRecordIndex(h, i) && db::EditRecord(h)) {
+            db::SetField(h, 10, true);
+            db::UpdateRecord(h);
+        }
+    }
+    CloseCategoriesDatabase();
+}
+
+void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode)
+{
+    const int scale = int(state.range(0));
+    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
+    if (!f.ok) {
+        state.SkipWithError("the household's data folder could not be written");
+        return;
+    }
+    if (!EnsurePaintWindow()) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    bench::OpenDataFolder(f.folder);
+    // The shell's calls these screens make (the account balances, the
+    // report's period) answered by their stand-ins.
+    ResetShellSeams();
+    InstallListServices();
+    Language().CurrentScreenType = [] { return Shell().CurrentScreenType; };
+    Language().CurrentScreenSubType = [] { return qint32(Shell().CurrentScreenSubType); };
+    Shell().CurrentScreenType = screen;
+    Shell().CurrentScreenSubType = subMode;
+    Shell().DisplayColorLevel = [] { return 24; };
+    Settings().ShowHints = true;
+    ListPage().BalanceDate = DateSerial(2024, 12, 31);
+    Settings().AnalysisPeriodStart = DateSerial(2024, 1, 1);
+    Settings().AnalysisPeriodEnd = DateSerial(2024, 12, 31);
+    SelectScreenColumnList(screen, subMode);
+    SetListCursorCount();
+    ListPage().MaxRecInPage = kRowsPerPage;
+    if (screen == ScreenType::Categories) {
+        OpenEveryCategory();
+    }
+    RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
+    const ListsStateRecord start = ListsState();
+    const ListPageState startPage = ListPage();
+    for (auto _ : state) {
+        ListsState() = start;
+        ListPage() = startPage;
+        QElapsedTimer timer;
+        timer.start();
+        RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rows"] = double(ListPage().RowsPainted);
+}
+
+const bool g_screensRegistered = [] {
+    struct Case {
+        const char* name;
+        qint32 screen;
+        quint8 subMode;
+    };
+    const Case cases[] = {{"lists_balances_paint_first", ScreenType::Balances, 0},
+                          {"lists_category_report_paint_first", ScreenType::Categories, 2}};
+    for (const Case& c : cases) {
+        benchmark::RegisterBenchmark(c.name, [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode); })
             ->Arg(1)
             ->Arg(10)
             ->UseManualTime()

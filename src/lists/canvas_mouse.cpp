@@ -18,13 +18,23 @@
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
+#include "foundation/widgets/balloon_tip.h"
+#include "foundation/widgets/canvas.h"
+#include "shell/button_bars.h"
+#include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
+#include "shell/popup_rows.h"
 #include "shell/list_drawing.h"
+#include "shell/settings_screens.h"
+#include "shell/window_frame.h"
 #include "shell/message_panel.h"
 #include "shell/screen_hints.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QAction>
+#include <QListWidget>
 #include <QStringList>
 
 #include <algorithm>
@@ -38,6 +48,41 @@ constexpr int kSeparatorGrip = 5;
 bool RightToLeft()
 {
     return FoundationUi().RightToLeftLayout;
+}
+
+// The monthly-bar charts and the forecast, which have a scale and a top arrow.
+bool IsBarChartScreen(qint32 screen)
+{
+    return screen == ShellScreen::Forecast || screen == ShellScreen::CategoriesBar || screen == ShellScreen::PersonsBar;
+}
+
+// The handler of a main-menu item, as choosing the item runs it.
+void RunMenuItem(const char* name)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr) {
+        return;
+    }
+    if (QAction* action = w->MenuItem(QString::fromLatin1(name))) {
+        action->trigger();
+    }
+}
+
+int ChartBottom()
+{
+    return std::min(LayoutMetrics().ListBottom - 20, 300);
+}
+
+// The band between two heights painted white across the canvas.
+void ClearBand(int from, int to)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr || w->MainCanvas == nullptr) {
+        return;
+    }
+    OVCanvas& c = *w->MainCanvas;
+    ResetMainCanvasPens();
+    c.DrawRectangle(0, from, Shell().ScreenSize.width(), to - from + 1);
 }
 
 void HeaderPress(int x)
@@ -90,6 +135,13 @@ void RowPress(int row, int x)
             return;
         }
     }
+    if (screen == ScreenType::InternetSync) {
+        const bool onMark = RightToLeft() ? (x > Shell().ScreenSize.width() - 10 && x < w) : x < 10;
+        if (onMark) {
+            ListServices().SyncListRowNow(row);
+            return;
+        }
+    }
     if (screen == ScreenType::Categories || screen == ScreenType::Vendors) {
         const int level = GetTreeLevel(st.RowRecordID[std::size_t(row)]);
         ListsState().TreeLevel = quint8(level);
@@ -104,6 +156,11 @@ void RowPress(int row, int x)
 }
 
 }  // namespace
+
+bool IsChartScreen(qint32 screen)
+{
+    return screen >= ShellScreen::Forecast && screen <= ShellScreen::PersonsBar;
+}
 
 void ToggleListOrder()
 {
@@ -120,15 +177,75 @@ void ToggleListOrder()
 void ListCanvasMouseDown(int x, int y)
 {
     const LayoutMetricsState& m = LayoutMetrics();
-    HidePopupList();
-    if (y < m.ListTop) {
-        ListServices().TitleLineClick(x);
+    const qint32 screen = Shell().CurrentScreenType;
+    ListSeams& seams = ListServices();
+    DestroyToolTip();
+    if (screen == ShellScreen::WizardPage) {
         return;
     }
-    if (HidePopupLists()) {
+    HidePopupList();
+    // A list the press closed must not be closed again by its timer, which
+    // would release the button of a list opened after it.
+    if (FrmMain* w = MainWindow(); w != nullptr && w->LS[0]->isHidden()) {
+        StopPopupTimer();
+    }
+    if (y < m.ListTop) {
+        seams.TitleLineClick(x);
+        return;
+    }
+    const bool listsWereOpen = HidePopupLists();
+    if (listsWereOpen || ListPage().TitleSelectorBounds[7] == Shell().ListWidth) {
         ShellServices().RedrawTitleLine();
     }
     ListsState().LastClickX = x;
+    const bool barChart = IsBarChartScreen(screen);
+    if (barChart) {
+        seams.DrawChartTopArrow();
+    }
+    const int width = Shell().ScreenSize.width();
+    const int height = Shell().ScreenSize.height();
+    const int chartBottom = ChartBottom();
+    const int chartMiddle = (chartBottom + m.ListTop) / 2;
+    if (barChart && x < 15 && y > chartMiddle - 15 && y < chartMiddle + 15) {
+        ChangeChartScale(y);
+        return;
+    }
+    if (screen == ShellScreen::YieldsComparison) {
+        if (y < height / 2 && y < chartBottom && y > 60) {
+            seams.YieldsChartClick(x, y);
+            return;
+        }
+        if (y <= m.ListBottom) {
+            if (y >= height - 120) {
+                OpenInsurancePage();
+            }
+            return;
+        }
+    }
+    // The line under the list: its data-set label, currency name and sync
+    // box, after which the press still goes on to the rows.
+    const int currencyLineY = m.ListBottom - m.RowMetrics[3];
+    if (y >= currencyLineY && y < currencyLineY + m.RowMetrics[3] - 2) {
+        seams.CurrencyLinePress(x);
+    }
+    if (IsChartScreen(screen) && (x < 12 || x > width - 12) && y >= 95 && y <= 130) {
+        ShiftPeriod(x);
+        return;
+    }
+    if (barChart && x >= 15 && y < chartBottom) {
+        seams.BarHitTest(x, y);
+        return;
+    }
+    if (screen == ShellScreen::CategoriesPie || screen == ShellScreen::PersonsPie) {
+        if (x < 40 && y < 30) {
+            ShowNoticePanel(GetResourceText(70, 200), GetResourceText(70, 202), GetResourceText(70, 201));
+            return;
+        }
+        if (y < m.ListBottom) {
+            seams.PieHitTest(x, y);
+            return;
+        }
+    }
     if (y == m.ListBottom) {
         ListsState().ListBottomDrag = true;
         ListsState().DragStartY = y;
@@ -163,6 +280,16 @@ void ListCanvasMouseMove(int x, int y)
         return;
     }
     if (st.ListBottomDrag) {
+        if (CalcRowsInHeight(y) >= 2) {
+            if (y < st.DragStartY) {
+                st.DragStartY = y;
+            } else if (y > st.DragStartY) {
+                // The old bar is painted over before the bar is drawn lower.
+                ClearBand(st.DragStartY, y);
+            }
+            LayoutMetrics().ListBottom = y;
+            RedrawToolbar();
+        }
         return;
     }
     if (st.LastMoveX == x && st.LastMoveY == y) {
@@ -170,30 +297,87 @@ void ListCanvasMouseMove(int x, int y)
     }
     st.LastMoveX = x;
     st.LastMoveY = y;
+    if (y >= LayoutMetrics().ListBottom) {
+        ShowToolbarTip(x);
+    } else if (Shell().CurrentScreenType == ShellScreen::YieldsComparison) {
+        ListServices().ShowYieldsChartTip(x, y);
+    }
 }
 
 void ListCanvasMouseUp(int x, int y)
 {
     ListsStateRecord& st = ListsState();
+    const qint32 screen = Shell().CurrentScreenType;
     if (st.SeparatorDrag > 0) {
         const int px = RightToLeft() ? Shell().ListWidth - x : x;
         const qint32 id = 1000 + 20 * GetColumnSetIndex() + st.SeparatorDrag;
         SetRegValue(QStringLiteral("RegSep") + QString::number(id), QString::number(px));
         ApplyDefault(id, 0, QString());
         st.SeparatorDrag = 0;
-        RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+        if (screen == ScreenType::Payments) {
+            RunMenuItem("Payments");
+        } else if (screen == ShellScreen::Options || screen == ShellScreen::SystemStatus) {
+            DrawSettingsScreen(true);
+        } else {
+            RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+        }
+        ShowNextStepHint();
     }
     if (st.ListBottomDrag) {
         st.ListBottomDrag = false;
-        Q_UNUSED(y);
+        if (CalcRowsInHeight(y) > 1) {
+            LayoutMetrics().ListBottom = y;
+        }
+        SetMaxRecInPage();
+        RedrawToolbar();
+        ReshowCurrentScreen();
+    }
+    if (IsChartScreen(screen)) {
+        ListServices().HideChartValueLabels();
+    }
+    if (MessagePanel().PendingMsgAction == QStringLiteral("TT")) {
+        CloseMessagePanel();
+    }
+}
+
+void RedrawCurrentView()
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    const auto click = [](const char* item) { RunMenuItem(item); };
+    switch (screen) {
+    case ScreenType::Payments:
+        ShellServices().RedrawTitleLine();
+        ShowScreen();
+        return;
+    case ShellScreen::Forecast:
+        click("Forecast");
+        return;
+    case ShellScreen::CategoriesPie:
+        click("CategoriesPie");
+        return;
+    case ShellScreen::PersonsPie:
+        click("PersonsPie");
+        return;
+    case ShellScreen::CategoriesBar:
+    case ShellScreen::PersonsBar:
+        ShellServices().RedrawTitleLine();
+        ListServices().DrawMonthlyBars();
+        return;
+    case ScreenType::Categories:
+        if (Shell().CurrentScreenSubType == 2) {
+            click("ReportByCategories");
+        } else if (Shell().CurrentScreenSubType == 3) {
+            click("BudgetStatus");
+        }
+        return;
+    default:
+        return;
     }
 }
 
 void ChangeChartScale(int y)
 {
-    const LayoutMetricsState& m = LayoutMetrics();
-    const int chartBottom = std::min(m.ListBottom - 20, 300);
-    const int middle = (chartBottom + m.ListTop) / 2;
+    const int middle = (ChartBottom() + LayoutMetrics().ListTop) / 2;
     qint32& scale = Settings().ViewScalePercent;
     if (y < middle) {
         scale += scale < 100 ? 10 : 100;
@@ -220,5 +404,5 @@ void ShiftPeriod(int x)
     }
     SaveDefault(chart ? 5 : 7, qint32(start));
     SaveDefault(chart ? 6 : 8, qint32(end));
-    ListServices().RedrawCurrentView();
+    RedrawCurrentView();
 }

@@ -1,4 +1,5 @@
 #include "lists/date_selection.h"
+#include "lists/canvas_mouse.h"
 
 #include "lists/draw_loop.h"
 #include "lists/list_seams.h"
@@ -153,7 +154,7 @@ void ChooseStartDate(bool applyPicked)
         } else {
             PeriodStart() = st.PickedDate;
             ValidatePeriod(true);
-            ListServices().RedrawCurrentView();
+            RedrawCurrentView();
         }
         return;
     }
@@ -173,7 +174,7 @@ void ChooseEndDate(bool applyPicked)
     if (applyPicked) {
         PeriodEnd() = st.PickedDate;
         ValidatePeriod(false);
-        ListServices().RedrawCurrentView();
+        RedrawCurrentView();
         return;
     }
     const double current = PeriodEnd();
@@ -294,7 +295,7 @@ void SetPeriodFromMonthList(int selectedIndex)
     ValidatePeriod(start);
     ShellServices().RedrawTitleLine();
     HideMonthList();
-    ListServices().RedrawCurrentView();
+    RedrawCurrentView();
 }
 
 void GoToMonthOfYear(int month)

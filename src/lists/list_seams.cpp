@@ -4,8 +4,10 @@
 #include "lists/payments_fixes.h"
 #include "lists/payments_month.h"
 #include "lists/row_painting.h"
+#include "lists/row_selection.h"
 #include "lists/toolbar.h"
 
+#include "foundation/text_measure.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
 #include "shell/shell_state.h"
@@ -79,9 +81,10 @@ ListSeams Placeholders()
     s.BuildFilterPopup = [] { Record(QStringLiteral("BuildFilterPopup"), 0, 0, 0); };
     s.ShowRowMenuList = [](const QList<QPair<QString, qint32>>& items, int width, int y) {
         Record(QStringLiteral("ShowRowMenuList"), y, 0, 0, items, width);
+        ShowRowMenuInList(items, width, y);
     };
-    s.MainCanvasTop = [] { return 0; };
-    s.PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
+    s.MainCanvasTop = [] { return MainCanvasTopInWindow(); };
+    s.PopupTextWidth = [](const QString& text) { return GetTextWidth(text); };
     s.GetSelectedSpecialID = [] { return qint32(0); };
     s.SetActionEntryKind = [](int) {};
     s.TitleLineClick = [](int x) { Record(QStringLiteral("TitleLineClick"), x, 0, 0); };
@@ -90,7 +93,6 @@ ListSeams Placeholders()
         PaymentsRowFixClick(row);
     };
     s.RedrawChartFrame = [] { Record(QStringLiteral("RedrawChartFrame"), 0, 0, 0); };
-    s.RedrawCurrentView = [] { Record(QStringLiteral("RedrawCurrentView"), 0, 0, 0); };
     s.OpenEditWindow = [] {
         Record(QStringLiteral("OpenEditWindow"), 0, 0, ListsState().DetailRecordID);
     };
@@ -103,6 +105,16 @@ ListSeams Placeholders()
     s.FavoritesKind = [] { return qint32(0); };
     s.RequestSlotStatusText = [](const SyncRecord&, int, bool, QString&) { return false; };
     s.ApplyFieldDatePicker = [] { Record(QStringLiteral("ApplyFieldDatePicker"), 0, 0, 0); };
+    s.DrawChartTopArrow = [] { Record(QStringLiteral("DrawChartTopArrow"), 0, 0, 0); };
+    s.YieldsChartClick = [](int x, int y) { Record(QStringLiteral("YieldsChartClick"), x, y, 0); };
+    s.BarHitTest = [](int x, int y) { Record(QStringLiteral("BarHitTest"), x, y, 0); };
+    s.PieHitTest = [](int x, int y) { Record(QStringLiteral("PieHitTest"), x, y, 0); };
+    s.ShowYieldsChartTip = [](int x, int y) { Record(QStringLiteral("ShowYieldsChartTip"), x, y, 0); };
+    s.HideChartValueLabels = [] { Record(QStringLiteral("HideChartValueLabels"), 0, 0, 0); };
+    s.DrawMonthlyBars = [] { Record(QStringLiteral("DrawMonthlyBars"), 0, 0, 0); };
+    s.CurrencyLinePress = [](int x) { Record(QStringLiteral("CurrencyLinePress"), x, 0, 0); };
+    s.SyncListRowNow = [](int row) { Record(QStringLiteral("SyncListRowNow"), row, 0, 0); };
+    s.RecenterTipPanel = [] { Record(QStringLiteral("RecenterTipPanel"), 0, 0, 0); };
     return s;
 }
 

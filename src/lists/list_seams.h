@@ -37,10 +37,10 @@ struct ListSeams {
     std::function<void()> BuildFilterPopup;
 
     // The row menu and the detail editor. Placeholders: the menu's items
-    // are recorded with width and y ("ShowRowMenuList"), the window's
-    // canvas top is 0, a text is 6 pixels a
-    // letter, the selected action repeats never (0), opening the editor
-    // records "OpenEditWindow".
+    // are recorded with width and y ("ShowRowMenuList") and shown in LS(0),
+    // the window's canvas top is MainCanvas's (0 without a window), a text
+    // is as wide as GetTextWidth measures it, the selected action repeats
+    // never (0), opening the editor records "OpenEditWindow".
     std::function<void(const QList<QPair<QString, qint32>>& items, int width, int y)> ShowRowMenuList;
     std::function<int()> MainCanvasTop;
     std::function<int(const QString& text)> PopupTextWidth;
@@ -52,9 +52,8 @@ struct ListSeams {
     // mark. Placeholders record the call (x or row).
     std::function<void(int x)> TitleLineClick;
     std::function<void(int row)> PaymentsRowFixClick;
-    // The analysis charts' frame and the shown view drawn again: record.
+    // The analysis charts' frame drawn again: record.
     std::function<void()> RedrawChartFrame;
-    std::function<void()> RedrawCurrentView;
     // Internet sync: every request slot in use learns that the list shows
     // its row (its status is drawn there).
     std::function<void()> MarkRequestSlotsListed;
@@ -78,6 +77,26 @@ struct ListSeams {
     // The calendar's date taken by the detail window's current date field
     // (the date is ListsState().PickedDate): placeholder records the call.
     std::function<void()> ApplyFieldDatePicker;
+
+    // Presses and moves the canvas hands to the analysis charts, the line
+    // under the list and internet sync; placeholders record the call (x in
+    // row, y in cursor): the charts' top arrow, a press on the yields
+    // chart, on a bar chart or a pie, the yields chart's tip, the charts'
+    // value labels hidden, the monthly bars drawn again, a press on the
+    // currency line's band (its data-set label, currency and sync box), a
+    // row's sync mark.
+    std::function<void()> DrawChartTopArrow;
+    std::function<void(int x, int y)> YieldsChartClick;
+    std::function<void(int x, int y)> BarHitTest;
+    std::function<void(int x, int y)> PieHitTest;
+    std::function<void(int x, int y)> ShowYieldsChartTip;
+    std::function<void()> HideChartValueLabels;
+    std::function<void()> DrawMonthlyBars;
+    std::function<void(int x)> CurrencyLinePress;
+    std::function<void(int row)> SyncListRowNow;
+    // The usage tip panel re-centred over the detail window that the new
+    // button opened: placeholder records the call.
+    std::function<void()> RecenterTipPanel;
 };
 
 // One call a placeholder recorded.

@@ -16,11 +16,14 @@
 #include "lookups/screen_records.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/timer_source.h"
+#include "foundation/widgets/canvas.h"
 #include "shell/frm_main.h"
 #include "shell/popup_rows.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <QListWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -236,7 +239,15 @@ QList<QPair<QString, qint32>> RowMenuItems(int row)
         }
     } else if (paymentRow) {
         if (paymentExists) {
-            if (status == 6) {
+            // A payment marked for matching offers the match to the payments
+            // it can pair with; with none marked, a bank line can be marked.
+            const ListPageState& page = ListPage();
+            if (page.HeldPaymentRecord != 0) {
+                const int marked = page.HeldPaymentStatus;
+                if (IsMatchingStatusPair(status, marked) || IsMatchingStatusPair(marked, status)) {
+                    add(11);
+                }
+            } else if (status == 6) {
                 add(22);
             }
             if (status != 6 && status != 1) {
@@ -253,6 +264,12 @@ QList<QPair<QString, qint32>> RowMenuItems(int row)
         const qint32 statusRow = st.RowRecordID[std::size_t(row)];
         if (statusRow >= 8 && statusRow <= 16) {
             add(16);
+            if (Settings().DebugText == QStringLiteral("6") && statusRow != 10 && statusRow != 14 &&
+                statusRow != 15) {
+                items.append({QStringLiteral("Reverse all"), 31});
+                items.append({QStringLiteral("ASCII all"), 32});
+                items.append({QStringLiteral("Unicode all"), 33});
+            }
         }
     }
     if (screen == ScreenType::Accounts || screen == kBalancesScreen) {
@@ -266,6 +283,9 @@ QList<QPair<QString, qint32>> RowMenuItems(int row)
     }
     if (screen == ScreenType::Vendors || screen == ScreenType::Categories || screen == ScreenType::Persons) {
         add(18);
+        if (Settings().DebugText == QStringLiteral("5")) {
+            items.append({QStringLiteral("Reverse"), 34});
+        }
     }
     if (screen == ScreenType::Categories) {
         add(19);
@@ -285,6 +305,11 @@ QList<QPair<QString, qint32>> RowMenuItems(int row)
     return items;
 }
 
+bool IsMatchingStatusPair(int a, int b)
+{
+    return (a == 1 || a == 6) && (b == 0 || b == 3 || b == 4 || b == 5);
+}
+
 int FitPopupListWidth(const QList<QPair<QString, qint32>>& items)
 {
     int widest = 0;
@@ -298,15 +323,66 @@ int FitPopupListWidth(const QList<QPair<QString, qint32>>& items)
     return std::min(width, int(std::lround(0.9 * Shell().ListWidth)));
 }
 
-int PlaceRowMenuTop(int y, int height)
+QRect PlaceRowMenu(int y, int itemCount, int width)
 {
+    const int listWidth = Shell().ListWidth;
+    width = std::min(width, listWidth);
+    // Beside the press: from it rightwards in the left half, ending at it in
+    // the right half.
+    const int x = ListsState().LastClickX;
+    int left = 0;
+    if (x < Shell().ScreenSize.width() / 2) {
+        left = x + width > listWidth ? listWidth - width : x;
+    } else {
+        left = std::max(0, x - width);
+    }
+    const LayoutMetricsState& m = LayoutMetrics();
+    const qint64 wanted = qint64(itemCount) * m.ListTextHeight + m.ListMargin;
+    int height = wanted > 32766 ? 32767 : int(wanted);
     const int canvasTop = ListServices().MainCanvasTop();
     const int bottom = Shell().WorkHeight + canvasTop;
     int top = y;
     if (top + height > bottom) {
         top = y - height > canvasTop ? y - height : canvasTop;
+        if (top + height > bottom) {
+            height = bottom - top;
+        }
     }
-    return top;
+    return {left, top, width, height};
+}
+
+void ShowRowMenuInList(const QList<QPair<QString, qint32>>& items, int width, int y)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr || items.isEmpty()) {
+        return;
+    }
+    platform::ListControl& rows = w->PopupList(0);
+    rows.clear();
+    for (const auto& [text, command] : items) {
+        rows.addItem(text, command);
+    }
+    w->ShowPopupRows(0);
+    const QRect at = PlaceRowMenu(y, int(items.size()), width);
+    QListWidget& list = *w->LS[0];
+    SetPopupListDirection(0);
+    // Rows as high as the height was measured by, so every command shows.
+    const int rowHeight = LayoutMetrics().ListTextHeight;
+    for (int i = 0; i < list.count() && rowHeight > 0; ++i) {
+        list.item(i)->setSizeHint(QSize(at.width(), rowHeight));
+    }
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The separator line is cut at the edge, not shortened with dots.
+    list.setTextElideMode(Qt::ElideNone);
+    list.setGeometry(at);
+    list.show();
+    list.raise();
+}
+
+int MainCanvasTopInWindow()
+{
+    const FrmMain* w = MainWindow();
+    return w != nullptr && w->MainCanvas != nullptr ? w->MainCanvas->y() : 0;
 }
 
 void ShowRowMenu(int row)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,5 +31,13 @@ void ShowRowMenu(int row);
 int FitPopupListWidth(const QList<QPair<QString, qint32>>& items);
 // Where the row menu of `height` pixels opens for a row whose middle is y
 // (window coordinates): its top.
-int PlaceRowMenuTop(int y, int height);
+// Where the row menu of itemCount items and the given width opens for the
+// row whose middle is y (window pixels): beside the last press, downwards
+// unless it would pass the bottom.
+QRect PlaceRowMenu(int y, int itemCount, int width);
+bool IsMatchingStatusPair(int a, int b);
+// LS(0) filled with the row menu and shown at its place; hidden again.
+void ShowRowMenuInList(const QList<QPair<QString, qint32>>& items, int width, int y);
+// The top of MainCanvas in the window's pixels (0 without a window).
+int MainCanvasTopInWindow();
 void FastEditRecord(int row);

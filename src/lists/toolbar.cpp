@@ -4,11 +4,14 @@
 #include "lists/paging.h"
 
 #include "datastore/settings_state.h"
+#include "foundation/widgets/balloon_tip.h"
 #include "foundation/widgets/canvas.h"
+#include "language/language_tables.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/list_drawing.h"
 #include "shell/message_panel.h"
 #include "shell/screen_hints.h"
 #include "shell/screen_switching.h"
@@ -19,6 +22,32 @@
 #include <cmath>
 
 namespace {
+
+// The new button's tip names the record it makes; screens without one have
+// none.
+QString NewButtonTip(qint32 screen)
+{
+    switch (screen) {
+    case ScreenType::Accounts:
+        return GetResourceText(100, 101);
+    case ScreenType::Vendors:
+        return GetResourceText(100, 102);
+    case ScreenType::Actions:
+        return GetResourceText(100, 103);
+    case ScreenType::Categories:
+        return GetResourceText(100, 104);
+    case ScreenType::MyFavorites:
+        return GetResourceText(100, 150 + ListServices().FavoritesKind());
+    case ScreenType::FinanceValues: {
+        const int sub = Shell().CurrentScreenSubType;
+        return sub >= 1 && sub <= 5 ? GetResourceText(100, 160 + sub) : QString();
+    }
+    case ScreenType::Persons:
+        return GetResourceText(100, 108);
+    default:
+        return QString();
+    }
+}
 
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kYellow = 0xFFFF;
@@ -297,20 +326,10 @@ void ToolbarButtonClick(int x)
     if (screen == ShellScreen::Options || screen == ShellScreen::SystemStatus || !ListPage().BottomBarActive) {
         return;
     }
-    const auto& b = Fonts().BottomBarBounds;
-    int button = 8;
-    if (x < b[1]) {
-        button = 1;
-    } else if (x < b[2]) {
-        button = 2;
-    } else if (x < b[3]) {
-        button = 3;
-    } else if (x < b[5]) {
-        button = 5;
-    } else if (x < b[6]) {
-        button = 6;
-    } else if (x < b[7]) {
-        button = 7;
+    // The area of button 4 belongs to button 5; past the last bound is 8.
+    int button = ToolbarButtonAt(x);
+    if (button == 0) {
+        button = 8;
     }
     if (ListPage().ToolbarButtonStates[std::size_t(button)] != 0) {
         return;
@@ -326,6 +345,10 @@ void ToolbarButtonClick(int x)
         break;
     case 3:
         ListServices().NewRecordFromToolbar();
+        if (screen != ScreenType::Payments && MainWindow()->DetailedCanvas->isVisible()) {
+            ShowUsageTip(7, 1, 0);
+            ListServices().RecenterTipPanel();
+        }
         break;
     case 5:
         ListServices().ShowContextPopup();
@@ -341,4 +364,56 @@ void ToolbarButtonClick(int x)
         LastPageCommand();
         break;
     }
+}
+
+QString ToolbarTipText(int x)
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    const int button = ToolbarButtonAt(x);
+    if (screen == ShellScreen::YieldsComparison) {
+        const auto& b = Fonts().BottomBarBounds;
+        return x > b[4] && x < b[5] ? GetResourceText(61, 296) : QString();
+    }
+    if (screen < ScreenType::Accounts || screen > ShellScreen::SystemStatus || screen == ScreenType::Balances) {
+        return QString();
+    }
+    switch (button) {
+    case 1:
+        return GetResourceText(61, 238);
+    case 2:
+        return GetResourceText(61, 239);
+    case 3:
+        return NewButtonTip(screen);
+    case 5:
+        return GetResourceText(0, 15);
+    case 6:
+        return GetResourceText(61, 242);
+    case 7:
+        return GetResourceText(61, 240);
+    case 8:
+        return GetResourceText(61, 241);
+    default:
+        return QString();
+    }
+}
+
+void ShowToolbarTip(int x)
+{
+    const QString text = ToolbarTipText(x);
+    if (text.isEmpty()) {
+        DestroyToolTip();
+        return;
+    }
+    // The yields screen's one tip belongs to button 5.
+    const int button = Shell().CurrentScreenType == ShellScreen::YieldsComparison ? 5 : ToolbarButtonAt(x);
+    DisplayButtonsToolTip(button, text);
+}
+
+void DisplayButtonsToolTip(int button, const QString& text)
+{
+    OVCanvas* c = Canvas();
+    if (text.isEmpty() || c == nullptr || button < 1 || button > 8) {
+        return;
+    }
+    ShowToolTip(c, text, 0, ToolbarButtonLeft(button), ToolbarTop(), ToolbarButtonRight(button), ToolbarBottom(), 0);
 }

@@ -3,6 +3,7 @@
 // button's command.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class OVCanvas;
@@ -28,3 +29,8 @@ void PressToolbarButton(int button);
 void ReleaseToolbarButton(int button);
 // A press on the bar at x.
 void ToolbarButtonClick(int x);
+// The bar's tooltips: the text for the pointer at x on the shown screen
+// (empty: no tip), the balloon shown over its button or removed.
+QString ToolbarTipText(int x);
+void ShowToolbarTip(int x);
+void DisplayButtonsToolTip(int button, const QString& text);

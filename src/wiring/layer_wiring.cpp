@@ -4,6 +4,7 @@
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_seams.h"
+#include "detail/detail_state.h"
 #include "export/export_state.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
@@ -21,11 +22,19 @@ void InstallProgramLayers()
 void WireDetailAndLists()
 {
     ListSeams& lists = ListServices();
-    lists.OpenEditWindow = [] { OpenEditWindow(); };
+    lists.OpenEditWindow = [] {
+        // The window edits the record of the row the list opened.
+        DetailEditorState& d = DetailState();
+        d.DetailRecordID = ListsState().DetailRecordID;
+        d.DetailCursor = ListsState().DetailCursor;
+        OpenEditWindow();
+    };
+    lists.SetActionEntryKind = [](int kind) { DetailState().ActionEntryKind = quint8(kind); };
     // The recurrence names of the export's action columns.
     ExportServices().GetCodeScreenText = [](qint32 code) { return GetCodeScreenText(code); };
 
     DetailSeams& detail = DetailServices();
+    detail.SelectedAmountKnown = [] { return ListsState().SelectedAmountKnown; };
     detail.OpenScreenTables = [](quint8 cursor, int mode, bool& ok) { OpenScreenTables(cursor, mode, ok); };
     detail.CloseScreenTables = [] { CloseScreenTables(); };
     detail.PageStartID = [](quint8 cursor) { return ListsState().PageStartID[cursor & 1]; };

@@ -1,6 +1,8 @@
 // Presses on the list canvas go to the first zone that takes them: the
-// title line, the bottom bar and its top edge, the header row, the rows;
-// a header separator dragged and dropped is stored and applied.
+// title line, the chart zones, the line under the list, the bottom bar and
+// its top edge, the header row, the rows; a header separator or the list's
+// bottom edge dragged and dropped is stored and applied; the pointer over
+// the bar shows the button's tip.
 #include "program_fixture.h"
 
 #include "lists/canvas_mouse.h"
@@ -20,7 +22,14 @@
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
+#include "foundation/widgets/balloon_tip.h"
+#include "foundation/widgets/canvas.h"
+#include "foundation/widgets/widgets_state.h"
+#include "language/language_tables.h"
+#include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
 #include "shell/list_drawing.h"
+#include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -226,6 +235,256 @@ TEST_F(CanvasMouseTest, PeriodMovesByItsOwnLengthInMonths)
         EXPECT_EQ(chart ? Settings().ListPeriodEnd : Settings().AnalysisPeriodEnd, c.newEnd);
         EXPECT_EQ(StoredSetting(c.startId), qint32(c.newStart));
         EXPECT_EQ(StoredSetting(c.startId + 1), qint32(c.newEnd));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The calls of the recorded kinds since the last look, "what" or
+// "what:x,y" for the presses handed on with a point.
+QStringList HandedOn()
+{
+    static const QStringList kinds = {
+        QStringLiteral("DrawChartTopArrow"), QStringLiteral("RedrawChartFrame"), QStringLiteral("YieldsChartClick"),
+        QStringLiteral("BarHitTest"),        QStringLiteral("PieHitTest"),       QStringLiteral("CurrencyLinePress"),
+        QStringLiteral("SyncListRowNow"),    QStringLiteral("TitleLineClick"),   QStringLiteral("DrawMonthlyBars")};
+    QStringList calls;
+    for (const RecordedListCall& call : RecordedListCalls()) {
+        if (kinds.contains(call.what)) {
+            calls << call.what;
+        }
+    }
+    RecordedListCalls().clear();
+    return calls;
+}
+
+TEST_F(CanvasMouseTest, ChartsAndTheLineUnderTheListTakeTheirZonesInOrder)
+{
+    const LayoutMetricsState& m = LayoutMetrics();
+    const int w = Shell().ScreenSize.width();
+    const int h = Shell().ScreenSize.height();
+    const int chartBottom = std::min(m.ListBottom - 20, 300);
+    const int middle = (chartBottom + m.ListTop) / 2;
+    // The zones this table relies on lie apart on the started window.
+    ASSERT_GT(m.ListTop, 0);
+    ASSERT_TRUE(middle - 15 > 130 || middle + 15 < 95) << middle;
+    ASSERT_GT(h / 2, 70);
+    // The lower half's press used below stays clear of the partner page.
+    ASSERT_LT(h / 2 + 1, h - 120);
+    const int periodY = 110;
+    const int currencyY = m.ListBottom - m.RowMetrics[3] + 1;
+    struct Case {
+        const char* name;
+        qint32 screen;
+        int x, y;
+        QStringList calls;
+        qint32 scale;      // ViewScalePercent after the press (from 100)
+        bool periodMoved;  // the chart period moved forwards or back
+        bool rowArmed;
+    };
+    const QString arrow = QStringLiteral("DrawChartTopArrow");
+    const Case cases[] = {
+        {"scale up on the forecast", 31, 5, middle - 5, {arrow, QStringLiteral("RedrawChartFrame")}, 200, false, false},
+        {"scale down on the bars", 34, 5, middle + 5, {arrow, QStringLiteral("RedrawChartFrame")}, 90, false, false},
+        {"scale zone ends at 15", 35, 15, middle, {arrow, QStringLiteral("BarHitTest")}, 100, false, false},
+        {"previous period", 31, 5, periodY, {arrow}, 100, true, false},
+        {"next period on a pie", 32, w - 5, periodY, {}, 100, true, false},
+        {"a bar", 34, 100, middle, {arrow, QStringLiteral("BarHitTest")}, 100, false, false},
+        {"a pie", 33, 100, middle, {QStringLiteral("PieHitTest")}, 100, false, false},
+        {"the yields chart", 15, 100, 70, {QStringLiteral("YieldsChartClick")}, 100, false, false},
+        {"the yields chart's lower half", 15, 100, h / 2 + 1, {}, 100, false, false},
+        {"the title line before any chart zone", 31, 5, m.ListTop - 1, {QStringLiteral("TitleLineClick")}, 100, false,
+         false},
+        // The line under the list hands the press on and the rows follow.
+        {"the currency line", ScreenType::Persons, 100, currencyY, {QStringLiteral("CurrencyLinePress")}, 100, false,
+         false},
+        {"a row of a list", ScreenType::Persons, 100, RowY(2), {}, 100, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell().CurrentScreenType = c.screen;
+        Settings().ViewScalePercent = 100;
+        Settings().ListPeriodStart = Settings().AnalysisPeriodStart = DateSerial(2026, 1, 1);
+        Settings().ListPeriodEnd = Settings().AnalysisPeriodEnd = DateSerial(2026, 1, 31);
+        ListPage().RowsPainted = 5;
+        ListPage().BottomBarActive = true;
+        ListsState().ClickedRow = -1;
+        timers_.Advance(20000);
+        RecordedListCalls().clear();
+        ListCanvasMouseDown(c.x, c.y);
+        EXPECT_EQ(HandedOn(), c.calls);
+        EXPECT_EQ(Settings().ViewScalePercent, c.scale);
+        const double start = c.screen == 31 ? Settings().ListPeriodStart : Settings().AnalysisPeriodStart;
+        EXPECT_EQ(start != DateSerial(2026, 1, 1), c.periodMoved);
+        EXPECT_EQ(AFTimer1Running(), c.rowArmed);
+    }
+}
+
+TEST_F(CanvasMouseTest, RowEndMarksAreHitAtTheMirroredEdges)
+{
+    const int w = Shell().ListWidth;
+    struct Case {
+        qint32 screen;
+        bool rightToLeft;
+        int x;
+        QString handedOn;  // empty: the press arms the click
+    };
+    const Case cases[] = {
+        {ScreenType::InternetSync, false, 5, QStringLiteral("SyncListRowNow")},
+        {ScreenType::InternetSync, false, w - 5, {}},
+        {ScreenType::InternetSync, true, w - 5, QStringLiteral("SyncListRowNow")},
+        {ScreenType::InternetSync, true, 5, {}},
+        {ScreenType::Payments, false, 5, QStringLiteral("PaymentsRowFixClick")},
+        {ScreenType::Payments, true, w - 5, QStringLiteral("PaymentsRowFixClick")},
+        {ScreenType::Payments, true, 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << (c.rightToLeft ? " rtl x " : " x ") << c.x);
+        FoundationUi().RightToLeftLayout = c.rightToLeft;
+        Shell().CurrentScreenType = c.screen;
+        Settings().ShowHints = false;
+        ListsState().RowRecordID[2] = 7;
+        ListsState().RowCursor[2] = 0;
+        ListPage().RowsPainted = 5;
+        ListPage().BottomBarActive = true;
+        ListsState().ClickedRow = -1;
+        timers_.Advance(20000);
+        RecordedListCalls().clear();
+        ListCanvasMouseDown(c.x, RowY(2));
+        QStringList handed;
+        for (const RecordedListCall& call : RecordedListCalls()) {
+            if (call.what == QStringLiteral("SyncListRowNow") || call.what == QStringLiteral("PaymentsRowFixClick")) {
+                handed << call.what;
+                EXPECT_EQ(call.row, 2);
+            }
+        }
+        EXPECT_EQ(handed, c.handedOn.isEmpty() ? QStringList{} : QStringList{c.handedOn});
+        EXPECT_EQ(AFTimer1Running(), c.handedOn.isEmpty());
+    }
+}
+
+TEST_F(CanvasMouseTest, TheListsBottomEdgeFollowsTheDragAndStaysWhereItIsDropped)
+{
+    LayoutMetricsState& m = LayoutMetrics();
+    OVCanvas& canvas = *Window().MainCanvas;
+    const int rowHeight = m.RowMetrics[0];
+    const int start = m.ListBottom;
+    const int up = start - 2 * rowHeight;
+    ASSERT_GE(CalcRowsInHeight(up), 2);
+    // Too high: fewer than two rows would fit.
+    int tooHigh = m.ListTop + rowHeight;
+    ASSERT_LT(CalcRowsInHeight(tooHigh), 2);
+    const int frameX = (ToolbarButtonLeft(1) + ToolbarButtonRight(1)) / 2;
+    const qint32 black = Shell().BlackColor;
+
+    ListCanvasMouseDown(100, start);
+    ASSERT_TRUE(ListsState().ListBottomDrag);
+    ListCanvasMouseMove(100, up);
+    EXPECT_EQ(m.ListBottom, up);
+    EXPECT_EQ(ListsState().DragStartY, up);
+    // The bar is drawn again at its new top.
+    EXPECT_EQ(canvas.Pixel(frameX, up), black);
+    ListCanvasMouseMove(100, tooHigh);
+    EXPECT_EQ(m.ListBottom, up);
+    // Back down a row: the band the bar left is painted white.
+    const int down = up + rowHeight;
+    ListCanvasMouseMove(100, down);
+    EXPECT_EQ(m.ListBottom, down);
+    EXPECT_EQ(canvas.Pixel(frameX, up), 0xFFFFFF);
+    EXPECT_EQ(canvas.Pixel(frameX, down), black);
+    ListCanvasMouseUp(100, down);
+    EXPECT_FALSE(ListsState().ListBottomDrag);
+    EXPECT_EQ(m.ListBottom, down);
+    // The page holds one row fewer than before.
+    EXPECT_EQ(ListPage().MaxRecInPage, CalcRowsInHeight(down));
+    // A drop too high keeps the edge where it was.
+    ListCanvasMouseDown(100, down);
+    ListCanvasMouseUp(100, tooHigh);
+    EXPECT_EQ(m.ListBottom, down);
+}
+
+TEST_F(CanvasMouseTest, ThePointerOverTheBarShowsTheButtonsTip)
+{
+    const auto mid = [](int button) { return (ToolbarButtonLeft(button) + ToolbarButtonRight(button)) / 2; };
+    struct Case {
+        qint32 screen;
+        quint8 subMode;
+        int button;
+        QString tip;  // empty: no tip
+    };
+    const Case cases[] = {
+        {ScreenType::Persons, 0, 1, GetResourceText(61, 238)},
+        {ScreenType::Persons, 0, 2, GetResourceText(61, 239)},
+        {ScreenType::Persons, 0, 3, GetResourceText(100, 108)},
+        {ScreenType::Accounts, 0, 3, GetResourceText(100, 101)},
+        {ScreenType::Actions, 0, 3, GetResourceText(100, 103)},
+        {ScreenType::FinanceValues, 2, 3, GetResourceText(100, 162)},
+        {ScreenType::FinanceValues, 6, 3, {}},
+        {ScreenType::Payments, 0, 3, {}},
+        {ScreenType::Persons, 0, 4, GetResourceText(0, 15)},
+        {ScreenType::Persons, 0, 5, GetResourceText(0, 15)},
+        {ScreenType::Persons, 0, 6, GetResourceText(61, 242)},
+        {ScreenType::Persons, 0, 7, GetResourceText(61, 240)},
+        {ScreenType::Persons, 0, 8, GetResourceText(61, 241)},
+        {ScreenType::Balances, 0, 1, {}},
+        {ShellScreen::YieldsComparison, 0, 5, GetResourceText(61, 296)},
+        {ShellScreen::YieldsComparison, 0, 1, {}},
+        {ShellScreen::Forecast, 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << " button " << c.button);
+        Shell().CurrentScreenType = c.screen;
+        Shell().CurrentScreenSubType = c.subMode;
+        EXPECT_EQ(ToolbarTipText(mid(c.button)), c.tip);
+    }
+    // The texts the bar uses are there to be shown.
+    for (const qint32 n : {238, 239, 240, 241, 242, 296}) {
+        EXPECT_FALSE(GetResourceText(61, n).isEmpty()) << n;
+    }
+
+    // Moving over the bar puts the balloon over the button; moving away
+    // from the tips' screens removes it.
+    Shell().CurrentScreenType = ScreenType::Persons;
+    const int y = LayoutMetrics().ListBottom + 5;
+    ListCanvasMouseMove(mid(7), y);
+    const auto* tip = qobject_cast<const BalloonTip*>(FoundationWidgets().ToolTipWindow.data());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->Text(), GetResourceText(61, 240));
+    EXPECT_EQ(tip->ToolOwner(), Window().MainCanvas);
+    EXPECT_EQ(tip->ToolRect().left(), ToolbarButtonLeft(7));
+    EXPECT_EQ(tip->ToolRect().top(), LayoutMetrics().ListBottom);
+    // The same point again is filtered out; a new one on a screen without
+    // tips removes the balloon.
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListCanvasMouseMove(mid(7), y);
+    EXPECT_NE(FoundationWidgets().ToolTipWindow.data(), nullptr);
+    ListCanvasMouseMove(mid(7) + 1, y);
+    EXPECT_EQ(FoundationWidgets().ToolTipWindow.data(), nullptr);
+}
+
+TEST_F(CanvasMouseTest, AReleaseClosesATipPanelButNoQuestion)
+{
+    struct Case {
+        const char* name;
+        bool tip;
+        bool closed;
+    };
+    const Case cases[] = {{"a tip panel", true, true}, {"a question", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tip) {
+            ShowNoticePanel(QStringLiteral("A tip"), QStringLiteral("Tip"));
+        } else {
+            MessagePanel().PendingMsgAction = QStringLiteral("RS");
+            ShowAboutCanvas();
+        }
+        ASSERT_TRUE(IsAboutCanvasVisible());
+        ListCanvasMouseUp(60, RowY(2));
+        EXPECT_EQ(!IsAboutCanvasVisible(), c.closed);
+        HideAboutCanvas();
+        MessagePanel().PendingMsgAction.clear();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "datastore/settings_store.h"
 #include "foundation/dates.h"
+#include "shell/shell_state.h"
 
 using namespace lists_test;
 
@@ -152,8 +153,12 @@ TEST_F(PeriodSelectionTest, TheMonthListSetsAStartOrAnEndOfEitherPeriod)
         SetPeriodFromMonthList(c.index);
         EXPECT_EQ(Periods(), c.after);
         EXPECT_EQ(Stored(), c.after);
-        ASSERT_FALSE(RecordedListCalls().empty());
-        EXPECT_EQ(RecordedListCalls().back().what, QStringLiteral("RedrawCurrentView"));
+        // The bar charts are drawn again for the new period (the other
+        // charts through their menu items, which need the window).
+        if (c.screen == ShellScreen::CategoriesBar || c.screen == ShellScreen::PersonsBar) {
+            ASSERT_FALSE(RecordedListCalls().empty());
+            EXPECT_EQ(RecordedListCalls().back().what, QStringLiteral("DrawMonthlyBars"));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // 10 s; the row menu's commands and where it opens.
 #include "program_fixture.h"
 
+#include "lists/canvas_mouse.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
@@ -205,31 +206,140 @@ TEST_F(RowSelectionTest, RowMenuCommandsFollowTheScreen)
     EXPECT_TRUE(RowMenuItems(52).isEmpty());
 }
 
-TEST_F(RowSelectionTest, RowMenuOpensDownwardsOrUpwardsAndFitsItsWidth)
+TEST_F(RowSelectionTest, RowMenuOpensBesideThePressDownwardsOrUpwardsAndFitsItsWidth)
 {
-    const int bottom = Shell().WorkHeight;
+    const int canvasTop = MainCanvasTopInWindow();
+    ASSERT_GT(canvasTop, 0);
+    const int bottom = Shell().WorkHeight + canvasTop;
+    const int lw = Shell().ListWidth;
+    const int half = Shell().ScreenSize.width() / 2;
+    const int lh = LayoutMetrics().ListTextHeight;
+    const int margin = LayoutMetrics().ListMargin;
+    ASSERT_GT(lh, 0);
     struct Case {
-        int y;
-        int height;
-        int top;
+        const char* name;
+        int pressX, y, count, width;
+        QRect placed;
     };
     const Case cases[] = {
-        {50, 100, 50},
-        {bottom - 40, 100, bottom - 140},
-        // No room above either: from the canvas top.
-        {60, bottom + 10, 0},
+        {"left half: from the press", 10, canvasTop + 50, 3, 100, {10, canvasTop + 50, 100, 3 * lh + margin}},
+        {"left half, too wide: ends at the list's edge", half - 10, canvasTop + 50, 3, half + 40,
+         {lw - half - 40, canvasTop + 50, half + 40, 3 * lh + margin}},
+        {"right half: ends at the press", lw - 20, canvasTop + 50, 3, 100,
+         {lw - 120, canvasTop + 50, 100, 3 * lh + margin}},
+        {"right half, too wide: from 0", half + 5, canvasTop + 50, 3, half + 50,
+         {0, canvasTop + 50, half + 50, 3 * lh + margin}},
+        {"wider than the list", 10, canvasTop + 50, 3, lw + 30, {0, canvasTop + 50, lw, 3 * lh + margin}},
+        {"near the bottom: upwards", 10, bottom - 10, 3, 100, {10, bottom - 10 - 3 * lh - margin, 100, 3 * lh + margin}},
+        {"no room either way: from the canvas top, cut", 10, canvasTop + 60, 200, 100,
+         {10, canvasTop, 100, bottom - canvasTop}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.y);
-        EXPECT_EQ(PlaceRowMenuTop(c.y, c.height), c.top);
+        SCOPED_TRACE(c.name);
+        ListsState().LastClickX = c.pressX;
+        EXPECT_EQ(PlaceRowMenu(c.y, c.count, c.width), c.placed);
     }
     Fonts().TemplateWidths[3] = 20;
+    // Texts 6 pixels a letter.
+    ListServices().PopupTextWidth = [](const QString& text) { return 6 * int(text.size()); };
     const auto width = [](const QString& text) {
         return FitPopupListWidth({{text, 1}, {QString(40, QLatin1Char('_')), 0}});
     };
     EXPECT_EQ(width(QStringLiteral("ab")), 80);
     EXPECT_EQ(width(QString(20, QLatin1Char('x'))), 126);
     EXPECT_EQ(width(QString(200, QLatin1Char('x'))), int(std::lround(0.9 * Shell().ListWidth)));
+}
+
+TEST_F(RowSelectionTest, DiagnosticCommandsJoinTheMenuOnlyForTheirSetting)
+{
+    const auto commands = [](int row) {
+        QList<qint32> ids;
+        for (const auto& [text, id] : RowMenuItems(row)) {
+            ids << id;
+        }
+        return ids;
+    };
+    struct Case {
+        qint32 screen;
+        qint32 recordId;
+        const char* debug;
+        QList<qint32> ids;
+    };
+    const Case cases[] = {
+        {ShellScreen::SystemStatus, 9, "", {16}},
+        {ShellScreen::SystemStatus, 9, "6", {16, 31, 32, 33}},
+        {ShellScreen::SystemStatus, 16, "6", {16, 31, 32, 33}},
+        {ShellScreen::SystemStatus, 10, "6", {16}},
+        {ShellScreen::SystemStatus, 15, "6", {16}},
+        {ShellScreen::SystemStatus, 7, "6", {}},
+        {ShellScreen::SystemStatus, 9, "5", {16}},
+        {ScreenType::Persons, 10, "5", {1, 9, 18, 34, 0, 2}},
+        {ScreenType::Persons, 10, "6", {1, 9, 18, 0, 2}},
+        {ScreenType::Vendors, 10, "5", {1, 9, 18, 34, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << " row " << c.recordId << " DebugText " << c.debug);
+        Shell().CurrentScreenType = c.screen;
+        Settings().DebugText = QString::fromLatin1(c.debug);
+        ListsState().RowRecordID[1] = c.recordId;
+        EXPECT_EQ(commands(1), c.ids);
+    }
+    // Their fixed wordings.
+    Shell().CurrentScreenType = ShellScreen::SystemStatus;
+    Settings().DebugText = QStringLiteral("6");
+    ListsState().RowRecordID[1] = 9;
+    const auto items = RowMenuItems(1);
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[1].first, QStringLiteral("Reverse all"));
+    EXPECT_EQ(items[2].first, QStringLiteral("ASCII all"));
+    EXPECT_EQ(items[3].first, QStringLiteral("Unicode all"));
+}
+
+TEST_F(RowSelectionTest, OnlyAPaymentAndABankLineOfOpenStatesMatch)
+{
+    struct Case {
+        int a, b;
+        bool matches;
+    };
+    const Case cases[] = {{1, 0, true}, {6, 3, true},  {6, 5, true},  {1, 4, true},  {0, 1, false},
+                          {6, 6, false}, {1, 1, false}, {2, 0, false}, {6, 2, false}, {3, 6, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsMatchingStatusPair(c.a, c.b), c.matches) << c.a << "," << c.b;
+    }
+}
+
+TEST_F(RowSelectionTest, TheRowMenuIsShownInTheFirstPopupListUntilItsTimeIsUp)
+{
+    QListWidget& list = *Window().LS[0];
+    ListsState().LastClickX = 30;
+    PressOnListRow(2, 1);
+    timers_.Advance(kClickWaitMs);
+    ASSERT_TRUE(list.isVisible());
+    const auto items = RowMenuItems(2);
+    ASSERT_EQ(list.count(), items.size());
+    for (int i = 0; i < list.count(); ++i) {
+        EXPECT_EQ(list.item(i)->text(), items[i].first) << i;
+        EXPECT_EQ(Window().PopupList(0).itemData(i), items[i].second) << i;
+    }
+    const int rowHeight = LayoutMetrics().RowMetrics[0];
+    const int y = int(std::lround(2.5 * rowHeight + MainCanvasTopInWindow() + LayoutMetrics().ListTop - 1));
+    EXPECT_EQ(list.geometry(), PlaceRowMenu(y, int(items.size()), FitPopupListWidth(items)));
+    SaveWindowPicture(QStringLiteral("lists_row_menu.png"));
+    timers_.Advance(kPopupOpenMs);
+    EXPECT_FALSE(list.isVisible());
+
+    // A press on the canvas that closes the menu stops its timer too: the
+    // command menu opened after it keeps its button pressed.
+    PressOnListRow(3, 1);
+    timers_.Advance(kClickWaitMs);
+    ASSERT_TRUE(list.isVisible());
+    ListCanvasMouseDown(10, LayoutMetrics().ListTop - 1);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_FALSE(AFTimer2Running());
+    Window().PopupListCode = 8000;
+    SetToolbarButtonState(5, 1);
+    timers_.Advance(kPopupOpenMs);
+    EXPECT_EQ(ListPage().ToolbarButtonStates[5], 1);
 }
 
 }  // namespace

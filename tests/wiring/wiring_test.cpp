@@ -4,14 +4,23 @@
 
 #include "wiring/layer_wiring.h"
 
+#include "bars_test_support.h"
+
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
+#include "detail/detail_state.h"
+#include "foundation/dates.h"
+#include "foundation/numbers.h"
+#include "language/language_state.h"
 #include "lists/lists_state.h"
 #include "lists/row_selection.h"
 #include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +57,43 @@ TEST_F(WiringTest, TwoQuickPressesOnAPersonOpenItInTheDetailWindow)
     ClosePersonsDatabase();
     EXPECT_NE(shownId, 0);
     EXPECT_EQ(Lookups().ScreenRecordBuffer.Person.PersonID, shownId);
+    // The window edits that record: what it saves or deletes later.
+    EXPECT_EQ(DetailState().DetailRecordID, ListsState().RowRecordID[1]);
+    EXPECT_EQ(DetailState().DetailCursor, 0);
+}
+
+TEST_F(WiringTest, AComputedBalanceRowOpensWithItsBalanceWhenTheListKnewIt)
+{
+    bars_test::AddAccount(1, QStringLiteral("Bank"));
+    ChooseMenuItem(QStringLiteral("Payments"));
+    ASSERT_EQ(Shell().CurrentScreenType, ScreenType::Payments);
+    const double day = DateSerial(2026, 3, 31);
+    struct Case {
+        const char* name;
+        bool known;
+        QString shown;
+    };
+    const Case cases[] = {{"known", true, FormatAmount(1234.5)}, {"not known", false, QStringLiteral("?")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Window().DetailedCanvas->isVisible()) {
+            ShellServices().CancelDetailedWindow();
+        }
+        DetailState().DetailCursor = 0;
+        ListsStateRecord& st = ListsState();
+        // A balance the list computed for the month's end: no record of its own.
+        st.RowRecordID[1] = -qint32(day);
+        st.RowCursor[1] = 1;
+        st.RowDate[1] = day;
+        st.RowAmount[1] = 1234.5;
+        st.RowAmountKnown[1] = c.known;
+        ListPage().RowsPainted = std::max(ListPage().RowsPainted, 2);
+        FastEditRecord(1);
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+        EXPECT_EQ(DetailState().DetailCursor, 1);
+        EXPECT_EQ(Fld(182).Text, FormatDate(day));
+        EXPECT_EQ(Fld(184).Text, c.shown);
+    }
 }
 
 }  // namespace
