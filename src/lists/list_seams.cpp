@@ -12,6 +12,7 @@ namespace {
 
 ListSeams g_seams;
 std::vector<RecordedListCall> g_calls;
+std::vector<RecordedPaneWizardStart> g_paneStarts;
 
 void Record(const QString& what, int row, int cursor, qint32 recordId,
             const QList<QPair<QString, qint32>>& items = {}, int width = 0)
@@ -101,6 +102,22 @@ ListSeams Placeholders()
     s.DrawSortArrow = [] {};
     s.DrawOtherListRow = RecordRow("DrawOtherListRow");
     s.FavoritesKind = [] { return qint32(0); };
+    s.ChooseStartDate = [](bool applyPicked) { Record(QStringLiteral("ChooseStartDate"), applyPicked ? 1 : 0, 0, 0); };
+    s.ChooseEndDate = [](bool applyPicked) { Record(QStringLiteral("ChooseEndDate"), applyPicked ? 1 : 0, 0, 0); };
+    s.ShowDatePicker = [](int purpose, double date) {
+        Record(QStringLiteral("ShowDatePicker"), purpose, 0, qint32(date));
+    };
+    s.DrawChartTopArrow = [] { Record(QStringLiteral("DrawChartTopArrow"), 0, 0, 0); };
+    s.FillFieldListItems = [] { Record(QStringLiteral("FillFieldListItems"), 0, 0, 0); };
+    s.QuerySyncState = [] {
+        Record(QStringLiteral("QuerySyncState"), 0, 0, 0);
+        return qint32(-1);
+    };
+    s.GetRequestStatusText = [](qint32 state, qint32) { return QString::number(state); };
+    s.DashboardPane = [](int, int) { return DashboardPaneRecord(); };
+    s.StartPaneWizard = [](int firstPage, const PaneWizardAnswers& answers, QPoint place) {
+        g_paneStarts.push_back({firstPage, answers, place});
+    };
     return s;
 }
 
@@ -115,6 +132,12 @@ void ResetListSeams()
 {
     g_seams = Placeholders();
     g_calls.clear();
+    g_paneStarts.clear();
+}
+
+std::vector<RecordedPaneWizardStart>& RecordedPaneWizardStarts()
+{
+    return g_paneStarts;
 }
 
 std::vector<RecordedListCall>& RecordedListCalls()

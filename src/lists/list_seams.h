@@ -6,6 +6,8 @@
 // tests read a walk's output through them; their owners install their own.
 #pragma once
 
+#include "lists/pane_clicks.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -78,6 +80,27 @@ struct ListSeams {
     std::function<void(int row, quint8 cursor)> DrawOtherListRow;
     // The MyFavorites screen's kind (its header tip is 120 + kind): 0.
     std::function<qint32()> FavoritesKind;
+
+    // The period and date choices the title line's period slots and the
+    // Balances date open (the date pickers and month lists), the chart's
+    // period arrow drawn again, the Actions field list's rows of the filter
+    // popup, and the synchronisation state of the shown item (-1 not
+    // registered, else 100 or its last reply code) with its status text.
+    // Placeholders record the call; the field rows add nothing, the state
+    // is -1 and the status text is the state's number.
+    std::function<void(bool applyPicked)> ChooseStartDate;
+    std::function<void(bool applyPicked)> ChooseEndDate;
+    std::function<void(int purpose, double date)> ShowDatePicker;
+    std::function<void()> DrawChartTopArrow;
+    std::function<void()> FillFieldListItems;
+    std::function<qint32()> QuerySyncState;
+    std::function<QString(qint32 state, qint32 count)> GetRequestStatusText;
+    // The dashboard's pane n (1 to 7) of page 1 to 3, and the pane wizard
+    // started at its first page with the answers and the point (window
+    // pixels) where its dialog opens. Placeholders: an empty pane; the
+    // start is kept in RecordedPaneWizardStarts().
+    std::function<DashboardPaneRecord(int page, int pane)> DashboardPane;
+    std::function<void(int firstPage, const PaneWizardAnswers& answers, QPoint place)> StartPaneWizard;
 };
 
 // One call a placeholder recorded.
@@ -91,6 +114,14 @@ struct RecordedListCall {
     int width = 0;
 };
 
+// A pane wizard start the placeholder kept.
+struct RecordedPaneWizardStart {
+    int firstPage = 0;
+    PaneWizardAnswers answers;
+    QPoint place;
+};
+
 ListSeams& ListServices();
 void ResetListSeams();
 std::vector<RecordedListCall>& RecordedListCalls();
+std::vector<RecordedPaneWizardStart>& RecordedPaneWizardStarts();

@@ -6,6 +6,7 @@
 #include "lists/list_seams.h"
 #include "lists/paging.h"
 #include "lists/row_selection.h"
+#include "lists/title_line.h"
 #include "lists/toolbar.h"
 
 #include "foundation/widgets/canvas.h"
@@ -76,4 +77,5 @@ void InstallListServices()
                          [](int, int, float x, float y) { ListCanvasMouseUp(int(x), int(y)); });
         QObject::connect(&canvas, &OVCanvas::DblClick, &canvas, [] { MainCanvasDblClick(); });
     };
+    InstallTitleLineServices();
 }

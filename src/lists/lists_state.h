@@ -140,6 +140,8 @@ struct ListsStateRecord {
     // The random tip's source of numbers in [0, 1); tests put their own.
     std::function<double()> RandomNumber;
     std::mt19937 RandomEngine{std::random_device{}()};
+    // The dashboard pane being edited (1 to 7, 0 none).
+    quint8 EditedPane = 0;
 };
 
 ListsStateRecord& ListsState();
