@@ -544,4 +544,32 @@ TEST_F(TitleLineTest, PicturesOfTheTitleAndCurrencyLinesBothWays)
     }
 }
 
+TEST_F(TitleLineTest, AnOpenListRedrawsTheLineNarrowOnlyWhenItIsTheScreensSelectorList)
+{
+    ListFilterValues().CategoryFilter = 0;
+    struct Case {
+        const char* name;
+        qint32 screen;
+        quint8 sub;
+        int list;
+        bool redrawn;
+    };
+    Window().PopupList(2).clear();
+    Window().PopupList(2).addItem(QStringLiteral("Bank"), 4);
+    const QList<Case> cases{
+        {"actions with the general list", 3, 2, 0, true},
+        {"payments with the accounts list", 9, 0, 2, true},
+        {"actions with the accounts list", 3, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw(c.screen, c.sub, false, true, true);
+        const auto openWidths = Widths();
+        Window().LS[std::size_t(c.list)]->show();
+        RefreshTitleLineIfPopup();
+        EXPECT_EQ(Widths() != openWidths, c.redrawn);
+        Window().LS[std::size_t(c.list)]->hide();
+    }
+}
+
 }  // namespace
