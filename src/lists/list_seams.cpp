@@ -16,6 +16,7 @@ namespace {
 
 ListSeams g_seams;
 std::vector<RecordedListCall> g_calls;
+std::vector<RecordedPaneWizardStart> g_paneStarts;
 
 void Record(const QString& what, int row, int cursor, qint32 recordId,
             const QList<QPair<QString, qint32>>& items = {}, int width = 0)
@@ -115,6 +116,16 @@ ListSeams Placeholders()
     s.CurrencyLinePress = [](int x) { Record(QStringLiteral("CurrencyLinePress"), x, 0, 0); };
     s.SyncListRowNow = [](int row) { Record(QStringLiteral("SyncListRowNow"), row, 0, 0); };
     s.RecenterTipPanel = [] { Record(QStringLiteral("RecenterTipPanel"), 0, 0, 0); };
+    s.FillFieldListItems = [] { Record(QStringLiteral("FillFieldListItems"), 0, 0, 0); };
+    s.QuerySyncState = [] {
+        Record(QStringLiteral("QuerySyncState"), 0, 0, 0);
+        return qint32(-1);
+    };
+    s.GetRequestStatusText = [](qint32 state, qint32) { return QString::number(state); };
+    s.DashboardPane = [](int, int) { return DashboardPaneRecord(); };
+    s.StartPaneWizard = [](int firstPage, const PaneWizardAnswers& answers, QPoint place) {
+        g_paneStarts.push_back({firstPage, answers, place});
+    };
     return s;
 }
 
@@ -129,6 +140,12 @@ void ResetListSeams()
 {
     g_seams = Placeholders();
     g_calls.clear();
+    g_paneStarts.clear();
+}
+
+std::vector<RecordedPaneWizardStart>& RecordedPaneWizardStarts()
+{
+    return g_paneStarts;
 }
 
 std::vector<RecordedListCall>& RecordedListCalls()

@@ -6,6 +6,8 @@
 // tests read a walk's output through them; their owners install their own.
 #pragma once
 
+#include "lists/pane_clicks.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -97,6 +99,21 @@ struct ListSeams {
     // The usage tip panel re-centred over the detail window that the new
     // button opened: placeholder records the call.
     std::function<void()> RecenterTipPanel;
+
+    // The Actions field list's rows of the filter popup, and the
+    // synchronisation state of the shown item (-1 not registered, else 100
+    // or its last reply code) with its status text. Placeholders: the field
+    // rows add nothing (recorded), the state is -1 and the status text is
+    // the state's number.
+    std::function<void()> FillFieldListItems;
+    std::function<qint32()> QuerySyncState;
+    std::function<QString(qint32 state, qint32 count)> GetRequestStatusText;
+    // The dashboard's pane n (1 to 7) of page 1 to 3, and the pane wizard
+    // started at its first page with the answers and the point (window
+    // pixels) where its dialog opens. Placeholders: an empty pane; the
+    // start is kept in RecordedPaneWizardStarts().
+    std::function<DashboardPaneRecord(int page, int pane)> DashboardPane;
+    std::function<void(int firstPage, const PaneWizardAnswers& answers, QPoint place)> StartPaneWizard;
 };
 
 // One call a placeholder recorded.
@@ -110,6 +127,14 @@ struct RecordedListCall {
     int width = 0;
 };
 
+// A pane wizard start the placeholder kept.
+struct RecordedPaneWizardStart {
+    int firstPage = 0;
+    PaneWizardAnswers answers;
+    QPoint place;
+};
+
 ListSeams& ListServices();
 void ResetListSeams();
 std::vector<RecordedListCall>& RecordedListCalls();
+std::vector<RecordedPaneWizardStart>& RecordedPaneWizardStarts();

@@ -10,6 +10,7 @@
 #include "lists/payments_fixes.h"
 #include "lists/payments_month.h"
 #include "lists/row_selection.h"
+#include "lists/title_line.h"
 #include "lists/toolbar.h"
 
 #include "foundation/widgets/canvas.h"
@@ -101,4 +102,5 @@ void InstallListServices()
             ShowPaymentsMonth(1, kNoPaymentsDate);
         }
     };
+    InstallTitleLineServices();
 }

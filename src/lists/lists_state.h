@@ -150,6 +150,8 @@ struct ListsStateRecord {
     // --- Payments-row fixes: the row whose fix waits for the answer ---
     int PendingFixRow = -1;
 
+    // The dashboard pane being edited (1 to 7, 0 none).
+    quint8 EditedPane = 0;
 };
 
 ListsStateRecord& ListsState();

@@ -91,6 +91,10 @@ struct ListFilters {
     QString ActionsFilterText;
     qint32 ActionsFilterValue = 0;
     qint32 FilterColumnID = 0;
+    // The finance screen's two currencies of the rates sub-screen, and the
+    // item chosen on each sub-screen 2 to 6 (entries 0 and 1 unused).
+    std::array<qint32, 2> RateCurrencyIDs{};
+    std::array<qint32, 7> FinanceItemIDs{};
 };
 
 // The step dialog's state; the wizards own it.

@@ -1,0 +1,266 @@
+#include "lists/pane_clicks.h"
+
+#include "lists/list_seams.h"
+#include "lists/lists_state.h"
+#include "lists/title_line.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
+#include "foundation/widgets/canvas.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QTableWidget>
+
+namespace {
+
+constexpr int kPaneCount = 7;
+
+bool OnDashboardPage()
+{
+    const FrmMain* w = MainWindow();
+    return w != nullptr && w->MainView >= 1 && w->MainView <= 3;
+}
+
+qint32 MonthFrom2000(double date)
+{
+    return 12 * (YearOf(date) - 2000) + MonthOf(date) - 1;
+}
+
+// The grid's viewport hands its presses to the pane, in the grid's pixels.
+class GridPressFilter : public QObject {
+public:
+    GridPressFilter(QTableWidget* grid, int index) : QObject(grid), grid_(grid), index_(index) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) {
+                const QPoint p = grid_->viewport()->mapTo(grid_, press->position().toPoint());
+                PanePress(PaneControl::Grid, index_, p.x(), p.y());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget* grid_;
+    int index_;
+};
+
+QWidget* ControlOf(PaneControl control, int index)
+{
+    const PaneControls& pane = MainWindow()->Panes[std::size_t(index)];
+    switch (control) {
+    case PaneControl::Grid:
+        return pane.DataFlexGrid;
+    case PaneControl::Title:
+        return pane.WinTitleCanvas;
+    default:
+        return pane.GCanvas;
+    }
+}
+
+}  // namespace
+
+void SetPanePeriodMonths(qint32 code, const DashboardPaneRecord& pane, qint32& fromMonth, qint32& toMonth)
+{
+    const double today = TodaySerial();
+    const qint32 y = YearOf(today);
+    const qint32 m = MonthOf(today);
+    switch (code) {
+    case 1:
+        fromMonth = 12 * y;
+        toMonth = 12 * y + 11;
+        break;
+    case 2:
+        fromMonth = 12 * y - 12;
+        toMonth = 12 * y - 1;
+        break;
+    case 3:
+        fromMonth = 12 * y + m - 1;
+        toMonth = fromMonth;
+        break;
+    case 4:
+        fromMonth = 12 * y + m - 2;
+        toMonth = fromMonth;
+        break;
+    case 5:
+        fromMonth = pane.P[3];
+        toMonth = pane.P[4];
+        break;
+    default:
+        fromMonth = MonthFrom2000(Settings().AnalysisPeriodStart);
+        toMonth = MonthFrom2000(Settings().AnalysisPeriodEnd);
+        break;
+    }
+}
+
+void PrepareGridPaneAnswers(const DashboardPaneRecord& pane, PaneWizardAnswers& answers)
+{
+    if (!OnDashboardPage()) {
+        return;
+    }
+    answers.Group = 2;
+    if (pane.Kind == 100) {
+        int kind = 0;
+        if (pane.P[1] == 3 && pane.P[2] == 0) {
+            kind = 1;
+        } else if (pane.P[1] == 3 && pane.P[2] == 7) {
+            kind = 2;
+        } else if (pane.P[1] == 6) {
+            kind = 3;
+        }
+        if (kind != 0) {
+            answers.GridKind = kind;
+            answers.GridParameter = pane.P[4];
+        }
+    } else if (pane.Kind >= 201 && pane.Kind <= 206) {
+        answers.GridKind = 4;
+        answers.FinanceKind = pane.Kind - 200;
+        if (pane.Kind == 206) {
+            answers.Fund = pane.P[1];
+        }
+    }
+}
+
+void PrepareGraphPaneAnswers(const DashboardPaneRecord& pane, PaneWizardAnswers& answers)
+{
+    if (!OnDashboardPage()) {
+        return;
+    }
+    if (pane.Kind == 0) {
+        answers.Group = 99;
+        return;
+    }
+    answers.Group = 1;
+    switch (pane.Kind) {
+    case 32:
+        answers.GraphKind = 1;
+        answers.Category = pane.P[1];
+        answers.PeriodCode = pane.P[2];
+        SetPanePeriodMonths(pane.P[2], pane, answers.PeriodFromMonth, answers.PeriodToMonth);
+        break;
+    case 34:
+        answers.GraphKind = 2;
+        answers.Category = pane.P[1];
+        if (pane.P[3] >= 0 && pane.P[3] <= 255) {
+            answers.BarsOption = pane.P[3];
+        }
+        answers.BarsKind = pane.P[2];
+        break;
+    case 31: {
+        answers.GraphKind = 3;
+        answers.Account = pane.P[1];
+        answers.PeriodCode = pane.P[2];
+        const double today = TodaySerial();
+        switch (pane.P[2]) {
+        case 1:
+            answers.ChartStartDate = today - 45;
+            break;
+        case 2:
+            answers.ChartStartDate = today - 90;
+            break;
+        case 3:
+            answers.ChartStartDate = pane.P[3];
+            break;
+        default:
+            answers.ChartStartDate = today;
+            break;
+        }
+        break;
+    }
+    default:
+        if (pane.Kind >= 101 && pane.Kind <= 106) {
+            answers.GraphKind = 4;
+            answers.FinanceKind = pane.Kind - 100;
+            answers.SeriesOption = pane.P[4];
+            if (pane.Kind == 101) {
+                answers.Currency1 = pane.P[1];
+                answers.Currency2 = pane.P[2];
+                answers.RateSource = pane.P[3];
+            } else if (pane.Kind == 106) {
+                answers.Fund = pane.P[1];
+                answers.FundOption = pane.P[2];
+            } else {
+                answers.Item = pane.P[1];
+            }
+        }
+        break;
+    }
+}
+
+void PanePress(PaneControl control, int index, int x, int y)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr || index < 0 || index >= kPaneCount) {
+        return;
+    }
+    ListsState().EditedPane = quint8(index + 1);
+    const DashboardPaneRecord pane = ListServices().DashboardPane(w->MainView, index + 1);
+    RedrawTitleLine();
+    const int firstPage = pane.Kind != 0 ? 1 : 2;
+    PaneWizardAnswers answers;
+    if (control == PaneControl::Grid) {
+        PrepareGridPaneAnswers(pane, answers);
+    } else if (control == PaneControl::Graph) {
+        PrepareGraphPaneAnswers(pane, answers);
+    } else if (pane.Kind == 100 || (pane.Kind >= 201 && pane.Kind <= 206)) {
+        PrepareGridPaneAnswers(pane, answers);
+    } else if (pane.Kind == 120) {
+        answers.Group = 3;
+        answers.Url = pane.Text;
+    } else if (pane.Kind == 4) {
+        answers.Group = 4;
+        answers.PeriodCode = pane.P[2];
+        SetPanePeriodMonths(pane.P[2], pane, answers.PeriodFromMonth, answers.PeriodToMonth);
+        answers.TreeParameter = pane.P[5];
+    } else {
+        PrepareGraphPaneAnswers(pane, answers);
+    }
+    // Qt reports every control's point in pixels, so the grid's units need
+    // no scaling here.
+    const QWidget* widget = ControlOf(control, index);
+    const QPoint place = widget != nullptr ? widget->pos() + QPoint(x, y) : QPoint(x, y);
+    ListServices().StartPaneWizard(firstPage, answers, place);
+}
+
+void PaneTitlePress(int index, int x, int y)
+{
+    PanePress(PaneControl::Title, index, x, y);
+}
+
+void PaneGraphPress(int index, int x, int y)
+{
+    PanePress(PaneControl::Graph, index, x, y);
+}
+
+void ConnectPaneInput(FrmMain& window)
+{
+    for (int i = 0; i < kPaneCount; ++i) {
+        PaneControls& pane = window.Panes[std::size_t(i)];
+        if (pane.WinTitleCanvas != nullptr) {
+            QObject::connect(pane.WinTitleCanvas, &OVCanvas::MouseDown, pane.WinTitleCanvas,
+                             [i](int button, int, float x, float y) {
+                                 if (button == 1) {
+                                     PaneTitlePress(i, int(x), int(y));
+                                 }
+                             });
+        }
+        if (pane.GCanvas != nullptr) {
+            QObject::connect(pane.GCanvas, &OVCanvas::MouseDown, pane.GCanvas, [i](int button, int, float x, float y) {
+                if (button == 1) {
+                    PaneGraphPress(i, int(x), int(y));
+                }
+            });
+        }
+        if (pane.DataFlexGrid != nullptr) {
+            pane.DataFlexGrid->viewport()->installEventFilter(new GridPressFilter(pane.DataFlexGrid, i));
+        }
+    }
+}

@@ -1,0 +1,25 @@
+// The popup lists of the list screens' selectors: the title line's items
+// (code 2000 + item), the currency line's display currency, rate source and
+// data set (3000 to 3002) and the bottom bar's filter list (5000). Each
+// filler sets the popup code before it fills, fills, selects the current
+// value and places the list; the choice itself is carried out by the
+// popup-selection dispatcher.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+class ListControl;
+}
+
+void ShowFilterPopup(int n);
+void ShowDisplayCurrencyList(int group);
+void ShowDataSetList();
+void BuildFilterPopup();
+// The screen's help tip (the shell's GetScreenHelpKeys) pointing at item n.
+void ShowScreenHelpTip(int n);
+QString GetFilterKindName(int kind);
+qint32 GetCategoryOrParent();
+void FitPopupListHeight(platform::ListControl& list);
+void FillYieldsGroupList();

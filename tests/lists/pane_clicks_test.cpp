@@ -1,0 +1,258 @@
+// Presses on a dashboard pane start the pane wizard with its answers taken
+// from the pane and its dialog placed at the press point.
+#include "program_fixture.h"
+
+#include "lists/list_seams.h"
+#include "lists/lists_state.h"
+#include "lists/pane_clicks.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
+#include "foundation/ui_state.h"
+#include "shell/shell_state.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+DashboardPaneRecord Pane(quint8 kind, std::array<qint32, 6> p = {}, const QString& text = QString())
+{
+    DashboardPaneRecord pane;
+    pane.Kind = kind;
+    pane.P = p;
+    pane.Text = text;
+    return pane;
+}
+
+class PaneClicksTest : public StartedProgramTest {
+protected:
+    void InstallLayers() override { InstallListServices(); }
+
+    void SetUp() override
+    {
+        StartedProgramTest::SetUp();
+        Window().MainView = 2;
+        SetClockForTest(QDateTime(QDate(2026, 5, 20), QTime(10, 0)));
+    }
+
+    void TearDown() override
+    {
+        FoundationUi().RightToLeftLayout = false;
+        ClearClockForTest();
+        StartedProgramTest::TearDown();
+    }
+
+    // The pane the dashboard answers for every page and index.
+    void Keep(const DashboardPaneRecord& pane)
+    {
+        ListServices().DashboardPane = [pane, this](int page, int index) {
+            asked_ = {page, index};
+            return pane;
+        };
+    }
+
+    QPair<int, int> asked_;
+};
+
+TEST_F(PaneClicksTest, EachPaneKindFillsItsAnswers)
+{
+    const double today = DateSerial(2026, 5, 20);
+    struct Case {
+        const char* name;
+        PaneControl control;
+        DashboardPaneRecord pane;
+        std::function<void(PaneWizardAnswers&)> expect;
+    };
+    const QList<Case> cases{
+        {"all actions grid", PaneControl::Grid, Pane(100, {0, 3, 0, 0, 17, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 2;
+             a.GridKind = 1;
+             a.GridParameter = 17;
+         }},
+        {"last week's actions", PaneControl::Grid, Pane(100, {0, 3, 7, 0, 4, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 2;
+             a.GridKind = 2;
+             a.GridParameter = 4;
+         }},
+        {"accounts grid by its title bar", PaneControl::Title, Pane(100, {0, 6, 0, 0, 2, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 2;
+             a.GridKind = 3;
+             a.GridParameter = 2;
+         }},
+        {"fund yields grid", PaneControl::Title, Pane(206, {0, 55, 0, 0, 0, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 2;
+             a.GridKind = 4;
+             a.FinanceKind = 6;
+             a.Fund = 55;
+         }},
+        {"web page", PaneControl::Title, Pane(120, {}, QStringLiteral("https://example.org/a")),
+         [](PaneWizardAnswers& a) {
+             a.Group = 3;
+             a.Url = QStringLiteral("https://example.org/a");
+         }},
+        {"category tree this year", PaneControl::Title, Pane(4, {0, 0, 1, 0, 0, 9}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 4;
+             a.PeriodCode = 1;
+             a.PeriodFromMonth = 12 * 2026;
+             a.PeriodToMonth = 12 * 2026 + 11;
+             a.TreeParameter = 9;
+         }},
+        {"period pie last month", PaneControl::Graph, Pane(32, {0, 27, 4, 0, 0, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 1;
+             a.GraphKind = 1;
+             a.Category = 27;
+             a.PeriodCode = 4;
+             a.PeriodFromMonth = 12 * 2026 + 3;
+             a.PeriodToMonth = 12 * 2026 + 3;
+         }},
+        {"monthly bars with an option out of range", PaneControl::Graph, Pane(34, {0, 5, 2, 300, 0, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 1;
+             a.GraphKind = 2;
+             a.Category = 5;
+             a.BarsKind = 2;
+         }},
+        {"balance chart of the last 90 days", PaneControl::Title, Pane(31, {0, 8, 2, 0, 0, 0}),
+         [today](PaneWizardAnswers& a) {
+             a.Group = 1;
+             a.GraphKind = 3;
+             a.Account = 8;
+             a.PeriodCode = 2;
+             a.ChartStartDate = today - 90;
+         }},
+        {"rates graph", PaneControl::Graph, Pane(101, {0, 3, 4, 2, 1, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 1;
+             a.GraphKind = 4;
+             a.FinanceKind = 1;
+             a.SeriesOption = 1;
+             a.Currency1 = 3;
+             a.Currency2 = 4;
+             a.RateSource = 2;
+         }},
+        {"stock graph", PaneControl::Graph, Pane(104, {0, 1007, 0, 0, 3, 0}),
+         [](PaneWizardAnswers& a) {
+             a.Group = 1;
+             a.GraphKind = 4;
+             a.FinanceKind = 4;
+             a.SeriesOption = 3;
+             a.Item = 1007;
+         }},
+        {"empty pane", PaneControl::Graph, Pane(0), [](PaneWizardAnswers& a) { a.Group = 99; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Keep(c.pane);
+        RecordedPaneWizardStarts().clear();
+        PanePress(c.control, 2, 5, 6);
+        ASSERT_EQ(RecordedPaneWizardStarts().size(), 1u);
+        const RecordedPaneWizardStart& start = RecordedPaneWizardStarts().front();
+        PaneWizardAnswers want;
+        c.expect(want);
+        const PaneWizardAnswers& got = start.answers;
+        EXPECT_EQ(got.Group, want.Group);
+        EXPECT_EQ(got.GraphKind, want.GraphKind);
+        EXPECT_EQ(got.GridKind, want.GridKind);
+        EXPECT_EQ(got.FinanceKind, want.FinanceKind);
+        EXPECT_EQ(got.Category, want.Category);
+        EXPECT_EQ(got.PeriodCode, want.PeriodCode);
+        EXPECT_EQ(got.PeriodFromMonth, want.PeriodFromMonth);
+        EXPECT_EQ(got.PeriodToMonth, want.PeriodToMonth);
+        EXPECT_EQ(got.BarsOption, want.BarsOption);
+        EXPECT_EQ(got.BarsKind, want.BarsKind);
+        EXPECT_EQ(got.Account, want.Account);
+        EXPECT_EQ(got.ChartStartDate, want.ChartStartDate);
+        EXPECT_EQ(got.SeriesOption, want.SeriesOption);
+        EXPECT_EQ(got.Currency1, want.Currency1);
+        EXPECT_EQ(got.Currency2, want.Currency2);
+        EXPECT_EQ(got.RateSource, want.RateSource);
+        EXPECT_EQ(got.Item, want.Item);
+        EXPECT_EQ(got.Fund, want.Fund);
+        EXPECT_EQ(got.GridParameter, want.GridParameter);
+        EXPECT_EQ(got.TreeParameter, want.TreeParameter);
+        EXPECT_EQ(got.Url, want.Url);
+        // A new pane starts at the wizard's second page, an existing one at its first.
+        EXPECT_EQ(start.firstPage, c.pane.Kind == 0 ? 2 : 1);
+        EXPECT_EQ(ListsState().EditedPane, 3);
+        EXPECT_EQ(asked_, qMakePair(2, 3));
+    }
+}
+
+TEST_F(PaneClicksTest, PeriodCodesGiveTheirMonths)
+{
+    Settings().AnalysisPeriodStart = DateSerial(2026, 2, 1);
+    Settings().AnalysisPeriodEnd = DateSerial(2026, 7, 31);
+    const DashboardPaneRecord pane = Pane(4, {0, 0, 5, 300, 311, 0});
+    struct Case {
+        qint32 code;
+        qint32 from;
+        qint32 to;
+    };
+    const QList<Case> cases{
+        {1, 12 * 2026, 12 * 2026 + 11}, {2, 12 * 2025, 12 * 2025 + 11}, {3, 12 * 2026 + 4, 12 * 2026 + 4},
+        {4, 12 * 2026 + 3, 12 * 2026 + 3}, {5, 300, 311},
+        // The analysis period counts from January 2000.
+        {0, 12 * 26 + 1, 12 * 26 + 6},
+        {9, 12 * 26 + 1, 12 * 26 + 6},
+    };
+    for (const Case& c : cases) {
+        qint32 from = -1;
+        qint32 to = -1;
+        SetPanePeriodMonths(c.code, pane, from, to);
+        EXPECT_EQ(from, c.from) << c.code;
+        EXPECT_EQ(to, c.to) << c.code;
+    }
+}
+
+TEST_F(PaneClicksTest, OutsideTheDashboardPagesNoAnswersAreFilled)
+{
+    Window().MainView = 0;
+    PaneWizardAnswers answers;
+    PrepareGridPaneAnswers(Pane(100, {0, 3, 0, 0, 1, 0}), answers);
+    PrepareGraphPaneAnswers(Pane(32, {0, 2, 1, 0, 0, 0}), answers);
+    EXPECT_EQ(answers.Group, 0);
+    EXPECT_EQ(answers.GridKind, 0);
+    EXPECT_EQ(answers.GraphKind, 0);
+}
+
+TEST_F(PaneClicksTest, TheDialogOpensAtThePressedPointInTheWindow)
+{
+    Keep(Pane(32, {0, 2, 1, 0, 0, 0}));
+    PaneControls& pane = Window().Panes[1];
+    pane.GCanvas->setGeometry(40, 60, 120, 90);
+    pane.WinTitleCanvas->setGeometry(40, 45, 120, 15);
+    pane.DataFlexGrid->setGeometry(170, 60, 150, 90);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        FoundationUi().RightToLeftLayout = rtl;
+        pane.GCanvas->show();
+        pane.WinTitleCanvas->show();
+        pane.DataFlexGrid->show();
+        RecordedPaneWizardStarts().clear();
+        // Real presses on the controls, as the user makes them.
+        QTest::mousePress(pane.GCanvas, Qt::LeftButton, {}, QPoint(10, 20));
+        QTest::mousePress(pane.WinTitleCanvas, Qt::LeftButton, {}, QPoint(7, 3));
+        QTest::mousePress(pane.DataFlexGrid->viewport(), Qt::LeftButton, {}, QPoint(12, 14));
+        ASSERT_EQ(RecordedPaneWizardStarts().size(), 3u);
+        EXPECT_EQ(RecordedPaneWizardStarts()[0].place, QPoint(50, 80));
+        EXPECT_EQ(RecordedPaneWizardStarts()[1].place, QPoint(47, 48));
+        const QPoint inGrid = pane.DataFlexGrid->viewport()->mapTo(pane.DataFlexGrid, QPoint(12, 14));
+        EXPECT_EQ(RecordedPaneWizardStarts()[2].place, QPoint(170, 60) + inGrid);
+        EXPECT_EQ(RecordedPaneWizardStarts()[2].answers.Group, 2);
+        EXPECT_EQ(RecordedPaneWizardStarts()[0].answers.Group, 1);
+        QTest::mouseRelease(pane.GCanvas, Qt::LeftButton, {}, QPoint(10, 20));
+        QTest::mouseRelease(pane.WinTitleCanvas, Qt::LeftButton, {}, QPoint(7, 3));
+    }
+}
+
+}  // namespace
