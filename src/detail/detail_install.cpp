@@ -50,6 +50,9 @@ void ResetAndInstall()
     ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
     DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
+    DetailServices().PlaceDetailCanvas = [](int width, int height, bool keyboard) {
+        PlaceDetailCanvas(width, height, keyboard);
+    };
 }
 
 }  // namespace

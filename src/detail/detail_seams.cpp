@@ -62,4 +62,14 @@ void ResetDetailSeams()
         default: return false;
         }
     };
+    s.DetailFieldList = [](qint32) { return QString(); };
+    s.ReloadSelectedRecord = [] { return false; };
+    s.SelectedBalanceRow = [] { return std::pair<double, double>{0, 0}; };
+    s.HideSoftKeyboard = [] {};
+    s.RestartPopupTimer = [] {
+        if (FrmMain* w = MainWindow()) {
+            w->AFTimer2.SetEnabled(false);
+            w->AFTimer2.SetEnabled(true);
+        }
+    };
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 // One row of the Options screen: its value as text, the setting it edits,
 // the setting's value and the text group of its choices (below 1 none).
@@ -53,6 +54,18 @@ struct DetailSeams {
     // A press on the detail canvas at (x, y) with the field index the press
     // opens (the field editors' press dispatch).
     std::function<void(int index, int x, int y)> PressDetailField;
+    // The "|"-separated IDs of the personal fields a screen type's detail
+    // window shows (the list screens' field lists).
+    std::function<QString(qint32 screenType)> DetailFieldList;
+    // The selected list row read again into the screen's record buffer
+    // (false when it is gone), and a computed balance row's date and amount.
+    std::function<bool()> ReloadSelectedRecord;
+    std::function<std::pair<double, double>()> SelectedBalanceRow;
+    // The keypad or drawn keyboard of text entry put away.
+    std::function<void()> HideSoftKeyboard;
+    // The 10-second timer that hides a popup list opened from the bottom
+    // bar, started again.
+    std::function<void()> RestartPopupTimer;
 };
 
 DetailSeams& DetailServices();

@@ -100,6 +100,11 @@ struct DetailEditorState {
     int RangeErrors = 0;
     int OverflowErrors = 0;
     QString LastTableError;
+
+    // The personal fields of the open record, by their position in the
+    // screen's field list, and how many page 4 placed at its last build.
+    std::array<QString, 15> PersonalFieldValues{};
+    int PersonalFieldCount = 0;
 };
 
 DetailEditorState& DetailState();

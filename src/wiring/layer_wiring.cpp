@@ -2,7 +2,9 @@
 
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
+#include "detail/detail_new_command.h"
 #include "detail/detail_seams.h"
+#include "lists/list_lookups.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 
@@ -17,4 +19,6 @@ void WireDetailAndLists()
 {
     ListSeams& lists = ListServices();
     lists.OpenEditWindow = [] { OpenEditWindow(); };
+    DetailServices().DetailFieldList = GetDetailFieldList;
+    lists.NewRecordFromToolbar = [] { NewRecordFromToolbar(); };
 }
