@@ -114,7 +114,7 @@ void CancelDetailedWindow()
 
 namespace {
 
-// Accounts keep their personal fields apart from the window's values.
+// The screens whose window loads and empties its record's personal fields.
 bool HasPersonalFields(qint32 screen)
 {
     return screen == 2 || screen == 3 || screen == 4 || screen == 8;
