@@ -6,6 +6,7 @@
 // report by categories painted from the top. A frame is 16 ms: each move
 // should stay under half of that.
 #include "household_folder.h"
+#include "offscreen_window.h"
 
 #include "lists/draw_loop.h"
 #include "lists/list_seams.h"
@@ -23,7 +24,6 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -186,22 +186,7 @@ namespace {
 
 bool EnsurePaintWindow()
 {
-    // Kept to the end of the process: the window outlives every benchmark
-    // and is never torn down after the statics it uses.
-    static QApplication* app = nullptr;
-    static FrmMain* window = nullptr;
-    if (app == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "coinharbor_bench";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-    }
-    if (window == nullptr) {
-        window = new FrmMain();
-    }
-    SetMainWindow(window);
-    return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;
+    return bench::EnsureOffscreenWindow();
 }
 
 void RunPaint(benchmark::State& state, Move move)

@@ -5,6 +5,8 @@
 #include "detail/detail_layout.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_personal_fields.h"
+#include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
 #include "datastore/table_modules.h"
@@ -14,6 +16,7 @@
 #include "foundation/ui_state.h"
 #include "language/language_tables.h"
 #include "lookups/screen_records.h"
+#include "shell/shell_state.h"
 
 #include <cmath>
 
@@ -191,7 +194,7 @@ void SetPersonSharePercent(int amountCell, int percentCell)
 
 void BuildDetailCells(int page, qint32 owner)
 {
-    if (page < ChildTableKind::CategoryLines || page > ChildTableKind::BudgetLines) {
+    if (page < ChildTableKind::CategoryLines || page > ChildTableKind::PersonalFields) {
         return;
     }
     for (int pass = 0; pass < 2; ++pass) {
@@ -225,7 +228,17 @@ void BuildDetailCells(int page, qint32 owner)
         double below = 0;
         int lines = 0;
         db::Handle h = 0;
-        if (OpenChildTable(page, h)) {
+        if (page == ChildTableKind::PersonalFields) {
+            if (OpenChildTable(page, h)) {
+                db::CloseDatabase(h);
+                ShowPersonalFieldValues();
+                DetailState().PersonalFieldCount = 0;
+                const QString list = DetailServices().DetailFieldList(Shell().CurrentScreenType);
+                for (const QString& entry : list.split(QLatin1Char('|'))) {
+                    AddPersonalFieldCells(index, row, entry);
+                }
+            }
+        } else if (OpenChildTable(page, h)) {
             if (!db::FindFirst(h, 0, owner)) {
                 // Every record shown with a child page has a line to type into.
                 db::AddNew(h);

@@ -1,5 +1,5 @@
 // The cells of the child pages (1 category lines, 2 person lines, 3 budget
-// lines), rebuilt from their tables into entries 244 to 282 on every paint,
+// lines, 4 personal fields), rebuilt from their tables into entries 244 to 282 on every paint,
 // scroll and change; only the lines in the page's visible rows get cells.
 #pragma once
 

@@ -63,6 +63,9 @@ void ResetAndInstall()
     DetailServices().AFButtonDetailedOK_Click = [] { AFButtonDetailedOK_Click(); };
     ShellServices().SaveDetailedRecord = [] { AFButtonDetailedOK_Click(); };
     DetailServices().AdvancePageAnchorAfterAdd = [] { AdvancePageAnchorAfterAdd(); };
+    DetailServices().PlaceDetailCanvas = [](int width, int height, bool keyboard) {
+        PlaceDetailCanvas(width, height, keyboard);
+    };
 }
 
 }  // namespace

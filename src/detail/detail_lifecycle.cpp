@@ -6,6 +6,8 @@
 #include "detail/detail_layout.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_payment_count.h"
+#include "detail/detail_personal_fields.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 #include "detail/detail_visibility.h"
@@ -55,6 +57,7 @@ void HideDetailWindow()
     if (ListPage().SelectedCount == 1) {
         ShellServices().SetToolbarButtonState(4, 0);
     }
+    DetailServices().HideSoftKeyboard();
     if (w) {
         w->DetailedCanvas->hide();
     }
@@ -111,6 +114,12 @@ void CancelDetailedWindow()
 
 namespace {
 
+// The screens whose window loads and empties its record's personal fields.
+bool HasPersonalFields(qint32 screen)
+{
+    return screen == 2 || screen == 3 || screen == 4 || screen == 8;
+}
+
 void LayOutWindow()
 {
     DetailEditorState& d = DetailState();
@@ -123,7 +132,9 @@ void LayOutWindow()
 // Built-in categories (IDs 1 to 999) have no editable description.
 void AdjustDetailAfterFill()
 {
-    if (Shell().CurrentScreenType == 4) {
+    if (Shell().CurrentScreenType == 3) {
+        ApplyNumberOfPayments(false);
+    } else if (Shell().CurrentScreenType == 4) {
         const qint32 id = DataStore().CategoryBuffer.CategoryID;
         if (id < 1 || id > 999) {
             ShowField(202, false);
@@ -161,8 +172,12 @@ void OpenDetailWindow()
         DrawActionSign();
     }
     PlaceDetailButtons();
+    DrawCloseBox(DetailCanvas(), DetailCanvas().MyWidth());
     DrawDetailButtons();
     d.DetailFocus[0] = 0;
+    if (HasPersonalFields(s.CurrentScreenType)) {
+        LoadPersonalFieldValues();
+    }
 }
 
 qint32 FirstChargingCardAccount()
@@ -269,6 +284,12 @@ void OpenNewRecordWindow()
         DrawActionSign();
     }
     PlaceDetailButtons();
+    DrawCloseBox(DetailCanvas(), DetailCanvas().MyWidth());
+    if (FrmMain* w = MainWindow()) {
+        // A new record's window ends at the bottom of the list area.
+        w->DetailedCanvas->move(w->DetailedCanvas->x(),
+                                LayoutMetrics().ListBottom + w->MainCanvas->y() - w->DetailedCanvas->height());
+    }
     DrawDetailButtons();
 
     const qint32 screen = s.CurrentScreenType;
@@ -295,6 +316,9 @@ void OpenNewRecordWindow()
         }
     }
     ShellServices().SetTextChangeArmed(true);
+    if (HasPersonalFields(screen)) {
+        ClearPersonalFieldValues();
+    }
 }
 
 bool IsRecurringPaymentAction()
@@ -326,4 +350,63 @@ void OpenEditWindow()
         return;
     }
     OpenDetailWindow();
+}
+
+void PlaceDetailCanvas(int width, int height, bool keyboard)
+{
+    FrmMain* w = MainWindow();
+    if (!w) {
+        return;
+    }
+    const ShellState& s = Shell();
+    const int screenHeight = s.ScreenSize.height();
+    // No keyboard of its own stands under the window on this platform.
+    const int keyboardHeight = 0;
+    const auto half = [](double v) { return int(RoundHalfEven(v / 2)); };
+    int top = half(screenHeight - height);
+    if (Settings().ShowButtonBar) {
+        if (screenHeight - s.HeaderHeight >= height) {
+            top = s.HeaderHeight;
+        }
+    } else if (keyboard) {
+        top = half(screenHeight - keyboardHeight - height);
+    }
+    w->DetailedCanvas->setGeometry(half(s.ScreenSize.width() - width), top, width, height);
+}
+
+bool LoadSelectedRecordForEdit()
+{
+    ShellState& s = Shell();
+    const ListPageState& p = ListPage();
+    bool ok = false;
+    if (s.CurrentScreenType == 9 && p.SelectedRecordID < 0) {
+        // A computed balance row has no record: it is its date and amount.
+        BalanceRecord& b = Lookups().ScreenRecordBuffer.Balance;
+        const auto [date, amount] = DetailServices().SelectedBalanceRow();
+        b.Date = date;
+        b.Balance = amount;
+        b.BalanceInfo = 0;
+        ok = true;
+    } else if (s.CurrentScreenType == ShellScreen::Options) {
+        ok = true;
+    } else {
+        ok = DetailServices().ReloadSelectedRecord();
+    }
+    DetailEditorState& d = DetailState();
+    d.DetailRecordID = p.SelectedRecordID;
+    d.DetailCursor = p.SelectedCursor;
+    if (s.CurrentScreenType == 3) {
+        s.CurrentScreenSubType = 0;
+    }
+    return ok;
+}
+
+void EditSelectedRecord()
+{
+    ShellServices().SetTextChangeArmed(false);
+    HidePopupList();
+    if (LoadSelectedRecordForEdit()) {
+        OpenEditWindow();
+    }
+    ShellServices().SetTextChangeArmed(true);
 }

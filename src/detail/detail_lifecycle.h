@@ -26,3 +26,14 @@ void ClickDetailField(int index, int page);
 void OpenEditWindow();
 // Whether the action of the payment in the payment buffer repeats.
 bool IsRecurringPaymentAction();
+
+// The Edit command of the row menu: the selected record read again and
+// opened; nothing when it is gone.
+void EditSelectedRecord();
+// The selected record into the screen's buffer and the window's record ID
+// and cursor; false when it could not be read.
+bool LoadSelectedRecordForEdit();
+
+// DetailedCanvas sized and centred on the drawing area (under the top
+// button bar when it is shown and the window fits below it).
+void PlaceDetailCanvas(int width, int height, bool keyboard);

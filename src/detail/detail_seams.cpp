@@ -167,4 +167,7 @@ void ResetDetailSeams()
     s.RefreshActionsGridPanes = Rec<bool>("RefreshActionsGridPanes");
     s.RefreshTreePanes = Rec<>("RefreshTreePanes");
     s.CheckDatePattern = [](const QString&) { return 0; };
+    s.DetailFieldList = [](qint32) { return QString(); };
+    s.ReloadSelectedRecord = [] { return false; };
+    s.SelectedBalanceRow = [] { return std::pair<double, double>{0, 0}; };
 }

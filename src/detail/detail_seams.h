@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 // One row of the Options screen: its value as text, the setting it edits,
 // the setting's value and the text group of its choices (below 1 none).
@@ -156,6 +157,13 @@ struct DetailSeams {
     std::function<void(bool forced)> RefreshActionsGridPanes;
     std::function<void()> RefreshTreePanes;
     std::function<int(const QString& pattern)> CheckDatePattern;
+    // The "|"-separated IDs of the personal fields a screen type's detail
+    // window shows (the list screens' field lists).
+    std::function<QString(qint32 screenType)> DetailFieldList;
+    // The selected list row read again into the screen's record buffer
+    // (false when it is gone), and a computed balance row's date and amount.
+    std::function<bool()> ReloadSelectedRecord;
+    std::function<std::pair<double, double>()> SelectedBalanceRow;
 };
 
 DetailSeams& DetailServices();

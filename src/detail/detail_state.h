@@ -110,8 +110,6 @@ struct DetailEditorState {
     int DetailDragAnchorY = 0;
     int DetailLastPressX = 0;
     int DetailLastPressY = 0;
-    // The typed values of the record's personal fields, 1 to 15 (0 unused).
-    std::array<QString, 16> PersonalFieldValues{};
     // One OK's findings, from its first stage to its end: whether the
     // action's timing changed, whether an edited category got another
     // parent or name, and whose children the category sort renumbers.
@@ -119,6 +117,10 @@ struct DetailEditorState {
     bool CategoryParentChanged = false;
     bool CategoryNameChanged = false;
     qint32 SortParentCategory = 0;
+    // The personal fields of the open record, by their position in the
+    // screen's field list, and how many page 4 placed at its last build.
+    std::array<QString, 15> PersonalFieldValues{};
+    int PersonalFieldCount = 0;
 };
 
 DetailEditorState& DetailState();

@@ -1,5 +1,7 @@
 #include "detail/detail_typing.h"
 
+#include "detail/detail_payment_count.h"
+
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_fields.h"
@@ -471,37 +473,6 @@ bool IsLoginTextIssuer()
     return false;
 }
 
-void ApplyNumberOfPayments(bool repaint)
-{
-    const bool repaint69 = repaint && Fld(20).Code == 5;
-    const double row = DetailState().ActionGroupRow + 2.5;
-    if (SafeClng(Fld(7).Text) < 2) {
-        HideField(9, repaint);
-        HideField(69, repaint69);
-        // A single payment has just a date.
-        AddDetailField(8, 100, 67, row, 0, 1, GetScreenText(141), 0);
-    } else {
-        ShowField(9, repaint);
-        AddDetailField(8, 100, 67, row, 0, 1, GetScreenText(17), 0);
-        Fld(69).Text = LastPaymentDateText();
-        ShowField(69, repaint69);
-    }
-    if (!(Fld(20).Code == 5 && Fld(61).Code == 1)) {
-        SetFieldRangeVisible(66, 69, false);
-    }
-}
-
-QString LastPaymentDateText()
-{
-    const double d = SafeCDate(Fld(67).Text);
-    const qint64 k = std::max<qint64>(0, qint64(SafeClng(Fld(7).Text)) - 1);
-    qint64 month = MonthOf(d) + k;
-    if (month >= 32767) {
-        month = 32767;
-    }
-    return FormatDate(DateSerial(YearOf(d), month, DayOf(d)));
-}
-
 double FirstPaymentAmount(double amount, int n)
 {
     if (n == 0) {
@@ -645,7 +616,7 @@ void AFTextboxDetailed_Change()
     if (before.Kind == 100 && index > 243 && before.ValueType == 7) {
         const int n = int(RoundHalfEven((index - 243) / 2.0));
         if (n >= 1 && n <= 15) {
-            s.PersonalFieldValues[std::size_t(n)] = Fld(index).Text;
+            s.PersonalFieldValues[std::size_t(n - 1)] = Fld(index).Text;
         }
     }
     if (IsScreen(3)) {

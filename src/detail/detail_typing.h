@@ -32,8 +32,6 @@ bool UseHebrewInput(int index);
 bool IsTextField(int index);
 bool IsLoginTextIssuer();
 
-void ApplyNumberOfPayments(bool repaint);
-QString LastPaymentDateText();
 // The first payment's amount of n payments of amount: the per-payment
 // amount in whole cents toward zero, the first taking the remainder.
 double FirstPaymentAmount(double amount, int n);

@@ -6,8 +6,10 @@
 #include "detail/detail_paint.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
+#include "detail/detail_window.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/table_modules.h"
 #include "foundation/clock.h"
@@ -19,6 +21,7 @@
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
+#include "shell/frm_main.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_state.h"
 
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int kBank = 2;
 constexpr int kCard = 1;
+constexpr qint32 kBackgroundOption = 65;
 
 bool IsChange(int changed, std::initializer_list<int> fields)
 {
@@ -414,6 +418,25 @@ void CategoryRules(int changed, bool repaint)
     }
 }
 
+// The background picture's row previews the picture named in its value
+// field; Cancel reads the stored setting back.
+void OptionRules(int changed)
+{
+    FrmMain* w = MainWindow();
+    if (changed == kAllFieldsChanged || !w || w->EditedOptionID != kBackgroundOption) {
+        return;
+    }
+    Settings().DetailBackgroundImage = Fld(174).Text;
+    LoadDetailWindowBackground();
+    OVCanvas& c = DetailCanvas();
+    const int width = c.MyWidth();
+    const int height = c.MyHeight();
+    TileImage(c, width, height, DetailState().IMGDetailWin, 1, FoundationUi().EditRowHeight + 1, width - 2,
+              height - 2);
+    PaintDetailFields(0, Page(0).FirstField, Page(0).LastField);
+    DrawDetailButtons();
+}
+
 }  // namespace
 
 bool UsesLoginCodeField(int site)
@@ -440,6 +463,7 @@ void DWin_SetFieldsVisibility(int changed, bool repaint)
     case 1: AccountRules(changed, repaint); break;
     case 3: ActionRules(changed, repaint); break;
     case 4: CategoryRules(changed, repaint); break;
+    case ShellScreen::Options: OptionRules(changed); break;
     default: break;
     }
 }

@@ -3,11 +3,13 @@
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
+#include "detail/detail_new_command.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 #include "export/export_state.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
+#include "lists/list_lookups.h"
 #include "lists/list_seams.h"
 #include "lists/paging.h"
 #include "lists/lists_state.h"
@@ -30,11 +32,13 @@ void WireDetailAndLists()
         OpenEditWindow();
     };
     lists.SetActionEntryKind = [](int kind) { DetailState().ActionEntryKind = quint8(kind); };
+    lists.NewRecordFromToolbar = [] { NewRecordFromToolbar(); };
     // The recurrence names of the export's action columns.
     ExportServices().GetCodeScreenText = [](qint32 code) { return GetCodeScreenText(code); };
 
     DetailSeams& detail = DetailServices();
     detail.SelectedAmountKnown = [] { return ListsState().SelectedAmountKnown; };
+    detail.DetailFieldList = GetDetailFieldList;
     detail.OpenScreenTables = [](quint8 cursor, int mode, bool& ok) { OpenScreenTables(cursor, mode, ok); };
     detail.CloseScreenTables = [] { CloseScreenTables(); };
     detail.PageStartID = [](quint8 cursor) { return ListsState().PageStartID[cursor & 1]; };

@@ -5,9 +5,13 @@
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_lifecycle.h"
+#include "detail/detail_paint.h"
+#include "detail/detail_payment_count.h"
 #include "detail/detail_state.h"
 
 #include "datastore/datastore_state.h"
+#include "language/language_tables.h"
+#include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
@@ -16,7 +20,11 @@
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "detail/detail_seams.h"
+#include "foundation/color_values.h"
+#include "foundation/dates.h"
+#include "foundation/rounding.h"
 #include "foundation/ui_state.h"
+#include "foundation/widgets/canvas.h"
 
 #include <cmath>
 
@@ -298,6 +306,170 @@ TEST_F(OpeningTest, AnEditOpensOnTheFirstPageWithTheRecordsFields)
     EXPECT_FALSE(ListPage().BottomBarActive);
     SaveCanvasPicture(QStringLiteral("edit_account.png"));
 }
+
+TEST_F(OpeningTest, TheWindowIsCentredOrPutUnderTheButtonBar)
+{
+    Shell().ScreenSize = QSize(364, 343);
+    const struct {
+        bool buttonBar;
+        int width;
+        int height;
+        bool keyboard;
+        QRect expected;
+    } cases[] = {
+        {false, 350, 200, true, QRect(7, 72, 350, 200)},  // 143 / 2, a half to the even neighbour
+        {false, 351, 201, false, QRect(6, 71, 351, 201)},
+        {true, 350, 305, true, QRect(7, 38, 350, 305)},    // fits under the 38-pixel header
+        {true, 350, 306, false, QRect(7, 18, 350, 306)},   // does not: centred
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        Settings().ShowButtonBar = c.buttonBar;
+        DetailServices().PlaceDetailCanvas(c.width, c.height, c.keyboard);
+        EXPECT_EQ(Window().DetailedCanvas->geometry(), c.expected);
+    }
+}
+
+TEST_F(OpeningTest, ANewRecordsWindowEndsAtTheBottomOfTheListArea)
+{
+    Settings().ShowButtonBar = false;
+    LayoutMetrics().ListBottom = 280;
+    Window().MainCanvas->move(0, 24);
+    SetScreen(8);
+    DetailState().RememberedScreenType = -1;
+    OpenDetailWindow();
+    const int height = Window().DetailedCanvas->height();
+    EXPECT_EQ(Window().DetailedCanvas->y(), int(RoundHalfEven((Shell().ScreenSize.height() - height) / 2.0)))
+        << "an edit keeps the place the sizing gave it";
+    CancelDetailedWindow();
+
+    OpenNewRecordWindow();
+    const QRect placed = Window().DetailedCanvas->geometry();
+    EXPECT_EQ(placed.y() + placed.height(), 280 + 24);
+    CancelDetailedWindow();
+}
+
+TEST_F(OpeningTest, TheTitleStripGetsItsCloseBox)
+{
+    for (const bool newRecord : {false, true}) {
+        SCOPED_TRACE(newRecord);
+        SetScreen(2);
+        DetailCanvas().Cls();
+        newRecord ? OpenNewRecordWindow() : OpenDetailWindow();
+        const int w = DetailCanvas().MyWidth();
+        ASSERT_EQ(FoundationUi().EditRowHeight, 27);
+        // The square's top is (27 - 15) / 2 = 6; its diagonals cross at its middle.
+        EXPECT_EQ(DetailCanvas().Pixel(w - 12, 7), RGB(255, 255, 255));
+        EXPECT_EQ(DetailCanvas().Pixel(w - 12, 13), RGB(0, 0, 0));
+        EXPECT_EQ(DetailCanvas().Pixel(w - 18, 7), RGB(0, 0, 0));
+        CancelDetailedWindow();
+    }
+}
+
+TEST_F(OpeningTest, TheSelectedRecordIsReadForEditing)
+{
+    const struct {
+        const char* name;
+        qint32 screen;
+        qint32 selectedId;
+        bool reloads;      // the seam is asked
+        bool reloadOk;
+        bool result;
+    } cases[] = {
+        {"computed balance row", 9, -4, false, false, true},
+        {"payment row", 9, 12, true, true, true},
+        {"gone record", 1, 12, true, false, false},
+        {"option row", ShellScreen::Options, 7, false, false, true},
+        {"action", 3, 15, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetScreen(c.screen, 4);
+        ListPage().SelectedRecordID = c.selectedId;
+        ListPage().SelectedCursor = 1;
+        int reloads = 0;
+        DetailServices().ReloadSelectedRecord = [&] {
+            ++reloads;
+            return c.reloadOk;
+        };
+        DetailServices().SelectedBalanceRow = [] { return std::pair<double, double>{46000, -250.5}; };
+        Lookups().ScreenRecordBuffer.Balance = BalanceRecord{1, 2, 3};
+        EXPECT_EQ(LoadSelectedRecordForEdit(), c.result);
+        EXPECT_EQ(reloads, c.reloads ? 1 : 0);
+        EXPECT_EQ(DetailState().DetailRecordID, c.selectedId);
+        EXPECT_EQ(DetailState().DetailCursor, 1);
+        EXPECT_EQ(Shell().CurrentScreenSubType, c.screen == 3 ? 0 : 4);
+        const BalanceRecord& b = Lookups().ScreenRecordBuffer.Balance;
+        if (c.selectedId < 0) {
+            EXPECT_EQ(double(b.Date), 46000);
+            EXPECT_EQ(b.Balance, -250.5);
+            EXPECT_EQ(b.BalanceInfo, 0);
+        } else {
+            EXPECT_EQ(b.BalanceInfo, 3) << "a record row leaves the balance buffer alone";
+        }
+    }
+}
+
+TEST_F(OpeningTest, EditOfAGoneRecordOpensNothing)
+{
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable);
+        SetScreen(2);
+        ListPage().SelectedRecordID = 3;
+        DetailServices().ReloadSelectedRecord = [readable] { return readable; };
+        Window().DetailedCanvas->hide();
+        armed_.clear();
+        EditSelectedRecord();
+        EXPECT_EQ(Window().DetailedCanvas->isVisible(), readable);
+        EXPECT_EQ(armed_, (std::vector<bool>{false, true}));
+        if (readable) {
+            EXPECT_EQ(DetailState().DetailMode, 1);
+            CancelDetailedWindow();
+        }
+    }
+}
+
+TEST_F(OpeningTest, TheNumberOfPaymentsDecidesTheLastPaymentsDate)
+{
+    SetScreen(3);
+    DetailState().ActionEntryKind = 1;
+    OpenNewRecordWindow();
+    const QString first = FormatDate(DateSerial(2026, 1, 31));
+    const struct {
+        const char* payments;
+        qint32 group;
+        qint32 recurrence;
+        bool countShown;   // field 9
+        bool lastShown;    // field 69
+        qint32 label;      // screen text of label 66
+        double last;
+    } cases[] = {
+        {"1", 5, 1, false, false, 141, 0},
+        {"0", 5, 1, false, false, 141, 0},
+        {"3", 5, 1, true, true, 17, DateSerial(2026, 3, 31)},
+        {"2", 5, 1, true, true, 17, DateSerial(2026, 3, 3)},  // 31 February rolls into March
+        {"13", 5, 1, true, true, 17, DateSerial(2027, 1, 31)},
+        {"3", 5, 2, true, false, 17, DateSerial(2026, 3, 31)},  // another recurrence hides the dates
+        {"3", 1, 1, true, false, 17, DateSerial(2026, 3, 31)},  // so does another group
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.payments << " group " << c.group << " recurrence " << c.recurrence);
+        Fld(7).Text = QString::fromLatin1(c.payments);
+        Fld(20).Code = c.group;
+        Fld(61).Code = c.recurrence;
+        Fld(67).Text = first;
+        Fld(69).Text = QStringLiteral("unchanged");
+        ApplyNumberOfPayments(false);
+        EXPECT_EQ(Fld(9).Visible != 0, c.countShown);
+        EXPECT_EQ(Fld(69).Visible != 0, c.lastShown);
+        EXPECT_EQ(Fld(67).Visible != 0, c.group == 5 && c.recurrence == 1);
+        EXPECT_EQ(Fld(66).Text, GetScreenText(c.label));
+        EXPECT_EQ(Fld(67).Text, first) << "placed again, its date kept";
+        EXPECT_EQ(Fld(69).Text, c.last == 0 ? QStringLiteral("unchanged") : FormatDate(c.last));
+    }
+    CancelDetailedWindow();
+}
+
 
 }  // namespace
 

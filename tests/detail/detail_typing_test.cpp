@@ -7,6 +7,7 @@
 
 #include "detail/detail_child_lines.h"
 #include "detail/detail_field_editors.h"
+#include "detail/detail_payment_count.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 #include "detail/detail_typing.h"

@@ -295,6 +295,7 @@ TEST_F(ValidationTest, ARefusedOkShowsOneMessageAndWritesNothing)
     Fld(1).Text = "not a date";
     ReadLines(1);  // the first opening with a line puts the table in key order
     const auto before = FolderPicture(DataStore().DataFolder);
+    Window().DetailedCanvas->show();
     AFButtonDetailedOK_Click();
     EXPECT_TRUE(Window().AboutCanvas->isVisible());
     EXPECT_TRUE(Window().DetailedCanvas->isVisible()) << "the window stays open";

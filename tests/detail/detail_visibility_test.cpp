@@ -4,6 +4,7 @@
 
 #include "detail/detail_defaults.h"
 #include "detail/detail_fields.h"
+#include "detail/detail_lifecycle.h"
 #include "detail/detail_layout.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_paint.h"
@@ -13,11 +14,16 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
 #include "datastore/table_modules.h"
 #include "foundation/color_values.h"
+#include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/language_tables.h"
 #include "shell/frm_main.h"
+#include "shell/shell_state.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +263,51 @@ TEST_F(VisibilityTest, TheBudgetTypeOfACategory)
             EXPECT_EQ(Fld(215).Text, GetResourceText(61, 10)) << "a new category has no stored budget";
         }
     }
+}
+
+TEST_F(VisibilityTest, TheBackgroundOptionPreviewsItsPictureAndCancelRestoresTheStoredOne)
+{
+    const QDir folder(DataStore().ProgramFolder);
+    for (const auto& [name, colour] : {std::pair{"Stored.png", QColor(255, 0, 0)}, {"Chosen.png", QColor(0, 160, 0)}}) {
+        QImage tile(16, 16, QImage::Format_RGB32);
+        tile.fill(colour);
+        ASSERT_TRUE(tile.save(folder.filePath(QString::fromLatin1(name))));
+    }
+    ASSERT_TRUE(SaveDefaultStr(65, QStringLiteral("Stored.png")));
+    ReadDefaults();
+    LoadDetailWindowBackground();
+    SetScreen(ShellScreen::Options);
+    DrawDetailFrame(QStringLiteral("Options"));
+    const int inside = FoundationUi().EditRowHeight + 1;
+    const qint32 before = Pixel(1, inside);
+    const qint32 green = RGB(0, 160, 0);
+    ASSERT_NE(before, green);
+
+    const struct {
+        qint32 option;
+        int changed;
+        bool previewed;
+    } cases[] = {
+        {73, 174, false},                // the keyboard's picture is not this window's
+        {65, kAllFieldsChanged, false},  // the opening shows what is stored
+        {65, 174, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        SCOPED_TRACE(c.changed);
+        Window().EditedOptionID = c.option;
+        Window().DetailedCanvas->hide();
+        Fld(174).Text = QStringLiteral("Chosen.png");
+        DWin_SetFieldsVisibility(c.changed, true);
+        EXPECT_EQ(Pixel(1, inside) == green, c.previewed);
+        EXPECT_EQ(Settings().DetailBackgroundImage == QStringLiteral("Chosen.png"), c.previewed);
+        EXPECT_EQ(Pixel(0, inside) == green, false) << "the frame stays";
+        EXPECT_EQ(Window().DetailedCanvas->isVisible(), c.previewed) << "the buttons drawn show the window";
+    }
+
+    CancelDetailedWindow();
+    EXPECT_EQ(Settings().DetailBackgroundImage, QStringLiteral("Stored.png"));
+    EXPECT_EQ(DetailState().IMGDetailWin.pixel(0, 0), QColor(255, 0, 0).rgb());
 }
 
 }  // namespace

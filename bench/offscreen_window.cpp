@@ -1,0 +1,30 @@
+#include "offscreen_window.h"
+
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+
+namespace bench {
+
+bool EnsureOffscreenWindow()
+{
+    // Kept to the end of the process: the window outlives every benchmark
+    // and is never torn down after the statics it uses.
+    static QApplication* app = nullptr;
+    static FrmMain* window = nullptr;
+    if (app == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "coinharbor_bench";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+    }
+    if (window == nullptr) {
+        window = new FrmMain();
+    }
+    SetMainWindow(window);
+    return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;
+}
+
+}  // namespace bench
