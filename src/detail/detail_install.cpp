@@ -5,6 +5,7 @@
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_payments_bar.h"
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
 
@@ -50,6 +51,8 @@ void ResetAndInstall()
     ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
     DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
+    DetailServices().DrawActionTimeline = &DrawActionTimeline;
+    DetailServices().DrawPaymentsBar = &DrawPaymentsBar;
 }
 
 }  // namespace

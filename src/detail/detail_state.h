@@ -100,6 +100,9 @@ struct DetailEditorState {
     int RangeErrors = 0;
     int OverflowErrors = 0;
     QString LastTableError;
+
+    // The fixed payments counted by the last payments bar.
+    qint16 PaymentsFixedCount = 0;
 };
 
 DetailEditorState& DetailState();
