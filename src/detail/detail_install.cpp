@@ -1,5 +1,6 @@
 #include "detail/detail_install.h"
 
+#include "detail/category_helpers.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_lifecycle.h"
@@ -53,6 +54,7 @@ void ResetAndInstall()
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
     DetailServices().DrawActionTimeline = &DrawActionTimeline;
     DetailServices().DrawPaymentsBar = &DrawPaymentsBar;
+    InstallCategoryHelpers();
 }
 
 }  // namespace
