@@ -3,6 +3,7 @@
 #include "detail/category_helpers.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
+#include "detail/detail_keypad.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
@@ -55,6 +56,7 @@ void ResetAndInstall()
     DetailServices().DrawActionTimeline = &DrawActionTimeline;
     DetailServices().DrawPaymentsBar = &DrawPaymentsBar;
     InstallCategoryHelpers();
+    DetailServices().DrawKeypad = &DrawKeypadField;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 DetailSeams g_seams;
 }  // namespace
@@ -60,6 +62,12 @@ void ResetDetailSeams()
         case 4: recordId = DataStore().CategoryBuffer.CategoryID; return true;
         case 8: recordId = b.Person.PersonID; return true;
         default: return false;
+        }
+    };
+    // Until the field editors place it: the text box is shown where it is.
+    s.ShowFieldTextBox = [](int) {
+        if (FrmMain* w = MainWindow(); w != nullptr && w->AFTextboxDetailed != nullptr) {
+            w->AFTextboxDetailed->setVisible(true);
         }
     };
 }

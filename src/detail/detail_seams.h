@@ -53,6 +53,9 @@ struct DetailSeams {
     // A press on the detail canvas at (x, y) with the field index the press
     // opens (the field editors' press dispatch).
     std::function<void(int index, int x, int y)> PressDetailField;
+    // The text box laid over field index of the current page and shown
+    // (the field editors); the keypad opens it for its text field.
+    std::function<void(int index)> ShowFieldTextBox;
 };
 
 DetailSeams& DetailServices();
