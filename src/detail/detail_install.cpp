@@ -1,16 +1,19 @@
 #include "detail/detail_install.h"
 
 #include "detail/action_line_sums.h"
+#include "detail/category_helpers.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_field_editors.h"
-#include "detail/detail_presses.h"
-#include "detail/detail_typing.h"
+#include "detail/detail_keypad.h"
 #include "detail/detail_lifecycle.h"
-#include "detail/detail_seams.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_payments_bar.h"
+#include "detail/detail_presses.h"
 #include "detail/detail_save.h"
+#include "detail/detail_seams.h"
 #include "detail/detail_state.h"
+#include "detail/detail_typing.h"
 #include "detail/detail_window.h"
 
 #include "money/money_seams.h"
@@ -66,6 +69,22 @@ void ResetAndInstall()
     DetailServices().PlaceDetailCanvas = [](int width, int height, bool keyboard) {
         PlaceDetailCanvas(width, height, keyboard);
     };
+    DetailServices().DrawActionTimeline = &DrawActionTimeline;
+    DetailServices().DrawPaymentsBar = &DrawPaymentsBar;
+    InstallCategoryHelpers();
+    DetailServices().DrawKeypad = &DrawKeypadField;
+    DetailServices().KeypadInput = [](int valueType, int column, int row) { KeypadInput(valueType, column, row); };
+    // The keypad's text box over its field, the caret after the field's
+    // text so that keys append.
+    DetailServices().ShowFieldTextBox = [](int index) {
+        if (FrmMain* w = MainWindow()) {
+            const DetailPage& page = Page(DetailState().DetailFocus[1]);
+            const DetailField& f = Fld(index);
+            ShowFieldTextBox(index, page.ScrollOffset, page.Top, f.Right - f.Left + 2, *w->AFTextboxDetailed);
+        }
+    };
+    // The save asks about the edited category, which is the category buffer's.
+    DetailServices().CheckSumsAfterParentChange = [](qint32) { CheckSumsAfterParentChange(); };
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 DetailSeams g_seams;
 QStringList g_recorded;
@@ -170,4 +172,10 @@ void ResetDetailSeams()
     s.DetailFieldList = [](qint32) { return QString(); };
     s.ReloadSelectedRecord = [] { return false; };
     s.SelectedBalanceRow = [] { return std::pair<double, double>{0, 0}; };
+    // Until the field editors place it: the text box is shown where it is.
+    s.ShowFieldTextBox = [](int) {
+        if (FrmMain* w = MainWindow(); w != nullptr && w->AFTextboxDetailed != nullptr) {
+            w->AFTextboxDetailed->setVisible(true);
+        }
+    };
 }

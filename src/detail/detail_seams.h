@@ -164,6 +164,9 @@ struct DetailSeams {
     // (false when it is gone), and a computed balance row's date and amount.
     std::function<bool()> ReloadSelectedRecord;
     std::function<std::pair<double, double>()> SelectedBalanceRow;
+    // The text box laid over field index of the current page and shown
+    // (the field editors); the keypad opens it for its text field.
+    std::function<void(int index)> ShowFieldTextBox;
 };
 
 DetailSeams& DetailServices();

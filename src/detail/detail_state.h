@@ -121,6 +121,8 @@ struct DetailEditorState {
     // screen's field list, and how many page 4 placed at its last build.
     std::array<QString, 15> PersonalFieldValues{};
     int PersonalFieldCount = 0;
+    // The fixed payments counted by the last payments bar.
+    qint16 PaymentsFixedCount = 0;
 };
 
 DetailEditorState& DetailState();

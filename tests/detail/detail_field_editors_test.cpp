@@ -329,7 +329,11 @@ TEST_F(FieldEditorTest, TheSwitchAndTheCommandButtonsAndTheKeypad)
     DWin_FieldClick(41, 50, 60);
     Put(42, 50, 40, 20, 200, 44).ValueType = 20;
     DWin_FieldClick(42, 50, 60);
-    // A keypad of 4 columns and 3 rows over 40..200 x 20..80 of the page.
+    // A keypad of 4 columns and 3 rows over 40..200 x 20..80 of the page;
+    // only which key the press finds matters here.
+    DetailServices().KeypadInput = [](int valueType, int column, int row) {
+        RecordedDetailCalls() << QStringLiteral("KeypadInput(%1,%2,%3)").arg(valueType).arg(column).arg(row);
+    };
     DetailField& pad = Put(43, 56, 40, 20, 200, 80);
     pad.ValueType = 7;
     DWin_FieldClick(43, 40 + 125, 30 + 20 + 45);
