@@ -37,6 +37,36 @@ struct Row {
     bool deleted = false;
 };
 
+// The table written afresh at path, sorted by the keys when given, with the
+// catalogue of folder located again so the table modules open it.
+inline void WriteTableAt(const QString& path, const QString& folder, const QString& name, const QString& schema,
+                         const QList<Row>& rows, const QString& sortKeys = QString())
+{
+    bool removed = false;
+    db::DeleteDatabase(path, removed);
+    const db::Handle h = db::CreateDatabase(path, db::TypeDATA, db::CreatorSave);
+    ASSERT_GT(h, 0);
+    ASSERT_TRUE(db::CreateTable(h, name, schema));
+    db::BeginCommitGroup();
+    for (const Row& row : rows) {
+        ASSERT_TRUE(db::AddNew(h));
+        for (const auto& [field, value] : row.fields) {
+            ASSERT_TRUE(db::SetField(h, field, value)) << name.toStdString() << " field " << field;
+        }
+        ASSERT_TRUE(db::UpdateRecord(h));
+        if (row.deleted) {
+            ASSERT_TRUE(db::SetRecordAttributes(h, db::AttrDeleted));
+        }
+    }
+    if (!sortKeys.isEmpty()) {
+        ASSERT_TRUE(db::SortTable(h, sortKeys));
+    }
+    db::EndCommitGroup();
+    db::CloseDatabase(h);
+    SetTableNames();
+    LocateDatabaseFiles(folder);
+}
+
 class ListsTest : public DataFolderTest {
 protected:
     void SetUp() override
@@ -54,29 +84,7 @@ protected:
     void MakeTable(const QString& name, const QString& schema, const QList<Row>& rows,
                    const QString& sortKeys = QString())
     {
-        bool removed = false;
-        db::DeleteDatabase(TablePath(name), removed);
-        const db::Handle h = db::CreateDatabase(TablePath(name), db::TypeDATA, db::CreatorSave);
-        ASSERT_GT(h, 0);
-        ASSERT_TRUE(db::CreateTable(h, name, schema));
-        db::BeginCommitGroup();
-        for (const Row& row : rows) {
-            ASSERT_TRUE(db::AddNew(h));
-            for (const auto& [field, value] : row.fields) {
-                ASSERT_TRUE(db::SetField(h, field, value)) << name.toStdString() << " field " << field;
-            }
-            ASSERT_TRUE(db::UpdateRecord(h));
-            if (row.deleted) {
-                ASSERT_TRUE(db::SetRecordAttributes(h, db::AttrDeleted));
-            }
-        }
-        if (!sortKeys.isEmpty()) {
-            ASSERT_TRUE(db::SortTable(h, sortKeys));
-        }
-        db::EndCommitGroup();
-        db::CloseDatabase(h);
-        SetTableNames();
-        LocateDatabaseFiles(DataPath());
+        WriteTableAt(TablePath(name), DataPath(), name, schema, rows, sortKeys);
     }
 
     // The screen shown, its cursors and rows per page (header row off).

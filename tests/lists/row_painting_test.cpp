@@ -91,24 +91,7 @@ protected:
 
     void WriteTable(const QString& name, const QString& schema, const QList<Row>& rows, const QString& sortKeys)
     {
-        bool removed = false;
-        db::DeleteDatabase(TablePath(name), removed);
-        const db::Handle h = db::CreateDatabase(TablePath(name), db::TypeDATA, db::CreatorSave);
-        ASSERT_GT(h, 0);
-        ASSERT_TRUE(db::CreateTable(h, name, schema));
-        for (const Row& row : rows) {
-            ASSERT_TRUE(db::AddNew(h));
-            for (const auto& [field, value] : row.fields) {
-                ASSERT_TRUE(db::SetField(h, field, value));
-            }
-            ASSERT_TRUE(db::UpdateRecord(h));
-        }
-        if (!sortKeys.isEmpty()) {
-            ASSERT_TRUE(db::SortTable(h, sortKeys));
-        }
-        db::CloseDatabase(h);
-        SetTableNames();
-        LocateDatabaseFiles(DataStore().DataFolder);
+        lists_test::WriteTableAt(TablePath(name), DataStore().DataFolder, name, schema, rows, sortKeys);
     }
 
     void ClearRows() { ClearListArea(); }
