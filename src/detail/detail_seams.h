@@ -98,7 +98,7 @@ struct DetailSeams {
     std::function<void(int selector, int listIndex, qint32 id)> TitleSelectorChosen;
     std::function<void(qint32 code, int listIndex, qint32 id)> CurrencyLineChosen;
     std::function<void(qint32 code)> RedrawAfterCurrencyLine;
-    std::function<void(qint32 code, int listIndex)> DateListChosen;
+    std::function<void(qint32 code, int row)> DateListChosen;
     // The record commands of the row menu and the bank line.
     std::function<void()> MergeSecondDataSet;
     std::function<void()> EditSelectedRecord;

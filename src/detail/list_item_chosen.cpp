@@ -554,7 +554,7 @@ void ListItemChosen(int index)
     } else if (code == PopupCode::GoToDate) {
         ShellServices().JumpToChosenDate(index);
     } else if (code == PopupCode::NearbyMonth || code == PopupCode::PeriodEndMonth || code == PopupCode::MonthsOfYear) {
-        DetailServices().DateListChosen(code, index);
+        DetailServices().DateListChosen(code, row);
     } else if (code == PopupCode::RowMenu) {
         done = RowMenuChosen(id);
     } else if (code == PopupCode::BankLineCategory) {

@@ -7,12 +7,15 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 #include "export/export_state.h"
+#include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
 #include "lists/list_lookups.h"
 #include "lists/list_seams.h"
-#include "lists/paging.h"
 #include "lists/lists_state.h"
+#include "lists/paging.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
 
 void InstallProgramLayers()
 {
@@ -54,4 +57,15 @@ void WireDetailAndLists()
         s.CursorEmpty[c] = false;
     };
     detail.ForgetKnownBalance = [](bool withRunningState) { ForgetKnownBalance(withRunningState); };
+    // A row chosen in the lists' month lists: the month shown, the period
+    // moved, or the month of the year gone to (its item data is the month).
+    detail.DateListChosen = [](qint32 code, int row) {
+        if (code == kPaymentsMonthListCode) {
+            GoToNearbyMonth(row);
+        } else if (code == kPeriodMonthListCode) {
+            SetPeriodFromMonthList(row);
+        } else if (FrmMain* w = MainWindow(); w != nullptr && row >= 0 && row < w->PopupList(0).count()) {
+            GoToMonthOfYear(w->PopupList(0).itemData(row));
+        }
+    };
 }

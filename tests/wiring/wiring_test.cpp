@@ -7,20 +7,26 @@
 #include "bars_test_support.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "detail/detail_state.h"
+#include "detail/list_item_chosen.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "language/language_state.h"
+#include "lists/date_selection.h"
 #include "lists/lists_state.h"
 #include "lists/row_selection.h"
 #include "lookups/lookups_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "shell/shell_state.h"
 
 #include <algorithm>
+
+#include <QListWidget>
 
 namespace {
 
@@ -94,6 +100,24 @@ TEST_F(WiringTest, AComputedBalanceRowOpensWithItsBalanceWhenTheListKnewIt)
         EXPECT_EQ(Fld(182).Text, FormatDate(day));
         EXPECT_EQ(Fld(184).Text, c.shown);
     }
+}
+
+TEST_F(WiringTest, AMonthChosenInThePeriodEndListMovesThePeriod)
+{
+    Settings().DateSelectionStyle = 0;
+    Shell().CurrentScreenType = ShellScreen::Forecast;
+    Settings().ListPeriodStart = DateSerial(2026, 1, 1);
+    Settings().ListPeriodEnd = DateSerial(2026, 12, 31);
+    ChooseEndDate(false);
+    ASSERT_EQ(Window().PopupListCode, kPeriodMonthListCode);
+    ASSERT_EQ(Window().PopupList(0).count(), 13);
+    // Two rows below the shown month: the end moves two months on.
+    platform::ListControl& months = Window().PopupList(0);
+    months.clearSelection();
+    months.setSelected(8, true);
+    ListItemChosen(0);
+    EXPECT_EQ(Settings().ListPeriodEnd, DateSerial(2027, 2, 28));
+    EXPECT_FALSE(Window().LS[0]->isVisible());
 }
 
 }  // namespace
