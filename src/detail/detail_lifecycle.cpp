@@ -96,8 +96,8 @@ void CancelDetailedWindow()
     }
 
     const DetailEditorState& d = DetailState();
-    if (d.DetailReturnScreen != 0) {
-        s.CurrentScreenType = d.DetailReturnScreen;
+    if (ListPage().ReturnScreen != 0) {
+        s.CurrentScreenType = ListPage().ReturnScreen;
         s.CurrentScreenSubType = d.DetailReturnSubMode;
     }
     const int accounts = MainWindow() ? MainWindow()->PopupList(2).count() : 0;

@@ -165,8 +165,8 @@ qint32 IndexOfRecord(db::Handle h, qint32 recordId)
 void RestoreReturnScreen()
 {
     DetailEditorState& s = DetailState();
-    if (s.DetailReturnScreen != 0) {
-        Shell().CurrentScreenType = s.DetailReturnScreen;
+    if (ListPage().ReturnScreen != 0) {
+        Shell().CurrentScreenType = ListPage().ReturnScreen;
         Shell().CurrentScreenSubType = s.DetailReturnSubMode;
     }
 }
@@ -287,8 +287,7 @@ void RedrawAfterAdd(const SaveRun& run)
 {
     DetailSeams& detail = DetailServices();
     ShellSeams& up = ShellServices();
-    DetailEditorState& s = DetailState();
-    if (run.screenAtSave == ScreenType::Actions && ListPage().PaymentsAccount == 0 && s.DetailReturnScreen == 9) {
+    if (run.screenAtSave == ScreenType::Actions && ListPage().PaymentsAccount == 0 && ListPage().ReturnScreen == 9) {
         // A new action from the Payments screen without a chosen account:
         // the screen shows the action's account.
         ListPage().PaymentsAccount = ActionBuffer().AccountID;
@@ -347,7 +346,7 @@ bool WritesThroughList(qint32 screen, quint8 cursor, bool editing)
 {
     switch (screen) {
     case ScreenType::Balances: return !editing;
-    case ScreenType::Payments: return cursor == 0 && DetailState().DetailReturnScreen != 3;
+    case ScreenType::Payments: return cursor == 0 && ListPage().ReturnScreen != 3;
     case ShellScreen::Options:
     case ShellScreen::WizardPage: return false;
     default: return true;
@@ -406,7 +405,7 @@ void AFButtonDetailedOK_Click()
         const qint32 screen = run.screenAtSave;
         if (screen == ScreenType::Payments && run.cursor == 1) {
             SaveBalanceRecord(editing ? oldBalanceDate : 0);
-        } else if (screen == ScreenType::Payments && s.DetailReturnScreen == 3) {
+        } else if (screen == ScreenType::Payments && ListPage().ReturnScreen == 3) {
             WritePaymentRecord(!editing);
         } else if (screen == ShellScreen::Options) {
             DetailServices().ApplyEditedOption();
@@ -426,7 +425,7 @@ void AFButtonDetailedOK_Click()
 
     const qint32 screen = run.screenAtSave;
     ShellSeams& up = ShellServices();
-    if (screen == ScreenType::Payments && run.cursor == 0 && s.DetailReturnScreen == 3) {
+    if (screen == ScreenType::Payments && run.cursor == 0 && ListPage().ReturnScreen == 3) {
         RefreshPanesAfterChange(editing ? RecordChangeKind::Edited : RecordChangeKind::Added, 0, 9);
         ShowReturnScreen();
     } else if (screen == ShellScreen::Options || screen == ShellScreen::WizardPage) {

@@ -59,8 +59,8 @@ struct DetailEditorState {
     double ActionGroupRow = 0;
     quint8 DetailRowCount = 10;
     qint32 RememberedScreenType = -1;
-    // The screen (and sub-screen) Cancel goes back to; 0 stays.
-    qint32 DetailReturnScreen = 0;
+    // The sub-screen restored with the screen Cancel goes back to, which is
+    // the shell's ListPage().ReturnScreen (every new screen clears it).
     quint8 DetailReturnSubMode = 0;
     qint16 DetailFocusButton = -1;
     // The category line (its row's LinkID) whose quantity and line total

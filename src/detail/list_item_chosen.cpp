@@ -134,7 +134,7 @@ void NewRecordChosen(qint32 code, qint32 id)
         } else if (id == -1) {
             s.DetailCursor = 1;
         } else if (id == -3 || id == -4) {
-            s.DetailReturnScreen = sh.CurrentScreenType;
+            ListPage().ReturnScreen = sh.CurrentScreenType;
             s.DetailReturnSubMode = sh.CurrentScreenSubType;
             sh.CurrentScreenType = 3;
             sh.CurrentScreenSubType = 0;
@@ -362,7 +362,7 @@ void ScreenCommandChosen(qint32 id)
     if (id > 0) {
         DetailEditorState& s = DetailState();
         if (screen != ShellScreen::Options) {
-            s.DetailReturnScreen = screen;
+            ListPage().ReturnScreen = screen;
             s.DetailReturnSubMode = sh.CurrentScreenSubType;
             sh.CurrentScreenType = ShellScreen::Options;
         }

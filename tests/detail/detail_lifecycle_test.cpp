@@ -154,7 +154,7 @@ TEST_F(LifecycleTest, CancelLeavesEveryChildTableAsBeforeTheOpening)
 TEST_F(LifecycleTest, CancelGoesBackToTheScreenItCameFrom)
 {
     SetScreen(9);
-    DetailState().DetailReturnScreen = 4;
+    ListPage().ReturnScreen = 4;
     DetailState().DetailReturnSubMode = 1;
     Window().DetailedCanvas->show();
     CancelDetailedWindow();
@@ -162,8 +162,15 @@ TEST_F(LifecycleTest, CancelGoesBackToTheScreenItCameFrom)
     EXPECT_EQ(Shell().CurrentScreenSubType, 1);
 
     // Without a return screen the screen stays.
-    DetailState().DetailReturnScreen = 0;
+    ListPage().ReturnScreen = 0;
     SetScreen(2);
+    Window().DetailedCanvas->show();
+    CancelDetailedWindow();
+    EXPECT_EQ(Shell().CurrentScreenType, 2);
+
+    // A screen shown since forgets where an earlier window came from.
+    ListPage().ReturnScreen = 4;
+    Show(2);
     Window().DetailedCanvas->show();
     CancelDetailedWindow();
     EXPECT_EQ(Shell().CurrentScreenType, 2);

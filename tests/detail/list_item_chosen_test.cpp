@@ -230,7 +230,7 @@ TEST_F(ChoiceTest, NewPopupsPrepareTheNewRecord)
     ListPage().PaymentsAccount = 12;
     // Without accounts the opening refuses afterwards and goes back.
     Choose(9, 4000, -4);
-    EXPECT_EQ(9, DetailState().DetailReturnScreen);
+    EXPECT_EQ(9, ListPage().ReturnScreen);
     EXPECT_EQ(2, DetailState().ActionEntryKind);
     EXPECT_EQ(12, Settings().DefaultAccountID);
 
@@ -246,7 +246,7 @@ TEST_F(ChoiceTest, AScreenCommandWithAnOptionOpensItOnTheOptionsScreen)
     ListPage().RowRecordIds = {0};
     Choose(3, 8000, 62);
     EXPECT_EQ(10, Shell().CurrentScreenType);
-    EXPECT_EQ(3, DetailState().DetailReturnScreen);
+    EXPECT_EQ(3, ListPage().ReturnScreen);
     EXPECT_EQ(62, ListPage().SelectedRecordID);
     EXPECT_EQ(62, ListPage().RowRecordIds[0]);
 }

@@ -127,7 +127,7 @@ protected:
         s.DetailMode = 2;
         s.DetailCursor = 0;
         s.ActionEntryKind = entryKind;
-        s.DetailReturnScreen = 0;
+        ListPage().ReturnScreen = 0;
         Lookups().ScreenRecordBuffer.Action = a;
         Lookups().ScreenRecordBuffer.Action.ActionID = 0;
         RecordToDetailFields();
