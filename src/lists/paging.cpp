@@ -630,3 +630,12 @@ bool HasOtherRecord(db::Handle handle, qint32 recordId)
     db::MoveNext(handle);
     return !db::IsEOF(handle);
 }
+
+void ClearCursorMarks(quint8 cursor)
+{
+    ListsStateRecord& st = ListsState();
+    const std::size_t c = cursor & 1;
+    st.CursorAtStart[c] = false;
+    st.CursorAtEnd[c] = false;
+    st.CursorEmpty[c] = false;
+}

@@ -24,6 +24,8 @@ void AdvanceAnchorsToNextPage();
 void ShowPreviousPage();
 void ShowLastPage(bool redraw);
 void MovePageAnchorBack(int n, bool redraw);
+// The cursor's at-start, at-end and empty marks cleared (a record added).
+void ClearCursorMarks(quint8 cursor);
 // The latest month of the shown account with a visible record; empty when
 // there is none.
 void FindLastPaymentsMonth(bool& empty);

@@ -49,13 +49,7 @@ void WireDetailAndLists()
     detail.MovePageAnchorBack = [](int rows) { MovePageAnchorBack(rows, true); };
     detail.DrawListBackward = [](quint8 start, quint8 output) { DrawListBackward(start, output); };
     detail.IsListDescending = [] { return IsListDescending(); };
-    detail.ClearCursorMarks = [](quint8 cursor) {
-        auto& s = ListsState();
-        const int c = cursor & 1;
-        s.CursorAtStart[c] = false;
-        s.CursorAtEnd[c] = false;
-        s.CursorEmpty[c] = false;
-    };
+    detail.ClearCursorMarks = [](quint8 cursor) { ClearCursorMarks(cursor); };
     detail.ForgetKnownBalance = [](bool withRunningState) { ForgetKnownBalance(withRunningState); };
     // A row chosen in the lists' month lists: the month shown, the period
     // moved, or the month of the year gone to (its item data is the month).
