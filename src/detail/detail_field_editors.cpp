@@ -3,6 +3,7 @@
 #include "detail/detail_child_lines.h"
 #include "detail/detail_fields.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_password_box.h"
 #include "detail/detail_presses.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
@@ -588,9 +589,13 @@ void ShowFieldTextBox(int index, int scrollOffset, int pageTop, int clickOffset,
     PlaceCaretAtClick(box, clickOffset - 2);
     const bool masked = index == 169 && Settings().MaskLoginPassword;
     const bool startupPassword = index == 173 && MainWindow()->EditedOptionID == 62;
-    box.setProperty("PasswordChar", masked || startupPassword ? QStringLiteral("*") : QString());
+    const QChar passwordChar = masked || startupPassword ? QLatin1Char('*') : QChar();
+    box.setProperty("PasswordChar", passwordChar.isNull() ? QString() : QString(passwordChar));
     box.show();
     box.raise();
+    if (&box == MainWindow()->AFTextboxDetailed) {
+        SetDetailPasswordChar(passwordChar);
+    }
     box.setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include "detail/detail_child_lines.h"
 #include "detail/detail_fields.h"
 #include "detail/detail_paint.h"
+#include "detail/detail_password_box.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
@@ -649,4 +650,5 @@ void ConnectDetailTextBoxes(FrmMain& window)
                      [] { AFTextboxDetailed_Change(); });
     QObject::connect(window.AFTextBoxDetailedM, &QPlainTextEdit::textChanged, window.AFTextBoxDetailedM,
                      [] { AFTextBoxDetailedM_Change(); });
+    ConnectDetailPasswordBox(window);
 }

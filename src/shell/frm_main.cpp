@@ -197,6 +197,10 @@ void FrmMain::BuildControls()
     AFTextBoxDetailedM = new QPlainTextEdit(Inner);
     AFTextBoxDetailedM->setObjectName(QStringLiteral("AFTextBoxDetailedM"));
     AFTextBoxDetailedM->hide();
+    AFTextboxDetailedMasked = new QLineEdit(AFTextboxDetailed);
+    AFTextboxDetailedMasked->setObjectName(QStringLiteral("AFTextboxDetailedMasked"));
+    AFTextboxDetailedMasked->setEchoMode(QLineEdit::Password);
+    AFTextboxDetailedMasked->hide();
     InstructionsCanvas = new OVCanvas(Inner);
     InstructionsCanvas->hide();
     for (int n = 0; n < 3; ++n) {

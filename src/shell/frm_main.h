@@ -82,6 +82,9 @@ public:
     QPlainTextEdit* AFTextboxDetailed = nullptr;
     // The multi-line text box of the detail window's long texts.
     QPlainTextEdit* AFTextBoxDetailedM = nullptr;
+    // The masked one-line box laid over AFTextboxDetailed (its child, so it
+    // hides with it) while a password field is typed.
+    QLineEdit* AFTextboxDetailedMasked = nullptr;
     QLineEdit* Text1 = nullptr;
     QFrame* PicSplitter = nullptr;
     std::array<QWidget*, 5> SplitterGrips{};

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QUrl>
@@ -282,6 +283,8 @@ TEST_F(TextBoxTest, LoginPasswordAndStartupPasswordAreMasked)
         Window().EditedOptionID = c.option;
         Open(c.index, 0, QStringLiteral("x"), 50);
         EXPECT_EQ(QLatin1String(c.passwordChar), Box().property("PasswordChar").toString()) << c.index;
+        // A masked field is typed in the masked box over the text box.
+        EXPECT_EQ(*c.passwordChar != 0, !Window().AFTextboxDetailedMasked->isHidden()) << c.index;
     }
 }
 
