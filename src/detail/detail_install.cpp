@@ -10,6 +10,7 @@
 #include "detail/detail_paint.h"
 #include "detail/detail_payments_bar.h"
 #include "detail/detail_presses.h"
+#include "detail/detail_redraw.h"
 #include "detail/detail_save.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
@@ -85,6 +86,7 @@ void ResetAndInstall()
     };
     // The save asks about the edited category, which is the category buffer's.
     DetailServices().CheckSumsAfterParentChange = [](qint32) { CheckSumsAfterParentChange(); };
+    DetailServices().RedrawDetailWindow = [] { RedrawDetailWindow(); };
 }
 
 }  // namespace

@@ -396,6 +396,12 @@ TEST_F(FieldEditorTest, TheColourOptionPreviewsAndCancelChangesNothing)
     DetailField& f = Put(174, 100, 40, 20, 200, 44);
     f.Text = QStringLiteral("65280");
     qint32 offered = 0;
+    int redraws = 0;
+    qint32 seenDuringPreview = 0;
+    DetailServices().RedrawDetailWindow = [&] {
+        ++redraws;
+        seenDuringPreview = Settings().DetailBackColor;
+    };
     SetColourDialog([&](qint32 start, qint32&) {
         offered = start;
         return false;
@@ -403,10 +409,8 @@ TEST_F(FieldEditorTest, TheColourOptionPreviewsAndCancelChangesNothing)
     DWin_FieldClick(174, 50, 60);
     EXPECT_EQ(0x00FF00, offered);
     EXPECT_EQ(QStringLiteral("65280"), Fld(174).Text);
-    EXPECT_FALSE(RecordedDetailCalls().contains(QStringLiteral("RedrawDetailWindow()")));
+    EXPECT_EQ(0, redraws);
 
-    qint32 seenDuringPreview = 0;
-    DetailServices().RedrawDetailWindow = [&] { seenDuringPreview = Settings().DetailBackColor; };
     SetColourDialog([](qint32, qint32& chosen) {
         chosen = 0x123456;
         return true;
@@ -414,9 +418,57 @@ TEST_F(FieldEditorTest, TheColourOptionPreviewsAndCancelChangesNothing)
     DWin_FieldClick(174, 50, 60);
     SetColourDialog(nullptr);
     EXPECT_EQ(QString::number(0x123456), Fld(174).Text);
+    EXPECT_EQ(1, redraws);
     EXPECT_EQ(0x123456, seenDuringPreview);
     EXPECT_EQ(0x00FF00, Settings().DetailBackColor) << "the stored colour waits for OK";
     EXPECT_TRUE(Window().AFTextboxDetailed->isHidden());
+}
+
+TEST_F(FieldEditorTest, TheColourPreviewRepaintsTheWholeWindow)
+{
+    SetScreen(10);
+    Window().EditedOptionID = 64;
+    Settings().DetailBackgroundMode = 1;
+    Settings().DetailBackColor = 0x00FF00;
+    DetailField& f = Put(174, 100, 40, 20, 200, 44);
+    f.Text = QStringLiteral("65280");
+    Page(0).FirstField = 174;
+    Page(0).LastField = 174;
+    OVCanvas& c = *Window().DetailedCanvas;
+    c.SetBackColor(0xFFFFFF);
+    c.Cls();
+    // Below the field and above the buttons: background only.
+    const QPoint body(c.MyWidth() / 2, Page(0).Top + 80);
+    const QPoint title(c.MyWidth() / 2, 2);
+    const qint32 titleBefore = c.Pixel(title.x(), title.y());
+    ASSERT_EQ(0xFFFFFF, c.Pixel(body.x(), body.y()));
+
+    struct Case {
+        bool chosen;
+        qint32 colour;
+        qint32 body;
+    };
+    const Case cases[] = {
+        {false, 0x0000FF, 0xFFFFFF},  // cancelled: not drawn again
+        {true, 0x0000FF, 0x0000FF},
+        {true, 0x336699, 0x336699},
+    };
+    for (const Case& k : cases) {
+        SetColourDialog([&](qint32, qint32& chosen) {
+            chosen = k.colour;
+            return k.chosen;
+        });
+        DWin_FieldClick(174, 50, 60);
+        EXPECT_EQ(k.body, c.Pixel(body.x(), body.y())) << std::hex << k.colour;
+        EXPECT_EQ(0x00FF00, Settings().DetailBackColor);
+    }
+    SetColourDialog(nullptr);
+    // The title bar and the buttons were drawn with it.
+    EXPECT_NE(titleBefore, c.Pixel(title.x(), title.y()));
+    EXPECT_NE(0x336699, c.Pixel(title.x(), title.y()));
+    const DetailEditorState& d = DetailState();
+    EXPECT_NE(0x336699, c.Pixel(d.OkButtonLeft + 4, d.DetailButtonsTop + 4));
+    SaveCanvasPicture(QStringLiteral("detail_colour_preview.png"));
 }
 
 }  // namespace
