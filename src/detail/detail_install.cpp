@@ -5,6 +5,7 @@
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_field_editors.h"
+#include "detail/detail_input_aids.h"
 #include "detail/detail_keypad.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_paint.h"
@@ -87,6 +88,9 @@ void ResetAndInstall()
     // The save asks about the edited category, which is the category buffer's.
     DetailServices().CheckSumsAfterParentChange = [](qint32) { CheckSumsAfterParentChange(); };
     DetailServices().RedrawDetailWindow = [] { RedrawDetailWindow(); };
+    DetailServices().ShowFieldDatePicker = [] { ShowFieldDatePicker(false); };
+    DetailServices().ShowSoftKeyboard = [](int kind) { ShowSoftKeyboard(kind); };
+    DetailServices().HideSoftKeyboard = [] { HideSoftKeyboard(); };
 }
 
 }  // namespace

@@ -178,4 +178,6 @@ void ResetDetailSeams()
             w->AFTextboxDetailed->setVisible(true);
         }
     };
+    s.ShowDatePicker = Rec<quint8, double>("ShowDatePicker");
+    s.SetPaymentsDisplayCurrencyID = Rec<qint32>("SetPaymentsDisplayCurrencyID");
 }

@@ -167,6 +167,10 @@ struct DetailSeams {
     // The text box laid over field index of the current page and shown
     // (the field editors); the keypad opens it for its text field.
     std::function<void(int index)> ShowFieldTextBox;
+    // The list screens' calendar shown at date for purpose (it is placed by
+    // the caller), and the Payments list's display currency set.
+    std::function<void(quint8 purpose, double date)> ShowDatePicker;
+    std::function<void(qint32 currencyId)> SetPaymentsDisplayCurrencyID;
 };
 
 DetailSeams& DetailServices();

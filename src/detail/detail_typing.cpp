@@ -5,6 +5,7 @@
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_fields.h"
+#include "detail/detail_input_aids.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_password_box.h"
 #include "detail/detail_seams.h"
@@ -651,4 +652,5 @@ void ConnectDetailTextBoxes(FrmMain& window)
     QObject::connect(window.AFTextBoxDetailedM, &QPlainTextEdit::textChanged, window.AFTextBoxDetailedM,
                      [] { AFTextBoxDetailedM_Change(); });
     ConnectDetailPasswordBox(window);
+    ConnectDetailDatePicker(window);
 }

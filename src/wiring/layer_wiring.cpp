@@ -1,5 +1,6 @@
 #include "wiring/layer_wiring.h"
 
+#include "detail/detail_input_aids.h"
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
@@ -62,4 +63,9 @@ void WireDetailAndLists()
             GoToMonthOfYear(w->PopupList(0).itemData(row));
         }
     };
+    // The calendar of a detail date field: shown by the lists' calendar,
+    // its clicked date written into the field's text box.
+    detail.ShowDatePicker = [](quint8 purpose, double date) { ShowDatePicker(purpose, date); };
+    lists.ApplyFieldDatePicker = [] { ShowFieldDatePicker(true, ListsState().PickedDate); };
+    detail.SetPaymentsDisplayCurrencyID = [](qint32 id) { ListsState().PaymentsDisplayCurrencyID = id; };
 }
