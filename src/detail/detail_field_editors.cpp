@@ -290,7 +290,7 @@ int FillFieldList(int index, const DetailField& f)
         return 0;
     case 26:
     case 27:
-        DetailServices().FillMonthDateList(0, f.Code == 17899 ? 0 : f.Code);
+        DetailServices().FillMonthDateList(f.Code == 17899 ? 0 : f.Code, f.Kind);
         return 0;
     default:
         return -1;

@@ -105,7 +105,7 @@ void ResetDetailSeams()
     s.ShowFieldDatePicker = Rec<>("ShowFieldDatePicker");
     s.CheckInternetAccessSetup = Rec<>("CheckInternetAccessSetup");
     s.CommitCreditCard = Rec<int>("CommitCreditCard");
-    s.FillMonthDateList = Rec<int, qint32>("FillMonthDateList");
+    s.FillMonthDateList = Rec<qint32, int>("FillMonthDateList");
     s.DrawPressedButtonFace = Rec<int, int, int, int>("DrawPressedButtonFace");
     s.SetPageLayout = [](int page, const std::array<quint8, 3>& codes) { g_recorded << CallText("SetPageLayout", qint32(page), codes); };
     s.RedrawDetailWindow = Rec<>("RedrawDetailWindow");

@@ -76,8 +76,9 @@ struct DetailSeams {
     // The account's site login checked; the card charge sent (mode 1, 2).
     std::function<void()> CheckInternetAccessSetup;
     std::function<void(int mode)> CommitCreditCard;
-    // LS(list) filled with the months around date (0 today).
-    std::function<void(int list, qint32 date)> FillMonthDateList;
+    // LS(0) filled with the months around date (0 today) for a date field
+    // of fieldKind.
+    std::function<void(qint32 date, int fieldKind)> FillMonthDateList;
     // A drawn button's pressed face on the detail canvas.
     std::function<void(int left, int top, int right, int bottom)> DrawPressedButtonFace;
     // The three layout codes of dashboard page (1 to 3) chosen.

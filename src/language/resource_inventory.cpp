@@ -54,5 +54,20 @@ QList<qint32> ComputedResourceIDs()
         }
     }
     ids << 188001 << 188002;
+    // The screen help tip of a title line's screen-name item: title 72/group
+    // and body 100200 + screen type, or 100250 + sub-screen on the finance
+    // values (group 50 + sub-screen); the categories' reports share group 4.
+    for (const qint32 screen : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 14, 15, 31, 32, 33, 34, 35}) {
+        ids << 72000 + screen << 100200 + screen;
+    }
+    for (qint32 sub = 1; sub <= 6; ++sub) {
+        ids << 72050 + sub << 100250 + sub;
+    }
+    ids << 61015 << 61094;
+    // The title line's kinds of MyFavorites and of Internet sync (189/kind),
+    // its option groups (186/group), and the currency line's data sets.
+    AddRange(ids, 189001, 189008);
+    AddRange(ids, 186001, 186010);
+    ids << 171001 << 171002;
     return ids;
 }

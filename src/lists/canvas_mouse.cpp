@@ -56,18 +56,6 @@ bool IsBarChartScreen(qint32 screen)
     return screen == ShellScreen::Forecast || screen == ShellScreen::CategoriesBar || screen == ShellScreen::PersonsBar;
 }
 
-// The handler of a main-menu item, as choosing the item runs it.
-void RunMenuItem(const char* name)
-{
-    FrmMain* w = MainWindow();
-    if (w == nullptr) {
-        return;
-    }
-    if (QAction* action = w->MenuItem(QString::fromLatin1(name))) {
-        action->trigger();
-    }
-}
-
 int ChartBottom()
 {
     return std::min(LayoutMetrics().ListBottom - 20, 300);
@@ -156,6 +144,18 @@ void RowPress(int row, int x)
 }
 
 }  // namespace
+
+// The handler of a main-menu item, as choosing the item runs it.
+void RunMenuItem(const char* name)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr) {
+        return;
+    }
+    if (QAction* action = w->MenuItem(QString::fromLatin1(name))) {
+        action->trigger();
+    }
+}
 
 bool IsChartScreen(qint32 screen)
 {

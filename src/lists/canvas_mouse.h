@@ -25,3 +25,5 @@ bool IsChartScreen(qint32 screen);
 // The shown chart, report or Payments month drawn again after its period
 // changed; other screens: nothing.
 void RedrawCurrentView();
+// The handler of a main-menu item (its object name), as choosing it runs it.
+void RunMenuItem(const char* name);

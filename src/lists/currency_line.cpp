@@ -3,6 +3,7 @@
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
+#include "lists/selector_popups.h"
 
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
@@ -313,5 +314,27 @@ void DrawSyncIndicator(int y, qint32 state)
     c->SetCurrentFont(FoundationUi().CurrentFont);
     if (registered) {
         DrawTick(*c, g_line.SyncBoxX, y + d);
+    }
+}
+
+void CurrencyLinePress(int x)
+{
+    const CurrencyLineRecord& c = g_line;
+    const int listWidth = Shell().ListWidth;
+    const bool rtl = RightToLeft();
+    if (Shell().CurrentScreenType == ScreenType::Actions &&
+        (rtl ? x < c.DataSetLabelWidth : x > listWidth - c.DataSetLabelWidth)) {
+        ShowDataSetList();
+        return;
+    }
+    if (c.CurrencyHitLeft <= x && x <= c.CurrencyHitRight) {
+        const quint8 group = GetCurrencyLineGroup();
+        if (group > 0) {
+            ShowDisplayCurrencyList(group);
+        }
+        return;
+    }
+    if (c.SyncBoxX >= 0 && c.SyncBoxX <= x && x <= c.SyncBoxX + 10 && IsSyncableView()) {
+        ListServices().SyncIndicatorClick();
     }
 }

@@ -45,5 +45,9 @@ void DrawDataSetLabel(int y);
 void DrawCurrencyIcon(OVCanvas& canvas, int x, int y);
 void ClearCurrencyLine(int y);
 
+// A press in the band at x: the data-set label (Actions), the currency
+// part (when the line names one) or the sync box of a syncable view.
+void CurrencyLinePress(int x);
+
 // 1 in a Hebrew interface, else 0: added to the y of the band's texts.
 int CurrencyLineTextYOffset();

@@ -126,6 +126,9 @@ ListSeams Placeholders()
     s.StartPaneWizard = [](int firstPage, const PaneWizardAnswers& answers, QPoint place) {
         g_paneStarts.push_back({firstPage, answers, place});
     };
+    s.SetAccountFilter = [](qint32 value) { Record(QStringLiteral("SetAccountFilter"), 0, 0, value); };
+    s.SetDisplayCurrency = [](qint32 id) { Record(QStringLiteral("SetDisplayCurrency"), 0, 0, id); };
+    s.SyncIndicatorClick = [] { Record(QStringLiteral("SyncIndicatorClick"), 0, 0, 0); };
     return s;
 }
 

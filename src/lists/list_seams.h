@@ -114,6 +114,15 @@ struct ListSeams {
     // start is kept in RecordedPaneWizardStarts().
     std::function<DashboardPaneRecord(int page, int pane)> DashboardPane;
     std::function<void(int firstPage, const PaneWizardAnswers& answers, QPoint place)> StartPaneWizard;
+    // Choices of the title line's and the currency line's lists that the
+    // detail editor carries out: the account filter (an AccountID, or an
+    // account group at 0 or below) and the display currency. Placeholders
+    // record the value as the call's record ID.
+    std::function<void(qint32 value)> SetAccountFilter;
+    std::function<void(qint32 currencyId)> SetDisplayCurrency;
+    // The sync box of the currency line pressed on a syncable view:
+    // internet sync's registration switched. Placeholder records the call.
+    std::function<void()> SyncIndicatorClick;
 };
 
 // One call a placeholder recorded.

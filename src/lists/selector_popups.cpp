@@ -99,23 +99,6 @@ void HideOtherPopupLists(int kept)
     }
 }
 
-// The list over selector n of the title line, unless it has no rows.
-void PlaceOverSelector(int listNumber, int n)
-{
-    HideOtherPopupLists(listNumber);
-    platform::ListControl& list = LS(listNumber);
-    if (list.count() == 0) {
-        MainWindow()->LS[std::size_t(listNumber)]->hide();
-        return;
-    }
-    const auto& b = TitleLine().TitleItemBounds;
-    const int left = b[std::size_t(n - 1)];
-    const int width = std::max(b[std::size_t(n)] - left - 10, 5);
-    list.setTop(Shell().HeaderHeight - 1);
-    FitPopupListHeight(list);
-    ShowListAt(listNumber, RightToLeft() ? left : left + 7, width);
-}
-
 // A list of language texts numbered from..999, current one selected.
 void FillFromSection(qint32 section, qint32 current, qint32 from, bool clear)
 {
@@ -371,6 +354,23 @@ void PlaceAboveCurrencyLine(int minWidth, bool fromLeft, int margin)
 }
 
 }  // namespace
+
+// The list over selector n of the title line, unless it has no rows.
+void PlaceOverSelector(int listNumber, int n)
+{
+    HideOtherPopupLists(listNumber);
+    platform::ListControl& list = LS(listNumber);
+    if (list.count() == 0) {
+        MainWindow()->LS[std::size_t(listNumber)]->hide();
+        return;
+    }
+    const auto& b = TitleLine().TitleItemBounds;
+    const int left = b[std::size_t(n - 1)];
+    const int width = std::max(b[std::size_t(n)] - left - 10, 5);
+    list.setTop(Shell().HeaderHeight - 1);
+    FitPopupListHeight(list);
+    ShowListAt(listNumber, RightToLeft() ? left : left + 7, width);
+}
 
 void ShowFilterPopup(int n)
 {

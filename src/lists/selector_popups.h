@@ -14,6 +14,9 @@ class ListControl;
 }
 
 void ShowFilterPopup(int n);
+// LS(listNumber) placed over selector n and shown; hidden when it has no
+// rows.
+void PlaceOverSelector(int listNumber, int n);
 void ShowDisplayCurrencyList(int group);
 void ShowDataSetList();
 void BuildFilterPopup();

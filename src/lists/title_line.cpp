@@ -507,6 +507,10 @@ void InstallTitleLineServices()
         recorded(x);
         TitleLineClick(x);
     };
+    lists.CurrencyLinePress = [recorded = lists.CurrencyLinePress](int x) {
+        recorded(x);
+        CurrencyLinePress(x);
+    };
     lists.BuildFilterPopup = [recorded = lists.BuildFilterPopup] {
         recorded();
         BuildFilterPopup();

@@ -95,6 +95,8 @@ struct ListFilters {
     // item chosen on each sub-screen 2 to 6 (entries 0 and 1 unused).
     std::array<qint32, 2> RateCurrencyIDs{};
     std::array<qint32, 7> FinanceItemIDs{};
+    // The person whose monthly bars the person bar chart shows (0 all).
+    qint32 PersonFilter = 0;
 };
 
 // The step dialog's state; the wizards own it.

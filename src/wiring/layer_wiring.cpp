@@ -8,6 +8,8 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 #include "export/export_state.h"
+#include "foundation/clock.h"
+#include "language/language_state.h"
 #include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
@@ -15,6 +17,7 @@
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
+#include "lists/title_choices.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
@@ -68,4 +71,22 @@ void WireDetailAndLists()
     detail.ShowDatePicker = [](quint8 purpose, double date) { ShowDatePicker(purpose, date); };
     lists.ApplyFieldDatePicker = [] { ShowFieldDatePicker(true, ListsState().PickedDate); };
     detail.SetPaymentsDisplayCurrencyID = [](qint32 id) { ListsState().PaymentsDisplayCurrencyID = id; };
+    // The title line's and the currency line's lists are the lists' own;
+    // the account filter they set is the editor's, and MyFavorites' kind
+    // is also its detail field's code.
+    lists.SetAccountFilter = [](qint32 value) { SetAccountFilter(value); };
+    lists.SetDisplayCurrency = [](qint32 id) { SetDisplayCurrency(id); };
+    detail.TitleSelectorChosen = [](int n, int listIndex, qint32 id) {
+        if (Shell().CurrentScreenType == ScreenType::MyFavorites) {
+            Fld(219).Code = id + 120;
+        }
+        TitleSelectorChosen(n, listIndex, id);
+    };
+    detail.CurrencyLineChosen = [](qint32 code, int listIndex, qint32 id) { CurrencyLineChosen(code, listIndex, id); };
+    detail.RedrawAfterCurrencyLine = [](qint32 code) { RedrawAfterCurrencyLine(code); };
+    detail.ShowSelectedAccountPayments = [] { ShowSelectedAccountPayments(); };
+    // An empty date field's months are around today.
+    detail.FillMonthDateList = [](qint32 date, int fieldKind) {
+        FillMonthDateList(date == 0 ? TodaySerial() : date, fieldKind);
+    };
 }
