@@ -7,6 +7,7 @@
 #include "detail/detail_field_editors.h"
 #include "detail/detail_keypad.h"
 #include "detail/detail_lifecycle.h"
+#include "detail/detail_pages.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_payments_bar.h"
 #include "detail/detail_presses.h"
@@ -15,9 +16,11 @@
 #include "detail/detail_state.h"
 #include "detail/detail_typing.h"
 #include "detail/detail_window.h"
+#include "detail/options_apply.h"
 
 #include "money/money_seams.h"
 #include "shell/frm_main.h"
+#include "shell/option_rows.h"
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -85,6 +88,16 @@ void ResetAndInstall()
     };
     // The save asks about the edited category, which is the category buffer's.
     DetailServices().CheckSumsAfterParentChange = [](qint32) { CheckSumsAfterParentChange(); };
+    DetailServices().NextDetailPage = [] { NextDetailPage(); };
+    DetailServices().ScrollDetailPage = [](int y) { ScrollDetailPage(y); };
+    ShellServices().OpenPaymentAction = [] { OpenPaymentAction(); };
+    DetailServices().GetOptionRow = [](qint32 row, OptionRowValues& values) {
+        GetOptionRow(row, values.valueText, values.settingId, values.value, values.textGroup, values.editor);
+        return values.settingId != 0;
+    };
+    DetailServices().ApplyEditedOption = [] { ApplyEditedOption(); };
+    DetailServices().ApplyCategoryToAmount = [](int cell) { ApplyCategoryToAmount(cell); };
+    DetailServices().OpenEmptySplitCell = [] { OpenEmptySplitCell(); };
 }
 
 }  // namespace
