@@ -1,6 +1,10 @@
 #include "detail/category_helpers.h"
 
+#include "detail/detail_child_lines.h"
 #include "detail/detail_mapping.h"
+#include "detail/detail_presses.h"
+#include "detail/detail_state.h"
+#include "detail/detail_typing.h"
 
 #include "datastore/category_tree.h"
 #include "datastore/datastore_state.h"
@@ -9,13 +13,20 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
+#include "foundation/clock.h"
+#include "foundation/numbers.h"
 #include "language/language_tables.h"
+#include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace db = AFCoreDatabase;
 
@@ -142,4 +153,112 @@ void InstallCategoryHelpers()
     up.AskSortCategoriesByName = &AskSortCategoriesByName;
     up.ResortCategoriesByName = &ResortCategoriesByName;
     up.NeverSortCategories = &NeverSortCategories;
+}
+
+namespace {
+
+constexpr int kLinesPage = 1;
+constexpr int kActionCurrencyField = 18;
+
+// The cell of the line that holds the category, found again after the
+// line's cells were rebuilt.
+int CategoryCellOfLine(qint32 link)
+{
+    const DetailPage& p = Page(kLinesPage);
+    for (int i = std::max<int>(0, p.FirstField); i <= std::min<int>(kDetailFieldCount - 1, p.LastField); ++i) {
+        if (Fld(i).LinkID == link && Fld(i).Kind == 2) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The text as if typed into the cell: the text box's change handling
+// writes it through to the line.
+void TypeIntoCell(int cell, const QString& text)
+{
+    FrmMain* w = MainWindow();
+    if (!w || cell < 0) {
+        return;
+    }
+    DetailState().DetailFocus[0] = qint16(cell);
+    w->AFTextboxDetailed->setPlainText(text);
+}
+
+bool IsUntypedAmount(const QString& text)
+{
+    return text.isEmpty() || text == QLatin1String("+") || text == QLatin1String("-");
+}
+
+}  // namespace
+
+void ApplyCategoryToAmount(int categoryCell)
+{
+    DetailEditorState& s = DetailState();
+    double defValue = 0;
+    qint32 defCurrency = 0;
+    float defQ = 1.0F;
+    quint8 sign = kSignNone;
+    FindCategorySign(Fld(categoryCell).Code, defValue, defCurrency, defQ, sign);
+
+    QString amountText;
+    if (defValue != 0) {
+        float rate = 1.0F;
+        if (defCurrency != 0 && FindRate(TodaySerial(), defCurrency, Fld(kActionCurrencyField).Code,
+                                         Settings().RatesSource, rate)) {
+            amountText = FormatAmount(double(rate) * defValue);
+        } else {
+            amountText = GeneralNumberText(defValue);
+        }
+    }
+    const qint32 link = Fld(categoryCell).LinkID;
+    int amount = -1;
+    int quantity = -1;
+    int total = -1;
+    int category = -1;
+    FindSplitRowCells(categoryCell, kLinesPage, amount, quantity, total, category);
+    if (amount < 0 || !IsUntypedAmount(Fld(amount).Text)) {
+        return;
+    }
+    int focus = categoryCell;
+    if (defQ != 1.0F) {
+        if (quantity < 0) {
+            s.DetailFocus[0] = qint16(categoryCell);
+            ToggleCategoryRowDetails();
+            focus = CategoryCellOfLine(link);
+            if (focus < 0) {
+                return;
+            }
+            FindSplitRowCells(focus, kLinesPage, amount, quantity, total, category);
+        }
+        TypeIntoCell(quantity, GeneralNumberText(double(defQ)));
+    }
+    if (sign == kSignPlus) {
+        amountText.prepend(QLatin1Char('+'));
+    } else if (sign == kSignMinus) {
+        amountText.prepend(QLatin1Char('-'));
+    }
+    TypeIntoCell(amount, amountText);
+    s.DetailFocus[0] = qint16(focus);
+}
+
+void OpenEmptySplitCell()
+{
+    const DetailEditorState& s = DetailState();
+    int amount = -1;
+    int quantity = -1;
+    int total = -1;
+    int category = -1;
+    FindSplitRowCells(s.DetailFocus[0], kLinesPage, amount, quantity, total, category);
+    const int target = quantity < 0 ? amount : total;
+    if (target >= 0 && SafeCDbl(Fld(target).Text) == 0) {
+        const DetailField& f = Fld(target);
+        const DetailPage& p = Page(kLinesPage);
+        AFWidgetDetailed_MouseDown(f.Left + 2, f.Top + 2 + p.Top - p.ScrollOffset);
+    }
+    if (FrmMain* w = MainWindow()) {
+        QTextCursor cursor = w->AFTextboxDetailed->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        w->AFTextboxDetailed->setTextCursor(cursor);
+    }
 }

@@ -31,3 +31,11 @@ quint8 GetCategorySign(qint32 categoryId);
 
 // Puts the sort flow behind the shell's answers to "S" and "BS".
 void InstallCategoryHelpers();
+
+// A category just chosen in the action's line cell: its sign and default
+// amount (converted to the action's currency) and its quantity typed into
+// the line's empty cells through the text box, so the line follows.
+void ApplyCategoryToAmount(int categoryCell);
+// The amount (or, with the details shown, the line total) of the focused
+// line opened for typing when it holds no value; the caret at the end.
+void OpenEmptySplitCell();

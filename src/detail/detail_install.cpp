@@ -8,6 +8,7 @@
 #include "detail/detail_input_aids.h"
 #include "detail/detail_keypad.h"
 #include "detail/detail_lifecycle.h"
+#include "detail/detail_pages.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_payments_bar.h"
 #include "detail/detail_presses.h"
@@ -17,9 +18,11 @@
 #include "detail/detail_state.h"
 #include "detail/detail_typing.h"
 #include "detail/detail_window.h"
+#include "detail/options_apply.h"
 
 #include "money/money_seams.h"
 #include "shell/frm_main.h"
+#include "shell/option_rows.h"
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -91,6 +94,16 @@ void ResetAndInstall()
     DetailServices().ShowFieldDatePicker = [] { ShowFieldDatePicker(false); };
     DetailServices().ShowSoftKeyboard = [](int kind) { ShowSoftKeyboard(kind); };
     DetailServices().HideSoftKeyboard = [] { HideSoftKeyboard(); };
+    DetailServices().NextDetailPage = [] { NextDetailPage(); };
+    DetailServices().ScrollDetailPage = [](int y) { ScrollDetailPage(y); };
+    ShellServices().OpenPaymentAction = [] { OpenPaymentAction(); };
+    DetailServices().GetOptionRow = [](qint32 row, OptionRowValues& values) {
+        GetOptionRow(row, values.valueText, values.settingId, values.value, values.textGroup, values.editor);
+        return values.settingId != 0;
+    };
+    DetailServices().ApplyEditedOption = [] { ApplyEditedOption(); };
+    DetailServices().ApplyCategoryToAmount = [](int cell) { ApplyCategoryToAmount(cell); };
+    DetailServices().OpenEmptySplitCell = [] { OpenEmptySplitCell(); };
 }
 
 }  // namespace

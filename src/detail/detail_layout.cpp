@@ -1,6 +1,7 @@
 #include "detail/detail_layout.h"
 
 #include "detail/detail_fields.h"
+#include "detail/detail_pages.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
@@ -518,8 +519,7 @@ void ShowActionFieldGroup(int group, bool repaint)
 {
     SetFieldRangeVisible(22, 125, false);
     if (repaint) {
-        const QString sub = GetResourceTextByID(100000 + Shell().CurrentScreenType * 1000 + Page(0).ScreenCounter);
-        DrawDetailFrame(GetDetailWindowTitle() + QStringLiteral(" - ") + sub);
+        DrawDetailPageTitle();
     }
     auto show = [](int first, int last) { SetFieldRangeVisible(first, last, true); };
     bool noPersons = false;

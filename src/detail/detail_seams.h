@@ -21,6 +21,8 @@ struct OptionRowValues {
     qint32 settingId = 0;
     qint32 value = 0;
     qint32 textGroup = 0;
+    // How the detail window edits it (the Options rows' editor kinds).
+    quint8 editor = 0;
 };
 
 struct DetailSeams {

@@ -1,9 +1,21 @@
 #include "detail_fixture.h"
 
+#include "detail/detail_defaults.h"
+#include "detail/detail_fields.h"
 #include "detail/detail_install.h"
+#include "detail/detail_layout.h"
+#include "detail/detail_mapping.h"
+#include "detail/detail_pages.h"
+#include "detail/detail_paint.h"
 #include "detail/detail_seams.h"
+#include "detail/detail_visibility.h"
+#include "detail/detail_window.h"
 
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
 #include "shell/frm_main.h"
@@ -51,6 +63,41 @@ QString DetailTest::SaveCanvasPicture(const QString& name)
     const QString path = folder + QLatin1Char('/') + name;
     Window().DetailedCanvas->grab().save(path);
     return path;
+}
+
+void DetailTest::LayNewRecordWindow(qint32 screen, quint8 sub)
+{
+    SetScreen(screen, sub);
+    if (screen == 3 && Window().PopupList(2).count() == 0) {
+        // An action needs an account to default to: a cash account.
+        ASSERT_TRUE(OpenAccountsDatabase(OpenModeReadWrite));
+        AccountRecord a;
+        a.AccountID = 21;
+        a.AccountTypeID = 3;
+        a.Name = QStringLiteral("Wallet");
+        const AFCoreDatabase::Handle h = DataStore().AccountsHandle;
+        ASSERT_TRUE(AFCoreDatabase::AddNew(h));
+        ASSERT_TRUE(WriteRecordFrom(h, a));
+        ASSERT_TRUE(AFCoreDatabase::UpdateRecord(h));
+        CloseAccountsDatabase();
+        Window().PopupList(2).addItem(a.Name, a.AccountID);
+    }
+    DetailEditorState& s = DetailState();
+    s.DetailMode = 2;
+    s.ActionEntryKind = 1;
+    s.RememberedScreenType = -1;
+    SetDetailWindowSize();
+    s.DetailFocus[1] = 0;
+    SetDetailFieldRange();
+    EnsureDetailLayout();
+    InitDetailPage0();
+    DWin_SetDefaltsNewRecord();
+    FillFieldDisplayTexts(999);
+    DWin_SetFieldsVisibility(kAllFieldsChanged, false);
+    PlaceDetailButtons();
+    ShowDetailPage();
+    Window().DetailedCanvas->show();
+    s.TextChangeArmed = true;
 }
 
 Box BoxOf(int index)

@@ -20,6 +20,10 @@ protected:
     // The canvas as a PNG in the test's folder (or COINHARBOR_KEEP_PNG).
     QString SaveCanvasPicture(const QString& name);
     int RangeErrors() const { return DetailState().RangeErrors; }
+    // The new-record window of the screen laid out, filled with its
+    // defaults and drawn as the program opens it, without the opening's
+    // preconditions (accounts, categories).
+    void LayNewRecordWindow(qint32 screen, quint8 sub = 0);
     int OverflowErrors() const { return DetailState().OverflowErrors; }
 };
 

@@ -77,6 +77,7 @@ protected:
         DetailServices().AFButtonDetailedOK_Click = [] {
             RecordedDetailCalls() << QStringLiteral("AFButtonDetailedOK_Click()");
         };
+        DetailServices().NextDetailPage = [] { RecordedDetailCalls() << QStringLiteral("NextDetailPage()"); };
     }
 
     static void Switch(int i, int left, int top, int right, int bottom, bool active, bool visible)
