@@ -2,6 +2,7 @@
 
 #include "detail/action_line_sums.h"
 #include "detail/category_helpers.h"
+#include "detail/context_popup.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_field_editors.h"
@@ -15,6 +16,7 @@
 #include "detail/detail_state.h"
 #include "detail/detail_typing.h"
 #include "detail/detail_window.h"
+#include "detail/record_deletion.h"
 
 #include "money/money_seams.h"
 #include "shell/frm_main.h"
@@ -85,6 +87,11 @@ void ResetAndInstall()
     };
     // The save asks about the edited category, which is the category buffer's.
     DetailServices().CheckSumsAfterParentChange = [](qint32) { CheckSumsAfterParentChange(); };
+    ResetDeletionState();
+    ResetGraphSeriesList();
+    DetailServices().DeleteSelectedRecord = [] { DeleteSelectedRecord(); };
+    ShellServices().DeleteRecord = [] { DeleteRecord(); };
+    ShellServices().CancelDeleteRecord = [] { CancelDeleteRecord(); };
 }
 
 }  // namespace

@@ -178,4 +178,5 @@ void ResetDetailSeams()
             w->AFTextboxDetailed->setVisible(true);
         }
     };
+    s.DecreaseSelectedCount = Rec<>("DecreaseSelectedCount");
 }

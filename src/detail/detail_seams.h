@@ -167,6 +167,9 @@ struct DetailSeams {
     // The text box laid over field index of the current page and shown
     // (the field editors); the keypad opens it for its text field.
     std::function<void(int index)> ShowFieldTextBox;
+    // --- deletion ---
+    // One selected row fewer (the list's selection). Placeholder records.
+    std::function<void()> DecreaseSelectedCount;
 };
 
 DetailSeams& DetailServices();

@@ -1,11 +1,13 @@
 #include "wiring/layer_wiring.h"
 
+#include "detail/context_popup.h"
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_new_command.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
+#include "detail/record_deletion.h"
 #include "export/export_state.h"
 #include "lists/date_selection.h"
 #include "lists/draw_loop.h"
@@ -14,6 +16,7 @@
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
+#include "lists/row_selection.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
@@ -62,4 +65,9 @@ void WireDetailAndLists()
             GoToMonthOfYear(w->PopupList(0).itemData(row));
         }
     };
+    // Button 5's screen commands and the selected row's repeat; a deleted
+    // row leaves the list's selection.
+    lists.ShowContextPopup = [] { ShowContextPopup(); };
+    lists.GetSelectedSpecialID = [] { return GetSelectedSpecialID(); };
+    detail.DecreaseSelectedCount = [] { DecreaseSelectedCount(); };
 }
