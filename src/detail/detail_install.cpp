@@ -2,6 +2,7 @@
 
 #include "detail/action_line_sums.h"
 #include "detail/category_helpers.h"
+#include "detail/context_popup.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_child_lines.h"
 #include "detail/detail_field_editors.h"
@@ -19,6 +20,7 @@
 #include "detail/detail_typing.h"
 #include "detail/detail_window.h"
 #include "detail/options_apply.h"
+#include "detail/record_deletion.h"
 
 #include "money/money_seams.h"
 #include "shell/frm_main.h"
@@ -104,6 +106,11 @@ void ResetAndInstall()
     DetailServices().ApplyEditedOption = [] { ApplyEditedOption(); };
     DetailServices().ApplyCategoryToAmount = [](int cell) { ApplyCategoryToAmount(cell); };
     DetailServices().OpenEmptySplitCell = [] { OpenEmptySplitCell(); };
+    ResetDeletionState();
+    ResetGraphSeriesList();
+    DetailServices().DeleteSelectedRecord = [] { DeleteSelectedRecord(); };
+    ShellServices().DeleteRecord = [] { DeleteRecord(); };
+    ShellServices().CancelDeleteRecord = [] { CancelDeleteRecord(); };
 }
 
 }  // namespace

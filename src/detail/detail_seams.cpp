@@ -180,4 +180,5 @@ void ResetDetailSeams()
     };
     s.ShowDatePicker = Rec<quint8, double>("ShowDatePicker");
     s.SetPaymentsDisplayCurrencyID = Rec<qint32>("SetPaymentsDisplayCurrencyID");
+    s.DecreaseSelectedCount = Rec<>("DecreaseSelectedCount");
 }

@@ -174,6 +174,9 @@ struct DetailSeams {
     // the caller), and the Payments list's display currency set.
     std::function<void(quint8 purpose, double date)> ShowDatePicker;
     std::function<void(qint32 currencyId)> SetPaymentsDisplayCurrencyID;
+    // --- deletion ---
+    // One selected row fewer (the list's selection). Placeholder records.
+    std::function<void()> DecreaseSelectedCount;
 };
 
 DetailSeams& DetailServices();

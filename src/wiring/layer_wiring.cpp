@@ -1,12 +1,14 @@
 #include "wiring/layer_wiring.h"
 
 #include "detail/detail_input_aids.h"
+#include "detail/context_popup.h"
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_new_command.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
+#include "detail/record_deletion.h"
 #include "export/export_state.h"
 #include "foundation/clock.h"
 #include "language/language_state.h"
@@ -18,6 +20,7 @@
 #include "lists/lists_state.h"
 #include "lists/paging.h"
 #include "lists/title_choices.h"
+#include "lists/row_selection.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
@@ -89,4 +92,9 @@ void WireDetailAndLists()
     detail.FillMonthDateList = [](qint32 date, int fieldKind) {
         FillMonthDateList(date == 0 ? TodaySerial() : date, fieldKind);
     };
+    // Button 5's screen commands and the selected row's repeat; a deleted
+    // row leaves the list's selection.
+    lists.ShowContextPopup = [] { ShowContextPopup(); };
+    lists.GetSelectedSpecialID = [] { return GetSelectedSpecialID(); };
+    detail.DecreaseSelectedCount = [] { DecreaseSelectedCount(); };
 }

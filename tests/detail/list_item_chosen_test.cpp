@@ -129,7 +129,6 @@ TEST_F(ChoiceTest, RowMenuCommands)
         {1, 1, "EditSelectedRecord()"},
         {14, 1, "ShowNotEditableMessage()"},
         {2, 14, "EditSelectedRecord()"},
-        {1, 2, "DeleteSelectedRecord()"},
         {3, 9, "DuplicateRecord()"},
         {3, 10, "ReloadSelectedRecord PrepareWizardStart StartWizardKind(9,2,1)"},
         {9, 15, "ShowSelectedAccountPayments()"},
@@ -151,6 +150,12 @@ TEST_F(ChoiceTest, RowMenuCommands)
         Choose(c.screen, 6000, c.id);
         EXPECT_TRUE(Calls().contains(QLatin1String(c.call))) << "command " << c.id << ": " << Calls().toStdString();
     }
+    // Delete asks its question first.
+    Settings().ConfirmDelete = true;
+    MessagePanel().PendingMsgAction.clear();
+    Choose(1, 6000, 2);
+    EXPECT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("D"));
+    EXPECT_EQ(MessagePanel().MessageText, GetResourceText(210, 4));
     // Tree commands only on a tree screen; 34 only on Vendors.
     for (auto [screen, id] : {std::pair{3, 29}, {1, 34}, {3, 0}, {3, 55}}) {
         ClearCalls();
