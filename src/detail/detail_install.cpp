@@ -15,6 +15,7 @@
 #include "detail/detail_state.h"
 #include "detail/detail_typing.h"
 #include "detail/detail_window.h"
+#include "detail/record_commands.h"
 
 #include "money/money_seams.h"
 #include "shell/frm_main.h"
@@ -85,6 +86,7 @@ void ResetAndInstall()
     };
     // The save asks about the edited category, which is the category buffer's.
     DetailServices().CheckSumsAfterParentChange = [](qint32) { CheckSumsAfterParentChange(); };
+    InstallRecordCommands();
 }
 
 }  // namespace

@@ -177,5 +177,6 @@ void ResetDetailSeams()
         if (FrmMain* w = MainWindow(); w != nullptr && w->AFTextboxDetailed != nullptr) {
             w->AFTextboxDetailed->setVisible(true);
         }
-    };
+    };    s.DeleteRecordByID = Rec<qint32>("DeleteRecordByID");
+    s.DecreaseSelectedCount = Rec<>("DecreaseSelectedCount");
 }

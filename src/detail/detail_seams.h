@@ -167,6 +167,13 @@ struct DetailSeams {
     // The text box laid over field index of the current page and shown
     // (the field editors); the keypad opens it for its text field.
     std::function<void(int index)> ShowFieldTextBox;
+    // The record commands' calls into the delete path and the list rows.
+    // The action of that ActionID deleted as a deletion deletes it: logged
+    // in DelRec after it is gone, its lines deleted, its sums taken out and
+    // its payments freed. The selection count lowered after a deleted row.
+    // Placeholders record the call.
+    std::function<void(qint32 actionId)> DeleteRecordByID;
+    std::function<void()> DecreaseSelectedCount;
 };
 
 DetailSeams& DetailServices();
