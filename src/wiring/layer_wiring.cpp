@@ -14,6 +14,7 @@
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
+#include "lists/row_selection.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
@@ -62,4 +63,6 @@ void WireDetailAndLists()
             GoToMonthOfYear(w->PopupList(0).itemData(row));
         }
     };
+    // A row deleted by a record command lowers the list's selection count.
+    detail.DecreaseSelectedCount = [] { DecreaseSelectedCount(); };
 }
