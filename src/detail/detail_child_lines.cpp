@@ -212,8 +212,10 @@ void CopyActionRows(int normalSetTable, qint32 firstId, qint32 secondId, qint32 
     const std::vector<db::Record> rows = CountingRowsOf(t.h, sourceId);
     CommitGroup group;
     for (const db::Record& source : rows) {
-        for (const qint32 id : {firstId, secondId}) {
-            const bool wanted = id == firstId ? (firstId != 0 || workCopy) : secondId != 0;
+        // By position: with both IDs 0 (one work copy) the second is no copy.
+        for (const bool first : {true, false}) {
+            const qint32 id = first ? firstId : secondId;
+            const bool wanted = first ? (firstId != 0 || workCopy) : secondId != 0;
             if (!wanted) {
                 continue;
             }

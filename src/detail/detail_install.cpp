@@ -21,6 +21,7 @@
 #include "detail/detail_window.h"
 #include "detail/options_apply.h"
 #include "detail/record_deletion.h"
+#include "detail/record_commands.h"
 
 #include "money/money_seams.h"
 #include "shell/frm_main.h"
@@ -111,6 +112,7 @@ void ResetAndInstall()
     DetailServices().DeleteSelectedRecord = [] { DeleteSelectedRecord(); };
     ShellServices().DeleteRecord = [] { DeleteRecord(); };
     ShellServices().CancelDeleteRecord = [] { CancelDeleteRecord(); };
+    InstallRecordCommands();
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ struct OwnedTable {
     }
 };
 
-// The stored action's unconfirmed payments freed (deletion).
+}  // namespace
+
 void FreeActionPayments(const ActionRecord& action)
 {
     OwnedTable t;
@@ -93,8 +94,6 @@ void FreeActionPayments(const ActionRecord& action)
     Money().PaymentsTableHandle = kept;
 }
 
-// The schedule of the stored action taken back and that of the saved one
-// written in one step; the tables end as after a take-back and a rebuild.
 void ResavePayments(const ActionRecord& before, const ActionRecord& after)
 {
     OwnedTable t;
@@ -109,6 +108,8 @@ void ResavePayments(const ActionRecord& before, const ActionRecord& after)
     ResaveActionPayments(before, after, false);
     Money().PaymentsTableHandle = kept;
 }
+
+namespace {
 
 void SetBufferSyncZero()
 {

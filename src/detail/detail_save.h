@@ -44,6 +44,11 @@ void RefreshPanesAfterChange(int kind, quint8 cursor, qint32 recordScreenType);
 // stood; it moves to the buffer's date.
 void SaveBalanceRecord(double oldDate);
 bool AddActionCategoryLine(qint32 categoryId, double amount, float quantity);
+// The stored action's unconfirmed payments freed (deletion), and the
+// schedule of the stored action taken back and that of the changed one
+// written in one step (the tables end as after a take-back and a rebuild).
+void FreeActionPayments(const ActionRecord& action);
+void ResavePayments(const ActionRecord& before, const ActionRecord& after);
 // A newest-first list after an addition on its page: the anchor one record
 // on, and the page drawn backwards from it.
 void AdvancePageAnchorAfterAdd();

@@ -180,5 +180,6 @@ void ResetDetailSeams()
     };
     s.ShowDatePicker = Rec<quint8, double>("ShowDatePicker");
     s.SetPaymentsDisplayCurrencyID = Rec<qint32>("SetPaymentsDisplayCurrencyID");
+    s.DeleteRecordByID = Rec<qint32>("DeleteRecordByID");
     s.DecreaseSelectedCount = Rec<>("DecreaseSelectedCount");
 }

@@ -174,8 +174,12 @@ struct DetailSeams {
     // the caller), and the Payments list's display currency set.
     std::function<void(quint8 purpose, double date)> ShowDatePicker;
     std::function<void(qint32 currencyId)> SetPaymentsDisplayCurrencyID;
-    // --- deletion ---
-    // One selected row fewer (the list's selection). Placeholder records.
+    // The record commands' calls into the delete path and the list rows.
+    // The action of that ActionID deleted as a deletion deletes it: logged
+    // in DelRec after it is gone, its lines deleted, its sums taken out and
+    // its payments freed. The selection count lowered after a deleted row.
+    // Placeholders record the call.
+    std::function<void(qint32 actionId)> DeleteRecordByID;
     std::function<void()> DecreaseSelectedCount;
 };
 

@@ -123,6 +123,8 @@ struct DetailEditorState {
     int PersonalFieldCount = 0;
     // The fixed payments counted by the last payments bar.
     qint16 PaymentsFixedCount = 0;
+    // The action the Payments row menu's delete command deletes (0 none).
+    qint32 ActionToDelete = 0;
 };
 
 DetailEditorState& DetailState();

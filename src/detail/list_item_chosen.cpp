@@ -195,6 +195,7 @@ bool RowMenuChosen(qint32 id)
             } else {
                 lp.HeldPaymentRecord = 0;
                 lp.HeldPaymentStatus = 0;
+                lp.HeldPaymentAccount = 0;
             }
         } else {
             Message(GetResourceText(61, 382), 1, GetMsgTitle());
@@ -267,6 +268,7 @@ bool RowMenuChosen(qint32 id)
         up.ReloadSelectedRecord();
         lp.HeldPaymentRecord = lp.SelectedRecordID;
         lp.HeldPaymentStatus = quint8(b.Payment.PaymentInfo / 16);
+        lp.HeldPaymentAccount = lp.PaymentsAccount;
         break;
     case 23:
         StopPopupTimer();

@@ -44,6 +44,7 @@ struct ListPageState {
     // The payment row the Payments screen's row menu holds (0 none).
     qint32 HeldPaymentRecord = 0;
     quint8 HeldPaymentStatus = 0;
+    qint32 HeldPaymentAccount = 0;
     quint8 PaymentsMonth = 0;
     int PaymentsYear = 0;
     qint32 LastShownPaymentsAccount = 0;

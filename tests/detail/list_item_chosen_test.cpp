@@ -77,10 +77,26 @@ protected:
         RecordedDetailCalls().clear();
         PlaceholderShellCalls().clear();
     }
+    // The record commands answer with their calls, so that the tests of
+    // where a choice goes see them; what they do is tested on real tables
+    // with the list screens joined.
+    static void RecordTheRecordCommands()
+    {
+        DetailSeams& d = DetailServices();
+        QStringList& calls = RecordedDetailCalls();
+        d.NewActionFromBankLine = [&calls](qint32 id) { calls << QStringLiteral("NewActionFromBankLine(%1)").arg(id); };
+        d.DuplicateRecord = [&calls] { calls << QStringLiteral("DuplicateRecord()"); };
+        d.RepairSystemStatusRow = [&calls](qint32 row) { calls << QStringLiteral("RepairSystemStatusRow(%1)").arg(row); };
+        d.UnlinkPaymentFromAction = [&calls](qint32 id) {
+            calls << QStringLiteral("UnlinkPaymentFromAction(%1)").arg(id);
+        };
+        d.MatchPaymentWithBankLine = [] { return qint32(0); };
+    }
 };
 
 TEST_F(ChoiceTest, CodesWhoseWorkIsElsewhereCallItWithTheChoice)
 {
+    RecordTheRecordCommands();
     struct Case {
         qint32 screen;
         qint32 code;
@@ -92,7 +108,7 @@ TEST_F(ChoiceTest, CodesWhoseWorkIsElsewhereCallItWithTheChoice)
         {9, 2001, -9999, "TitleSelectorChosen(1,0,-9999)"},
         {9, 3000, 7, "CurrencyLineChosen(3000,0,7)"},
         {9, 3001, -100, "CurrencyLineChosen(3001,0,-100)"},
-        {3, 3002, 3, "MergeSecondDataSet() RedrawAfterCurrencyLine(3002)"},
+        {3, 3002, 3, "RedrawAfterCurrencyLine(3002)"},
         {9, 5000, 4, "JumpToChosenDate(0)"},
         {9, 5001, 4, "DateListChosen(5001,0)"},
         {7, 5002, 4, "DateListChosen(5002,0)"},
@@ -118,6 +134,7 @@ TEST_F(ChoiceTest, CodesWhoseWorkIsElsewhereCallItWithTheChoice)
 
 TEST_F(ChoiceTest, RowMenuCommands)
 {
+    RecordTheRecordCommands();
     ListPage().SelectedRow = 1;
     ListPage().RowRecordIds = {0, 77};
     struct Case {
@@ -181,6 +198,7 @@ TEST_F(ChoiceTest, RowMenuClosesExceptForTheBankLinePicker)
 
 TEST_F(ChoiceTest, MarkingAPaymentAndMatchingWithoutAMark)
 {
+    RecordTheRecordCommands();
     ListPage().SelectedRecordID = 512;
     Lookups().ScreenRecordBuffer.Payment.PaymentInfo = 0x35;
     Choose(9, 6000, 22);
@@ -195,6 +213,50 @@ TEST_F(ChoiceTest, MarkingAPaymentAndMatchingWithoutAMark)
     EXPECT_EQ(GetResourceText(61, 383), MessagePanel().MessageText);
     Choose(1, 6000, 11);
     EXPECT_EQ(GetResourceText(61, 382), MessagePanel().MessageText);
+}
+
+TEST_F(ChoiceTest, TheMarkedPaymentIsNeverMatchedWithItself)
+{
+    ListPage().PaymentsAccount = 3;
+    ListPage().SelectedRecordID = 512;
+    Choose(9, 6000, 22);
+    EXPECT_EQ(3, ListPage().HeldPaymentAccount);
+    Choose(9, 6000, 11);
+    EXPECT_EQ(GetResourceText(61, 383), MessagePanel().MessageText);
+    EXPECT_EQ(512, ListPage().HeldPaymentRecord) << "the mark stays for a real match";
+}
+
+TEST_F(ChoiceTest, TheMergeChoiceMovesTheSecondSetIntoTheNormalOne)
+{
+    AFCoreDatabase::Handle h = 0;
+    for (int table : {TableNumber::Actions, TableNumber::NActions}) {
+        ASSERT_TRUE(OpenTableByNumber(table, h, AFCoreDatabase::ModeReadWrite));
+        AFCoreDatabase::DeleteAllRecords(h);
+        if (table == TableNumber::NActions) {
+            ActionRecord a;
+            a.ActionID = 31;
+            a.AccountID = 1;
+            a.ActionTime = 46000;
+            a.ActionEndTime = 46000;
+            a.Description = QStringLiteral("second");
+            AFCoreDatabase::AddNew(h);
+            WriteRecordFrom(h, a);
+            AFCoreDatabase::UpdateRecord(h);
+        }
+        AFCoreDatabase::CloseDatabase(h);
+    }
+    Choose(3, 3002, 3);
+    ASSERT_TRUE(OpenTableByNumber(TableNumber::NActions, h, AFCoreDatabase::ModeRead));
+    EXPECT_EQ(0, AFCoreDatabase::RecordCount(h));
+    AFCoreDatabase::CloseDatabase(h);
+    ASSERT_TRUE(OpenTableByNumber(TableNumber::Actions, h, AFCoreDatabase::ModeRead));
+    ASSERT_EQ(1, AFCoreDatabase::RecordCount(h));
+    AFCoreDatabase::MoveFirst(h);
+    ActionRecord moved;
+    ReadRecordInto(h, moved);
+    AFCoreDatabase::CloseDatabase(h);
+    EXPECT_EQ(QStringLiteral("second"), moved.Description);
+    EXPECT_NE(0, moved.ActionID);
 }
 
 TEST_F(ChoiceTest, ActionsOfTheSelectedVendorCategoryOrPerson)

@@ -10,11 +10,14 @@
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "foundation/dates.h"
+#include "money/account_tables.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -152,6 +155,48 @@ inline void ClearSums()
         db::DeleteAllRecords(DataStore().MonthlySumsHandle);
         CloseMSumDatabase();
     }
+}
+
+// Every action of a transaction set (TableNumber::Actions or NActions).
+inline std::vector<ActionRecord> ReadActions(int tableNumber = TableNumber::Actions)
+{
+    std::vector<ActionRecord> out;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
+        return out;
+    }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        ActionRecord a;
+        ReadRecordInto(h, a);
+        out.push_back(a);
+    }
+    db::CloseDatabase(h);
+    return out;
+}
+
+// A payment as readers see it: action, date, occurrence, amount, info.
+using PaymentView = std::tuple<qint32, double, double, double, int>;
+
+// The account's payments that a reader lists (free and deleted ones left
+// out), in a fixed order.
+inline std::vector<PaymentView> ReadPaymentViews(qint32 account)
+{
+    std::vector<PaymentView> out;
+    const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+    if (h == 0) {
+        return out;
+    }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        PaymentRecord p;
+        ReadRecordInto(h, p);
+        if (IsFreeStatus(p.PaymentInfo) || (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+            continue;
+        }
+        out.emplace_back(p.ActionID, p.PaymentTime, p.ActionTime, p.OrigAmount, int(p.PaymentInfo));
+    }
+    db::CloseDatabase(h);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace save_test
