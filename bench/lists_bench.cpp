@@ -3,7 +3,8 @@
 // without a filter and filtered on a category with sub-categories; and one
 // page of the payment-consistency filter; and pages painted on an offscreen
 // canvas (from the anchor, first, last); a Balances page and a page of the
-// report by categories painted from the top. A frame is 16 ms: each move
+// report by categories painted from the top. The _cold cases forget what the
+// lists keep between moves (visible counts, balances) before each one. A frame is 16 ms: each move
 // should stay under half of that.
 #include "household_folder.h"
 #include "offscreen_window.h"
@@ -13,21 +14,28 @@
 #include "lists/lists_state.h"
 #include "lists/draw_support.h"
 #include "lists/paging.h"
+#include "lists/visible_count.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "foundation/dates.h"
+#include "language/fonts.h"
 #include "language/language_state.h"
+#include "money/balance_cache.h"
+#include "foundation/widgets/canvas.h"
 #include "shell/frm_main.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -90,8 +98,10 @@ void DrawMiddlePage()
 
 enum class Move { First, Next, Previous, Last };
 
+// cold: the kept visible counts forgotten before each move, as on the
+// first move after a change to the tables.
 void RunMove(benchmark::State& state, Move move, bool newestFirst, qint32 category, qint32 kind = 0,
-             qint32 value = 0)
+             qint32 value = 0, bool cold = false)
 {
     const int scale = int(state.range(0));
     if (!ShowActions(scale, newestFirst, category, kind, value)) {
@@ -101,12 +111,20 @@ void RunMove(benchmark::State& state, Move move, bool newestFirst, qint32 catego
     DrawMiddlePage();
     const ListsStateRecord start = ListsState();
     const ListPageState startPage = ListPage();
+    if (move == Move::Last && !cold) {
+        // What the lists keep for the last page is in place, as on every
+        // jump after the first.
+        LastPageCommand();
+    }
     qint64 visited = 0;
     for (auto _ : state) {
         ListsState() = start;
         ListPage() = startPage;
         ListsState().RecordsVisited = 0;
         g_rows = 0;
+        if (cold) {
+            ForgetVisibleCounts();
+        }
         QElapsedTimer timer;
         timer.start();
         switch (move) {
@@ -175,6 +193,18 @@ const bool g_registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
+    const std::pair<const char*, qint32> coldLast[] = {{"lists_actions_last_oldest_cold", 0},
+                                                        {"lists_actions_last_oldest_category_cold", kSpendingCategory}};
+    for (const auto& [name, category] : coldLast) {
+        const qint32 c = category;
+        benchmark::RegisterBenchmark(name, [c](benchmark::State& s) { RunMove(s, Move::Last, false, c, 0, 0, true); })
+            ->Arg(1)
+            ->Arg(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
     return true;
 }();
 
@@ -189,6 +219,14 @@ bool EnsurePaintWindow()
     return bench::EnsureOffscreenWindow();
 }
 
+// The font and the row metrics the start-up measures: without them every
+// row is painted at the list's top.
+void MeasureRows()
+{
+    ChangeFont();
+    CalcLayoutMetrics();
+}
+
 void RunPaint(benchmark::State& state, Move move)
 {
     const int scale = int(state.range(0));
@@ -200,6 +238,7 @@ void RunPaint(benchmark::State& state, Move move)
         state.SkipWithError("no offscreen window");
         return;
     }
+    MeasureRows();
     // The real painters, not the counting ones.
     ResetListSeams();
     Shell().CurrentColumnList = QStringLiteral("3011|-1|3001|-1|3026");
@@ -252,9 +291,32 @@ const bool g_paintRegistered = [] {
 namespace {
 
 // Every node of the category tree opened, so the report's page is full
-// (the household's tree is stored closed).
-void OpenEveryCategory()
+// (the household's tree is stored closed), and each category's total and
+// count of actions written as the report's calculation leaves them: the
+// report hides a category whose total is 0, and the household is written
+// before any calculation ran. The totals are the sums of the household's
+// category lines.
+void PrepareCategoryReport()
 {
+    constexpr int kLineCategoryField = 3;
+    constexpr int kLineAmountField = 4;
+    constexpr int kTotalAmountField = 7;
+    constexpr int kTotalActionsField = 9;
+    constexpr int kIsOpenField = 10;
+    std::map<qint32, std::pair<double, qint32>> totals;
+    if (OpenActionCategoriesDatabase(OpenModeRead, 0)) {
+        const db::Handle lines = DataStore().ActionCategoriesHandle;
+        for (bool on = db::MoveFirst(lines); on; on = db::MoveNext(lines)) {
+            double category = 0;
+            double amount = 0;
+            db::GetNumberField(lines, kLineCategoryField, category);
+            db::GetNumberField(lines, kLineAmountField, amount);
+            auto& [sum, count] = totals[qint32(category)];
+            sum += amount;
+            ++count;
+        }
+        CloseActionCategoriesDatabase();
+    }
     if (!OpenCategoriesDatabase(OpenModeReadWrite)) {
         return;
     }
@@ -262,14 +324,22 @@ void OpenEveryCategory()
     const int count = db::RecordCount(h);
     for (int i = 0; i < count; ++i) {
         if (db::GoToRecordIndex(h, i) && db::EditRecord(h)) {
-            db::SetField(h, 10, true);
+            double id = 0;
+            db::GetNumberField(h, 0, id);
+            const auto found = totals.find(qint32(id));
+            // A category without lines of its own still shows in the
+            // report (a parent's total is its children's).
+            const double total = found != totals.end() ? found->second.first : 100.0 * (i + 1);
+            db::SetField(h, kTotalAmountField, total != 0 ? total : 1.0);
+            db::SetField(h, kTotalActionsField, found != totals.end() ? found->second.second : 0);
+            db::SetField(h, kIsOpenField, true);
             db::UpdateRecord(h);
         }
     }
     CloseCategoriesDatabase();
 }
 
-void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode)
+void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, bool cold)
 {
     const int scale = int(state.range(0));
     const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
@@ -282,6 +352,7 @@ void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode)
         return;
     }
     bench::OpenDataFolder(f.folder);
+    MeasureRows();
     // The shell's calls these screens make (the account balances, the
     // report's period) answered by their stand-ins.
     ResetShellSeams();
@@ -299,7 +370,7 @@ void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode)
     SetListCursorCount();
     ListPage().MaxRecInPage = kRowsPerPage;
     if (screen == ScreenType::Categories) {
-        OpenEveryCategory();
+        PrepareCategoryReport();
     }
     RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
     const ListsStateRecord start = ListsState();
@@ -307,12 +378,21 @@ void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode)
     for (auto _ : state) {
         ListsState() = start;
         ListPage() = startPage;
+        if (cold) {
+            ForgetCachedBalances();
+        }
         QElapsedTimer timer;
         timer.start();
         RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     state.counters["rows"] = double(ListPage().RowsPainted);
+    // The painted page kept for a look when asked.
+    if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty() && MainWindow()) {
+        QDir().mkpath(keep);
+        MainWindow()->MainCanvas->Surface().save(keep + QStringLiteral("/lists_bench_screen%1_%2_x%3.png")
+                                             .arg(screen).arg(subMode).arg(scale));
+    }
 }
 
 const bool g_screensRegistered = [] {
@@ -320,11 +400,14 @@ const bool g_screensRegistered = [] {
         const char* name;
         qint32 screen;
         quint8 subMode;
+        bool cold;
     };
-    const Case cases[] = {{"lists_balances_paint_first", ScreenType::Balances, 0},
-                          {"lists_category_report_paint_first", ScreenType::Categories, 2}};
+    const Case cases[] = {{"lists_balances_paint_first", ScreenType::Balances, 0, false},
+                          {"lists_balances_paint_first_cold", ScreenType::Balances, 0, true},
+                          {"lists_category_report_paint_first", ScreenType::Categories, 2, false}};
     for (const Case& c : cases) {
-        benchmark::RegisterBenchmark(c.name, [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode); })
+        benchmark::RegisterBenchmark(c.name,
+                                     [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.cold); })
             ->Arg(1)
             ->Arg(10)
             ->UseManualTime()

@@ -18,6 +18,7 @@
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
+#include "money/balance_cache.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "money/rates.h"
@@ -81,7 +82,7 @@ QString GetAccountBalanceText(bool& known, double& balance)
     const AccountRecord& a = Lookups().ScreenRecordBuffer.Account;
     const double date = ListPage().BalanceDate;
     balance = 0;
-    known = SafeFindBalance(date, a.AccountID, balance);
+    known = CachedFindBalance(date, a.AccountID, balance);
     const qint32 shown = Settings().SecondAmountCurrencyID;
     if (known && shown != -1 && shown != a.CurrencyID && balance != 0) {
         float rate = 0;

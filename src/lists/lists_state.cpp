@@ -12,6 +12,7 @@
 #include "lists/row_selection.h"
 #include "lists/title_line.h"
 #include "lists/toolbar.h"
+#include "lists/visible_count.h"
 
 #include "foundation/widgets/canvas.h"
 #include "lookups/lookups_state.h"
@@ -36,6 +37,7 @@ ListsStateRecord& ListsState()
 void ResetListsState()
 {
     g_state = ListsStateRecord();
+    ForgetVisibleCounts();
     g_state.RandomNumber = [] { return std::uniform_real_distribution<double>(0.0, 1.0)(g_state.RandomEngine); };
 }
 

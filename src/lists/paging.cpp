@@ -6,6 +6,7 @@
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/tree_walk.h"
+#include "lists/visible_count.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
@@ -398,15 +399,11 @@ void ShowLastPage(bool redraw)
         ++ListsState().RecordsVisited;
         return every || (ReadListRecord(c) && RecordPassesFieldFilters(c));
     };
-    qint64 visible = 0;
     for (int c = FirstCursor(); c <= LastCursor(); ++c) {
         st.CursorAtEnd[Slot(c)] = true;
         st.CursorEmpty[Slot(c)] = true;
-        const db::Handle h = CursorTable()[Slot(c)];
-        for (db::MoveFirst(h); h != 0 && !db::IsEOF(h); db::MoveNext(h)) {
-            visible += visibleAt(quint8(c)) ? 1 : 0;
-        }
     }
+    const qint64 visible = CountVisibleRecords();
     const qint64 perPage = DataRowsPerPage();
     const qint64 rest = visible % perPage;
     const qint64 lastPageRows = rest == 0 ? perPage : rest;

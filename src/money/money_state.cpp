@@ -2,6 +2,7 @@
 
 #include "datastore/datastore_seams.h"
 #include "money/account_tables.h"
+#include "money/balance_cache.h"
 #include "money/account_tables_cache.h"
 #include "money/money_seams.h"
 
@@ -22,6 +23,7 @@ void ResetMoneyState()
     CloseMoneyTables();
     g_money = MoneyState{};
     ResetMoneySeams();
+    ForgetCachedBalances();
 
     DataStoreSeams& services = DataStoreServices();
     services.CreateAccountTables = CreateAccountTables;

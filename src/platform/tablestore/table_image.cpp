@@ -116,6 +116,20 @@ bool MarkerExists(const std::string& marker)
 
 }  // namespace
 
+namespace {
+quint64 g_contentGeneration = 1;
+}  // namespace
+
+void NoteContentChange()
+{
+    ++g_contentGeneration;
+}
+
+quint64 ContentGeneration()
+{
+    return g_contentGeneration;
+}
+
 void SetFoldThreshold(uint64_t bytes)
 {
     g_foldThreshold = bytes == 0 ? kDefaultFoldThreshold : bytes;
@@ -417,6 +431,7 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
 
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
+    NoteContentChange();
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
@@ -514,6 +529,7 @@ qint32 TableImage::Refresh()
 
 qint32 TableImage::Reload()
 {
+    NoteContentChange();
     TableContent fresh;
     LoadInfo info;
     if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
@@ -765,6 +781,7 @@ void TableImage::BeginGroup()
 
 bool TableImage::EndGroup()
 {
+    NoteContentChange();
     if (g_group.depth == 0) {
         return true;
     }
@@ -882,6 +899,7 @@ void TableImage::SyncFolderOrDefer(const std::string& folder)
 
 void TableImage::AbandonGroup()
 {
+    NoteContentChange();
     for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
         image->LeaveGroup();
     }
@@ -961,6 +979,7 @@ void TableImage::MaybeFold()
 qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
                              uint32_t size, Cursor* cursor)
 {
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -996,6 +1015,7 @@ qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<ch
 
 qint32 TableImage::CommitDelete(uint32_t id)
 {
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1017,6 +1037,7 @@ qint32 TableImage::CommitDelete(uint32_t id)
 
 qint32 TableImage::CommitDeleteAll()
 {
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1036,6 +1057,7 @@ qint32 TableImage::CommitDeleteAll()
 
 qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 {
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1066,6 +1088,7 @@ qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 
 qint32 TableImage::CommitTableFlag(bool flag)
 {
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1083,6 +1106,7 @@ qint32 TableImage::CommitTableFlag(bool flag)
 
 qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 {
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1104,6 +1128,7 @@ qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 
 qint32 TableImage::CommitCreateTable(const QString& name, const QString& schemaText, const Schema& schema)
 {
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }

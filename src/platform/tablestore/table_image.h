@@ -7,6 +7,7 @@
 // file, so memory again holds what the file holds.
 #pragma once
 
+#include "platform/tablestore/content_generation.h"
 #include "platform/tablestore/journal.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/table_content.h"
@@ -40,6 +41,9 @@ struct TablePaths {
 
 // False when the folder cannot be resolved (then there is no such file).
 bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths);
+
+// Moves ContentGeneration on: called wherever a table's content may change.
+void NoteContentChange();
 
 class TableImage {
 public:

@@ -436,6 +436,7 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
         }
         ForgetImage(paths.key);
     }
+    NoteContentChange();
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
