@@ -14,6 +14,7 @@
 #include "language/language_state.h"
 #include "foundation/dates.h"
 #include "lookups/lookups_state.h"
+#include "money/account_tables_cache.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "shell/list_drawing.h"
@@ -264,7 +265,16 @@ void ShowPaymentsMonth(int mode, double date)
     CloseScreenTables();
 
     // The month's pages walked by the draw loop itself until the page asked
-    // for, the page of the date, or the month's last.
+    // for, the page of the date, or the month's last. The account's tables
+    // stay open in the money engine's cache meanwhile, so that each page's
+    // opening and closing of them costs next to nothing.
+    quint8 slot = 0;
+    double lastBalance = 0;
+    double lastBalanceDate = 0;
+    if (ListPage().PaymentsAccount > 0) {
+        GetPaymentsHandle(ListPage().PaymentsAccount, OpenModeRead, slot);
+        GetBalancesHandle(ListPage().PaymentsAccount, OpenModeRead, lastBalance, lastBalanceDate, slot);
+    }
     int page = 1;
     if (!(mode == 1 && st.PageOfMonth == 1)) {
         for (;;) {

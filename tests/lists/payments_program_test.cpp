@@ -212,8 +212,10 @@ TEST_F(PaymentsProgramTest, OpenedFromTheMenuPagedFromTheBarAndAPaymentFixedByIt
     const qint32 id = ListsState().RowRecordID[std::size_t(row)];
     const int y = LayoutMetrics().ListTop + row * LayoutMetrics().RowMetrics[0] + 3;
     ListPage().BottomBarActive = true;
-    ListCanvasMouseDown(5, y);
+    RecordedListCalls().clear();
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(5, y));
     Settle();
+    EXPECT_TRUE(PaintedRows().isEmpty()) << "the fix ticks the mark where it stands, the list is not drawn again";
     const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeRead);
     ASSERT_TRUE(db::GoToRecordID(h, id));
     PaymentRecord p;
