@@ -9,22 +9,26 @@
 #include "household_folder.h"
 #include "offscreen_window.h"
 
+#include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/draw_support.h"
 #include "lists/paging.h"
 #include "lists/visible_count.h"
+#include "lists/payments_month.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
+#include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "language/fonts.h"
 #include "language/language_state.h"
 #include "money/balance_cache.h"
 #include "foundation/widgets/canvas.h"
+#include "money/account_tables.h"
 #include "shell/frm_main.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -408,6 +412,144 @@ const bool g_screensRegistered = [] {
     for (const Case& c : cases) {
         benchmark::RegisterBenchmark(c.name,
                                      [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.cold); })
+            ->Arg(1)
+            ->Arg(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+    return true;
+}();
+
+}  // namespace
+
+// The Payments screen of the household's busiest account painted on the
+// same offscreen canvas: shown at the current month, the next page, the
+// previous page inside a month and into the month before, the last page and
+// a jump to the middle of a month. The clock stands in the household's last
+// year, so the current month has records.
+namespace {
+
+enum class PaymentsMove { CurrentMonth, Next, PreviousInMonth, PreviousMonth, Last, MiddleOfMonth };
+
+const QDate kPaymentsToday(2024, 6, 15);
+
+qint32 BusiestAccount(const bench::HouseholdFolder& household)
+{
+    qint32 busiest = 0;
+    qint32 most = -1;
+    for (const bench::LedgerAccount& a : household.ledger.accounts) {
+        const db::Handle h = OpenPaymentsDatabase(a.id, OpenModeRead);
+        if (h == 0) {
+            continue;
+        }
+        const qint32 count = db::RecordCount(h);
+        db::CloseDatabase(h);
+        if (count > most) {
+            most = count;
+            busiest = a.id;
+        }
+    }
+    return busiest;
+}
+
+void RunPaymentsMove(benchmark::State& state, PaymentsMove move)
+{
+    const int scale = int(state.range(0));
+    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
+    if (!f.ok) {
+        state.SkipWithError("the household's data folder could not be written");
+        return;
+    }
+    if (!EnsurePaintWindow()) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    bench::OpenDataFolder(f.folder);
+    ResetShellSeams();
+    InstallListServices();
+    Language().CurrentScreenType = [] { return Shell().CurrentScreenType; };
+    Language().CurrentScreenSubType = [] { return qint32(Shell().CurrentScreenSubType); };
+    Shell().CurrentScreenType = ScreenType::Payments;
+    Shell().CurrentScreenSubType = 0;
+    Shell().DisplayColorLevel = [] { return 24; };
+    Settings().ShowHints = true;
+    SetClockForTest(QDateTime(kPaymentsToday, QTime(12, 0)));
+    const qint32 account = BusiestAccount(f.household);
+    ListPage().PaymentsAccount = account;
+    ListsState().PaymentsDisplayCurrencyID = 0;
+    SetPaymentsCurrency();
+    SelectScreenColumnList(ScreenType::Payments, 0);
+    SetListCursorCount();
+    ListPage().MaxRecInPage = kRowsPerPage;
+    ResetViewState();
+    // Where each move starts from, as the screen left it.
+    ListsStateRecord& st = ListsState();
+    st.ShownYear = kPaymentsToday.year();
+    st.ShownMonth = quint8(kPaymentsToday.month());
+    st.PageOfMonth = move == PaymentsMove::PreviousInMonth ? 3 : 1;
+    ListPage().LastShownPaymentsAccount = account;
+    ShowPaymentsMonth(1, kNoPaymentsDate);
+    if (move == PaymentsMove::CurrentMonth) {
+        // Another account was shown before: today's month, at today.
+        ListPage().LastShownPaymentsAccount = 0;
+    }
+    const ListsStateRecord start = ListsState();
+    const ListPageState startPage = ListPage();
+    const double middle = DateSerial(kPaymentsToday.year(), kPaymentsToday.month(), 15);
+    qint64 visited = 0;
+    for (auto _ : state) {
+        ListsState() = start;
+        ListPage() = startPage;
+        ListsState().RecordsVisited = 0;
+        QElapsedTimer timer;
+        timer.start();
+        switch (move) {
+        case PaymentsMove::CurrentMonth:
+            // As the screen is shown: no balance known yet.
+            ResetViewState();
+            ShowAccountPayments();
+            break;
+        case PaymentsMove::Next:
+            NextPageCommand();
+            break;
+        case PaymentsMove::PreviousInMonth:
+        case PaymentsMove::PreviousMonth:
+            PreviousPageCommand();
+            break;
+        case PaymentsMove::Last:
+            LastPageCommand();
+            break;
+        case PaymentsMove::MiddleOfMonth:
+            GoToDate(middle, true);
+            break;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        visited = ListsState().RecordsVisited;
+    }
+    state.counters["rows"] = double(ListPage().RowsPainted);
+    state.counters["page_of_month"] = double(ListsState().PageOfMonth);
+    state.counters["records_visited"] = double(visited);
+    const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+    state.counters["account_payments"] = h != 0 ? double(db::RecordCount(h)) : 0;
+    if (h != 0) {
+        db::CloseDatabase(h);
+    }
+    ClearClockForTest();
+}
+
+const bool g_paymentsRegistered = [] {
+    const std::pair<const char*, PaymentsMove> cases[] = {
+        {"lists_payments_paint_current_month", PaymentsMove::CurrentMonth},
+        {"lists_payments_paint_next", PaymentsMove::Next},
+        {"lists_payments_paint_previous_in_month", PaymentsMove::PreviousInMonth},
+        {"lists_payments_paint_previous_month", PaymentsMove::PreviousMonth},
+        {"lists_payments_paint_last", PaymentsMove::Last},
+        {"lists_payments_paint_middle_of_month", PaymentsMove::MiddleOfMonth}};
+    for (const auto& [name, move] : cases) {
+        const PaymentsMove m = move;
+        benchmark::RegisterBenchmark(name, [m](benchmark::State& s) { RunPaymentsMove(s, m); })
             ->Arg(1)
             ->Arg(10)
             ->UseManualTime()

@@ -9,10 +9,12 @@
 
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
+#include "datastore/table_records.h"
 #include "foundation/clock.h"
 #include "language/language_state.h"
 #include "foundation/dates.h"
 #include "lookups/lookups_state.h"
+#include "money/account_tables_cache.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "shell/list_drawing.h"
@@ -151,6 +153,56 @@ void PublishShownMonth()
     ListPage().PaymentsYear = ListsState().ShownYear;
 }
 
+// The account's balance at the end of the day on the draw's own tables,
+// their positions kept. The first right one found is remembered, so that
+// later look-ups sum only the payments after it.
+bool DrawTablesBalanceAt(double day, double& balance)
+{
+    ListsStateRecord& st = ListsState();
+    MoneyState& m = Money();
+    const qint32 savedCurrency = m.AccountCurrencyID;
+    m.AccountCurrencyID = st.PaymentsAccountCurrencyID;
+    quint8 exact = 0;
+    bool ok = false;
+    balance = 0;
+    FindBalance(day, CursorTable()[1], CursorTable()[0], st.KnownBalance, st.KnownBalanceDate, true, balance, exact,
+                ok);
+    m.AccountCurrencyID = savedCurrency;
+    if (ok && st.KnownBalanceDate == kNoBalanceDate) {
+        st.KnownBalance = balance;
+        st.KnownBalanceDate = WholeDay(day);
+    }
+    return ok;
+}
+
+// A visible stored balance of the same day listed before the balances
+// cursor's record: the rows above would have carried its balance.
+bool EarlierStoredBalanceOfDay(double day, double& balance)
+{
+    const db::Handle h = CursorTable()[1];
+    const qint32 position = db::CurrentRecordIndex(h);
+    if (h == 0 || position < 1) {
+        return false;
+    }
+    bool found = false;
+    for (db::GoToRecordIndex(h, position - 1); !db::IsBOF(h) && !db::IsEOF(h); db::MovePrevious(h)) {
+        BalanceRecord b;
+        if (!ReadRecordInto(h, b)) {
+            continue;
+        }
+        if (WholeDay(b.Date) < day) {
+            break;
+        }
+        if ((db::RecordAttributes(h) & db::AttrDeleted) == 0 && !IsFreeStatus(b.BalanceInfo)) {
+            balance = b.Balance;
+            found = true;
+            break;
+        }
+    }
+    db::GoToRecordIndex(h, position);
+    return found;
+}
+
 }  // namespace
 
 double LatestVisiblePaymentsDate(double before)
@@ -213,7 +265,16 @@ void ShowPaymentsMonth(int mode, double date)
     CloseScreenTables();
 
     // The month's pages walked by the draw loop itself until the page asked
-    // for, the page of the date, or the month's last.
+    // for, the page of the date, or the month's last. The account's tables
+    // stay open in the money engine's cache meanwhile, so that each page's
+    // opening and closing of them costs next to nothing.
+    quint8 slot = 0;
+    double lastBalance = 0;
+    double lastBalanceDate = 0;
+    if (ListPage().PaymentsAccount > 0) {
+        GetPaymentsHandle(ListPage().PaymentsAccount, OpenModeRead, slot);
+        GetBalancesHandle(ListPage().PaymentsAccount, OpenModeRead, lastBalance, lastBalanceDate, slot);
+    }
     int page = 1;
     if (!(mode == 1 && st.PageOfMonth == 1)) {
         for (;;) {
@@ -254,23 +315,8 @@ void DrawBalanceRow(int& row, double day, quint8 outputMode)
     if (!st.RunningBalanceSet && outputMode != DrawListMode::WalkOnly) {
         // A walk that shows nothing needs no balance: the page it finds is
         // drawn again from its start.
-        MoneyState& m = Money();
-        const qint32 savedCurrency = m.AccountCurrencyID;
-        m.AccountCurrencyID = st.PaymentsAccountCurrencyID;
-        double balance = 0;
-        quint8 exact = 0;
-        bool ok = false;
-        FindBalance(day, CursorTable()[1], CursorTable()[0], st.KnownBalance, st.KnownBalanceDate, true, balance,
-                    exact, ok);
-        m.AccountCurrencyID = savedCurrency;
-        st.RunningBalance = balance;
-        st.RunningBalanceKnown = ok;
+        st.RunningBalanceKnown = DrawTablesBalanceAt(day, st.RunningBalance);
         st.RunningBalanceSet = true;
-        // Only a balance that is right spares later look-ups.
-        if (ok && st.KnownBalanceDate == kNoBalanceDate) {
-            st.KnownBalance = balance;
-            st.KnownBalanceDate = WholeDay(day);
-        }
     }
     st.RowDate[r] = day;
     st.RowAmount[r] = st.RunningBalance;
@@ -336,4 +382,35 @@ bool PaymentsMonthEndsBefore(bool listEnded, quint8 nextCursor)
         return !InShownMonth(st.PendingBalanceDate);
     }
     return !listEnded && !InShownMonth(CursorRecordDate(nextCursor));
+}
+
+void StartRunningBalanceAtStoredBalance(double date)
+{
+    ListsStateRecord& st = ListsState();
+    if (st.RunningBalanceSet) {
+        return;
+    }
+    const double day = WholeDay(date);
+    st.RunningBalanceSet = true;
+    if (EarlierStoredBalanceOfDay(day, st.RunningBalance)) {
+        st.RunningBalanceKnown = true;
+        return;
+    }
+    // The day before, plus the day's payments, which the list shows above
+    // the day's stored balances.
+    double before = 0;
+    const bool beforeOk = DrawTablesBalanceAt(day - 1, before);
+    const db::Handle payments = CursorTable()[0];
+    const qint32 position = db::CurrentRecordIndex(payments);
+    MoneyState& m = Money();
+    const qint32 savedCurrency = m.AccountCurrencyID;
+    m.AccountCurrencyID = st.PaymentsAccountCurrencyID;
+    double sum = 0;
+    const bool sumOk = FindPaymentsAmount(payments, day, day, sum);
+    m.AccountCurrencyID = savedCurrency;
+    if (position >= 0) {
+        db::GoToRecordIndex(payments, position);
+    }
+    st.RunningBalance = before + sum;
+    st.RunningBalanceKnown = beforeOk && sumOk;
 }

@@ -32,3 +32,8 @@ bool PaymentsMonthEndsBefore(bool listEnded, quint8 nextCursor);
 // On the open Payments tables: the date of the latest visible record
 // before the date (kNoPaymentsDate when there is none).
 double LatestVisiblePaymentsDate(double before);
+// While painting a stored balance row with no running balance on the page
+// yet: the balance the rows above it would have carried, so its difference
+// does not depend on where the page starts. The draw's cursors stay where
+// they are.
+void StartRunningBalanceAtStoredBalance(double date);

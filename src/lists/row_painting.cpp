@@ -3,6 +3,7 @@
 #include "lists/draw_support.h"
 #include "lists/list_seams.h"
 #include "lists/list_texts.h"
+#include "lists/payments_month.h"
 #include "lists/lists_state.h"
 #include "lists/toolbar.h"
 
@@ -330,6 +331,9 @@ void DrawBalanceRow(int row)
     DrawCellText(5, GetPaymentBalanceText(row), true, Fonts().ListFont);
     if ((b.BalanceInfo & 1) != 0) {
         DrawPlusSign(row, 156);
+    }
+    if (stored) {
+        StartRunningBalanceAtStoredBalance(b.Date);
     }
     if (stored && st.RunningBalanceKnown && b.Balance != st.RunningBalance) {
         const qint32 colour = ListDrawing().CellTextColor;

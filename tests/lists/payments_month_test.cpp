@@ -65,7 +65,17 @@ protected:
             dates_ << (cursor == 0 ? b.Payment.PaymentTime : b.Balance.Date);
         };
         ListSeams& s = ListServices();
-        s.DrawListRow = collect;
+        // The painter's own step for a stored balance row: the running
+        // balance its difference is shown against.
+        s.DrawListRow = [this, collect](int row, quint8 cursor) {
+            collect(row, cursor);
+            const ListsStateRecord& st = ListsState();
+            const qint32 id = st.RowRecordID[std::size_t(row)];
+            if (cursor == 1 && id > 0) {
+                StartRunningBalanceAtStoredBalance(Lookups().ScreenRecordBuffer.Balance.Date);
+                shownAgainst_[id].push_back(st.RunningBalanceKnown ? st.RunningBalance : kUnknown);
+            }
+        };
         s.WriteExportRow = collect;
         s.PrintPaymentRow = collect;
     }
@@ -223,8 +233,52 @@ protected:
         return shapes;
     }
 
+    // What each visible stored balance must be compared with: the balance
+    // the rows above it carry, read back from the tables (an earlier stored
+    // balance of its day, else the day before plus the day's payments).
+    std::map<qint32, double> RunningBeforeStoredBalances()
+    {
+        std::map<qint32, double> expected;
+        const db::Handle b = OpenBalancesDatabase(kAccount, OpenModeRead);
+        double lastDay = -1;
+        double lastBalance = 0;
+        for (bool on = db::MoveFirst(b); on; on = db::MoveNext(b)) {
+            BalanceRecord r;
+            EXPECT_TRUE(ReadRecordInto(b, r));
+            if ((db::RecordAttributes(b) & db::AttrDeleted) != 0) {
+                continue;
+            }
+            const qint32 id = db::CurrentRecordID(b);
+            if (r.Date == lastDay) {
+                expected[id] = lastBalance;
+            } else {
+                double before = 0;
+                EXPECT_TRUE(SafeFindBalance(r.Date - 1, kAccount, before));
+                double dayPayments = 0;
+                const db::Handle p = OpenPaymentsDatabase(kAccount, OpenModeRead);
+                for (bool more = db::MoveFirst(p); more; more = db::MoveNext(p)) {
+                    PaymentRecord pr;
+                    EXPECT_TRUE(ReadRecordInto(p, pr));
+                    if (pr.PaymentTime == r.Date && (db::RecordAttributes(p) & db::AttrDeleted) == 0 &&
+                        !IsFreeStatus(pr.PaymentInfo)) {
+                        dayPayments += pr.PaymentAmount;
+                    }
+                }
+                db::CloseDatabase(p);
+                expected[id] = before + dayPayments;
+            }
+            lastDay = r.Date;
+            lastBalance = r.Balance;
+        }
+        db::CloseDatabase(b);
+        return expected;
+    }
+
+    static constexpr double kUnknown = -1e300;
+
     QStringList rows_;
     QStringList shapes_;
+    std::map<qint32, std::vector<double>> shownAgainst_;
     QList<double> dates_;
     std::map<qint32, double> computed_;
 };
@@ -239,6 +293,7 @@ TEST_F(PaymentsMonthTest, RandomAccountsPageForwardAndBackAndJumpToAnyDayShowing
         QList<double> days;
         const QStringList expected = ExpectedRows(&days);
         computed_.clear();
+        shownAgainst_.clear();
 
         // Forward from the first month.
         ShowAtMonth(DateSerial(2025, 12, 1), perPage);
@@ -288,6 +343,16 @@ TEST_F(PaymentsMonthTest, RandomAccountsPageForwardAndBackAndJumpToAnyDayShowing
             const auto first = std::find_if(days.begin(), days.end(), [day](double d) { return d >= day; });
             if (first != days.end() && MonthOf(*first) == MonthOf(day) && YearOf(*first) == YearOf(day)) {
                 EXPECT_TRUE(page.contains(expected[int(first - days.begin())])) << "day " << day;
+            }
+        }
+
+        // A stored balance's difference is the same wherever its page
+        // starts: paged onto, paged back to, or jumped to.
+        const std::map<qint32, double> against = RunningBeforeStoredBalances();
+        for (const auto& [id, shown] : shownAgainst_) {
+            ASSERT_TRUE(against.count(id) == 1) << "stored balance " << id;
+            for (double value : shown) {
+                EXPECT_DOUBLE_EQ(value, against.at(id)) << "stored balance " << id;
             }
         }
 
@@ -343,6 +408,48 @@ TEST_F(PaymentsMonthTest, ABalanceRowThePageHadNoRoomForOpensTheNextPage)
             pages << TakeShapes();
         }
         EXPECT_EQ(pages.join(QStringLiteral(" | ")).toStdString(), c.pages.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+// A stored balance opening page 2 is compared with what the rows above it
+// carry, whether page 2 is paged onto or drawn from its own start.
+TEST_F(PaymentsMonthTest, AStoredBalanceOpeningAPageIsComparedWithTheRowsAboveIt)
+{
+    const double d = kJan2026 + 9;
+    struct Case {
+        const char* name;
+        std::vector<MadePayment> payments;
+        std::vector<MadeBalance> balances;
+        double against;
+    };
+    const std::vector<Case> cases = {
+        {"after its day's payments", {{d, 1, false, false}, {d, 2, false, false}}, {{d, 50, false}}, 3},
+        {"after an earlier stored balance of its day", {{d, 1, false, false}}, {{d, 50, false}, {d, 70, false}}, 50},
+        {"a deleted earlier balance of its day is passed over",
+         {{d, 1, false, false}, {d, 2, false, false}}, {{d, 50, true}, {d, 70, false}}, 3},
+        {"after the day before's balance row", {{d - 1, 5, false, false}}, {{d, 9, false}}, 5},
+        {"after a stored balance of the day before",
+         {{d - 2, 4, false, false}, {d, 6, false, false}, {d, 1, false, false}}, {{d - 1, 30, false}, {d, 9, false}},
+         37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.payments, c.balances);
+        const int perPage = int(ExpectedRows().size()) - 1;
+        shownAgainst_.clear();
+        ShowAtMonth(kJan2026, perPage);
+        ShowPaymentsMonth(1, kNoPaymentsDate);
+        NextPageCommand();
+        const qint32 id = ListsState().RowRecordID[std::size_t(FirstDataRow())];
+        ASSERT_GT(id, 0) << TakeShapes().toStdString();
+        ASSERT_EQ(ListsState().RowCursor[std::size_t(FirstDataRow())], 1);
+        ShowAtMonth(kJan2026, perPage);
+        ListsState().PageOfMonth = 2;
+        ShowPaymentsMonth(1, kNoPaymentsDate);
+        ASSERT_EQ(ListsState().RowRecordID[std::size_t(FirstDataRow())], id);
+        ASSERT_EQ(shownAgainst_[id].size(), 2u);
+        EXPECT_EQ(shownAgainst_[id][0], c.against) << "paged onto";
+        EXPECT_EQ(shownAgainst_[id][1], c.against) << "drawn from its own start";
     }
 }
 

@@ -4,6 +4,8 @@
 // refusals of a fix go through the real message panel and popup lists.
 #include "program_fixture.h"
 
+#include "../tablestore/fault_env.h"
+
 #include "lists/canvas_mouse.h"
 #include "lists/date_selection.h"
 #include "lists/draw_loop.h"
@@ -26,13 +28,19 @@
 #include "language/language_tables.h"
 #include "lookups/list_fillers.h"
 #include "money/account_tables.h"
+#include "platform/tablestore/store_env.h"
+#include "shell/list_drawing.h"
 #include "shell/frm_main.h"
+#include "shell/message_actions.h"
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 
 #include <QCalendarWidget>
 #include <QListWidget>
 #include <QTest>
+
+#include <cerrno>
+#include <map>
 
 namespace {
 
@@ -82,6 +90,39 @@ protected:
         }
         SortPaymentsDatabase(h);
         db::CloseDatabase(h);
+    }
+
+    void AddBalance(double day, double balance)
+    {
+        const db::Handle h = OpenBalancesDatabase(kAccount, db::ModeReadWrite);
+        ASSERT_NE(h, 0);
+        BalanceRecord b;
+        b.Date = day;
+        b.Balance = balance;
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(WriteRecordFrom(h, b));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        SortBalancesDatabase(h);
+        db::CloseDatabase(h);
+    }
+
+    // Pixels of the difference's red on a painted row, counted in the
+    // difference column, where nothing else of a balance row is drawn.
+    int RedPixelsOfDifference(int row)
+    {
+        const ListDrawingState& d = ListDrawing();
+        const int top = LayoutMetrics().ListTop + row * LayoutMetrics().RowMetrics[0];
+        int red = 0;
+        for (int x = d.ColumnX[4] + 2; x < d.ColumnX[5] - 2; ++x) {
+            for (int y = top + 1; y < top + LayoutMetrics().RowMetrics[0] - 1; ++y) {
+                const qint32 c = Window().MainCanvas->Pixel(x, y);
+                const int r = c & 0xFF;
+                const int g = (c >> 8) & 0xFF;
+                const int b = (c >> 16) & 0xFF;
+                red += r >= 150 && g <= 100 && b <= 100 ? 1 : 0;
+            }
+        }
+        return red;
     }
 
     QStringList PaintedRows()
@@ -171,8 +212,10 @@ TEST_F(PaymentsProgramTest, OpenedFromTheMenuPagedFromTheBarAndAPaymentFixedByIt
     const qint32 id = ListsState().RowRecordID[std::size_t(row)];
     const int y = LayoutMetrics().ListTop + row * LayoutMetrics().RowMetrics[0] + 3;
     ListPage().BottomBarActive = true;
-    ListCanvasMouseDown(5, y);
+    RecordedListCalls().clear();
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(5, y));
     Settle();
+    EXPECT_TRUE(PaintedRows().isEmpty()) << "the fix ticks the mark where it stands, the list is not drawn again";
     const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeRead);
     ASSERT_TRUE(db::GoToRecordID(h, id));
     PaymentRecord p;
@@ -321,6 +364,208 @@ TEST_F(PaymentsProgramTest, NearbyMonthsAndEachCalendarPurpose)
     FillMonthDateList(DateSerial(2026, 1, 15), 3);
     EXPECT_EQ(w.PopupList(0).itemData(7), qint32(DateSerial(2026, 2, 28)));
     EXPECT_TRUE(w.PopupList(0).isSelected(6));
+}
+
+// A page that starts with a stored balance row shows its difference
+// against the balance the rows above it carry, whether the page was paged
+// onto, paged back to or jumped to.
+TEST_F(PaymentsProgramTest, APageStartingWithAStoredBalanceShowsItsDifferenceAgainstTheRowsAbove)
+{
+    AddAccount();
+    const int rows = DataRowsPerPage();
+    ASSERT_GE(rows, 4);
+    const double s = MonthStart();
+    // Page 1: a day of rows - 1 payments (amounts 1, 2, ...) and its
+    // balance row. Page 2: a stored balance equal to it, a day of rows - 2
+    // payments of 1 and its balance row. Page 3: a stored balance 7 above
+    // that, a payment and its balance row.
+    AddPayments(s, {1}, rows - 1);
+    const double first = double((rows - 1) * rows / 2);
+    AddBalance(s + 2, first);
+    {
+        const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeReadWrite);
+        for (int k = 0; k < rows - 1; ++k) {
+            PaymentRecord p;
+            p.PaymentTime = k < rows - 2 ? s + 3 : s + 5;
+            p.PaymentAmount = 1;
+            p.PaymentInfo = InfoFixed;
+            ASSERT_TRUE(db::AddNew(h) && WriteRecordFrom(h, p) && db::UpdateRecord(h));
+        }
+        SortPaymentsDatabase(h);
+        db::CloseDatabase(h);
+    }
+    const double second = first + rows - 2;
+    AddBalance(s + 4, second + 7);
+
+    // The running balance the painter compares each stored balance with.
+    std::map<qint32, double> against;
+    const auto painter = ListServices().DrawListRow;
+    ListServices().DrawListRow = [painter, &against](int row, quint8 cursor) {
+        painter(row, cursor);
+        const ListsStateRecord& st = ListsState();
+        const qint32 id = st.RowRecordID[std::size_t(row)];
+        if (cursor == 1 && id > 0) {
+            against[id] = st.RunningBalanceKnown ? st.RunningBalance : -1e300;
+        }
+    };
+    ChooseMenuItem(QStringLiteral("Payments"));
+    // The paging tip would cover the rows in the picture.
+    MarkPagingTipSeen();
+    PressBarButton(1);
+    ASSERT_EQ(ListsState().PageOfMonth, 1);
+    const int top = FirstDataRow();
+    const auto stored = [top] { return ListsState().RowRecordID[std::size_t(top)]; };
+
+    struct Step {
+        const char* name;
+        std::function<void()> go;
+        int page;
+        double balance;
+        double shownAgainst;
+        bool redDifference;
+    };
+    const std::vector<Step> steps = {
+        {"paged onto", [this] { PressBarButton(7); }, 2, first, first, false},
+        {"paged onto again", [this] { PressBarButton(7); }, 3, second + 7, second, true},
+        {"paged back to", [this] { PressBarButton(2); }, 2, first, first, false},
+        {"jumped to", [s] { GoToDate(s + 4, true); }, 3, second + 7, second, true},
+        {"jumped to a day before it", [s] { GoToDate(s + 2, true); }, 2, first, first, false},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.name);
+        against.clear();
+        step.go();
+        Settle();
+        ASSERT_EQ(ListsState().PageOfMonth, step.page);
+        ASSERT_GT(stored(), 0) << "the page starts with the stored balance";
+        ASSERT_EQ(ListsState().RowCursor[std::size_t(top)], 1);
+        EXPECT_EQ(ListsState().RowAmount[std::size_t(top)], step.balance);
+        ASSERT_EQ(against.count(stored()), 1u);
+        EXPECT_DOUBLE_EQ(against[stored()], step.shownAgainst);
+        EXPECT_EQ(RedPixelsOfDifference(top) > 0, step.redDifference);
+        if (i == 3) {
+            SaveWindowPicture(QStringLiteral("lists_payments_stored_balance_first.png"));
+        }
+    }
+}
+
+// A store that refuses the fix's commit: no tick, the reason shown, the
+// tables as they were.
+TEST_F(PaymentsProgramTest, AStoreThatRefusesTheFixLeavesRowTableAndMarkAsTheyWere)
+{
+    AddAccount();
+    AddPayments(MonthStart(), {2}, 1);
+    Settings().AskConfirmPaymentMark = false;
+    Settings().AskConfirmBalanceMark = false;
+    ChooseMenuItem(QStringLiteral("Payments"));
+    const int row = FirstDataRow();
+    const int balanceRow = row + 1;
+    ASSERT_EQ(ListsState().RowCursor[std::size_t(balanceRow)], 1);
+    const qint32 paymentId = ListsState().RowRecordID[std::size_t(row)];
+    const qint32 balanceId = ListsState().RowRecordID[std::size_t(balanceRow)];
+    ASSERT_LT(balanceId, 0);
+    ListPage().SelectedCount = 1;
+    ListPage().SelectedRecordID = balanceId;
+    ListPage().SelectedCursor = 1;
+
+    struct Case {
+        const char* name;
+        int row;
+        int x;
+        qint32 id;
+        int text;
+    };
+    const int width = Shell().ScreenSize.width();
+    const std::vector<Case> cases = {
+        {"a payment", row, 3, paymentId, 20},
+        {"a computed balance", balanceRow, width - 10, balanceId, 19},
+    };
+    // The balances table exists: the refused write is the fix's own.
+    db::CloseDatabase(OpenBalancesDatabase(kAccount, db::ModeReadWrite));
+    storetest::FaultEnv faults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int markTop = LayoutMetrics().ListTop + c.row * LayoutMetrics().RowMetrics[0];
+        const QImage before = Window().MainCanvas->Surface().copy(c.x - 2, markTop, 12,
+                                                                      LayoutMetrics().RowMetrics[0]);
+        MessagePanel().MessageText.clear();
+        db::SetStoreEnv(&faults);
+        faults.failNextWrite = ENOSPC;
+        PaymentsRowFixClick(c.row);
+        db::SetStoreEnv(nullptr);
+        Settle();
+        EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
+        EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, c.text));
+        EXPECT_EQ(ListsState().RowRecordID[std::size_t(c.row)], c.id);
+        EXPECT_EQ(ListPage().SelectedRecordID, balanceId);
+        const QImage after = Window().MainCanvas->Surface().copy(c.x - 2, markTop, 12,
+                                                                     LayoutMetrics().RowMetrics[0]);
+        EXPECT_EQ(after, before) << "no tick drawn";
+    }
+    const db::Handle p = OpenPaymentsDatabase(kAccount, db::ModeRead);
+    ASSERT_TRUE(db::GoToRecordID(p, paymentId));
+    PaymentRecord payment;
+    ASSERT_TRUE(ReadRecordInto(p, payment));
+    db::CloseDatabase(p);
+    EXPECT_EQ(payment.PaymentInfo & InfoFixed, 0);
+    const db::Handle b = OpenBalancesDatabase(kAccount, db::ModeRead);
+    EXPECT_EQ(db::RecordCount(b), 0);
+    db::CloseDatabase(b);
+}
+
+// With the confirmation on, the answer Yes fixes the row; with the
+// don't-ask box ticked the question is not asked again.
+TEST_F(PaymentsProgramTest, TheAnswerYesFixesTheRowAndTheTickedBoxStopsTheQuestion)
+{
+    AddAccount();
+    struct Case {
+        const char* name;
+        bool balance;
+        bool ticked;
+    };
+    const std::vector<Case> cases = {
+        {"a payment", false, false},
+        {"a payment, the box ticked", false, true},
+        {"a balance", true, false},
+        {"a balance, the box ticked", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings().AskConfirmPaymentMark = true;
+        Settings().AskConfirmBalanceMark = true;
+        for (const db::Handle h : {OpenPaymentsDatabase(kAccount, db::ModeReadWrite),
+                                   OpenBalancesDatabase(kAccount, db::ModeReadWrite)}) {
+            ASSERT_NE(h, 0);
+            ASSERT_TRUE(db::DeleteAllRecords(h));
+            db::CloseDatabase(h);
+        }
+        AddPayments(MonthStart(), {2}, 1);
+        ChooseMenuItem(QStringLiteral("Payments"));
+        const int row = FirstDataRow() + (c.balance ? 1 : 0);
+        ASSERT_EQ(ListsState().RowCursor[std::size_t(row)], c.balance ? 1 : 0);
+        const qint32 id = ListsState().RowRecordID[std::size_t(row)];
+        PaymentsRowFixClick(row);
+        ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("RS"));
+        EXPECT_EQ(ListsState().RowRecordID[std::size_t(row)], id) << "nothing before the answer";
+        MessagePanel().DontAskTicked = c.ticked;
+        DoMsgFirstButton();
+        Settle();
+        if (c.balance) {
+            EXPECT_GT(ListsState().RowRecordID[std::size_t(row)], 0) << "the stored balance's id";
+            EXPECT_EQ(Settings().AskConfirmBalanceMark, !c.ticked);
+            EXPECT_TRUE(Settings().AskConfirmPaymentMark);
+        } else {
+            const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeRead);
+            ASSERT_TRUE(db::GoToRecordID(h, id));
+            PaymentRecord p;
+            ASSERT_TRUE(ReadRecordInto(h, p));
+            db::CloseDatabase(h);
+            EXPECT_NE(p.PaymentInfo & InfoFixed, 0);
+            EXPECT_EQ(Settings().AskConfirmPaymentMark, !c.ticked);
+            EXPECT_TRUE(Settings().AskConfirmBalanceMark);
+        }
+    }
 }
 
 }  // namespace
