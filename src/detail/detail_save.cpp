@@ -392,8 +392,10 @@ void AFButtonDetailedOK_Click()
             if (run.screenAtSave == ScreenType::Categories) {
                 const CategoryRecord& stored = DataStore().CategoryBuffer;
                 s.CategoryParentChanged = stored.CategoryFatherID != Fld(200).Code;
+                // The stored name read with UserCategories opened for it: with
+                // the table closed every name would count as changed.
                 s.CategoryNameChanged =
-                    stored.CategoryID >= kFirstUserCategory && Fld(198).Text != FindCategoryName(stored.CategoryID);
+                    stored.CategoryID >= kFirstUserCategory && Fld(198).Text != GetCategoryName(stored.CategoryID);
             }
         }
         DetailFieldsToRecord();

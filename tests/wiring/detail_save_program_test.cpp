@@ -1,0 +1,343 @@
+// The program started on an empty data folder and used as a person would:
+// presses on the bottom bar and the detail window, choices in its popups and
+// typing in its text box make a bank account, a card paid off from it and a
+// purchase in instalments on the card. Started again on that folder, the
+// card and the bank hold what the schedule gives, and the purchase opens
+// with its line.
+#include "program_fixture.h"
+
+#include "wiring/layer_wiring.h"
+
+#include "detail/detail_child_cells.h"
+#include "detail/detail_layout.h"
+#include "detail/detail_state.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "language/fonts_state.h"
+#include "lists/lists_state.h"
+#include "lists/toolbar.h"
+#include "lookups/lookups_state.h"
+#include "money/money_state.h"
+#include "money/payment_schedule.h"
+#include "money/recalculation.h"
+#include "shell/canvas_accessors.h"
+#include "shell/list_drawing.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+struct Payment {
+    qint32 action = 0;
+    double date = 0;
+    double amount = 0;
+    bool operator==(const Payment&) const = default;
+    bool operator<(const Payment& o) const
+    {
+        return std::tie(action, date, amount) < std::tie(o.action, o.date, o.amount);
+    }
+};
+
+void PrintTo(const Payment& p, std::ostream* os)
+{
+    *os << "{" << p.action << " " << p.date << " " << p.amount << "}";
+}
+
+class SaveProgramTest : public ProgramTest {
+protected:
+    void InstallLayers() override { InstallProgramLayers(); }
+
+    void PressNew()
+    {
+        ListPage().BottomBarActive = true;
+        QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {},
+                          QPoint((ToolbarButtonLeft(3) + ToolbarButtonRight(3)) / 2, ToolbarTop() + 5));
+        Settle();
+        ReleaseToolbarButton(3);
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible()) << "the New button opens the window";
+    }
+
+    // A press inside the field's box, where it stands on the canvas.
+    void PressField(int index)
+    {
+        const DetailField& f = Fld(index);
+        ASSERT_NE(f.Visible, 0) << "field " << index << " is not shown";
+        const DetailPage& p = Page(0);
+        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                          QPoint(f.Left + 4, p.Top + f.Top - p.ScrollOffset + 4));
+        Settle();
+    }
+
+    // The popup list open now (LS(0) to LS(2)), -1 when none is.
+    int OpenPopup()
+    {
+        for (int n = 0; n < 3; ++n) {
+            if (Window().LS[std::size_t(n)]->isVisible()) {
+                return n;
+            }
+        }
+        return -1;
+    }
+
+    // The row of the open popup whose item data is code, pressed.
+    void Choose(qint32 code)
+    {
+        const int n = OpenPopup();
+        ASSERT_GE(n, 0) << "no popup open";
+        QListWidget& list = *Window().LS[std::size_t(n)];
+        int row = -1;
+        for (int i = 0; i < Window().PopupList(n).count(); ++i) {
+            if (Window().PopupList(n).itemData(i) == code) {
+                row = i;
+            }
+        }
+        ASSERT_GE(row, 0) << "no row " << code;
+        list.scrollToItem(list.item(row));
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+        Settle();
+    }
+
+    // The first row of the open popup that names an item (not the row that
+    // goes back up a level), pressed; its text.
+    QString ChooseFirst()
+    {
+        const int n = OpenPopup();
+        const platform::ListControl& rows = Window().PopupList(n < 0 ? 0 : n);
+        for (int i = 0; n >= 0 && i < rows.count(); ++i) {
+            if (rows.itemData(i) > 0 && !rows.text(i).startsWith(QLatin1Char('<'))) {
+                const QString text = rows.text(i);
+                Choose(rows.itemData(i));
+                return text;
+            }
+        }
+        ADD_FAILURE() << "no popup open with a row to choose";
+        return QString();
+    }
+
+    // A press inside a cell of the action's lines, on the lines' page.
+    void PressCell(int index)
+    {
+        const DetailField& f = Fld(index);
+        ASSERT_NE(f.Visible, 0) << "cell " << index << " is not shown";
+        const DetailPage& p = Page(1);
+        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                          QPoint(f.Left + 4, p.Top + f.Top - p.ScrollOffset + 4));
+        Settle();
+    }
+
+    void Type(int index, const QString& text)
+    {
+        PressField(index);
+        QPlainTextEdit& box = *Window().AFTextboxDetailed;
+        ASSERT_FALSE(box.isHidden()) << "no text box for field " << index;
+        box.selectAll();
+        QTest::keyClicks(&box, text);
+        Settle();
+    }
+
+    void PressOk()
+    {
+        const DetailEditorState& s = DetailState();
+        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                          QPoint(s.OkButtonLeft + Fonts().DetailButtonWidth / 2, s.DetailButtonsTop + 4));
+        Settle();
+        ASSERT_FALSE(Window().DetailedCanvas->isVisible())
+            << "the window stayed open: " << messages_.Texts().join('|').toStdString();
+    }
+
+    static std::vector<AccountRecord> Accounts()
+    {
+        std::vector<AccountRecord> out;
+        if (OpenAccountsDatabase(OpenModeRead)) {
+            const db::Handle h = DataStore().AccountsHandle;
+            for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
+                AccountRecord a;
+                ReadRecordInto(h, a);
+                out.push_back(a);
+            }
+            CloseAccountsDatabase();
+        }
+        return out;
+    }
+
+    static std::vector<ActionRecord> Actions()
+    {
+        std::vector<ActionRecord> out;
+        if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet)) {
+            const db::Handle h = DataStore().ActionsHandle;
+            for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
+                ActionRecord a;
+                ReadRecordInto(h, a);
+                out.push_back(a);
+            }
+            CloseActionsDatabase();
+        }
+        return out;
+    }
+
+    static std::vector<Payment> Payments(qint32 account)
+    {
+        std::vector<Payment> out;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        if (h == 0) {
+            return out;
+        }
+        for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
+            PaymentRecord p;
+            ReadRecordInto(h, p);
+            if (!IsFreeStatus(p.PaymentInfo) && (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
+                out.push_back({p.ActionID, p.PaymentTime, p.OrigAmount});
+            }
+        }
+        db::CloseDatabase(h);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(SaveProgramTest, AnEmptyFolderGetsABankACardAndAPurchaseInInstalmentsByHand)
+{
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_TRUE(Accounts().empty());
+    ASSERT_TRUE(Actions().empty());
+
+    // The bank account.
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    PressNew();
+    PressField(134);
+    Choose(2);
+    Type(128, QStringLiteral("Household bank"));
+    PressOk();
+    ASSERT_EQ(Accounts().size(), 1u);
+    const qint32 bank = Accounts()[0].AccountID;
+
+    // The card, paid off from the bank on its billing day.
+    PressNew();
+    PressField(134);
+    Choose(1);
+    Type(128, QStringLiteral("Visa"));
+    // The paying account and the billing day stand on the window's next
+    // page, which its More button does not open yet (the page switch is
+    // still a placeholder): set as that page's editors would set them.
+    Fld(147).Code = bank;
+    Fld(149).Text = QStringLiteral("10");
+    SaveWindowPicture(QStringLiteral("save_program_card.png"));
+    PressOk();
+    ASSERT_EQ(Accounts().size(), 2u);
+    const AccountRecord card = Accounts()[0].AccountID == bank ? Accounts()[1] : Accounts()[0];
+    EXPECT_EQ(card.AccountTypeID, 1);
+    EXPECT_EQ(card.CreditCardBalanceAccountID, bank);
+
+    // The purchase: on the card, 1,200 in 12 instalments, one line.
+    ChooseMenuItem(QStringLiteral("Actions"));
+    PressNew();
+    PressField(3);
+    Choose(card.AccountID);
+    Type(7, QStringLiteral("12"));
+    // Its one line: a category chosen in the line's list, the amount typed
+    // beside it (a single line's amount is the action's).
+    int categoryCell = -1;
+    for (int i = kFirstChildCell; i <= kLastChildCell && categoryCell < 0; ++i) {
+        if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
+            categoryCell = i;
+        }
+    }
+    ASSERT_GT(categoryCell, 0) << "no category cell";
+    PressCell(categoryCell);
+    // A category with sub-categories opens their list in turn.
+    QString category = ChooseFirst();
+    for (int level = 0; level < 3 && OpenPopup() >= 0; ++level) {
+        category = ChooseFirst();
+    }
+    PressCell(categoryCell + 1);
+    QPlainTextEdit& box = *Window().AFTextboxDetailed;
+    ASSERT_FALSE(box.isHidden()) << "no text box for the line's amount";
+    QTest::keyClicks(&box, QStringLiteral("1200"));
+    Settle();
+    SaveWindowPicture(QStringLiteral("save_program_purchase.png"));
+    PressOk();
+    SaveWindowPicture(QStringLiteral("save_program_list.png"));
+
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    const ActionRecord& purchase = actions[0];
+    EXPECT_EQ(purchase.AccountID, card.AccountID);
+    EXPECT_EQ(purchase.NumPayments, 12);
+    EXPECT_EQ(std::abs(purchase.Amount), 1200);
+
+    // The card holds the schedule's payments.
+    std::vector<Payment> planned;
+    double total = 0;
+    for (const PlannedPayment& p : PlanActionPayments(purchase, Money().PaymentHorizon)) {
+        planned.push_back({purchase.ActionID, p.paymentTime, double(p.cents) / 100});
+        total += double(p.cents) / 100;
+    }
+    ASSERT_EQ(planned.size(), 12u);
+    // Each instalment charged to the card and cleared from it on its
+    // billing, when the bank pays it.
+    std::vector<Payment> charged = planned;
+    for (const Payment& p : planned) {
+        charged.push_back({p.action, p.date, -p.amount});
+    }
+    std::sort(charged.begin(), charged.end());
+    const auto cardRows = Payments(card.AccountID);
+    EXPECT_EQ(cardRows, charged);
+    EXPECT_DOUBLE_EQ(total, purchase.Amount);
+    // The bank holds the card's billing: the same money, on billing days.
+    double billed = 0;
+    const auto bankRows = Payments(bank);
+    ASSERT_FALSE(bankRows.empty());
+    for (const Payment& p : bankRows) {
+        EXPECT_EQ(p.action, card.AccountID);
+        billed += p.amount;
+    }
+    EXPECT_NEAR(billed, purchase.Amount, 0.005);
+    // And a full recalculation writes nothing else.
+    Money().RecalcAccountID = -1;
+    RecalculateAllPayments();
+    EXPECT_EQ(Payments(bank), bankRows);
+    EXPECT_EQ(Payments(card.AccountID), cardRows);
+
+    // The purchase opened from its row shows its line.
+    ChooseMenuItem(QStringLiteral("Actions"));
+    ASSERT_GE(ListPage().RowsPainted, 2);
+    int row = -1;
+    for (int i = 0; i < int(ListsState().RowRecordID.size()); ++i) {
+        if (ListsState().RowRecordID[std::size_t(i)] > 0 && row < 0) {
+            row = i;
+        }
+    }
+    ASSERT_GE(row, 0);
+    const QPoint onRow(Shell().ListWidth / 2, ListRowTop(row) + 3);
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, onRow);
+    timers_.Advance(100);
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, onRow);
+    Settle();
+    ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(Lookups().ScreenRecordBuffer.Action.ActionID, purchase.ActionID);
+    bool lineShown = false;
+    for (int i = kFirstChildCell; i <= kLastChildCell; ++i) {
+        lineShown = lineShown || (Fld(i).Text == category && Fld(i).Code > 0);
+    }
+    EXPECT_TRUE(lineShown) << "the purchase's line in " << category.toStdString();
+    SaveWindowPicture(QStringLiteral("save_program_reopened.png"));
+}
+
+}  // namespace
