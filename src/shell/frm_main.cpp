@@ -9,6 +9,8 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/window_frame.h"
+#include "foundation/ui_state.h"
+#include "datastore/settings_state.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -205,6 +207,8 @@ void FrmMain::BuildControls()
     InstructionsCanvas->hide();
     for (int n = 0; n < 3; ++n) {
         LS[std::size_t(n)] = new QListWidget(Inner);
+        LS[std::size_t(n)]->setUniformItemSizes(true);
+        LS[std::size_t(n)]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         LS[std::size_t(n)]->hide();
     }
     CorvaneCombo = new QComboBox(Inner);
@@ -267,7 +271,16 @@ QAction* FrmMain::MenuAction(const QString& menuName) const
 
 void FrmMain::ShowPopupRows(int n)
 {
-    platform::ShowInListWidget(popupRows_[std::size_t(n)], *LS[std::size_t(n)]);
+    QListWidget& widget = *LS[std::size_t(n)];
+    platform::ShowInListWidget(popupRows_[std::size_t(n)], widget);
+    // The list's height and width are counted in rows of the measured font,
+    // with no padding around a row: the widget has to draw them so, or its
+    // last rows fall under the edge and a scroll bar covers the texts.
+    widget.setFont(FoundationUi().MainWindowFont);
+    const int rowHeight = std::max(1, int(LayoutMetrics().ListTextHeight));
+    for (int i = 0; i < widget.count(); ++i) {
+        widget.item(i)->setSizeHint(QSize(0, rowHeight));
+    }
 }
 
 void FrmMain::HidePaneControls()

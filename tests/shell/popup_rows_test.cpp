@@ -12,6 +12,7 @@
 #include "shell/shell_state.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 
 namespace {
 
@@ -89,6 +90,29 @@ TEST_F(PopupRowsTest, TheListAboveTheBarEndsOnItAndIsAtMost240High)
         EXPECT_EQ(Window().LS[0]->geometry(), QRect(20, list.top(), 90, list.height()));
         EXPECT_EQ(Window().LS[0]->count(), rows);
         Window().LS[0]->hide();
+    }
+}
+
+TEST_F(PopupRowsTest, EveryRowOfAListThatFitsIsDrawnInsideItWithoutScrollBars)
+{
+    // Placed with the program's own metrics, as the command popup is.
+    for (int i = 0; i < 9; ++i) {
+        AddPopupCommandItem(QStringLiteral("Command row %1").arg(i), -i);
+    }
+    PlacePopupListAboveBar();
+    int left = 150;
+    int width = 60;
+    FitPopupWidth(left, width);
+    ASSERT_TRUE(ShowPopupListAt(left, width));
+    QListWidget& widget = *Window().LS[0];
+    Settle();
+    EXPECT_FALSE(widget.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(widget.horizontalScrollBar()->isVisible());
+    for (int i = 0; i < widget.count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect row = widget.visualItemRect(widget.item(i));
+        EXPECT_EQ(row.height(), LayoutMetrics().ListTextHeight);
+        EXPECT_TRUE(widget.viewport()->rect().contains(row.bottomLeft()));
     }
 }
 
