@@ -74,9 +74,13 @@ void MoveOwnedRows(db::Handle from, db::Handle to, qint32 oldId, qint32 newId)
 // One action of the second set moved, whole, into the normal set.
 void MoveOneAction(std::array<OwnedTable, 4>& second, std::array<OwnedTable, 4>& normal, db::Handle sums)
 {
-    PaymentsCommitGroup group(QStringLiteral("MergeSecondDataSet"));
     ActionRecord action;
     ReadRecordInto(second[0].h, action);
+    // Made before the group: a table created within it is written whole,
+    // rows and all, as soon as its last writer leaves, so a crash later in
+    // the group would keep its payments and lose the moved action.
+    CreateAccountTables(action.AccountID);
+    PaymentsCommitGroup group(QStringLiteral("MergeSecondDataSet"));
     const qint32 oldId = action.ActionID;
     if (AddNewActionRecord(normal[0].h, action) == 0) {
         return;  // left in the second set; the caller stops
@@ -85,10 +89,7 @@ void MoveOneAction(std::array<OwnedTable, 4>& second, std::array<OwnedTable, 4>&
     for (std::size_t k = 1; k < kSecondSet.size(); ++k) {
         MoveOwnedRows(second[k].h, normal[k].h, oldId, action.ActionID);
     }
-    // Taken back first: payments a cut-short run left under this ID (the
-    // payments tables may keep their part of a group the others lost) are
-    // freed before the schedule is written.
-    ResavePayments(action, action);
+    RebuildActionPayments(action, false);
     // Forced: the sums of the normal set whichever set is in use.
     ChangeActionChild(action, action.ActionID, ChildTableKind::CategoryLines, ChildChangeMode::TimingPutBack,
                       normal[kLines].h, sums, true);

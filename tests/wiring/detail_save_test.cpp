@@ -169,7 +169,7 @@ TEST_F(SaveTest, ARefusedWriteAtTheEndLeavesTheFolderAsBefore)
     EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
     db::SetStoreEnv(nullptr);
     db::AbandonAllTablesForTest();
-    Money().PaymentsTableHandle = 0;
+    CloseMoneyTables();
     EXPECT_EQ(Picture().actions.size(), before.actions.size());
     EXPECT_EQ(Picture().actions.at(0).ActionTime, before.actions.at(0).ActionTime);
     EXPECT_EQ(Picture().lines, before.lines);
@@ -184,6 +184,7 @@ TEST_F(SaveTest, ARefusedWriteAtTheEndLeavesTheFolderAsBefore)
     EXPECT_THROW(AFButtonDetailedOK_Click(), ProgramEnded);
     db::SetStoreEnv(nullptr);
     db::AbandonAllTablesForTest();
+    CloseMoneyTables();
     const Folder after = Picture();
     EXPECT_EQ(after.actions.size(), 1u) << "no lone transfer leg";
     EXPECT_EQ(after.lines, before.lines) << "no work copy, no transfer line";

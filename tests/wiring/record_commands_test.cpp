@@ -410,7 +410,7 @@ TEST_F(RecordCommandsTest, AMergeCutShortAnywhereAndRunAgainMovesEveryActionOnce
         db::SetStoreEnv(nullptr);
         // As a new process finds the folder.
         db::AbandonAllTablesForTest();
-        Money().PaymentsTableHandle = 0;
+        CloseMoneyTables();
         const size_t movedBefore = ReadActions().size() - 1;
         cutBetweenActions = cutBetweenActions || (movedBefore > 0 && movedBefore < 3);
 
@@ -429,9 +429,7 @@ TEST_F(RecordCommandsTest, AMergeCutShortAnywhereAndRunAgainMovesEveryActionOnce
         for (const ActionRecord& a : actions) {
             EXPECT_FALSE(LinesOf(a.ActionID).empty()) << a.Description.toStdString();
         }
-        // Payments are left out here: a crash can leave a payments table
-        // with its part of a group that the other tables lost.
-        ExpectSumsAsRebuilt();
+        ExpectConsistent();
     }
     EXPECT_TRUE(cutBetweenActions) << "some run stopped with a part of the set moved";
 }
