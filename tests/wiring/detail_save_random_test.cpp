@@ -1,11 +1,13 @@
 // Seeded random runs of the detail window over actions: new ones (ordinary
 // and transfers), edits of the amount, the date, the recurrence, the account
-// and the lines, and windows cancelled, each through the real OK or Cancel.
+// and the lines, windows cancelled, each through the real OK or Cancel, and
+// actions deleted as a deletion deletes them.
 // After every run the monthly sums must be what a rebuild makes of the
 // lines, and every payments table what a full recalculation writes.
 #include "save_fixture.h"
 
 #include "detail/detail_lifecycle.h"
+#include "detail/record_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ protected:
     std::mt19937 rng_;
     int saved_ = 0;
     int refused_ = 0;
+    int deleted_ = 0;
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
@@ -199,6 +202,10 @@ protected:
             const int what = actions.empty() ? 0 : Pick(0, 9);
             if (what <= 3) {
                 NewAction();
+            } else if (what == 8) {
+                const qint32 id = actions[std::size_t(Pick(0, int(actions.size()) - 1))].ActionID;
+                ASSERT_TRUE(DeleteActionByID(id));
+                ++deleted_;
             } else {
                 const qint32 id = actions[std::size_t(Pick(0, int(actions.size()) - 1))].ActionID;
                 EditAction(id, what == 9);
@@ -229,6 +236,7 @@ TEST_F(SaveRandomTest, SumsAndPaymentsAfterRandomRunsEqualARebuild)
     // The runs must really have saved: random records the validation
     // refused would prove nothing.
     EXPECT_GT(saved_, 6 * refused_) << saved_ << " saved, " << refused_ << " refused";
+    EXPECT_GT(deleted_, 0);
 }
 
 }  // namespace
