@@ -160,6 +160,15 @@ protected:
             << "the window stayed open: " << messages_.Texts().join('|').toStdString();
     }
 
+    void PressMore()
+    {
+        const DetailEditorState& s = DetailState();
+        ASSERT_TRUE(s.ThirdButtonShown) << "no More button";
+        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                          QPoint(s.ThirdButtonLeft + Fonts().DetailButtonWidth / 2, s.DetailButtonsTop + 4));
+        Settle();
+    }
+
     static std::vector<AccountRecord> Accounts()
     {
         std::vector<AccountRecord> out;
@@ -232,10 +241,20 @@ TEST_F(SaveProgramTest, AnEmptyFolderGetsABankACardAndAPurchaseInInstalmentsByHa
     Choose(1);
     Type(128, QStringLiteral("Visa"));
     // The paying account and the billing day stand on the window's next
-    // page, which its More button does not open yet (the page switch is
-    // still a placeholder): set as that page's editors would set them.
-    Fld(147).Code = bank;
-    Fld(149).Text = QStringLiteral("10");
+    // screenful, which its More button shows.
+    const auto onScreen = [](int index) {
+        const DetailField& f = Fld(index);
+        return f.Visible != 0 && f.Top >= Page(0).ScrollOffset && f.Bottom <= Page(0).VisibleBottom;
+    };
+    for (int presses = 0; presses < 4 && !onScreen(147); ++presses) {
+        PressMore();
+    }
+    ASSERT_TRUE(onScreen(147)) << "More never showed the paying account";
+    SaveWindowPicture(QStringLiteral("save_program_card_more.png"));
+    PressField(147);
+    Choose(bank);
+    Type(149, QStringLiteral("10"));
+    ASSERT_EQ(Fld(147).Code, bank);
     SaveWindowPicture(QStringLiteral("save_program_card.png"));
     PressOk();
     ASSERT_EQ(Accounts().size(), 2u);
