@@ -169,25 +169,7 @@ protected:
         return out;
     }
 
-    static std::vector<PaymentRow> Payments(qint32 account)
-    {
-        std::vector<PaymentRow> out;
-        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
-        if (h == 0) {
-            return out;
-        }
-        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-            PaymentRecord p;
-            ReadRecordInto(h, p);
-            if (IsFreeStatus(p.PaymentInfo) || (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
-                continue;
-            }
-            out.emplace_back(p.ActionID, p.PaymentTime, p.ActionTime, p.OrigAmount, int(p.PaymentInfo));
-        }
-        db::CloseDatabase(h);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    static std::vector<PaymentRow> Payments(qint32 account) { return ReadPaymentViews(account); }
 
     static Folder Picture()
     {
