@@ -3,6 +3,8 @@
 // drawn again.
 #include "save_fixture.h"
 
+#include "lists/paging.h"
+
 #include <gtest/gtest.h>
 
 using namespace save_test;
@@ -221,6 +223,85 @@ TEST_F(SaveTest, TheSavedActionShowsInTheListDrawnAgain)
     Settle();
     EXPECT_EQ(ListPage().RowsPainted, header + 2);
     SaveWindowPicture(QStringLiteral("list_after_second_save.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Page anchors after an addition: the page shown stays where it was, with
+// the new action on it when it sorts into the page.
+class SaveAnchorTest : public SaveTest {
+protected:
+    static std::vector<qint32> PaintedIds()
+    {
+        std::vector<qint32> ids;
+        for (int row = 1; row < ListPage().RowsPainted; ++row) {  // row 0: the header
+            ids.push_back(ListsState().RowRecordID[std::size_t(row)]);
+        }
+        return ids;
+    }
+
+    static std::vector<double> PaintedDates()
+    {
+        std::vector<double> dates;
+        if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet)) {
+            for (qint32 id : PaintedIds()) {
+                if (db::GoToRecordID(DataStore().ActionsHandle, id)) {
+                    dates.push_back(db::GetField(DataStore().ActionsHandle, 1).toDouble());
+                }
+            }
+            CloseActionsDatabase();
+        }
+        return dates;
+    }
+
+    void Add(double date)
+    {
+        OpenNew(Purchase(kBank, date, -5, 1), {{1004, -5}});
+        AFButtonDetailedOK_Click();
+        Settle();
+        ASSERT_FALSE(Window().DetailedCanvas->isVisible());
+    }
+};
+
+TEST_F(SaveAnchorTest, AnAdditionKeepsThePageAndShowsTheNewActionOnIt)
+{
+    Settings().DisplayCurrencyID = 1;
+    Settings().SecondAmountCurrencyID = -1;
+    for (int day = 1; day <= 60; ++day) {
+        Add(D(2026, 1, 1) + day * 2);
+    }
+    struct Case {
+        quint8 order;
+        const char* what;
+        int afterRow;      // the new date is one day past this row's (oldest first) or before it (newest first)
+        bool newOnTop;     // the page then starts with the new action
+    };
+    const Case cases[] = {
+        {1, "oldest first, inside the page", 2, false},
+        {1, "oldest first, just before the page", -1, true},
+        {2, "newest first, inside the page", 2, false},
+        {2, "newest first, just before the page", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().ActionsMonthMode = c.order;
+        Show(3, 2);
+        ShowFirstPage();
+        NextPageCommand();
+        const std::vector<double> before = PaintedDates();
+        ASSERT_GE(before.size(), 4u);
+        const double step = c.order == 1 ? 1 : -1;
+        const double date = c.afterRow >= 0 ? before[std::size_t(c.afterRow)] + step : before[0] - step;
+        Add(date);
+        const std::vector<double> after = PaintedDates();
+        ASSERT_EQ(after.size(), before.size()) << "a full page still";
+        EXPECT_NE(std::find(after.begin(), after.end(), date), after.end()) << "the new action is on the page";
+        EXPECT_EQ(after.front(), c.newOnTop ? date : before.front());
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end(),
+                                   [&](double x, double y) { return c.order == 1 ? x < y : x > y; }));
+    }
 }
 
 }  // namespace
