@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace db = AFCoreDatabase;
 
@@ -83,11 +85,28 @@ std::vector<qint32> CategoryChain(qint32 item, int kind, qint32 bound)
     return chain;
 }
 
+// What one walk adds to a month record, summed before it is written: a
+// weekly order reaches each month four or five times, and every write costs
+// a look-up and a text conversion of the total.
+struct PendingSum {
+    double amount = 0;
+    qint32 count = 0;
+};
+using PendingSums = std::map<std::pair<double, qint32>, PendingSum>;  // (month, category)
+
 // Adds amount and count to the month record of id, making it when missing.
-void AddToMonth(db::Handle sums, double month, qint32 id, double amount, qint32 count, qint32 currency)
+// With afterCurrent the current record is one of the same month with a lower
+// category (the last one written stays current), so the walk goes on from
+// there rather than from the month's first record.
+void AddToMonth(db::Handle sums, double month, qint32 id, double amount, qint32 count, qint32 currency,
+                bool afterCurrent)
 {
     bool found = false;
-    db::FindFirst(sums, kSumDate, month);
+    if (afterCurrent) {
+        db::MoveNext(sums);
+    } else {
+        db::FindFirst(sums, kSumDate, month);
+    }
     while (!db::IsEOF(sums)) {
         const double date = Number(sums, kSumDate);
         const auto recordId = qint32(Number(sums, kSumId));
@@ -172,6 +191,7 @@ void ChangeActionChild(const ActionRecord& action, qint32 owner, int kind, int m
     }
     std::vector<LineSpreadMonth> spread;
     bool spreadKnown = false;
+    PendingSums pending;
     while (!db::IsEOF(lines)) {
         double ownerValue = 0;
         if (!db::GetNumberField(lines, kOwnerColumn, ownerValue)) {
@@ -241,9 +261,17 @@ void ChangeActionChild(const ActionRecord& action, qint32 owner, int kind, int m
         const std::vector<qint32> chain = CategoryChain(item, kind, bound);
         for (const LineSpreadMonth& s : spread) {
             for (const qint32 id : chain) {
-                AddToMonth(sums, s.month, id, amount * s.share, count, action.CurrencyID);
+                PendingSum& p = pending[{s.month, id}];
+                p.amount += amount * s.share;
+                p.count += count;
             }
         }
+    }
+    // In key order, so each category of a month is found past the last one.
+    double lastMonth = -1;
+    for (const auto& [key, p] : pending) {
+        AddToMonth(sums, key.first, key.second, p.amount, p.count, action.CurrencyID, key.first == lastMonth);
+        lastMonth = key.first;
     }
 }
 

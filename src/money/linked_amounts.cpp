@@ -385,6 +385,11 @@ QString ReplaceFunctionAmount(const QString& text, double amount)
 void AddAmountToFunction(QString& text, double amount, qint32 currency)
 {
     const QString marker = QStringLiteral("c ") + QString::number(currency) + kBlank;
+    // Most totals hold one currency: no need to cut them up and join them.
+    if (text.startsWith(marker) && !text.contains(kSectionSeparator)) {
+        text = marker + FunctionNumberText(FunctionNumberValue(text.mid(marker.size())) + amount);
+        return;
+    }
     if (!text.isEmpty()) {
         // A marker counts only at the start of a section, so that the
         // currency 5 is not found inside the section of currency 15.

@@ -7,7 +7,9 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "money/linked_amounts.h"
 #include "money/money_seams.h"
+#include "money/payment_schedule.h"
 #include "money/recalculation.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +266,61 @@ TEST_F(ActionLineSumsTest, TheRebuildGoesThroughTheLines)
                                 {{jan, 1002}, {"c 1 30", 1}},
                                 {{feb, 1000}, {"c 1 70", 1}},
                                 {{feb, 1004}, {"c 1 70", 1}}}));
+}
+
+// A weekly order of about 1,000 payments moved by three days: four or five
+// payments land in each month and the two lines share an ancestor, so every
+// month record takes several amounts in one save. Amounts that have no exact
+// binary form (0.1) show any drift between adding them one by one and the
+// month's total.
+TEST_F(ActionLineSumsTest, AMovedWeeklyOrderLeavesTheSumsOfAFreshRebuild)
+{
+    ActionRecord before = OneMonthAction(70, D(2010, 1, 4));
+    before.SpecialID = EveryWeek;
+    before.ActionEndTime = before.ActionTime + 7 * 999;
+    ActionRecord after = before;
+    after.ActionTime += 3;
+    after.ActionEndTime += 3;
+
+    AddLine(1, {0, 1, 1002, 12.34});
+    AddLine(1, {0, 1, 1004, 0.1});
+    Change(before, 0, 1, ChildChangeMode::Added);
+    Change(before, 70, 1, ChildChangeMode::TimingTakeOut);
+    Change(after, 70, 1, ChildChangeMode::TimingPutBack);
+    const Sums moved = ReadSums();
+
+    // Each month's payments counted by walking the dates themselves.
+    std::map<double, std::pair<int, std::vector<double>>> byMonth;  // month -> (payments, amounts)
+    for (double date = after.ActionTime; date <= after.ActionEndTime; date += 7) {
+        int y = 0, m = 0, d = 0;
+        DateParts(date, y, m, d);
+        byMonth[D(y, m, 1)].first += 1;
+    }
+    ASSERT_GE(byMonth.size(), 220u);
+    Sums expected;
+    for (const auto& [month, entry] : byMonth) {
+        const int n = entry.first;
+        double own = 0, other = 0;
+        for (int i = 0; i < n; ++i) {
+            own += 12.34;
+            other += 0.1;
+        }
+        const double both = own + other;
+        const auto text = [](double x) { return QStringLiteral("c 1 ") + FunctionNumberText(x); };
+        expected[{month, 1002}] = {text(own), n};
+        expected[{month, 1001}] = {text(own), n};
+        expected[{month, 1004}] = {text(other), n};
+        expected[{month, 1000}] = {text(both), 2 * n};
+    }
+    EXPECT_EQ(moved, expected);
+
+    ASSERT_TRUE(OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::ActiveSet));
+    db::AddNew(DataStore().ActionsHandle);
+    WriteRecordFrom(DataStore().ActionsHandle, after);
+    db::UpdateRecord(DataStore().ActionsHandle);
+    CloseActionsDatabase();
+    RebuildMonthlySums();
+    EXPECT_EQ(ReadSums(), moved);
 }
 
 }  // namespace
