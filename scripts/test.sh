@@ -18,7 +18,10 @@ t1=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The leak checker's walk of dynamically loaded modules' thread storage can
+# crash at exit on this system's C library (Qt's image plugins are loaded
+# at run time); without tracking that storage the leak check still runs.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
