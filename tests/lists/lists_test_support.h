@@ -11,19 +11,25 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "language/language_state.h"
 #include "lookups/lookups_state.h"
+#include "money/account_tables.h"
+#include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "table_test_support.h"
 #include "testenv.h"
 
+#include <gtest/gtest.h>
+
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace lists_test {
@@ -238,6 +244,48 @@ inline QList<qint32> Range(qint32 from, qint32 to)
         values << v;
     }
     return values;
+}
+
+// A bank account in the Accounts table, and the accounts' popup list filled
+// as the Payments screen's account selector reads it.
+inline void AddBankAccount(qint32 id, qint32 currency, const QString& name)
+{
+    ASSERT_TRUE(OpenAccountsDatabase(db::ModeReadWrite));
+    const db::Handle h = DataStore().AccountsHandle;
+    AccountRecord a;
+    a.AccountID = id;
+    a.AccountTypeID = 1;
+    a.CurrencyID = currency;
+    a.Name = name;
+    ASSERT_TRUE(db::AddNew(h));
+    ASSERT_TRUE(WriteRecordFrom(h, a));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    CloseAccountsDatabase();
+    FillAccountsList(MainWindow()->PopupList(2));
+}
+
+// perDay fixed payments of the account on each of the days (offsets from
+// monthStart), amounts 1, 2, 3...
+inline void AddPayments(qint32 account, qint32 currency, double monthStart, std::initializer_list<int> days,
+                        int perDay = 1)
+{
+    const db::Handle h = OpenPaymentsDatabase(account, db::ModeReadWrite);
+    ASSERT_NE(h, 0);
+    int amount = 1;
+    for (int day : days) {
+        for (int k = 0; k < perDay; ++k) {
+            PaymentRecord p;
+            p.PaymentTime = monthStart + day;
+            p.PaymentAmount = amount++;
+            p.CurrencyID = currency;
+            p.OrigAmount = p.PaymentAmount;
+            ASSERT_TRUE(db::AddNew(h));
+            ASSERT_TRUE(WriteRecordFrom(h, p));
+            ASSERT_TRUE(db::UpdateRecord(h));
+        }
+    }
+    SortPaymentsDatabase(h);
+    db::CloseDatabase(h);
 }
 
 }  // namespace lists_test

@@ -3,6 +3,7 @@
 // payment fixed by a press on its mark; date and period choices and the
 // refusals of a fix go through the real message panel and popup lists.
 #include "program_fixture.h"
+#include "lists_test_support.h"
 
 #include "../tablestore/fault_env.h"
 
@@ -53,43 +54,11 @@ class PaymentsProgramTest : public StartedProgramTest {
 protected:
     void InstallLayers() override { InstallListServices(); }
 
-    void AddAccount()
-    {
-        ASSERT_TRUE(OpenAccountsDatabase(db::ModeReadWrite));
-        const db::Handle h = DataStore().AccountsHandle;
-        AccountRecord a;
-        a.AccountID = kAccount;
-        a.AccountTypeID = 1;
-        a.CurrencyID = kCurrency;
-        a.Name = QStringLiteral("Bank");
-        ASSERT_TRUE(db::AddNew(h));
-        ASSERT_TRUE(WriteRecordFrom(h, a));
-        ASSERT_TRUE(db::UpdateRecord(h));
-        CloseAccountsDatabase();
-        FillAccountsList(MainWindow()->PopupList(2));
-    }
+    static void AddAccount() { lists_test::AddBankAccount(kAccount, kCurrency, QStringLiteral("Bank")); }
 
-    // perDay fixed payments on each of the days (offsets from the month's
-    // first day), amounts 1, 2, 3...
-    void AddPayments(double monthStart, std::initializer_list<int> days, int perDay)
+    static void AddPayments(double monthStart, std::initializer_list<int> days, int perDay)
     {
-        const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeReadWrite);
-        ASSERT_NE(h, 0);
-        int amount = 1;
-        for (int day : days) {
-            for (int k = 0; k < perDay; ++k) {
-                PaymentRecord p;
-                p.PaymentTime = monthStart + day;
-                p.PaymentAmount = amount++;
-                p.CurrencyID = kCurrency;
-                p.OrigAmount = p.PaymentAmount;
-                ASSERT_TRUE(db::AddNew(h));
-                ASSERT_TRUE(WriteRecordFrom(h, p));
-                ASSERT_TRUE(db::UpdateRecord(h));
-            }
-        }
-        SortPaymentsDatabase(h);
-        db::CloseDatabase(h);
+        lists_test::AddPayments(kAccount, kCurrency, monthStart, days, perDay);
     }
 
     void AddBalance(double day, double balance)

@@ -2,6 +2,7 @@
 // selector of the running program opens its list, a press on a row of the
 // list chooses, and the screen shows the list under the new choice.
 #include "program_fixture.h"
+#include "../lists/lists_test_support.h"
 
 #include "wiring/layer_wiring.h"
 
@@ -53,21 +54,7 @@ protected:
         StartedProgramTest::TearDown();
     }
 
-    void AddAccount()
-    {
-        ASSERT_TRUE(OpenAccountsDatabase(db::ModeReadWrite));
-        const db::Handle h = DataStore().AccountsHandle;
-        AccountRecord a;
-        a.AccountID = kAccount;
-        a.AccountTypeID = 1;
-        a.CurrencyID = kCurrency;
-        a.Name = QStringLiteral("Bank");
-        ASSERT_TRUE(db::AddNew(h));
-        ASSERT_TRUE(WriteRecordFrom(h, a));
-        ASSERT_TRUE(db::UpdateRecord(h));
-        CloseAccountsDatabase();
-        FillAccountsList(Window().PopupList(2));
-    }
+    static void AddAccount() { lists_test::AddBankAccount(kAccount, kCurrency, QStringLiteral("Bank")); }
 
     // Actions of the account, one a day from the date, each with one
     // category line; gives the actions' record IDs.
@@ -107,22 +94,9 @@ protected:
     }
 
     // One payment on each of the days (offsets from monthStart).
-    void AddPayments(double monthStart, std::initializer_list<int> days)
+    static void AddPayments(double monthStart, std::initializer_list<int> days)
     {
-        const db::Handle h = OpenPaymentsDatabase(kAccount, db::ModeReadWrite);
-        ASSERT_NE(h, 0);
-        for (int day : days) {
-            PaymentRecord p;
-            p.PaymentTime = monthStart + day;
-            p.PaymentAmount = day + 1;
-            p.CurrencyID = kCurrency;
-            p.OrigAmount = p.PaymentAmount;
-            ASSERT_TRUE(db::AddNew(h));
-            ASSERT_TRUE(WriteRecordFrom(h, p));
-            ASSERT_TRUE(db::UpdateRecord(h));
-        }
-        SortPaymentsDatabase(h);
-        db::CloseDatabase(h);
+        lists_test::AddPayments(kAccount, kCurrency, monthStart, days);
     }
 
     // The record IDs of the rows the page shows.
