@@ -43,6 +43,8 @@
 #include <functional>
 #include <map>
 
+using bench::RegisterScaledBenchmark;
+
 namespace {
 
 namespace db = AFCoreDatabase;
@@ -183,13 +185,7 @@ void BM_OpenNewAction(benchmark::State& state)
 const bool g_registered = [] {
     for (const auto& [name, run] : {std::pair{"detail_open_card_action", &BM_OpenCardAction},
                                     std::pair{"detail_open_new_action", &BM_OpenNewAction}}) {
-        benchmark::RegisterBenchmark(name, run)
-            ->Arg(1)
-            ->Arg(10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        RegisterScaledBenchmark(name, run);
     }
     return true;
 }();
@@ -413,14 +409,7 @@ void BM_SaveMoveWeeklyOrder(benchmark::State& state)
 const bool g_saveRegistered = [] {
     for (const auto& [name, run] : {std::pair{"detail_save_new_card_purchase", &BM_SaveNewCardPurchase},
                                     std::pair{"detail_save_move_weekly_order", &BM_SaveMoveWeeklyOrder}}) {
-        benchmark::RegisterBenchmark(name, run)
-            ->Arg(1)
-            ->Arg(10)
-            ->UseManualTime()
-            ->Iterations(20)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        RegisterScaledBenchmark(name, run)->Iterations(20);
     }
     return true;
 }();

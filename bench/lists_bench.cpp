@@ -45,6 +45,7 @@ namespace {
 
 namespace db = AFCoreDatabase;
 using bench::HouseholdDataFolderAtScale;
+using bench::RegisterScaledBenchmark;
 using bench::SharedHouseholdFolder;
 
 // A built-in category whose sub-categories hold many of the household's
@@ -155,13 +156,7 @@ void RunMove(benchmark::State& state, Move move, bool newestFirst, qint32 catego
 
 void Register(const char* name, Move move, bool newestFirst, qint32 category)
 {
-    benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { RunMove(s, move, newestFirst, category); })
-        ->Arg(1)
-        ->Arg(10)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    RegisterScaledBenchmark(name, [=](benchmark::State& s) { RunMove(s, move, newestFirst, category); });
 }
 
 // Registered at load, as BENCHMARK does.
@@ -189,25 +184,13 @@ const bool g_registered = [] {
             }
         }
     }
-    benchmark::RegisterBenchmark("lists_actions_consistency_page",
-                                 [](benchmark::State& s) { RunMove(s, Move::Next, false, 0, 7, 1); })
-        ->Arg(1)
-        ->Arg(10)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    RegisterScaledBenchmark("lists_actions_consistency_page",
+                            [](benchmark::State& s) { RunMove(s, Move::Next, false, 0, 7, 1); });
     const std::pair<const char*, qint32> coldLast[] = {{"lists_actions_last_oldest_cold", 0},
                                                         {"lists_actions_last_oldest_category_cold", kSpendingCategory}};
     for (const auto& [name, category] : coldLast) {
         const qint32 c = category;
-        benchmark::RegisterBenchmark(name, [c](benchmark::State& s) { RunMove(s, Move::Last, false, c, 0, 0, true); })
-            ->Arg(1)
-            ->Arg(10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        RegisterScaledBenchmark(name, [c](benchmark::State& s) { RunMove(s, Move::Last, false, c, 0, 0, true); });
     }
     return true;
 }();
@@ -276,13 +259,7 @@ const bool g_paintRegistered = [] {
                                                   {"lists_actions_paint_last", Move::Last}};
     for (const auto& [name, move] : cases) {
         const Move m = move;
-        benchmark::RegisterBenchmark(name, [m](benchmark::State& s) { RunPaint(s, m); })
-            ->Arg(1)
-            ->Arg(10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        RegisterScaledBenchmark(name, [m](benchmark::State& s) { RunPaint(s, m); });
     }
     return true;
 }();
@@ -410,14 +387,8 @@ const bool g_screensRegistered = [] {
                           {"lists_balances_paint_first_cold", ScreenType::Balances, 0, true},
                           {"lists_category_report_paint_first", ScreenType::Categories, 2, false}};
     for (const Case& c : cases) {
-        benchmark::RegisterBenchmark(c.name,
-                                     [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.cold); })
-            ->Arg(1)
-            ->Arg(10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        RegisterScaledBenchmark(c.name,
+                                [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.cold); });
     }
     return true;
 }();
@@ -549,13 +520,7 @@ const bool g_paymentsRegistered = [] {
         {"lists_payments_paint_middle_of_month", PaymentsMove::MiddleOfMonth}};
     for (const auto& [name, move] : cases) {
         const PaymentsMove m = move;
-        benchmark::RegisterBenchmark(name, [m](benchmark::State& s) { RunPaymentsMove(s, m); })
-            ->Arg(1)
-            ->Arg(10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        RegisterScaledBenchmark(name, [m](benchmark::State& s) { RunPaymentsMove(s, m); });
     }
     return true;
 }();

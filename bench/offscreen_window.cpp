@@ -27,4 +27,16 @@ bool EnsureOffscreenWindow()
     return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;
 }
 
+benchmark::internal::Benchmark* RegisterScaledBenchmark(const std::string& name,
+                                                         std::function<void(benchmark::State&)> run)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), [run = std::move(run)](benchmark::State& s) { run(s); })
+        ->Arg(1)
+        ->Arg(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 }  // namespace bench

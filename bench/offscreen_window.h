@@ -2,9 +2,20 @@
 // made at the first use and kept to the end of the process.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
 namespace bench {
 
 // True when the window exists and is the program's main window.
 bool EnsureOffscreenWindow();
+
+// A drawing benchmark at the household and at ten times it (the argument),
+// timed by the case itself in milliseconds, five repetitions reported as
+// their aggregates.
+benchmark::internal::Benchmark* RegisterScaledBenchmark(const std::string& name,
+                                                         std::function<void(benchmark::State&)> run);
 
 }  // namespace bench
