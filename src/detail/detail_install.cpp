@@ -16,6 +16,7 @@
 #include "detail/detail_redraw.h"
 #include "detail/detail_save.h"
 #include "detail/detail_seams.h"
+#include "detail/detail_soft_keyboard.h"
 #include "detail/detail_state.h"
 #include "detail/detail_typing.h"
 #include "detail/detail_window.h"
@@ -113,6 +114,7 @@ void ResetAndInstall()
     ShellServices().DeleteRecord = [] { DeleteRecord(); };
     ShellServices().CancelDeleteRecord = [] { CancelDeleteRecord(); };
     InstallRecordCommands();
+    InstallDetailSoftKeyboard();
 }
 
 }  // namespace

@@ -547,6 +547,7 @@ void AboutCanvasMouseMove(int x, int y)
     }
     const bool keyboard = pending == QLatin1String("KB");
     if (keyboard && !KeyboardDragAllowed(g_panel.PanelPressX, g_panel.PanelPressY)) {
+        page.PanelPressed = false;  // a press on a key never drags
         return;
     }
     SetAboutCanvasTop(AboutCanvasTop() + y - g_panel.PanelPressY);
@@ -650,5 +651,11 @@ void InstallMessagePanel()
     keys.SetPendingMsgAction = [](const QString& action) { g_panel.PendingMsgAction = action; };
     keys.SetPanelPressed = [](bool pressed) { ListPage().PanelPressed = pressed; };
     keys.ClearDetailPressed = [] { ListPage().DetailPressed = false; };
+    keys.PopupCanvas = [] { return MainWindow()->AboutCanvas; };
+    keys.CloseKeyboard = [] { CloseMessagePanel(); };
+    keys.ChartColor = [](int number) {
+        return number >= 0 && number <= 12 ? Shell().ChartColors[std::size_t(number)] : kBlack;
+    };
+    keys.WindowScaleWidth = [] { return MainWindow()->centralWidget()->width(); };
     TextDirectionServices().CloseMessagePanel = [] { CloseMessagePanel(); };
 }

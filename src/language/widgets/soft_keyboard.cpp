@@ -27,15 +27,17 @@ SoftKeyboardState FreshState()
     auto& s = state.Services;
     s.PendingMsgAction = [] { return SoftKeyboard().PlaceholderPendingAction; };
     s.SetPendingMsgAction = [](const QString& action) { SoftKeyboard().PlaceholderPendingAction = action; };
-    s.TextBox = []() -> KeyboardTextBox& { return SoftKeyboard().PlaceholderTextBox; };
+    s.TextBox = [] { return SoftKeyboard().PlaceholderTextBox; };
+    s.SetTextBoxText = [](const QString& text) { SoftKeyboard().PlaceholderTextBox.text = text; };
+    s.SetTextBoxCaret = [](int caret) { SoftKeyboard().PlaceholderTextBox.selStart = caret; };
+    s.ClearTextBoxQuietly = [] { SoftKeyboard().PlaceholderTextBox.text.clear(); };
     s.CloseKeyboard = [] { SoftKeyboard().PlaceholderPendingAction.clear(); };
     s.SetPanelPressed = [](bool pressed) { SoftKeyboard().PlaceholderPanelPressed = pressed; };
     s.ClearDetailPressed = [] { SoftKeyboard().PlaceholderDetailPressed = false; };
-    s.Repaint = [] { ++SoftKeyboard().PlaceholderRepaints; };
     s.UseHebrewInput = [] { return false; };
     s.PopupCanvas = []() -> OVCanvas* { return nullptr; };
     s.ChartColor = [](int number) { return number >= 9 ? qint32(0) : qint32(0xFFFFFF); };
-    s.CurrentFieldLeft = [] { return -1; };
+    s.CurrentFieldLeft = [] { return std::optional<int>(); };
     s.WindowScaleWidth = [] { return 364; };
     s.TileBackground = [](OVCanvas&, int, int, int, int) {};
     return state;
@@ -121,9 +123,17 @@ void KeyboardKeyPressed(int x, int y)
         return;
     }
     const int kw = g.KeyWidth;
-    KeyboardTextBox& box = services.TextBox();
+    const KeyboardTextBox box = services.TextBox();
     const QString& text = box.text;
-    int caret = std::clamp(box.selStart, 0, int(text.size()));
+    const int caret = std::clamp(box.selStart, 0, int(text.size()));
+    // The box written as typing writes it; the caret last, since the box's
+    // change handling may move it.
+    const auto write = [&services, &text](const QString& typed, int newCaret) {
+        if (typed != text) {
+            services.SetTextBoxText(typed);
+        }
+        services.SetTextBoxCaret(newCaret);
+    };
     const QString pending = services.PendingMsgAction();
     const bool rightToLeft = FoundationUi().RightToLeftLayout;
     const bool logicalOrder = Language().EffectiveReverseTextMode == 1;
@@ -143,8 +153,7 @@ void KeyboardKeyPressed(int x, int y)
             if (left.isEmpty()) {
                 return;
             }
-            box.text = left.chopped(1) + right;
-            box.selStart = caret - 1;
+            write(left.chopped(1) + right, caret - 1);
             return;
         }
         if ((row == 3 && column >= 4) || (row == 2 && column >= 5)) {
@@ -179,7 +188,7 @@ void KeyboardKeyPressed(int x, int y)
             }
             if (mode != 0) {
                 g_keyboard.KeyboardLetterMode = mode;
-                services.Repaint();
+                RepaintSoftKeyboard();
                 return;
             }
             typed = QStringLiteral(" ");  // the space bar
@@ -190,18 +199,17 @@ void KeyboardKeyPressed(int x, int y)
                 if (left.isEmpty()) {
                     return;
                 }
-                box.text = left.chopped(1) + right;
+                write(left.chopped(1) + right, caret);
             } else if (rightToLeft) {
                 if (right.isEmpty()) {
                     return;
                 }
-                box.text = left + right.mid(1);
+                write(left + right.mid(1), caret);
             } else {
                 if (left.isEmpty()) {
                     return;
                 }
-                box.text = left.chopped(1) + right;
-                box.selStart = caret - 1;
+                write(left.chopped(1) + right, caret - 1);
             }
             return;
         } else if ((row == 2 && column >= (ExtraCharacterKBLine2Needed() ? 12 : 11)) || (row == 3 && column >= 12)) {
@@ -226,8 +234,7 @@ void KeyboardKeyPressed(int x, int y)
     if (typed.isEmpty()) {
         return;
     }
-    box.text = left + typed + right;
-    box.selStart = caretMoves ? caret + 1 : caret;
+    write(left + typed + right, caretMoves ? caret + 1 : caret);
 }
 
 bool KeyboardDragAllowed(int x, int y)
@@ -255,12 +262,9 @@ bool SetEnglishKeyboardLayout()
 
 void MyKB_StateChanged(int state)
 {
-    KeyboardTextBox& box = g_keyboard.Services.TextBox();
-    if (state == 0 && box.tag == QLatin1String("h") && g_keyboard.Services.UseHebrewInput()) {
-        const bool handling = box.changeHandling;
-        box.changeHandling = false;
-        box.text.clear();
-        box.changeHandling = handling;
+    auto& services = g_keyboard.Services;
+    if (state == 0 && services.TextBox().tag == QLatin1String("h") && services.UseHebrewInput()) {
+        services.ClearTextBoxQuietly();
     }
 }
 
@@ -415,6 +419,50 @@ void DrawNumericKeypad(OVCanvas& canvas)
     canvas.DrawVerticalLine(width, 0, 4 * kh);
 }
 
+namespace {
+
+// The keyboard's size with its closing line: rows of keys and one pixel.
+QSize KeyboardSize(bool alphabetic)
+{
+    const auto& g = Fonts().SoftKeyboardGeometry;
+    return {(alphabetic ? g.KeyboardWidth : g.KeypadWidth) + 1, (alphabetic ? 5 : 4) * g.KeyHeight + 1};
+}
+
+// The background (the plain colour or the tiled picture), then the keys.
+void PaintKeyboard(OVCanvas& canvas, bool alphabetic)
+{
+    const auto& services = g_keyboard.Services;
+    const QSize size = KeyboardSize(alphabetic);
+    if (Settings().KeyboardBackgroundMode == 1) {
+        canvas.SetBackColor(services.ChartColor(Settings().KeyboardBackColorIndex));
+        canvas.Cls();
+    } else {
+        services.TileBackground(canvas, 1, 1, size.width() - 1, size.height() - 1);
+    }
+    canvas.SetToRectangle();
+    // Captions over a picture keep the picture around them.
+    const bool transparent = canvas.FontTransparent();
+    canvas.SetFontTransparent(true);
+    if (alphabetic) {
+        DrawAlphaKeyboard(canvas);
+    } else {
+        DrawNumericKeypad(canvas);
+    }
+    canvas.SetFontTransparent(transparent);
+    canvas.Refresh();
+}
+
+}  // namespace
+
+void RepaintSoftKeyboard()
+{
+    OVCanvas* canvas = g_keyboard.Services.PopupCanvas();
+    const QString pending = g_keyboard.Services.PendingMsgAction();
+    if (canvas != nullptr && (pending == kKeyboard || pending == kKeypad)) {
+        PaintKeyboard(*canvas, pending == kKeyboard);
+    }
+}
+
 void ShowKeyboard(int kind, bool nearTextBox, bool textField)
 {
     auto& services = g_keyboard.Services;
@@ -425,8 +473,7 @@ void ShowKeyboard(int kind, bool nearTextBox, bool textField)
     const auto& g = Fonts().SoftKeyboardGeometry;
     const bool alphabetic = kind == SoftKeyboardKind::Alphabetic;
     const int rows = alphabetic ? 5 : 4;
-    const int width = (alphabetic ? g.KeyboardWidth : g.KeypadWidth) + 1;
-    const int height = rows * g.KeyHeight + 1;
+    const QSize size = KeyboardSize(alphabetic);
     int left = 0;
     int top = 0;
     OVCanvas* canvas = services.PopupCanvas();
@@ -439,37 +486,25 @@ void ShowKeyboard(int kind, bool nearTextBox, bool textField)
         left = std::max(0, left);  // the keypad at the keyboard's place, never left of the window
     }
     if (nearTextBox) {
-        const int boxTop = services.TextBox().top;
+        const KeyboardTextBox box = services.TextBox();
+        const int boxTop = box.top;
         if (CurrentLayoutWindowSize().screenHeight / 2 >= boxTop) {
-            top = boxTop + LayoutMetrics().RowMetrics[1] + Fonts().FontRowFit;
+            top = boxTop + LayoutMetrics().RowMetrics[1] + Fonts().FontRowFit + std::max(0, box.extraHeight);
         } else {
             top = boxTop - rows * g.KeyHeight - 1;
         }
         if (alphabetic) {
             left = 2;
         } else {
-            const int fieldLeft = services.CurrentFieldLeft();
-            left = fieldLeft < 0 ? 2 : fieldLeft;
+            left = services.CurrentFieldLeft().value_or(2);
             left = std::max(0, std::min(left, services.WindowScaleWidth() - g.KeypadWidth - 1));
         }
     }
-    TextDirectionServices().PlacePopupCanvas(left, top, width, height);
-    if (canvas != nullptr) {
-        if (Settings().KeyboardBackgroundMode == 1) {
-            canvas->SetBackColor(services.ChartColor(Settings().KeyboardBackColorIndex));
-            canvas->Cls();
-        } else {
-            services.TileBackground(*canvas, 1, 1, width - 1, height - 1);
-        }
-        canvas->SetToRectangle();
-        if (alphabetic) {
-            DrawAlphaKeyboard(*canvas);
-        } else {
-            DrawNumericKeypad(*canvas);
-        }
-    }
+    TextDirectionServices().PlacePopupCanvas(left, top, size.width(), size.height());
     services.SetPendingMsgAction(alphabetic ? kKeyboard : kKeypad);
     if (canvas != nullptr) {
+        PaintKeyboard(*canvas, alphabetic);
         canvas->show();
+        canvas->raise();
     }
 }

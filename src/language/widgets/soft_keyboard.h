@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OVCanvas;
 
@@ -24,15 +25,15 @@ inline constexpr quint8 Native = 3;
 inline constexpr quint8 NativeCapitals = 4;  // Russian
 }  // namespace KeyboardLetters
 
-// The detail window's text box as the keyboards see it.
+// The detail window's text box as the keyboards read it.
 struct KeyboardTextBox {
     QString text;
     int selStart = 0;  // the caret
-    int top = 0;
+    int top = 0;       // on the main window, as the popup canvas is placed
+    // How much taller than one text row the box stands (the box of long
+    // texts grows downward); a keyboard below it goes below that.
+    int extraHeight = 0;
     QString tag;
-    // The flag the box's change handler tests; cleared while the box is
-    // emptied from here.
-    bool changeHandling = true;
 };
 
 struct SoftKeyboardState {
@@ -44,8 +45,15 @@ struct SoftKeyboardState {
         // keyboard is shown). Placeholder: kept here.
         std::function<QString()> PendingMsgAction;
         std::function<void(const QString&)> SetPendingMsgAction;
-        // The detail text box. Placeholder: a box of its own.
-        std::function<KeyboardTextBox&()> TextBox;
+        // The detail text box read. Placeholder: PlaceholderTextBox.
+        std::function<KeyboardTextBox()> TextBox;
+        // Its text replaced as typing replaces it, so its change handling
+        // runs; then its caret. Placeholders: PlaceholderTextBox.
+        std::function<void(const QString& text)> SetTextBoxText;
+        std::function<void(int caret)> SetTextBoxCaret;
+        // The box emptied with its change handling off for that moment.
+        // Placeholder: PlaceholderTextBox emptied.
+        std::function<void()> ClearTextBoxQuietly;
         // Closes the keyboard shown (its Enter key). Placeholder: no pending
         // action.
         std::function<void()> CloseKeyboard;
@@ -54,9 +62,6 @@ struct SoftKeyboardState {
         // Placeholders: kept here.
         std::function<void(bool)> SetPanelPressed;
         std::function<void()> ClearDetailPressed;
-        // The keyboard painted again after a change of letter set.
-        // Placeholder: nothing is painted.
-        std::function<void()> Repaint;
         // Whether the detail field being typed runs right to left.
         // Placeholder: no.
         std::function<bool()> UseHebrewInput;
@@ -67,9 +72,9 @@ struct SoftKeyboardState {
         // lines (9 and up) on white (below 9).
         std::function<qint32(int number)> ChartColor;
         // The left edge of the detail field being typed, on the main window
-        // (its DetailFieldTable entry plus DetailedCanvasLeft); negative when
-        // no field is current. Placeholder: none.
-        std::function<int()> CurrentFieldLeft;
+        // (its DetailFieldTable entry plus DetailedCanvasLeft); none when no
+        // field is current. Placeholder: none.
+        std::function<std::optional<int>()> CurrentFieldLeft;
         // The main window's scale width. Placeholder: the start-up 364.
         std::function<int()> WindowScaleWidth;
         // The keyboard picture tiled over the canvas inside the rectangle.
@@ -78,7 +83,6 @@ struct SoftKeyboardState {
     } Services;
     QString PlaceholderPendingAction;
     KeyboardTextBox PlaceholderTextBox;
-    int PlaceholderRepaints = 0;
     bool PlaceholderPanelPressed = false;
     bool PlaceholderDetailPressed = false;
 };
@@ -89,6 +93,9 @@ void ResetSoftKeyboardState();
 // Shows a keyboard (SoftKeyboardKind; ByField chooses by the field being
 // typed): placed near the text box, or where it was (dragged) when not.
 void ShowKeyboard(int kind, bool nearTextBox, bool textField = true);
+// The keyboard shown painted again over its background, as it stands
+// (after a change of letter set).
+void RepaintSoftKeyboard();
 // The painters, at the canvas's own operations.
 void DrawAlphaKeyboard(OVCanvas& canvas);
 void DrawNumericKeypad(OVCanvas& canvas);

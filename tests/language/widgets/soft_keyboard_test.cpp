@@ -119,7 +119,7 @@ TEST_F(SoftKeyboardTest, PressesChangeTheTextCaretAndKeyboard)
         Language().EffectiveReverseTextMode = quint8(c.reverseMode);
         SoftKeyboard().KeyboardLetterMode = c.letters;
         SoftKeyboard().PlaceholderPendingAction = QString::fromUtf8(c.pending);
-        KeyboardTextBox& box = SoftKeyboard().Services.TextBox();
+        KeyboardTextBox& box = SoftKeyboard().PlaceholderTextBox;
         box.text = c.text;
         box.selStart = c.caret;
         // The keypad's rows have no offsets.
@@ -145,7 +145,7 @@ TEST_F(SoftKeyboardTest, OnlyTheShiftEndsOfTheKeyboardDrag)
 
 TEST_F(SoftKeyboardTest, TheOutsideKeyboardEmptiesARightToLeftField)
 {
-    KeyboardTextBox& box = SoftKeyboard().Services.TextBox();
+    KeyboardTextBox& box = SoftKeyboard().PlaceholderTextBox;
     box.text = QStringLiteral("abc");
     box.tag = QStringLiteral("h");
     MyKB_StateChanged(0);
@@ -153,9 +153,14 @@ TEST_F(SoftKeyboardTest, TheOutsideKeyboardEmptiesARightToLeftField)
     SoftKeyboard().Services.UseHebrewInput = [] { return true; };
     MyKB_StateChanged(1);
     EXPECT_EQ(box.text, QStringLiteral("abc"));
+    int quietClears = 0;
+    SoftKeyboard().Services.ClearTextBoxQuietly = [&] {
+        ++quietClears;
+        box.text.clear();
+    };
     MyKB_StateChanged(0);
     EXPECT_EQ(box.text, QString());
-    EXPECT_TRUE(box.changeHandling);
+    EXPECT_EQ(quietClears, 1);  // emptied without the change handling
     EXPECT_TRUE(SetHebrewKeyboardLayout());
     EXPECT_TRUE(SetEnglishKeyboardLayout());
     Settings().LanguageName = QStringLiteral("English");
@@ -203,7 +208,7 @@ TEST_F(SoftKeyboardDrawingTest, TheAlphabeticKeyboardInEveryLanguage)
         Settings().LanguageName = QString::fromUtf8(c.language);
         SoftKeyboard().KeyboardLetterMode = c.letters;
         Language().SoftKeyboardLayout[1] = QStringLiteral("\u0634\u0633\u06cc\u0628\u0644\u0627\u062a\u0646\u0645\u06a9\u06af");
-        SoftKeyboard().Services.TextBox().top = 40;
+        SoftKeyboard().PlaceholderTextBox.top = 40;
         ShowKeyboard(SoftKeyboardKind::Alphabetic, true);
         EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("KB"));
         EXPECT_EQ(canvas_.width(), width + 1);
@@ -246,8 +251,8 @@ TEST_F(SoftKeyboardDrawingTest, TheKeypadIsPlacedInsideTheWindow)
 {
     SoftKeyboard().PlaceholderPanelPressed = true;
     SoftKeyboard().PlaceholderDetailPressed = true;
-    SoftKeyboard().Services.TextBox().top = 250;  // below half the drawing area: above the box
-    SoftKeyboard().Services.CurrentFieldLeft = [] { return 330; };
+    SoftKeyboard().PlaceholderTextBox.top = 250;  // below half the drawing area: above the box
+    SoftKeyboard().Services.CurrentFieldLeft = [] { return std::optional<int>(330); };
     ShowKeyboard(SoftKeyboardKind::Keypad, true);
     EXPECT_EQ(SoftKeyboard().PlaceholderPendingAction, QStringLiteral("NKB"));
     EXPECT_FALSE(SoftKeyboard().PlaceholderPanelPressed);
@@ -258,6 +263,17 @@ TEST_F(SoftKeyboardDrawingTest, TheKeypadIsPlacedInsideTheWindow)
     SoftKeyboard().Services.WindowScaleWidth = [] { return 100; };
     ShowKeyboard(SoftKeyboardKind::Keypad, true);
     EXPECT_EQ(canvas_.geometry().x(), 0);  // never left of the window
+    SoftKeyboard().Services.WindowScaleWidth = [] { return 364; };
+    // A field dragged past the window's left edge: at 0; no field: at 2.
+    struct Left {
+        std::optional<int> field;
+        int want;
+    };
+    for (const Left& c : {Left{-15, 0}, Left{std::nullopt, 2}, Left{0, 0}}) {
+        SoftKeyboard().Services.CurrentFieldLeft = [&c] { return c.field; };
+        ShowKeyboard(SoftKeyboardKind::Keypad, true);
+        EXPECT_EQ(canvas_.geometry().x(), c.want) << c.field.value_or(999);
+    }
     canvas_.Surface().save(TempPath() + QStringLiteral("/keypad.png"));
 
     // "123", then the keypad's "abc": each at the other's place, in the same
@@ -281,6 +297,15 @@ TEST_F(SoftKeyboardDrawingTest, TheKeypadIsPlacedInsideTheWindow)
     canvas_.setGeometry(40, 60, canvas_.width(), canvas_.height());
     ShowKeyboard(SoftKeyboardKind::Alphabetic, false);
     EXPECT_EQ(canvas_.geometry().topLeft(), QPoint(40, 60));
+
+    // Under a box grown below its row (the long-text box): under the growth.
+    SoftKeyboard().PlaceholderTextBox.top = 40;
+    ShowKeyboard(SoftKeyboardKind::Alphabetic, true);
+    const int underRow = 40 + LayoutMetrics().RowMetrics[1] + Fonts().FontRowFit;
+    EXPECT_EQ(canvas_.geometry().y(), underRow);
+    SoftKeyboard().PlaceholderTextBox.extraHeight = 32;
+    ShowKeyboard(SoftKeyboardKind::Alphabetic, true);
+    EXPECT_EQ(canvas_.geometry().y(), underRow + 32);
 }
 
 }  // namespace
