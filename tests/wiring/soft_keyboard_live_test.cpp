@@ -393,6 +393,24 @@ TEST_F(SoftKeyboardLiveTest, AHebrewLetterInARightToLeftWindow)
     // Typed right to left, the caret stays where it was.
     EXPECT_EQ(box.textCursor().position(), caret);
     EXPECT_EQ(Fld(47).Text, row.left(1));
+    PressKey(3, 12);  // Enter
+    EXPECT_FALSE(IsAboutCanvasVisible());
+
+    // The number of payments takes the keypad, beside its field inside the
+    // right-to-left window.
+    ScrollTo(7);
+    PressField(7);
+    ASSERT_TRUE(IsSoftKeyboardShown());
+    EXPECT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("NKB"));
+    QPlainTextEdit& number = *Window().AFTextboxDetailed;
+    ExpectBesideTheBox(number);
+    const int fieldLeft = Fld(7).Left + DetailedCanvasLeft();
+    EXPECT_EQ(Keys().x(), std::clamp(fieldLeft, 0, Window().Inner->width() - Geometry().KeypadWidth - 1));
+    SaveWindowPicture(QStringLiteral("soft_keypad_hebrew.png"));
+    // (The first number of payments typed brings its usage tip, which
+    // takes the keypad's place.)
+    TypeOnKeypad(number, {{1, 3}});  // 3
+    EXPECT_EQ(Fld(7).Text, QStringLiteral("3"));
 }
 
 }  // namespace
