@@ -107,6 +107,15 @@ public:
         __builtin_prefetch(data);
         __builtin_prefetch(data + 64);
     }
+    // Whether no record can hold the number in the field (not a text field):
+    // the value lies outside the least and greatest the field holds. Found
+    // by one walk at the first question about the field, then widened by
+    // every record stored; a deletion or a change leaves the bounds as they
+    // were, so they may be wider than the values, never narrower. Spares a
+    // search on a field that is not the leading key its walk when it asks
+    // for a value past the others, as new unique numbers mostly are.
+    bool NumberOutsideField(int field, double value) const;
+
     // Counts every change, so that a reader can tell a RecordRef it keeps
     // is still good.
     uint64_t Version() const { return version_; }
@@ -179,6 +188,17 @@ private:
     const IdSlotMap& Ids() const;
     IdSlotMap& Ids();
     uint32_t InsertPosition(const char* data, int64_t near) const;
+    // The bounds of the fields asked about so far widened by a stored record.
+    void WidenBounds(const char* data);
+
+    // Least and greatest number of a field (NaN aside); low > high while
+    // the field holds none.
+    struct NumberBounds {
+        bool known = false;
+        double low = 0;
+        double high = 0;
+    };
+    mutable std::vector<NumberBounds> bounds_;  // by field; empty: none known
 
     std::vector<StoredRecord> slots_;
     // Records of a trusted file not changed since it was read, read from

@@ -707,6 +707,10 @@ bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value)
         }
         return Fail(*s, ErrNotFound);
     }
+    if (!text && c.NumberOutsideField(fieldIndex, number)) {
+        SetAfter(*s);
+        return Fail(*s, ErrNotFound);
+    }
     const uint32_t position = order.FindIf([&](uint32_t slot) { return compare(slot) == 0; });
     if (position < order.Size()) {
         SetOn(*s, position);
