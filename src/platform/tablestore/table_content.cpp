@@ -7,7 +7,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 namespace AFCoreDatabase {
@@ -216,36 +215,22 @@ void TableContent::Materialize()
 
 bool TableContent::NumberOutsideField(int field, double value) const
 {
-    if (field < 0 || field >= schema.FieldCount() || schema.Field(field).type == FieldType::String ||
-        value != value) {
+    if (field < 0 || size_t(field) >= bounds_.size() || !bounds_[size_t(field)].known) {
         return false;
+    }
+    const NumberBounds& b = bounds_[size_t(field)];
+    return value < b.low || value > b.high;
+}
+
+void TableContent::NoteFieldBounds(int field, double low, double high) const
+{
+    if (field < 0 || field >= schema.FieldCount() || schema.Field(field).type == FieldType::String) {
+        return;
     }
     if (bounds_.size() != size_t(schema.FieldCount())) {
         bounds_.assign(size_t(schema.FieldCount()), NumberBounds{});
     }
-    NumberBounds& b = bounds_[size_t(field)];
-    if (!b.known) {
-        b.low = std::numeric_limits<double>::infinity();
-        b.high = -std::numeric_limits<double>::infinity();
-        auto take = [&](const char* data) {
-            const double v = NumericField(schema, data, field);
-            if (v == v) {
-                b.low = std::min(b.low, v);
-                b.high = std::max(b.high, v);
-            }
-        };
-        if (lazyCount_ != 0) {
-            ScanFileRecords([&](uint32_t, const char* data) { take(data); });
-        } else {
-            for (const StoredRecord& r : slots_) {
-                if (r.id != 0) {
-                    take(r.data);
-                }
-            }
-        }
-        b.known = true;
-    }
-    return value < b.low || value > b.high;
+    bounds_[size_t(field)] = {true, low, high};
 }
 
 void TableContent::WidenBounds(const char* data)
