@@ -324,6 +324,78 @@ TEST_F(StoreSort, FindFirstOnOtherFieldsScansInSortOrder)
     EXPECT_EQ(db::GetField(h, 2).toString(), "x");
 }
 
+// A search on a field that is not the leading key may tell a miss from the
+// field's least and greatest value: after every kind of write, on either
+// of two handles, after DeleteAllRecords and after the table was read again
+// from its file (mapped), it finds what a walk in sort order finds.
+TEST_F(StoreSort, FindFirstOnOtherFieldsAgreesWithAWalkThroughEveryWrite)
+{
+    db::Handle a = Create(QStringLiteral("Key long,V double,Txt string"));
+    ASSERT_TRUE(db::SortTable(a, "0"));
+    db::Handle b = Open();
+    ASSERT_NE(b, 0);
+    std::mt19937 random(5);
+    const QString filler(60, QLatin1Char('f'));  // the file read back is mapped
+    db::BeginCommitGroup();
+    for (int i = 0; i < 3000; ++i) {
+        Add(a, {int(random() % 500), double(int(random() % 200) - 100), filler});
+    }
+    ASSERT_TRUE(db::EndCommitGroup());
+
+    // Values below, inside and above the ones stored, and those written.
+    std::set<double> asked = {-1e9, -101, -100, -0.0, 0.5, 99, 100, 1e9};
+    auto check = [&](const char* step) {
+        const QList<QVariant> values = Column(a, 1);
+        for (const double v : asked) {
+            const auto it = std::find_if(values.begin(), values.end(),
+                                         [&](const QVariant& x) { return x.toDouble() == v; });
+            const db::Handle h = random() % 2 ? a : b;
+            const bool found = db::FindFirst(h, 1, v);
+            ASSERT_EQ(found, it != values.end()) << step << " value " << v;
+            if (found) {
+                EXPECT_EQ(db::CurrentRecordIndex(h), qint32(it - values.begin())) << step << " value " << v;
+            } else {
+                EXPECT_EQ(db::LastError(h), db::ErrNotFound);
+                EXPECT_TRUE(db::IsEOF(h)) << step << " value " << v;
+            }
+        }
+    };
+    check("first search");
+    for (int step = 0; step < 400; ++step) {
+        const db::Handle h = random() % 2 ? a : b;
+        const double v = double(int(random() % 4001) - 2000) / (random() % 3 + 1);
+        asked.insert(v);
+        const int kind = int(random() % 20);
+        if (kind < 8 || db::RecordCount(h) == 0) {
+            Add(h, {int(random() % 500), v, QStringLiteral("n")});
+        } else if (kind < 15) {
+            ASSERT_TRUE(db::GoToRecordIndex(h, qint32(random() % quint32(db::RecordCount(h)))));
+            ASSERT_TRUE(db::EditRecord(h));
+            ASSERT_TRUE(db::SetField(h, 1, v));
+            if (kind == 14) {
+                ASSERT_TRUE(db::SetField(h, 0, int(random() % 500)));  // the record moves too
+            }
+            ASSERT_TRUE(db::UpdateRecord(h));
+        } else if (kind < 19) {
+            ASSERT_TRUE(db::GoToRecordIndex(h, qint32(random() % quint32(db::RecordCount(h)))));
+            ASSERT_TRUE(db::DeleteRecord(h));
+        } else if (step % 3 == 0) {
+            ASSERT_TRUE(db::DeleteAllRecords(h));
+        } else {
+            // Read again from the file alone.
+            db::CloseDatabase(a);
+            db::CloseDatabase(b);
+            ASSERT_TRUE(db::CheckpointDatabases());
+            db::AbandonAllTablesForTest();
+            a = Open();
+            b = Open();
+            ASSERT_NE(a, 0);
+            ASSERT_NE(b, 0);
+        }
+        check(kind < 8 ? "add" : kind < 15 ? "edit" : kind < 19 ? "delete" : "delete all or read again");
+    }
+}
+
 TEST_F(StoreSort, FindFirstOnATextKeyAndOnAnUnsortedTable)
 {
     const db::Handle h = Create(kPair);

@@ -213,6 +213,41 @@ void TableContent::Materialize()
     Touch();
 }
 
+bool TableContent::NumberOutsideField(int field, double value) const
+{
+    if (field < 0 || size_t(field) >= bounds_.size() || !bounds_[size_t(field)].known) {
+        return false;
+    }
+    const NumberBounds& b = bounds_[size_t(field)];
+    return value < b.low || value > b.high;
+}
+
+void TableContent::NoteFieldBounds(int field, double low, double high) const
+{
+    if (field < 0 || field >= schema.FieldCount() || schema.Field(field).type == FieldType::String) {
+        return;
+    }
+    if (bounds_.size() != size_t(schema.FieldCount())) {
+        bounds_.assign(size_t(schema.FieldCount()), NumberBounds{});
+    }
+    bounds_[size_t(field)] = {true, low, high};
+}
+
+void TableContent::WidenBounds(const char* data)
+{
+    for (size_t field = 0; field < bounds_.size(); ++field) {
+        NumberBounds& b = bounds_[field];
+        if (!b.known) {
+            continue;
+        }
+        const double v = NumericField(schema, data, int(field));
+        if (v == v) {
+            b.low = std::min(b.low, v);
+            b.high = std::max(b.high, v);
+        }
+    }
+}
+
 void TableContent::ReleaseMemory()
 {
     for (const auto& buffer : buffers_) {
@@ -232,6 +267,7 @@ void TableContent::AdoptFileRecords(const char* list, const ByteBuffer& file, ui
     lazyBuffer_ = &file;
     lazyCount_ = count;
     zeroRecord_ = std::make_unique<char[]>(std::max<size_t>(schema.FixedSize(), 1));  // zeroed
+    bounds_.clear();
     Touch();
 }
 
@@ -248,6 +284,7 @@ uint32_t TableContent::NewSlot()
 
 void TableContent::BeginLoad(uint32_t count, bool verify)
 {
+    bounds_.clear();
     verifyLoad_ = verify;
     idsBuilt_ = verify;
     slots_.reserve(count);
@@ -363,6 +400,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
         r.size = size;
         r.own = std::move(data);
         r.data = r.own.get();
+        WidenBounds(r.data);
         if (stays) {
             move.to = position;
             return move;
@@ -380,6 +418,7 @@ TableContent::Move TableContent::Put(uint32_t id, uint8_t attributes, std::uniqu
     r.size = size;
     r.own = std::move(data);
     r.data = r.own.get();
+    WidenBounds(r.data);
     Ids().Insert(id, s);
     const uint32_t to = InsertPosition(r.data, near);
     order_.Insert(to, s);
@@ -411,6 +450,7 @@ void TableContent::DeleteAll()
 {
     lazyCount_ = 0;
     Touch();
+    bounds_.clear();
     order_.Clear();
     slotOfId_.Clear();
     idsBuilt_ = true;

@@ -107,6 +107,19 @@ public:
         __builtin_prefetch(data);
         __builtin_prefetch(data + 64);
     }
+    // Whether no record can hold the number in the field (not a text
+    // field): the value lies outside the least and greatest the field
+    // holds. False while those are not known. A search that walked every
+    // record makes them known (NoteFieldBounds), every record stored
+    // afterwards widens them; a deletion or a change leaves them as they
+    // were, so they may be wider than the values, never narrower. Spares a
+    // search on a field that is not the leading key its walk when it asks
+    // for a value past the others, as new unique numbers mostly are.
+    bool NumberOutsideField(int field, double value) const;
+    // The least and greatest number of the field over every record, as a
+    // walk over all of them found them (NaN aside; low > high for none).
+    void NoteFieldBounds(int field, double low, double high) const;
+
     // Counts every change, so that a reader can tell a RecordRef it keeps
     // is still good.
     uint64_t Version() const { return version_; }
@@ -179,6 +192,17 @@ private:
     const IdSlotMap& Ids() const;
     IdSlotMap& Ids();
     uint32_t InsertPosition(const char* data, int64_t near) const;
+    // The bounds of the fields asked about so far widened by a stored record.
+    void WidenBounds(const char* data);
+
+    // Least and greatest number of a field (NaN aside); low > high while
+    // the field holds none.
+    struct NumberBounds {
+        bool known = false;
+        double low = 0;
+        double high = 0;
+    };
+    mutable std::vector<NumberBounds> bounds_;  // by field; empty: none known
 
     std::vector<StoredRecord> slots_;
     // Records of a trusted file not changed since it was read, read from

@@ -833,7 +833,9 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     const std::string markerName = MarkerName(groupId);
     const std::string marker = markerFolder + "/" + markerName;
 
-    // 1. The marker, on disk and named, before any part can be.
+    // 1. The marker, named on disk before any part can be. Only its name
+    // counts (replay asks whether it exists), so its bytes, there for
+    // whoever finds a marker left by a crash, need no sync of their own.
     std::string content(kMarkerMagic, sizeof kMarkerMagic);
     for (const TableImage* image : parts) {
         content.append(image->paths_.pdb).push_back('\n');
@@ -841,7 +843,7 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     std::unique_ptr<EnvFile> file;
     bool ok = env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) == 0;
     bool markerMade = ok;
-    ok = ok && file->WriteAt(0, content.data(), content.size()) == 0 && file->Sync() == 0;
+    ok = ok && file->WriteAt(0, content.data(), content.size()) == 0;
     file.reset();
     ok = ok && env.SyncFolder(markerFolder) == 0;
 

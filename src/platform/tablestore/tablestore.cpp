@@ -707,11 +707,36 @@ bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value)
         }
         return Fail(*s, ErrNotFound);
     }
-    const uint32_t position = order.FindIf([&](uint32_t slot) { return compare(slot) == 0; });
+    if (text) {
+        const uint32_t position = order.FindIf([&](uint32_t slot) { return compare(slot) == 0; });
+        if (position < order.Size()) {
+            SetOn(*s, position);
+            return Ok(*s);
+        }
+        SetAfter(*s);
+        return Fail(*s, ErrNotFound);
+    }
+    if (c.NumberOutsideField(fieldIndex, number)) {
+        SetAfter(*s);
+        return Fail(*s, ErrNotFound);
+    }
+    // A walk that meets every record learns the field's bounds on the way,
+    // so that a later search past them needs none.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    const uint32_t position = order.FindIf([&](uint32_t slot) {
+        const double v = NumericField(schema, c.Slot(slot).data, fieldIndex);
+        if (v == v) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        return CompareNumbers(v, number) == 0;
+    });
     if (position < order.Size()) {
         SetOn(*s, position);
         return Ok(*s);
     }
+    c.NoteFieldBounds(fieldIndex, low, high);
     SetAfter(*s);
     return Fail(*s, ErrNotFound);
 }

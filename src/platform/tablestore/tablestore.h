@@ -167,8 +167,8 @@ bool GoToRecordID(Handle h, qint32 recordId);  // ErrNotFound when it is gone
 // value, texts exactly). Miss: ErrNotFound; on the leading sort key the cursor
 // then stands on the first greater record (EOF when there is none), on any
 // other field it stands past the end. A value that does not convert to the
-// field's kind: ErrBadField, cursor unchanged. Binary search on the leading
-// sort key, a scan in sort order on any other field.
+// field's kind: ErrBadField, cursor unchanged. Binary search on the leading sort key, a scan in sort order
+// on any other field (none for a number outside the least to greatest a missing scan met and writes since).
 bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value);
 
 // --- reading ---------------------------------------------------------------
