@@ -26,6 +26,7 @@
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
+#include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -214,6 +215,83 @@ TEST_F(ListStateSeamsTest, ThePaymentWindowShowsTheListsDisplayCurrency)
             EXPECT_EQ(Fld(185).Text, FitLabelWithSuffix(GetScreenText(4), GetCurrencyName(2)));
             SaveWindowPicture(QStringLiteral("payment_in_display_currency.png"));
         }
+        ShellServices().CancelDetailedWindow();
+        Settle();
+    }
+}
+
+// A computed balance row (the balance after a day's payments) has no record:
+// Edit in its row menu opens the window on the row's own date and amount.
+TEST_F(ListStateSeamsTest, AComputedBalanceRowOpensWithItsDateAndAmount)
+{
+    constexpr qint32 kAccount = 4;
+    lists_test::AddBankAccount(kAccount, 1, QStringLiteral("Bank"));
+    lists_test::AddPayments(kAccount, 1, 46082, {2, 5});  // March 2026
+    ChooseMenuItem(QStringLiteral("Payments"));
+    ListPage().PaymentsAccount = kAccount;
+    ListFilterValues().AccountFilter = kAccount;
+    ShowScreen();
+    const ListsStateRecord& st = ListsState();
+    int row = -1;
+    for (int r = 0; r < ListPage().RowsPainted && row < 0; ++r) {
+        if (st.RowRecordID[std::size_t(r)] < 0 && st.RowAmount[std::size_t(r)] != 0) {
+            row = r;
+        }
+    }
+    ASSERT_GE(row, 0) << "a balance row after a day's payments";
+    const double date = st.RowDate[std::size_t(row)];
+    const double amount = st.RowAmount[std::size_t(row)];
+    ASSERT_NE(date, 0);
+    Lookups().ScreenRecordBuffer.Balance = BalanceRecord{};
+
+    OpenRowMenu(row);
+    ChooseCommand(1);
+    ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(Lookups().ScreenRecordBuffer.Balance.Date, date);
+    EXPECT_EQ(Lookups().ScreenRecordBuffer.Balance.Balance, amount);
+    EXPECT_EQ(DetailState().DetailRecordID, st.RowRecordID[std::size_t(row)]);
+    SaveWindowPicture(QStringLiteral("computed_balance_row_opened.png"));
+}
+
+// The rates sub-screen's pair is the title line's: a rate of the pair in
+// its stored order opens as stored, the mirrored pair shows its inverse.
+TEST_F(ListStateSeamsTest, ARateOpensInTheOrderOfTheChosenPair)
+{
+    struct Case {
+        std::array<qint32, 2> pair;
+        const char* shown;
+    };
+    for (const Case& c : {Case{{3, 5}, "4"}, Case{{5, 3}, "0.25"}}) {
+        SCOPED_TRACE(c.shown);
+        ListFilterValues().RateCurrencyIDs = c.pair;
+        Show(ScreenType::FinanceValues, 1);
+        qint32 h = 0;
+        if (!OpenFinanceScreenTable(1, OpenModeReadWrite, h)) {
+            CreateRatesDatabase(FinanceScreenTableName(1));
+            ASSERT_TRUE(OpenFinanceScreenTable(1, OpenModeReadWrite, h)) << FinanceScreenTableName(1).toStdString();
+        }
+        db::DeleteAllRecords(h);
+        RateRecord r;
+        r.Date = 46082;
+        r.Rate = 4;
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(WriteRecordFrom(h, r));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        CloseFinanceScreenTable(1, h);
+        ShowScreen();
+        int row = -1;
+        for (int i = 0; i < ListPage().RowsPainted && row < 0; ++i) {
+            if (ListsState().RowRecordID[std::size_t(i)] > 0) {
+                row = i;
+            }
+        }
+        ASSERT_GE(row, 0);
+        PressOnListRow(row, 1);
+        timers_.Advance(100);
+        PressOnListRow(row, 1);
+        Settle();
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+        EXPECT_EQ(Fld(178).Text, QString::fromLatin1(c.shown));
         ShellServices().CancelDetailedWindow();
         Settle();
     }
