@@ -110,8 +110,9 @@ protected:
     }
 };
 
-// Larger, then smaller in a right-to-left window: the measures follow the
-// size each time, and the screen is painted once at the new row height.
+// Larger, then smaller and larger again in a right-to-left window: the
+// measures follow the size each time, and the screen is painted once at
+// the new row height.
 TEST_F(FontSizeOptionTest, TheRowsFollowTheChosenSizeAndARestartKeepsIt)
 {
     struct Case {
@@ -123,6 +124,7 @@ TEST_F(FontSizeOptionTest, TheRowsFollowTheChosenSizeAndARestartKeepsIt)
     const Case cases[] = {
         {false, "13", true, "options_font_13.png"},
         {true, "9", false, "options_font_9_rtl.png"},
+        {true, "13", true, "options_font_13_rtl.png"},
     };
     ChooseMenuItem(QStringLiteral("Options"));
     EXPECT_EQ(HeaderBands(), 1);
@@ -155,8 +157,8 @@ TEST_F(FontSizeOptionTest, TheRowsFollowTheChosenSizeAndARestartKeepsIt)
     const int rowAfter = LayoutMetrics().RowMetrics[0];
     Restart();
     ASSERT_TRUE(StartAndSettle());
-    EXPECT_EQ(Fonts().FontPointSize, 9);
-    EXPECT_EQ(qRound(FoundationUi().MainWindowFont.pointSizeF()), 9);
+    EXPECT_EQ(Fonts().FontPointSize, 13);
+    EXPECT_EQ(qRound(FoundationUi().MainWindowFont.pointSizeF()), 13);
     EXPECT_EQ(LayoutMetrics().RowMetrics[0], rowAfter);
 }
 
