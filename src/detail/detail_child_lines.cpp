@@ -713,3 +713,10 @@ void CenterAboutCanvas()
     OVCanvas& a = *w->AboutCanvas;
     a.move((d.width() - a.width()) / 2 + d.x(), (d.height() - a.height()) / 2 + d.y());
 }
+
+void RecenterTipPanel()
+{
+    if (MessagePanel().PendingMsgAction == QLatin1String("UT")) {
+        CenterAboutCanvas();
+    }
+}

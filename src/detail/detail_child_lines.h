@@ -78,3 +78,6 @@ void RollbackLeftoverWorkCopies();
 void UpdateActionAmount(double oldAmount, double newAmount);
 // The message panel centred over the detail window while that is shown.
 void CenterAboutCanvas();
+// The same for a usage tip the panel shows: the new button's tip follows
+// the window it opened.
+void RecenterTipPanel();

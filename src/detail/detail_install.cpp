@@ -115,6 +115,11 @@ void ResetAndInstall()
     ShellServices().CancelDeleteRecord = [] { CancelDeleteRecord(); };
     InstallRecordCommands();
     InstallDetailSoftKeyboard();
+    // The list screens' filters the editor reads are the shell's.
+    DetailServices().RateCurrencyIDs = [] { return ListFilterValues().RateCurrencyIDs; };
+    DetailServices().FavoritesKind = [] { return ListPage().MyFavoritesSubScreen; };
+    // The row menu's Edit and Change open the window on the row read again.
+    DetailServices().EditSelectedRecord = [] { EditSelectedRecord(); };
 }
 
 }  // namespace

@@ -350,6 +350,9 @@ void LayoutPaymentsBalances()
     ShellState& shell = Shell();
     const qint32 savedScreen = shell.CurrentScreenType;
     const bool balance = savedScreen == 6 || DetailState().DetailCursor == 1;
+    // The currency line named is the shown screen's, asked before the
+    // layout stands in for the Payments screen.
+    const qint32 lineCurrency = DetailServices().CurrencyLineCurrencyID();
     shell.CurrentScreenType = 9;
     const quint8 l = L();
     const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
@@ -359,7 +362,6 @@ void LayoutPaymentsBalances()
     F(80, 101, 180, 0, 0, 1, ST(0), l);
     F(82, 100, 182, 1, 0, 1, ST(1), 0);
     F(help, 100, 184, 2, 0, 1, FitLabelWithSuffix(t, GetCurrencyName(recordCurrency)), 0);
-    const qint32 lineCurrency = DetailServices().CurrencyLineCurrencyID();
     double c = 0;
     double d = 0.01;
     if (recordCurrency != lineCurrency) {

@@ -396,3 +396,13 @@ qint32 GetSelectedSpecialID()
     }
     return db::GetField(t.h, kActionSpecialField).toInt();
 }
+
+bool ReloadSelectedRecord()
+{
+    const ListPageState& lp = ListPage();
+    if (lp.SelectedCursor > 1) {
+        return false;
+    }
+    ScreenTables t(lp.SelectedCursor, OpenModeRead);
+    return t.ok && db::GoToRecordID(t.h, lp.SelectedRecordID) && ReadScreenRecord(lp.SelectedCursor);
+}

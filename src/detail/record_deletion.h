@@ -34,6 +34,9 @@ void CancelDeleteRecord();
 bool FindID(AFCoreDatabase::Handle table, int field, QVariant& value);
 // The selected record's SpecialID (its repeat), 0 when it cannot be read.
 qint32 GetSelectedSpecialID();
+// The selected list record read again into the screen's record buffer;
+// false when its cursor has no table or the record is gone.
+bool ReloadSelectedRecord();
 
 // The table number the deletion log names for a screen (0: not logged).
 qint32 DeletionLogTable(qint32 screen);

@@ -387,7 +387,9 @@ void SelectDisplayFonts()
     const SettingsState& settings = Settings();
     if (!FindFontByChoice(fonts.CurrentFont, settings.CurrentFontName, settings.CurrentFontSize,
                           settings.CurrentFontCode, settings.CurrentFontCoverage)) {
-        fonts.CurrentFont = CreateNamedFont(fonts.ScriptFontName, fonts.FontPointSize, fonts.ScriptFontParams[0],
+        // A size picked without a font of its own is the default face's.
+        const double size = settings.CurrentFontSize > 0 ? settings.CurrentFontSize : fonts.FontPointSize;
+        fonts.CurrentFont = CreateNamedFont(fonts.ScriptFontName, size, fonts.ScriptFontParams[0],
                                             fonts.ScriptFontParams[1]);
     }
     fonts.FontPointSize = ClampedFontSize(fonts.CurrentFont);
@@ -419,6 +421,14 @@ void ChangeFont()
     const qint32 charset = LanguageCharacterSet(Settings().LanguageName);
     fonts.Services.SetCanvasesCharset(charset);
     fonts.Services.DressControls(charset);
+    // Once the user has picked a font or a size, texts are measured, and
+    // drawn, in that font, so the rows follow it; until then the window's
+    // own font stands, which every layout was made in.
+    const SettingsState& settings = Settings();
+    if (!settings.CurrentFontName.isEmpty() || settings.CurrentFontSize > 0) {
+        FoundationUi().MainWindowFont = FontManagerService().QtFont(fonts.CurrentFont);
+        fonts.Services.SetCanvasesFont(FoundationUi().MainWindowFont);
+    }
 
     CalcLayoutMetrics();
     const int rowHeight = LayoutMetrics().RowMetrics[0];

@@ -21,6 +21,7 @@ FontSeams Placeholders()
     seams.SetMaxRecInPage = [] { ++g_log.maxRecInPageCalls; };
     seams.ApplyFormRightToLeft = [](bool on) { g_log.formRightToLeft.push_back(on); };
     seams.CheckDavidFontSize = [] { ++g_log.davidSizeChecks; };
+    seams.SetCanvasesFont = [](const QFont& font) { g_log.canvasFonts.push_back(font); };
     return seams;
 }
 

@@ -4,6 +4,7 @@
 // into the window that the font changes dress.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QtGlobal>
 
@@ -51,6 +52,10 @@ struct FontSeams {
     // The start-up stages' size check of the display font. Placeholder:
     // counted in PlaceholderFontCalls().
     std::function<void()> CheckDavidFontSize;
+    // The font every text of the window is measured in, given to the
+    // canvases of SetCanvasesCharset so that they draw what was measured.
+    // Placeholder: the font goes into PlaceholderFontCalls().
+    std::function<void(const QFont& font)> SetCanvasesFont;
 };
 
 // What the placeholders of FontSeams received.
@@ -65,6 +70,7 @@ struct PlaceholderFontCallLog {
     int maxRecInPageCalls = 0;
     std::vector<bool> formRightToLeft;
     int davidSizeChecks = 0;
+    std::vector<QFont> canvasFonts;
 };
 
 struct FontsState {

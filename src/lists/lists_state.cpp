@@ -105,4 +105,6 @@ void InstallListServices()
         }
     };
     InstallTitleLineServices();
+    // MyFavorites' kind is the sub-screen the shell keeps for it.
+    ListServices().FavoritesKind = [] { return qint32(ListPage().MyFavoritesSubScreen); };
 }

@@ -2,6 +2,7 @@
 
 #include "detail/detail_input_aids.h"
 #include "detail/context_popup.h"
+#include "detail/detail_child_lines.h"
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
@@ -12,6 +13,7 @@
 #include "export/export_state.h"
 #include "foundation/clock.h"
 #include "language/language_state.h"
+#include "lists/currency_line.h"
 #include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
@@ -22,6 +24,7 @@
 #include "lists/title_choices.h"
 #include "lists/row_selection.h"
 #include "shell/frm_main.h"
+#include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 void InstallProgramLayers()
@@ -97,4 +100,15 @@ void WireDetailAndLists()
     lists.ShowContextPopup = [] { ShowContextPopup(); };
     lists.GetSelectedSpecialID = [] { return GetSelectedSpecialID(); };
     detail.DecreaseSelectedCount = [] { DecreaseSelectedCount(); };
+    // The selected row read again through the lists' screen tables; a
+    // computed balance row is the row's own date and amount.
+    detail.ReloadSelectedRecord = [] { return ReloadSelectedRecord(); };
+    ShellServices().ReloadSelectedRecord = [] { ReloadSelectedRecord(); };
+    detail.SelectedBalanceRow = [] {
+        return std::pair<double, double>{ListsState().SelectedRowDate, ListsState().SelectedRowAmount};
+    };
+    // The currencies the list shows are the lists' own.
+    detail.CurrencyLineCurrencyID = [] { return GetLineCurrencyID(); };
+    detail.PaymentsDisplayCurrencyID = [] { return ListsState().PaymentsDisplayCurrencyID; };
+    lists.RecenterTipPanel = [] { RecenterTipPanel(); };
 }

@@ -86,6 +86,7 @@ protected:
         QStringList& calls = RecordedDetailCalls();
         d.NewActionFromBankLine = [&calls](qint32 id) { calls << QStringLiteral("NewActionFromBankLine(%1)").arg(id); };
         d.DuplicateRecord = [&calls] { calls << QStringLiteral("DuplicateRecord()"); };
+        d.EditSelectedRecord = [&calls] { calls << QStringLiteral("EditSelectedRecord()"); };
         d.RepairSystemStatusRow = [&calls](qint32 row) { calls << QStringLiteral("RepairSystemStatusRow(%1)").arg(row); };
         d.UnlinkPaymentFromAction = [&calls](qint32 id) {
             calls << QStringLiteral("UnlinkPaymentFromAction(%1)").arg(id);

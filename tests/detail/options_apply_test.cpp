@@ -114,10 +114,6 @@ TEST_F(OptionsApplyTest, ALargerFontRebuildsTheScreenAtTheFontsRow)
     ListPage().SettingsPage = 0;
     DrawSettingsScreen(true);
     ASSERT_FALSE(RowShown(77)) << "the size row is further down";
-    // The window measures its rows in its own font, which the size takes.
-    QFont larger = FoundationUi().MainWindowFont;
-    larger.setPointSize(22);
-    FoundationUi().MainWindowFont = larger;
     Edit(77, 102, 0, QStringLiteral("22"));
     ApplyEditedOption();
     EXPECT_EQ(22, Stored(102));

@@ -417,7 +417,14 @@ TEST_F(PinnedFontsTest, ASavedChoiceIsFoundAgainAndAStaleOneFallsBack)
     EXPECT_EQ(NameOf(Fonts().ListFont), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(Fonts().ListFontDefaultSize, 12);
 
+    // A stale choice: the language's face, at the size the user picked, or
+    // at the language's size when none was picked.
     settings.CurrentFontCoverage = QStringLiteral("1111,99#");
+    SetLanguageFonts();
+    SelectDisplayFonts();
+    EXPECT_EQ(NameOf(Fonts().CurrentFont), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(Fonts().FontPointSize, 10);
+    settings.CurrentFontSize = 0;
     SetLanguageFonts();
     SelectDisplayFonts();
     EXPECT_EQ(NameOf(Fonts().CurrentFont), QStringLiteral("DejaVu Sans"));
@@ -558,6 +565,50 @@ TEST_F(ChangeFontTest, CharacterSetsGoToEveryCanvasAndControl)
         EXPECT_EQ(PlaceholderFontCalls().canvasCharsets, std::vector<qint32>{charset});
         EXPECT_EQ(PlaceholderFontCalls().charsets, std::vector<qint32>{charset});
         EXPECT_EQ(PlaceholderFontCalls().mainCanvasFonts, std::vector<qint32>{4242});
+    }
+}
+
+// The window's own font measures until a font or a size is picked; then
+// the picked font measures the rows and goes to the canvases.
+TEST_F(ChangeFontTest, APickedFontOrSizeBecomesTheMeasuringFont)
+{
+    const QFont windowFont = FoundationUi().MainWindowFont;
+    const int windowRow = [] {
+        ChangeFont();
+        return int(LayoutMetrics().RowMetrics[0]);
+    }();
+    struct Case {
+        const char* what;
+        const char* name;
+        qint16 size;
+        bool picked;
+    };
+    const Case cases[] = {
+        {"nothing picked", "", 0, false},
+        {"a size picked", "", 20, true},
+        {"a font picked", "DejaVu Sans", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FoundationUi().MainWindowFont = windowFont;
+        Settings().CurrentFontName = QString::fromLatin1(c.name);
+        Settings().CurrentFontSize = c.size;
+        Fonts().CurrentFont = CreateNamedFont(QStringLiteral("DIRide"), 20);
+        PlaceholderFontCalls() = PlaceholderFontCallLog{};
+        ChangeFont();
+        if (!c.picked) {
+            EXPECT_EQ(FoundationUi().MainWindowFont, windowFont);
+            EXPECT_TRUE(PlaceholderFontCalls().canvasFonts.empty());
+            EXPECT_EQ(LayoutMetrics().RowMetrics[0], windowRow);
+            continue;
+        }
+        EXPECT_EQ(FoundationUi().MainWindowFont.family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(FoundationUi().MainWindowFont.pointSizeF(), 20.0);
+        ASSERT_EQ(PlaceholderFontCalls().canvasFonts.size(), 1u);
+        EXPECT_EQ(PlaceholderFontCalls().canvasFonts[0], FoundationUi().MainWindowFont);
+        // 20 points are far taller than 13 pixels.
+        EXPECT_GT(LayoutMetrics().RowMetrics[0], windowRow + 5);
+        EXPECT_EQ(LayoutMetrics().ListTextHeight, GetCurrentFontTextHeight(QStringLiteral("Ij,p'")));
     }
 }
 

@@ -12,10 +12,19 @@ void InstallCanvasFontSeams(std::function<std::vector<OVCanvas*>()> characterSet
                             std::function<OVCanvas*()> mainCanvas)
 {
     FontSeams& seams = Fonts().Services;
-    seams.SetCanvasesCharset = [canvases = std::move(characterSetCanvases)](qint32 charset) {
+    seams.SetCanvasesCharset = [canvases = characterSetCanvases](qint32 charset) {
         for (OVCanvas* canvas : canvases()) {
             if (canvas != nullptr) {
                 canvas->SetFontCharset(charset);
+            }
+        }
+    };
+    seams.SetCanvasesFont = [canvases = characterSetCanvases](const QFont& font) {
+        for (OVCanvas* canvas : canvases()) {
+            if (canvas != nullptr) {
+                canvas->SetFontName(font.family());
+                canvas->SetFontSize(float(font.pointSizeF()));
+                canvas->SetFontBold(font.bold());
             }
         }
     };

@@ -10,9 +10,9 @@
 
 class OVCanvas;
 
-// Fonts().Services gives the character set to the canvases the first
-// function lists and CurrentFont to the canvas the second returns, each read
-// anew at every call (a null canvas is passed over).
+// Fonts().Services gives the character set and the measuring font to the
+// canvases the first function lists and CurrentFont to the canvas the second
+// returns, each read anew at every call (a null canvas is passed over).
 void InstallCanvasFontSeams(std::function<std::vector<OVCanvas*>()> characterSetCanvases,
                             std::function<OVCanvas*()> mainCanvas);
 
