@@ -6,6 +6,8 @@
 // with its line.
 #include "program_fixture.h"
 
+#include "list_presses.h"
+
 #include "wiring/layer_wiring.h"
 
 #include "detail/detail_child_cells.h"
@@ -64,9 +66,7 @@ protected:
 
     void PressNew()
     {
-        ListPage().BottomBarActive = true;
-        QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {},
-                          QPoint((ToolbarButtonLeft(3) + ToolbarButtonRight(3)) / 2, ToolbarTop() + 5));
+        PressNewButton(Window());
         Settle();
         ReleaseToolbarButton(3);
         ASSERT_TRUE(Window().DetailedCanvas->isVisible()) << "the New button opens the window";

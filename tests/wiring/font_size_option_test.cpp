@@ -3,6 +3,8 @@
 // the screen is painted once at its new row height, and a restart keeps it.
 #include "program_fixture.h"
 
+#include "list_presses.h"
+
 #include "wiring/layer_wiring.h"
 
 #include "detail/detail_field_editors.h"
@@ -60,9 +62,7 @@ protected:
         Settle();
         const int row = PaintedRowOf(kFontSizeRow);
         ASSERT_GE(row, 0);
-        PressOnListRow(row, 1);
-        timers_.Advance(100);
-        PressOnListRow(row, 1);
+        DoublePressListRow(timers_, row);
         Settle();
         ASSERT_TRUE(Window().DetailedCanvas->isVisible());
         const DetailField& f = Fld(174);

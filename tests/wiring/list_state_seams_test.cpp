@@ -4,6 +4,8 @@
 // in the payment window, MyFavorites' kind, and the usage tip of the new
 // button following the window it opened.
 #include "program_fixture.h"
+
+#include "list_presses.h"
 #include "../lists/lists_test_support.h"
 
 #include "wiring/layer_wiring.h"
@@ -205,9 +207,7 @@ TEST_F(ListStateSeamsTest, ThePaymentWindowShowsTheListsDisplayCurrency)
             }
         }
         ASSERT_GE(row, 0);
-        PressOnListRow(row, 1);
-        timers_.Advance(100);
-        PressOnListRow(row, 1);
+        DoublePressListRow(timers_, row);
         Settle();
         ASSERT_TRUE(Window().DetailedCanvas->isVisible());
         EXPECT_EQ(Fld(186).Visible != 0, c.secondAmount);
@@ -286,9 +286,7 @@ TEST_F(ListStateSeamsTest, ARateOpensInTheOrderOfTheChosenPair)
             }
         }
         ASSERT_GE(row, 0);
-        PressOnListRow(row, 1);
-        timers_.Advance(100);
-        PressOnListRow(row, 1);
+        DoublePressListRow(timers_, row);
         Settle();
         ASSERT_TRUE(Window().DetailedCanvas->isVisible());
         EXPECT_EQ(Fld(178).Text, QString::fromLatin1(c.shown));

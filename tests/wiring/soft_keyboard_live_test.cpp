@@ -1,7 +1,9 @@
 // The drawn keyboard in the running program: a new action's description
 // typed with the mouse on the keyboard beside its text box, the keypad of
 // an amount cell, dragging, and a Hebrew letter in a right-to-left window.
+#include "list_presses.h"
 #include "save_fixture.h"
+
 
 #include "detail/detail_child_cells.h"
 #include "detail/detail_layout.h"
@@ -47,9 +49,7 @@ protected:
     void PressNew()
     {
         ChooseMenuItem(QStringLiteral("Actions"));
-        ListPage().BottomBarActive = true;
-        QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {},
-                          QPoint((ToolbarButtonLeft(3) + ToolbarButtonRight(3)) / 2, ToolbarTop() + 5));
+        PressNewButton(Window());
         Settle();
         ReleaseToolbarButton(3);
         ASSERT_TRUE(Window().DetailedCanvas->isVisible()) << "the New button opens the window";
