@@ -4,7 +4,6 @@
 #include "list_presses.h"
 #include "save_fixture.h"
 
-
 #include "detail/detail_child_cells.h"
 #include "detail/detail_layout.h"
 
