@@ -31,6 +31,7 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace db = AFCoreDatabase;
@@ -484,7 +485,8 @@ bool SplitRecurringAction(qint32 actionId, qint32 accountId, double splitDate, b
     ActionRecord earlier;
     if (splitDate > stored.ActionTime) {
         earlier = stored;
-        earlier.ActionEndTime = splitDate - 1;
+        // A date past the end must not lengthen the series.
+        earlier.ActionEndTime = std::min(splitDate - 1, stored.ActionEndTime);
         earlier.Sync = 0;
         earlier.GID = 0;
         AddNewActionRecord(t.h, earlier);

@@ -628,6 +628,7 @@ TEST_F(RecordCommandsTest, SplittingARepeatingActionKeepsItsSumsAndPaymentsWhole
         {"at an occurrence, with its own action", D(2026, 4, 10), true, D(2026, 4, 9), 3, D(2026, 5, 10), 2},
         {"at the last occurrence", D(2026, 6, 10), true, D(2026, 6, 9), 5, 0, 0},
         {"at the start", D(2026, 1, 10), false, 0, 0, D(2026, 2, 10), 5},
+        {"after the end", D(2026, 7, 20), false, D(2026, 6, 10), 6, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
