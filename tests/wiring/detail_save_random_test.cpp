@@ -16,6 +16,8 @@
 #include "detail/record_commands.h"
 
 #include "lookups/screen_records.h"
+#include "shell/message_actions.h"
+#include "shell/message_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,7 @@ protected:
             DetailServices().CloseScreenTables();
             return found;
         };
+        ShellServices().ReloadSelectedRecord = [] { DetailServices().ReloadSelectedRecord(); };
     }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
@@ -411,11 +414,8 @@ protected:
         if (oneTime && Chance(50)) {
             for (const StoredPayment& s : StoredPayments(a.AccountID)) {
                 if (s.p.ActionID == a.ActionID && s.p.ActionTime == date) {
-                    Show(9);
-                    ListPage().PaymentsAccount = a.AccountID;
-                    Lookups().ScreenRecordBuffer.Payment = s.p;
-                    ShellServices().SplitRecurringAction();
-                    Show(3);
+                    SplitAtPayment(a.AccountID, s.recordId);
+                    ++done_["split from a payment"];
                     split = true;
                     break;
                 }
@@ -435,6 +435,30 @@ protected:
             EXPECT_TRUE(LinesOf(a.ActionID).empty()) << "the deleted action's lines";
         }
         return true;
+    }
+
+    // Row command 13 on the payment of a repeating action asks whether to
+    // split; yes splits it at the payment's occurrence and opens the
+    // payment's action (now the one-time copy), which is saved unchanged
+    // or cancelled.
+    void SplitAtPayment(qint32 account, qint32 paymentRecordId)
+    {
+        ListPage().PaymentsAccount = account;
+        Show(9);
+        ListPage().SelectedCursor = 0;
+        ListPage().SelectedRecordID = paymentRecordId;
+        Choose(PopupCode::RowMenu, 13);
+        ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("SA2"));
+        DoMsgFirstButton();
+        Settle();
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible()) << "the payment's action opened";
+        EXPECT_EQ(Lookups().ScreenRecordBuffer.Action.SpecialID, InstalmentsFromFirstPaymentDate);
+        if (Chance(50)) {
+            Ok();
+        } else {
+            CancelDetailedWindow();
+        }
+        Show(3);
     }
 
     // A new action saved while the second set is the one in use.
@@ -819,6 +843,7 @@ TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordComman
     for (const OpWeight& w : kOps) {
         EXPECT_GT(done_[w.name], 0) << w.name << " never ran";
     }
+    EXPECT_GT(done_["split from a payment"], 0);
 }
 
 }  // namespace
