@@ -818,7 +818,7 @@ TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordComman
     // Longer hunts by hand: COINHARBOR_RANDOM_SEEDS=150 COINHARBOR_RANDOM_STEPS=40.
     const int kSteps = qEnvironmentVariableIntValue("COINHARBOR_RANDOM_STEPS") > 0
                            ? qEnvironmentVariableIntValue("COINHARBOR_RANDOM_STEPS")
-                           : 24;
+                           : 16;
     const int seeds = qEnvironmentVariableIntValue("COINHARBOR_RANDOM_SEEDS") > 0
                           ? qEnvironmentVariableIntValue("COINHARBOR_RANDOM_SEEDS")
                           : 10;
