@@ -174,7 +174,11 @@ bool DeleteActionByID(qint32 actionId)
     ActionRecord action;
     {
         OwnedTable t;
-        if (!OpenTableByNumber(TableNumber::Actions, t.h, OpenModeReadWrite) || !db::FindFirst(t.h, 0, actionId) ||
+        // The set in use: a split in the second set deletes there, where
+        // the normal set may hold another action under the same ID.
+        if (!OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), t.h,
+                               OpenModeReadWrite) ||
+            !db::FindFirst(t.h, 0, actionId) ||
             !ReadRecordInto(t.h, action) || !db::DeleteRecord(t.h)) {
             return false;
         }
