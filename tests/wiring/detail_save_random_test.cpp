@@ -40,7 +40,7 @@ constexpr quint8 kRecurrences[] = {InstalmentsFromActionTime, InstalmentsFromFir
 constexpr quint8 kBankLineInfo = 6 * 16;
 constexpr int kBankLinesPerRun = 4;
 
-enum class Op { New, Edit, Cancel, Delete, Duplicate, Split, SecondSetNew, Merge, BankLineAction, Match };
+enum class Op { New, Edit, Cancel, Delete, Duplicate, Split, SecondSetNew, SecondSetSplit, Merge, BankLineAction, Match };
 
 struct OpWeight {
     Op op;
@@ -57,6 +57,7 @@ constexpr OpWeight kOps[] = {
     {Op::Duplicate, "duplicate", 2},
     {Op::Split, "split", 3},
     {Op::SecondSetNew, "second-set new", 2},
+    {Op::SecondSetSplit, "second-set split", 1},
     {Op::Merge, "merge", 1},
     {Op::BankLineAction, "action from bank line", 1},
     {Op::Match, "match", 1},
@@ -389,7 +390,7 @@ protected:
     // among them), or at a day between them or around them, with or
     // without the one-time copy. An occurrence with a payment is split as
     // the answer to opening that payment on Payments does it.
-    bool Split(const ActionRecord& a)
+    bool Split(const ActionRecord& a, bool fromPayments = true)
     {
         const std::vector<double> dates = Occurrences(a);
         double date = 0;
@@ -411,7 +412,7 @@ protected:
         const std::set<qint32> before = ActionIds();
         const std::vector<LineContent> lines = LinesOf(a.ActionID);
         bool split = false;
-        if (oneTime && Chance(50)) {
+        if (fromPayments && oneTime && Chance(50)) {
             for (const StoredPayment& s : StoredPayments(a.AccountID)) {
                 if (s.p.ActionID == a.ActionID && s.p.ActionTime == date) {
                     SplitAtPayment(a.AccountID, s.recordId);
@@ -469,6 +470,29 @@ protected:
         Settings().SecondSetActive = {false, false};
         Show(3);
         return saved;
+    }
+
+    // A repeating action of the second set split while that set is in use;
+    // the normal set, whose IDs the second set's may repeat, stays as it was.
+    bool SecondSetSplit()
+    {
+        const auto ids = [](const std::vector<ActionRecord>& actions) {
+            std::vector<qint32> out;
+            for (const ActionRecord& a : actions) {
+                out.push_back(a.ActionID);
+            }
+            return out;
+        };
+        const std::vector<qint32> normal = ids(Actions());
+        const size_t normalLines = ReadLines(ChildTableKind::CategoryLines).size();
+        Settings().SecondSetActive = {true, true};
+        const std::vector<ActionRecord> repeating = FreeActions(true);
+        const bool ran = !repeating.empty() && Split(PickOf(repeating), false);
+        Settings().SecondSetActive = {false, false};
+        Show(3);
+        EXPECT_EQ(ids(Actions()), normal) << "the normal set's actions";
+        EXPECT_EQ(ReadLines(ChildTableKind::CategoryLines).size(), normalLines) << "the normal set's lines";
+        return ran;
     }
 
     // The data-set list's merge.
@@ -639,6 +663,7 @@ protected:
             return !repeating.empty() && Split(PickOf(repeating));
         }
         case Op::SecondSetNew: return SecondSetNew();
+        case Op::SecondSetSplit: return SecondSetSplit();
         case Op::Merge: return !ReadActions(TableNumber::NActions).empty() && Merge();
         case Op::BankLineAction: {
             const std::vector<StoredPayment> lines = FreeBankLines();
