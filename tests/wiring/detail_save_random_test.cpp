@@ -57,8 +57,8 @@ constexpr OpWeight kOps[] = {
     {Op::Duplicate, "duplicate", 2},
     {Op::Split, "split", 3},
     {Op::SecondSetNew, "second-set new", 2},
-    {Op::SecondSetSplit, "second-set split", 1},
-    {Op::Merge, "merge", 1},
+    {Op::SecondSetSplit, "second-set split", 3},
+    {Op::Merge, "merge", 2},
     {Op::BankLineAction, "action from bank line", 1},
     {Op::Match, "match", 1},
 };
@@ -852,6 +852,8 @@ TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordComman
         EmptyFolder();
         linked_.clear();
         rng_.seed(std::uint32_t(seed));
+        // Some runs move payments off a weekly day off.
+        Settings().WeeklyDayOff = quint8(Pick(0, 7));
         Run(kSteps);
         if (HasFailure()) {
             break;
