@@ -289,7 +289,8 @@ protected:
     {
         db::Handle h = 0;
         qint32 id = 0;
-        if (OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
+        if (OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), h,
+                              OpenModeRead)) {
             if (db::FindFirst(h, 0, actionId)) {
                 id = db::CurrentRecordID(h);
             }
@@ -633,6 +634,19 @@ protected:
         return out;
     }
 
+    // An action of the set in use that has lines duplicated.
+    bool DuplicateOneWithLines()
+    {
+        std::vector<ActionRecord> withLines;
+        const std::vector<Line> lines = ReadLines(ChildTableKind::CategoryLines);
+        for (const ActionRecord& a : Actions()) {
+            if (std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.owner == a.ActionID; })) {
+                withLines.push_back(a);
+            }
+        }
+        return !withLines.empty() && Duplicate(PickOf(withLines).ActionID);
+    }
+
     // Runs one drawn operation; false when nothing fit it.
     bool Step(Op op)
     {
@@ -649,14 +663,16 @@ protected:
             EXPECT_TRUE(DeleteActionByID(PickOf(free).ActionID));
             return true;
         case Op::Duplicate: {
-            std::vector<ActionRecord> withLines;
-            const std::vector<Line> lines = ReadLines(ChildTableKind::CategoryLines);
-            for (const ActionRecord& a : Actions()) {
-                if (std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.owner == a.ActionID; })) {
-                    withLines.push_back(a);
-                }
+            // Some duplicates are made in the second set, from its own list.
+            const bool second = !ReadActions(TableNumber::NActions).empty() && Chance(30);
+            Settings().SecondSetActive = {second, second};
+            const bool ran = DuplicateOneWithLines();
+            if (ran && second) {
+                ++done_["duplicate in the second set"];
             }
-            return !withLines.empty() && Duplicate(PickOf(withLines).ActionID);
+            Settings().SecondSetActive = {false, false};
+            Show(3);
+            return ran;
         }
         case Op::Split: {
             const std::vector<ActionRecord> repeating = FreeActions(true);
@@ -871,6 +887,7 @@ TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordComman
         EXPECT_GT(done_[w.name], 0) << w.name << " never ran";
     }
     EXPECT_GT(done_["split from a payment"], 0);
+    EXPECT_GT(done_["duplicate in the second set"], 0);
 }
 
 }  // namespace
