@@ -510,7 +510,12 @@ protected:
             movingLines = size_t(db::RecordCount(h));
             db::CloseDatabase(h);
         }
+        // Chosen while either set is shown.
+        const bool fromSecond = Chance(50);
+        Settings().SecondSetActive = {fromSecond, fromSecond};
+        Show(3);
         Choose(PopupCode::DataSet, 3);
+        Settings().SecondSetActive = {false, false};
         Show(3);
         EXPECT_TRUE(ReadActions(TableNumber::NActions).empty()) << "the second set emptied";
         EXPECT_EQ(NewSince(before).size(), moving) << "every action moved once";
