@@ -31,6 +31,7 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace db = AFCoreDatabase;
@@ -173,7 +174,11 @@ bool DeleteActionByID(qint32 actionId)
     ActionRecord action;
     {
         OwnedTable t;
-        if (!OpenTableByNumber(TableNumber::Actions, t.h, OpenModeReadWrite) || !db::FindFirst(t.h, 0, actionId) ||
+        // The set in use: a split in the second set deletes there, where
+        // the normal set may hold another action under the same ID.
+        if (!OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), t.h,
+                               OpenModeReadWrite) ||
+            !db::FindFirst(t.h, 0, actionId) ||
             !ReadRecordInto(t.h, action) || !db::DeleteRecord(t.h)) {
             return false;
         }
@@ -484,7 +489,8 @@ bool SplitRecurringAction(qint32 actionId, qint32 accountId, double splitDate, b
     ActionRecord earlier;
     if (splitDate > stored.ActionTime) {
         earlier = stored;
-        earlier.ActionEndTime = splitDate - 1;
+        // A date past the end must not lengthen the series.
+        earlier.ActionEndTime = std::min(splitDate - 1, stored.ActionEndTime);
         earlier.Sync = 0;
         earlier.GID = 0;
         AddNewActionRecord(t.h, earlier);

@@ -32,8 +32,8 @@ void AskDeletePaymentAction(qint32 actionId);
 // Deletes ActionToDelete from the normal set with its lines, sums and
 // payments, then draws the Payments screen again. False when it is gone.
 bool DeletePaymentAction();
-// The action and everything that hangs on it deleted, logged in DelRec once
-// it is gone; false when the action is not in the normal set.
+// The action and everything that hangs on it deleted from the set in use,
+// logged in DelRec once it is gone; false when the action is not there.
 bool DeleteActionByID(qint32 actionId);
 
 qint32 MatchPaymentWithBankLine();

@@ -1,17 +1,33 @@
-// Seeded random runs of the detail window over actions: new ones (ordinary
-// and transfers), edits of the amount, the date, the recurrence, the account
-// and the lines, windows cancelled, each through the real OK or Cancel, and
-// actions deleted as a deletion deletes them.
-// After every run the monthly sums must be what a rebuild makes of the
-// lines, and every payments table what a full recalculation writes.
+// Seeded random runs of the detail window and the record commands over
+// actions: new ones (ordinary and transfers), edits of the amount, the date,
+// the recurrence, the account and the lines, windows cancelled, each through
+// the real OK or Cancel; deletions; duplicates chosen from the row menu;
+// splits of repeating actions; actions saved into the second data set and
+// merged through the data-set list; bank lines matched with planned payments
+// or given an action of their own.
+// After every step the monthly sums must be what a rebuild makes of the
+// lines, every payments table what a full recalculation writes (a bank line
+// standing for the payment it took the place of), no action without an ID,
+// no line without its action and no work copy left.
 #include "save_fixture.h"
 
 #include "detail/detail_lifecycle.h"
+#include "detail/list_item_chosen.h"
 #include "detail/record_commands.h"
+
+#include "lookups/screen_records.h"
+#include "shell/message_actions.h"
+#include "shell/message_panel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <map>
 #include <random>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 using namespace save_test;
 
@@ -20,13 +36,65 @@ namespace {
 constexpr qint32 kCategories[] = {1000, 1001, 1002, 1004};
 constexpr quint8 kRecurrences[] = {InstalmentsFromActionTime, InstalmentsFromFirstPaymentDate, 2, 4, EveryTwoWeeks,
                                    EveryWeek};
+// A bank line as the site's import leaves it.
+constexpr quint8 kBankLineInfo = 6 * 16;
+constexpr int kBankLinesPerRun = 4;
+
+enum class Op { New, Edit, Cancel, Delete, Duplicate, Split, SecondSetNew, SecondSetSplit, Merge, BankLineAction, Match };
+
+struct OpWeight {
+    Op op;
+    const char* name;
+    int weight;
+};
+
+// How often each step is drawn.
+constexpr OpWeight kOps[] = {
+    {Op::New, "new", 6},
+    {Op::Edit, "edit", 5},
+    {Op::Cancel, "cancel", 1},
+    {Op::Delete, "delete", 2},
+    {Op::Duplicate, "duplicate", 2},
+    {Op::Split, "split", 3},
+    {Op::SecondSetNew, "second-set new", 2},
+    {Op::SecondSetSplit, "second-set split", 3},
+    {Op::Merge, "merge", 2},
+    {Op::BankLineAction, "action from bank line", 1},
+    {Op::Match, "match", 1},
+};
+
+// A payments-table row with the record that holds it.
+struct StoredPayment {
+    qint32 recordId = 0;
+    PaymentRecord p;
+};
 
 class SaveRandomTest : public SaveTest {
 protected:
     std::mt19937 rng_;
     int saved_ = 0;
     int refused_ = 0;
-    int deleted_ = 0;
+    std::map<std::string, int> done_;  // steps that changed records, by operation
+    // Actions a bank line stands for: the recalculation cannot know them
+    // (it drops imported lines), so the random edits leave them alone.
+    std::set<qint32> linked_;
+    std::string what_;  // what the step did, for its failure
+
+    void SetUp() override
+    {
+        SaveTest::SetUp();
+        Settings().ConfirmDelete = false;
+        // The row menu's commands read the selected row as the list does.
+        DetailServices().ReloadSelectedRecord = [] {
+            bool ok = false;
+            DetailServices().OpenScreenTables(0, OpenModeRead, ok);
+            const db::Handle h = Lookups().ScreenTableHandles[0];
+            const bool found = ok && h != 0 && db::GoToRecordID(h, ListPage().SelectedRecordID) && ReadScreenRecord(0);
+            DetailServices().CloseScreenTables();
+            return found;
+        };
+        ShellServices().ReloadSelectedRecord = [] { DetailServices().ReloadSelectedRecord(); };
+    }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
@@ -34,6 +102,11 @@ protected:
     T PickOf(const T (&values)[N])
     {
         return values[std::size_t(Pick(0, int(N) - 1))];
+    }
+    template <typename T>
+    const T& PickOf(const std::vector<T>& values)
+    {
+        return values[std::size_t(Pick(0, int(values.size()) - 1))];
     }
 
     static QString Text(double amount) { return QString::number(amount, 'f', 2); }
@@ -122,19 +195,22 @@ protected:
         }
     }
 
-    void Ok()
+    // OK pressed, or the window the validation kept open cancelled.
+    bool Ok()
     {
         AFButtonDetailedOK_Click();
-        if (Window().DetailedCanvas->isVisible()) {
+        const bool refused = Window().DetailedCanvas->isVisible();
+        if (refused) {
             ++refused_;
             CancelDetailedWindow();
         } else {
             ++saved_;
         }
         Show(3);
+        return !refused;
     }
 
-    void NewAction()
+    bool NewAction()
     {
         const bool transfer = Chance(20);
         ActionRecord a = Purchase(PickOf({kCard, kBank, kCash}), 0, Amount(), 1);
@@ -144,16 +220,19 @@ protected:
         }
         RandomTiming(a);
         OpenNew(a, transfer ? std::vector<std::pair<qint32, double>>{} : RandomLines(Pick(1, 3)), transfer ? 2 : 1);
+        if (!transfer && Chance(30)) {
+            AddLine(ChildTableKind::PersonLines, {0, WorkEria::WorkCopy, Pick(1, 9), a.Amount});
+        }
         if (transfer) {
             const qint32 target = a.AccountID == kBank ? kCash : kBank;
             Fld(12).Code = target;
             Fld(14).Code = 1;
             DetailState().TransferTargetType = quint8(target == kBank ? 2 : 3);
         }
-        Ok();
+        return Ok();
     }
 
-    void EditAction(qint32 id, bool cancel)
+    bool EditAction(qint32 id, bool cancel)
     {
         OpenEdit(id);
         ActionRecord a = Lookups().ScreenRecordBuffer.Action;
@@ -190,26 +269,589 @@ protected:
         if (cancel) {
             CancelDetailedWindow();
             Show(3);
-        } else {
-            Ok();
+            return true;
         }
+        return Ok();
+    }
+
+    // A row of a popup list chosen as a press on it chooses it.
+    void Choose(qint32 code, qint32 id)
+    {
+        platform::ListControl& list = Window().PopupList(0);
+        list.clear();
+        list.addItem(QStringLiteral("row"), id);
+        list.setSelected(0, true);
+        Window().PopupListCode = code;
+        ListItemChosen(0);
+    }
+
+    static qint32 RecordIdOfAction(qint32 actionId)
+    {
+        db::Handle h = 0;
+        qint32 id = 0;
+        if (OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), h,
+                              OpenModeRead)) {
+            if (db::FindFirst(h, 0, actionId)) {
+                id = db::CurrentRecordID(h);
+            }
+            db::CloseDatabase(h);
+        }
+        return id;
+    }
+
+    // An action's lines as its copies must have them: category, amount,
+    // quantity, in a fixed order.
+    using LineContent = std::tuple<qint32, double, float>;
+    static std::vector<LineContent> LinesOf(qint32 owner)
+    {
+        std::vector<LineContent> out;
+        for (const Line& l : ReadLines(ChildTableKind::CategoryLines)) {
+            if (l.owner == owner) {
+                out.emplace_back(l.item, l.amount, l.quantity);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The actions added since the IDs were taken.
+    static std::vector<ActionRecord> NewSince(const std::set<qint32>& before)
+    {
+        std::vector<ActionRecord> out;
+        for (const ActionRecord& a : Actions()) {
+            if (before.count(a.ActionID) == 0) {
+                out.push_back(a);
+            }
+        }
+        return out;
+    }
+
+    static std::set<qint32> ActionIds()
+    {
+        std::set<qint32> ids;
+        for (const ActionRecord& a : Actions()) {
+            ids.insert(a.ActionID);
+        }
+        return ids;
+    }
+
+    // Row command 9 on the action's row of Actions.
+    bool Duplicate(qint32 actionId)
+    {
+        Show(3);
+        ListPage().SelectedRecordID = RecordIdOfAction(actionId);
+        ListPage().SelectedCursor = 0;
+        const std::set<qint32> before = ActionIds();
+        const std::vector<LineContent> lines = LinesOf(actionId);
+        Choose(PopupCode::RowMenu, 9);
+        if (Window().DetailedCanvas->isVisible()) {
+            ++refused_;
+            CancelDetailedWindow();
+        }
+        Show(3);
+        const std::vector<ActionRecord> added = NewSince(before);
+        EXPECT_EQ(added.size(), 1u) << "the copy saved";
+        if (added.size() == 1) {
+            EXPECT_EQ(LinesOf(added[0].ActionID), lines) << "the copy's lines";
+            EXPECT_EQ(LinesOf(actionId), lines) << "the source's lines";
+        }
+        return true;
+    }
+
+    // The dates an action repeats on, from its start to its end.
+    static std::vector<double> Occurrences(const ActionRecord& a)
+    {
+        std::vector<double> out;
+        for (double d = a.ActionTime; d <= a.ActionEndTime && out.size() < 400; d = NextOccurrenceAfter(a.SpecialID, d)) {
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    static std::vector<StoredPayment> StoredPayments(qint32 account)
+    {
+        std::vector<StoredPayment> out;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        if (h == 0) {
+            return out;
+        }
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            StoredPayment s;
+            s.recordId = db::CurrentRecordID(h);
+            ReadRecordInto(h, s.p);
+            if (!IsFreeStatus(s.p.PaymentInfo)) {
+                out.push_back(s);
+            }
+        }
+        db::CloseDatabase(h);
+        return out;
+    }
+
+    // A repeating action split at one of its occurrences (its last one
+    // among them), or at a day between them or around them, with or
+    // without the one-time copy. An occurrence with a payment is split as
+    // the answer to opening that payment on Payments does it.
+    bool Split(const ActionRecord& a, bool fromPayments = true)
+    {
+        const std::vector<double> dates = Occurrences(a);
+        double date = 0;
+        const int how = Pick(0, 2);
+        if (how == 0 && !dates.empty()) {
+            date = dates.back();
+        } else if (how == 1 && !dates.empty()) {
+            date = PickOf(dates);
+        } else {
+            date = a.ActionTime + Pick(-5, int(a.ActionEndTime - a.ActionTime) + 5);
+        }
+        const bool oneTime = Chance(50);
+        std::ostringstream what;
+        what << "action " << a.ActionID << " repeat " << int(a.SpecialID) << " from "
+             << FormatDate(a.ActionTime).toStdString() << " to " << FormatDate(a.ActionEndTime).toStdString()
+             << " split at " << FormatDate(date).toStdString() << (oneTime ? " with" : " without")
+             << " the one-time copy";
+        what_ = what.str();
+        const std::set<qint32> before = ActionIds();
+        const std::vector<LineContent> lines = LinesOf(a.ActionID);
+        bool split = false;
+        if (fromPayments && oneTime && Chance(50)) {
+            for (const StoredPayment& s : StoredPayments(a.AccountID)) {
+                if (s.p.ActionID == a.ActionID && s.p.ActionTime == date) {
+                    SplitAtPayment(a.AccountID, s.recordId);
+                    ++done_["split from a payment"];
+                    split = true;
+                    break;
+                }
+            }
+        }
+        if (!split) {
+            EXPECT_TRUE(SplitRecurringAction(a.ActionID, a.AccountID, date, oneTime));
+        }
+        const std::vector<ActionRecord> added = NewSince(before);
+        EXPECT_EQ(added.size(), size_t(date > a.ActionTime) + size_t(oneTime)) << "the copies";
+        for (const ActionRecord& copy : added) {
+            EXPECT_EQ(LinesOf(copy.ActionID), lines) << "the lines of copy " << copy.ActionID;
+        }
+        if (ActionIds().count(a.ActionID) != 0) {
+            EXPECT_EQ(LinesOf(a.ActionID), lines) << "the split action's lines";
+        } else {
+            EXPECT_TRUE(LinesOf(a.ActionID).empty()) << "the deleted action's lines";
+        }
+        return true;
+    }
+
+    // Row command 13 on the payment of a repeating action asks whether to
+    // split; yes splits it at the payment's occurrence and opens the
+    // payment's action (now the one-time copy), which is saved unchanged
+    // or cancelled.
+    void SplitAtPayment(qint32 account, qint32 paymentRecordId)
+    {
+        ListPage().PaymentsAccount = account;
+        Show(9);
+        ListPage().SelectedCursor = 0;
+        ListPage().SelectedRecordID = paymentRecordId;
+        Choose(PopupCode::RowMenu, 13);
+        ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("SA2"));
+        DoMsgFirstButton();
+        Settle();
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible()) << "the payment's action opened";
+        EXPECT_EQ(Lookups().ScreenRecordBuffer.Action.SpecialID, InstalmentsFromFirstPaymentDate);
+        if (Chance(50)) {
+            Ok();
+        } else {
+            CancelDetailedWindow();
+        }
+        Show(3);
+    }
+
+    // A new action saved while the second set is the one in use.
+    bool SecondSetNew()
+    {
+        Settings().SecondSetActive = {true, true};
+        const bool saved = NewAction();
+        Settings().SecondSetActive = {false, false};
+        Show(3);
+        return saved;
+    }
+
+    // A repeating action of the second set split while that set is in use;
+    // the normal set, whose IDs the second set's may repeat, stays as it was.
+    bool SecondSetSplit()
+    {
+        const auto ids = [](const std::vector<ActionRecord>& actions) {
+            std::vector<qint32> out;
+            for (const ActionRecord& a : actions) {
+                out.push_back(a.ActionID);
+            }
+            return out;
+        };
+        const std::vector<qint32> normal = ids(Actions());
+        const size_t normalLines = ReadLines(ChildTableKind::CategoryLines).size();
+        Settings().SecondSetActive = {true, true};
+        const std::vector<ActionRecord> repeating = FreeActions(true);
+        const bool ran = !repeating.empty() && Split(PickOf(repeating), false);
+        Settings().SecondSetActive = {false, false};
+        Show(3);
+        EXPECT_EQ(ids(Actions()), normal) << "the normal set's actions";
+        EXPECT_EQ(ReadLines(ChildTableKind::CategoryLines).size(), normalLines) << "the normal set's lines";
+        return ran;
+    }
+
+    // The data-set list's merge.
+    bool Merge()
+    {
+        Show(3);
+        const std::set<qint32> before = ActionIds();
+        const size_t moving = ReadActions(TableNumber::NActions).size();
+        const size_t lines = ReadLines(ChildTableKind::CategoryLines).size();
+        size_t movingLines = 0;
+        {
+            db::Handle h = 0;
+            EXPECT_TRUE(OpenTableByNumber(TableNumber::NActionCategories, h, OpenModeRead));
+            movingLines = size_t(db::RecordCount(h));
+            db::CloseDatabase(h);
+        }
+        // Chosen while either set is shown.
+        const bool fromSecond = Chance(50);
+        Settings().SecondSetActive = {fromSecond, fromSecond};
+        Show(3);
+        Choose(PopupCode::DataSet, 3);
+        Settings().SecondSetActive = {false, false};
+        Show(3);
+        EXPECT_TRUE(ReadActions(TableNumber::NActions).empty()) << "the second set emptied";
+        EXPECT_EQ(NewSince(before).size(), moving) << "every action moved once";
+        EXPECT_EQ(ReadLines(ChildTableKind::CategoryLines).size(), lines + movingLines) << "every line moved once";
+        return true;
+    }
+
+    static qint32 AddBankLine(double date, double amount)
+    {
+        PaymentRecord p;
+        p.PaymentTime = date;
+        p.ActionTime = date;
+        p.PaymentAmount = amount;
+        p.OrigAmount = amount;
+        p.PaymentInfo = kBankLineInfo;
+        p.CurrencyID = 1;
+        p.Description = QStringLiteral("bank %1").arg(amount);
+        const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
+        if (h == 0) {
+            return 0;
+        }
+        db::AddNew(h);
+        WriteRecordFrom(h, p);
+        db::UpdateRecord(h);
+        const qint32 id = db::CurrentRecordID(h);
+        db::CloseDatabase(h);
+        return id;
+    }
+
+    static std::vector<StoredPayment> FreeBankLines()
+    {
+        std::vector<StoredPayment> out;
+        for (const StoredPayment& s : StoredPayments(kBank)) {
+            if (s.p.PaymentInfo == kBankLineInfo && s.p.ActionID == 0) {
+                out.push_back(s);
+            }
+        }
+        return out;
+    }
+
+    void ShowPaymentsRow(qint32 recordId)
+    {
+        Show(9);
+        ListPage().PaymentsAccount = kBank;
+        ListPage().SelectedCursor = 0;
+        ListPage().SelectedRecordID = recordId;
+    }
+
+    bool BankLineAction(const StoredPayment& line)
+    {
+        ShowPaymentsRow(line.recordId);
+        const qint32 category = PickOf(kCategories);
+        DetailServices().NewActionFromBankLine(category);
+        Show(3);
+        const qint32 action = StoredPaymentAt(kBank, line.recordId).ActionID;
+        EXPECT_NE(action, 0) << "the bank line carries its action";
+        EXPECT_EQ(LinesOf(action), (std::vector<LineContent>{{category, line.p.PaymentAmount, 1.0f}}));
+        linked_.insert(action);
+        return true;
+    }
+
+    static PaymentRecord StoredPaymentAt(qint32 account, qint32 recordId)
+    {
+        for (const StoredPayment& s : StoredPayments(account)) {
+            if (s.recordId == recordId) {
+                return s.p;
+            }
+        }
+        return {};
+    }
+
+    // A planned payment of kBank that alone stands for its occurrence:
+    // the bank line takes it over whole.
+    std::vector<StoredPayment> MatchablePayments() const
+    {
+        const std::vector<StoredPayment> all = StoredPayments(kBank);
+        std::map<std::pair<qint32, double>, int> perOccurrence;
+        for (const StoredPayment& s : all) {
+            ++perOccurrence[{s.p.ActionID, s.p.ActionTime}];
+        }
+        // An action's own payments: a card's billing rows carry the card.
+        std::set<qint32> actions;
+        for (const ActionRecord& a : FreeActions(false)) {
+            actions.insert(a.ActionID);
+        }
+        std::vector<StoredPayment> out;
+        for (const StoredPayment& s : all) {
+            if (actions.count(s.p.ActionID) != 0 && s.p.PaymentInfo != kBankLineInfo &&
+                perOccurrence[{s.p.ActionID, s.p.ActionTime}] == 1) {
+                out.push_back(s);
+            }
+        }
+        return out;
+    }
+
+    // Row command 22 marks the bank line, row command 11 on the planned
+    // payment matches them.
+    bool Match(const StoredPayment& line, const StoredPayment& planned)
+    {
+        ListPage().HeldPaymentRecord = line.recordId;
+        ListPage().HeldPaymentAccount = kBank;
+        ShowPaymentsRow(planned.recordId);
+        Choose(PopupCode::RowMenu, 11);
+        Show(3);
+        const PaymentRecord matched = StoredPaymentAt(kBank, line.recordId);
+        EXPECT_EQ(matched.ActionID, planned.p.ActionID);
+        EXPECT_EQ(matched.ActionTime, planned.p.ActionTime);
+        linked_.insert(planned.p.ActionID);
+        return true;
+    }
+
+    // The actions the random edits may take: none a bank line stands for.
+    std::vector<ActionRecord> FreeActions(bool repeating) const
+    {
+        std::vector<ActionRecord> out;
+        for (const ActionRecord& a : Actions()) {
+            if (linked_.count(a.ActionID) == 0 && (!repeating || a.SpecialID >= 2)) {
+                out.push_back(a);
+            }
+        }
+        return out;
+    }
+
+    // An action of the set in use that has lines duplicated.
+    bool DuplicateOneWithLines()
+    {
+        std::vector<ActionRecord> withLines;
+        const std::vector<Line> lines = ReadLines(ChildTableKind::CategoryLines);
+        for (const ActionRecord& a : Actions()) {
+            if (std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.owner == a.ActionID; })) {
+                withLines.push_back(a);
+            }
+        }
+        return !withLines.empty() && Duplicate(PickOf(withLines).ActionID);
+    }
+
+    // Runs one drawn operation; false when nothing fit it.
+    bool Step(Op op)
+    {
+        const std::vector<ActionRecord> free = FreeActions(false);
+        switch (op) {
+        case Op::New: return NewAction();
+        case Op::Edit:
+        case Op::Cancel:
+            return !free.empty() && EditAction(PickOf(free).ActionID, op == Op::Cancel);
+        case Op::Delete:
+            if (free.empty()) {
+                return false;
+            }
+            EXPECT_TRUE(DeleteActionByID(PickOf(free).ActionID));
+            return true;
+        case Op::Duplicate: {
+            // Some duplicates are made in the second set, from its own list.
+            const bool second = !ReadActions(TableNumber::NActions).empty() && Chance(30);
+            Settings().SecondSetActive = {second, second};
+            const bool ran = DuplicateOneWithLines();
+            if (ran && second) {
+                ++done_["duplicate in the second set"];
+            }
+            Settings().SecondSetActive = {false, false};
+            Show(3);
+            return ran;
+        }
+        case Op::Split: {
+            const std::vector<ActionRecord> repeating = FreeActions(true);
+            return !repeating.empty() && Split(PickOf(repeating));
+        }
+        case Op::SecondSetNew: return SecondSetNew();
+        case Op::SecondSetSplit: return SecondSetSplit();
+        case Op::Merge: return !ReadActions(TableNumber::NActions).empty() && Merge();
+        case Op::BankLineAction: {
+            const std::vector<StoredPayment> lines = FreeBankLines();
+            return !lines.empty() && BankLineAction(PickOf(lines));
+        }
+        case Op::Match: {
+            const std::vector<StoredPayment> lines = FreeBankLines();
+            const std::vector<StoredPayment> planned = MatchablePayments();
+            return !lines.empty() && !planned.empty() && Match(PickOf(lines), PickOf(planned));
+        }
+        }
+        return false;
+    }
+
+    Op Draw()
+    {
+        int total = 0;
+        for (const OpWeight& w : kOps) {
+            total += w.weight;
+        }
+        int at = Pick(1, total);
+        for (const OpWeight& w : kOps) {
+            if ((at -= w.weight) <= 0) {
+                return w.op;
+            }
+        }
+        return Op::New;
+    }
+
+    static const char* NameOf(Op op)
+    {
+        for (const OpWeight& w : kOps) {
+            if (w.op == op) {
+                return w.name;
+            }
+        }
+        return "?";
+    }
+
+    // Every action of a set has an ID of its own, every line of the set an
+    // action of that set, and no line is left hidden or a work copy.
+    static void ExpectSetWhole(int actionsTable, int categoryLines, int personLines)
+    {
+        std::set<qint32> ids;
+        for (const ActionRecord& a : ReadActions(actionsTable)) {
+            EXPECT_NE(a.ActionID, 0) << "an action without an ID in table " << actionsTable;
+            EXPECT_TRUE(ids.insert(a.ActionID).second) << "ActionID " << a.ActionID << " twice";
+        }
+        for (int table : {categoryLines, personLines}) {
+            db::Handle h = 0;
+            ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeRead));
+            for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+                const qint32 owner = db::GetField(h, 0).toInt();
+                EXPECT_EQ(db::GetField(h, 2).toInt(), WorkEria::Committed) << "a line of " << owner << " left unsettled";
+                EXPECT_EQ(ids.count(owner), 1u) << "a line of table " << table << " without its action " << owner;
+            }
+            db::CloseDatabase(h);
+        }
+    }
+
+    // The bank lines set aside, the sums and payments checked against a
+    // rebuild and a recalculation, then the bank lines put back in the place
+    // of the planned payments they stand for, as before the check.
+    void ExpectConsistentWithBankLines()
+    {
+        std::vector<PaymentRecord> bankLines;
+        for (const StoredPayment& s : StoredPayments(kBank)) {
+            if (s.p.PaymentInfo == kBankLineInfo) {
+                bankLines.push_back(s.p);
+            }
+        }
+        const Folder now = Picture();
+        RebuildMonthlySums();
+        EXPECT_EQ(WithoutZeroParts(ReadSums()), WithoutZeroParts(now.sums)) << "the sums as a rebuild makes them";
+        Money().RecalcAccountID = -1;
+        RecalculateAllPayments();
+        for (qint32 id : {kCard, kBank, kCash}) {
+            std::vector<PaymentRow> expected = Payments(id);
+            std::vector<PaymentRow> actual = now.payments.at(id);
+            if (id == kBank) {
+                for (const PaymentRecord& line : bankLines) {
+                    const PaymentRow row{line.ActionID, line.PaymentTime, line.ActionTime, line.OrigAmount,
+                                         int(line.PaymentInfo)};
+                    if (const auto it = std::find(actual.begin(), actual.end(), row); it != actual.end()) {
+                        actual.erase(it);
+                    }
+                    if (line.ActionID == 0) {
+                        continue;
+                    }
+                    const auto planned = std::find_if(expected.begin(), expected.end(), [&](const PaymentRow& r) {
+                        return std::get<0>(r) == line.ActionID && std::get<2>(r) == line.ActionTime;
+                    });
+                    EXPECT_NE(planned, expected.end()) << "a bank line of action " << line.ActionID
+                                                       << " where it has no payment";
+                    if (planned != expected.end()) {
+                        expected.erase(planned);
+                    }
+                }
+            }
+            EXPECT_EQ(Differences(actual, expected), "") << "account " << id;
+        }
+        RestoreBankLines(bankLines);
+    }
+
+    // The rows only one side has, as text ("" when none).
+    static std::string Differences(const std::vector<PaymentRow>& table, const std::vector<PaymentRow>& recalculated)
+    {
+        std::vector<PaymentRow> onlyTable;
+        std::vector<PaymentRow> onlyRecalculated;
+        std::set_difference(table.begin(), table.end(), recalculated.begin(), recalculated.end(),
+                            std::back_inserter(onlyTable));
+        std::set_difference(recalculated.begin(), recalculated.end(), table.begin(), table.end(),
+                            std::back_inserter(onlyRecalculated));
+        std::ostringstream out;
+        for (const auto& [rows, side] : {std::pair{&onlyTable, "in the table only"},
+                                         std::pair{&onlyRecalculated, "in a recalculation only"}}) {
+            for (const auto& [action, date, occurrence, amount, info] : *rows) {
+                out << side << ": action " << action << " paid " << FormatDate(date).toStdString() << " occurrence "
+                    << FormatDate(occurrence).toStdString() << " amount " << amount << " info " << info << "\n";
+            }
+        }
+        return out.str();
+    }
+
+    static void RestoreBankLines(const std::vector<PaymentRecord>& bankLines)
+    {
+        const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
+        ASSERT_NE(h, 0);
+        for (const PaymentRecord& line : bankLines) {
+            for (bool on = line.ActionID != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
+                PaymentRecord p;
+                ReadRecordInto(h, p);
+                if (p.ActionID == line.ActionID && p.ActionTime == line.ActionTime && !IsFreeStatus(p.PaymentInfo)) {
+                    db::EditRecord(h);
+                    db::SetField(h, pfPaymentInfo, FreePaymentInfo);
+                    db::UpdateRecord(h);
+                    break;
+                }
+            }
+            db::AddNew(h);
+            WriteRecordFrom(h, line);
+            db::UpdateRecord(h);
+        }
+        db::CloseDatabase(h);
+    }
+
+    void CheckFolder()
+    {
+        ExpectConsistentWithBankLines();
+        ExpectSetWhole(TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons);
+        ExpectSetWhole(TableNumber::NActions, TableNumber::NActionCategories, TableNumber::NActionPersons);
     }
 
     void Run(int steps)
     {
+        for (int b = 0; b < kBankLinesPerRun; ++b) {
+            AddBankLine(D(2026, Pick(1, 12), Pick(1, 28)), Amount());
+        }
         for (int step = 0; step < steps; ++step) {
-            const auto actions = Actions();
-            const int what = actions.empty() ? 0 : Pick(0, 9);
-            if (what <= 3) {
-                NewAction();
-            } else if (what == 8) {
-                const qint32 id = actions[std::size_t(Pick(0, int(actions.size()) - 1))].ActionID;
-                ASSERT_TRUE(DeleteActionByID(id));
-                ++deleted_;
-            } else {
-                const qint32 id = actions[std::size_t(Pick(0, int(actions.size()) - 1))].ActionID;
-                EditAction(id, what == 9);
+            const Op op = Draw();
+            SCOPED_TRACE(::testing::Message() << "step " << step << ": " << NameOf(op));
+            what_.clear();
+            if (Step(op)) {
+                ++done_[NameOf(op)];
             }
+            SCOPED_TRACE(what_);
+            CheckFolder();
             if (HasFailure()) {
                 return;
             }
@@ -217,26 +859,40 @@ protected:
     }
 };
 
-TEST_F(SaveRandomTest, SumsAndPaymentsAfterRandomRunsEqualARebuild)
+TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordCommands)
 {
-    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    // Longer hunts by hand: COINHARBOR_RANDOM_SEEDS=150 COINHARBOR_RANDOM_STEPS=40.
+    const int kSteps = qEnvironmentVariableIntValue("COINHARBOR_RANDOM_STEPS") > 0
+                           ? qEnvironmentVariableIntValue("COINHARBOR_RANDOM_STEPS")
+                           : 16;
+    const int seeds = qEnvironmentVariableIntValue("COINHARBOR_RANDOM_SEEDS") > 0
+                          ? qEnvironmentVariableIntValue("COINHARBOR_RANDOM_SEEDS")
+                          : 10;
+    for (int seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         EmptyFolder();
-        rng_.seed(seed);
-        Run(12);
-        ExpectConsistent();
-        for (const Line& l : ReadLines(ChildTableKind::CategoryLines)) {
-            ASSERT_EQ(l.workEria, WorkEria::Committed) << "a line left unsettled";
-            ASSERT_NE(l.owner, 0) << "a line without its action";
-        }
+        linked_.clear();
+        rng_.seed(std::uint32_t(seed));
+        // Some runs move payments off a weekly day off.
+        Settings().WeeklyDayOff = quint8(Pick(0, 7));
+        Run(kSteps);
         if (HasFailure()) {
             break;
         }
     }
+    std::string counts;
+    for (const auto& [name, count] : done_) {
+        counts += name + " " + std::to_string(count) + ", ";
+    }
+    std::cout << "[ random  ] " << counts << saved_ << " saved, " << refused_ << " refused" << std::endl;
     // The runs must really have saved: random records the validation
-    // refused would prove nothing.
+    // refused would prove nothing; and every operation must have run.
     EXPECT_GT(saved_, 6 * refused_) << saved_ << " saved, " << refused_ << " refused";
-    EXPECT_GT(deleted_, 0);
+    for (const OpWeight& w : kOps) {
+        EXPECT_GT(done_[w.name], 0) << w.name << " never ran";
+    }
+    EXPECT_GT(done_["split from a payment"], 0);
+    EXPECT_GT(done_["duplicate in the second set"], 0);
 }
 
 }  // namespace

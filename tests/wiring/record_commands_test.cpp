@@ -628,6 +628,7 @@ TEST_F(RecordCommandsTest, SplittingARepeatingActionKeepsItsSumsAndPaymentsWhole
         {"at an occurrence, with its own action", D(2026, 4, 10), true, D(2026, 4, 9), 3, D(2026, 5, 10), 2},
         {"at the last occurrence", D(2026, 6, 10), true, D(2026, 6, 9), 5, 0, 0},
         {"at the start", D(2026, 1, 10), false, 0, 0, D(2026, 2, 10), 5},
+        {"after the end", D(2026, 7, 20), false, D(2026, 6, 10), 6, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -684,6 +685,36 @@ TEST_F(RecordCommandsTest, SplittingARepeatingActionKeepsItsSumsAndPaymentsWhole
         ExpectConsistent();
         DetailServices().DeleteRecordByID = [](qint32) {};
     }
+}
+
+// The second set has IDs of its own, which the normal set may use too: an
+// action of the second set with no occurrence left after the split goes
+// from the second set, never an action of the normal set.
+TEST_F(RecordCommandsTest, ASplitInTheSecondSetDeletesFromTheSecondSet)
+{
+    const qint32 normal = Store(Single(kBank, D(2026, 3, 14), -300, "normal"), {{1002, -300}});
+    Rebuild();
+    const qint32 second = Store(Monthly(kBank, D(2026, 1, 10), D(2026, 3, 10), -100, "second"),
+                                {{1002, -60}, {1004, -40}}, TableNumber::NActions);
+    ASSERT_EQ(second, normal) << "the fixture needs the same ID in both sets";
+    const Sums sums = ReadSums();
+    Settings().SecondSetActive = {true, true};
+
+    ASSERT_TRUE(SplitRecurringAction(second, kBank, D(2026, 3, 10), true));
+
+    Settings().SecondSetActive = {false, false};
+    const auto normalActions = ReadActions();
+    ASSERT_EQ(normalActions.size(), 1u) << "the normal set untouched";
+    EXPECT_EQ(normalActions[0].Description, "normal");
+    EXPECT_EQ(LinesOf(normal), (std::vector<Line>{{normal, 0, 1002, -300}}));
+    const auto secondActions = ReadActions(TableNumber::NActions);
+    EXPECT_EQ(secondActions.size(), 2u) << "the earlier copy and the one-time copy";
+    EXPECT_NE(ByText(secondActions, "second"), nullptr);
+    for (const ActionRecord& a : secondActions) {
+        EXPECT_NE(a.ActionID, second) << "the split action gone from the second set";
+    }
+    EXPECT_EQ(ReadSums(), sums) << "the second set has no sums";
+    ExpectConsistent();
 }
 
 TEST_F(RecordCommandsTest, OnlyARepeatingActionIsSplit)

@@ -217,7 +217,8 @@ protected:
         }
     }
 
-    // Every action, line, sum and payment gone: every case starts alike.
+    // Every action, line, sum and payment gone, in both data sets: every
+    // case starts alike.
     static void EmptyFolder()
     {
         ClearLineTables();
@@ -225,6 +226,14 @@ protected:
         if (OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::ActiveSet)) {
             db::DeleteAllRecords(DataStore().ActionsHandle);
             CloseActionsDatabase();
+        }
+        for (int table : {TableNumber::NActions, TableNumber::NActionCategories, TableNumber::NActionPersons,
+                          TableNumber::CBNActionFields}) {
+            db::Handle h = 0;
+            if (OpenTableByNumber(table, h, OpenModeReadWrite)) {
+                db::DeleteAllRecords(h);
+                db::CloseDatabase(h);
+            }
         }
         for (qint32 id : {kCard, kBank, kCash}) {
             if (const db::Handle h = OpenPaymentsDatabase(id, OpenModeReadWrite); h != 0) {
