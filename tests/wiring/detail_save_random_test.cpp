@@ -84,16 +84,6 @@ protected:
     {
         SaveTest::SetUp();
         Settings().ConfirmDelete = false;
-        // The row menu's commands read the selected row as the list does.
-        DetailServices().ReloadSelectedRecord = [] {
-            bool ok = false;
-            DetailServices().OpenScreenTables(0, OpenModeRead, ok);
-            const db::Handle h = Lookups().ScreenTableHandles[0];
-            const bool found = ok && h != 0 && db::GoToRecordID(h, ListPage().SelectedRecordID) && ReadScreenRecord(0);
-            DetailServices().CloseScreenTables();
-            return found;
-        };
-        ShellServices().ReloadSelectedRecord = [] { DetailServices().ReloadSelectedRecord(); };
     }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
