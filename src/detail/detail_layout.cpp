@@ -356,7 +356,13 @@ void LayoutPaymentsBalances()
     shell.CurrentScreenType = 9;
     const quint8 l = L();
     const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
-    const qint32 recordCurrency = balance ? Lookups().ScreenRecordBuffer.Account.CurrencyID : b.Payment.CurrencyID;
+    // A balance has no currency of its own: on Payments it is the listed
+    // account's, which the Accounts buffer need not hold.
+    qint32 recordCurrency = b.Payment.CurrencyID;
+    if (balance) {
+        recordCurrency = savedScreen == 9 && ListPage().PaymentsCurrency != 0 ? ListPage().PaymentsCurrency
+                                                                               : b.Account.CurrencyID;
+    }
     const QString t = ST(balance ? 2 : 4);
     const int help = balance ? 88 : 84;
     F(80, 101, 180, 0, 0, 1, ST(0), l);

@@ -243,6 +243,8 @@ TEST_F(ListStateSeamsTest, AComputedBalanceRowOpensWithItsDateAndAmount)
     const double amount = st.RowAmount[std::size_t(row)];
     ASSERT_NE(date, 0);
     Lookups().ScreenRecordBuffer.Balance = BalanceRecord{};
+    // Another account's currency left in the Accounts buffer.
+    Lookups().ScreenRecordBuffer.Account.CurrencyID = 2;
 
     OpenRowMenu(row);
     ChooseCommand(1);
@@ -250,6 +252,7 @@ TEST_F(ListStateSeamsTest, AComputedBalanceRowOpensWithItsDateAndAmount)
     EXPECT_EQ(Lookups().ScreenRecordBuffer.Balance.Date, date);
     EXPECT_EQ(Lookups().ScreenRecordBuffer.Balance.Balance, amount);
     EXPECT_EQ(DetailState().DetailRecordID, st.RowRecordID[std::size_t(row)]);
+    EXPECT_EQ(Fld(183).Text, FitLabelWithSuffix(GetScreenText(2), GetCurrencyName(1))) << "the listed account's currency";
     SaveWindowPicture(QStringLiteral("computed_balance_row_opened.png"));
 }
 
