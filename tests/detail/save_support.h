@@ -199,4 +199,30 @@ inline std::vector<PaymentView> ReadPaymentViews(qint32 account)
     return out;
 }
 
+// A line of a bank statement: a payment of no action, in the main currency.
+constexpr quint8 kBankLineInfo = 6 * 16;
+
+inline qint32 AddBankLine(qint32 account, double date, double amount, const QString& text)
+{
+    PaymentRecord p;
+    p.PaymentTime = date;
+    p.ActionTime = date;
+    p.PaymentAmount = amount;
+    p.OrigAmount = amount;
+    p.PaymentInfo = kBankLineInfo;
+    p.CurrencyID = 1;
+    p.Description = text;
+    const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
+    if (h == 0) {
+        return 0;
+    }
+    db::AddNew(h);
+    WriteRecordFrom(h, p);
+    db::UpdateRecord(h);
+    const qint32 id = db::CurrentRecordID(h);
+    db::CloseDatabase(h);
+    return id;
+}
+
 }  // namespace save_test
+

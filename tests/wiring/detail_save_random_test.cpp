@@ -36,8 +36,7 @@ namespace {
 constexpr qint32 kCategories[] = {1000, 1001, 1002, 1004};
 constexpr quint8 kRecurrences[] = {InstalmentsFromActionTime, InstalmentsFromFirstPaymentDate, 2, 4, EveryTwoWeeks,
                                    EveryWeek};
-// A bank line as the site's import leaves it.
-constexpr quint8 kBankLineInfo = 6 * 16;
+// Bank lines on the bank account at the start of each run.
 constexpr int kBankLinesPerRun = 4;
 
 enum class Op { New, Edit, Cancel, Delete, Duplicate, Split, SecondSetNew, SecondSetSplit, Merge, BankLineAction, Match };
@@ -513,28 +512,6 @@ protected:
         return true;
     }
 
-    static qint32 AddBankLine(double date, double amount)
-    {
-        PaymentRecord p;
-        p.PaymentTime = date;
-        p.ActionTime = date;
-        p.PaymentAmount = amount;
-        p.OrigAmount = amount;
-        p.PaymentInfo = kBankLineInfo;
-        p.CurrencyID = 1;
-        p.Description = QStringLiteral("bank %1").arg(amount);
-        const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
-        if (h == 0) {
-            return 0;
-        }
-        db::AddNew(h);
-        WriteRecordFrom(h, p);
-        db::UpdateRecord(h);
-        const qint32 id = db::CurrentRecordID(h);
-        db::CloseDatabase(h);
-        return id;
-    }
-
     static std::vector<StoredPayment> FreeBankLines()
     {
         std::vector<StoredPayment> out;
@@ -831,7 +808,9 @@ protected:
     void Run(int steps)
     {
         for (int b = 0; b < kBankLinesPerRun; ++b) {
-            AddBankLine(D(2026, Pick(1, 12), Pick(1, 28)), Amount());
+            const double date = D(2026, Pick(1, 12), Pick(1, 28));
+            const double amount = Amount();
+            AddBankLine(kBank, date, amount, QStringLiteral("bank %1").arg(amount));
         }
         for (int step = 0; step < steps; ++step) {
             const Op op = Draw();

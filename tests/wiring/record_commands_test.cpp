@@ -292,28 +292,6 @@ protected:
     }
 
     // A bank line as the site's import leaves it: no action, its own status.
-    static qint32 AddBankLine(qint32 account, double date, double amount, const QString& text)
-    {
-        PaymentRecord p;
-        p.PaymentTime = date;
-        p.ActionTime = date;
-        p.PaymentAmount = amount;
-        p.OrigAmount = amount;
-        p.PaymentInfo = 6 * 16;
-        p.CurrencyID = 1;
-        p.Description = text;
-        const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
-        if (h == 0) {
-            return 0;
-        }
-        db::AddNew(h);
-        WriteRecordFrom(h, p);
-        db::UpdateRecord(h);
-        const qint32 id = db::CurrentRecordID(h);
-        db::CloseDatabase(h);
-        return id;
-    }
-
     void ShowPayments(qint32 account)
     {
         ListPage().PaymentsAccount = account;
