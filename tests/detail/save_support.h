@@ -4,6 +4,7 @@
 
 #include "detail/detail_child_lines.h"
 
+#include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -197,6 +198,42 @@ inline std::vector<PaymentView> ReadPaymentViews(qint32 account)
     db::CloseDatabase(h);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// An account of the main currency: a card (type 1) paid off from payer, a
+// bank (2) or cash (3), billed on the 10th.
+inline AccountRecord TestAccount(qint32 id, quint8 type, qint32 payer)
+{
+    AccountRecord a;
+    a.AccountID = id;
+    a.AccountTypeID = type;
+    a.CurrencyID = 1;
+    a.CreditCardBalanceAccountID = payer;
+    a.Payoff = payer != 0 ? 1 : 0;
+    a.BalanceDay = 10;
+    a.Name = QStringLiteral("Account %1").arg(id);
+    return a;
+}
+
+// The accounts table holding only a card paid off from the bank, the bank
+// and cash, each with its tables; false when Accounts does not open.
+inline bool WriteCardBankAndCash(qint32 card, qint32 bank, qint32 cash)
+{
+    if (!OpenAccountsDatabase(OpenModeReadWrite)) {
+        return false;
+    }
+    const db::Handle h = DataStore().AccountsHandle;
+    db::DeleteAllRecords(h);
+    for (const AccountRecord& a : {TestAccount(card, 1, bank), TestAccount(bank, 2, 0), TestAccount(cash, 3, 0)}) {
+        db::AddNew(h);
+        WriteRecordFrom(h, a);
+        db::UpdateRecord(h);
+    }
+    CloseAccountsDatabase();
+    for (qint32 id : {card, bank, cash}) {
+        DataStoreServices().CreateAccountTables(id);
+    }
+    return true;
 }
 
 // A line of a bank statement: a payment of no action, in the main currency.

@@ -64,36 +64,11 @@ protected:
         Money().PaymentHorizon = PaymentHorizonDate;
         Settings().WeeklyDayOff = 0;
         Settings().ConfirmDelete = false;
-        WriteAccounts();
+        ASSERT_TRUE(WriteCardBankAndCash(kCard, kBank, kCash));
         // 1000 > 1001 > 1002, 1000 > 1004.
         WriteCategoryTree({{1000, 0}, {1001, 1000}, {1002, 1001}, {1004, 1000}, {27, 0}});
         ClearData();
         Show(3);
-    }
-
-    static void WriteAccounts()
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
-        db::DeleteAllRecords(h);
-        using Spec = std::tuple<qint32, int, qint32>;
-        for (const auto& [id, type, payer] : {Spec{kCard, 1, kBank}, Spec{kBank, 2, 0}, Spec{kCash, 3, 0}}) {
-            AccountRecord a;
-            a.AccountID = id;
-            a.AccountTypeID = quint8(type);
-            a.CurrencyID = 1;
-            a.CreditCardBalanceAccountID = payer;
-            a.Payoff = payer != 0 ? 1 : 0;
-            a.BalanceDay = 10;
-            a.Name = QStringLiteral("Account %1").arg(id);
-            db::AddNew(h);
-            WriteRecordFrom(h, a);
-            db::UpdateRecord(h);
-        }
-        db::CloseDatabase(h);
-        for (qint32 id : kAccounts) {
-            DataStoreServices().CreateAccountTables(id);
-        }
     }
 
     static void Empty(int table)

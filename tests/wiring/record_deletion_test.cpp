@@ -155,14 +155,7 @@ protected:
 
     static AccountRecord Account(qint32 id, quint8 type, qint32 payer)
     {
-        AccountRecord a;
-        a.AccountID = id;
-        a.AccountTypeID = type;
-        a.CurrencyID = 1;
-        a.CreditCardBalanceAccountID = payer;
-        a.Payoff = payer != 0 ? 1 : 0;
-        a.BalanceDay = 10;
-        a.Name = QStringLiteral("Account %1").arg(id);
+        AccountRecord a = TestAccount(id, type, payer);
         a.GID = 700 + id;
         return a;
     }

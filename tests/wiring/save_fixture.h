@@ -59,18 +59,7 @@ protected:
         StartedProgramTest::SetUp();
         Money().PaymentHorizon = PaymentHorizonDate;
         Settings().WeeklyDayOff = 0;
-        ASSERT_TRUE(OpenAccountsDatabase(OpenModeReadWrite));
-        const db::Handle h = DataStore().AccountsHandle;
-        db::DeleteAllRecords(h);
-        for (const AccountRecord& a : {Account(kCard, 1, kBank), Account(kBank, 2, 0), Account(kCash, 3, 0)}) {
-            db::AddNew(h);
-            WriteRecordFrom(h, a);
-            db::UpdateRecord(h);
-        }
-        CloseAccountsDatabase();
-        for (qint32 id : {kCard, kBank, kCash}) {
-            DataStoreServices().CreateAccountTables(id);
-        }
+        ASSERT_TRUE(WriteCardBankAndCash(kCard, kBank, kCash));
         // 1000 > 1001 > 1002, 1000 > 1004; 27 the transfers'.
         WriteCategoryTree({{1000, 0}, {1001, 1000}, {1002, 1001}, {1004, 1000}, {27, 0}});
         ClearLineTables();
@@ -79,19 +68,6 @@ protected:
         db::DeleteAllRecords(DataStore().ActionsHandle);
         CloseActionsDatabase();
         Show(3);
-    }
-
-    static AccountRecord Account(qint32 id, quint8 type, qint32 payer)
-    {
-        AccountRecord a;
-        a.AccountID = id;
-        a.AccountTypeID = type;
-        a.CurrencyID = 1;
-        a.CreditCardBalanceAccountID = payer;
-        a.Payoff = payer != 0 ? 1 : 0;
-        a.BalanceDay = 10;
-        a.Name = QStringLiteral("Account %1").arg(id);
-        return a;
     }
 
     static ActionRecord Purchase(qint32 account, double date, double amount, qint16 instalments)
