@@ -5,6 +5,7 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
+#include "detail/owned_table.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
@@ -32,20 +33,6 @@ namespace {
 
 constexpr int kWorkEriaColumn = 2;
 constexpr int kItemColumn = 3;  // CategoryID or PersonID
-
-// Closes the handle however the call ends (a fatal report throws in tests).
-struct OpenTable {
-    db::Handle h = 0;
-    OpenTable() = default;
-    OpenTable(const OpenTable&) = delete;
-    OpenTable& operator=(const OpenTable&) = delete;
-    ~OpenTable()
-    {
-        if (h != 0) {
-            db::CloseDatabase(h);
-        }
-    }
-};
 
 // Ends a commit group however the call ends.
 class CommitGroup {
@@ -202,7 +189,7 @@ std::vector<db::Record> CountingRowsOf(db::Handle h, qint32 owner)
 
 void CopyActionRows(int normalSetTable, qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy)
 {
-    OpenTable t;
+    OwnedTable t;
     if (!OpenTableByNumber(TransactionTableNumber(normalSetTable, TransactionSetSelector::ActiveSet), t.h,
                            OpenModeReadWrite)) {
         return;
@@ -236,7 +223,7 @@ void RollbackWholeTable(int tableNumber)
     if (DataStore().TableFileNames[std::size_t(tableNumber)].isEmpty()) {
         return;
     }
-    OpenTable t;
+    OwnedTable t;
     if (!OpenTableByNumber(tableNumber, t.h, OpenModeReadWrite)) {
         return;
     }
@@ -311,7 +298,7 @@ void WriteChangeToDB(int valueSource, int index)
     if (!IsLineKind(kind)) {
         return;
     }
-    OpenTable t;
+    OwnedTable t;
     if (!OpenChildTable(kind, t.h) || column >= db::FieldCount(t.h)) {
         return;
     }
@@ -451,7 +438,7 @@ void CommitChildRows(int mode, db::Handle handle, qint32 ownerKey, qint32 owner)
 
 void RollbackChildRows(int kind, qint32 ownerKey)
 {
-    OpenTable t;
+    OwnedTable t;
     if (!IsLineKind(kind) || !OpenChildTable(kind, t.h) || !db::FindFirst(t.h, 0, ownerKey)) {
         return;
     }
@@ -477,7 +464,7 @@ void RollbackChildRows(int kind, qint32 ownerKey)
 
 void MarkEmptyChildRows(int kind, qint32 ownerKey)
 {
-    OpenTable t;
+    OwnedTable t;
     if (!IsLineKind(kind) || !OpenChildTable(kind, t.h) || !db::FindFirst(t.h, 0, ownerKey)) {
         return;
     }
@@ -505,7 +492,7 @@ void MarkEmptyChildRows(int kind, qint32 ownerKey)
 
 bool HasCategoryLine(qint32 ownerKey)
 {
-    OpenTable t;
+    OwnedTable t;
     if (!OpenChildTable(ChildTableKind::CategoryLines, t.h) || !db::FindFirst(t.h, 0, ownerKey)) {
         return false;
     }
@@ -531,7 +518,7 @@ void DeleteChildRow(int kind, qint32 rowId)
     const qint32 owner = ChildOwnerKey(recordId);
     double oldTotal = 0;
     {
-        OpenTable t;
+        OwnedTable t;
         if (!IsLineKind(kind) || !OpenChildTable(kind, t.h)) {
             return;
         }
@@ -580,7 +567,7 @@ void AddChildRow(int kind, qint32 clickedRowId)
 {
     qint32 recordId = 0;
     {
-        OpenTable t;
+        OwnedTable t;
         if (!IsLineKind(kind) || !OpenChildTable(kind, t.h) || !DetailServices().GetCurrentRecordID(recordId) ||
             !db::GoToRecordID(t.h, clickedRowId)) {
             return;

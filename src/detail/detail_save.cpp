@@ -8,6 +8,7 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 #include "detail/detail_validation.h"
+#include "detail/owned_table.h"
 
 #include "datastore/category_tree.h"
 #include "datastore/datastore_seams.h"
@@ -63,20 +64,6 @@ ActionRecord& ActionBuffer()
 {
     return Lookups().ScreenRecordBuffer.Action;
 }
-
-// Closes the handle however the call ends (a fatal report throws in tests).
-struct OwnedTable {
-    db::Handle h = 0;
-    OwnedTable() = default;
-    OwnedTable(const OwnedTable&) = delete;
-    OwnedTable& operator=(const OwnedTable&) = delete;
-    ~OwnedTable()
-    {
-        if (h != 0) {
-            db::CloseDatabase(h);
-        }
-    }
-};
 
 }  // namespace
 

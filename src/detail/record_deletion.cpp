@@ -4,6 +4,7 @@
 #include "detail/detail_save.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
+#include "detail/owned_table.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -66,19 +67,6 @@ struct ScreenTables {
     ScreenTables& operator=(const ScreenTables&) = delete;
 };
 
-struct OwnedHandle {
-    db::Handle h = 0;
-    OwnedHandle() = default;
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle()
-    {
-        if (h != 0) {
-            db::CloseDatabase(h);
-        }
-    }
-};
-
 void Notice(const QString& text)
 {
     QString title = GetMsgTitle();
@@ -98,7 +86,7 @@ bool ActionsUse(int field, qint32 key)
 
 bool LinesUse(int kind, qint32 key)
 {
-    OwnedHandle lines;
+    OwnedTable lines;
     return OpenChildTable(kind, lines.h) && db::FindFirst(lines.h, kLineItemField, key);
 }
 
