@@ -320,17 +320,19 @@ void PrepareCategoryReport()
     CloseCategoriesDatabase();
 }
 
-void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, bool cold)
+// The household's data folder open on the offscreen window, with the list
+// layer's own services and the shell's stand-ins, showing screen and sub;
+// null (the benchmark skipped) when either cannot be had.
+const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 screen, quint8 subMode)
 {
-    const int scale = int(state.range(0));
-    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
+    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(int(state.range(0)));
     if (!f.ok) {
         state.SkipWithError("the household's data folder could not be written");
-        return;
+        return nullptr;
     }
     if (!EnsurePaintWindow()) {
         state.SkipWithError("no offscreen window");
-        return;
+        return nullptr;
     }
     bench::OpenDataFolder(f.folder);
     MeasureRows();
@@ -344,6 +346,15 @@ void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, bool
     Shell().CurrentScreenSubType = subMode;
     Shell().DisplayColorLevel = [] { return 24; };
     Settings().ShowHints = true;
+    return &f;
+}
+
+void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, bool cold)
+{
+    if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
+        return;
+    }
+    const int scale = int(state.range(0));
     ListPage().BalanceDate = DateSerial(2024, 12, 31);
     Settings().AnalysisPeriodStart = DateSerial(2024, 1, 1);
     Settings().AnalysisPeriodEnd = DateSerial(2024, 12, 31);
@@ -427,25 +438,11 @@ qint32 BusiestAccount(const bench::HouseholdFolder& household)
 
 void RunPaymentsMove(benchmark::State& state, PaymentsMove move)
 {
-    const int scale = int(state.range(0));
-    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
-    if (!f.ok) {
-        state.SkipWithError("the household's data folder could not be written");
+    const SharedHouseholdFolder* household = OpenPaintedScreen(state, ScreenType::Payments, 0);
+    if (household == nullptr) {
         return;
     }
-    if (!EnsurePaintWindow()) {
-        state.SkipWithError("no offscreen window");
-        return;
-    }
-    bench::OpenDataFolder(f.folder);
-    ResetShellSeams();
-    InstallListServices();
-    Language().CurrentScreenType = [] { return Shell().CurrentScreenType; };
-    Language().CurrentScreenSubType = [] { return qint32(Shell().CurrentScreenSubType); };
-    Shell().CurrentScreenType = ScreenType::Payments;
-    Shell().CurrentScreenSubType = 0;
-    Shell().DisplayColorLevel = [] { return 24; };
-    Settings().ShowHints = true;
+    const SharedHouseholdFolder& f = *household;
     SetClockForTest(QDateTime(kPaymentsToday, QTime(12, 0)));
     const qint32 account = BusiestAccount(f.household);
     ListPage().PaymentsAccount = account;
