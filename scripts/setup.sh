@@ -9,7 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libsqlite3-dev
-  fonts-dejavu-core culmus
+  # The faces the program draws in (the face table in src/language/fonts.cpp).
+  fonts-liberation2 fonts-dejavu-core culmus
+  # Look-alikes an ordinary desktop has: with them present, a face the
+  # program names but gets swapped by fontconfig shows in the tests at once.
+  fonts-urw-base35 fonts-noto-core
 )
 
 missing=()

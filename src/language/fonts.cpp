@@ -16,6 +16,8 @@
 #include "platform/runtime/system_info.h"
 #include "platform/ui/messagebox.h"
 
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <array>
 
@@ -30,19 +32,77 @@ constexpr char16_t kAlef = 0x05D0;
 constexpr char32_t kFirstHebrewLetter = 0x05D0;
 constexpr char32_t kLastHebrewLetter = 0x05EA;
 
-struct FaceSubstitute {
-    const char* named;
-    const char* platform;
-};
-
-// The Parts' faces do not exist on Linux; these packaged faces draw the
-// same scripts (Hebrew; Cyrillic, Latin, and the Arabic and Persian
-// presentation forms).
-constexpr std::array<FaceSubstitute, 3> kFaceSubstitutes{{
-    {"David", "David CLM"},
-    {"AGHlvCyrillic CMF", "DejaVu Sans"},
-    {"DIRide", "DejaVu Sans"},
+// The faces this system draws in for the faces the program names, best
+// first: metric-compatible Liberation faces where they exist (the layouts
+// were made for those widths), culmus for Hebrew, DejaVu for the scripts
+// Liberation lacks. A later choice stands in only when the ones before it
+// are not installed.
+constexpr std::array<FaceTableRow, 9> kFaceTable{{
+    {"Arial", {"Liberation Sans", "DejaVu Sans"}},
+    {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans"}},
+    {"Tahoma", {"Liberation Sans", "DejaVu Sans"}},
+    {"Courier New", {"Liberation Mono", "DejaVu Sans Mono"}},
+    {"Times New Roman", {"Liberation Serif", "DejaVu Serif"}},
+    {"David", {"David CLM", "DejaVu Sans"}},
+    {"Arial CMF", {"Liberation Sans", "DejaVu Sans"}},
+    {"AGHlvCyrillic CMF", {"Liberation Sans", "DejaVu Sans"}},
+    {"DIRide", {"DejaVu Sans", "Liberation Sans"}},
 }};
+
+// Draws every letter of the program's scripts (Latin, Greek, Cyrillic,
+// Hebrew, Arabic): a character the face lacks is drawn in it rather than in
+// whatever fontconfig would pick on this machine.
+constexpr auto kGlyphFallbackFace = "DejaVu Sans";
+
+// A family as Qt lists it, without the foundry Qt adds when two foundries
+// share the name ("Nimbus Sans [urw]").
+QString WithoutFoundry(const QString& family)
+{
+    const qsizetype bracket = family.indexOf(QLatin1String(" ["));
+    return bracket < 0 ? family : family.left(bracket);
+}
+
+bool QtHasFace(const QString& face)
+{
+    const QStringList families = QFontDatabase::families();
+    return std::any_of(families.begin(), families.end(), [&](const QString& family) {
+        return WithoutFoundry(family).compare(face, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool (*g_faceInstalled)(const QString&) = QtHasFace;
+
+const FaceTableRow* RowFor(const QString& faceName)
+{
+    for (const FaceTableRow& row : kFaceTable) {
+        if (faceName.compare(QLatin1String(row.named), Qt::CaseInsensitive) == 0) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+QStringList ChoicesOf(const FaceTableRow& row)
+{
+    QStringList choices;
+    for (const char* choice : row.choices) {
+        if (choice != nullptr) {
+            choices << QString::fromLatin1(choice);
+        }
+    }
+    return choices;
+}
+
+QStringList InstalledChoices(const FaceTableRow& row)
+{
+    QStringList installed;
+    for (const QString& choice : ChoicesOf(row)) {
+        if (g_faceInstalled(choice)) {
+            installed << choice;
+        }
+    }
+    return installed;
+}
 
 struct LanguageFontDefaults {
     const char* face;
@@ -103,14 +163,59 @@ QString WholeNumberText(double value)
 
 }  // namespace
 
+std::span<const FaceTableRow> FaceTable()
+{
+    return kFaceTable;
+}
+
 QString PlatformFaceName(const QString& faceName)
 {
-    for (const FaceSubstitute& substitute : kFaceSubstitutes) {
-        if (faceName.compare(QLatin1String(substitute.named), Qt::CaseInsensitive) == 0) {
-            return QString::fromLatin1(substitute.platform);
+    const FaceTableRow* row = RowFor(faceName);
+    if (row == nullptr) {
+        return faceName;
+    }
+    const QStringList installed = InstalledChoices(*row);
+    // With none of its faces installed, the first is asked for all the same
+    // (and reported missing at start-up).
+    return installed.isEmpty() ? QString::fromLatin1(row->choices.front()) : installed.front();
+}
+
+QStringList PlatformFaceFamilies(const QString& faceName)
+{
+    const FaceTableRow* row = RowFor(faceName);
+    QStringList families = row != nullptr ? InstalledChoices(*row) : QStringList{faceName};
+    if (families.isEmpty()) {
+        families << PlatformFaceName(faceName);
+    }
+    if (!families.contains(QLatin1String(kGlyphFallbackFace), Qt::CaseInsensitive)) {
+        families << QString::fromLatin1(kGlyphFallbackFace);
+    }
+    return families;
+}
+
+QFont PlatformFont(const QString& faceName, double pointSize)
+{
+    QFont font;
+    font.setFamilies(PlatformFaceFamilies(faceName));
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+QStringList MissingFaces()
+{
+    QStringList missing;
+    for (const FaceTableRow& row : kFaceTable) {
+        const QString wanted = QString::fromLatin1(row.choices.front());
+        if (!g_faceInstalled(wanted) && !missing.contains(wanted)) {
+            missing << wanted;
         }
     }
-    return faceName;
+    return missing;
+}
+
+void SetFaceCheckForTest(bool (*installed)(const QString& face))
+{
+    g_faceInstalled = installed != nullptr ? installed : QtHasFace;
 }
 
 qint32 CreateNamedFont(const QString& faceName, double pointSize, qint32 hint1, qint32 hint2)
@@ -426,7 +531,9 @@ void ChangeFont()
     // own font stands, which every layout was made in.
     const SettingsState& settings = Settings();
     if (!settings.CurrentFontName.isEmpty() || settings.CurrentFontSize > 0) {
-        FoundationUi().MainWindowFont = FontManagerService().QtFont(fonts.CurrentFont);
+        QFont picked = FontManagerService().QtFont(fonts.CurrentFont);
+        picked.setFamilies(PlatformFaceFamilies(picked.family()));
+        FoundationUi().MainWindowFont = picked;
         fonts.Services.SetCanvasesFont(FoundationUi().MainWindowFont);
     }
 

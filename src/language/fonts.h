@@ -8,16 +8,42 @@
 
 #include "platform/ui/list_control.h"
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <array>
+#include <span>
 
-// The face this system has for a face the program names: "David" is
-// "David CLM" (culmus), "AGHlvCyrillic CMF" and "DIRide" are "DejaVu Sans"
-// (fonts-dejavu-core); any other name is itself. Every font the program
-// creates by name goes through it, so must every comparison with those
-// names.
+
+// The face table: for each face the program names (the Windows faces of
+// its layouts and of the languages' defaults), the faces this system draws
+// it in, best first. Every font the program asks of Qt by one of those
+// names goes through it, so fontconfig never swaps in a look-alike that
+// happens to be installed; so must every comparison with those names.
+struct FaceTableRow {
+    const char* named;
+    std::array<const char*, 3> choices;  // the unused ones null
+};
+std::span<const FaceTableRow> FaceTable();
+
+// The face this system has for a face the program names: the row's first
+// choice that is installed (the first when none is); a name the table does
+// not know is itself.
 QString PlatformFaceName(const QString& faceName);
+// The families to ask Qt for, in order: the installed choices of the face's
+// row (the name itself when not in the table), then DejaVu Sans, which
+// draws the characters a face lacks.
+QStringList PlatformFaceFamilies(const QString& faceName);
+// A QFont of those families at the size in points.
+QFont PlatformFont(const QString& faceName, double pointSize);
+// The first choices of the table that are not installed, once each: the
+// start-up reports them.
+QStringList MissingFaces();
+// Replaces the check of an installed face (nullptr: Qt's font database).
+void SetFaceCheckForTest(bool (*installed)(const QString& face));
+
 // A font of the face (through PlatformFaceName) at the size in points.
 qint32 CreateNamedFont(const QString& faceName, double pointSize, qint32 hint1 = 0, qint32 hint2 = 0);
 

@@ -1,6 +1,7 @@
 #include "shell/frm_main.h"
 #include "shell/popup_rows.h"
 
+#include "language/fonts.h"
 #include "language/menu_captions.h"
 #include "platform/widgets/list_widgets.h"
 #include "shell/backup_restore.h"
@@ -83,9 +84,7 @@ private:
 FrmMain::FrmMain()
 {
     setWindowTitle(QStringLiteral("Coinharbor"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(11.25);
-    setFont(font);
+    setFont(PlatformFont(QStringLiteral("Arial"), 11.25));
     BuildControls();
     BuildMenuBar();
     // A backup or restore copying must see no table change under it.
@@ -151,9 +150,7 @@ void FrmMain::BuildControls()
 
     Text1 = new QLineEdit(Inner);
     Text1->setReadOnly(true);
-    QFont small(QStringLiteral("Arial"));
-    small.setPointSizeF(8.25);
-    Text1->setFont(small);
+    Text1->setFont(PlatformFont(QStringLiteral("Arial"), 8.25));
     Text1->setFrame(false);
     Text1->hide();
 

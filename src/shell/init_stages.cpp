@@ -73,7 +73,8 @@ void SetDefaultRateSource()
 void CheckDavidFontSize()
 {
     const QString& name = Settings().CurrentFontName;
-    if (name.isEmpty() || name == QLatin1String("David")) {
+    // The saved name is the face this system has.
+    if (name.isEmpty() || name == PlatformFaceName(QStringLiteral("David"))) {
         return;
     }
     const int h = GetCurrentFontTextHeight(QStringLiteral("s"));

@@ -86,6 +86,15 @@ void ObtainFontManager()
 {
     if (!g_fontProbe()) {
         RepairFontManager();
+        return;
+    }
+    // Said once a start: each face stands in for the missing one from now on.
+    const QStringList missing = MissingFaces();
+    if (!missing.isEmpty()) {
+        ErrorReport(QStringLiteral("SetFontManager"), 20,
+                    QStringLiteral("These fonts are missing, others are drawn in their place: ") +
+                        missing.join(QStringLiteral(", ")),
+                    QStringLiteral("Reinstall Coinharbor to draw every text as designed."));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
 #include "foundation/property_bag.h"
+#include "language/fonts.h"
 
 namespace {
 
@@ -212,8 +213,9 @@ void OVCanvas::UpdateSurfaceFont()
     const bool italic = surfaceFont_.italic();
     const bool strike = surfaceFont_.strikeOut();
     const bool underline = surfaceFont_.underline();
-    QFont font(fontName_);
-    font.setPointSizeF(double(fontSize_));
+    // The name is the one the program gave ("Arial"); Qt is asked for the
+    // face this system has for it.
+    QFont font = PlatformFont(fontName_, double(fontSize_));
     font.setBold(bold);
     font.setItalic(italic);
     font.setStrikeOut(strike);

@@ -394,7 +394,7 @@ void DrawAlphaKeyboard(OVCanvas& canvas)
     } else {
         // The Hebrew letters key, in the Hebrew face.
         const QString face = canvas.FontName();
-        canvas.SetFontName(PlatformFaceName(QStringLiteral("David")));
+        canvas.SetFontName(QStringLiteral("David"));
         canvas.DrawText(9 * kw + 6, captionY - 1, QStringLiteral("\u05d0\u05d1\u05d2"), true);
         canvas.SetFontName(face);
     }
