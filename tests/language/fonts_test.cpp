@@ -1,6 +1,6 @@
 // Fonts: identity and choice on a fake manager (fixed sizes, missing
-// glyphs) and on the pinned faces (DejaVu Sans, David CLM); the language
-// defaults and what a font change derives.
+// glyphs) and on the installed faces (DejaVu Sans, David CLM, Liberation
+// Sans); the language defaults and what a font change derives.
 #include "datastore/settings_state.h"
 #include "datastore/setting_defaults.h"
 #include "datastore/settings_store.h"
@@ -310,9 +310,9 @@ protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
-        for (const char* face : {"DejaVu Sans", "David CLM"}) {
+        for (const char* face : {"DejaVu Sans", "David CLM", "Liberation Sans"}) {
             ASSERT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(face)))
-                << face << " is missing: scripts/setup.sh installs fonts-dejavu-core and culmus";
+                << face << " is missing: scripts/setup.sh installs fonts-dejavu-core, culmus and fonts-liberation2";
         }
     }
 
@@ -330,7 +330,8 @@ TEST_F(PinnedFontsTest, ThePartsFacesBecomeThePackagedOnes)
 {
     const std::pair<const char*, const char*> cases[] = {{"David", "David CLM"},
                                                          {"david", "David CLM"},
-                                                         {"AGHlvCyrillic CMF", "DejaVu Sans"},
+                                                         {"AGHlvCyrillic CMF", "Liberation Sans"},
+                                                         {"Arial", "Liberation Sans"},
                                                          {"DIRide", "DejaVu Sans"},
                                                          {"David CLM", "David CLM"},
                                                          {"Liberation Serif", "Liberation Serif"}};
@@ -442,7 +443,7 @@ TEST_F(PinnedFontsTest, LanguageDefaultsAndDisplayFonts)
         bool rightToLeft;
     };
     const Case cases[] = {
-        {"Hebrew", "David CLM", 11, {31, 255}, 1, true},  {"Russian", "DejaVu Sans", 12, {30, 255}, 0, false},
+        {"Hebrew", "David CLM", 11, {31, 255}, 1, true},  {"Russian", "Liberation Sans", 12, {30, 255}, 0, false},
         {"Arabic", "DejaVu Sans", 12, {9, 255}, 0, true}, {"Persian", "DejaVu Sans", 12, {9, 255}, 0, true},
         {"English", "DejaVu Sans", 12, {9, 255}, 0, false},
     };
