@@ -199,6 +199,26 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Held by every drawing operation: the surface first follows the
+    // control's size; at the end, what the operation changed is marked for
+    // Qt to repaint at the next turn of the event loop, where requests join.
+    class Drawing {
+    public:
+        explicit Drawing(OVCanvas& canvas) : canvas_(canvas) { canvas_.SyncSurfaceSize(); }
+        ~Drawing() { canvas_.RequestRepaint(); }
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+
+    private:
+        OVCanvas& canvas_;
+    };
+
+    // Notes surface pixels (physical) or a logical box as changed.
+    void NoteChanged(const QRect& physical);
+    void NoteChangedLogical(const QRect& logical);
+    // Asks Qt to repaint the changed part of the control, not at once.
+    void RequestRepaint();
+
     void RebuildSurface(QSize logicalSize, qreal ratio) const;
     // A hidden canvas gets no resize events: the surface follows the
     // control's size whenever it is used.
@@ -217,6 +237,8 @@ private:
 
     mutable QImage surface_;
     mutable qreal dpr_ = 1.0;
+    // Surface pixels changed since the last repaint request.
+    QRect changed_;
     QRegion windowShape_;
 
     qint32 brushColor_ = 0;
