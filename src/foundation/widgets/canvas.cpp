@@ -77,7 +77,10 @@ OVCanvas::~OVCanvas() = default;
 void OVCanvas::SetWindowShape(const QRegion& shape)
 {
     windowShape_ = shape;
-    setMask(shape);
+    // The shapes reach a pixel past the control on the right and below; Qt
+    // takes such a mask as covering the strip beside the control and leaves
+    // it unpainted there, a white line on the screen.
+    setMask(shape & QRegion(rect()));
     update();
 }
 
