@@ -10,6 +10,7 @@ packages=(
   libssl-dev
   libsqlite3-dev
   fonts-dejavu-core culmus
+  xvfb openbox qt6-qpa-plugins libxcb-cursor0 libxcb1-dev
 )
 
 missing=()

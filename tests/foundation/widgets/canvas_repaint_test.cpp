@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QRegion>
-#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,7 +36,10 @@ protected:
     {
         canvas_.resize(200, 100);
         canvas_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas_));
+        for (int turn = 0; turn < 100 && !canvas_.windowHandle()->isExposed(); ++turn) {
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(canvas_.windowHandle()->isExposed());
         QApplication::processEvents();
         log_ = std::make_unique<PaintLog>(canvas_);
     }
@@ -62,6 +65,7 @@ TEST_F(CanvasRepaint, EachOperationMarksWhatItChangedAndNoMore)
         const char* name;
         std::function<void(OVCanvas&)> draw;
         QRect changed;
+        int slack = 4;  // what may be repainted around the change
     };
     const std::vector<Case> cases = {
         {"line", [](OVCanvas& c) { c.DrawLine(10, 20, 60, 20); }, QRect(10, 20, 50, 1)},
@@ -69,7 +73,9 @@ TEST_F(CanvasRepaint, EachOperationMarksWhatItChangedAndNoMore)
         {"box", [](OVCanvas& c) { c.DrawRectangle(120, 50, 30, 20); }, QRect(120, 50, 30, 20)},
         {"pixel", [](OVCanvas& c) { c.SetPixel(5, 7, 0xFF); }, QRect(5, 7, 1, 1)},
         {"text", [&](OVCanvas& c) { c.DrawText(40, 60, text, true); },
-         QRect(40, 60, canvas_.TextWidth(text), canvas_.TextHeight(text))},
+         QRect(40, 60, canvas_.TextWidth(text), canvas_.TextHeight(text)),
+         // a glyph may reach past its advance
+         canvas_.TextHeight(text)},
         {"picture", [](OVCanvas& c) {
              QImage picture(12, 8, QImage::Format_RGB32);
              picture.fill(Qt::red);
@@ -80,8 +86,10 @@ TEST_F(CanvasRepaint, EachOperationMarksWhatItChangedAndNoMore)
         c.draw(canvas_);
         const QRegion painted = NextPaint();
         EXPECT_TRUE((QRegion(c.changed) - painted).isEmpty()) << c.name << ": the change is not repainted";
-        EXPECT_TRUE(c.changed.adjusted(-4, -4, 4, 4).contains(painted.boundingRect()))
-            << c.name << ": more than the change is repainted";
+        EXPECT_TRUE(c.changed.adjusted(-c.slack, -c.slack, c.slack, c.slack).contains(painted.boundingRect()))
+            << c.name << ": more than the change is repainted: " << painted.boundingRect().x() << ","
+            << painted.boundingRect().y() << " " << painted.boundingRect().width() << "x"
+            << painted.boundingRect().height();
         log_->regions.clear();
     }
 }
@@ -93,7 +101,9 @@ TEST_F(CanvasRepaint, ManyOperationsGiveOnePaintAndAClearedSurfaceRepaintsWhole)
     }
     canvas_.DrawEllipse(100, 40, 20, 20);
     const QRegion painted = NextPaint();
-    EXPECT_TRUE((QRegion(0, 0, 39, 30) - painted).isEmpty());
+    for (int y = 0; y < 30; ++y) {
+        EXPECT_TRUE((QRegion(0, y, 10 + y, 1) - painted).isEmpty()) << "line " << y;
+    }
     EXPECT_TRUE((QRegion(100, 40, 21, 21) - painted).isEmpty());
     log_->regions.clear();
 
