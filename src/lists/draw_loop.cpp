@@ -34,6 +34,7 @@
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
+#include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/window_services.h"
@@ -438,6 +439,9 @@ void PreparePaintedPage(quint8 outputMode)
 
 void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
 {
+    // The row colours follow the colour settings on every list, not only
+    // once Options has been shown.
+    SetListColors();
     // The rate tables the rows convert with are read once for the page, and
     // let go before the screen's table, which is closed last so the store
     // keeps it ready for the next page.
@@ -568,6 +572,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
 
 void DrawListBackward(quint8& startMode, quint8 outputMode)
 {
+    SetListColors();
     std::optional<RateTablePool> rates(std::in_place);
     ListsStateRecord& st = ListsState();
     st.ConversionFailed = false;

@@ -326,6 +326,8 @@ void FrmMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         FrmMainActivate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        RecordWindowsState();
     }
 }
 
