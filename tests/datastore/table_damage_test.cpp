@@ -83,6 +83,8 @@ TEST_F(TableDamageTest, AFileRefusedOnceStaysRefusedUntilItIsReplaced)
     MakeTable(QStringLiteral("P7"), PaymentsSchema, {{{0, 40000.0}}});
     MakeTable(QStringLiteral("P8"), PaymentsSchema, {{{0, 41000.0}}});
     MakeTable(QStringLiteral("B7"), BalancesSchema, {{{0, 40000.0}}});
+    // The files alone hold the tables: their journals are folded in.
+    ASSERT_TRUE(db::CheckpointDatabases(DataPath()));
     Locate();
     // Another account's table in its place.
     Overwrite(QStringLiteral("P7"), Bytes(QStringLiteral("P8")));

@@ -53,7 +53,11 @@ TEST_F(DamagedTablesTest, ABalanceNeedingADamagedOrLostTableIsUnknownAndNothingI
         const QByteArray damaged = Bytes(table);
         balance = 1;
         EXPECT_FALSE(SafeFindBalance(Day(2020, 3, 1), kAccount, balance)) << table.toStdString();
-        EXPECT_EQ(OpenPaymentsDatabase(kAccount, OpenModeReadWrite) == 0, table.startsWith(QLatin1Char('P')));
+        const db::Handle payments = OpenPaymentsDatabase(kAccount, OpenModeReadWrite);
+        EXPECT_EQ(payments == 0, table.startsWith(QLatin1Char('P')));
+        if (payments != 0) {
+            db::CloseDatabase(payments);
+        }
         EXPECT_EQ(Bytes(table), damaged) << table.toStdString();
         // Put back whole: readable again once the note is gone with the file.
         DeletePDBFile(table, false);
