@@ -124,6 +124,9 @@ TEST_F(DamageChild, DISABLED_Main)
                 return;
             }
             out << "panel\t" << id << '\t' << Escape(MessagePanel().MessageText) << '\n';
+            if (!MessagePanel().MessageText.isEmpty() && qEnvironmentVariableIsSet("COINHARBOR_KEEP_PNG")) {
+                SaveWindowPicture(QStringLiteral("damaged-payments-%1.png").arg(id));
+            }
         }
     }
     out.flush();
@@ -467,6 +470,14 @@ protected:
             if (value.first && (!whole.first || whole.second != value.second) && !c.answerYes) {
                 wrong = true;
                 fault(QStringLiteral("account %1 shows %2, the whole folder %3").arg(account, value.second, whole.second));
+            }
+        }
+        // The Payments screen of an account whose table is refused says why.
+        for (const auto& [account, value] : r.balances) {
+            const bool itsTable = c.table.compare(QStringLiteral("P") + account, Qt::CaseInsensitive) == 0 ||
+                                  c.table.compare(QStringLiteral("B") + account, Qt::CaseInsensitive) == 0;
+            if (itsTable && !value.first && !r.panels[account].contains(c.table, Qt::CaseInsensitive)) {
+                fault(QStringLiteral("the Payments screen of account %1 does not say why: %2").arg(account, r.panels[account]));
             }
         }
         if (!named && !lostNothing && !(journalOnly && !wrong)) {
