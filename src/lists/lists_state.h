@@ -67,6 +67,9 @@ struct ListsStateRecord {
     // into one of them (imported data whose IDs repeat) is refused.
     std::vector<qint32> TreePath;
     bool ConversionFailed = false;
+    // The account whose unusable tables the Payments screen last told of, so
+    // that its pages are not each interrupted by the same message.
+    qint32 TablesProblemToldAccount = 0;
     double LastRowDate = 0;
     quint8 LastRowAccountType = 1;
 
