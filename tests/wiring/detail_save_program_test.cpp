@@ -6,7 +6,7 @@
 // with its line.
 #include "program_fixture.h"
 
-#include "list_presses.h"
+#include "detail_presses.h"
 
 #include "wiring/layer_wiring.h"
 
@@ -60,130 +60,8 @@ void PrintTo(const Payment& p, std::ostream* os)
     *os << "{" << p.action << " " << p.date << " " << p.amount << "}";
 }
 
-class SaveProgramTest : public ProgramTest {
+class SaveProgramTest : public DetailPressesTest {
 protected:
-    void InstallLayers() override { InstallProgramLayers(); }
-
-    void PressNew()
-    {
-        PressNewButton(Window());
-        Settle();
-        ReleaseToolbarButton(3);
-        ASSERT_TRUE(Window().DetailedCanvas->isVisible()) << "the New button opens the window";
-    }
-
-    // A press inside the field's box, where it stands on the canvas.
-    void PressField(int index)
-    {
-        const DetailField& f = Fld(index);
-        ASSERT_NE(f.Visible, 0) << "field " << index << " is not shown";
-        const DetailPage& p = Page(0);
-        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
-                          QPoint(f.Left + 4, p.Top + f.Top - p.ScrollOffset + 4));
-        Settle();
-    }
-
-    // The popup list open now (LS(0) to LS(2)), -1 when none is.
-    int OpenPopup()
-    {
-        for (int n = 0; n < 3; ++n) {
-            if (Window().LS[std::size_t(n)]->isVisible()) {
-                return n;
-            }
-        }
-        return -1;
-    }
-
-    // The row of the open popup whose item data is code, pressed.
-    void Choose(qint32 code)
-    {
-        const int n = OpenPopup();
-        ASSERT_GE(n, 0) << "no popup open";
-        QListWidget& list = *Window().LS[std::size_t(n)];
-        int row = -1;
-        for (int i = 0; i < Window().PopupList(n).count(); ++i) {
-            if (Window().PopupList(n).itemData(i) == code) {
-                row = i;
-            }
-        }
-        ASSERT_GE(row, 0) << "no row " << code;
-        list.scrollToItem(list.item(row));
-        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
-        Settle();
-    }
-
-    // The first row of the open popup that names an item (not the row that
-    // goes back up a level), pressed; its text.
-    QString ChooseFirst()
-    {
-        const int n = OpenPopup();
-        const platform::ListControl& rows = Window().PopupList(n < 0 ? 0 : n);
-        for (int i = 0; n >= 0 && i < rows.count(); ++i) {
-            if (rows.itemData(i) > 0 && !rows.text(i).startsWith(QLatin1Char('<'))) {
-                const QString text = rows.text(i);
-                Choose(rows.itemData(i));
-                return text;
-            }
-        }
-        ADD_FAILURE() << "no popup open with a row to choose";
-        return QString();
-    }
-
-    // A press inside a cell of the action's lines, on the lines' page.
-    void PressCell(int index)
-    {
-        const DetailField& f = Fld(index);
-        ASSERT_NE(f.Visible, 0) << "cell " << index << " is not shown";
-        const DetailPage& p = Page(1);
-        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
-                          QPoint(f.Left + 4, p.Top + f.Top - p.ScrollOffset + 4));
-        Settle();
-    }
-
-    void Type(int index, const QString& text)
-    {
-        PressField(index);
-        QPlainTextEdit& box = *Window().AFTextboxDetailed;
-        ASSERT_FALSE(box.isHidden()) << "no text box for field " << index;
-        box.selectAll();
-        QTest::keyClicks(&box, text);
-        Settle();
-    }
-
-    void PressOk()
-    {
-        const DetailEditorState& s = DetailState();
-        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
-                          QPoint(s.OkButtonLeft + Fonts().DetailButtonWidth / 2, s.DetailButtonsTop + 4));
-        Settle();
-        ASSERT_FALSE(Window().DetailedCanvas->isVisible())
-            << "the window stayed open: " << messages_.Texts().join('|').toStdString();
-    }
-
-    void PressMore()
-    {
-        const DetailEditorState& s = DetailState();
-        ASSERT_TRUE(s.ThirdButtonShown) << "no More button";
-        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
-                          QPoint(s.ThirdButtonLeft + Fonts().DetailButtonWidth / 2, s.DetailButtonsTop + 4));
-        Settle();
-    }
-
-    static std::vector<AccountRecord> Accounts()
-    {
-        std::vector<AccountRecord> out;
-        if (OpenAccountsDatabase(OpenModeRead)) {
-            const db::Handle h = DataStore().AccountsHandle;
-            for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-                AccountRecord a;
-                ReadRecordInto(h, a);
-                out.push_back(a);
-            }
-            CloseAccountsDatabase();
-        }
-        return out;
-    }
-
     static std::vector<ActionRecord> Actions()
     {
         std::vector<ActionRecord> out;
