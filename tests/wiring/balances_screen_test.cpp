@@ -10,6 +10,7 @@
 #include "datastore/table_records.h"
 #include "foundation/clock.h"
 #include "foundation/numbers.h"
+#include "language/language_state.h"
 #include "money/account_tables.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
