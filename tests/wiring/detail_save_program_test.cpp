@@ -64,21 +64,6 @@ class SaveProgramTest : public DetailPresses<ProgramTest> {
 protected:
     void InstallLayers() override { InstallProgramLayers(); }
 
-    static std::vector<AccountRecord> Accounts()
-    {
-        std::vector<AccountRecord> out;
-        if (OpenAccountsDatabase(OpenModeRead)) {
-            const db::Handle h = DataStore().AccountsHandle;
-            for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-                AccountRecord a;
-                ReadRecordInto(h, a);
-                out.push_back(a);
-            }
-            CloseAccountsDatabase();
-        }
-        return out;
-    }
-
     static std::vector<ActionRecord> Actions()
     {
         std::vector<ActionRecord> out;

@@ -4,6 +4,10 @@
 // (ProgramTest or one built on it).
 #pragma once
 
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
 #include "detail/detail_state.h"
 
 #include "list_presses.h"
@@ -21,6 +25,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 template <class Fixture>
 class DetailPresses : public Fixture {
@@ -145,6 +151,42 @@ protected:
             PressMore();
         }
         ASSERT_TRUE(onScreen()) << "More never showed field " << index;
+    }
+
+    // A new account of the type (the code of its row in the type list) made
+    // on the Accounts screen shown; its AccountID, 0 when none was stored.
+    qint32 MakeAccount(qint32 type, const QString& name)
+    {
+        const std::size_t before = Accounts().size();
+        PressNew();
+        PressField(134);
+        Choose(type);
+        Type(128, name);
+        PressOk();
+        const std::vector<AccountRecord> now = Accounts();
+        for (const AccountRecord& a : now) {
+            if (a.Name == name && now.size() == before + 1) {
+                return a.AccountID;
+            }
+        }
+        return 0;
+    }
+
+    // The accounts the folder holds, read back.
+    static std::vector<AccountRecord> Accounts()
+    {
+        std::vector<AccountRecord> out;
+        if (OpenAccountsDatabase(OpenModeRead)) {
+            const AFCoreDatabase::Handle h = DataStore().AccountsHandle;
+            for (bool on = AFCoreDatabase::MoveFirst(h); on && !AFCoreDatabase::IsEOF(h);
+                 on = AFCoreDatabase::MoveNext(h)) {
+                AccountRecord a;
+                ReadRecordInto(h, a);
+                out.push_back(a);
+            }
+            CloseAccountsDatabase();
+        }
+        return out;
     }
 
 private:
