@@ -330,10 +330,17 @@ void ApplyEditedOption()
         DeleteDefaultsRange(101, 113, true, 0);
         SetLanguageDefaults();
     }
+    // The language in use chosen again is stored (a start that fell back to
+    // English keeps English from then on) but switches nothing: the
+    // question about sorting the categories by their new names has no
+    // new names to ask about.
+    const bool switchesNothing = option == kLanguage && text == Settings().LanguageName;
     if (!ApplyByOwnRoutine(option, value, text, rowHeightBefore)) {
         StoreByValueType(option, value, text);
     }
-    FollowUp(option, value);
+    if (!switchesNothing) {
+        FollowUp(option, value);
+    }
 
     ShellState& shell = Shell();
     const qint32 back = ListPage().ReturnScreen;

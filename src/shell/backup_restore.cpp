@@ -480,5 +480,12 @@ void RestoreClick()
         platform::MsgBox(problem, platform::MbOk, kProgramName);
         return;
     }
-    SwitchDataFolder(copy);
+    // The folder in use is not the one chosen but its copy: say where the
+    // data now lives.
+    if (SwitchDataFolder(copy) && SameFolder(store.DataFolder, copy)) {
+        platform::MsgBox(QStringLiteral("The backup was restored into the folder %1, which is in use from now "
+                                        "on. The backup itself stays as it was.")
+                             .arg(QDir::toNativeSeparators(copy)),
+                         platform::MbOk, kProgramName);
+    }
 }

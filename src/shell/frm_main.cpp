@@ -1,10 +1,12 @@
 #include "shell/frm_main.h"
+
 #include "shell/popup_rows.h"
 
 #include "language/menu_captions.h"
 #include "platform/widgets/list_widgets.h"
 #include "shell/backup_restore.h"
 #include "shell/keyboard_input.h"
+#include "shell/pointer_menu_bar.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -229,7 +231,8 @@ void FrmMain::BuildControls()
 
 void FrmMain::BuildMenuBar()
 {
-    QMenuBar* bar = menuBar();
+    auto* bar = new PointerMenuBar(this);
+    setMenuBar(bar);
     for (const MenuSpec& spec : MenuBarSpec()) {
         const QString menuName = QString::fromLatin1(spec.name);
         QMenu* menu = bar->addMenu(QString());

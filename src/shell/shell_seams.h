@@ -251,8 +251,10 @@ struct ShellSeams {
     std::function<void()> StartActionPaymentsWizard;
     std::function<void()> ActionsTotalWizard;
     std::function<void(int listIndex)> JumpToChosenDate;
-    // Whether a language chosen in a list can be shown (its font is
-    // there). Placeholder: yes.
+    // Whether a language chosen in a list can be shown (a language the
+    // program knows, its table present and current, its font there); a
+    // refusal shows its reason. Placeholder: the table check without the
+    // font check.
     std::function<bool(const QString& language)> ValidateChosenLanguage;
 
     // --- analysis and dashboard ---

@@ -392,11 +392,13 @@ TEST_F(BackupRestoreTest, RestoreSwitchesToAFreshCopyAndTheBackupKeepsItsBytes)
     roots_.clear();
 
     ChooseFolderFromMenu(QStringLiteral("Restore"), proposal_);
-    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
     EXPECT_EQ(captions_, QStringList{GetResourceText(0, 101)});
     EXPECT_EQ(roots_, QStringList{ProgramFolder() + QStringLiteral("/Backup")});
     const QString copy = ProgramFolder() + QStringLiteral("/Restored/2014-3-5");
     ASSERT_EQ(DataStore().DataFolder, copy);
+    // One notice, naming the folder now in use.
+    ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join('\n').toStdString();
+    EXPECT_TRUE(messages_.Texts()[0].contains(QDir::toNativeSeparators(copy))) << messages_.Texts()[0].toStdString();
     EXPECT_EQ(Window().StartupStage, 11.0f);
     SaveWindowPicture(QStringLiteral("restored.png"));
     EXPECT_EQ(Window().MenuItem(QStringLiteral("Folder1"))->text(), "&1 " + copy);
@@ -645,8 +647,8 @@ TEST_F(BackupRestoreTest, ARestoreKilledAtAnyStepLeavesTheProgramOnItsOldFolder)
     // The next restore clears what the killed ones left and switches.
     Shell().ChooseFolder = [this](const QString&, const QString&) { return proposal_; };
     ChooseMenuItem(QStringLiteral("Restore"));
-    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
     EXPECT_TRUE(DataStore().DataFolder.startsWith(restored + QStringLiteral("/2014-3-5")));
+    EXPECT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join('\n').toStdString();
     EXPECT_TRUE(QDir(restored).entryList({QStringLiteral(".staging-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
     EXPECT_EQ(FolderBytes(proposal_), backup);
 }

@@ -18,7 +18,9 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
+#include "foundation/dates.h"
 #include "language/fonts_state.h"
+#include "language/language_tables.h"
 #include "lists/lists_state.h"
 #include "lists/toolbar.h"
 #include "lookups/lookups_state.h"
@@ -27,6 +29,7 @@
 #include "money/recalculation.h"
 #include "shell/canvas_accessors.h"
 #include "shell/list_drawing.h"
+#include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -230,6 +233,100 @@ TEST_F(SaveProgramTest, AnEmptyFolderGetsABankACardAndAPurchaseInInstalmentsByHa
     }
     EXPECT_TRUE(lineShown) << "the purchase's line in " << category.toStdString();
     SaveWindowPicture(QStringLiteral("save_program_reopened.png"));
+}
+
+// New on Actions with no account to record on: the window does not open
+// and the notice says why, in words.
+TEST_F(SaveProgramTest, NewActionWithoutAnAccountSaysWhy)
+{
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_TRUE(Accounts().empty());
+    ChooseMenuItem(QStringLiteral("Actions"));
+    PressNewButton(Window());
+    Settle();
+    ReleaseToolbarButton(3);
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    ASSERT_TRUE(Window().AboutCanvas->isVisible()) << "no notice";
+    const QString text = GetResourceText(3, 44);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(MessagePanel().MessageText, text);
+    const QImage shown = Window().AboutCanvas->Surface().copy();
+    SaveWindowPicture(QStringLiteral("new_action_without_account.png"));
+    CloseMessagePanel();
+    // The same panel without its text looks otherwise.
+    QString title;
+    MyMsgGBox(QString(), 1, title, 0);
+    EXPECT_NE(shown, Window().AboutCanvas->Surface());
+    CloseMessagePanel();
+}
+
+// A date typed one key at a time, as a person types it, in each date order
+// the system's short date can give: each separator typed last stays, the
+// caret after it, and the action keeps the date.
+TEST_F(SaveProgramTest, ADateTypedKeyByKeyIsKeptInEveryDateOrder)
+{
+    const struct {
+        const char* systemDate;  // how the system writes 11 December 2013
+        const char* typed;       // 15 March 2023 in that order
+    } cases[] = {
+        {"11/12/2013", "15/03/2023"},
+        {"12/11/2013", "03/15/2023"},
+        {"2013-12-11", "2023-03-15"},
+        {"11.12.2013", "15.03.2023"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.systemDate);
+        const QString systemDate = QString::fromLatin1(c.systemDate);
+        Shell().SystemShortDate = [systemDate] { return systemDate; };
+        ASSERT_TRUE(StartAndSettle());
+        if (Accounts().empty()) {
+            ChooseMenuItem(QStringLiteral("Accounts"));
+            PressNew();
+            PressField(134);
+            Choose(2);
+            Type(128, QStringLiteral("Household bank"));
+            PressOk();
+        }
+        ChooseMenuItem(QStringLiteral("Actions"));
+        PressNew();
+        PressField(1);
+        QPlainTextEdit& box = *Window().AFTextboxDetailed;
+        ASSERT_FALSE(box.isHidden()) << "no text box for the action date";
+        box.selectAll();
+        const QString typed = QString::fromLatin1(c.typed);
+        for (int n = 0; n < typed.size(); ++n) {
+            QTest::keyClick(&box, typed[n].toLatin1());
+            Settle();
+            ASSERT_EQ(box.toPlainText(), typed.left(n + 1)) << "after key " << n + 1;
+            ASSERT_EQ(box.textCursor().position(), n + 1) << "after key " << n + 1;
+        }
+        EXPECT_EQ(Fld(1).Text, typed);
+        // The action's one line, so that it can be saved.
+        int categoryCell = -1;
+        for (int i = kFirstChildCell; i <= kLastChildCell && categoryCell < 0; ++i) {
+            if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
+                categoryCell = i;
+            }
+        }
+        ASSERT_GT(categoryCell, 0) << "no category cell";
+        PressCell(categoryCell);
+        for (int level = 0; level < 4 && OpenPopup() >= 0; ++level) {
+            ChooseFirst();
+        }
+        PressCell(categoryCell + 1);
+        QTest::keyClicks(Window().AFTextboxDetailed, QStringLiteral("20"));
+        Settle();
+        SaveWindowPicture(QStringLiteral("date_typed.png"));
+        PressOk();
+
+        const auto actions = Actions();
+        ASSERT_FALSE(actions.empty());
+        for (const ActionRecord& a : actions) {
+            EXPECT_EQ(a.ActionTime, DateSerial(2023, 3, 15)) << a.ActionID;
+        }
+        // The next order on a fresh start of the same folders.
+        Restart();
+    }
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ public:
     void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3);
     // The colour at (x, y); -1 outside the surface.
     qint32 Pixel(int x, int y) const;
+    // The surface's pixels under the rectangle as they are now, in device
+    // pixels (0 outside the surface): DrawImageRaster of it into the same
+    // rectangle with a plain copy (0xCC0020) puts them back exactly.
+    QImage Grab(int x, int y, int width, int height) const;
     void SetPixel(int x, int y, qint32 colour);
     void DrawLine(int x1, int y1, int x2, int y2);
     void DrawVerticalLine(int x, int y1, int y2);

@@ -272,6 +272,17 @@ void OVCanvas::DrawImage(int x, int y, int width, int height, const QImage& imag
     NoteChangedLogical(QRect(QPoint(x, y), block.size()));
 }
 
+QImage OVCanvas::Grab(int x, int y, int width, int height) const
+{
+    SyncSurfaceSize();
+    if (surface_.isNull() || width < 1 || height < 1) {
+        return QImage();
+    }
+    QImage block = surface_.copy(PhysicalRect(x, y, width, height));
+    block.setDevicePixelRatio(1.0);
+    return block;
+}
+
 void OVCanvas::DrawImageRaster(int x, int y, int width, int height, const QImage& image, int /*xSrc*/,
                                int /*ySrc*/, qint32 rasterOp)
 {
