@@ -205,6 +205,7 @@ TEST_F(StoreCommitGroup, ASpoiledOrAbandonedGroupLeavesEveryTableAsBefore)
         } else {
             EXPECT_FALSE(db::EndCommitGroup());
         }
+        EXPECT_FALSE(db::LastCommitGroupCounted());
         EXPECT_EQ(Snapshot(a), aBefore);
         EXPECT_EQ(FilesSnapshot("A"), aBefore);
         EXPECT_EQ(db::RecordCount(reader), 1);
@@ -530,6 +531,7 @@ TEST_F(StoreCommitGroup, AGroupThatCouldNotBeMadeDurableIsNotReportedDone)
     EXPECT_FALSE(db::EndCommitGroup());
     EXPECT_EQ(env_.folderSyncs, 2);
     // It counts, here and for the files: only its durability is in doubt.
+    EXPECT_TRUE(db::LastCommitGroupCounted());
     EXPECT_EQ(db::RecordCount(card), 2);
     EXPECT_EQ(FilesSnapshot("Card"), Snapshot(card));
     EXPECT_EQ(FilesSnapshot("Bank"), Snapshot(bank));

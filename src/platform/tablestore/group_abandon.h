@@ -29,6 +29,11 @@ namespace AFCoreDatabase {
 // outermost EndCommitGroup returns False.
 void AbandonCommitGroup();
 
+// Whether the outermost group that ended last took effect, in memory and in
+// the files: EndCommitGroup is also False for a group that counts but could
+// not be made durable (a refused sync), and this tells the two apart.
+bool LastCommitGroupCounted();
+
 // Every handle open in this process.
 QList<Handle> OpenHandles();
 

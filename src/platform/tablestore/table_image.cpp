@@ -33,11 +33,14 @@ struct CommitGroupState {
     int depth = 0;
     bool failed = false;
     bool spoiled = false;  // a write within it was refused, or an inner group abandoned
+    bool undurable = false;  // written, but a sync was refused
     std::vector<TableImage*> members;
     // Folders whose new or removed names wait for one sync at the end.
     std::set<std::string> unsyncedFolders;
 };
 CommitGroupState g_group;
+// The outermost group that ended last took effect, durable or not.
+bool g_lastGroupCounted = true;
 
 std::string Native(const QString& path)
 {
@@ -802,6 +805,7 @@ bool TableImage::EndGroup()
     }
     if (g_group.spoiled) {
         DropGroupChanges();
+        g_lastGroupCounted = false;
         return false;
     }
     // Still inside while the parts are written, so that the folder syncs
@@ -824,10 +828,10 @@ bool TableImage::EndGroup()
         // have taken the group in part.
         image->LeaveGroup();
         if (image->releaseAtGroupEnd_ && image->writers_ == 0) {
-            g_group.failed = !image->EndSave() || g_group.failed;
+            g_group.undurable = !image->EndSave() || g_group.undurable;
         } else {
             image->MaybeFold();
-            g_group.failed = !image->SyncJournal() || g_group.failed;
+            g_group.undurable = !image->SyncJournal() || g_group.undurable;
         }
     }
     for (const std::string& folder : g_group.unsyncedFolders) {
@@ -835,8 +839,10 @@ bool TableImage::EndGroup()
     }
     g_group.unsyncedFolders.clear();
     g_group.depth = 0;
-    const bool ok = !g_group.failed;
+    const bool ok = !g_group.failed && !g_group.undurable;
+    g_lastGroupCounted = !g_group.failed;
     g_group.failed = false;
+    g_group.undurable = false;
     return ok;
 }
 
@@ -884,7 +890,7 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     ok = ok && env.Remove(marker) == 0;
     if (ok) {
         if (env.SyncFolder(markerFolder) != 0) {
-            g_group.failed = true;
+            g_group.undurable = true;
         }
         return;
     }
@@ -923,6 +929,11 @@ void TableImage::ForgetGroup()
     g_group = CommitGroupState{};
 }
 
+bool TableImage::LastGroupCounted()
+{
+    return g_lastGroupCounted;
+}
+
 void TableImage::SpoilGroup()
 {
     if (g_group.depth > 0) {
@@ -941,6 +952,7 @@ void TableImage::AbandonGroup()
         return;
     }
     DropGroupChanges();
+    g_lastGroupCounted = false;
 }
 
 void TableImage::DropGroupChanges()

@@ -107,6 +107,8 @@ public:
     // A write within the group was refused: the group is abandoned at its
     // end (EndGroup false) rather than written in part.
     static void SpoilGroup();
+    // The outermost group that ended last took effect, durable or not.
+    static bool LastGroupCounted();
     // Forgets the group without writing it or reading anything (tests that
     // abandon every table as a killed process would).
     static void ForgetGroup();

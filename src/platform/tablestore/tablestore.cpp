@@ -553,6 +553,11 @@ void AbandonCommitGroup()
     TableImage::AbandonGroup();
 }
 
+bool LastCommitGroupCounted()
+{
+    return TableImage::LastGroupCounted();
+}
+
 QList<Handle> OpenHandles()
 {
     QList<Handle> out;
