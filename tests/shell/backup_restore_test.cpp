@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/registry.h"
 #include "language/language_tables.h"
+#include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/backup_restore.h"
@@ -732,4 +733,48 @@ TEST_F(BackupRestoreTest, ATableAnotherProcessIsWritingIsNamedAndTheBackupStaysU
     EXPECT_TRUE(QFileInfo::exists(target + QLatin1Char('/') + kBackupUnfinishedMark));
     EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('/') + persons + ".pdb"));
     EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('/') + kBackupManifest));
+}
+
+// Another running program's folder is copied only under its hold: while
+// that program holds it (and may be saving), the backup copies nothing; once
+// it is gone the same backup is whole.
+TEST_F(BackupRestoreTest, AFolderAnotherRunningProgramHoldsIsNotCopied)
+{
+    const QString other = TempPath() + QStringLiteral("/OtherProgram");
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (const auto& [name, bytes] : DataTables()) {
+        QFile f(other + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        platform::FolderLock hold;
+        const char state = hold.Acquire(other) ? 'h' : 'x';
+        if (write(ready[1], &state, 1) != 1) {
+            _exit(4);
+        }
+        pause();  // holding until killed
+        _exit(3);
+    }
+    close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(state, 'h');
+
+    const QString target = TempPath() + QStringLiteral("/OfTheOther");
+    QStringList failed;
+    EXPECT_FALSE(BackupDataFolder(other, target, failed));
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_TRUE(QDir(target).entryList({QStringLiteral("*.pdb")}, QDir::Files).isEmpty());
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    EXPECT_TRUE(BackupDataFolder(other, target, failed)) << failed.join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target + QLatin1Char('/') + kBackupManifest));
 }
