@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +203,29 @@ protected:
         ChooseFolderFromMenu(QStringLiteral("Backup"), proposal_);
         ASSERT_TRUE(QFileInfo::exists(proposal_ + QLatin1Char('/') + kBackupManifest));
         ASSERT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+    }
+
+    // A child process that does the work, tells its one-letter outcome and
+    // waits to be killed; -1 when it could not be started or did not tell.
+    static pid_t WaitingChild(const std::function<char()>& work, char& outcome)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return -1;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            const char told = work();
+            if (write(ready[1], &told, 1) != 1) {
+                _exit(4);
+            }
+            pause();
+            _exit(3);
+        }
+        close(ready[1]);
+        const bool heard = child > 0 && read(ready[0], &outcome, 1) == 1;
+        close(ready[0]);
+        return heard ? child : -1;
     }
 
     QString answer_;
@@ -703,23 +727,14 @@ TEST_F(BackupRestoreTest, CommitsOfAKilledWriterAreInTheNextBackup)
 TEST_F(BackupRestoreTest, ATableAnotherProcessIsWritingIsNamedAndTheBackupStaysUnfinished)
 {
     const QString persons = DataStore().TableFileNames[TableNumber::Persons];
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        const db::Handle h = db::OpenDatabase(start_ + QLatin1Char('/') + persons, db::ModeReadWrite);
-        const char state = (h != 0 && db::AddNew(h) && db::UpdateRecord(h)) ? 'w' : 'x';
-        if (write(ready[1], &state, 1) != 1) {
-            _exit(4);
-        }
-        pause();  // writing until killed
-        _exit(3);
-    }
-    close(ready[1]);
     char state = 0;
-    ASSERT_EQ(read(ready[0], &state, 1), 1);
-    close(ready[0]);
+    const pid_t child = WaitingChild(
+        [&] {
+            const db::Handle h = db::OpenDatabase(start_ + QLatin1Char('/') + persons, db::ModeReadWrite);
+            return (h != 0 && db::AddNew(h) && db::UpdateRecord(h)) ? 'w' : 'x';  // writing until killed
+        },
+        state);
+    ASSERT_NE(child, -1);
     EXPECT_EQ(state, 'w');
 
     const QString target = TempPath() + QStringLiteral("/WhileWriting");
@@ -747,23 +762,10 @@ TEST_F(BackupRestoreTest, AFolderAnotherRunningProgramHoldsIsNotCopied)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        platform::FolderLock hold;
-        const char state = hold.Acquire(other) ? 'h' : 'x';
-        if (write(ready[1], &state, 1) != 1) {
-            _exit(4);
-        }
-        pause();  // holding until killed
-        _exit(3);
-    }
-    close(ready[1]);
     char state = 0;
-    ASSERT_EQ(read(ready[0], &state, 1), 1);
-    close(ready[0]);
+    // Held until the child is killed.
+    const pid_t child = WaitingChild([&] { return (new platform::FolderLock)->Acquire(other) ? 'h' : 'x'; }, state);
+    ASSERT_NE(child, -1);
     ASSERT_EQ(state, 'h');
 
     const QString target = TempPath() + QStringLiteral("/OfTheOther");

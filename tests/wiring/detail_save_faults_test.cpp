@@ -140,23 +140,7 @@ TEST_F(SaveFaultTest, AnEditThatMovesACardPurchaseAndOneOfItsLines)
             AFButtonDetailedOK_Click();
             id = Actions().at(0).ActionID;
         },
-        [&] {
-            OpenEdit(id);
-            Fld(1).Text = FormatDate(D(2026, 5, 2));
-            Fld(67).Text = FormatDate(D(2026, 5, 2));
-            Fld(73).Code = 5;
-            Fld(17).Text = "-1500";
-            Fld(9).Text = "-125";
-            db::Handle h = 0;
-            if (OpenChildTable(ChildTableKind::CategoryLines, h)) {
-                if (db::FindFirst(h, 3, 1004) && db::EditRecord(h)) {
-                    db::SetField(h, 2, WorkEria::Hidden);
-                    db::UpdateRecord(h);
-                }
-                db::CloseDatabase(h);
-            }
-            AddLine(ChildTableKind::CategoryLines, {id, WorkEria::WorkCopy, 1004, -700});
-        });
+        [&] { OpenEditMovingEverything(id); });
 }
 
 TEST_F(SaveFaultTest, ANewTransferWithBothLegs)

@@ -278,6 +278,18 @@ protected:
         ListPage().SelectedCursor = 0;
     }
 
+    // The Actions screen shown with the action selected.
+    void SelectOnActions(qint32 actionId)
+    {
+        Show(3);
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Actions, h, OpenModeRead));
+        ASSERT_TRUE(db::FindFirst(h, 0, actionId));
+        ListPage().SelectedRecordID = db::CurrentRecordID(h);
+        db::CloseDatabase(h);
+        ListPage().SelectedCursor = 0;
+    }
+
     // The selected row's record read again, as the list screens do it.
     static void ReloadSelectedThroughTheList()
     {
@@ -544,13 +556,7 @@ TEST_F(RecordCommandsTest, DuplicatingAnActionCopiesItsLinesSumsAndPayments)
     ReloadSelectedThroughTheList();
     const qint32 source = Store(Single(kBank, D(2026, 3, 14), -300, "rent"), {{1002, -100}, {1004, -200}});
     Rebuild();
-    Show(3);
-    db::Handle h = 0;
-    ASSERT_TRUE(OpenTableByNumber(TableNumber::Actions, h, OpenModeRead));
-    ASSERT_TRUE(db::FindFirst(h, 0, source));
-    ListPage().SelectedRecordID = db::CurrentRecordID(h);
-    db::CloseDatabase(h);
-    ListPage().SelectedCursor = 0;
+    SelectOnActions(source);
 
     DuplicateRecord();
 
@@ -908,14 +914,7 @@ TEST_F(RecordCommandFaultTest, DuplicatingAnAction)
     CommandWithFaults(
         "duplicate",
         [&] {
-            const qint32 rent = SeedRentAndShop();
-            Show(3);
-            db::Handle h = 0;
-            ASSERT_TRUE(OpenTableByNumber(TableNumber::Actions, h, OpenModeRead));
-            ASSERT_TRUE(db::FindFirst(h, 0, rent));
-            ListPage().SelectedRecordID = db::CurrentRecordID(h);
-            db::CloseDatabase(h);
-            ListPage().SelectedCursor = 0;
+            SelectOnActions(SeedRentAndShop());
         },
         [&] {
             DuplicateRecord();
