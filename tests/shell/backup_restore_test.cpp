@@ -757,10 +757,8 @@ TEST_F(BackupRestoreTest, AFolderAnotherRunningProgramHoldsIsNotCopied)
 {
     const QString other = TempPath() + QStringLiteral("/OtherProgram");
     ASSERT_TRUE(QDir().mkpath(other));
-    for (const auto& [name, bytes] : DataTables()) {
-        QFile f(other + QLatin1Char('/') + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+    for (const auto& [name, sum] : DataTables()) {
+        ASSERT_TRUE(QFile::copy(start_ + QLatin1Char('/') + name, other + QLatin1Char('/') + name));
     }
     char state = 0;
     // Held until the child is killed.
