@@ -67,6 +67,10 @@ struct ListsStateRecord {
     // into one of them (imported data whose IDs repeat) is refused.
     std::vector<qint32> TreePath;
     bool ConversionFailed = false;
+    // The screen visit (ScreenVisit) and Payments account the missing-rate
+    // notice was last shown for: once per visit, not at every redraw or page.
+    qint64 MissingRateNoticeVisit = -1;
+    qint32 MissingRateNoticeAccount = 0;
     double LastRowDate = 0;
     quint8 LastRowAccountType = 1;
 
