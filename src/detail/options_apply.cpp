@@ -4,6 +4,7 @@
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/setting_defaults.h"
@@ -20,6 +21,7 @@
 #include "language/text_direction.h"
 #include "language/text_encoding.h"
 #include "language/language_tables.h"
+#include "money/balance_cache.h"
 #include "money/money_state.h"
 #include "money/recalculation.h"
 #include "platform/runtime/font_manager.h"
@@ -41,6 +43,7 @@
 
 namespace {
 
+constexpr qint32 kHomeCurrency = 16;
 constexpr qint32 kLanguage = 17;
 constexpr qint32 kStartupPassword = 62;
 constexpr qint32 kCurrentFont = 101;
@@ -241,6 +244,20 @@ void FollowUp(qint32 option, qint32 value)
         ApplyMainCurrencyDefaults();
         ApplyLanguageChange();
         ForgetDetailWindowSize();
+        break;
+    }
+    case kHomeCurrency: {
+        // The currency settings that hold 999 (their built-in value) stand
+        // for the new home currency: they are read again as stored and
+        // resolved anew, and the balances kept in the old currency forgotten.
+        for (const auto& [defId, setting] : {std::pair{1, &set.NewRecordCurrencyID},
+                                             std::pair{31, &set.SecondAmountCurrencyID},
+                                             std::pair{32, &set.DisplayCurrencyID}}) {
+            qint32 stored = 0;
+            *setting = ReadDefaultLng(defId, stored) ? stored : kHomeCurrencyMark;
+        }
+        ApplyMainCurrencyDefaults();
+        ForgetCachedBalances();
         break;
     }
     case 22:

@@ -10,6 +10,7 @@
 #include "detail/merge_data_set.h"
 #include "detail/owned_table.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
@@ -141,6 +142,7 @@ bool HasPayments(db::Handle payments, qint32 actionId)
 qint32 AddNewActionRecord(db::Handle h, ActionRecord& action)
 {
     action.ActionID = 0;
+    action.CurrencyID = RecordCurrency(action.CurrencyID, action.AccountID);
     if (!db::AddNew(h) || !WriteRecordFrom(h, action) || !db::UpdateRecord(h)) {
         db::CancelUpdate(h);
         return 0;

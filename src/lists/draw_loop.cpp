@@ -218,7 +218,12 @@ void AfterDraw(quint8 outputMode)
     if (st.ConversionFailed && outputMode != DrawListMode::WalkOnly && MainWindow() != nullptr) {
         const bool quiet = (Screen() == ScreenType::Actions && Shell().CurrentScreenSubType == 3) ||
                            (IsAboutCanvasVisible() && MessagePanel().PendingMsgAction == QStringLiteral("P1"));
-        if (!quiet) {
+        const qint32 account = Screen() == ScreenType::Payments ? ListPage().PaymentsAccount : 0;
+        const bool shownThisVisit =
+            st.MissingRateNoticeVisit == ScreenVisit() && st.MissingRateNoticeAccount == account;
+        if (!quiet && !shownThisVisit) {
+            st.MissingRateNoticeVisit = ScreenVisit();
+            st.MissingRateNoticeAccount = account;
             ShowMissingRateMessage(ScreenDisplayCurrency());
         }
     }
@@ -701,7 +706,9 @@ void SetMaxRecInPage()
 
 QString GetMissingRateText(qint32 currencyId)
 {
-    QString name = GetCurrencyName(currencyId);
+    // Amounts shown each in its own currency (-1) are named as the currency
+    // line names them.
+    QString name = currencyId < 0 ? GetResourceText(61, 13) : GetCurrencyName(currencyId);
     if (FoundationUi().RightToLeftLayout == 1 && Language().EffectiveReverseTextMode != 1) {
         std::reverse(name.begin(), name.end());
     }

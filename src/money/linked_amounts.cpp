@@ -1,5 +1,6 @@
 #include "money/linked_amounts.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_damage.h"
 #include "foundation/dates.h"
@@ -236,7 +237,7 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 const double amount = FunctionNumberValue(Arg(s, t.amountArg));
                 if (amount == 0) {
                     v = 0;
-                } else if (t.currency == targetCurrency) {
+                } else if (SameCurrency(t.currency, targetCurrency)) {
                     v = amount;
                 } else if (op == AmountFunctionOp::CR) {
                     v = amount * FunctionSingleValue(Arg(s, t.amountArg + 1));

@@ -4,6 +4,7 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kBarHeight = 17;
 // The settings value that stands for the user's own currency.
-constexpr qint32 kHomeCurrency = 999;
 
 qint32 Rgb(int red, int green, int blue)
 {
@@ -72,8 +72,16 @@ void ApplyMainCurrencyDefaults()
 {
     SettingsState& s = Settings();
     for (qint32* currency : {&s.NewRecordCurrencyID, &s.SecondAmountCurrencyID, &s.DisplayCurrencyID}) {
-        if (*currency == kHomeCurrency) {
-            *currency = s.HomeCurrencyID;
+        *currency = ResolveHomeCurrency(*currency);
+    }
+    // With no home currency chosen there is nothing to convert into: the
+    // lists show each amount in its own currency, as for -1. A new record's
+    // currency stays 999, which its editor reads as its account's.
+    if (!HomeCurrencyChosen()) {
+        for (qint32* currency : {&s.SecondAmountCurrencyID, &s.DisplayCurrencyID}) {
+            if (*currency == kHomeCurrencyMark) {
+                *currency = -1;
+            }
         }
     }
     ShellServices().ValidatePeriod(true);

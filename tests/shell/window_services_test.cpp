@@ -14,6 +14,8 @@
 #include "shell/shell_state.h"
 #include "shell/window_services.h"
 
+#include <array>
+
 namespace db = AFCoreDatabase;
 
 class WindowServicesTest : public ProgramTest {
@@ -72,15 +74,29 @@ TEST_F(WindowServicesTest, ChartColoursAreNumberedOneToTwelve)
 
 TEST_F(WindowServicesTest, HomeCurrencyPlaceholdersTakeTheHomeCurrency)
 {
-    SettingsState& s = Settings();
-    s.HomeCurrencyID = 5;
-    s.DisplayCurrencyID = 999;
-    s.NewRecordCurrencyID = 3;
-    s.SecondAmountCurrencyID = 999;
-    ApplyMainCurrencyDefaults();
-    EXPECT_EQ(s.DisplayCurrencyID, 5);
-    EXPECT_EQ(s.NewRecordCurrencyID, 3);
-    EXPECT_EQ(s.SecondAmountCurrencyID, 5);
+    struct Case {
+        const char* name;
+        qint32 home;
+        std::array<qint32, 3> before;  // display, new record, second amount
+        std::array<qint32, 3> after;
+    };
+    const Case cases[] = {
+        {"a home currency chosen", 5, {999, 3, 999}, {5, 3, 5}},
+        // Nothing to convert into: the lists show each amount in its own
+        // currency, and a new action's editor reads 999 as its account's.
+        {"none chosen", 999, {999, 999, 3}, {-1, 999, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsState& s = Settings();
+        s.HomeCurrencyID = c.home;
+        s.DisplayCurrencyID = c.before[0];
+        s.NewRecordCurrencyID = c.before[1];
+        s.SecondAmountCurrencyID = c.before[2];
+        ApplyMainCurrencyDefaults();
+        EXPECT_EQ((std::array<qint32, 3>{s.DisplayCurrencyID, s.NewRecordCurrencyID, s.SecondAmountCurrencyID}),
+                  c.after);
+    }
     EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("ValidatePeriod(1)")));
 }
 

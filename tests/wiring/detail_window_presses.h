@@ -65,6 +65,9 @@ protected:
         this->Settle();
     }
 
+    // A press inside a cell of the action's lines, on the lines' page.
+    void PressCell(int index) { PressField(index, 1); }
+
     // The popup list open now (LS(0) to LS(2)), -1 when none is.
     int OpenPopup()
     {
