@@ -14,6 +14,7 @@ packages=(
   # Look-alikes an ordinary desktop has: with them present, a face the
   # program names but gets swapped by fontconfig shows in the tests at once.
   fonts-urw-base35 fonts-noto-core
+  xvfb openbox qt6-qpa-plugins libxcb-cursor0 libxcb1-dev
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "datastore/home_currency.h"
 #include "datastore/setting_defaults.h"
 
 #include "datastore/settings_state.h"
@@ -23,7 +24,6 @@ namespace {
 // Colours are 0x00BBGGRR.
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kLightBlue = 0xFF9999;
-constexpr qint32 kHomeCurrency = 999;
 
 quint8 ToByte(int value)
 {
@@ -124,10 +124,10 @@ void SetDefaults(const SystemFacts& facts)
     const double firstOfYear = DateSerial(year, 1, 1);
     const double lastOfYear = DateSerial(year, 12, 31);
 
-    s.NewRecordCurrencyID = kHomeCurrency;
-    s.HomeCurrencyID = kHomeCurrency;
-    s.SecondAmountCurrencyID = kHomeCurrency;
-    s.DisplayCurrencyID = kHomeCurrency;
+    s.NewRecordCurrencyID = kHomeCurrencyMark;
+    s.HomeCurrencyID = kHomeCurrencyMark;
+    s.SecondAmountCurrencyID = kHomeCurrencyMark;
+    s.DisplayCurrencyID = kHomeCurrencyMark;
     s.ViewScalePercent = 100;
     s.ListPeriodStart = firstOfYear;
     s.AnalysisPeriodStart = firstOfYear;

@@ -1,5 +1,7 @@
 #include "datastore/settings_state.h"
 
+#include "datastore/home_currency.h"
+
 namespace {
 SettingsState g_settings;
 LayoutMetricsState g_layout;
@@ -9,6 +11,21 @@ SettingsHooksState g_hooks;
 SettingsState& Settings()
 {
     return g_settings;
+}
+
+bool HomeCurrencyChosen()
+{
+    return g_settings.HomeCurrencyID != kHomeCurrencyMark;
+}
+
+qint32 ResolveHomeCurrency(qint32 currency)
+{
+    return currency == kHomeCurrencyMark ? g_settings.HomeCurrencyID : currency;
+}
+
+bool SameCurrency(qint32 a, qint32 b)
+{
+    return ResolveHomeCurrency(a) == ResolveHomeCurrency(b);
 }
 
 LayoutMetricsState& LayoutMetrics()

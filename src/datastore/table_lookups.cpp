@@ -1,6 +1,7 @@
 // Look-ups of IDs by name and of names and fields by ID.
 #include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_module_support.h"
@@ -136,6 +137,12 @@ qint32 FindAccountCurrency(qint32 accountId)
     TableUse accounts(TableNumber::Accounts, 0, false);
     const db::Handle h = accounts.handle();
     return Seek(h, 0, accountId) ? db::GetField(h, 2).toInt() : 0;
+}
+
+qint32 RecordCurrency(qint32 currency, qint32 accountId)
+{
+    const qint32 resolved = ResolveHomeCurrency(currency);
+    return resolved == kHomeCurrencyMark ? ResolveHomeCurrency(FindAccountCurrency(accountId)) : resolved;
 }
 
 quint8 FindAccountType(qint32 accountId, quint8& cardFlag)

@@ -5,6 +5,7 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -22,6 +23,8 @@
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <vector>
 
 namespace db = AFCoreDatabase;
 
@@ -43,6 +46,31 @@ platform::ListControl* AccountsList()
     return w ? &w->PopupList(2) : nullptr;
 }
 
+// While no home currency is chosen a new account starts in the currency of
+// the accounts there are (the default one first), and the first account in
+// the first built-in currency, the one of a country not chosen; the user
+// sees it in the account's currency field.
+qint32 NewAccountCurrency()
+{
+    const qint32 preset = ResolveHomeCurrency(Settings().NewRecordCurrencyID);
+    if (preset != kHomeCurrencyMark) {
+        return preset;
+    }
+    std::vector<qint32> accounts{Settings().DefaultAccountID};
+    if (platform::ListControl* list = AccountsList()) {
+        for (int i = 0; i < list->count(); ++i) {
+            accounts.push_back(list->itemData(i));
+        }
+    }
+    for (qint32 account : accounts) {
+        const qint32 currency = ResolveHomeCurrency(FindAccountCurrency(account));
+        if (account > 0 && currency > 0 && currency != kHomeCurrencyMark) {
+            return currency;
+        }
+    }
+    return 1;
+}
+
 void AccountDefaults()
 {
     for (int i : {128, 136, 138, 140, 142, 165, 167, 169}) {
@@ -60,7 +88,7 @@ void AccountDefaults()
         Fld(i).Code = 0;
     }
     Fld(161).Code = Settings().CountryID;
-    Fld(132).Code = Settings().NewRecordCurrencyID;
+    Fld(132).Code = NewAccountCurrency();
     Fld(171).Text = QStringLiteral("60");
 }
 
@@ -118,6 +146,8 @@ void ActionDefaults()
     }
     Fld(3).Code = account;
     Fld(12).Code = account;
+    Fld(18).Code = RecordCurrency(Settings().NewRecordCurrencyID, account);
+    Fld(88).Code = Fld(18).Code;
     Fld(5).Code = AccountTypeToPayType(s.AccountTypeByte);
     Fld(14).Code = Fld(5).Code;
 

@@ -2,6 +2,7 @@
 
 #include "detail/detail_child_lines.h"
 #include "detail/detail_fields.h"
+#include "detail/detail_mapping.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_password_box.h"
 #include "detail/detail_presses.h"
@@ -88,12 +89,12 @@ void FillSeriesPicker(int kind, int seriesType, qint32 code)
     platform::ListControl& list = LS(0);
     list.clear();
     if (kind == 8) {
-        list.addItem(GetScreenText(21), 0);
-        list.addItem(GetScreenText(22), 1);
+        list.addItem(UIText(21), 0);
+        list.addItem(UIText(22), 1);
     } else if (kind == 17) {
         list.addItem(GetResourceText(61, 120), 0);
     } else {
-        list.addItem(GetScreenText(23), 0);
+        list.addItem(UIText(23), 0);
     }
     FillFinanceDataList(seriesType, Settings().CountryID, list, false, code, false);
     AddOtherItem(list);
@@ -183,7 +184,7 @@ int FillFieldList(int index, const DetailField& f)
     case 15:
         LS(0).clear();
         if (OnScreen(2)) {
-            LS(0).addItem(GetScreenText(23), 0);
+            LS(0).addItem(UIText(23), 0);
         }
         FillVendorsList(LS(0), false);
         SelectListItemByData(LS(0), f.Code);
@@ -691,7 +692,7 @@ void FillActionGroupList(platform::ListControl& list, qint32 current)
         default: break;
         }
         if (shown) {
-            const int row = list.addItem(GetScreenText(29 + g), g);
+            const int row = list.addItem(UIText(29 + g), g);
             if (g == current) {
                 list.setSelected(row, true);
             }

@@ -5,6 +5,7 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -62,7 +63,7 @@ void AccountToFields()
     DetailEditorState& s = DetailState();
     const AccountRecord& a = Buffers().Account;
     Fld(128).Text = a.Name;
-    Fld(132).Code = a.CurrencyID;
+    Fld(132).Code = ResolveHomeCurrency(a.CurrencyID);
     Fld(136).Text = DecodeStoredText(a.Num);
     Fld(134).Code = a.AccountTypeID;
     Fld(130).Code = a.AccountActivatedID;
@@ -132,7 +133,7 @@ void ActionToFields()
         ParseAmountFunction(a.AmountFunction);
     } else {
         Fld(17).Text = Num(a.Amount);
-        Fld(18).Code = a.CurrencyID;
+        Fld(18).Code = RecordCurrency(a.CurrencyID, a.AccountID);
     }
     Fld(20).Code = 1;
     Fld(87).Text = Fld(17).Text;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -59,6 +60,9 @@ struct DetailEditorState {
     double ActionGroupRow = 0;
     quint8 DetailRowCount = 10;
     qint32 RememberedScreenType = -1;
+    // The drawing area the window was last sized and placed in: a resized
+    // or maximised main window places it again.
+    QSize RememberedScreenSize;
     // The sub-screen restored with the screen Cancel goes back to, which is
     // the shell's ListPage().ReturnScreen (every new screen clears it).
     quint8 DetailReturnSubMode = 0;

@@ -49,7 +49,9 @@ bool IsScreen(qint32 screen)
     return Shell().CurrentScreenType == screen;
 }
 
-// A filter's cleaned text put back with the caret one place left.
+// A filter's cleaned text put back, the caret one place left when the
+// character removed stood before it. A text refused but left whole (a date's
+// separator typed last) stays as typed, the caret after it.
 void ApplyFilter(bool (*validate)(const QString&, QString&))
 {
     QPlainTextEdit* box = Box();
@@ -58,10 +60,20 @@ void ApplyFilter(bool (*validate)(const QString&, QString&))
     }
     const QString text = box->toPlainText();
     QString cleaned;
-    if (text.isEmpty() || validate(text, cleaned)) {
+    if (text.isEmpty() || validate(text, cleaned) || cleaned == text) {
         return;
     }
-    SetDetailBoxText(*box, cleaned, Caret(*box) - 1);
+    // Where the character went: within a run of equal characters any of
+    // them may have been the one removed.
+    qsizetype removedAt = 0;
+    while (removedAt < cleaned.size() && cleaned[removedAt] == text[removedAt]) {
+        ++removedAt;
+    }
+    while (removedAt > 0 && text[removedAt - 1] == text[removedAt]) {
+        --removedAt;
+    }
+    const int caret = Caret(*box);
+    SetDetailBoxText(*box, cleaned, removedAt < caret ? caret - 1 : caret);
     if (box->isVisible()) {
         box->setFocus();
     }

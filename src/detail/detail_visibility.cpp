@@ -8,6 +8,7 @@
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
@@ -358,6 +359,19 @@ void ActionRules(int changed, bool repaint)
         SetFieldState(5, true, true, false, repaint);
         if (!all) {
             SaveDefault(2, Fld(3).Code);
+        }
+        // A new action whose currency came from its account (no home
+        // currency chosen, none picked) follows the account chosen.
+        if (!all && s.DetailMode == 2 && ResolveHomeCurrency(Settings().NewRecordCurrencyID) == kHomeCurrencyMark) {
+            Fld(18).Code = RecordCurrency(kHomeCurrencyMark, Fld(3).Code);
+            Fld(18).Text = GetCurrencyName(Fld(18).Code);
+            Fld(88).Code = Fld(18).Code;
+            Fld(88).Text = Fld(18).Text;
+            for (int shown : {18, 88}) {
+                if (repaint && Fld(shown).Visible != 0) {
+                    RefreshDetailField(shown);
+                }
+            }
         }
         const bool chargesCards = flag == 1 && type == 1;
         if ((Fld(20).Code == 2 && !chargesCards) || (Fld(20).Code == 3 && chargesCards)) {

@@ -24,10 +24,11 @@ void SetDetailWindowSize()
 {
     DetailEditorState& s = DetailState();
     const qint32 screen = Shell().CurrentScreenType;
-    if (screen == s.RememberedScreenType) {
+    if (screen == s.RememberedScreenType && Shell().ScreenSize == s.RememberedScreenSize) {
         return;
     }
     s.RememberedScreenType = screen;
+    s.RememberedScreenSize = Shell().ScreenSize;
     const int rh = DetailRowHeight();
     s.DetailRowCount = rh <= 30 ? 10 : (rh <= 40 ? 9 : 8);
     int rows = 0;

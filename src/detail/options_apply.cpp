@@ -4,6 +4,7 @@
 #include "detail/detail_state.h"
 #include "detail/detail_window.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/setting_defaults.h"
@@ -20,6 +21,7 @@
 #include "language/text_direction.h"
 #include "language/text_encoding.h"
 #include "language/language_tables.h"
+#include "money/balance_cache.h"
 #include "money/money_state.h"
 #include "money/recalculation.h"
 #include "platform/runtime/font_manager.h"
@@ -41,6 +43,7 @@
 
 namespace {
 
+constexpr qint32 kHomeCurrency = 16;
 constexpr qint32 kLanguage = 17;
 constexpr qint32 kStartupPassword = 62;
 constexpr qint32 kCurrentFont = 101;
@@ -243,6 +246,20 @@ void FollowUp(qint32 option, qint32 value)
         ForgetDetailWindowSize();
         break;
     }
+    case kHomeCurrency: {
+        // The currency settings that hold 999 (their built-in value) stand
+        // for the new home currency: they are read again as stored and
+        // resolved anew, and the balances kept in the old currency forgotten.
+        for (const auto& [defId, setting] : {std::pair{1, &set.NewRecordCurrencyID},
+                                             std::pair{31, &set.SecondAmountCurrencyID},
+                                             std::pair{32, &set.DisplayCurrencyID}}) {
+            qint32 stored = 0;
+            *setting = ReadDefaultLng(defId, stored) ? stored : kHomeCurrencyMark;
+        }
+        ApplyMainCurrencyDefaults();
+        ForgetCachedBalances();
+        break;
+    }
     case 22:
     case 56:
     case 67:
@@ -330,10 +347,17 @@ void ApplyEditedOption()
         DeleteDefaultsRange(101, 113, true, 0);
         SetLanguageDefaults();
     }
+    // The language in use chosen again is stored (a start that fell back to
+    // English keeps English from then on) but switches nothing: the
+    // question about sorting the categories by their new names has no
+    // new names to ask about.
+    const bool switchesNothing = option == kLanguage && text == Settings().LanguageName;
     if (!ApplyByOwnRoutine(option, value, text, rowHeightBefore)) {
         StoreByValueType(option, value, text);
     }
-    FollowUp(option, value);
+    if (!switchesNothing) {
+        FollowUp(option, value);
+    }
 
     ShellState& shell = Shell();
     const qint32 back = ListPage().ReturnScreen;

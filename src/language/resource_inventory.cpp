@@ -69,5 +69,11 @@ QList<qint32> ComputedResourceIDs()
     AddRange(ids, 189001, 189008);
     AddRange(ids, 186001, 186010);
     ids << 171001 << 171002;
+    // Screen texts of the detail window (GetScreenText: the section is the
+    // screen's): the Actions labels and notices, and the reasons a new
+    // record is refused on Actions, Balances and Payments, 3/66 followed by
+    // 60/13.
+    ids << 3015 << 3017 << 3028 << 3049 << 3050 << 3051 << 3141;
+    ids << 3043 << 3044 << 3066 << 60013 << 9021 << 9024;
     return ids;
 }

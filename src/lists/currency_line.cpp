@@ -5,6 +5,7 @@
 #include "lists/lists_state.h"
 #include "lists/selector_popups.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "foundation/rounding.h"
@@ -67,6 +68,11 @@ bool RatesSubScreen()
 void UpdateCachedName(quint8 group, qint32 id, int equalsWidth)
 {
     CurrencyLineRecord& c = g_line;
+    // 999 is cached as what it stands for, so that choosing a home currency
+    // names it at the next paint.
+    if (group != kRateSourceGroup) {
+        id = ResolveHomeCurrency(id);
+    }
     if (id == c.CachedId && group == c.CachedGroup) {
         return;
     }
@@ -80,7 +86,7 @@ void UpdateCachedName(quint8 group, qint32 id, int equalsWidth)
             c.CachedId = source;
         }
     } else {
-        c.CachedName = id < 0 ? GetResourceText(61, 13) : GetItemName(id, 58);
+        c.CachedName = id < 0 ? GetResourceText(61, 13) : GetCurrencyName(id);
         c.CachedId = id;
     }
     c.CachedNameWidth = GetTextWidth(c.CachedName);

@@ -30,10 +30,12 @@
 #include "money/money_state.h"
 #include "money/rates.h"
 #include "shell/canvas_accessors.h"
+#include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
+#include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/window_services.h"
@@ -167,6 +169,7 @@ void PublishPage(int rows)
     const int n = std::clamp(rows, 0, kListRowSlots);
     page.RowRecordIds.assign(st.RowRecordID.begin(), st.RowRecordID.begin() + n);
     page.RowAmounts.assign(st.RowAmount.begin(), st.RowAmount.begin() + n);
+    page.RowAmountsKnown.assign(st.RowAmountKnown.begin(), st.RowAmountKnown.begin() + n);
     page.AtEnd = st.CursorAtEnd[0];
     page.AtStart = st.CursorAtStart[0];
 }
@@ -181,8 +184,7 @@ void DrawBalancesTotal()
     const LayoutMetricsState& m = LayoutMetrics();
     ShellServices().DrawCurrencyLine(m.ListBottom - m.RowMetrics[3], true);
     RefreshMainCanvas();
-    bool known = false;
-    const QString text = FormatAmount(SumAccountBalances(known));
+    const QString text = BalancesTotalText();
     const int rowHeight = m.RowMetrics[0];
     if (FoundationUi().RightToLeftLayout == 1) {
         w->MainCanvas->DrawText(1, m.ListBottom - rowHeight + 2, text, true);
@@ -191,19 +193,52 @@ void DrawBalancesTotal()
     }
 }
 
+// The Payments screen of an account whose payments or balances table cannot
+// be used says why its rows and balance are missing, once per account.
+void TellAccountTablesProblem(quint8 outputMode)
+{
+    ListsStateRecord& st = ListsState();
+    const qint32 account = ListPage().PaymentsAccount;
+    if (Screen() != ScreenType::Payments || outputMode == DrawListMode::WalkOnly || MainWindow() == nullptr ||
+        account <= 0 || st.TablesProblemToldAccount == account) {
+        return;
+    }
+    const QString problem = AccountTablesProblem(account);
+    if (!problem.isEmpty()) {
+        st.TablesProblemToldAccount = account;
+        QString title;
+        MyMsgGBox(problem, 1, title, 0);
+    }
+}
+
 void AfterDraw(quint8 outputMode)
 {
+    TellAccountTablesProblem(outputMode);
     ListsStateRecord& st = ListsState();
     if (st.ConversionFailed && outputMode != DrawListMode::WalkOnly && MainWindow() != nullptr) {
         const bool quiet = (Screen() == ScreenType::Actions && Shell().CurrentScreenSubType == 3) ||
                            (IsAboutCanvasVisible() && MessagePanel().PendingMsgAction == QStringLiteral("P1"));
-        if (!quiet) {
+        const qint32 account = Screen() == ScreenType::Payments ? ListPage().PaymentsAccount : 0;
+        const bool shownThisVisit =
+            st.MissingRateNoticeVisit == ScreenVisit() && st.MissingRateNoticeAccount == account;
+        if (!quiet && !shownThisVisit) {
+            st.MissingRateNoticeVisit = ScreenVisit();
+            st.MissingRateNoticeAccount = account;
             ShowMissingRateMessage(ScreenDisplayCurrency());
         }
     }
 }
 
 }  // namespace
+
+QString BalancesTotalText()
+{
+    // One unknown balance leaves the total unknown: a sum without it would
+    // show as fact a figure that is not.
+    bool known = false;
+    const double total = SumAccountBalances(known);
+    return known ? FormatAmount(total) : QStringLiteral("?");
+}
 
 int FirstDataRow()
 {
@@ -438,6 +473,9 @@ void PreparePaintedPage(quint8 outputMode)
 
 void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
 {
+    // The row colours follow the colour settings on every list, not only
+    // once Options has been shown.
+    SetListColors();
     // The rate tables the rows convert with are read once for the page, and
     // let go before the screen's table, which is closed last so the store
     // keeps it ready for the next page.
@@ -568,6 +606,7 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
 
 void DrawListBackward(quint8& startMode, quint8 outputMode)
 {
+    SetListColors();
     std::optional<RateTablePool> rates(std::in_place);
     ListsStateRecord& st = ListsState();
     st.ConversionFailed = false;
@@ -667,7 +706,9 @@ void SetMaxRecInPage()
 
 QString GetMissingRateText(qint32 currencyId)
 {
-    QString name = GetCurrencyName(currencyId);
+    // Amounts shown each in its own currency (-1) are named as the currency
+    // line names them.
+    QString name = currencyId < 0 ? GetResourceText(61, 13) : GetCurrencyName(currencyId);
     if (FoundationUi().RightToLeftLayout == 1 && Language().EffectiveReverseTextMode != 1) {
         std::reverse(name.begin(), name.end());
     }

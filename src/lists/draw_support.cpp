@@ -309,9 +309,11 @@ bool HasUserColumns()
 
 qint32 GetColumnSetIndex()
 {
-    // The report by categories keeps separators of its own.
+    // The report by categories keeps separators of its own; its rows are
+    // painted as that set's screen.
     constexpr qint32 kReportColumnSet = 16;
-    return Screen() == kReportColumnSet ? kReportColumnSet : Screen();
+    const bool report = Screen() == ScreenType::Categories && Shell().CurrentScreenSubType == 2;
+    return report || Screen() == kReportColumnSet ? kReportColumnSet : Screen();
 }
 
 namespace {

@@ -21,6 +21,8 @@ void SetPaymentsCurrency();
 void SetListCursorCount();
 
 bool HasUserColumns();
+// The set of saved column separators: the screen type, 16 on the report by
+// categories.
 qint32 GetColumnSetIndex();
 bool ColumnListContains(qint32 id);
 bool ColumnListNeedsPersonalFields();

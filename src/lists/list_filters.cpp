@@ -2,6 +2,7 @@
 
 #include "lists/lists_state.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "language/language_state.h"
@@ -290,7 +291,7 @@ void ConvertAmount(qint32 targetCurrency, double date, qint32 sourceCurrency, qi
         converted = 0;
         return;
     }
-    if (targetCurrency == sourceCurrency || targetCurrency == -1) {
+    if (SameCurrency(targetCurrency, sourceCurrency) || targetCurrency == -1) {
         converted = amount;
         return;
     }

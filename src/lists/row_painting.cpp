@@ -20,6 +20,7 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
+#include "foundation/rounding.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/fonts_state.h"
@@ -359,7 +360,7 @@ QString FormatAmountText(double amount, bool known, int mode)
     case 0:
         return QString::number(amount, 'g', 15);
     case 1:
-        return QString::number(std::llround(amount));
+        return QString::number(qint64(RoundHalfEven(amount)));
     default:
         return FormatAmount(amount);
     }
@@ -662,6 +663,7 @@ void DrawListRow(int row, quint8 cursor)
         if (row >= 0 && row < kListRowSlots) {
             // The balance is kept as a number, whatever the text's separators.
             st.RowAmount[std::size_t(row)] = balance;
+            st.RowAmountKnown[std::size_t(row)] = known;
         }
         if (!known) {
             st.ConversionFailed = true;

@@ -1,6 +1,8 @@
 #include "lookups/screen_records.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_module_support.h"
@@ -144,6 +146,12 @@ QString GetItemName(qint32 itemId, qint32 section)
 
 QString GetCurrencyName(qint32 currencyId)
 {
+    // 999 names the home currency, and while none is chosen the default row's
+    // "main currency": the language table has no text of its own for 999.
+    currencyId = ResolveHomeCurrency(currencyId);
+    if (currencyId == kHomeCurrencyMark) {
+        currencyId = 0;
+    }
     return GetItemName(currencyId, GetCurrencySection());
 }
 

@@ -1,5 +1,6 @@
 #include "money/balances.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
@@ -96,12 +97,13 @@ bool CurrentPaymentValue(db::Handle h, double& value)
         const double paymentTime = FieldNumber(h, pfPaymentTime);
         return !CalcAmountFunction(function, paymentTime, m.AccountCurrencyID, value);
     }
-    const auto currency = qint32(FieldNumber(h, pfCurrencyID));
+    const qint32 currency = ResolveHomeCurrency(qint32(FieldNumber(h, pfCurrencyID)));
+    const qint32 accountCurrency = ResolveHomeCurrency(m.AccountCurrencyID);
     const double orig = FieldNumber(h, pfOrigAmount);
     if (orig == 0) {
         return true;
     }
-    if (currency == m.AccountCurrencyID) {
+    if (currency == accountCurrency) {
         value = orig;
         return true;
     }
@@ -117,11 +119,10 @@ bool CurrentPaymentValue(db::Handle h, double& value)
     // The rate of the payment's day, or the one then in force when the table
     // has no record of that day.
     float rate = 0;
-    if (!FindTableRate(paymentTime, RatesTableName(currency, m.AccountCurrencyID, Settings().RatesSource),
-                       rate)) {
+    if (!FindTableRate(paymentTime, RatesTableName(currency, accountCurrency, Settings().RatesSource), rate)) {
         return false;
     }
-    if (currency < m.AccountCurrencyID) {
+    if (currency < accountCurrency) {
         value = orig * rate;
     } else if (rate != 0) {
         value = orig / rate;
@@ -179,13 +180,17 @@ void FindBalance(double date, db::Handle balancesHandle, db::Handle paymentsHand
 
 bool SafeFindBalance(double date, qint32 accountId, double& balance)
 {
+    return SafeFindBalanceIn(date, accountId, FindAccountCurrency(accountId), balance);
+}
+
+bool SafeFindBalanceIn(double date, qint32 accountId, qint32 currency, double& balance)
+{
     // The main window's handles and account currency belong to whatever
     // operation is running; they are lent for this call and given back.
     MoneyState& m = Money();
     const db::Handle savedPayments = m.PaymentsTableHandle;
     const db::Handle savedBalances = m.BalancesTableHandle;
     const qint32 savedCurrency = m.AccountCurrencyID;
-    const qint32 currency = FindAccountCurrency(accountId);
     if (currency != 0) {
         m.AccountCurrencyID = currency;
     }
@@ -277,10 +282,10 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
     } else if (!payment.AmountFunction.isEmpty()) {
         accountOk = !CalcAmountFunction(payment.AmountFunction, payment.PaymentTime,
                                         m.AccountCurrencyID, accountAmount);
-    } else if (payment.CurrencyID == m.AccountCurrencyID) {
+    } else if (SameCurrency(payment.CurrencyID, m.AccountCurrencyID)) {
         accountAmount = payment.OrigAmount;
         accountOk = true;
-    } else if (payment.CurrencyID == secondCurrency && c.active) {
+    } else if (SameCurrency(payment.CurrencyID, secondCurrency) && c.active) {
         secondAmount = payment.OrigAmount;
         secondOk = true;
         if (c.tableFound) {
@@ -325,8 +330,8 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
         if (!payment.AmountFunction.isEmpty()) {
             secondOk = !CalcAmountFunction(payment.AmountFunction, payment.PaymentTime,
                                            secondCurrency, secondAmount);
-        } else if (payment.CurrencyID != m.AccountCurrencyID &&
-                   !(c.active && payment.CurrencyID == secondCurrency)) {
+        } else if (!SameCurrency(payment.CurrencyID, m.AccountCurrencyID) &&
+                   !(c.active && SameCurrency(payment.CurrencyID, secondCurrency))) {
             float rate = 0;
             if (FindRate(payment.PaymentTime, payment.CurrencyID, secondCurrency, ratesSource,
                          rate)) {

@@ -1,5 +1,6 @@
 #include "money/rates.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_records.h"
@@ -271,6 +272,12 @@ bool FindTableRate(double date, const QString& fileName, float& rate)
 
 bool FindRate(double date, qint32 currency1, qint32 currency2, qint32 rateSource, float& rate)
 {
+    currency1 = ResolveHomeCurrency(currency1);
+    currency2 = ResolveHomeCurrency(currency2);
+    if (currency1 == currency2) {
+        rate = 1;
+        return true;
+    }
     const bool found = FindTableRate(date, RatesTableName(currency1, currency2, rateSource), rate);
     if (currency2 < currency1 && rate != 0) {
         rate = 1.0f / rate;
@@ -338,6 +345,8 @@ void OpenConversionRates(qint32 fromCurrency, qint32 toCurrency)
         c.tableHandle = 0;
     }
     c.tableFound = false;
+    fromCurrency = ResolveHomeCurrency(fromCurrency);
+    toCurrency = ResolveHomeCurrency(toCurrency);
     if (fromCurrency == toCurrency || fromCurrency < 0 || toCurrency < 0) {
         c.active = false;
         return;

@@ -2,6 +2,7 @@
 
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/pointer_menu_bar.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -126,22 +127,25 @@ QMenu* TopMenuAt(qint32 position)
     return nullptr;
 }
 
+PointerMenuBar* PointerBar()
+{
+    FrmMain* w = MainWindow();
+    return w == nullptr ? nullptr : qobject_cast<PointerMenuBar*>(w->menuBar());
+}
+
+// The menu's title shown highlighted or not; a menu not marked stays as it
+// is when another is unmarked.
 void MarkMenu(QMenu* menu, bool marked)
 {
-    if (menu == nullptr) {
+    PointerMenuBar* bar = PointerBar();
+    if (menu == nullptr || bar == nullptr) {
         return;
     }
-    const QString mark = MenuPointerMark();
-    QString title = menu->title();
-    const bool has = title.startsWith(mark);
-    if (marked && !has) {
-        title = mark + title;
-    } else if (!marked && has) {
-        title = title.mid(mark.size());
-    } else {
-        return;
+    if (marked) {
+        bar->SetHighlighted(menu->menuAction());
+    } else if (bar->Highlighted() == menu->menuAction()) {
+        bar->SetHighlighted(nullptr);
     }
-    menu->setTitle(title);
 }
 
 QString LanguageFolder(const QString& language)
@@ -402,15 +406,11 @@ void OpenInsurancePage()
 
 // --- the menu pointer -------------------------------------------------------
 
-QString MenuPointerMark()
-{
-    return QStringLiteral("\u25BA ");
-}
-
 bool IsMenuMarked(qint32 menuPosition)
 {
     const QMenu* menu = TopMenuAt(menuPosition);
-    return menu != nullptr && menu->title().startsWith(MenuPointerMark());
+    const PointerMenuBar* bar = PointerBar();
+    return menu != nullptr && bar != nullptr && bar->Highlighted() == menu->menuAction();
 }
 
 void StartMenuPointer(qint32 menu, qint32 item)
@@ -435,7 +435,7 @@ void TimerMenuTick()
     if (!p.PointerPhase) {
         HighlightPointerMenu();
     } else {
-        // A closed menu cannot be highlighted here: its title blinks instead.
+        // The highlight goes off every other tick: the title blinks.
         MarkMenu(TopMenuAt(p.PointerMenu), false);
     }
     ShowMenuArrow();
@@ -491,9 +491,14 @@ void HelpArrowTick()
         (a.HelpArrowStep > 0 && a.HelpArrowY + a.HelpArrowLength > a.HelpArrowLimit)) {
         a.HelpArrowY = a.HelpArrowStartY;
     }
-    Window().MainCanvas->SetPenColor(Shell().BlackColor);
+    OVCanvas& canvas = *Window().MainCanvas;
+    canvas.SetPenColor(Shell().BlackColor);
     if (a.HelpArrowY + a.HelpArrowLength < LayoutMetrics().ListBottom) {
+        const QRect box(a.HelpArrowX - 3, a.HelpArrowY, 7, a.HelpArrowLength + 1);
+        a.Under = canvas.Grab(box.x(), box.y(), box.width(), box.height());
         DrawArrow(a.HelpArrowX, a.HelpArrowY, a.HelpArrowLength, a.HelpArrowStep > 0);
+        a.Drawn = canvas.Grab(box.x(), box.y(), box.width(), box.height());
+        a.DrawnBox = box;
         RefreshMainCanvas();
     }
 }
@@ -511,37 +516,18 @@ void DrawArrow(int x, int y, int length, bool pointsDown)
     }
 }
 
-void EraseHelpArrow()
-{
-    const HelpArrowState& a = g_bars.HelpArrow;
-    if (a.HelpArrowY + a.HelpArrowLength >= LayoutMetrics().ListBottom) {
-        return;
-    }
-    ResetMainCanvasPens();
-    Window().MainCanvas->DrawRectangle(a.HelpArrowX - 3, a.HelpArrowY, 7, a.HelpArrowLength + 1);
-}
-
-void EraseHelpArrowOverPicture(const QImage& picture, int bottomMargin)
-{
-    const HelpArrowState& a = g_bars.HelpArrow;
-    const ShellState& s = Shell();
-    const int left = RoundPixel((s.ScreenSize.width() - picture.width()) / 2.0);
-    const int top = s.WorkHeight - picture.height() - bottomMargin;
-    EraseHelpArrow();
-    if (top < a.HelpArrowY) {
-        Window().MainCanvas->DrawImage(a.HelpArrowX - 3, a.HelpArrowY, 7, a.HelpArrowLength + 1, picture,
-                                       a.HelpArrowX - 3 - left, a.HelpArrowY - top, 0);
-    }
-}
-
 void EraseHelpArrowOnScreen()
 {
-    int bottomMargin = 0;
-    const QImage picture =
-        Settings().ShowScreenPictures ? ShellServices().ScreenPicture(Shell().CurrentScreenType, bottomMargin) : QImage();
-    if (!picture.isNull()) {
-        EraseHelpArrowOverPicture(picture, bottomMargin);
-    } else {
-        EraseHelpArrow();
+    HelpArrowState& a = g_bars.HelpArrow;
+    const QRect box = a.DrawnBox;
+    const QImage under = a.Under;
+    const bool stillThere = !box.isEmpty() && !under.isNull() &&
+                            Window().MainCanvas->Grab(box.x(), box.y(), box.width(), box.height()) == a.Drawn;
+    a.DrawnBox = QRect();
+    a.Under = QImage();
+    a.Drawn = QImage();
+    if (stillThere) {
+        constexpr qint32 kPlainCopy = 0x00CC0020;
+        Window().MainCanvas->DrawImageRaster(box.x(), box.y(), box.width(), box.height(), under, 0, 0, kPlainCopy);
     }
 }

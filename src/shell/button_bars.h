@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,6 +27,11 @@ struct HelpArrowState {
     qint16 HelpArrowStep = 0;        // added at each tick; positive moves down
     qint16 HelpArrowLimit = 0;       // the y it may not pass
     qint16 HelpArrowLength = 0;
+    // The box the drawn arrow covers, the canvas there before the arrow and
+    // with it: erasing puts the first back while the second is still there.
+    QRect DrawnBox;
+    QImage Under;
+    QImage Drawn;
 };
 
 struct ButtonBarState {
@@ -77,13 +83,12 @@ void StopMenuTimer();
 void ShowMenuArrow();
 void HighlightPointerMenu();
 void SetMenuItemPicture(qint32 menuPosition, qint32 itemPosition, const QImage& picture1, const QImage& picture2);
-// The mark a blinking menu's title carries.
-QString MenuPointerMark();
+// Whether the menu's title is shown highlighted by the pointer now.
 bool IsMenuMarked(qint32 menuPosition);
 
 // --- the help arrow -----------------------------------------------------------
 void HelpArrowTick();
 void DrawArrow(int x, int y, int length, bool pointsDown);
-void EraseHelpArrow();
-void EraseHelpArrowOverPicture(const QImage& picture, int bottomMargin);
+// Gives back what the drawn arrow covered (hint text, a screen picture),
+// unless the canvas was drawn over there since.
 void EraseHelpArrowOnScreen();

@@ -1,4 +1,5 @@
 #include "shell/frm_main.h"
+
 #include "shell/popup_rows.h"
 
 #include "language/fonts.h"
@@ -6,6 +7,7 @@
 #include "platform/widgets/list_widgets.h"
 #include "shell/backup_restore.h"
 #include "shell/keyboard_input.h"
+#include "shell/pointer_menu_bar.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -226,7 +228,8 @@ void FrmMain::BuildControls()
 
 void FrmMain::BuildMenuBar()
 {
-    QMenuBar* bar = menuBar();
+    auto* bar = new PointerMenuBar(this);
+    setMenuBar(bar);
     for (const MenuSpec& spec : MenuBarSpec()) {
         const QString menuName = QString::fromLatin1(spec.name);
         QMenu* menu = bar->addMenu(QString());
@@ -323,6 +326,8 @@ void FrmMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         FrmMainActivate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        RecordWindowsState();
     }
 }
 

@@ -28,6 +28,13 @@ namespace {
 
 constexpr int kNavigationLogLimit = 200;
 
+struct ScreenVisitState {
+    qint64 count = 0;
+    qint32 screen = 0;
+    quint8 sub = 0;
+};
+ScreenVisitState g_visits;
+
 // The finance sub-screen's table opens (and is closed again at once).
 bool FinanceTableOpens(quint8 subMode)
 {
@@ -256,6 +263,16 @@ void InitScreenBottomBar()
     }
 }
 
+qint64 ScreenVisit()
+{
+    return g_visits.count;
+}
+
+void ResetScreenVisits()
+{
+    g_visits = ScreenVisitState{};
+}
+
 void ShowScreen()
 {
     ShellState& s = Shell();
@@ -265,6 +282,13 @@ void ShowScreen()
     const quint8 sub = s.CurrentScreenSubType;
 
     AddToNavigationLog(QStringLiteral("I"), screen);
+    ScreenVisitState& visit = g_visits;
+    const quint8 visitedSub = screen == ScreenType::Actions ? 0 : sub;
+    if (screen != visit.screen || visitedSub != visit.sub) {
+        ++visit.count;
+        visit.screen = screen;
+        visit.sub = visitedSub;
+    }
     DrawButtonBar();
     if (!(screen == ScreenType::Categories && (sub == 2 || sub == 3))) {
         HideDatePicker();

@@ -8,6 +8,12 @@
 #include <QtGlobal>
 
 void ShowScreen();
+// The screen visit shown: ShowScreen starts a new one when it shows another
+// screen than the one before; its redraws of the same screen (a resize, an
+// option applied, the screen's own menu item) and the Actions detail modes
+// stay in the visit. Notices meant once per visit compare it.
+qint64 ScreenVisit();
+void ResetScreenVisits();
 void AddToNavigationLog(const QString& code, qint32 number);
 void InitScreenBottomBar();
 void SelectScreenColumnList(qint32 screenType, quint8 subMode);

@@ -69,8 +69,13 @@ QString ScreenRowText(int row)
     return text;
 }
 
+// An empty date (no version yet, no terms accepted) shows as nothing: the
+// serial that stands for it is not a day anything happened.
 QString SystemShortDate(double date)
 {
+    if (date <= EmptyDate) {
+        return QString();
+    }
     int year = 0;
     int month = 0;
     int day = 0;

@@ -8,6 +8,7 @@
 
 #include "datastore/settings_store.h"
 #include "foundation/widgets/canvas.h"
+#include "language/languages.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ ShellSeams Placeholders()
     s.StartActionPaymentsWizard = Logged("StartActionPaymentsWizard");
     s.ActionsTotalWizard = Logged("ActionsTotalWizard");
     s.JumpToChosenDate = LoggedWith<int>("JumpToChosenDate");
-    s.ValidateChosenLanguage = [](const QString&) { return true; };
+    s.ValidateChosenLanguage = [](const QString& language) { return CheckChosenLanguage(language); };
     s.FillDayPlaceholderList = [](int n) {
         if (FrmMain* w = MainWindow()) {
             platform::ListControl& list = w->PopupList(n);

@@ -28,9 +28,10 @@ struct ListPageState {
     qint32 SelectedRecordID = 0;
     quint8 SelectedCursor = 0;
     int RowsPainted = 0;
-    // Per painted row: its record ID and its amount.
+    // Per painted row: its record ID, its amount and whether that is known.
     std::vector<qint32> RowRecordIds;
     std::vector<double> RowAmounts;
+    std::vector<bool> RowAmountsKnown;
     // Page marks of the first cursor.
     bool AtEnd = false;
     bool AtStart = false;
@@ -250,8 +251,10 @@ struct ShellSeams {
     std::function<void()> StartActionPaymentsWizard;
     std::function<void()> ActionsTotalWizard;
     std::function<void(int listIndex)> JumpToChosenDate;
-    // Whether a language chosen in a list can be shown (its font is
-    // there). Placeholder: yes.
+    // Whether a language chosen in a list can be shown (a language the
+    // program knows, its table present and current, its font there); a
+    // refusal shows its reason. Placeholder: the table check without the
+    // font check.
     std::function<bool(const QString& language)> ValidateChosenLanguage;
 
     // --- analysis and dashboard ---

@@ -1,6 +1,7 @@
 #include "shell/shell_state.h"
 
 #include "shell/frm_main.h"
+#include "shell/screen_switching.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -52,6 +53,7 @@ ShellState& Shell()
 void ResetShellState()
 {
     g_shell = FreshState();
+    ResetScreenVisits();
 }
 
 FrmMain* MainWindow()

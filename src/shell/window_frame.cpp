@@ -490,10 +490,17 @@ void FrmMainResize()
     if (w.MainView != 0) {
         DrawPCButtonBar();
     }
-    if (w.StartupStage >= 8.2f) {
-        SetRegValue(QStringLiteral("WindowsState"),
-                    (w.windowState() & Qt::WindowMaximized) ? QStringLiteral("2") : QStringLiteral("0"));
+    RecordWindowsState();
+}
+
+void RecordWindowsState()
+{
+    const FrmMain* w = MainWindow();
+    if (w == nullptr || w->StartupStage < 8.2f || (w->windowState() & Qt::WindowMinimized)) {
+        return;
     }
+    SetRegValue(QStringLiteral("WindowsState"),
+                (w->windowState() & Qt::WindowMaximized) ? QStringLiteral("2") : QStringLiteral("0"));
 }
 
 void RelayoutMainWindow()

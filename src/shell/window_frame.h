@@ -34,6 +34,11 @@ void LayoutDashboard(bool redraw);
 void SetStatusLineText();
 void EnsureMinimumWindowSize(bool centre);
 void FrmMainResize();
+// Writes "WindowsState" ("2" maximised, else "0") once the start has shown
+// the window in its saved state; a minimised window records nothing. A
+// window manager may tell the new state after the resize it comes with, so
+// the window's state change records it too.
+void RecordWindowsState();
 void RelayoutMainWindow();
 void ReshowCurrentScreen();
 void DrawBarSeparator();

@@ -356,6 +356,31 @@ TEST_F(OpeningTest, ANewRecordsWindowEndsAtTheBottomOfTheListArea)
     CancelDetailedWindow();
 }
 
+// Sized once per screen type, the window is placed again when the drawing
+// area has changed since: maximised, it stands in the middle of the list
+// area's width, its bottom on the list's bottom.
+TEST_F(OpeningTest, AMaximisedWindowPlacesTheDetailWindowAgain)
+{
+    SetScreen(8);
+    OpenNewRecordWindow();
+    const int width = Window().DetailedCanvas->width();
+    CancelDetailedWindow();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowNoState}) {
+        SCOPED_TRACE(state == Qt::WindowMaximized ? "maximised" : "normal again");
+        Window().setWindowState(state);
+        Settle();
+        SetScreen(8);
+        OpenNewRecordWindow();
+        const QRect placed = Window().DetailedCanvas->geometry();
+        EXPECT_EQ(placed.width(), width);
+        EXPECT_EQ(placed.x(), int(RoundHalfEven((Shell().ScreenSize.width() - width) / 2.0)));
+        EXPECT_EQ(placed.bottom() + 1, LayoutMetrics().ListBottom + Window().MainCanvas->y());
+        SaveWindowPicture(state == Qt::WindowMaximized ? QStringLiteral("detail_maximised.png")
+                                                       : QStringLiteral("detail_normal_again.png"));
+        CancelDetailedWindow();
+    }
+}
+
 TEST_F(OpeningTest, TheTitleStripGetsItsCloseBox)
 {
     for (const bool newRecord : {false, true}) {

@@ -202,11 +202,15 @@ TEST_F(OptionsApplyTest, ALanguageChangeStoresTheNameAndSwitchesTheWindow)
     EXPECT_EQ(QStringLiteral("S"), MessagePanel().PendingMsgAction) << "the names changed: the sort question";
     EXPECT_EQ(-1, DetailState().RememberedScreenType) << "the detail window is sized again";
 
-    // A language of the same script keeps the font choices.
+    // The language in use again keeps the font choices, and with no new
+    // names there is nothing to ask about.
     SaveDefaultStr(101, QStringLiteral("Some Font"));
+    MessagePanel().PendingMsgAction.clear();
     Edit(9, 17, 0, QStringLiteral("Hebrew"));
     ApplyEditedOption();
     EXPECT_EQ(QStringLiteral("Some Font"), ReadDefaultStr(101, 0));
+    EXPECT_EQ(QStringLiteral("Hebrew"), ReadDefaultStr(17, 0));
+    EXPECT_NE(QStringLiteral("S"), MessagePanel().PendingMsgAction);
 }
 
 }  // namespace

@@ -178,6 +178,34 @@ TEST_F(CanvasMouseTest, DraggedSeparatorIsStoredAndAppliedBothWays)
     }
 }
 
+// The report by categories lays out and keeps its separators in a set of
+// its own; the Categories list and the budget status keep theirs.
+TEST_F(CanvasMouseTest, TheReportByCategoriesKeepsItsOwnSeparators)
+{
+    constexpr qint32 kReportSet = 16;
+    Settings().ListSeparatorX[ScreenType::Categories][1] = 120;
+    Settings().ListSeparatorX[kReportSet][1] = 200;
+    ChooseMenuItem(QStringLiteral("ReportByCategories"));
+    ASSERT_EQ(Shell().CurrentScreenSubType, 2);
+    EXPECT_EQ(ListDrawing().ColumnX[1], 200);
+
+    ListPage().BottomBarActive = true;
+    ListCanvasMouseDown(201, RowY(0));
+    ASSERT_EQ(ListsState().SeparatorDrag, 1);
+    ListCanvasMouseMove(180, RowY(0));
+    ListCanvasMouseUp(180, RowY(0));
+    EXPECT_EQ(GetRegValue(QStringLiteral("RegSep1321")), QStringLiteral("180"));
+    EXPECT_EQ(GetRegValue(QStringLiteral("RegSep1081")), QString());
+    EXPECT_EQ(Settings().ListSeparatorX[kReportSet][1], 180);
+    EXPECT_EQ(Settings().ListSeparatorX[ScreenType::Categories][1], 120);
+    EXPECT_EQ(ListDrawing().ColumnX[1], 180);
+
+    for (const char* item : {"Categories", "BudgetStatus"}) {
+        ChooseMenuItem(QString::fromLatin1(item));
+        EXPECT_EQ(ListDrawing().ColumnX[1], 120) << item;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -197,9 +197,10 @@ TEST_F(PaymentsProgramTest, OpenedFromTheMenuPagedFromTheBarAndAPaymentFixedByIt
     Settle();
     SaveWindowPicture(QStringLiteral("lists_payments_fixed.png"));
     const int markTop = LayoutMetrics().ListTop + row * LayoutMetrics().RowMetrics[0] + 1;
-    // A ticked box has no top edge: its frame's top row is blank past the
-    // tick's end.
-    EXPECT_EQ(Window().MainCanvas->Pixel(5, markTop) & 0xFFFFFF, 0xFFFFFF);
+    // A ticked box has no top edge: its frame's top row shows the row's own
+    // colour past the tick's end.
+    const qint32 rowColour = ListDrawing().ListRowColors[row % 2 == 1 ? 0 : 1];
+    EXPECT_EQ(Window().MainCanvas->Pixel(5, markTop) & 0xFFFFFF, rowColour);
 }
 
 TEST_F(PaymentsProgramTest, RefusalsAndTheQuestionBeforeAFix)

@@ -19,6 +19,7 @@
 #include "datastore/table_schemas.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
+#include "foundation/foundation_state.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/fonts_state.h"
@@ -183,6 +184,25 @@ TEST_F(RowPaintingTest, ActionsRowPutsDateAndAmountInTheirColumnsBothWays)
         EXPECT_EQ(At(c.plusX + 1, plusY + 2), Shell().BlackColor);
         EXPECT_EQ(At(c.plusX + 2, plusY), Shell().BlackColor);
     }
+}
+
+TEST_F(RowPaintingTest, ListAmountsAreWholeNumbersHalvesToTheEvenNeighbourOrTwoDecimals)
+{
+    Foundation().DecimalSeparator = QStringLiteral(".");
+    struct Case {
+        double amount;
+        int mode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-45.5, 1, "-46"}, {-44.5, 1, "-44"}, {44.5, 1, "44"}, {2500, 1, "2500"},
+        {-0.4, 1, "0"},    {-45.5, 2, "-45.50"}, {0.125, 2, "0.12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(FormatAmountText(c.amount, true, c.mode), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(FormatAmountText(12, false, 1), QStringLiteral("?"));
 }
 
 TEST_F(RowPaintingTest, GroupLinesAreSolidDottedOrAbsent)

@@ -1,6 +1,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/datastore_seams.h"
 #include "money/account_tables_cache.h"
+#include "money/money_state.h"
 #include "money/rates.h"
 #include "money_test_support.h"
 
@@ -80,6 +81,33 @@ TEST_F(RateLookupTest, FindRateInvertsFromTheHigherCurrencyAndKeepsAZeroRate)
     EXPECT_EQ(rate, 0.0f);
     EXPECT_FALSE(FindRate(Day(2020, 3, 1), 1, 7, 2, rate));  // another source has no table
     EXPECT_EQ(rate, 1.0f);
+}
+
+TEST_F(RateLookupTest, Currency999IsTheHomeCurrencyOnceOneIsChosen)
+{
+    Settings().RatesSource = 41;
+    AddRates(RatesTableName(1, 7, 41), {{Day(2020, 1, 1), 4.0f}});
+    float rate = 0;
+    Settings().HomeCurrencyID = 999;
+    EXPECT_FALSE(FindRate(Day(2020, 3, 1), 1, 999, 41, rate)) << "no home currency chosen";
+    OpenConversionRates(1, 999);
+    EXPECT_FALSE(Money().Conversion.tableFound);
+    CloseConversionRates();
+
+    Settings().HomeCurrencyID = 7;
+    EXPECT_TRUE(FindRate(Day(2020, 3, 1), 1, 999, 41, rate));
+    EXPECT_EQ(rate, 4.0f);
+    EXPECT_TRUE(FindRate(Day(2020, 3, 1), 999, 7, 41, rate)) << "the home currency into itself";
+    EXPECT_EQ(rate, 1.0f);
+    OpenConversionRates(999, 7);
+    EXPECT_FALSE(Money().Conversion.active);
+    OpenConversionRates(1, 999);
+    EXPECT_TRUE(Money().Conversion.active);
+    EXPECT_TRUE(Money().Conversion.tableFound);
+    float used = 0;
+    double date = 0;
+    EXPECT_EQ(ConvertAtDate(Day(2020, 3, 1), 10, used, date), 40.0);
+    CloseConversionRates();
 }
 
 TEST_F(RateLookupTest, RatioOfASeriesBetweenTwoDates)

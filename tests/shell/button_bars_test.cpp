@@ -21,7 +21,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+
+#include <utility>
+#include <vector>
 
 using namespace bars_test;
 
@@ -150,7 +154,7 @@ TEST_F(ButtonBarsTest, TooltipsNameTheButtonsCommand)
     const QStringList shortcut = {QStringLiteral("Actions"),          QStringLiteral("Payments"),
                                   QStringLiteral("Report by categories"), QStringLiteral("Categories pie"),
                                   QStringLiteral("Categories bars"),  QStringLiteral("Forecast"),
-                                  QStringLiteral("This screen help")};
+                                  QStringLiteral("Help")};
     for (int n = 0; n <= 6; ++n) {
         QTest::mouseMove(Window().FBCanvas, QPoint(n * 34 + 17, 20));
         ASSERT_NE(Tip(), nullptr) << n;
@@ -287,52 +291,82 @@ TEST_F(ButtonBarsTest, TheInsurancePageOpensOnlyFromTheProgramFolder)
 TEST_F(ButtonBarsTest, TheMenuPointerBlinksTheMenuAndMarksTheItem)
 {
     FrmMain& w = Window();
+    QMenuBar& bar = *w.menuBar();
     QMenu& data = *w.Menus[QStringLiteral("Data")];
     QAction& accounts = *w.MenuItem(QStringLiteral("Accounts"));
-    const QString plain = data.title();
+    // Every title and where it stands, and the bar as drawn, unmarked.
+    std::vector<std::pair<QString, QRect>> layout;
+    for (QAction* item : bar.actions()) {
+        if (item->isVisible()) {
+            layout.emplace_back(item->text(), bar.actionGeometry(item));
+        }
+    }
+    const auto sameLayout = [&] {
+        std::vector<std::pair<QString, QRect>> now;
+        for (QAction* item : bar.actions()) {
+            if (item->isVisible()) {
+                now.emplace_back(item->text(), bar.actionGeometry(item));
+            }
+        }
+        return now == layout;
+    };
+    const QRect dataAt = bar.actionGeometry(data.menuAction());
+    ASSERT_FALSE(dataAt.isEmpty());
+    const QImage plain = bar.grab().toImage();
     StartMenuPointer(2, 3);
     EXPECT_TRUE(w.TimerMenu.Enabled());
     EXPECT_EQ(w.TimerMenu.Interval(), 1000);
     EXPECT_FALSE(IsMenuMarked(2));
 
     timers_.Advance(1000);
-    EXPECT_EQ(data.title(), MenuPointerMark() + plain);
+    EXPECT_TRUE(IsMenuMarked(2));
     EXPECT_TRUE(ButtonBars().MenuPointer.PointerPhase);
+    // The title is highlighted where it stands: no caption moves.
+    EXPECT_TRUE(sameLayout());
+    const QImage marked = bar.grab().toImage();
+    EXPECT_NE(marked.copy(dataAt), plain.copy(dataAt));
+    const QRect rest(dataAt.right() + 1, 0, bar.width() - dataAt.right() - 1, bar.height());
+    EXPECT_EQ(marked.copy(rest), plain.copy(rest));
     ASSERT_FALSE(accounts.icon().isNull());
     const QImage arrow = accounts.icon().pixmap(16, 16).toImage();
     EXPECT_EQ(arrow.pixelColor(12, 8).alpha(), 255);  // the arrow's head
 
     timers_.Advance(1000);
-    EXPECT_EQ(data.title(), plain);
+    EXPECT_FALSE(IsMenuMarked(2));
     EXPECT_FALSE(ButtonBars().MenuPointer.PointerPhase);
+    EXPECT_TRUE(sameLayout());
+    EXPECT_EQ(bar.grab().toImage(), plain);
     EXPECT_FALSE(accounts.icon().isNull());
 
     timers_.Advance(1000);
     EXPECT_TRUE(IsMenuMarked(2));
     StopMenuTimer();
     EXPECT_FALSE(w.TimerMenu.Enabled());
-    EXPECT_EQ(data.title(), plain);
+    EXPECT_FALSE(IsMenuMarked(2));
     EXPECT_FALSE(ButtonBars().MenuPointer.PointerPhase);
     // The blank picture in place of the arrow.
     const QImage blank = accounts.icon().pixmap(16, 16).toImage();
     EXPECT_EQ(blank.pixelColor(12, 8).alpha(), 0);
     timers_.Advance(3000);
-    EXPECT_EQ(data.title(), plain);
+    EXPECT_FALSE(IsMenuMarked(2));
+    EXPECT_TRUE(sameLayout());
 }
 
 TEST_F(ButtonBarsTest, TheFinanceMenuWithoutAnItemOnlyBlinks)
 {
     FrmMain& w = Window();
     QMenu& finance = *w.Menus[QStringLiteral("Finance")];
+    const QString title = finance.title();
     StartMenuPointer(5, -1);
     timers_.Advance(1000);
-    EXPECT_TRUE(finance.title().startsWith(MenuPointerMark()));
+    EXPECT_TRUE(IsMenuMarked(5));
     EXPECT_FALSE(IsMenuMarked(2));
+    EXPECT_EQ(finance.title(), title);
     for (QAction* item : finance.actions()) {
         EXPECT_TRUE(item->icon().isNull()) << item->objectName().toStdString();
     }
     StopMenuTimer();
-    EXPECT_FALSE(finance.title().startsWith(MenuPointerMark()));
+    EXPECT_FALSE(IsMenuMarked(5));
 }
 
 TEST_F(ButtonBarsTest, TheHelpArrowMovesTickByTick)

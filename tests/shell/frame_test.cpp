@@ -12,9 +12,11 @@
 #include "shell/window_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindowStateChangeEvent>
 
 class FrameTest : public ProgramTest {
 protected:
@@ -195,6 +197,40 @@ TEST_F(FrameTest, TheWindowStateIsRecordedOnlyFromTheStageThatRestoresIt)
     ASSERT_TRUE(StartAndSettle());
     EXPECT_TRUE(Window().windowState() & Qt::WindowMaximized);
     EXPECT_EQ(GetRegValue(QStringLiteral("WindowsState")), QStringLiteral("2"));
+}
+
+// A window manager may report the maximised state after the resize that
+// comes with it: the state change itself records it. A window left in its
+// normal state starts again at the designed size.
+TEST_F(FrameTest, AMaximiseIsKeptWhenItsStateComesAfterItsResize)
+{
+    Window().setWindowState(Qt::WindowMaximized);
+    Settle();
+    ASSERT_TRUE(Window().windowState() & Qt::WindowMaximized);
+    // The resize recorded before the state was known.
+    SetRegValue(QStringLiteral("WindowsState"), QStringLiteral("0"));
+    QWindowStateChangeEvent change(Qt::WindowNoState);
+    QApplication::sendEvent(&Window(), &change);
+    EXPECT_EQ(GetRegValue(QStringLiteral("WindowsState")), QStringLiteral("2"));
+
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_TRUE(Window().windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Shell().ScreenSize.width(), Window().InnerSize().width());
+    EXPECT_GT(Window().width(), 373);
+
+    // Minimised and back: still maximised. Then normal: the next start
+    // opens at the designed 5600 x 6500 twips.
+    Window().setWindowState(Qt::WindowMinimized);
+    Settle();
+    EXPECT_EQ(GetRegValue(QStringLiteral("WindowsState")), QStringLiteral("2"));
+    Window().setWindowState(Qt::WindowNoState);
+    Settle();
+    EXPECT_EQ(GetRegValue(QStringLiteral("WindowsState")), QStringLiteral("0"));
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_FALSE(Window().windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Window().size(), QSize(373, 433));
 }
 
 TEST_F(FrameTest, TheStartScreenAndTheViewComeFromTheSettingsAndTheRegistry)

@@ -375,6 +375,7 @@ TEST_F(ScreenHintsTest, StoppingTheArrowErasesItAndTheHint)
     FrmMain& w = Window();
     AddAccount(1, QStringLiteral("Bank"));
     EXPECT_FALSE(Show(3));
+    const QImage hintAlone = Drawn();
     timers_.Advance(200);
     const int y = Arrow().HelpArrowY;
     EXPECT_EQ(w.MainCanvas->Pixel(Arrow().HelpArrowX, y + 5), kBlack);
@@ -382,9 +383,10 @@ TEST_F(ScreenHintsTest, StoppingTheArrowErasesItAndTheHint)
     HideHelpArrowAndInstructions();
     EXPECT_FALSE(w.AFTimerHelpArrow.Enabled());
     EXPECT_FALSE(w.InstructionsCanvas->isVisible());
-    EXPECT_EQ(InkedPixels(*w.MainCanvas, Arrow().HelpArrowX - 3, y, 7, 11), 0);
+    // The arrow is gone and what stood under it is back.
+    EXPECT_EQ(Drawn(), hintAlone);
     timers_.Advance(1000);
-    EXPECT_EQ(InkedPixels(*w.MainCanvas, Arrow().HelpArrowX - 3, y, 7, 11), 0);
+    EXPECT_EQ(Drawn(), hintAlone);
 
     // StopHelpArrow does nothing without a running arrow...
     const LayoutMetricsState& m = LayoutMetrics();
@@ -431,10 +433,42 @@ TEST_F(ScreenHintsTest, AnArrowOverTheScreenPictureGivesThePictureBack)
     EXPECT_EQ(canvas.Pixel(left + 48, top + 28), red);
     EXPECT_EQ(canvas.Pixel(left + 50, top + 32), kBlack);
 
-    // Without screen pictures the box is erased white.
-    Settings().ShowScreenPictures = false;
-    timers_.Advance(200);
-    EXPECT_EQ(canvas.Pixel(left + 50, top + 32), kWhite);
+    // Stopped, the arrow leaves the picture whole.
+    HideHelpArrowAndInstructions();
+    EXPECT_EQ(canvas.Pixel(left + 50, top + 32), red);
+    EXPECT_EQ(canvas.Pixel(left + 52, top + 38), red);
+}
+
+TEST_F(ScreenHintsTest, TheArrowPassesOverTheHintTextAndLeavesItWhole)
+{
+    FrmMain& w = Window();
+    OVCanvas& canvas = *w.MainCanvas;
+    // Accounts without accounts: the hint box above the bottom bar, the
+    // arrow moving down through it to the New button.
+    EXPECT_FALSE(Show(1));
+    ASSERT_TRUE(w.AFTimerHelpArrow.Enabled());
+    const QImage hint = Drawn();
+    const HelpArrowState& a = Arrow();
+    const int travel = a.HelpArrowLimit - a.HelpArrowStartY;
+    ASSERT_GT(InkedPixels(canvas, a.HelpArrowX - 3, a.HelpArrowStartY, 7, travel), 0)
+        << "the arrow's path crosses no text";
+    SaveWindowPicture(QStringLiteral("arrow_over_hint.png"));
+    const int ticks = travel / a.HelpArrowStep + 2;
+    for (int tick = 0; tick < ticks; ++tick) {
+        timers_.Advance(200);
+        // Only the arrow's own box differs from the hint as drawn.
+        QImage now = Drawn();
+        QImage expected = hint;
+        const QRect box(a.HelpArrowX - 3, a.HelpArrowY, 7, a.HelpArrowLength + 1);
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                expected.setPixel(x, y, now.pixel(x, y));
+            }
+        }
+        ASSERT_EQ(now, expected) << "tick " << tick << " at y " << a.HelpArrowY;
+    }
+    HideHelpArrowAndInstructions();
+    EXPECT_EQ(Drawn(), hint);
 }
 
 TEST_F(ScreenHintsTest, AUsageTipShowsUntilItsBitIsSet)

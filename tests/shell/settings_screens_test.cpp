@@ -286,6 +286,13 @@ TEST_F(SettingsScreenTest, SystemStatusShowsEighteenRowsOfFacts)
     EXPECT_EQ(StatusRow(13), CountCategories());
     EXPECT_EQ(StatusRow(17), FormatDate(DateSerial(2039, 12, 31)));
     EXPECT_EQ(StatusRow(17), StatusRow(18));
+    // Dates not set yet show nothing, not the serial that stands for none.
+    Settings().TermsAcceptedDate = EmptyDate;
+    Settings().DataVersionDate = 0;
+    EXPECT_EQ(StatusRow(3), QString());
+    EXPECT_EQ(StatusRow(2), QString());
+    Settings().TermsAcceptedDate = DateSerial(2026, 3, 5);
+    EXPECT_TRUE(StatusRow(3).contains(QStringLiteral("26"))) << StatusRow(3).toStdString();
 
     // The machine rows are numbers derived from the identifier, not the
     // identifier, and the same on every opening.

@@ -7,11 +7,14 @@
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
+#include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "shell/canvas_accessors.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/window_services.h"
+
+#include <array>
 
 namespace db = AFCoreDatabase;
 
@@ -71,20 +74,35 @@ TEST_F(WindowServicesTest, ChartColoursAreNumberedOneToTwelve)
 
 TEST_F(WindowServicesTest, HomeCurrencyPlaceholdersTakeTheHomeCurrency)
 {
-    SettingsState& s = Settings();
-    s.HomeCurrencyID = 5;
-    s.DisplayCurrencyID = 999;
-    s.NewRecordCurrencyID = 3;
-    s.SecondAmountCurrencyID = 999;
-    ApplyMainCurrencyDefaults();
-    EXPECT_EQ(s.DisplayCurrencyID, 5);
-    EXPECT_EQ(s.NewRecordCurrencyID, 3);
-    EXPECT_EQ(s.SecondAmountCurrencyID, 5);
+    struct Case {
+        const char* name;
+        qint32 home;
+        std::array<qint32, 3> before;  // display, new record, second amount
+        std::array<qint32, 3> after;
+    };
+    const Case cases[] = {
+        {"a home currency chosen", 5, {999, 3, 999}, {5, 3, 5}},
+        // Nothing to convert into: the lists show each amount in its own
+        // currency, and a new action's editor reads 999 as its account's.
+        {"none chosen", 999, {999, 999, 3}, {-1, 999, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsState& s = Settings();
+        s.HomeCurrencyID = c.home;
+        s.DisplayCurrencyID = c.before[0];
+        s.NewRecordCurrencyID = c.before[1];
+        s.SecondAmountCurrencyID = c.before[2];
+        ApplyMainCurrencyDefaults();
+        EXPECT_EQ((std::array<qint32, 3>{s.DisplayCurrencyID, s.NewRecordCurrencyID, s.SecondAmountCurrencyID}),
+                  c.after);
+    }
     EXPECT_TRUE(PlaceholderShellCalls().contains(QStringLiteral("ValidatePeriod(1)")));
 }
 
 TEST_F(WindowServicesTest, TheAccountsTotalTakesPaintedAmountsAndSaysWhenABalanceIsUnknown)
 {
+    // Record IDs 1 to 3 in the store; AccountIDs that are not.
     AddAccounts({11, 12, 13});
     int computed = 0;
     ShellServices().AccountBalance = [&computed](bool& known, double& amount) {
@@ -93,18 +111,49 @@ TEST_F(WindowServicesTest, TheAccountsTotalTakesPaintedAmountsAndSaysWhenABalanc
         known = id != 13;
         amount = id == 12 ? 20.25 : 1000;
     };
-    ListPage().RowRecordIds = {11, 12, 13};
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListPage().RowRecordIds = {1, 2, 3};
     ListPage().RowAmounts = {1.5, 2.5, 3.5};
+    ListPage().RowAmountsKnown = {true, true, true};
     bool allKnown = false;
     EXPECT_EQ(SumAccountBalances(allKnown), 7.5);
     EXPECT_TRUE(allKnown);
     EXPECT_EQ(computed, 0);
 
-    ListPage().RowRecordIds = {11};
+    // A painted "?" row makes the total unknown as a computed one does.
+    ListPage().RowAmountsKnown = {true, false, true};
+    EXPECT_EQ(SumAccountBalances(allKnown), 5);
+    EXPECT_FALSE(allKnown);
+    EXPECT_EQ(computed, 0);
+
+    ListPage().RowRecordIds = {1};
     ListPage().RowAmounts = {1.5};
+    ListPage().RowAmountsKnown = {true};
     EXPECT_EQ(SumAccountBalances(allKnown), 1.5 + 20.25);
     EXPECT_FALSE(allKnown);
     EXPECT_EQ(computed, 2);
+
+    // Rows of another screen are not balances: every balance is computed.
+    Shell().CurrentScreenType = ScreenType::Persons;
+    computed = 0;
+    EXPECT_EQ(SumAccountBalances(allKnown), 1000 + 20.25);
+    EXPECT_EQ(computed, 3);
+}
+
+TEST_F(WindowServicesTest, TheAccountsTotalIsTheSumOfTheShownCents)
+{
+    // Three balances of 0.0134 each show as 0.01: the total shows 0.03, not
+    // the 0.04 their unrounded sum rounds to.
+    AddAccounts({1, 2, 3});
+    ShellServices().AccountBalance = [](bool& known, double& amount) {
+        known = true;
+        amount = 0.0134;
+    };
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListPage().RowRecordIds.clear();
+    bool allKnown = false;
+    EXPECT_EQ(SumAccountBalances(allKnown), 0.03);
+    EXPECT_TRUE(allKnown);
 }
 
 TEST_F(WindowServicesTest, TheCanvasAccessorsReadAndWriteWholePixels)

@@ -1,12 +1,51 @@
 #include "testenv.h"
+#include "test_application.h"
 
 #include "platform/ui/messagebox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+
+#include <clocale>
 
 #include "datastore/datastore_state.h"
 #include "foundation/registry.h"
+#include "platform/widgets/message_dialog.h"
 #include "shell/program_state.h"
+
+namespace {
+constexpr auto kPinnedFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+QString g_pinnedFamily;
+}  // namespace
+
+QString PinnedFontFamily()
+{
+    return g_pinnedFamily;
+}
+
+void PrepareTestProcess(const QTemporaryDir& home)
+{
+    // Tests never touch the user's folders, and never follow the locale.
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("LC_ALL", "C");
+    std::setlocale(LC_ALL, "C");
+}
+
+void PrepareTestApplication()
+{
+    // As the program does, so that a box no test answers is still a dialog.
+    platform::SetMsgBoxDialog(platform::ShowMessageDialog);
+    const int fontId = QFontDatabase::addApplicationFont(QString::fromLatin1(kPinnedFontFile));
+    if (fontId >= 0) {
+        g_pinnedFamily = QFontDatabase::applicationFontFamilies(fontId).value(0);
+        QFont font(g_pinnedFamily);
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+    }
+}
 
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)

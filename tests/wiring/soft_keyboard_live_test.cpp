@@ -1,7 +1,7 @@
 // The drawn keyboard in the running program: a new action's description
 // typed with the mouse on the keyboard beside its text box, the keypad of
 // an amount cell, dragging, and a Hebrew letter in a right-to-left window.
-#include "list_presses.h"
+#include "detail_window_presses.h"
 #include "save_fixture.h"
 
 #include "detail/detail_child_cells.h"
@@ -30,7 +30,7 @@ namespace {
 
 using namespace save_test;
 
-class SoftKeyboardLiveTest : public SaveTest {
+class SoftKeyboardLiveTest : public DetailPresses<SaveTest> {
 protected:
     void SetUp() override
     {
@@ -43,51 +43,6 @@ protected:
 
     OVCanvas& Keys() { return *Window().AboutCanvas; }
     const SoftKeyboardGeometryState& Geometry() { return Fonts().SoftKeyboardGeometry; }
-
-    // The Actions screen through its menu, then its New button.
-    void PressNew()
-    {
-        ChooseMenuItem(QStringLiteral("Actions"));
-        PressNewButton(Window());
-        Settle();
-        ReleaseToolbarButton(3);
-        ASSERT_TRUE(Window().DetailedCanvas->isVisible()) << "the New button opens the window";
-        // The first new action's usage tip, answered with its OK.
-        if (IsAboutCanvasVisible() && MessagePanel().MsgButtonCount > 0) {
-            QTest::mouseClick(&Keys(), Qt::LeftButton, {},
-                              QPoint(MessagePanel().MsgButton1Left + 25, MessagePanel().MsgButtonTop + 4));
-            Settle();
-        }
-        ASSERT_FALSE(IsAboutCanvasVisible());
-    }
-
-    // The screenful of the window that shows the field, through More.
-    void ScrollTo(int index)
-    {
-        const auto onScreen = [index] {
-            const DetailField& f = Fld(index);
-            return f.Visible != 0 && f.Top >= Page(0).ScrollOffset && f.Bottom <= Page(0).VisibleBottom;
-        };
-        const DetailEditorState& s = DetailState();
-        for (int presses = 0; presses < 4 && !onScreen(); ++presses) {
-            ASSERT_TRUE(s.ThirdButtonShown) << "no More button";
-            QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
-                              QPoint(s.ThirdButtonLeft + Fonts().DetailButtonWidth / 2, s.DetailButtonsTop + 4));
-            Settle();
-        }
-        ASSERT_TRUE(onScreen()) << "More never showed field " << index;
-    }
-
-    // A press inside the field's box on the page it stands on.
-    void PressField(int index, int page = 0)
-    {
-        const DetailField& f = Fld(index);
-        ASSERT_NE(f.Visible, 0) << "field " << index << " is not shown";
-        const DetailPage& p = Page(page);
-        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
-                          QPoint(f.Left + 4, p.Top + f.Top - p.ScrollOffset + 4));
-        Settle();
-    }
 
     // The middle of a key: row from 1; column from 1 counted from the
     // row's offset on the keyboard, from 0 on the keypad.
@@ -135,35 +90,6 @@ protected:
         EXPECT_TRUE(Window().Inner->rect().contains(Keys().geometry()));
     }
 
-    // The popup list open now (LS(0) to LS(2)), -1 when none is.
-    int OpenPopup()
-    {
-        for (int n = 0; n < 3; ++n) {
-            if (Window().LS[std::size_t(n)]->isVisible()) {
-                return n;
-            }
-        }
-        return -1;
-    }
-
-    // The first row of the open popup that names an item, pressed.
-    void ChooseFirstItem()
-    {
-        const int n = OpenPopup();
-        ASSERT_GE(n, 0);
-        const platform::ListControl& rows = Window().PopupList(n);
-        QListWidget& list = *Window().LS[std::size_t(n)];
-        for (int i = 0; i < rows.count(); ++i) {
-            if (rows.itemData(i) > 0 && !rows.text(i).startsWith(QLatin1Char('<'))) {
-                list.scrollToItem(list.item(i));
-                QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(i)).center());
-                Settle();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row to choose";
-    }
-
     // The box emptied with the keypad's backspace from its end, then the
     // keys (row, column) pressed.
     void TypeOnKeypad(QPlainTextEdit& box, std::initializer_list<std::pair<int, int>> keys)
@@ -195,7 +121,7 @@ protected:
 
 TEST_F(SoftKeyboardLiveTest, ADescriptionAndAnAmountTypedWithTheMouse)
 {
-    PressNew();
+    OpenNewAction();
     // The description of the new action: the keyboard opens beside it.
     ScrollTo(47);
     PressField(47);
@@ -262,7 +188,7 @@ TEST_F(SoftKeyboardLiveTest, ADescriptionAndAnAmountTypedWithTheMouse)
     PressField(category, 1);
     // A category with sub-categories opens their list in turn.
     for (int level = 0; level < 4 && OpenPopup() >= 0; ++level) {
-        ChooseFirstItem();
+        ChooseFirst();
     }
     ASSERT_GT(Fld(category).Code, 0) << "no category chosen";
     const int amount = category + 1;
@@ -312,7 +238,7 @@ TEST_F(SoftKeyboardLiveTest, ADescriptionAndAnAmountTypedWithTheMouse)
 TEST_F(SoftKeyboardLiveTest, OnlyTheShiftEndsDragTheKeyboard)
 {
     Settings().KeyboardBackgroundMode = 1;  // the plain colour, no picture
-    PressNew();
+    OpenNewAction();
     ScrollTo(47);
     PressField(47);
     ASSERT_TRUE(IsSoftKeyboardShown());
@@ -373,7 +299,7 @@ TEST_F(SoftKeyboardLiveTest, AHebrewLetterInARightToLeftWindow)
         CloseMessagePanel();  // the category order question a new language asks
     }
     ASSERT_TRUE(FoundationUi().RightToLeftLayout);
-    PressNew();
+    OpenNewAction();
     ScrollTo(47);
     PressField(47);
     ASSERT_TRUE(IsSoftKeyboardShown());

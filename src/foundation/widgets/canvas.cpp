@@ -78,7 +78,10 @@ OVCanvas::~OVCanvas() = default;
 void OVCanvas::SetWindowShape(const QRegion& shape)
 {
     windowShape_ = shape;
-    setMask(shape);
+    // The shapes reach a pixel past the control on the right and below; Qt
+    // takes such a mask as covering the strip beside the control and leaves
+    // it unpainted there, a white line on the screen.
+    setMask(shape & QRegion(rect()));
     update();
 }
 
@@ -94,6 +97,7 @@ void OVCanvas::SetToRoundRectangle(int r)
 
 void OVCanvas::SetToToolTip(const QImage& image, const QString& title, bool fill, int shape)
 {
+    const Drawing drawing(*this);
     const int w = MyWidth();
     const int h = MyHeight();
     QPoint pointer[3];
@@ -143,10 +147,11 @@ int OVCanvas::MyWidth() const
 
 void OVCanvas::Cls()
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     foreColor_ = brushColor_;
     if (!surface_.isNull()) {
         surface_.fill(ColorToRgb(backColor_));
+        NoteChanged(surface_.rect());
     }
 }
 
@@ -402,6 +407,32 @@ void OVCanvas::RebuildSurface(QSize logicalSize, qreal ratio) const
     }
     surface_ = next;
     dpr_ = ratio;
+}
+
+void OVCanvas::NoteChanged(const QRect& physical)
+{
+    changed_ |= physical;
+}
+
+void OVCanvas::NoteChangedLogical(const QRect& logical)
+{
+    if (!logical.isEmpty()) {
+        NoteChanged(PhysicalRect(logical.x(), logical.y(), logical.width(), logical.height()) & surface_.rect());
+    }
+}
+
+void OVCanvas::RequestRepaint()
+{
+    if (changed_.isEmpty()) {
+        return;
+    }
+    // Whole logical pixels covering the changed physical ones.
+    const int left = int(std::floor(changed_.left() / dpr_));
+    const int top = int(std::floor(changed_.top() / dpr_));
+    const int right = int(std::ceil((changed_.right() + 1) / dpr_));
+    const int bottom = int(std::ceil((changed_.bottom() + 1) / dpr_));
+    changed_ = QRect();
+    update(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(SurfaceOrigin()));
 }
 
 void OVCanvas::SetSurfaceDevicePixelRatio(qreal ratio)

@@ -94,6 +94,10 @@ public:
     void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3);
     // The colour at (x, y); -1 outside the surface.
     qint32 Pixel(int x, int y) const;
+    // The surface's pixels under the rectangle as they are now, in device
+    // pixels (0 outside the surface): DrawImageRaster of it into the same
+    // rectangle with a plain copy (0xCC0020) puts them back exactly.
+    QImage Grab(int x, int y, int width, int height) const;
     void SetPixel(int x, int y, qint32 colour);
     void DrawLine(int x1, int y1, int x2, int y2);
     void DrawVerticalLine(int x, int y1, int y2);
@@ -199,6 +203,26 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Held by every drawing operation: the surface first follows the
+    // control's size; at the end, what the operation changed is marked for
+    // Qt to repaint at the next turn of the event loop, where requests join.
+    class Drawing {
+    public:
+        explicit Drawing(OVCanvas& canvas) : canvas_(canvas) { canvas_.SyncSurfaceSize(); }
+        ~Drawing() { canvas_.RequestRepaint(); }
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+
+    private:
+        OVCanvas& canvas_;
+    };
+
+    // Notes surface pixels (physical) or a logical box as changed.
+    void NoteChanged(const QRect& physical);
+    void NoteChangedLogical(const QRect& logical);
+    // Asks Qt to repaint the changed part of the control, not at once.
+    void RequestRepaint();
+
     void RebuildSurface(QSize logicalSize, qreal ratio) const;
     // A hidden canvas gets no resize events: the surface follows the
     // control's size whenever it is used.
@@ -217,6 +241,8 @@ private:
 
     mutable QImage surface_;
     mutable qreal dpr_ = 1.0;
+    // Surface pixels changed since the last repaint request.
+    QRect changed_;
     QRegion windowShape_;
 
     qint32 brushColor_ = 0;

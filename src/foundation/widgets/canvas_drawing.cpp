@@ -56,6 +56,7 @@ void OVCanvas::FillPixels(int x, int y, int width, int height, QRgb rgb)
         return;
     }
     rgb |= 0xFF000000u;
+    NoteChanged(area);
     for (int row = area.top(); row <= area.bottom(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(row));
         std::fill(line + area.left(), line + area.right() + 1, rgb);
@@ -98,6 +99,7 @@ void OVCanvas::CombineImage(int x, int y, const QImage& physicalImage, qint32 ra
     if (target.isEmpty()) {
         return;
     }
+    NoteChanged(target);
     const quint32 index = (quint32(rasterOp) >> 16) & 0xFFu;
     const QRgb pattern = ColorToRgb(brushColor_);
     for (int row = target.top(); row <= target.bottom(); ++row) {
@@ -113,7 +115,7 @@ void OVCanvas::CombineImage(int x, int y, const QImage& physicalImage, qint32 ra
 
 void OVCanvas::Gradient()
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     // From (0, 0) to (scale width, control height), colours with 16-bit
     // channels: blue 0xF000 at the left, 0xA000 at the right, green 0x00FF.
     const int width = MyWidth();
@@ -133,7 +135,7 @@ void OVCanvas::Gradient()
 
 void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     foreColor_ = penColor_;
     QString line = text;
     const int lineEnd = line.indexOf(QStringLiteral("\r\n"));
@@ -163,12 +165,17 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
         painter.fillRect(bounds & box, ColorToQColor(backColor_));
     }
     painter.setPen(ColorToQColor(penColor_));
-    painter.drawText(box, flags, line);
+    QRect drawn;
+    painter.drawText(box, flags, line, &drawn);
+    // Glyphs may reach past their advance (italics, antialiased edges).
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int overhang = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 1;
+    NoteChangedLogical(drawn.adjusted(-overhang, -1, overhang, 1) & box);
 }
 
 void OVCanvas::DrawHorizontalLine(int y, int x1, int x2)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     foreColor_ = penColor_;
     PaintLine(x1, y, x2, y, ColorToRgb(penColor_));
 }
@@ -179,7 +186,7 @@ void OVCanvas::Blit(int /*xSrc*/, int /*ySrc*/, int /*xDst*/, int /*yDst*/, int 
 
 void OVCanvas::DrawHorizontalParallelogram(int x, int y, int width, int height, int gap)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (width < 1 || height < 1) {
         return;
     }
@@ -201,7 +208,7 @@ void OVCanvas::DrawHorizontalParallelogram(int x, int y, int width, int height, 
 
 void OVCanvas::DrawVerticalParallelogram(int x, int y, int width, int height, int gap)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (width < 1 || height < 1) {
         return;
     }
@@ -224,7 +231,7 @@ void OVCanvas::DrawVerticalParallelogram(int x, int y, int width, int height, in
 
 void OVCanvas::DrawEllipse(int x, int y, int width, int height)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     foreColor_ = penColor_;
     if (width < 0) {
         return;
@@ -240,7 +247,7 @@ void OVCanvas::DrawEllipse(int x, int y, int width, int height)
 
 void OVCanvas::DrawRectangle(int x, int y, int width, int height)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (width < 1 || height < 1) {
         return;
     }
@@ -250,7 +257,7 @@ void OVCanvas::DrawRectangle(int x, int y, int width, int height)
 void OVCanvas::DrawImage(int x, int y, int width, int height, const QImage& image, int xSrc, int ySrc,
                          qint32 /*rasterOp*/)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (image.isNull() || xSrc < 0 || ySrc < 0 || width < 1 || height < 1 || surface_.isNull()) {
         return;
     }
@@ -262,12 +269,24 @@ void OVCanvas::DrawImage(int x, int y, int width, int height, const QImage& imag
     block.setDevicePixelRatio(1.0);
     QPainter painter(&surface_);
     painter.drawImage(QPoint(x, y), block);
+    NoteChangedLogical(QRect(QPoint(x, y), block.size()));
+}
+
+QImage OVCanvas::Grab(int x, int y, int width, int height) const
+{
+    SyncSurfaceSize();
+    if (surface_.isNull() || width < 1 || height < 1) {
+        return QImage();
+    }
+    QImage block = surface_.copy(PhysicalRect(x, y, width, height));
+    block.setDevicePixelRatio(1.0);
+    return block;
 }
 
 void OVCanvas::DrawImageRaster(int x, int y, int width, int height, const QImage& image, int /*xSrc*/,
                                int /*ySrc*/, qint32 rasterOp)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (image.isNull() || width < 1 || height < 1 || surface_.isNull()) {
         return;
     }
@@ -280,7 +299,7 @@ void OVCanvas::DrawImageRaster(int x, int y, int width, int height, const QImage
 void OVCanvas::DrawImage2(int x, int y, int width, int height, const QImage& image, int xSrc, int ySrc,
                           qint32 rasterOp)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (rasterOp == 0 || rasterOp == kSourceCopy) {
         DrawImage(x, y, width, height, image, xSrc, ySrc, rasterOp);
         return;
@@ -301,7 +320,7 @@ void OVCanvas::DrawImage2(int x, int y, int width, int height, const QImage& ima
 
 void OVCanvas::DrawRoundRectangle(int x, int y, int width, int height, int cornerDiameter)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (width < 1 || height < 1) {
         return;
     }
@@ -310,7 +329,7 @@ void OVCanvas::DrawRoundRectangle(int x, int y, int width, int height, int corne
 
 void OVCanvas::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (brushStyle_ == 0) {
         FillRegion(TriangleRegion(QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)), ColorToRgb(brushColor_));
     }
@@ -335,28 +354,28 @@ qint32 OVCanvas::Pixel(int x, int y) const
 
 void OVCanvas::SetPixel(int x, int y, qint32 colour)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     FillPixels(x, y, 1, 1, ColorToRgb(colour));
     emit PropertyChanged(QStringLiteral("Pixel"));
 }
 
 void OVCanvas::DrawLine(int x1, int y1, int x2, int y2)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     foreColor_ = penColor_;
     PaintLine(x1, y1, x2, y2, ColorToRgb(penColor_));
 }
 
 void OVCanvas::DrawVerticalLine(int x, int y1, int y2)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     foreColor_ = penColor_;
     PaintLine(x, y1, x, y2, ColorToRgb(penColor_));
 }
 
 void OVCanvas::InvertRectangle(int x, int y, int width, int height)
 {
-    SyncSurfaceSize();
+    const Drawing drawing(*this);
     if (!surface_.isNull() && width > 0 && height > 0) {
         const QRect area = PhysicalRect(x, y, width, height) & surface_.rect();
         for (int row = area.top(); row <= area.bottom() && !area.isEmpty(); ++row) {

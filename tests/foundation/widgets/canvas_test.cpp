@@ -305,7 +305,9 @@ TEST(CanvasShape, RectangleAndRoundRectangle)
     canvas.resize(50, 30);
     canvas.SetToRectangle();
     EXPECT_EQ(canvas.WindowShape(), QRegion(0, 0, 51, 31));
-    EXPECT_EQ(canvas.mask(), QRegion(0, 0, 51, 31));
+    // The shape's pixel past the control is left out of the mask: Qt would
+    // leave that strip beside the control unpainted.
+    EXPECT_EQ(canvas.mask(), QRegion(0, 0, 50, 30));
 
     canvas.SetToRoundRectangle(10);
     const QRegion shape = canvas.WindowShape();
@@ -315,7 +317,7 @@ TEST(CanvasShape, RectangleAndRoundRectangle)
     EXPECT_TRUE(shape.contains(QPoint(0, 15)));
     EXPECT_TRUE(shape.contains(QPoint(50, 15)));
     EXPECT_TRUE(shape.contains(QPoint(25, 30)));
-    EXPECT_EQ(canvas.mask(), shape);
+    EXPECT_EQ(canvas.mask(), shape & QRegion(0, 0, 50, 30));
 }
 
 TEST(CanvasShape, ToolTipPointerInTheMiddle)

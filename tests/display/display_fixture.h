@@ -1,0 +1,44 @@
+// The real program on the private X server, with both layers installed, and
+// the one check of this tier: what the X server shows of the window is what
+// the window's widgets draw from the canvases' pictures at that moment.
+#pragma once
+
+#include "program_fixture.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+class DisplayTest : public ProgramTest {
+protected:
+    void InstallLayers() override;
+    void SetUp() override;
+
+    // Turns the event loop, a bounded number of times, until the X server
+    // shows the window as drawn; otherwise a failure naming the step, the
+    // count and box of the differing pixels, the controls shown, and both
+    // pictures and the differing pixels saved.
+    ::testing::AssertionResult Shows(const QString& step);
+    // What the X server shows of the window, and the window as its
+    // controls draw it now, the canvases from their own pictures.
+    // Only the part of the window on the screen counts.
+    QImage ServerPicture();
+    QImage DrawnPicture();
+    // The server's picture of the window saved as a PNG (in
+    // COINHARBOR_KEEP_PNG when set); returns the path.
+    QString SaveServerPicture(const QString& name);
+
+    // Real presses and releases on a widget of the window.
+    void Click(QWidget* widget, QPoint at);
+    void ClickMainCanvas(QPoint at) { Click(Window().MainCanvas, at); }
+    // The window's client area resized by the program's own road.
+    void ResizeWindow(int width, int height);
+
+private:
+    // The window's part on the screen, in global pixels.
+    QRect ShownPart();
+    QString PictureFolder();
+};
