@@ -5,7 +5,6 @@
 #include "program_fixture.h"
 
 #include "datastore/settings_state.h"
-#include "datastore/table_access.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/fonts.h"
@@ -13,8 +12,8 @@
 #include "platform/runtime/font_manager.h"
 #include "shell/language_change.h"
 #include "shell/shell_state.h"
+#include "language_table_support.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -61,15 +60,6 @@ protected:
         ProgramTest::TearDown();
     }
 
-    void InstallFixtureTable(const QString& language)
-    {
-        const QString name = QStringLiteral("Rsc") + language;
-        const QString target = TablePath(name, true) + QStringLiteral(".pdb");
-        QFile::remove(target);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(COINHARBOR_FIXTURE_DIR "/") + name + QStringLiteral(".pdb"), target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-
 };
 
 TEST_F(FaceTableTest, EveryNamedFaceIsDrawnInItsFirstChoiceAmongLookAlikes)
@@ -103,7 +93,7 @@ TEST_F(FaceTableTest, TheWindowItsCanvasesAndEachLanguageDrawInTheTablesFaces)
 {
     ASSERT_TRUE(StartAndSettle());
     for (const char* language : {"Hebrew", "Russian", "Arabic", "Persian"}) {
-        InstallFixtureTable(QString::fromLatin1(language));
+        table_test::CopyFixtureLanguage(QString::fromLatin1(language));
     }
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(u'|').toStdString();
 

@@ -17,6 +17,7 @@
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "language_table_support.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,16 +34,6 @@ const QString kHebrewHello = QStringLiteral("\u05e9\u05dc\u05d5\u05dd");  // the
 
 class LanguageChangeTest : public StartedProgramTest {
 protected:
-    // The test table of the language put beside the shipped ones.
-    void InstallFixtureTable(const QString& language)
-    {
-        const QString name = QStringLiteral("Rsc") + language;
-        const QString target = TablePath(name, true) + QStringLiteral(".pdb");
-        QFile::remove(target);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(COINHARBOR_FIXTURE_DIR "/") + name + QStringLiteral(".pdb"), target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-
     // What the Options screen does with a new language: stores it and
     // switches the window over.
     void ChangeLanguage(const QString& language)
@@ -88,7 +79,7 @@ protected:
 
 TEST_F(LanguageChangeTest, EnglishToHebrewAndBack)
 {
-    InstallFixtureTable(QStringLiteral("Hebrew"));
+    table_test::CopyFixtureLanguage(QStringLiteral("Hebrew"));
     ExpectDirection(false);
     ASSERT_EQ(Caption("Data"), QStringLiteral("&Data"));
     Window().DetailLayoutBuilt.fill(1);
@@ -171,7 +162,7 @@ TEST_F(LanguageChangeTest, EnglishToHebrewAndBack)
 // the rest of the change still runs (left to right again after Hebrew).
 TEST_F(LanguageChangeTest, AMissingTableFallsBackToEnglishAndStillAsks)
 {
-    InstallFixtureTable(QStringLiteral("Hebrew"));
+    table_test::CopyFixtureLanguage(QStringLiteral("Hebrew"));
     ChangeLanguage(QStringLiteral("Hebrew"));
     ExpectDirection(true);
     CloseMessagePanel();

@@ -36,8 +36,8 @@ inline void OpenLanguageTable(const QString& language, const std::map<qint32, QS
 }
 
 // A test language table of tests/fixtures/lang copied into the program
-// folder and opened as at start-up (the language becomes the interface's).
-inline void OpenFixtureLanguage(const QString& language)
+// folder, beside the shipped ones.
+inline void CopyFixtureLanguage(const QString& language)
 {
     const QString name = QStringLiteral("Rsc") + language;
     bool removed = false;
@@ -47,6 +47,13 @@ inline void OpenFixtureLanguage(const QString& language)
         << language.toStdString();
     QFile::setPermissions(TablePath(name, true) + QStringLiteral(".pdb"),
                           QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The table copied (CopyFixtureLanguage) and opened as at start-up (the
+// language becomes the interface's).
+inline void OpenFixtureLanguage(const QString& language)
+{
+    CopyFixtureLanguage(language);
     Settings().LanguageName = language;
     ASSERT_TRUE(OpenRscDatabase(OpenModeReadWrite));
     SortRscLanguageDatabase();
