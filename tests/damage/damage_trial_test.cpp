@@ -476,8 +476,10 @@ protected:
         for (const auto& [account, value] : r.balances) {
             const bool itsTable = c.table.compare(QStringLiteral("P") + account, Qt::CaseInsensitive) == 0 ||
                                   c.table.compare(QStringLiteral("B") + account, Qt::CaseInsensitive) == 0;
-            if (itsTable && !value.first && !r.panels[account].contains(c.table, Qt::CaseInsensitive)) {
-                fault(QStringLiteral("the Payments screen of account %1 does not say why: %2").arg(account, r.panels[account]));
+            const auto panel = r.panels.find(account);
+            const QString said = panel != r.panels.end() ? panel->second : QString();
+            if (itsTable && !value.first && !said.contains(c.table, Qt::CaseInsensitive)) {
+                fault(QStringLiteral("the Payments screen of account %1 does not say why: %2").arg(account, said));
             }
         }
         if (!named && !lostNothing && !(journalOnly && !wrong)) {
