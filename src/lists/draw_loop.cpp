@@ -169,7 +169,6 @@ void PublishPage(int rows)
     const int n = std::clamp(rows, 0, kListRowSlots);
     page.RowRecordIds.assign(st.RowRecordID.begin(), st.RowRecordID.begin() + n);
     page.RowAmounts.assign(st.RowAmount.begin(), st.RowAmount.begin() + n);
-    page.RowAmountsKnown.assign(st.RowAmountKnown.begin(), st.RowAmountKnown.begin() + n);
     page.AtEnd = st.CursorAtEnd[0];
     page.AtStart = st.CursorAtStart[0];
 }
@@ -184,7 +183,8 @@ void DrawBalancesTotal()
     const LayoutMetricsState& m = LayoutMetrics();
     ShellServices().DrawCurrencyLine(m.ListBottom - m.RowMetrics[3], true);
     RefreshMainCanvas();
-    const QString text = BalancesTotalText();
+    bool known = false;
+    const QString text = FormatAmount(SumAccountBalances(known));
     const int rowHeight = m.RowMetrics[0];
     if (FoundationUi().RightToLeftLayout == 1) {
         w->MainCanvas->DrawText(1, m.ListBottom - rowHeight + 2, text, true);
@@ -230,15 +230,6 @@ void AfterDraw(quint8 outputMode)
 }
 
 }  // namespace
-
-QString BalancesTotalText()
-{
-    // One unknown balance leaves the total unknown: a sum without it would
-    // show as fact a figure that is not.
-    bool known = false;
-    const double total = SumAccountBalances(known);
-    return known ? FormatAmount(total) : QStringLiteral("?");
-}
 
 int FirstDataRow()
 {

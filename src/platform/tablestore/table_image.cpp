@@ -116,6 +116,20 @@ bool MarkerExists(const std::string& marker)
 
 }  // namespace
 
+namespace {
+quint64 g_contentGeneration = 1;
+}  // namespace
+
+void NoteContentChange()
+{
+    ++g_contentGeneration;
+}
+
+quint64 ContentGeneration()
+{
+    return g_contentGeneration;
+}
+
 void SetFoldThreshold(uint64_t bytes)
 {
     g_foldThreshold = bytes == 0 ? kDefaultFoldThreshold : bytes;
@@ -149,7 +163,6 @@ bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
 TableImage::~TableImage()
 {
     LeaveGroup();
-    ImageGone(this);
 }
 
 // --- loading ---------------------------------------------------------------
@@ -418,7 +431,7 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
 
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
-    NoteContentChange(paths.key);
+    NoteContentChange();
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
@@ -516,7 +529,7 @@ qint32 TableImage::Refresh()
 
 qint32 TableImage::Reload()
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     TableContent fresh;
     LoadInfo info;
     if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
@@ -890,7 +903,6 @@ void TableImage::AbandonGroup()
 {
     NoteContentChange();
     for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
-        NoteContentChange(image->paths_.key);
         image->LeaveGroup();
     }
     g_group = CommitGroupState{};
@@ -969,7 +981,7 @@ void TableImage::MaybeFold()
 qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
                              uint32_t size, Cursor* cursor)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1005,7 +1017,7 @@ qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<ch
 
 qint32 TableImage::CommitDelete(uint32_t id)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1027,7 +1039,7 @@ qint32 TableImage::CommitDelete(uint32_t id)
 
 qint32 TableImage::CommitDeleteAll()
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1047,7 +1059,7 @@ qint32 TableImage::CommitDeleteAll()
 
 qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1078,7 +1090,7 @@ qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 
 qint32 TableImage::CommitTableFlag(bool flag)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1096,7 +1108,7 @@ qint32 TableImage::CommitTableFlag(bool flag)
 
 qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1118,7 +1130,7 @@ qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 
 qint32 TableImage::CommitCreateTable(const QString& name, const QString& schemaText, const Schema& schema)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
