@@ -349,31 +349,7 @@ const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 s
     return &f;
 }
 
-// What the lists keep before a paint: everything from the paint before, no
-// balance at all (as after a change to every account), or the balances but
-// one account's, whose payments changed (as after a saved action).
-enum class Kept { All, None, AllButOneAccount };
-
-// One payment of the account changed and changed back: two commits to its
-// payments table and to no other.
-void TouchAccountPayments(qint32 account)
-{
-    const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
-    if (h == 0) {
-        return;
-    }
-    if (db::GoToRecordIndex(h, db::RecordCount(h) / 2)) {
-        const double amount = db::GetField(h, pfOrigAmount).toDouble();
-        for (const double value : {amount + 1, amount}) {
-            db::EditRecord(h);
-            db::SetField(h, pfOrigAmount, value);
-            db::UpdateRecord(h);
-        }
-    }
-    db::CloseDatabase(h);
-}
-
-void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, Kept kept)
+void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, bool cold)
 {
     if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
         return;
@@ -391,15 +367,11 @@ void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, Kept
     RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
     const ListsStateRecord start = ListsState();
     const ListPageState startPage = ListPage();
-    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
-    const qint32 changedAccount = f.household.ledger.accounts.empty() ? 0 : f.household.ledger.accounts.front().id;
     for (auto _ : state) {
         ListsState() = start;
         ListPage() = startPage;
-        if (kept == Kept::None) {
+        if (cold) {
             ForgetCachedBalances();
-        } else if (kept == Kept::AllButOneAccount) {
-            TouchAccountPayments(changedAccount);
         }
         QElapsedTimer timer;
         timer.start();
@@ -420,15 +392,14 @@ const bool g_screensRegistered = [] {
         const char* name;
         qint32 screen;
         quint8 subMode;
-        Kept kept;
+        bool cold;
     };
-    const Case cases[] = {{"lists_balances_paint_first", ScreenType::Balances, 0, Kept::All},
-                          {"lists_balances_paint_first_cold", ScreenType::Balances, 0, Kept::None},
-                          {"lists_balances_paint_first_after_change", ScreenType::Balances, 0, Kept::AllButOneAccount},
-                          {"lists_category_report_paint_first", ScreenType::Categories, 2, Kept::All}};
+    const Case cases[] = {{"lists_balances_paint_first", ScreenType::Balances, 0, false},
+                          {"lists_balances_paint_first_cold", ScreenType::Balances, 0, true},
+                          {"lists_category_report_paint_first", ScreenType::Categories, 2, false}};
     for (const Case& c : cases) {
         RegisterScaledBenchmark(c.name,
-                                [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.kept); });
+                                [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.cold); });
     }
     return true;
 }();

@@ -30,7 +30,6 @@
 #include "money/money_state.h"
 #include "money/rates.h"
 #include "shell/canvas_accessors.h"
-#include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
@@ -169,7 +168,6 @@ void PublishPage(int rows)
     const int n = std::clamp(rows, 0, kListRowSlots);
     page.RowRecordIds.assign(st.RowRecordID.begin(), st.RowRecordID.begin() + n);
     page.RowAmounts.assign(st.RowAmount.begin(), st.RowAmount.begin() + n);
-    page.RowAmountsKnown.assign(st.RowAmountKnown.begin(), st.RowAmountKnown.begin() + n);
     page.AtEnd = st.CursorAtEnd[0];
     page.AtStart = st.CursorAtStart[0];
 }
@@ -184,7 +182,8 @@ void DrawBalancesTotal()
     const LayoutMetricsState& m = LayoutMetrics();
     ShellServices().DrawCurrencyLine(m.ListBottom - m.RowMetrics[3], true);
     RefreshMainCanvas();
-    const QString text = BalancesTotalText();
+    bool known = false;
+    const QString text = FormatAmount(SumAccountBalances(known));
     const int rowHeight = m.RowMetrics[0];
     if (FoundationUi().RightToLeftLayout == 1) {
         w->MainCanvas->DrawText(1, m.ListBottom - rowHeight + 2, text, true);
@@ -193,27 +192,8 @@ void DrawBalancesTotal()
     }
 }
 
-// The Payments screen of an account whose payments or balances table cannot
-// be used says why its rows and balance are missing, once per account.
-void TellAccountTablesProblem(quint8 outputMode)
-{
-    ListsStateRecord& st = ListsState();
-    const qint32 account = ListPage().PaymentsAccount;
-    if (Screen() != ScreenType::Payments || outputMode == DrawListMode::WalkOnly || MainWindow() == nullptr ||
-        account <= 0 || st.TablesProblemToldAccount == account) {
-        return;
-    }
-    const QString problem = AccountTablesProblem(account);
-    if (!problem.isEmpty()) {
-        st.TablesProblemToldAccount = account;
-        QString title;
-        MyMsgGBox(problem, 1, title, 0);
-    }
-}
-
 void AfterDraw(quint8 outputMode)
 {
-    TellAccountTablesProblem(outputMode);
     ListsStateRecord& st = ListsState();
     if (st.ConversionFailed && outputMode != DrawListMode::WalkOnly && MainWindow() != nullptr) {
         const bool quiet = (Screen() == ScreenType::Actions && Shell().CurrentScreenSubType == 3) ||
@@ -230,15 +210,6 @@ void AfterDraw(quint8 outputMode)
 }
 
 }  // namespace
-
-QString BalancesTotalText()
-{
-    // One unknown balance leaves the total unknown: a sum without it would
-    // show as fact a figure that is not.
-    bool known = false;
-    const double total = SumAccountBalances(known);
-    return known ? FormatAmount(total) : QStringLiteral("?");
-}
 
 int FirstDataRow()
 {

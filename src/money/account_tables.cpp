@@ -1,12 +1,10 @@
 #include "money/account_tables.h"
 
 #include "datastore/table_access.h"
-#include "datastore/table_damage.h"
 #include "datastore/table_rebuild.h"
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
 #include "money/account_tables_cache.h"
-#include "platform/tablestore/group_abandon.h"
 
 #include <exception>
 
@@ -18,19 +16,9 @@ namespace {
 db::Handle OpenAccountTable(const QString& name, const QString& schema, qint32 fieldCount, int mode)
 {
     db::Handle handle = 0;
-    // A damaged table, or one lost from a folder in use, is neither read
-    // nor made anew: its account's balance is unknown.
-    if (IsTableDamaged(name)) {
-        return 0;
-    }
     if (OpenPDBFile(name, handle, mode, 0)) {
         if (db::FieldCount(handle) == fieldCount) {
             return handle;
-        }
-        if (!IsEarlierLayout(handle, schema)) {
-            db::CloseDatabase(handle);
-            NoteTableDamage(name, TableDamageKind::Foreign);
-            return 0;
         }
         // The rebuild writes, whatever the caller asked for.
         if (!IsWritingMode(mode)) {
@@ -200,15 +188,9 @@ PaymentsCommitGroup::PaymentsCommitGroup(const QString& procedure) : procedure_(
 
 PaymentsCommitGroup::~PaymentsCommitGroup() noexcept(false)
 {
-    if (std::uncaught_exceptions() > 0) {
-        // The operation stopped part-way: none of it may reach a file, and
-        // no second report is made.
-        db::AbandonCommitGroup();
-        return;
-    }
-    // A group that took effect but could not be made durable counts as
-    // done: a power loss may cost the last commits, as it may any commit's.
-    if (!db::EndCommitGroup() && !db::LastCommitGroupCounted()) {
+    const bool written = db::EndCommitGroup();
+    // While the program is already ending no second report is made.
+    if (!written && std::uncaught_exceptions() == 0) {
         ErrorReport(procedure_, 100, QStringLiteral("Cound not update the account"), ReportRequest());
     }
 }

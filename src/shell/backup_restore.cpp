@@ -6,7 +6,6 @@
 #include "datastore/table_catalogue.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
-#include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
@@ -218,6 +217,16 @@ QString Refusal(const QString& what)
     return QStringLiteral("Couldn't restore this backup: ") + what;
 }
 
+// A name under root not taken yet: the wanted one, else with " (2)", " (3)"...
+QString FreshFolder(const QString& root, const QString& wanted)
+{
+    QString path = InFolder(root, wanted);
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = InFolder(root, wanted + QStringLiteral(" (%1)").arg(n));
+    }
+    return path;
+}
+
 // Staging folders a restore cut short left behind.
 void RemoveStaleStaging(const QString& root)
 {
@@ -232,20 +241,6 @@ void RemoveStaleStaging(const QString& root)
 BackupRestoreState& BackupRestore()
 {
     return g_state;
-}
-
-QString BackupRootFolder()
-{
-    return DataStore().ProgramFolder + QStringLiteral("/Backup");
-}
-
-QString FreshFolder(const QString& root, const QString& wanted)
-{
-    QString path = InFolder(root, wanted);
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        path = InFolder(root, wanted + QStringLiteral(" (%1)").arg(n));
-    }
-    return path;
 }
 
 QString GetBackupSubfolder()
@@ -272,35 +267,19 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet)
     return int(names.size());
 }
 
-bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed,
-                      const QStringList& asTheyAre)
+bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed)
 {
-    auto keptAsItIs = [&asTheyAre](const QString& name) {
-        return asTheyAre.contains(name, Qt::CaseInsensitive);
-    };
     const CopyRunningScope running;
     failed.clear();
     MakeDirectoryPath(target);
     const QString mark = InFolder(target, QString::fromLatin1(kBackupUnfinishedMark));
     const QString manifest = InFolder(target, QString::fromLatin1(kBackupManifest));
     const QStringList names = ProgramDataFiles(source, TransferSet::All);
-    // Taken under the folder's hold, so that no other running program
-    // writes a table between its checkpoint and its copy or between two
-    // copies: the backup is one state of the folder. This program's own
-    // saves cannot come between, they run on this same thread.
-    platform::FolderLock hold;
-    if (!hold.Acquire(source) && platform::FolderHeldByAnotherProcess(source)) {
-        failed = names;
-        return false;
-    }
     // Every commit into its table's file, a journal a crash left beside a
     // table too. A table that cannot be (another program writing it, a
     // commit group still open) would be copied without its newest commits.
     QStringList unsettled;
     for (const QString& name : names) {
-        if (keptAsItIs(name)) {
-            continue;
-        }
         if (!db::CheckpointDatabase(InFolder(source, name).chopped(kTableExtension.size()))) {
             unsettled << name;
         }
@@ -318,17 +297,10 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
     for (const QString& name : names) {
         FileSum sum;
         const QString copy = InFolder(target, name);
-        const bool asItIs = keptAsItIs(name);
         if (!unsettled.contains(name) && CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten, BackupStep::FileRenamed) &&
-            (asItIs || OpensAsTable(copy))) {
+            OpensAsTable(copy)) {
             sums.insert(name, sum);
         } else {
-            failed << name;
-        }
-        const QString journal = name + QLatin1String(db::JournalSuffix);
-        FileSum journalSum;
-        if (asItIs && QFileInfo::exists(InFolder(source, journal)) &&
-            !CopyChecked(InFolder(source, journal), InFolder(target, journal), journalSum, 0, 0)) {
             failed << name;
         }
         Step(BackupStep::FileChecked);
@@ -455,7 +427,7 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
 void BackupClick()
 {
     DataStoreState& store = DataStore();
-    const QString proposal = BackupRootFolder() + QLatin1Char('/') + GetBackupSubfolder();
+    const QString proposal = store.ProgramFolder + QStringLiteral("/Backup/") + GetBackupSubfolder();
     MakeDirectoryPath(proposal);
     const QString chosen = ChooseDataFolder(61, 207, proposal);
     if (chosen.isEmpty() || SameFolder(chosen, store.DataFolder)) {
@@ -476,7 +448,7 @@ void BackupClick()
 void RestoreClick()
 {
     DataStoreState& store = DataStore();
-    const QString chosen = ChooseDataFolder(0, 101, BackupRootFolder());
+    const QString chosen = ChooseDataFolder(0, 101, store.ProgramFolder + QStringLiteral("/Backup"));
     if (chosen.isEmpty() || SameFolder(chosen, store.DataFolder)) {
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "shell/button_bars.h"
 #include "shell/canvas_accessors.h"
-#include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/keyboard_input.h"
 #include "shell/language_change.h"
@@ -159,9 +158,6 @@ void InitMainForm()
     DrawProgressBar(20, QStringLiteral("Verifying files.."));
 
     Stage(4.5f);
-    // Damaged, foreign and lost tables are named before anything is made or
-    // migrated in their place.
-    ReportDamagedTables();
     VerifyAllDataFiles();
     up.RollbackLeftoverWorkCopies();
 
@@ -246,7 +242,6 @@ void InitMainForm()
         w.AFTimerSync.SetEnabled(true);
     }
     w.InputReady = true;
-    OfferPaymentsRebuild();
 
     Stage(11);
 }

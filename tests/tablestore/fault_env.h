@@ -30,10 +30,6 @@ public:
     std::string failWritePath;
     // The folder sync of this number (counting folderSyncs) fails; 0: none.
     long long failFolderSyncNumber = 0;
-    // The call of this number (counting calls, 1 the first) fails, whatever
-    // it is: a lock as held by another process, a write as on a full disk,
-    // anything else with EIO; 0: none.
-    long long failCallNumber = 0;
 
     long long calls = 0;
     long long writes = 0;
@@ -44,21 +40,21 @@ public:
     Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out,
                     const ReadObserver& observer = nullptr) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         return real_.ReadFile(path, maxSize, out, observer);
     }
     Status ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         return real_.ReadAt(path, offset, size, out);
     }
     Status Stat(const std::string& path, AFCoreDatabase::EnvFileStamp& stamp) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         return real_.Stat(path, stamp);
@@ -66,7 +62,7 @@ public:
     Status OpenForWrite(const std::string& path, CreateMode mode,
                         std::unique_ptr<AFCoreDatabase::EnvFile>& file) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         if (int e = Take(failNextOpen)) {
@@ -81,7 +77,7 @@ public:
     }
     Status Rename(const std::string& from, const std::string& to) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         ++renames;
@@ -92,7 +88,7 @@ public:
     }
     Status RenameNoReplace(const std::string& from, const std::string& to) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         if (int e = Take(failNextRename)) {
@@ -102,14 +98,14 @@ public:
     }
     Status Remove(const std::string& path) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         return real_.Remove(path);
     }
     Status SyncFolder(const std::string& folder) override
     {
-        if (Dead() || Hit()) {
+        if (Dead()) {
             return EIO;
         }
         ++folderSyncs;
@@ -125,9 +121,6 @@ public:
     {
         if (Dead()) {
             return EIO;
-        }
-        if (Hit()) {
-            return EWOULDBLOCK;
         }
         return real_.Lock(path, lock);
     }
@@ -154,9 +147,6 @@ private:
                 }
                 return EIO;
             }
-            if (env_.Hit()) {
-                return ENOSPC;
-            }
             const std::string& only = env_.failWritePath;
             const bool aimed = only.empty() ||
                                (path_.size() >= only.size() && path_.compare(path_.size() - only.size(), only.size(), only) == 0);
@@ -170,7 +160,7 @@ private:
         }
         Status Truncate(uint64_t size) override
         {
-            if (env_.Dead() || env_.Hit()) {
+            if (env_.Dead()) {
                 return EIO;
             }
             if (int e = env_.Take(env_.failNextTruncate)) {
@@ -180,7 +170,7 @@ private:
         }
         Status Sync() override
         {
-            if (env_.Dead() || env_.Hit()) {
+            if (env_.Dead()) {
                 return EIO;
             }
             ++env_.fileSyncs;
@@ -202,8 +192,6 @@ private:
         ++calls;
         return crashAfter >= 0 && calls > crashAfter;
     }
-    // The call just counted is the one to fail.
-    bool Hit() const { return failCallNumber > 0 && calls == failCallNumber; }
     static int Take(int& fault)
     {
         const int e = fault;

@@ -152,26 +152,8 @@ TEST_F(SaveProgramTest, AnEmptyFolderGetsABankACardAndAPurchaseInInstalmentsByHa
     PressField(3);
     Choose(card.AccountID);
     Type(7, QStringLiteral("12"));
-    // Its one line: a category chosen in the line's list, the amount typed
-    // beside it (a single line's amount is the action's).
-    int categoryCell = -1;
-    for (int i = kFirstChildCell; i <= kLastChildCell && categoryCell < 0; ++i) {
-        if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
-            categoryCell = i;
-        }
-    }
-    ASSERT_GT(categoryCell, 0) << "no category cell";
-    PressField(categoryCell, 1);
-    // A category with sub-categories opens their list in turn.
-    QString category = ChooseFirst();
-    for (int level = 0; level < 3 && OpenPopup() >= 0; ++level) {
-        category = ChooseFirst();
-    }
-    PressField(categoryCell + 1, 1);
-    QPlainTextEdit& box = *Window().AFTextboxDetailed;
-    ASSERT_FALSE(box.isHidden()) << "no text box for the line's amount";
-    QTest::keyClicks(&box, QStringLiteral("1200"));
-    Settle();
+    // Its one line (a single line's amount is the action's).
+    const QString category = FillOneLine(QStringLiteral("1200"));
     SaveWindowPicture(QStringLiteral("save_program_purchase.png"));
     PressOk();
     SaveWindowPicture(QStringLiteral("save_program_list.png"));
@@ -310,20 +292,7 @@ TEST_F(SaveProgramTest, ADateTypedKeyByKeyIsKeptInEveryDateOrder)
         }
         EXPECT_EQ(Fld(1).Text, typed);
         // The action's one line, so that it can be saved.
-        int categoryCell = -1;
-        for (int i = kFirstChildCell; i <= kLastChildCell && categoryCell < 0; ++i) {
-            if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
-                categoryCell = i;
-            }
-        }
-        ASSERT_GT(categoryCell, 0) << "no category cell";
-        PressCell(categoryCell);
-        for (int level = 0; level < 4 && OpenPopup() >= 0; ++level) {
-            ChooseFirst();
-        }
-        PressCell(categoryCell + 1);
-        QTest::keyClicks(Window().AFTextboxDetailed, QStringLiteral("20"));
-        Settle();
+        FillOneLine(QStringLiteral("20"));
         SaveWindowPicture(QStringLiteral("date_typed.png"));
         PressOk();
 
@@ -373,10 +342,8 @@ protected:
         return bank == accounts.end() ? 0 : bank->AccountID;
     }
 
-    // Actions booked on the bank through the detail window. Not finished: the
-    // amount of a new action is typed in its line's amount cell (as the
-    // purchase above does), not in field 17, which the first page does not
-    // show; until then these cases are disabled.
+    // Actions booked on the bank through the detail window, each amount
+    // typed in its one line.
     void BookOnBank(qint32 bank, const QStringList& amounts)
     {
         ChooseMenuItem(QStringLiteral("Actions"));
@@ -385,7 +352,7 @@ protected:
             PressField(3);
             Choose(bank);
             EXPECT_EQ(Fld(18).Code, kEuro) << "a new action takes its account's currency";
-            Type(17, amount);
+            FillOneLine(amount);
             PressOk();
         }
     }
@@ -470,7 +437,7 @@ protected:
     }
 };
 
-TEST_F(NewUserAmountsTest, DISABLED_WithoutAHomeCurrencyWhatIsBookedTakesItsAccountsCurrencyAndShows)
+TEST_F(NewUserAmountsTest, WithoutAHomeCurrencyWhatIsBookedTakesItsAccountsCurrencyAndShows)
 {
     ASSERT_TRUE(StartAndSettle());
     ASSERT_FALSE(HomeCurrencyChosen());
@@ -496,7 +463,7 @@ TEST_F(NewUserAmountsTest, DISABLED_WithoutAHomeCurrencyWhatIsBookedTakesItsAcco
     EXPECT_TRUE(PaymentsKnown());
 }
 
-TEST_F(NewUserAmountsTest, DISABLED_AmountsStoredIn999ShowOnceAHomeCurrencyIsChosenAndTheNoticeComesOncePerVisit)
+TEST_F(NewUserAmountsTest, AmountsStoredIn999ShowOnceAHomeCurrencyIsChosenAndTheNoticeComesOncePerVisit)
 {
     ASSERT_TRUE(StartAndSettle());
     const qint32 bank = MakeAccounts();

@@ -8,6 +8,7 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
+#include "detail/detail_child_cells.h"
 #include "detail/detail_state.h"
 
 #include "list_presses.h"
@@ -67,6 +68,34 @@ protected:
 
     // A press inside a cell of the action's lines, on the lines' page.
     void PressCell(int index) { PressField(index, 1); }
+
+    // The new action's one line: the first category of the line's list (a
+    // category with sub-categories opens their list in turn), the amount
+    // typed beside it. The category's text.
+    QString FillOneLine(const QString& amount)
+    {
+        int categoryCell = -1;
+        for (int i = kFirstChildCell; i <= kLastChildCell && categoryCell < 0; ++i) {
+            if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
+                categoryCell = i;
+            }
+        }
+        if (categoryCell < 0) {
+            ADD_FAILURE() << "no category cell";
+            return QString();
+        }
+        PressCell(categoryCell);
+        QString category = ChooseFirst();
+        for (int level = 0; level < 3 && OpenPopup() >= 0; ++level) {
+            category = ChooseFirst();
+        }
+        PressCell(categoryCell + 1);
+        QPlainTextEdit& box = *this->Window().AFTextboxDetailed;
+        EXPECT_FALSE(box.isHidden()) << "no text box for the line's amount";
+        QTest::keyClicks(&box, amount);
+        this->Settle();
+        return category;
+    }
 
     // The popup list open now (LS(0) to LS(2)), -1 when none is.
     int OpenPopup()

@@ -294,23 +294,17 @@ TEST_F(DeletionTest, ADeletionTheDiskRefusesLeavesTheActionItsLinesSumsPaymentsA
     storetest::FaultEnv faults;
     db::SetStoreEnv(&faults);
     faults.failNextWrite = ENOSPC;
-    messages_.Clear();
-    DeleteSelectedRecord();
+    EXPECT_THROW(DeleteSelectedRecord(), ProgramEnded);
     EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
     db::SetStoreEnv(nullptr);
-    EXPECT_EQ(messages_.Texts().size(), 1) << "the user is told, and the program goes on";
-    const auto expectAsBefore = [&] {
-        EXPECT_EQ(Keys<ActionRecord>(TableNumber::Actions, &ActionRecord::ActionID), actions);
-        EXPECT_EQ(ReadLines(1), lines);
-        EXPECT_EQ(ReadSums(), sums);
-        EXPECT_EQ(PaymentsOf(kCard), card);
-        EXPECT_TRUE(Log().empty()) << "no peer is told of a deletion that did not happen";
-    };
-    expectAsBefore();
-    // The files hold the same.
     db::AbandonAllTablesForTest();
-    CloseMoneyTables();
-    expectAsBefore();
+    Money().PaymentsTableHandle = 0;
+
+    EXPECT_EQ(Keys<ActionRecord>(TableNumber::Actions, &ActionRecord::ActionID), actions);
+    EXPECT_EQ(ReadLines(1), lines);
+    EXPECT_EQ(ReadSums(), sums);
+    EXPECT_EQ(PaymentsOf(kCard), card);
+    EXPECT_TRUE(Log().empty()) << "no peer is told of a deletion that did not happen";
 }
 
 TEST_F(DeletionTest, TheQuestionCarriesTheWarningOfARecordInUse)

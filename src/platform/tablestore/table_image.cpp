@@ -32,15 +32,11 @@ constexpr uint64_t kGroupFoldFloor = uint64_t(64) << 10;
 struct CommitGroupState {
     int depth = 0;
     bool failed = false;
-    bool spoiled = false;  // a write within it was refused, or an inner group abandoned
-    bool undurable = false;  // written, but a sync was refused
     std::vector<TableImage*> members;
     // Folders whose new or removed names wait for one sync at the end.
     std::set<std::string> unsyncedFolders;
 };
 CommitGroupState g_group;
-// The outermost group that ended last took effect, durable or not.
-bool g_lastGroupCounted = true;
 
 std::string Native(const QString& path)
 {
@@ -120,6 +116,20 @@ bool MarkerExists(const std::string& marker)
 
 }  // namespace
 
+namespace {
+quint64 g_contentGeneration = 1;
+}  // namespace
+
+void NoteContentChange()
+{
+    ++g_contentGeneration;
+}
+
+quint64 ContentGeneration()
+{
+    return g_contentGeneration;
+}
+
 void SetFoldThreshold(uint64_t bytes)
 {
     g_foldThreshold = bytes == 0 ? kDefaultFoldThreshold : bytes;
@@ -153,7 +163,6 @@ bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
 TableImage::~TableImage()
 {
     LeaveGroup();
-    ImageGone(this);
 }
 
 // --- loading ---------------------------------------------------------------
@@ -422,7 +431,7 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
 
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
-    NoteContentChange(paths.key);
+    NoteContentChange();
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
@@ -520,7 +529,7 @@ qint32 TableImage::Refresh()
 
 qint32 TableImage::Reload()
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     TableContent fresh;
     LoadInfo info;
     if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
@@ -539,14 +548,6 @@ qint32 TableImage::Reload()
 
 qint32 TableImage::AddWriter()
 {
-    if (writable_ && stale_ && !unwritten_) {
-        // Memory may hold commits the file lacks: read it again (the lock
-        // is held) before another writer relies on it.
-        if (Reload() != ErrNone || PrepareJournal() != ErrNone) {
-            stale_ = true;
-            return ErrIO;
-        }
-    }
     if (!writable_) {
         if (const qint32 e = TakeLock(); e != ErrNone) {
             return e;
@@ -561,8 +562,6 @@ qint32 TableImage::AddWriter()
         }
         writable_ = true;
     }
-    // A writer back before the group ended: the table stays held for it.
-    releaseAtGroupEnd_ = false;
     ++writers_;
     return ErrNone;
 }
@@ -575,7 +574,7 @@ void TableImage::RemoveWriter()
     if (writers_ > 0 || !writable_) {
         return;
     }
-    if (unwritten_ && !stale_) {
+    if (unwritten_) {
         // A table made within the group is written whole now rather than
         // held in memory to the group's end (a rebuild makes hundreds).
         WriteGroupEntry();
@@ -790,11 +789,6 @@ bool TableImage::EndGroup()
         --g_group.depth;
         return true;
     }
-    if (g_group.spoiled) {
-        DropGroupChanges();
-        g_lastGroupCounted = false;
-        return false;
-    }
     // Still inside while the parts are written, so that the folder syncs
     // they need wait for the one below.
     std::vector<TableImage*> parts;
@@ -814,11 +808,11 @@ bool TableImage::EndGroup()
         // Only now may a large journal be folded: before, the file would
         // have taken the group in part.
         image->LeaveGroup();
-        if (image->releaseAtGroupEnd_ && image->writers_ == 0) {
-            g_group.undurable = !image->EndSave() || g_group.undurable;
+        if (image->releaseAtGroupEnd_) {
+            g_group.failed = !image->EndSave() || g_group.failed;
         } else {
             image->MaybeFold();
-            g_group.undurable = !image->SyncJournal() || g_group.undurable;
+            g_group.failed = !image->SyncJournal() || g_group.failed;
         }
     }
     for (const std::string& folder : g_group.unsyncedFolders) {
@@ -826,10 +820,8 @@ bool TableImage::EndGroup()
     }
     g_group.unsyncedFolders.clear();
     g_group.depth = 0;
-    const bool ok = !g_group.failed && !g_group.undurable;
-    g_lastGroupCounted = !g_group.failed;
+    const bool ok = !g_group.failed;
     g_group.failed = false;
-    g_group.undurable = false;
     return ok;
 }
 
@@ -877,7 +869,7 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     ok = ok && env.Remove(marker) == 0;
     if (ok) {
         if (env.SyncFolder(markerFolder) != 0) {
-            g_group.undurable = true;
+            g_group.failed = true;
         }
         return;
     }
@@ -907,65 +899,11 @@ void TableImage::SyncFolderOrDefer(const std::string& folder)
     }
 }
 
-void TableImage::ForgetGroup()
-{
-    NoteContentChange();
-    for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
-        NoteContentChange(image->paths_.key);
-        image->LeaveGroup();
-    }
-    g_group = CommitGroupState{};
-}
-
-bool TableImage::LastGroupCounted()
-{
-    return g_lastGroupCounted;
-}
-
-void TableImage::SpoilGroup()
-{
-    if (g_group.depth > 0) {
-        g_group.spoiled = true;
-    }
-}
-
 void TableImage::AbandonGroup()
 {
-    if (g_group.depth == 0) {
-        return;
-    }
-    if (g_group.depth > 1) {
-        --g_group.depth;
-        g_group.spoiled = true;
-        return;
-    }
-    DropGroupChanges();
-    g_lastGroupCounted = false;
-}
-
-void TableImage::DropGroupChanges()
-{
     NoteContentChange();
     for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
         image->LeaveGroup();
-        if (image->unwritten_) {
-            // Never written: as if the group had never created it. Its
-            // handles read what it held and write nothing more.
-            image->stale_ = true;
-            continue;
-        }
-        // The lock was held throughout, so the file holds exactly the
-        // commits before the group. Memory must not keep what the group
-        // dropped: a refused read is tried once more, and a table that
-        // still cannot be read takes no commit until it is read again.
-        image->stale_ = image->Reload() != ErrNone && image->Reload() != ErrNone;
-        if (image->releaseAtGroupEnd_ && image->writers_ == 0) {
-            image->EndSave();
-        }
-    }
-    // Names made or removed within the group stay made or removed.
-    for (const std::string& folder : g_group.unsyncedFolders) {
-        CurrentStoreEnv().SyncFolder(folder);
     }
     g_group = CommitGroupState{};
 }
@@ -1043,7 +981,7 @@ void TableImage::MaybeFold()
 qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
                              uint32_t size, Cursor* cursor)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1079,7 +1017,7 @@ qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<ch
 
 qint32 TableImage::CommitDelete(uint32_t id)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1101,7 +1039,7 @@ qint32 TableImage::CommitDelete(uint32_t id)
 
 qint32 TableImage::CommitDeleteAll()
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1121,7 +1059,7 @@ qint32 TableImage::CommitDeleteAll()
 
 qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1152,7 +1090,7 @@ qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 
 qint32 TableImage::CommitTableFlag(bool flag)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1170,7 +1108,7 @@ qint32 TableImage::CommitTableFlag(bool flag)
 
 qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1192,7 +1130,7 @@ qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 
 qint32 TableImage::CommitCreateTable(const QString& name, const QString& schemaText, const Schema& schema)
 {
-    NoteContentChange(paths_.key);
+    NoteContentChange();
     if (!writable_) {
         return ErrReadOnly;
     }

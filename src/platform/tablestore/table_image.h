@@ -42,16 +42,8 @@ struct TablePaths {
 // False when the folder cannot be resolved (then there is no such file).
 bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths);
 
-// Move ContentGeneration on: called wherever a table's content may change,
-// with the table's key when one table is concerned.
+// Moves ContentGeneration on: called wherever a table's content may change.
 void NoteContentChange();
-void NoteContentChange(const QString& tableKey);
-// While a TableReads exists: the table of the image was opened, looked for
-// (image null) or read.
-bool TableReadsActive();
-void NoteTableRead(const void* image, const QString& tableKey);
-// An image is let go: its memory may hold the next one.
-void ImageGone(const void* image);
 
 class TableImage {
 public:
@@ -106,20 +98,8 @@ public:
     // when a table's entry was refused: that table is back as before the group.
     static void BeginGroup();
     static bool EndGroup();
-    // Ends the group without writing it: every table it changed is read
-    // again from its file (the lock kept the file as before the group), a
-    // table it created and never wrote is dropped, a table whose last writer
-    // left is released. Within a nested group the whole group is dropped
-    // and the outermost end writes nothing.
+    // Forgets the group without writing it (tests that abandon every table).
     static void AbandonGroup();
-    // A write within the group was refused: the group is abandoned at its
-    // end (EndGroup false) rather than written in part.
-    static void SpoilGroup();
-    // The outermost group that ended last took effect, durable or not.
-    static bool LastGroupCounted();
-    // Forgets the group without writing it or reading anything (tests that
-    // abandon every table as a killed process would).
-    static void ForgetGroup();
     // Makes a new or removed file name in the folder durable: now, or within
     // a group once at its end (a fold there syncs the folder anyway).
     static void SyncFolderOrDefer(const std::string& folder);
@@ -173,8 +153,6 @@ private:
     // read again from its file and the group counts as failed).
     bool WriteGroupEntry();
     void LeaveGroup();
-    // Every member back to its file, the group's state cleared.
-    static void DropGroupChanges();
     // Reads the file again, keeping every cursor on its record.
     qint32 Reload();
     void MaybeFold();

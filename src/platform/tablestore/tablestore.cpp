@@ -2,7 +2,6 @@
 #include "platform/tablestore/tablestore.h"
 
 #include "platform/tablestore/field_value.h"
-#include "platform/tablestore/group_abandon.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
 #include "platform/tablestore/table_image.h"
@@ -92,18 +91,10 @@ struct StoreState {
 
 StoreState g_store;
 
-HandleState* Noted(HandleState* s)
-{
-    if (TableReadsActive()) {
-        NoteTableRead(s->image, s->image->Paths().key);
-    }
-    return s;
-}
-
 HandleState* Find(Handle h)
 {
     if (h == g_store.lastFound && h != 0) {
-        return Noted(g_store.lastFoundState);
+        return g_store.lastFoundState;
     }
     const auto it = g_store.handles.find(h);
     if (it == g_store.handles.end()) {
@@ -111,7 +102,7 @@ HandleState* Find(Handle h)
     }
     g_store.lastFound = h;
     g_store.lastFoundState = it->second.get();
-    return Noted(g_store.lastFoundState);
+    return g_store.lastFoundState;
 }
 
 void ForgetFound()
@@ -130,25 +121,6 @@ bool Fail(HandleState& s, qint32 error)
 {
     s.lastError = error;
     return false;
-}
-
-// A write refused for the files, a lock, the handle's mode or a handle that
-// is not open: within a commit group, the group can no longer be whole.
-bool WriteFailed(HandleState* s, qint32 error)
-{
-    switch (error) {
-    case ErrIO:
-    case ErrCorrupt:
-    case ErrLocked:
-    case ErrReadOnly:
-    case ErrTableFull:
-    case ErrBadHandle:
-        TableImage::SpoilGroup();
-        break;
-    default:
-        break;
-    }
-    return s ? Fail(*s, error) : false;
 }
 
 const TableContent& ContentOf(const HandleState& s)
@@ -328,16 +300,9 @@ void ImageReleased(TableImage* image)
     }
 }
 
-// forWriting: a damaged file counts as a failure within a group only for a
-// table the work meant to write (readers handle a damaged table themselves).
-Handle OpenFailed(qint32 error, bool forWriting = true)
+Handle OpenFailed(qint32 error)
 {
     g_store.lastOpenError = error;
-    // Within a commit group the work goes on without the table's part: the
-    // group can no longer be whole. A missing file is not such a failure.
-    if (error == ErrIO || error == ErrLocked || (error == ErrCorrupt && forWriting)) {
-        TableImage::SpoilGroup();
-    }
     return 0;
 }
 
@@ -352,10 +317,6 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
         return OpenFailed(ErrNoFile);
     }
-    if (TableReadsActive()) {
-        // Also a table that is not there: one made later changes what was read.
-        NoteTableRead(nullptr, paths.key);
-    }
     IdleImageLetsGo(paths.key);
     TableImage* image = nullptr;
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
@@ -364,7 +325,7 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
             if (image->Unused()) {
                 ForgetImage(paths.key);  // its file is gone or damaged
             }
-            return OpenFailed(e, writable);
+            return OpenFailed(e);
         }
         g_store.idle.remove(paths.key);
         if (g_store.holdingMemory == paths.key) {
@@ -373,7 +334,7 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     } else {
         std::unique_ptr<TableImage> fresh;
         if (const qint32 e = TableImage::Open(paths, writable, fresh); e != ErrNone) {
-            return OpenFailed(e, writable);
+            return OpenFailed(e);
         }
         image = fresh.get();
         if (writable) {
@@ -421,17 +382,17 @@ bool CreateTable(Handle h, const QString& tableName, const QString& schema)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (!s->writable) {
-        return WriteFailed(s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);
     }
     Schema parsed;
     if (!Schema::Parse(schema, parsed)) {
         return Fail(*s, ErrBadSchema);
     }
     if (const qint32 e = s->image->CommitCreateTable(tableName, schema, parsed); e != ErrNone) {
-        return WriteFailed(s, e);
+        return Fail(*s, e);
     }
     SetAfter(*s);
     return Ok(*s);
@@ -475,11 +436,11 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
         }
         ForgetImage(paths.key);
     }
-    NoteContentChange(paths.key);
+    NoteContentChange();
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
-        OpenFailed(ErrIO);
+        g_store.lastOpenError = ErrIO;
         return;
     }
     if (!stamp.exists) {
@@ -489,11 +450,11 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
     }
     std::unique_ptr<EnvLock> lock;
     if (const EnvStatus e = env.Lock(paths.lock, lock); e != 0) {
-        OpenFailed((e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO);
+        g_store.lastOpenError = (e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO;
         return;
     }
     if (env.Remove(paths.pdb) != 0) {
-        OpenFailed(ErrIO);
+        g_store.lastOpenError = ErrIO;
         return;
     }
     env.Remove(paths.journal);
@@ -558,26 +519,6 @@ void BeginCommitGroup()
 bool EndCommitGroup()
 {
     return TableImage::EndGroup();
-}
-
-void AbandonCommitGroup()
-{
-    TableImage::AbandonGroup();
-}
-
-bool LastCommitGroupCounted()
-{
-    return TableImage::LastGroupCounted();
-}
-
-QList<Handle> OpenHandles()
-{
-    QList<Handle> out;
-    out.reserve(qsizetype(g_store.handles.size()));
-    for (const auto& [h, state] : g_store.handles) {
-        out.push_back(h);
-    }
-    return out;
 }
 
 // --- cursor ----------------------------------------------------------------
@@ -958,10 +899,10 @@ bool AddNew(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (!s->writable) {
-        return WriteFailed(s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);
     }
     const TableContent& c = ContentOf(*s);
     if (!c.hasTable) {
@@ -983,10 +924,10 @@ bool EditRecord(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (!s->writable) {
-        return WriteFailed(s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);
     }
     if (!OnRecord(*s)) {
         return Fail(*s, ErrNoRecord);
@@ -1058,7 +999,7 @@ bool UpdateRecord(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (s->edit == EditKind::None) {
         return Fail(*s, ErrNotEditing);
@@ -1069,7 +1010,7 @@ bool UpdateRecord(Handle h)
     if (s->edit == EditKind::Adding) {
         id = c.nextRecordId;
         if (id >= kRecordIdLimit) {
-            return WriteFailed(s, ErrTableFull);
+            return Fail(*s, ErrTableFull);
         }
     } else {
         if (!c.HasId(s->editId)) {
@@ -1089,7 +1030,7 @@ bool UpdateRecord(Handle h)
     EncodeRecord(c.schema, s->values.constData(), data.get(), base);
     if (const qint32 e = s->image->CommitPut(id, attributes, std::move(data), uint32_t(size), &s->cursor);
         e != ErrNone) {
-        return WriteFailed(s, e);  // the pending record stays, for another try
+        return Fail(*s, e);  // the pending record stays, for another try
     }
     CancelEdit(*s);
     return Ok(*s);
@@ -1107,17 +1048,17 @@ bool DeleteRecord(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (!s->writable) {
-        return WriteFailed(s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);
     }
     CancelEdit(*s);
     if (!OnRecord(*s)) {
         return Fail(*s, ErrNoRecord);
     }
     if (const qint32 e = s->image->CommitDelete(Current(*s).id); e != ErrNone) {
-        return WriteFailed(s, e);
+        return Fail(*s, e);
     }
     return Ok(*s);
 }
@@ -1126,14 +1067,14 @@ bool DeleteAllRecords(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (!s->writable) {
-        return WriteFailed(s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);
     }
     CancelEdit(*s);
     if (const qint32 e = s->image->CommitDeleteAll(); e != ErrNone) {
-        return WriteFailed(s, e);
+        return Fail(*s, e);
     }
     return Ok(*s);
 }
@@ -1142,10 +1083,10 @@ bool SetRecordAttributes(Handle h, quint8 attributes)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (!s->writable) {
-        return WriteFailed(s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);
     }
     if (!OnRecord(*s)) {
         return Fail(*s, ErrNoRecord);
@@ -1154,7 +1095,7 @@ bool SetRecordAttributes(Handle h, quint8 attributes)
         return Ok(*s);
     }
     if (const qint32 e = s->image->CommitAttributes(Current(*s).id, attributes); e != ErrNone) {
-        return WriteFailed(s, e);
+        return Fail(*s, e);
     }
     return Ok(*s);
 }
@@ -1163,7 +1104,7 @@ bool SortTable(Handle h, const QString& keys)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     const TableContent& c = ContentOf(*s);
     std::vector<int> parsed;
@@ -1174,10 +1115,10 @@ bool SortTable(Handle h, const QString& keys)
         return Ok(*s);  // kept in this order all along
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);  // the records stay as they are: nothing is lost
+        return Fail(*s, ErrReadOnly);
     }
     if (const qint32 e = s->image->CommitSort(keys, parsed); e != ErrNone) {
-        return WriteFailed(s, e);
+        return Fail(*s, e);
     }
     return Ok(*s);
 }
@@ -1186,16 +1127,16 @@ bool SetTableFlag(Handle h, bool flag)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return WriteFailed(nullptr, ErrBadHandle);
+        return false;
     }
     if (!s->writable) {
-        return WriteFailed(s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);
     }
     if (ContentOf(*s).tableFlag == flag) {
         return Ok(*s);
     }
     if (const qint32 e = s->image->CommitTableFlag(flag); e != ErrNone) {
-        return WriteFailed(s, e);
+        return Fail(*s, e);
     }
     return Ok(*s);
 }
@@ -1220,7 +1161,7 @@ qint32 LastError(Handle h)
 
 void AbandonAllTablesForTest()
 {
-    TableImage::ForgetGroup();
+    TableImage::AbandonGroup();
     g_store.handles.clear();
     ForgetFound();
     g_store.images.clear();
