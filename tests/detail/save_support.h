@@ -258,14 +258,15 @@ inline bool WriteCardBankAndCash(qint32 card, qint32 bank, qint32 cash)
 inline std::vector<qint32> AccountIds()
 {
     std::vector<qint32> out;
-    if (!OpenAccountsDatabase(OpenModeRead)) {
+    // A handle of its own: the program's may be open.
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
         return out;
     }
-    const db::Handle h = DataStore().AccountsHandle;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
         out.push_back(db::GetField(h, 0).toInt());
     }
-    CloseAccountsDatabase();
+    db::CloseDatabase(h);
     std::sort(out.begin(), out.end());
     return out;
 }
