@@ -168,6 +168,7 @@ void PublishPage(int rows)
     const int n = std::clamp(rows, 0, kListRowSlots);
     page.RowRecordIds.assign(st.RowRecordID.begin(), st.RowRecordID.begin() + n);
     page.RowAmounts.assign(st.RowAmount.begin(), st.RowAmount.begin() + n);
+    page.RowAmountsKnown.assign(st.RowAmountKnown.begin(), st.RowAmountKnown.begin() + n);
     page.AtEnd = st.CursorAtEnd[0];
     page.AtStart = st.CursorAtStart[0];
 }
@@ -182,8 +183,7 @@ void DrawBalancesTotal()
     const LayoutMetricsState& m = LayoutMetrics();
     ShellServices().DrawCurrencyLine(m.ListBottom - m.RowMetrics[3], true);
     RefreshMainCanvas();
-    bool known = false;
-    const QString text = FormatAmount(SumAccountBalances(known));
+    const QString text = BalancesTotalText();
     const int rowHeight = m.RowMetrics[0];
     if (FoundationUi().RightToLeftLayout == 1) {
         w->MainCanvas->DrawText(1, m.ListBottom - rowHeight + 2, text, true);
@@ -210,6 +210,15 @@ void AfterDraw(quint8 outputMode)
 }
 
 }  // namespace
+
+QString BalancesTotalText()
+{
+    // One unknown balance leaves the total unknown: a sum without it would
+    // show as fact a figure that is not.
+    bool known = false;
+    const double total = SumAccountBalances(known);
+    return known ? FormatAmount(total) : QStringLiteral("?");
+}
 
 int FirstDataRow()
 {

@@ -41,6 +41,9 @@ void SetMaxRecInPage();
 // The first data row: 1 while the header row is shown.
 int FirstDataRow();
 int DataRowsPerPage();
+// The Balances screen's total as its last line shows it: the sum of every
+// account's balance, "?" when one of them is unknown.
+QString BalancesTotalText();
 
 QString GetMissingRateText(qint32 currencyId);
 void ShowMissingRateMessage(qint32 currencyId);

@@ -9,8 +9,11 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "foundation/rounding.h"
+#include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "platform/tablestore/tablestore.h"
+
+#include <algorithm>
 
 namespace db = AFCoreDatabase;
 
@@ -87,34 +90,43 @@ void ApplyMainCurrencyDefaults()
 double SumAccountBalances(bool& allKnown)
 {
     allKnown = true;
-    double total = 0;
     if (!OpenAccountsDatabase(db::ModeRead)) {
         return 0;
     }
     const db::Handle h = DataStore().AccountsHandle;
     const ListPageState& page = ListPage();
+    // The painted rows are balances at the same date only on the Balances
+    // screen; elsewhere their record IDs belong to another table.
+    const bool balancesPainted = Shell().CurrentScreenType == ScreenType::Balances;
+    const std::size_t paintedRows = balancesPainted ? std::min(page.RowRecordIds.size(), page.RowAmounts.size()) : 0;
     AccountRecord& account = Lookups().ScreenRecordBuffer.Account;
+    // Whole cents, as each balance is shown: the total is the sum of what
+    // the rows say, not of binary fractions that round the other way.
+    qint64 cents = 0;
+    const auto add = [&](bool known, double amount) {
+        if (known) {
+            cents += qint64(RoundHalfEven(amount * 100));
+        } else {
+            allKnown = false;
+        }
+    };
     for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        const qint32 recordId = db::CurrentRecordID(h);
         if (!ReadAccountRecord(account)) {
             continue;
         }
-        const auto painted = std::find(page.RowRecordIds.begin(), page.RowRecordIds.end(), account.AccountID);
-        if (painted != page.RowRecordIds.end()) {
-            const auto row = std::size_t(painted - page.RowRecordIds.begin());
-            if (row < page.RowAmounts.size()) {
-                total += page.RowAmounts[row];
-                continue;
-            }
+        const auto rows = page.RowRecordIds.begin();
+        const auto painted = std::find(rows, rows + qsizetype(paintedRows), recordId);
+        if (painted != rows + qsizetype(paintedRows)) {
+            const auto row = std::size_t(painted - rows);
+            add(row < page.RowAmountsKnown.size() && page.RowAmountsKnown[row], page.RowAmounts[row]);
+            continue;
         }
         bool known = false;
         double amount = 0;
         ShellServices().AccountBalance(known, amount);
-        if (known) {
-            total += amount;
-        } else {
-            allKnown = false;
-        }
+        add(known, amount);
     }
     CloseAccountsDatabase();
-    return total;
+    return double(cents) / 100;
 }

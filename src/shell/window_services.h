@@ -9,6 +9,8 @@
 void DrawProgressBar(int value, const QString& text);
 void InitChartColors();
 void ApplyMainCurrencyDefaults();
-// The balances of all accounts in the display currency; allKnown is false
-// when an account's balance could not be worked out (its total shows "?").
+// The balances of all accounts in the display currency, added in whole cents
+// as each is shown (an account on the painted Balances page gives its row's
+// amount); allKnown is false when an account's balance could not be worked
+// out: the total is then unknown.
 double SumAccountBalances(bool& allKnown);

@@ -7,6 +7,7 @@
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
+#include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "shell/canvas_accessors.h"
 #include "shell/shell_seams.h"
@@ -101,6 +102,7 @@ TEST_F(WindowServicesTest, HomeCurrencyPlaceholdersTakeTheHomeCurrency)
 
 TEST_F(WindowServicesTest, TheAccountsTotalTakesPaintedAmountsAndSaysWhenABalanceIsUnknown)
 {
+    // Record IDs 1 to 3 in the store; AccountIDs that are not.
     AddAccounts({11, 12, 13});
     int computed = 0;
     ShellServices().AccountBalance = [&computed](bool& known, double& amount) {
@@ -109,18 +111,49 @@ TEST_F(WindowServicesTest, TheAccountsTotalTakesPaintedAmountsAndSaysWhenABalanc
         known = id != 13;
         amount = id == 12 ? 20.25 : 1000;
     };
-    ListPage().RowRecordIds = {11, 12, 13};
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListPage().RowRecordIds = {1, 2, 3};
     ListPage().RowAmounts = {1.5, 2.5, 3.5};
+    ListPage().RowAmountsKnown = {true, true, true};
     bool allKnown = false;
     EXPECT_EQ(SumAccountBalances(allKnown), 7.5);
     EXPECT_TRUE(allKnown);
     EXPECT_EQ(computed, 0);
 
-    ListPage().RowRecordIds = {11};
+    // A painted "?" row makes the total unknown as a computed one does.
+    ListPage().RowAmountsKnown = {true, false, true};
+    EXPECT_EQ(SumAccountBalances(allKnown), 5);
+    EXPECT_FALSE(allKnown);
+    EXPECT_EQ(computed, 0);
+
+    ListPage().RowRecordIds = {1};
     ListPage().RowAmounts = {1.5};
+    ListPage().RowAmountsKnown = {true};
     EXPECT_EQ(SumAccountBalances(allKnown), 1.5 + 20.25);
     EXPECT_FALSE(allKnown);
     EXPECT_EQ(computed, 2);
+
+    // Rows of another screen are not balances: every balance is computed.
+    Shell().CurrentScreenType = ScreenType::Persons;
+    computed = 0;
+    EXPECT_EQ(SumAccountBalances(allKnown), 1000 + 20.25);
+    EXPECT_EQ(computed, 3);
+}
+
+TEST_F(WindowServicesTest, TheAccountsTotalIsTheSumOfTheShownCents)
+{
+    // Three balances of 0.0134 each show as 0.01: the total shows 0.03, not
+    // the 0.04 their unrounded sum rounds to.
+    AddAccounts({1, 2, 3});
+    ShellServices().AccountBalance = [](bool& known, double& amount) {
+        known = true;
+        amount = 0.0134;
+    };
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListPage().RowRecordIds.clear();
+    bool allKnown = false;
+    EXPECT_EQ(SumAccountBalances(allKnown), 0.03);
+    EXPECT_TRUE(allKnown);
 }
 
 TEST_F(WindowServicesTest, TheCanvasAccessorsReadAndWriteWholePixels)

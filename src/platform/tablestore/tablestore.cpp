@@ -91,10 +91,18 @@ struct StoreState {
 
 StoreState g_store;
 
+HandleState* Noted(HandleState* s)
+{
+    if (TableReadsActive()) {
+        NoteTableRead(s->image, s->image->Paths().key);
+    }
+    return s;
+}
+
 HandleState* Find(Handle h)
 {
     if (h == g_store.lastFound && h != 0) {
-        return g_store.lastFoundState;
+        return Noted(g_store.lastFoundState);
     }
     const auto it = g_store.handles.find(h);
     if (it == g_store.handles.end()) {
@@ -102,7 +110,7 @@ HandleState* Find(Handle h)
     }
     g_store.lastFound = h;
     g_store.lastFoundState = it->second.get();
-    return g_store.lastFoundState;
+    return Noted(g_store.lastFoundState);
 }
 
 void ForgetFound()
@@ -317,6 +325,10 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
         return OpenFailed(ErrNoFile);
     }
+    if (TableReadsActive()) {
+        // Also a table that is not there: one made later changes what was read.
+        NoteTableRead(nullptr, paths.key);
+    }
     IdleImageLetsGo(paths.key);
     TableImage* image = nullptr;
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
@@ -436,7 +448,7 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
         }
         ForgetImage(paths.key);
     }
-    NoteContentChange();
+    NoteContentChange(paths.key);
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
