@@ -14,6 +14,7 @@
 #include "platform/tablestore/tablestore.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace db = AFCoreDatabase;
 
@@ -87,9 +88,12 @@ void ApplyMainCurrencyDefaults()
     ShellServices().ValidatePeriod(true);
 }
 
-double SumAccountBalances(bool& allKnown)
+double SumAccountBalances(bool& allKnown, bool* severalCurrencies)
 {
     allKnown = true;
+    if (severalCurrencies != nullptr) {
+        *severalCurrencies = false;
+    }
     if (!OpenAccountsDatabase(db::ModeRead)) {
         return 0;
     }
@@ -103,12 +107,26 @@ double SumAccountBalances(bool& allKnown)
     // Whole cents, as each balance is shown: the total is the sum of what
     // the rows say, not of binary fractions that round the other way.
     qint64 cents = 0;
+    // Shown each in its own currency, the balances are not one sum unless
+    // they share it: a sum of euros and dollars is no figure at all.
+    const bool ownCurrencies = Settings().SecondAmountCurrencyID == -1;
+    std::optional<qint32> sumCurrency;
+    bool mixed = false;
     const auto add = [&](bool known, double amount) {
-        if (known) {
-            cents += qint64(RoundHalfEven(amount * 100));
-        } else {
+        if (!known) {
             allKnown = false;
+            return;
         }
+        const qint64 shown = qint64(RoundHalfEven(amount * 100));
+        if (ownCurrencies && shown != 0) {
+            const qint32 currency = ResolveHomeCurrency(account.CurrencyID);
+            if (!sumCurrency) {
+                sumCurrency = currency;
+            } else if (currency != *sumCurrency) {
+                mixed = true;
+            }
+        }
+        cents += shown;
     };
     for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
         const qint32 recordId = db::CurrentRecordID(h);
@@ -128,5 +146,11 @@ double SumAccountBalances(bool& allKnown)
         add(known, amount);
     }
     CloseAccountsDatabase();
+    if (mixed) {
+        allKnown = false;
+        if (severalCurrencies != nullptr) {
+            *severalCurrencies = true;
+        }
+    }
     return double(cents) / 100;
 }

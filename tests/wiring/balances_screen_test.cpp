@@ -10,6 +10,7 @@
 #include "lists/draw_loop.h"
 #include "lists/lists_state.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_records.h"
 #include "foundation/clock.h"
@@ -45,6 +46,24 @@ protected:
         ASSERT_TRUE(WriteRecordFrom(h, p));
         ASSERT_TRUE(db::UpdateRecord(h));
         db::CloseDatabase(h);
+    }
+
+    // An account in the currency, chosen in its window as a user does.
+    qint32 MakeAccountIn(qint32 type, qint32 currency, const QString& name)
+    {
+        PressNew();
+        PressField(134);
+        Choose(type);
+        PressField(132);
+        Choose(currency);
+        Type(128, name);
+        PressOk();
+        for (const AccountRecord& a : Accounts()) {
+            if (a.Name == name) {
+                return a.CurrencyID == currency ? a.AccountID : 0;
+            }
+        }
+        return 0;
     }
 
     static qint32 CurrencyOf(qint32 account)
@@ -142,6 +161,38 @@ TEST_F(BalancesScreenTest, AnUnknownBalanceMakesTheTotalUnknownOnTheRowsAndOffTh
     RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
     EXPECT_EQ(ListedBalances(), (std::map<QString, QString>{{QStringLiteral("Wallet"), FormatAmount(-12)}}));
     EXPECT_EQ(BalancesTotalText(), QStringLiteral("?"));
+}
+
+TEST_F(BalancesScreenTest, WithoutAHomeCurrencyBalancesInSeveralCurrenciesHaveNoTotal)
+{
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_FALSE(HomeCurrencyChosen());
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    const qint32 euros = MakeAccountIn(2, 2, QStringLiteral("Euro bank"));
+    const qint32 dollars = MakeAccountIn(2, 1, QStringLiteral("Dollar bank"));
+    const qint32 moreEuros = MakeAccountIn(3, 2, QStringLiteral("Euro wallet"));
+    ASSERT_TRUE(euros != 0 && dollars != 0 && moreEuros != 0);
+    const double today = TodaySerial();
+    AddPayment(euros, today - 5, 100, 2);
+    AddPayment(moreEuros, today - 5, 20.5, 2);
+
+    // The dollars are at zero: the euros alone are the total.
+    ChooseMenuItem(QStringLiteral("Balances"));
+    QString reason;
+    EXPECT_EQ(BalancesTotalText(&reason), FormatAmount(120.5));
+    EXPECT_TRUE(reason.isEmpty());
+
+    // Dollars beside euros, each shown in its own currency: no figure adds
+    // them, and the line says what is missing.
+    AddPayment(dollars, today - 5, 7, 1);
+    ChooseMenuItem(QStringLiteral("Actions"));
+    ChooseMenuItem(QStringLiteral("Balances"));
+    EXPECT_EQ(ListedBalances(), (std::map<QString, QString>{{QStringLiteral("Euro bank"), FormatAmount(100)},
+                                                            {QStringLiteral("Dollar bank"), FormatAmount(7)},
+                                                            {QStringLiteral("Euro wallet"), FormatAmount(20.5)}}));
+    EXPECT_EQ(BalancesTotalText(&reason), QStringLiteral("?"));
+    EXPECT_EQ(reason, QStringLiteral("Home currency: (none)"));
+    SaveWindowPicture(QStringLiteral("balances_several_currencies.png"));
 }
 
 }  // namespace
