@@ -402,7 +402,7 @@ bool WriteSettings(const std::vector<AccountRecord>& accounts)
               && SaveDefault(31, 2, def)          // second amounts in dollars
               && SaveDefault(32, 1, def)
               && SaveDefault(54, kLedgerFirstDay, def)  // first use
-              && SaveDefault(59, 0, def);         // rate source
+              && SaveDefault(59, kHouseholdRateSource, def);  // where the rates are filed
     SortDefDatabase(def);
     CloseDefDatabase(def);
 

@@ -4,6 +4,7 @@
 
 #include "datastore/table_schemas.h"
 #include "money/account_tables.h"
+#include "money/rates.h"
 
 #include <QVariant>
 
@@ -54,10 +55,7 @@ void AddSeries(HouseholdLedger& ledger, Rng& rng)
             for (std::size_t i = 0; i < days.size(); ++i) {
                 records.emplace_back(days[i], float(values[i][high] / values[i][low]));
             }
-            const QString name = QStringLiteral("R%1x%2x0")
-                                     .arg(low, 4, 10, QLatin1Char('0'))
-                                     .arg(high, 4, 10, QLatin1Char('0'));
-            ledger.series.emplace_back(name, std::move(records));
+            ledger.series.emplace_back(RatesTableName(low, high, kHouseholdRateSource), std::move(records));
         }
     }
     std::vector<std::pair<double, float>> index;

@@ -57,6 +57,11 @@ HouseholdLedger MakeHouseholdLedger(int accountCount, int totalPayments,
 HouseholdLedger WriteHouseholdLedger(int accountCount, int totalPayments, const QString& folder,
                                      bool& ok, std::uint64_t seed = 20240607);
 
+// The rate source the household's exchange rates are filed under and its
+// settings choose: the program reads rates only from the chosen source's
+// tables (a source of 0 is replaced by the country's at the start).
+inline constexpr qint32 kHouseholdRateSource = 1;
+
 // First day and number of days of the ten years.
 inline constexpr int kLedgerFirstDay = 42005;  // 2015-01-01
 inline constexpr int kLedgerDays = 3653;

@@ -349,7 +349,31 @@ const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 s
     return &f;
 }
 
-void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, bool cold)
+// What the lists keep before a paint: everything from the paint before, no
+// balance at all (as after a change to every account), or the balances but
+// one account's, whose payments changed (as after a saved action).
+enum class Kept { All, None, AllButOneAccount };
+
+// One payment of the account changed and changed back: two commits to its
+// payments table and to no other.
+void TouchAccountPayments(qint32 account)
+{
+    const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
+    if (h == 0) {
+        return;
+    }
+    if (db::GoToRecordIndex(h, db::RecordCount(h) / 2)) {
+        const double amount = db::GetField(h, pfOrigAmount).toDouble();
+        for (const double value : {amount + 1, amount}) {
+            db::EditRecord(h);
+            db::SetField(h, pfOrigAmount, value);
+            db::UpdateRecord(h);
+        }
+    }
+    db::CloseDatabase(h);
+}
+
+void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, Kept kept)
 {
     if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
         return;
@@ -367,11 +391,15 @@ void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, bool
     RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
     const ListsStateRecord start = ListsState();
     const ListPageState startPage = ListPage();
+    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
+    const qint32 changedAccount = f.household.ledger.accounts.empty() ? 0 : f.household.ledger.accounts.front().id;
     for (auto _ : state) {
         ListsState() = start;
         ListPage() = startPage;
-        if (cold) {
+        if (kept == Kept::None) {
             ForgetCachedBalances();
+        } else if (kept == Kept::AllButOneAccount) {
+            TouchAccountPayments(changedAccount);
         }
         QElapsedTimer timer;
         timer.start();
@@ -392,14 +420,15 @@ const bool g_screensRegistered = [] {
         const char* name;
         qint32 screen;
         quint8 subMode;
-        bool cold;
+        Kept kept;
     };
-    const Case cases[] = {{"lists_balances_paint_first", ScreenType::Balances, 0, false},
-                          {"lists_balances_paint_first_cold", ScreenType::Balances, 0, true},
-                          {"lists_category_report_paint_first", ScreenType::Categories, 2, false}};
+    const Case cases[] = {{"lists_balances_paint_first", ScreenType::Balances, 0, Kept::All},
+                          {"lists_balances_paint_first_cold", ScreenType::Balances, 0, Kept::None},
+                          {"lists_balances_paint_first_after_change", ScreenType::Balances, 0, Kept::AllButOneAccount},
+                          {"lists_category_report_paint_first", ScreenType::Categories, 2, Kept::All}};
     for (const Case& c : cases) {
         RegisterScaledBenchmark(c.name,
-                                [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.cold); });
+                                [c](benchmark::State& s) { RunScreenPaint(s, c.screen, c.subMode, c.kept); });
     }
     return true;
 }();

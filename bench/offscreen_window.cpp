@@ -1,5 +1,6 @@
 #include "offscreen_window.h"
 
+#include "foundation/ui_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
@@ -22,6 +23,8 @@ bool EnsureOffscreenWindow()
     }
     if (window == nullptr) {
         window = new FrmMain();
+        // As the start does: texts are measured in the window's font.
+        FoundationUi().MainWindowFont = window->font();
     }
     SetMainWindow(window);
     return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;

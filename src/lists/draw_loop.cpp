@@ -10,6 +10,7 @@
 #include "lists/tree_walk.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/home_currency.h"
 #include "datastore/table_access.h"
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
@@ -168,6 +169,7 @@ void PublishPage(int rows)
     const int n = std::clamp(rows, 0, kListRowSlots);
     page.RowRecordIds.assign(st.RowRecordID.begin(), st.RowRecordID.begin() + n);
     page.RowAmounts.assign(st.RowAmount.begin(), st.RowAmount.begin() + n);
+    page.RowAmountsKnown.assign(st.RowAmountKnown.begin(), st.RowAmountKnown.begin() + n);
     page.AtEnd = st.CursorAtEnd[0];
     page.AtStart = st.CursorAtStart[0];
 }
@@ -182,8 +184,14 @@ void DrawBalancesTotal()
     const LayoutMetricsState& m = LayoutMetrics();
     ShellServices().DrawCurrencyLine(m.ListBottom - m.RowMetrics[3], true);
     RefreshMainCanvas();
-    bool known = false;
-    const QString text = FormatAmount(SumAccountBalances(known));
+    QString reason;
+    QString text = BalancesTotalText(&reason);
+    // The reason beside the "?" where the line has room for it next to the
+    // currency legend.
+    if (!reason.isEmpty() && GetTextWidth(reason + QStringLiteral("  ") + text) <= Shell().ListWidth / 2) {
+        text = FoundationUi().RightToLeftLayout == 1 ? text + QStringLiteral("  ") + reason
+                                                     : reason + QStringLiteral("  ") + text;
+    }
     const int rowHeight = m.RowMetrics[0];
     if (FoundationUi().RightToLeftLayout == 1) {
         w->MainCanvas->DrawText(1, m.ListBottom - rowHeight + 2, text, true);
@@ -210,6 +218,22 @@ void AfterDraw(quint8 outputMode)
 }
 
 }  // namespace
+
+QString BalancesTotalText(QString* reason)
+{
+    // One unknown balance leaves the total unknown: a sum without it would
+    // show as fact a figure that is not.
+    bool known = false;
+    bool severalCurrencies = false;
+    const double total = SumAccountBalances(known, &severalCurrencies);
+    if (reason != nullptr) {
+        reason->clear();
+        if (severalCurrencies && !HomeCurrencyChosen()) {
+            *reason = GetResourceText(10, 8) + QStringLiteral(": ") + GetResourceText(61, 7);
+        }
+    }
+    return known ? FormatAmount(total) : QStringLiteral("?");
+}
 
 int FirstDataRow()
 {

@@ -41,6 +41,12 @@ void SetMaxRecInPage();
 // The first data row: 1 while the header row is shown.
 int FirstDataRow();
 int DataRowsPerPage();
+// The Balances screen's total as its last line shows it: the sum of every
+// account's balance, "?" when one of them is unknown. reason, when given,
+// says why the total is unknown when the rows cannot: balances shown each in
+// its own currency, in more than one currency, while no home currency is
+// chosen ("Home currency: (none)"); else it is emptied.
+QString BalancesTotalText(QString* reason = nullptr);
 
 QString GetMissingRateText(qint32 currencyId);
 void ShowMissingRateMessage(qint32 currencyId);

@@ -92,6 +92,9 @@ void InstallListServices()
     up.ShowAccountPayments = [] { ShowAccountPayments(); };
     up.ValidatePeriod = [](bool startChanged) { ValidatePeriod(startChanged); };
     up.FixPaymentsRow = [](int row) { FixPaymentsRow(row); };
+    // The balance of the account in the record buffer, as its Balances row
+    // shows it.
+    up.AccountBalance = [](bool& known, double& amount) { GetAccountBalanceText(known, amount); };
     MoneySeams& money = MoneyServices();
     money.SetPaymentsListAccount = [](qint32 accountId, quint8, qint32 currency) {
         ListsState().PaymentsAccountCurrencyID = FindAccountCurrency(accountId);

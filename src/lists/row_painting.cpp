@@ -663,6 +663,7 @@ void DrawListRow(int row, quint8 cursor)
         if (row >= 0 && row < kListRowSlots) {
             // The balance is kept as a number, whatever the text's separators.
             st.RowAmount[std::size_t(row)] = balance;
+            st.RowAmountKnown[std::size_t(row)] = known;
         }
         if (!known) {
             st.ConversionFailed = true;

@@ -2,16 +2,20 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_modules.h"
 #include "money/account_tables.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "platform/tablestore/content_generation.h"
-#include "platform/tablestore/tablestore.h"
 
 #include <QString>
 
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
+
+namespace db = AFCoreDatabase;
 
 namespace {
 
@@ -21,22 +25,27 @@ struct Key {
     QString paymentsPath;  // names the data folder and the account
     double date = 0;
     qint32 ratesSource = 0;
-    // Used when the account has no currency of its own.
-    qint32 ambientCurrency = 0;
+    // The account's currency, or the main window's when it has none.
+    qint32 currency = 0;
+    // What a stored "main currency" stands for.
+    qint32 homeCurrency = 0;
     bool operator<(const Key& o) const
     {
-        return std::tie(paymentsPath, date, ratesSource, ambientCurrency) <
-               std::tie(o.paymentsPath, o.date, o.ratesSource, o.ambientCurrency);
+        return std::tie(paymentsPath, date, ratesSource, currency, homeCurrency) <
+               std::tie(o.paymentsPath, o.date, o.ratesSource, o.currency, o.homeCurrency);
     }
 };
 
 struct Kept {
     bool ok = false;
     double balance = 0;
+    // What the computation read, each table with its generation then.
+    std::vector<std::pair<QString, quint64>> tables;
+    // The content generation at which the tables were last found unchanged.
+    quint64 checkedAt = 0;
 };
 
 struct BalanceCacheState {
-    quint64 generation = 0;
     std::map<Key, Kept> kept;
     qint64 hits = 0;
 };
@@ -45,6 +54,19 @@ BalanceCacheState& Cache()
 {
     static BalanceCacheState state;
     return state;
+}
+
+bool StillTrue(Kept& kept)
+{
+    const quint64 now = db::ContentGeneration();
+    if (kept.checkedAt == now) {
+        return true;
+    }
+    if (!db::TablesUnchanged(kept.tables)) {
+        return false;
+    }
+    kept.checkedAt = now;
+    return true;
 }
 
 }  // namespace
@@ -56,30 +78,33 @@ bool CachedFindBalance(double date, qint32 accountId, double& balance)
     if (Money().Conversion.active) {
         return SafeFindBalance(date, accountId, balance);
     }
+    // Looked up outside the noted reads: a change to another account's
+    // record leaves this balance as it was.
+    const qint32 currency = FindAccountCurrency(accountId);
     BalanceCacheState& c = Cache();
-    if (c.generation != AFCoreDatabase::ContentGeneration()) {
-        c.kept.clear();
-    }
     const Key key{TablePath(PaymentsTableFileName(accountId)), date, Settings().RatesSource,
-                  Money().AccountCurrencyID};
-    if (const auto it = c.kept.find(key); it != c.kept.end()) {
+                  currency != 0 ? currency : Money().AccountCurrencyID, Settings().HomeCurrencyID};
+    if (const auto it = c.kept.find(key); it != c.kept.end() && StillTrue(it->second)) {
         ++c.hits;
         balance = it->second.balance;
         return it->second.ok;
     }
-    const bool ok = SafeFindBalance(date, accountId, balance);
-    // Read after the walk: opening the tables may have read a file another
-    // process changed, and the balance is that of what was read.
-    if (const quint64 now = AFCoreDatabase::ContentGeneration(); now != c.generation) {
-        c.kept.clear();
-        c.generation = now;
+    Kept computed;
+    {
+        const db::TableReads reads;
+        computed.ok = SafeFindBalanceIn(date, accountId, currency, balance);
+        // Taken after the walk: opening the tables may have read a file
+        // another process changed, and the balance is that of what was read.
+        computed.tables = reads.Generations();
     }
+    computed.balance = balance;
+    computed.checkedAt = db::ContentGeneration();
     // Dates picked one after another would pile up: a bound keeps it small.
     if (c.kept.size() >= kMostKept) {
         c.kept.clear();
     }
-    c.kept.emplace(key, Kept{ok, balance});
-    return ok;
+    c.kept.insert_or_assign(key, std::move(computed));
+    return c.kept.at(key).ok;
 }
 
 void ForgetCachedBalances()

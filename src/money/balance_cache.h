@@ -1,15 +1,18 @@
 // The balance of an account at a date as SafeFindBalance gives it, kept from
-// one call to the next while no table of this process changes: a page of
-// account balances is painted again and again at the same date, and each
-// balance walks the account's payments.
+// one call to the next while none of the tables it was computed from
+// changes: a page of account balances is painted again and again at the
+// same date, each balance walks the account's payments, and a change to one
+// account's payments leaves the other accounts' balances as they were.
 #pragma once
 
 #include <QtGlobal>
 
 // The same result as SafeFindBalance (ok and balance, to the last bit),
-// computed by it the first time and taken from the cache while the tables,
-// the data folder, the rates source, the main window's account currency and
-// the open conversion are as they were.
+// computed by it the first time and taken from the cache while every table
+// the computation read (the account's payments and balances, the rate and
+// series tables its payments needed, one that was looked for and missing),
+// the data folder, the account's currency, the rates source, the home
+// currency and the main window's account currency are as they were.
 bool CachedFindBalance(double date, qint32 accountId, double& balance);
 // Forgets every kept balance (the next call computes again).
 void ForgetCachedBalances();

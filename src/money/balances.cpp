@@ -180,13 +180,17 @@ void FindBalance(double date, db::Handle balancesHandle, db::Handle paymentsHand
 
 bool SafeFindBalance(double date, qint32 accountId, double& balance)
 {
+    return SafeFindBalanceIn(date, accountId, FindAccountCurrency(accountId), balance);
+}
+
+bool SafeFindBalanceIn(double date, qint32 accountId, qint32 currency, double& balance)
+{
     // The main window's handles and account currency belong to whatever
     // operation is running; they are lent for this call and given back.
     MoneyState& m = Money();
     const db::Handle savedPayments = m.PaymentsTableHandle;
     const db::Handle savedBalances = m.BalancesTableHandle;
     const qint32 savedCurrency = m.AccountCurrencyID;
-    const qint32 currency = FindAccountCurrency(accountId);
     if (currency != 0) {
         m.AccountCurrencyID = currency;
     }

@@ -23,6 +23,9 @@ void FindBalance(double date, AFCoreDatabase::Handle balancesHandle,
 // Opens, sorts and closes the account's tables itself; the balance is in the
 // account's own currency.
 bool SafeFindBalance(double date, qint32 accountId, double& balance);
+// The same with the account's currency given (FindAccountCurrency; 0 for an
+// account without one: Money().AccountCurrencyID then values the payments).
+bool SafeFindBalanceIn(double date, qint32 accountId, qint32 currency, double& balance);
 // The sum of the payments dated from fromDate to toDate, both included. False
 // when a payment could not be valued; the sum then holds what was added
 // before it.

@@ -28,9 +28,10 @@ struct ListPageState {
     qint32 SelectedRecordID = 0;
     quint8 SelectedCursor = 0;
     int RowsPainted = 0;
-    // Per painted row: its record ID and its amount.
+    // Per painted row: its record ID, its amount and whether that is known.
     std::vector<qint32> RowRecordIds;
     std::vector<double> RowAmounts;
+    std::vector<bool> RowAmountsKnown;
     // Page marks of the first cursor.
     bool AtEnd = false;
     bool AtStart = false;

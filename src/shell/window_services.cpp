@@ -9,8 +9,12 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "foundation/rounding.h"
+#include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "platform/tablestore/tablestore.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace db = AFCoreDatabase;
 
@@ -84,37 +88,69 @@ void ApplyMainCurrencyDefaults()
     ShellServices().ValidatePeriod(true);
 }
 
-double SumAccountBalances(bool& allKnown)
+double SumAccountBalances(bool& allKnown, bool* severalCurrencies)
 {
     allKnown = true;
-    double total = 0;
+    if (severalCurrencies != nullptr) {
+        *severalCurrencies = false;
+    }
     if (!OpenAccountsDatabase(db::ModeRead)) {
         return 0;
     }
     const db::Handle h = DataStore().AccountsHandle;
     const ListPageState& page = ListPage();
+    // The painted rows are balances at the same date only on the Balances
+    // screen; elsewhere their record IDs belong to another table.
+    const bool balancesPainted = Shell().CurrentScreenType == ScreenType::Balances;
+    const std::size_t paintedRows = balancesPainted ? std::min(page.RowRecordIds.size(), page.RowAmounts.size()) : 0;
     AccountRecord& account = Lookups().ScreenRecordBuffer.Account;
+    // Whole cents, as each balance is shown: the total is the sum of what
+    // the rows say, not of binary fractions that round the other way.
+    qint64 cents = 0;
+    // Shown each in its own currency, the balances are not one sum unless
+    // they share it: a sum of euros and dollars is no figure at all.
+    const bool ownCurrencies = Settings().SecondAmountCurrencyID == -1;
+    std::optional<qint32> sumCurrency;
+    bool mixed = false;
+    const auto add = [&](bool known, double amount) {
+        if (!known) {
+            allKnown = false;
+            return;
+        }
+        const qint64 shown = qint64(RoundHalfEven(amount * 100));
+        if (ownCurrencies && shown != 0) {
+            const qint32 currency = ResolveHomeCurrency(account.CurrencyID);
+            if (!sumCurrency) {
+                sumCurrency = currency;
+            } else if (currency != *sumCurrency) {
+                mixed = true;
+            }
+        }
+        cents += shown;
+    };
     for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        const qint32 recordId = db::CurrentRecordID(h);
         if (!ReadAccountRecord(account)) {
             continue;
         }
-        const auto painted = std::find(page.RowRecordIds.begin(), page.RowRecordIds.end(), account.AccountID);
-        if (painted != page.RowRecordIds.end()) {
-            const auto row = std::size_t(painted - page.RowRecordIds.begin());
-            if (row < page.RowAmounts.size()) {
-                total += page.RowAmounts[row];
-                continue;
-            }
+        const auto rows = page.RowRecordIds.begin();
+        const auto painted = std::find(rows, rows + qsizetype(paintedRows), recordId);
+        if (painted != rows + qsizetype(paintedRows)) {
+            const auto row = std::size_t(painted - rows);
+            add(row < page.RowAmountsKnown.size() && page.RowAmountsKnown[row], page.RowAmounts[row]);
+            continue;
         }
         bool known = false;
         double amount = 0;
         ShellServices().AccountBalance(known, amount);
-        if (known) {
-            total += amount;
-        } else {
-            allKnown = false;
-        }
+        add(known, amount);
     }
     CloseAccountsDatabase();
-    return total;
+    if (mixed) {
+        allKnown = false;
+        if (severalCurrencies != nullptr) {
+            *severalCurrencies = true;
+        }
+    }
+    return double(cents) / 100;
 }

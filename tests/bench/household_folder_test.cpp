@@ -9,6 +9,7 @@
 #include "datastore/table_schemas.h"
 #include "money/account_tables.h"
 #include "money/balances.h"
+#include "money/rates.h"
 
 #include <QDir>
 
@@ -233,11 +234,24 @@ TEST_F(HouseholdFolderTest, OpeningTheFolderChangesNothingAndEveryBalanceIsKnown
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Settings().HomeCurrencyID, 1);
 
+    // The rates are filed under the source the settings choose, so every
+    // balance converts into the second-amount currency, as the Balances
+    // screen shows it.
+    EXPECT_EQ(Settings().RatesSource, bench::kHouseholdRateSource);
+    const qint32 shown = Settings().SecondAmountCurrencyID;
     const double lastDay = bench::kLedgerFirstDay + bench::kLedgerDays - 1;
+    std::set<qint32> converted;
     for (const bench::LedgerAccount& a : household_.ledger.accounts) {
         double balance = 0;
         EXPECT_TRUE(SafeFindBalance(lastDay, a.id, balance)) << a.id;
+        float rate = 0;
+        EXPECT_TRUE(FindRate(lastDay, a.currency, shown, Settings().RatesSource, rate)) << a.id;
+        EXPECT_GT(rate, 0) << a.id;
+        if (a.currency != shown) {
+            converted.insert(a.currency);
+        }
     }
+    EXPECT_FALSE(converted.empty()) << "no balance needs a rate";
     EXPECT_EQ(FileStamps(DataPath()), before);
 }
 

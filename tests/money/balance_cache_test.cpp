@@ -6,7 +6,9 @@
 #include "money_test_support.h"
 
 #include <functional>
+#include <map>
 #include <random>
+#include <string>
 
 using namespace money_test;
 
@@ -226,6 +228,215 @@ TEST_F(BalanceCacheTest, TheAccountsCurrencyAndTheRatesSourceAreHeededToo)
     EXPECT_FALSE(Cached(date).ok);
     Settings().RatesSource = 0;
     EXPECT_TRUE(Cached(date).ok);
+}
+
+// Several accounts in different currencies, each answer compared with a
+// full walk after every one of a random run of changes to payments,
+// balance records, rates, the accounts' currencies and the rates source.
+class BalanceCacheRunTest : public BalanceCacheTest {
+protected:
+    static constexpr qint32 kAccounts[] = {1, 2, 3, 4};
+    static constexpr qint32 kCurrencies[] = {1, 5, 7};
+
+    void WriteAccounts()
+    {
+        DataStore().TableFileNames[TableNumber::Accounts] = QStringLiteral("Accounts");
+        QString name = QStringLiteral("Accounts");
+        const db::Handle h = CreatePDBFile(name, AccountsSchema, false);
+        for (const qint32 id : kAccounts) {
+            AccountRecord a;
+            a.AccountID = id;
+            a.CurrencyID = kCurrencies[id % 3];
+            AddRecord(h, a);
+        }
+        db::CloseDatabase(h);
+    }
+
+    // The open table's record at a random place, when it has one.
+    static bool OnRandomRecord(db::Handle h, std::mt19937& rng)
+    {
+        const int count = db::RecordCount(h);
+        return count > 0 && db::GoToRecordIndex(h, std::uniform_int_distribution<int>(0, count - 1)(rng));
+    }
+
+    static PaymentRecord RandomPayment(std::mt19937& rng)
+    {
+        const double date = Day(2020, 1, 1) + std::uniform_int_distribution<int>(0, 365)(rng);
+        const double a = std::round(std::uniform_real_distribution<double>(-500, 500)(rng) * 100) / 100;
+        const qint32 currency = kCurrencies[std::uniform_int_distribution<int>(0, 2)(rng)];
+        switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+        case 0:
+            return Payment(date, 999, currency, 0x02, QString(), a);
+        case 1:
+            return Payment(date, 0, currency, 0x30, QStringLiteral("c %1 t0 %2").arg(currency).arg(a));
+        case 2:
+            return Payment(date, a, currency, 160);
+        default:
+            return Payment(date, a, currency);
+        }
+    }
+
+    // One change, drawn; its name.
+    std::string RandomChange(std::mt19937& rng)
+    {
+        const qint32 account = kAccounts[std::uniform_int_distribution<int>(0, 3)(rng)];
+        const auto editPayments = [&](const std::function<void(db::Handle)>& edit) {
+            const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
+            ASSERT_GT(h, 0);
+            if (OnRandomRecord(h, rng)) {
+                edit(h);
+            }
+            db::CloseDatabase(h);
+        };
+        const QString rates[] = {RatesTableName(1, 5, 0), RatesTableName(5, 7, 0), RatesTableName(1, 7, 0)};
+        const QString& rateTable = rates[std::uniform_int_distribution<int>(0, 2)(rng)];
+        const double rateDate = Day(2020, 1, 1) + std::uniform_int_distribution<int>(-30, 365)(rng);
+        const float rate = float(std::uniform_int_distribution<int>(5, 40)(rng)) / 10;
+        switch (std::uniform_int_distribution<int>(0, 11)(rng)) {
+        case 0:
+        case 1:
+            AddPayments(account, {RandomPayment(rng)});
+            return "payment added";
+        case 2:
+            editPayments([&](db::Handle h) {
+                ASSERT_TRUE(db::EditRecord(h));
+                ASSERT_TRUE(db::SetField(h, pfOrigAmount, std::uniform_int_distribution<int>(-900, 900)(rng) / 4.0));
+                ASSERT_TRUE(db::UpdateRecord(h));
+            });
+            return "amount changed";
+        case 3:
+            editPayments([&](db::Handle h) {
+                ASSERT_TRUE(db::EditRecord(h));
+                ASSERT_TRUE(db::SetField(h, pfPaymentTime, Day(2020, 1, 1) + std::uniform_int_distribution<int>(0, 365)(rng)));
+                ASSERT_TRUE(db::UpdateRecord(h));
+            });
+            return "date changed";
+        case 4:
+            editPayments([&](db::Handle h) {
+                ASSERT_TRUE(db::EditRecord(h));
+                ASSERT_TRUE(db::SetField(h, pfCurrencyID, kCurrencies[std::uniform_int_distribution<int>(0, 2)(rng)]));
+                ASSERT_TRUE(db::UpdateRecord(h));
+            });
+            return "currency changed";
+        case 5:
+            editPayments([](db::Handle h) { ASSERT_TRUE(db::DeleteRecord(h)); });
+            return "payment deleted";
+        case 6:
+            editPayments([](db::Handle h) { ASSERT_TRUE(db::SetRecordAttributes(h, db::AttrDeleted)); });
+            return "payment marked deleted";
+        case 7:
+            AddBalance(account, Day(2020, 1, 1) + std::uniform_int_distribution<int>(0, 365)(rng),
+                       std::uniform_int_distribution<int>(-1000, 1000)(rng));
+            return "balance record added";
+        case 8:
+            AddRates(rateTable, {{rateDate, rate}});
+            return "rate added";
+        case 9: {
+            db::Handle h = 0;
+            if (OpenPDBFile(rateTable, h, OpenModeReadWrite, 0)) {
+                if (OnRandomRecord(h, rng)) {
+                    db::EditRecord(h);
+                    db::SetField(h, 1, rate);
+                    db::UpdateRecord(h);
+                }
+                db::CloseDatabase(h);
+            }
+            return "rate changed";
+        }
+        case 10: {
+            DeletePDBFile(rateTable, false);
+            return "rate table deleted";
+        }
+        default: {
+            QString name = QStringLiteral("Accounts");
+            db::Handle h = 0;
+            if (OpenPDBFile(name, h, OpenModeReadWrite, 0)) {
+                db::FindFirst(h, 0, account);
+                db::EditRecord(h);
+                db::SetField(h, kAccountCurrencyField, kCurrencies[std::uniform_int_distribution<int>(0, 2)(rng)]);
+                db::UpdateRecord(h);
+                db::CloseDatabase(h);
+            }
+            return "account's currency changed";
+        }
+        }
+    }
+
+    static Answer Walked(qint32 account, double date)
+    {
+        Answer a;
+        a.ok = SafeFindBalance(date, account, a.balance);
+        return a;
+    }
+    static Answer Cached(qint32 account, double date)
+    {
+        Answer a;
+        a.ok = CachedFindBalance(date, account, a.balance);
+        return a;
+    }
+};
+
+TEST_F(BalanceCacheRunTest, EveryAccountEqualsTheWalkAfterEachOfARandomRunOfChanges)
+{
+    WriteAccounts();
+    std::mt19937 rng(7);
+    for (const qint32 account : kAccounts) {
+        QList<PaymentRecord> payments;
+        for (int i = 0; i < 40; ++i) {
+            payments.push_back(RandomPayment(rng));
+        }
+        AddPayments(account, payments);
+    }
+    const double dates[] = {Day(2020, 3, 31), Day(2020, 8, 15), Day(2021, 1, 1)};
+    int changed = 0;
+    int unknown = 0;
+    for (int step = 0; step < 80; ++step) {
+        // Every answer kept before the change.
+        std::map<std::pair<qint32, double>, Answer> before;
+        for (const qint32 account : kAccounts) {
+            for (const double date : dates) {
+                before[{account, date}] = Cached(account, date);
+            }
+        }
+        const std::string change = RandomChange(rng);
+        // Now and then the rates source moves, and back.
+        if (step % 20 == 19) {
+            Settings().RatesSource = Settings().RatesSource == 0 ? 2 : 0;
+        }
+        for (const qint32 account : kAccounts) {
+            for (const double date : dates) {
+                const Answer walked = Walked(account, date);
+                ASSERT_EQ(Cached(account, date), walked)
+                    << "step " << step << ", " << change << ", account " << account << ", date " << date;
+                changed += before[{account, date}] == walked ? 0 : 1;
+                unknown += walked.ok ? 0 : 1;
+            }
+        }
+    }
+    // The run moved the answers often, and reached unknown ones as well.
+    EXPECT_GT(changed, 40);
+    EXPECT_GT(unknown, 0);
+}
+
+TEST_F(BalanceCacheRunTest, AChangeToOneAccountsPaymentsLeavesTheOthersKept)
+{
+    WriteAccounts();
+    for (const qint32 account : kAccounts) {
+        AddPayments(account, {Payment(Day(2020, 2, 1), 10 * account, kCurrencies[account % 3])});
+    }
+    const double date = Day(2020, 6, 30);
+    for (const qint32 account : kAccounts) {
+        Cached(account, date);
+    }
+    // A table nobody's balance reads, and one account's payments.
+    AddRates(QStringLiteral("I0001"), {{Day(2020, 1, 1), 100.0f}});
+    AddPayments(2, {Payment(Day(2020, 3, 1), 5, kCurrencies[2 % 3])});
+    const qint64 hits = CachedBalanceHits();
+    for (const qint32 account : kAccounts) {
+        EXPECT_EQ(Cached(account, date), Walked(account, date)) << account;
+    }
+    EXPECT_EQ(CachedBalanceHits(), hits + 3);
+    EXPECT_EQ(Cached(2, date), (Answer{true, 25}));
 }
 
 TEST_F(BalanceCacheTest, ARestartOfTheMoneyEngineForgetsEveryBalance)

@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include "foundation/clock.h"
+#include "foundation/foundation_state.h"
 #include "foundation/registry.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -53,8 +54,11 @@ void ProgramTest::InstallTestFacts()
 
 void ProgramTest::Restart()
 {
+    // The reset forgets the test's clock; a restart keeps the day it was.
+    const auto clock = Foundation().FixedNow;
     DestroyMainWindow();
     ResetProgramState(QString(), ProgramFolder(), RegistryPath());
+    Foundation().FixedNow = clock;
     InstallLayers();
     InstallTestFacts();
 }

@@ -7,6 +7,7 @@
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
+#include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "shell/canvas_accessors.h"
 #include "shell/shell_seams.h"
@@ -26,13 +27,17 @@ protected:
         PlaceholderShellCalls().clear();
     }
 
-    void AddAccounts(std::initializer_list<qint32> ids)
+    void AddAccounts(std::initializer_list<qint32> ids, std::initializer_list<qint32> currencies = {})
     {
         ASSERT_TRUE(OpenAccountsDatabase(db::ModeReadWrite));
         const db::Handle h = DataStore().AccountsHandle;
+        auto currency = currencies.begin();
         for (const qint32 id : ids) {
             AccountRecord account;
             account.AccountID = id;
+            if (currency != currencies.end()) {
+                account.CurrencyID = *currency++;
+            }
             ASSERT_TRUE(db::AddNew(h));
             ASSERT_TRUE(WriteRecordFrom(h, account));
             ASSERT_TRUE(db::UpdateRecord(h));
@@ -101,6 +106,7 @@ TEST_F(WindowServicesTest, HomeCurrencyPlaceholdersTakeTheHomeCurrency)
 
 TEST_F(WindowServicesTest, TheAccountsTotalTakesPaintedAmountsAndSaysWhenABalanceIsUnknown)
 {
+    // Record IDs 1 to 3 in the store; AccountIDs that are not.
     AddAccounts({11, 12, 13});
     int computed = 0;
     ShellServices().AccountBalance = [&computed](bool& known, double& amount) {
@@ -109,18 +115,89 @@ TEST_F(WindowServicesTest, TheAccountsTotalTakesPaintedAmountsAndSaysWhenABalanc
         known = id != 13;
         amount = id == 12 ? 20.25 : 1000;
     };
-    ListPage().RowRecordIds = {11, 12, 13};
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListPage().RowRecordIds = {1, 2, 3};
     ListPage().RowAmounts = {1.5, 2.5, 3.5};
+    ListPage().RowAmountsKnown = {true, true, true};
     bool allKnown = false;
     EXPECT_EQ(SumAccountBalances(allKnown), 7.5);
     EXPECT_TRUE(allKnown);
     EXPECT_EQ(computed, 0);
 
-    ListPage().RowRecordIds = {11};
+    // A painted "?" row makes the total unknown as a computed one does.
+    ListPage().RowAmountsKnown = {true, false, true};
+    EXPECT_EQ(SumAccountBalances(allKnown), 5);
+    EXPECT_FALSE(allKnown);
+    EXPECT_EQ(computed, 0);
+
+    ListPage().RowRecordIds = {1};
     ListPage().RowAmounts = {1.5};
+    ListPage().RowAmountsKnown = {true};
     EXPECT_EQ(SumAccountBalances(allKnown), 1.5 + 20.25);
     EXPECT_FALSE(allKnown);
     EXPECT_EQ(computed, 2);
+
+    // Rows of another screen are not balances: every balance is computed.
+    Shell().CurrentScreenType = ScreenType::Persons;
+    computed = 0;
+    EXPECT_EQ(SumAccountBalances(allKnown), 1000 + 20.25);
+    EXPECT_EQ(computed, 3);
+}
+
+TEST_F(WindowServicesTest, TheAccountsTotalIsTheSumOfTheShownCents)
+{
+    // Three balances of 0.0134 each show as 0.01: the total shows 0.03, not
+    // the 0.04 their unrounded sum rounds to.
+    AddAccounts({1, 2, 3});
+    ShellServices().AccountBalance = [](bool& known, double& amount) {
+        known = true;
+        amount = 0.0134;
+    };
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListPage().RowRecordIds.clear();
+    bool allKnown = false;
+    EXPECT_EQ(SumAccountBalances(allKnown), 0.03);
+    EXPECT_TRUE(allKnown);
+}
+
+TEST_F(WindowServicesTest, BalancesInTheirOwnCurrenciesAddUpOnlyInOneCurrency)
+{
+    // Accounts 21 to 23: euros (2), dollars (1), and 999, the home currency.
+    AddAccounts({21, 22, 23}, {2, 1, 999});
+    Shell().CurrentScreenType = ScreenType::Balances;
+    ListPage().RowRecordIds.clear();
+    struct Case {
+        const char* name;
+        qint32 home;
+        qint32 shown;  // the lists' currency, -1 each amount in its own
+        std::array<double, 3> balances;
+        bool known;
+        bool several;
+        double total;
+    };
+    const Case cases[] = {
+        {"euros and dollars, no home currency", 999, -1, {10, 5, 0}, false, true, 15},
+        // A zero balance is the same nothing in any currency.
+        {"only euros are not zero", 999, -1, {10, 0, 0}, true, false, 10},
+        {"999 read as euros once euros are home", 2, -1, {10, 0, 4}, true, false, 14},
+        {"999 without a home currency is none of them", 999, -1, {10, 0, 4}, false, true, 14},
+        // Converted into one currency the balances always add up.
+        {"all in the display currency", 2, 2, {10, 5, 4}, true, false, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings().HomeCurrencyID = c.home;
+        Settings().SecondAmountCurrencyID = c.shown;
+        ShellServices().AccountBalance = [&c](bool& known, double& amount) {
+            known = true;
+            amount = c.balances[std::size_t(Lookups().ScreenRecordBuffer.Account.AccountID - 21)];
+        };
+        bool known = !c.known;
+        bool several = !c.several;
+        EXPECT_EQ(SumAccountBalances(known, &several), c.total);
+        EXPECT_EQ(known, c.known);
+        EXPECT_EQ(several, c.several);
+    }
 }
 
 TEST_F(WindowServicesTest, TheCanvasAccessorsReadAndWriteWholePixels)

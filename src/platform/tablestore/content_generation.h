@@ -4,12 +4,50 @@
 // another process wrote its file. A value computed from tables stays true
 // while this number stays the same. A file another process wrote while this
 // process kept no image of it is not noticed.
+//
+// The same is kept for each table: a value computed from a few tables stays
+// true while each of them keeps its generation, whatever happens to the
+// others. TableReads tells which tables a computation read.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+#include <utility>
+#include <vector>
 
 namespace AFCoreDatabase {
 
 quint64 ContentGeneration();
+
+// The ContentGeneration of the last change noted for the table named by its
+// key (as TableReads gives it), 0 when none was noted in this process.
+quint64 TableGeneration(const QString& tableKey);
+
+// While one exists, every table opened or looked for (also one that is not
+// there) and every table read through a handle, opened before or not, is
+// noted in it. They nest: each notes what is read during its life.
+class TableReads {
+public:
+    TableReads();
+    ~TableReads();
+    TableReads(const TableReads&) = delete;
+    TableReads& operator=(const TableReads&) = delete;
+
+    // The tables noted, each with its generation now.
+    std::vector<std::pair<QString, quint64>> Generations() const;
+
+    // The store's own: one table read (image names the table in memory).
+    void Note(const void* image, const QString& tableKey);
+    // The image is gone; another may take its place in memory.
+    void Forget(const void* image);
+
+private:
+    const void* lastImage_ = nullptr;
+    std::vector<QString> keys_;
+};
+
+// True while each table has the generation given.
+bool TablesUnchanged(const std::vector<std::pair<QString, quint64>>& generations);
 
 }  // namespace AFCoreDatabase

@@ -120,20 +120,6 @@ bool MarkerExists(const std::string& marker)
 
 }  // namespace
 
-namespace {
-quint64 g_contentGeneration = 1;
-}  // namespace
-
-void NoteContentChange()
-{
-    ++g_contentGeneration;
-}
-
-quint64 ContentGeneration()
-{
-    return g_contentGeneration;
-}
-
 void SetFoldThreshold(uint64_t bytes)
 {
     g_foldThreshold = bytes == 0 ? kDefaultFoldThreshold : bytes;
@@ -167,6 +153,7 @@ bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
 TableImage::~TableImage()
 {
     LeaveGroup();
+    ImageGone(this);
 }
 
 // --- loading ---------------------------------------------------------------
@@ -435,7 +422,7 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
 
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
-    NoteContentChange();
+    NoteContentChange(paths.key);
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
@@ -533,7 +520,7 @@ qint32 TableImage::Refresh()
 
 qint32 TableImage::Reload()
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     TableContent fresh;
     LoadInfo info;
     if (const qint32 e = Load(paths_, fresh, info); e != ErrNone) {
@@ -924,6 +911,7 @@ void TableImage::ForgetGroup()
 {
     NoteContentChange();
     for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
+        NoteContentChange(image->paths_.key);
         image->LeaveGroup();
     }
     g_group = CommitGroupState{};
@@ -1055,7 +1043,7 @@ void TableImage::MaybeFold()
 qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
                              uint32_t size, Cursor* cursor)
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1091,7 +1079,7 @@ qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<ch
 
 qint32 TableImage::CommitDelete(uint32_t id)
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1113,7 +1101,7 @@ qint32 TableImage::CommitDelete(uint32_t id)
 
 qint32 TableImage::CommitDeleteAll()
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1133,7 +1121,7 @@ qint32 TableImage::CommitDeleteAll()
 
 qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1164,7 +1152,7 @@ qint32 TableImage::CommitSort(const QString& text, const std::vector<int>& keys)
 
 qint32 TableImage::CommitTableFlag(bool flag)
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1182,7 +1170,7 @@ qint32 TableImage::CommitTableFlag(bool flag)
 
 qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1204,7 +1192,7 @@ qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 
 qint32 TableImage::CommitCreateTable(const QString& name, const QString& schemaText, const Schema& schema)
 {
-    NoteContentChange();
+    NoteContentChange(paths_.key);
     if (!writable_) {
         return ErrReadOnly;
     }

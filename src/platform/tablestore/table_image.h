@@ -42,8 +42,16 @@ struct TablePaths {
 // False when the folder cannot be resolved (then there is no such file).
 bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths);
 
-// Moves ContentGeneration on: called wherever a table's content may change.
+// Move ContentGeneration on: called wherever a table's content may change,
+// with the table's key when one table is concerned.
 void NoteContentChange();
+void NoteContentChange(const QString& tableKey);
+// While a TableReads exists: the table of the image was opened, looked for
+// (image null) or read.
+bool TableReadsActive();
+void NoteTableRead(const void* image, const QString& tableKey);
+// An image is let go: its memory may hold the next one.
+void ImageGone(const void* image);
 
 class TableImage {
 public:

@@ -92,10 +92,18 @@ struct StoreState {
 
 StoreState g_store;
 
+HandleState* Noted(HandleState* s)
+{
+    if (TableReadsActive()) {
+        NoteTableRead(s->image, s->image->Paths().key);
+    }
+    return s;
+}
+
 HandleState* Find(Handle h)
 {
     if (h == g_store.lastFound && h != 0) {
-        return g_store.lastFoundState;
+        return Noted(g_store.lastFoundState);
     }
     const auto it = g_store.handles.find(h);
     if (it == g_store.handles.end()) {
@@ -103,7 +111,7 @@ HandleState* Find(Handle h)
     }
     g_store.lastFound = h;
     g_store.lastFoundState = it->second.get();
-    return g_store.lastFoundState;
+    return Noted(g_store.lastFoundState);
 }
 
 void ForgetFound()
@@ -344,6 +352,10 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
         return OpenFailed(ErrNoFile);
     }
+    if (TableReadsActive()) {
+        // Also a table that is not there: one made later changes what was read.
+        NoteTableRead(nullptr, paths.key);
+    }
     IdleImageLetsGo(paths.key);
     TableImage* image = nullptr;
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
@@ -463,7 +475,7 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
         }
         ForgetImage(paths.key);
     }
-    NoteContentChange();
+    NoteContentChange(paths.key);
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
