@@ -196,12 +196,12 @@ std::vector<db::Record> CountingRowsOf(db::Handle h, qint32 owner)
     return rows;
 }
 
-void CopyActionRows(int normalSetTable, qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy)
+bool CopyActionRows(int normalSetTable, qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy)
 {
     OwnedTable t;
     if (!OpenTableByNumber(TransactionTableNumber(normalSetTable, TransactionSetSelector::ActiveSet), t.h,
                            OpenModeReadWrite)) {
-        return;
+        return false;
     }
     SortOpenTable(t.h, ActionLinesSortKeys, QStringLiteral("CopyActionRows"), QString());
     // Read first: a copy of the source's own ID would otherwise be met again.
@@ -223,7 +223,7 @@ void CopyActionRows(int normalSetTable, qint32 firstId, qint32 secondId, qint32 
             db::UpdateRecord(t.h);
         }
     }
-    group.End();
+    return group.End();
 }
 
 // Every row of one table: work copies deleted, hidden rows shown again.
@@ -660,14 +660,14 @@ void SetNewChildRowDefaults(int kind, db::Handle handle)
     db::SetField(handle, UidColumn(kind), 0);
 }
 
-void CopyActionCategoryRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy)
+bool CopyActionCategoryRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy)
 {
-    CopyActionRows(TableNumber::ActionCategories, firstId, secondId, sourceId, workCopy);
+    return CopyActionRows(TableNumber::ActionCategories, firstId, secondId, sourceId, workCopy);
 }
 
-void CopyActionPersonRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy)
+bool CopyActionPersonRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy)
 {
-    CopyActionRows(TableNumber::ActionPersons, firstId, secondId, sourceId, workCopy);
+    return CopyActionRows(TableNumber::ActionPersons, firstId, secondId, sourceId, workCopy);
 }
 
 void RollbackLeftoverWorkCopies()

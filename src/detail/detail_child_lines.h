@@ -65,8 +65,9 @@ void SetNewChildRowDefaults(int kind, AFCoreDatabase::Handle handle);
 
 // The lines of an action copied to one or two new actions (duplicate,
 // split); a first or second ID of 0 makes no copy for it unless workCopy.
-void CopyActionCategoryRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy);
-void CopyActionPersonRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy);
+// False when the table did not open or the copies were not written.
+bool CopyActionCategoryRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy);
+bool CopyActionPersonRows(qint32 firstId, qint32 secondId, qint32 sourceId, bool workCopy);
 
 // What an edit cut short left behind, undone in every child table of the
 // data folder (both transaction sets): work copies deleted, hidden rows

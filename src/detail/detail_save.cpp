@@ -125,13 +125,6 @@ void HideDetailTextBoxes()
     }
 }
 
-void SaveRefused()
-{
-    // The window stays open with its values; nothing was written.
-    ErrorReport(QStringLiteral("AFButtonDetailedOK_Click"), 20, QStringLiteral("The record could not be saved."),
-                QString());
-}
-
 // The save stopped part-way and nothing of it was written (the user has
 // had the store's message): the window comes back with what was typed, for
 // another OK or Cancel.
@@ -366,6 +359,12 @@ bool WritesThroughList(qint32 screen, quint8 cursor, bool editing)
 }
 
 }  // namespace
+
+void SaveRefused()
+{
+    ErrorReport(QStringLiteral("AFButtonDetailedOK_Click"), 20, QStringLiteral("The record could not be saved."),
+                QString());
+}
 
 void AFButtonDetailedOK_Click()
 {

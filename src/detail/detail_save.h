@@ -29,6 +29,9 @@ inline constexpr int Deleted = 3;
 inline constexpr qint32 kTransferCategory = 27;
 
 void AFButtonDetailedOK_Click();
+// Tells the user the record was not saved; nothing of it was written and
+// the window, when open, keeps its values.
+void SaveRefused();
 void RunSaveStage(quint8 stage);
 // StatisticsChanged: whether the fields move the stored action's months.
 void CheckStatisticsChanged();

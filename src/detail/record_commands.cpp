@@ -27,6 +27,7 @@
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/payment_schedule.h"
+#include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 #include "shell/screen_hints.h"
 #include "shell/settings_screens.h"
@@ -473,16 +474,31 @@ void DuplicateRecord()
     RecordToDetailFields();
     DetailEditorState& s = DetailState();
     const qint32 screen = Shell().CurrentScreenType;
-    if (screen == ScreenType::Actions) {
+    // The copy's lines are work copies of a new action (owner 0); no window
+    // is open to cancel them, so a copy that is not saved takes them back:
+    // the next new action would otherwise find them as its own.
+    const auto takeBackLines = [] {
+        RollbackChildRows(ChildTableKind::CategoryLines, 0);
+        RollbackChildRows(ChildTableKind::PersonLines, 0);
+    };
+    const bool actions = screen == ScreenType::Actions;
+    if (actions) {
         const qint32 source = Lookups().ScreenRecordBuffer.Action.ActionID;
-        CopyActionCategoryRows(0, 0, source, true);
-        CopyActionPersonRows(0, 0, source, true);
+        // Both, or the copy would be saved without some of its lines.
+        if (!CopyActionCategoryRows(0, 0, source, true) || !CopyActionPersonRows(0, 0, source, true)) {
+            takeBackLines();
+            SaveRefused();
+            return;
+        }
         s.ActionEntryKind = 1;
     } else if (screen == ScreenType::Vendors) {
         Fld(226).Text += QLatin1Char(' ') + GetResourceText(61, 170);
     }
     s.DetailMode = 2;
     AFButtonDetailedOK_Click();
+    if (actions && !IsDetailedCanvasVisible()) {
+        takeBackLines();
+    }
 }
 
 double NextOccurrenceAfter(quint8 specialId, double date)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "detail/detail_child_lines.h"
+#include "detail/list_item_chosen.h"
 
 #include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
@@ -13,6 +14,8 @@
 #include "foundation/dates.h"
 #include "money/account_tables.h"
 #include "platform/tablestore/tablestore.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
 
 #include <QString>
 
@@ -316,6 +319,18 @@ inline void ExpectSetWhole(int actionsTable, int categoryLines, int personLines)
         }
         db::CloseDatabase(h);
     }
+}
+
+// A row of a popup list chosen as a press on it chooses it.
+inline void ChoosePopupRow(qint32 code, qint32 id)
+{
+    FrmMain& window = *MainWindow();
+    platform::ListControl& list = window.PopupList(0);
+    list.clear();
+    list.addItem(QStringLiteral("row"), id);
+    list.setSelected(0, true);
+    window.PopupListCode = code;
+    ListItemChosen(0);
 }
 
 }  // namespace save_test

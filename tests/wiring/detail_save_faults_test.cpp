@@ -109,7 +109,7 @@ protected:
             ExpectSetWhole(TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons);
             ExpectConsistent();
         };
-        const fault_points::Figures f = fault_points::RunWithFaults(start, save, check, 40);
+        const fault_points::Figures f = fault_points::RunWithFaults(start, save, check);
         std::cout << "[ faults   ] " << name << ": " << f.calls << " file calls, " << f.injected
                   << " runs with one failing, " << abandoned << " abandoned\n";
         EXPECT_GT(abandoned, 0) << "no fault reached the save";

@@ -15,7 +15,6 @@
 #include "save_fixture.h"
 
 #include "detail/detail_lifecycle.h"
-#include "detail/list_item_chosen.h"
 #include "detail/record_commands.h"
 
 #include "lookups/screen_records.h"
@@ -298,17 +297,6 @@ protected:
         return Ok();
     }
 
-    // A row of a popup list chosen as a press on it chooses it.
-    void Choose(qint32 code, qint32 id)
-    {
-        platform::ListControl& list = Window().PopupList(0);
-        list.clear();
-        list.addItem(QStringLiteral("row"), id);
-        list.setSelected(0, true);
-        Window().PopupListCode = code;
-        ListItemChosen(0);
-    }
-
     static qint32 RecordIdOfAction(qint32 actionId)
     {
         db::Handle h = 0;
@@ -367,7 +355,7 @@ protected:
         ListPage().SelectedCursor = 0;
         const std::set<qint32> before = ActionIds();
         const std::vector<LineContent> lines = LinesOf(actionId);
-        Choose(PopupCode::RowMenu, 9);
+        ChoosePopupRow(PopupCode::RowMenu, 9);
         if (Window().DetailedCanvas->isVisible()) {
             ++refused_;
             CancelDetailedWindow();
@@ -473,7 +461,7 @@ protected:
         Show(9);
         ListPage().SelectedCursor = 0;
         ListPage().SelectedRecordID = paymentRecordId;
-        Choose(PopupCode::RowMenu, 13);
+        ChoosePopupRow(PopupCode::RowMenu, 13);
         ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("SA2"));
         DoMsgFirstButton();
         Settle();
@@ -538,7 +526,7 @@ protected:
         const bool fromSecond = Chance(50);
         Settings().SecondSetActive = {fromSecond, fromSecond};
         Show(3);
-        Choose(PopupCode::DataSet, 3);
+        ChoosePopupRow(PopupCode::DataSet, 3);
         Settings().SecondSetActive = {false, false};
         Show(3);
         EXPECT_TRUE(ReadActions(TableNumber::NActions).empty()) << "the second set emptied";
@@ -620,7 +608,7 @@ protected:
         ListPage().HeldPaymentRecord = line.recordId;
         ListPage().HeldPaymentAccount = kBank;
         ShowPaymentsRow(planned.recordId);
-        Choose(PopupCode::RowMenu, 11);
+        ChoosePopupRow(PopupCode::RowMenu, 11);
         Show(3);
         const PaymentRecord matched = StoredPaymentAt(kBank, line.recordId);
         EXPECT_EQ(matched.ActionID, planned.p.ActionID);

@@ -1,7 +1,7 @@
 // A command of the program run once with the store's file calls counted,
 // then again from the same start with one call failing each time (a lock
 // held by another process, a full disk, anything else a read or write
-// error): every call when there are few, an even spread of them otherwise.
+// error), for every call of the run through.
 #pragma once
 
 #include "../tablestore/fault_env.h"
@@ -53,31 +53,11 @@ inline storetest::FaultEnv& Env()
     return *env;
 }
 
-// The calls to fail: all of them up to most, else most spread evenly from
-// the first to the last.
-inline std::vector<long long> ChosenCalls(long long calls, int most)
-{
-    std::vector<long long> out;
-    if (calls <= most) {
-        for (long long c = 1; c <= calls; ++c) {
-            out.push_back(c);
-        }
-        return out;
-    }
-    for (int i = 0; i < most; ++i) {
-        const long long c = 1 + (calls - 1) * i / (most - 1);
-        if (out.empty() || out.back() != c) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 // seed makes the start (with the real file system), command runs within the
 // environment, check looks at the outcome (failedCall 0 for the run through).
 // The program must not end in any run.
 inline Figures RunWithFaults(const std::function<void()>& seed, const std::function<void()>& command,
-                             const std::function<void(long long failedCall)>& check, int most)
+                             const std::function<void(long long failedCall)>& check)
 {
     namespace db = AFCoreDatabase;
     storetest::FaultEnv& env = Env();
@@ -101,7 +81,7 @@ inline Figures RunWithFaults(const std::function<void()>& seed, const std::funct
     if (::testing::Test::HasFailure()) {
         return figures;
     }
-    for (const long long call : ChosenCalls(figures.calls, most)) {
+    for (long long call = 1; call <= figures.calls; ++call) {
         SCOPED_TRACE(::testing::Message() << "file call " << call << " of " << figures.calls << " failed");
         run(call);
         ++figures.injected;

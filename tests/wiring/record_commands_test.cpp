@@ -803,6 +803,7 @@ struct Data {
     using Action = std::tuple<qint32, qint32, double, double, QString>;  // set, account, date, amount, text
     std::vector<std::pair<Action, qint32>> actions;
     std::vector<Line> lines;
+    std::vector<Line> personLines;
     Sums sums;
     std::map<qint32, std::vector<PaymentView>> payments;
     bool operator==(const Data&) const = default;
@@ -823,13 +824,16 @@ protected:
             id = fault_points::Ranked(ranks, id);
         }
         std::sort(d.actions.begin(), d.actions.end());
-        d.lines = ReadLines(1);
-        for (Line& l : d.lines) {
-            l.owner = fault_points::Ranked(ranks, l.owner);
+        d.lines = ReadLines(ChildTableKind::CategoryLines);
+        d.personLines = ReadLines(ChildTableKind::PersonLines);
+        for (std::vector<Line>* lines : {&d.lines, &d.personLines}) {
+            for (Line& l : *lines) {
+                l.owner = fault_points::Ranked(ranks, l.owner);
+            }
+            std::sort(lines->begin(), lines->end(), [](const Line& x, const Line& y) {
+                return std::tie(x.owner, x.workEria, x.item, x.amount) < std::tie(y.owner, y.workEria, y.item, y.amount);
+            });
         }
-        std::sort(d.lines.begin(), d.lines.end(), [](const Line& x, const Line& y) {
-            return std::tie(x.owner, x.workEria, x.item, x.amount) < std::tie(y.owner, y.workEria, y.item, y.amount);
-        });
         d.sums = ReadSums();
         d.payments = AllPayments();
         for (auto& [account, rows] : d.payments) {
@@ -841,12 +845,20 @@ protected:
         return d;
     }
 
-    // The command run with a store error at each chosen file call: done
-    // whole, or abandoned with a message and the folder as before (partial
-    // allows a merge to stop between two whole actions). consistent: the
-    // start is one a recalculation and a rebuild agree with.
+    // Which of the folder's invariants hold: sums as a rebuild makes them
+    // and payments as a recalculation makes them, always or once the
+    // command is done (its start lacks what it brings back); only the sums
+    // where bank lines are matched (a recalculation drops them).
+    enum class Invariants { Always, WhenDone, SumsOnly };
+
+    // How a command may stop: done whole or left as before, and then with a
+    // message; the merge also between two whole actions, and without a word
+    // when one of its tables does not open before it moves anything.
+    enum class Stops { WholeAndTold, BetweenActions };
+
+    // The command run with a store error at each file call.
     void CommandWithFaults(const char* name, const std::function<void()>& seed, const std::function<void()>& command,
-                           bool partial = false, bool consistent = true)
+                           Stops stops = Stops::WholeAndTold, Invariants invariants = Invariants::Always)
     {
         Data before;
         Data after;
@@ -865,22 +877,23 @@ protected:
                 after = now;
                 ASSERT_NE(now, before) << "the command changed nothing";
             }
-            // A command whose reading fails before it writes stops without
-            // a word, as when its record is gone; one stopped while it
-            // writes says so.
             if (now == before) {
                 ++asBefore;
-                told += messages_.Texts().isEmpty() && MessagePanel().MessageText.isEmpty() ? 0 : 1;
-            } else if (!partial) {
+                const bool toldNow = !messages_.Texts().isEmpty() || !MessagePanel().MessageText.isEmpty();
+                told += toldNow ? 1 : 0;
+                EXPECT_TRUE(toldNow || failedCall == 0 || stops == Stops::BetweenActions) << "the user was not told";
+            } else if (stops == Stops::WholeAndTold) {
                 EXPECT_EQ(now, after) << "the folder holds a part of the command";
             }
             ExpectSetWhole(TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons);
             ExpectSetWhole(TableNumber::NActions, TableNumber::NActionCategories, TableNumber::NActionPersons);
-            if (consistent || now == after) {
+            if (invariants == Invariants::SumsOnly) {
+                ExpectSumsAsRebuilt();
+            } else if (invariants == Invariants::Always || now == after) {
                 ExpectConsistent();
             }
         };
-        const fault_points::Figures f = fault_points::RunWithFaults(start, command, check, 30);
+        const fault_points::Figures f = fault_points::RunWithFaults(start, command, check);
         std::cout << "[ faults   ] " << name << ": " << f.calls << " file calls, " << f.injected
                   << " runs with one failing, " << asBefore << " left as before (" << told << " with a message)\n";
         EXPECT_GT(told, 0) << "no fault stopped the command with a message";
@@ -895,6 +908,7 @@ protected:
     {
         ClearData();
         const qint32 rent = Store(Monthly(kBank, D(2026, 1, 10), D(2026, 6, 10), -100, "rent"), {{1002, -60}, {1004, -40}});
+        AddRow(TableNumber::ActionPersons, {rent, qint16(0), qint16(0), qint32(7), -100.0, qint32(0), qint32(0), qint32(0)});
         Store(Single(kCard, D(2026, 3, 5), -60, "shop"), {{1004, -60}});
         Rebuild();
         return rent;
@@ -918,7 +932,8 @@ TEST_F(RecordCommandFaultTest, DuplicatingAnAction)
         },
         [&] {
             DuplicateRecord();
-            // An abandoned copy comes back in the window, which the user cancels.
+            // A copy the store refused comes back in the window, which the
+            // user cancels; one refused otherwise leaves nothing behind.
             if (Window().DetailedCanvas->isVisible()) {
                 CancelDetailedWindow();
             }
@@ -939,11 +954,13 @@ TEST_F(RecordCommandFaultTest, MergingTheSecondSet)
         "merge",
         [&] {
             SeedRentAndShop();
-            Store(Monthly(kBank, D(2026, 1, 10), D(2026, 4, 10), -100, "one"), {{1002, -60}, {1004, -40}},
-                  TableNumber::NActions);
+            const qint32 one = Store(Monthly(kBank, D(2026, 1, 10), D(2026, 4, 10), -100, "one"),
+                                     {{1002, -60}, {1004, -40}}, TableNumber::NActions);
+            AddRow(TableNumber::NActionPersons,
+                   {one, qint16(0), qint16(0), qint32(7), -100.0, qint32(0), qint32(0), qint32(0)});
             Store(Single(kCash, D(2026, 3, 5), -60, "two"), {{1004, -60}}, TableNumber::NActions);
         },
-        [&] { MergeSecondDataSet(); }, true);
+        [&] { MergeSecondDataSet(); }, Stops::BetweenActions);
 }
 
 TEST_F(RecordCommandFaultTest, RecalculatingThePayments)
@@ -966,8 +983,42 @@ TEST_F(RecordCommandFaultTest, RecalculatingThePayments)
                 Money().RecalcAccountID = target;
                 RecalculateAllPayments();
             },
-            false, false);
+            Stops::WholeAndTold, Invariants::WhenDone);
     }
+}
+
+TEST_F(RecordCommandFaultTest, MatchingABankLine)
+{
+    CommandWithFaults(
+        "match",
+        [&] {
+            ClearData();
+            const qint32 action = Store(Single(kBank, D(2026, 3, 14), -300, "rent"), {{1002, -300}});
+            Rebuild();
+            const qint32 planned = PaymentRecordOf(kBank, action);
+            const qint32 bank = AddBankLine(kBank, D(2026, 3, 16), -300, "bank");
+            ShowPayments(kBank);
+            ListPage().SelectedRecordID = planned;
+            ListPage().HeldPaymentRecord = bank;
+            ListPage().HeldPaymentAccount = kBank;
+        },
+        // Chosen on the row menu, which tells why a match was not made.
+        [] { ChoosePopupRow(PopupCode::RowMenu, 11); }, Stops::WholeAndTold, Invariants::SumsOnly);
+}
+
+TEST_F(RecordCommandFaultTest, AnActionForABankLine)
+{
+    CommandWithFaults(
+        "action for a bank line",
+        [&] {
+            ClearData();
+            Store(Single(kCard, D(2026, 3, 5), -60, "shop"), {{1004, -60}});
+            Rebuild();
+            const qint32 bank = AddBankLine(kBank, D(2026, 3, 5), -250, "Supermarket");
+            ShowPayments(kBank);
+            ListPage().SelectedRecordID = bank;
+        },
+        [] { NewActionFromBankLine(1004); }, Stops::WholeAndTold, Invariants::SumsOnly);
 }
 
 }  // namespace
