@@ -1,6 +1,7 @@
 #include "datastore/table_access.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/table_damage.h"
 #include "foundation/error_report.h"
 
 namespace {
@@ -35,8 +36,31 @@ bool OpenPDBFile(const QString& fileName, AFCoreDatabase::Handle& handle, int mo
     }
     // The store answers every failure with handle 0 and an error code; none
     // is signalled in a way that would need the fatal report here.
-    handle = AFCoreDatabase::OpenDatabase(TablePath(fileName, fromProgramFolder != 0), mode);
-    return handle != 0;
+    if (fromProgramFolder != 0) {
+        handle = AFCoreDatabase::OpenDatabase(TablePath(fileName, true), mode);
+        return handle != 0;
+    }
+    // A table of the data folder found unusable stays refused: it is never
+    // read as empty, nor made anew over what it held.
+    if (IsTableDamaged(fileName)) {
+        handle = 0;
+        return false;
+    }
+    handle = AFCoreDatabase::OpenDatabase(TablePath(fileName), mode);
+    if (handle == 0) {
+        const qint32 code = AFCoreDatabase::LastOpenError();
+        if (code == AFCoreDatabase::ErrCorrupt || code == AFCoreDatabase::ErrIO) {
+            NoteTableDamage(fileName, TableDamageKind::Damaged);
+        }
+        return false;
+    }
+    if (!TableNameFitsFile(fileName, AFCoreDatabase::TableName(handle))) {
+        AFCoreDatabase::CloseDatabase(handle);
+        handle = 0;
+        NoteTableDamage(fileName, TableDamageKind::Foreign);
+        return false;
+    }
+    return true;
 }
 
 AFCoreDatabase::Handle CreatePDBFile(QString& fileName, const QString& schema,
@@ -67,6 +91,7 @@ AFCoreDatabase::Handle CreatePDBFile(QString& fileName, const QString& schema,
         return 0;
     }
     fileName += suffix;
+    ForgetTableDamage(fileName);
     if (closeAfterCreation) {
         AFCoreDatabase::CloseDatabase(handle);
         return 0;
@@ -78,6 +103,9 @@ void DeletePDBFile(const QString& fileName, bool reportFailure)
 {
     bool success = false;
     AFCoreDatabase::DeleteDatabase(TablePath(fileName), success);
+    if (success) {
+        ForgetTableDamage(fileName);
+    }
     if (reportFailure && !success) {
         Fatal(QStringLiteral("DeletePDBFile"), QStringLiteral("Couldn't delete file ") + fileName);
     }
