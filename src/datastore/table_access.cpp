@@ -42,7 +42,8 @@ bool OpenPDBFile(const QString& fileName, AFCoreDatabase::Handle& handle, int mo
     }
     // A table of the data folder found unusable stays refused: it is never
     // read as empty, nor made anew over what it held.
-    if (IsTableDamaged(fileName)) {
+    if (const TableDamage* damage = FindTableDamage(fileName);
+        damage != nullptr && damage->kind != TableDamageKind::MissingInUse) {
         handle = 0;
         return false;
     }
@@ -66,6 +67,14 @@ bool OpenPDBFile(const QString& fileName, AFCoreDatabase::Handle& handle, int mo
 AFCoreDatabase::Handle CreatePDBFile(QString& fileName, const QString& schema,
                                      bool closeAfterCreation)
 {
+    // Made beside a damaged file under another name, the new table would be
+    // found in its place and read as empty.
+    if (const TableDamage* damage = FindTableDamage(fileName);
+        damage != nullptr && damage->kind != TableDamageKind::MissingInUse) {
+        Fatal(QStringLiteral("CreatePDBFile"),
+              fileName + QStringLiteral(".pdb is damaged; it is left as it is and not made anew"));
+        return 0;
+    }
     AFCoreDatabase::Handle handle = 0;
     QString suffix;
     for (int attempt = 0; attempt <= kSuffixAttempts; ++attempt) {

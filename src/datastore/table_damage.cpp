@@ -101,6 +101,12 @@ QSet<qint32> FieldValues(const QString& fileName, qint32 field)
     return values;
 }
 
+bool MadeAtEveryStart(int table)
+{
+    return table != TableNumber::Defaults && table != TableNumber::PersonsMSum && table != TableNumber::Holidays &&
+           table != TableNumber::Finance;
+}
+
 bool AnyAccountTableHolds(const QStringList& stems, QChar kind, bool needRecords)
 {
     for (const QString& stem : stems) {
@@ -215,11 +221,22 @@ QList<int> MissingCatalogueTablesInUse()
     check(TableNumber::Categories, [&] { return CatalogueRecords(TableNumber::ActionCategories) > 0; });
     check(TableNumber::Persons, [&] { return CatalogueRecords(TableNumber::ActionPersons) > 0; });
     check(TableNumber::CategoriesMSum, [&] { return CatalogueRecords(TableNumber::ActionCategories) > 0; });
+    check(TableNumber::PersonsMSum, [&] { return CatalogueRecords(TableNumber::ActionPersons) > 0; });
     check(TableNumber::UserVendors, [&] {
         const QSet<qint32> vendors =
             FieldValues(store.TableFileNames[std::size_t(TableNumber::Actions)], kActionsVendorField);
         return std::any_of(vendors.begin(), vendors.end(), [](qint32 v) { return v != 0; });
     });
+    // Every start makes these tables (and the settings before them), so in a
+    // folder that holds accounts one missing now was lost, not never made.
+    if (CatalogueRecords(TableNumber::Accounts) > 0) {
+        for (int table = 1; table <= kTableCount; ++table) {
+            if (MadeAtEveryStart(table) && missing(table) && !found.contains(table)) {
+                found << table;
+                NoteTableDamage(store.TableBaseNames[std::size_t(table)], TableDamageKind::MissingInUse);
+            }
+        }
+    }
     return found;
 }
 

@@ -33,8 +33,11 @@ QList<TableDamage> NotedTableDamage();
 
 // The tables of the catalogue that the start-up verification would make anew
 // although the folder's other tables show they were in use (Actions while a
-// payments table holds rows, Accounts while account tables exist...). Each
-// one is noted as missing. Call after the files were located.
+// payments table holds rows, Accounts while account tables exist...), and in
+// a folder that holds accounts every table each start makes (the settings
+// tables too: a name the catalogue located empty was missing then, though
+// the settings were made anew since). Each one is noted as missing. Call
+// after the files were located.
 QList<int> MissingCatalogueTablesInUse();
 
 // Opens every table of the data folder that the verification does not open

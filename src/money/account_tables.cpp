@@ -108,6 +108,11 @@ QString BalancesTableFileName(qint32 accountId)
     return QStringLiteral("B") + QString::number(accountId);
 }
 
+bool AccountTablesDamaged(qint32 accountId)
+{
+    return IsTableDamaged(PaymentsTableFileName(accountId)) || IsTableDamaged(BalancesTableFileName(accountId));
+}
+
 db::Handle OpenPaymentsDatabase(qint32 accountId, int mode)
 {
     return OpenAccountTable(PaymentsTableFileName(accountId), PaymentsSchema, kPaymentFieldCount,

@@ -6,14 +6,18 @@
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_damage.h"
+#include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
 #include "language/language_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/money_state.h"
+#include "money/rates.h"
 #include "money/recalculation.h"
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -92,11 +96,49 @@ QStringList DamagedFileNames()
     return names;
 }
 
+// The index and interest series the actions' linked amounts name: one
+// missing is noted, since an amount linked to it would show unlinked.
+void NoteLostLinkedSeries()
+{
+    const QStringList fields = ActionsSchema.split(QLatin1Char(','));
+    qint32 field = 0;
+    while (field < fields.size() && !fields[field].trimmed().startsWith(QStringLiteral("AmountFunction "))) {
+        ++field;
+    }
+    db::Handle h = 0;
+    if (!OpenPDBFile(DataStore().TableFileNames[std::size_t(TableNumber::Actions)], h, OpenModeRead, 0)) {
+        return;
+    }
+    static const QRegularExpression linkage(QStringLiteral("(?:^|[*|])\\s*(lr|ld|r)\\s+(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> named;
+    if (field < db::FieldCount(h)) {
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            const QString text = db::GetField(h, field).toString();
+            for (auto it = linkage.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const qint32 item = m.captured(2).toInt();
+                named.insert(m.captured(1).compare(QStringLiteral("r"), Qt::CaseInsensitive) == 0
+                                 ? InterestSeriesName(item)
+                                 : IndexSeriesName(item));
+            }
+        }
+    }
+    db::CloseDatabase(h);
+    const QDir folder(DataStore().DataFolder);
+    for (const QString& series : named) {
+        if (folder.entryList({series + QStringLiteral(".pdb")}, QDir::Files).isEmpty()) {
+            NoteTableDamage(series, TableDamageKind::MissingInUse);
+        }
+    }
+}
+
 }  // namespace
 
 bool ReportDamagedTables()
 {
     MissingCatalogueTablesInUse();
+    NoteLostLinkedSeries();
     const QList<TableDamage> found = FindDamagedTables();
     if (found.isEmpty()) {
         return true;
@@ -126,6 +168,14 @@ bool ReportDamagedTables()
     }
     if (platform::MsgBox(text + QStringLiteral("\n\n") + GetResourceText(61, 473), platform::MbYesNo,
                          kProgramName) != platform::IdYes) {
+        // The settings tables are made before this question: the folder is
+        // left as it was found.
+        for (const QString& name : missingNeeded) {
+            if (!QDir(DataStore().DataFolder).entryList({name + QStringLiteral(".pdb")}, QDir::Files).isEmpty()) {
+                ForgetTableDamage(name);
+                DeletePDBFile(name, false);
+            }
+        }
         platform::EndProgramNow(kEndAfterReport);
     }
     // Said and agreed: the verification makes them anew.

@@ -8,7 +8,8 @@
 //
 // The suite runs a seeded sample; CH_DAMAGE_TRIAL=full runs every table with
 // every damage and prints the table of cases (CH_DAMAGE_SHARD=i/n runs the
-// i-th of n shards of it, CH_DAMAGE_SEED another seed).
+// i-th of n shards of it, CH_DAMAGE_SEED another seed, CH_DAMAGE_ONLY=name
+// only the cases of that table).
 #include "program_fixture.h"
 
 #include "household_folder.h"
@@ -32,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -78,8 +80,18 @@ TEST_F(DamageChild, DISABLED_Main)
     const bool yes = qEnvironmentVariable("CH_DAMAGE_ANSWER") == QLatin1String("yes");
     SetRegistryValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
     QStringList shown;
+    const QString pictures = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
     platform::SetMsgBoxHandler([&](const platform::MsgBoxRequest& request) {
         shown << request.text;
+        if (!pictures.isEmpty()) {
+            // The box as the program's own dialog draws it.
+            QMessageBox box(QMessageBox::NoIcon, request.caption, request.text);
+            box.setStandardButtons(request.buttons == platform::MbYesNo ? QMessageBox::Yes | QMessageBox::No
+                                                                        : QMessageBox::Ok);
+            box.adjustSize();
+            QDir().mkpath(pictures);
+            box.grab().save(pictures + QStringLiteral("/damage-message-%1.png").arg(shown.size()));
+        }
         if (request.buttons == platform::MbYesNo) {
             return int(yes ? platform::IdYes : platform::IdNo);
         }
@@ -386,6 +398,9 @@ protected:
 
     static void Apply(const Case& c, const QString& folder)
     {
+        if (c.table.isEmpty()) {
+            return;  // the whole folder's damage is made by the caller
+        }
         const QString file = folder + QLatin1Char('/') + c.table + QStringLiteral(".pdb");
         auto write = [](const QString& path, const QByteArray& bytes) {
             QFile f(path);
@@ -479,7 +494,8 @@ protected:
             const auto panel = r.panels.find(account);
             const QString said = panel != r.panels.end() ? panel->second : QString();
             if (itsTable && !value.first && !said.contains(c.table, Qt::CaseInsensitive)) {
-                fault(QStringLiteral("the Payments screen of account %1 does not say why: %2").arg(account, said));
+                fault(QStringLiteral("the Payments screen of account %1 does not say why: %2 (messages: %3)")
+                          .arg(account, said, r.messages.join(QLatin1Char('|')).left(300)));
             }
         }
         if (!named && !lostNothing && !(journalOnly && !wrong)) {
@@ -566,6 +582,16 @@ TEST_F(DamageTrial, NoDamagedTableIsShownAsWholeAndEachIsNamed)
         for (int i = 0; i < cases.size(); ++i) {
             if (i % shard[1].toInt() == shard[0].toInt()) {
                 mine << cases[i];
+            }
+        }
+        cases = mine;
+    }
+    // One table's cases alone, to look into a fault.
+    if (qEnvironmentVariableIsSet("CH_DAMAGE_ONLY")) {
+        QList<Case> mine;
+        for (const Case& c : cases) {
+            if (c.table.compare(qEnvironmentVariable("CH_DAMAGE_ONLY"), Qt::CaseInsensitive) == 0) {
+                mine << c;
             }
         }
         cases = mine;

@@ -1,6 +1,7 @@
 // Tables that cannot be used as they stand: refused, noted and never made
 // anew over what they held.
 #include "datastore/data_verification.h"
+#include "datastore/settings_store.h"
 #include "datastore/table_damage.h"
 #include "datastore/table_schemas.h"
 #include "table_test_support.h"
@@ -140,14 +141,19 @@ TEST_F(TableDamageTest, AMissingTableIsInUseOnlyWhenTheOtherTablesShowIt)
     Locate();
     EXPECT_TRUE(MissingCatalogueTablesInUse().isEmpty());
 
-    // Payments hold rows, Actions is gone; an account with actions lost its tables.
+    // Payments hold rows while Actions and Accounts are gone.
     MakeTable(QStringLiteral("P5"), PaymentsSchema, {{{0, 40000.0}, {2, 1}}});
-    MakeTable(QStringLiteral("Accounts"), AccountsSchema, {{{0, 5}}, {{0, 6}}});
     Locate();
-    EXPECT_EQ(MissingCatalogueTablesInUse(), QList<int>{TableNumber::Actions});
+    EXPECT_EQ(MissingCatalogueTablesInUse(), (QList<int>{TableNumber::Accounts, TableNumber::Actions}));
     EXPECT_TRUE(IsTableDamaged(QStringLiteral("Actions")));
 
-    ForgetTableDamage(QStringLiteral("Actions"));
+    // A folder worked with has every table a start makes: with accounts in
+    // it, any one missing was lost.
+    VerifyAllDataFiles();
+    VerifyGenSortOrderCategories(false);
+    CreateDefDatabase(kUseDef);
+    CreateDefDatabase(kUseDataDef);
+    MakeTable(QStringLiteral("Accounts"), AccountsSchema, {{{0, 5}}, {{0, 6}}});
     MakeTable(QStringLiteral("Actions"), ActionsSchema, {{{0, 1}, {7, 6}}});
     DeletePDBFile(QStringLiteral("P5"), false);
     Locate();
@@ -160,4 +166,25 @@ TEST_F(TableDamageTest, AMissingTableIsInUseOnlyWhenTheOtherTablesShowIt)
     }
     // Account 6 has an action; account 5 none.
     EXPECT_EQ(names, (QStringList{QStringLiteral("B6"), QStringLiteral("P6")}));
+
+    for (const QString& lost : {GetDefTableName(kUseDataDef), QStringLiteral("CategoriesBudget")}) {
+        DeletePDBFile(lost, false);
+    }
+    Locate();
+    EXPECT_EQ(MissingCatalogueTablesInUse(), (QList<int>{TableNumber::CategoriesBudget, TableNumber::DataDef}));
+}
+
+TEST_F(TableDamageTest, ADamagedTableIsNeverMadeAnewBesideItself)
+{
+    // The settings table is made on demand: over a damaged file that would
+    // have been a second, empty one under another name.
+    Locate();
+    const QString def = GetDefTableName(kUseDef);
+    Overwrite(def, QByteArray(300, 'x'));
+    DefTable table;
+    EXPECT_THROW(OpenDefDatabase(true, OpenModeRead, kUseDef, table), ProgramEnded);
+    EXPECT_EQ(table.handle, 0);
+    EXPECT_TRUE(messages_.Texts().value(0).contains(def)) << messages_.Texts().value(0).toStdString();
+    EXPECT_EQ(Bytes(def), QByteArray(300, 'x'));
+    EXPECT_FALSE(QFile::exists(TablePath(def + QStringLiteral("CB1")) + QStringLiteral(".pdb")));
 }
