@@ -9,6 +9,7 @@
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
 #include "language/language_tables.h"
+#include "money/account_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/money_state.h"
 #include "money/rates.h"
@@ -223,13 +224,28 @@ void OfferPaymentsRebuild()
     }
     MoneyState& m = Money();
     const qint32 was = m.RecalcAccountID;
+    bool rebuilt = true;
     for (const qint32 account : accounts) {
+        // The recalculation writes the table anew, whatever was noted of it.
+        const QString name = PaymentsTableFileName(account);
+        ForgetTableDamage(name);
         m.RecalcAccountID = account;
         RecalculateAllPayments();
+        // A recalculation abandoned part-way leaves the table as it was: a
+        // lost one stays lost rather than being made anew empty.
+        db::Handle h = 0;
+        if (OpenPDBFile(name, h, OpenModeRead, 0)) {
+            db::CloseDatabase(h);
+        } else {
+            rebuilt = false;
+            if (!IsTableDamaged(name)) {
+                NoteTableDamage(name, TableDamageKind::MissingInUse);
+            }
+        }
     }
     m.RecalcAccountID = was;
-    platform::MsgBox(GetResourceText(61, 479) + QLatin1Char('\n') + QDir::toNativeSeparators(target), platform::MbOk,
-                     kProgramName);
+    platform::MsgBox(GetResourceText(61, rebuilt ? 479 : 481) + QLatin1Char('\n') + QDir::toNativeSeparators(target),
+                     platform::MbOk, kProgramName);
 }
 
 QString AccountTablesProblem(qint32 accountId)

@@ -372,7 +372,9 @@ protected:
         }
         Case rebuild{payments, Damage::Empty, 0, {}, false};
         rebuild.answerYes = true;
-        sample << rebuild;
+        Case rebuildLost{QStringLiteral("P") + accounts_[1], Damage::Missing, 0, {}, false};
+        rebuildLost.answerYes = true;
+        sample << rebuild << rebuildLost;
         return sample;
     }
 
@@ -515,7 +517,8 @@ protected:
             }
         } else if (!r.messages.filter(QStringLiteral("calculated again. The data folder")).isEmpty()) {
             const QString key = c.table + QStringLiteral(".pdb");
-            if (before.count(key) == 0 || !r.backups.contains(QString::fromLatin1(before.at(key)))) {
+            const bool lost = c.damage == Damage::Missing;
+            if (!lost && (before.count(key) == 0 || !r.backups.contains(QString::fromLatin1(before.at(key))))) {
                 fault(QStringLiteral("the backup does not hold the damaged file as it was"));
             }
             for (const auto& [account, value] : r.balances) {
