@@ -88,9 +88,10 @@ TEST_F(DamageChild, DISABLED_Main)
             QMessageBox box(QMessageBox::NoIcon, request.caption, request.text);
             box.setStandardButtons(request.buttons == platform::MbYesNo ? QMessageBox::Yes | QMessageBox::No
                                                                         : QMessageBox::Ok);
-            box.adjustSize();
+            box.show();  // laid out as exec would
             QDir().mkpath(pictures);
             box.grab().save(pictures + QStringLiteral("/damage-message-%1.png").arg(shown.size()));
+            box.hide();
         }
         if (request.buttons == platform::MbYesNo) {
             return int(yes ? platform::IdYes : platform::IdNo);
