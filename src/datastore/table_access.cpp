@@ -50,7 +50,9 @@ bool OpenPDBFile(const QString& fileName, AFCoreDatabase::Handle& handle, int mo
     handle = AFCoreDatabase::OpenDatabase(TablePath(fileName), mode);
     if (handle == 0) {
         const qint32 code = AFCoreDatabase::LastOpenError();
-        if (code == AFCoreDatabase::ErrCorrupt || code == AFCoreDatabase::ErrIO) {
+        // A refused read (ErrIO) may pass: the command that met it fails,
+        // and the start-up's own look at every table notes one that stays.
+        if (code == AFCoreDatabase::ErrCorrupt) {
             NoteTableDamage(fileName, TableDamageKind::Damaged);
         }
         return false;

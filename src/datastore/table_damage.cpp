@@ -49,6 +49,9 @@ int RecordsIn(const QString& fileName)
 {
     db::Handle h = 0;
     if (fileName.isEmpty() || !OpenPDBFile(fileName, h, OpenModeRead, 0)) {
+        if (!fileName.isEmpty() && db::LastOpenError() == db::ErrIO) {
+            NoteTableDamage(fileName, TableDamageKind::Damaged);
+        }
         return -1;
     }
     const int count = db::RecordCount(h);
