@@ -7,6 +7,7 @@
 #include "datastore/sync_schedule.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_rebuild.h"
 #include "datastore/table_schemas.h"
@@ -45,6 +46,19 @@ void ShowCategoryNotice(int percent, const QString& progressText)
     DataStoreSeams& seams = DataStoreServices();
     seams.ShowNoticePanel(LanguageText(kCategoryNoticeText), LanguageText(kMessageTitleText));
     seams.DrawProgressBar(percent, progressText);
+}
+
+// A table whose layout it never had is not migrated into records: the
+// folder is refused, naming the table.
+void RefuseForeignLayout(db::Handle& handle, int tableNumber)
+{
+    db::CloseDatabase(handle);
+    handle = 0;
+    const QString& fileName = DataStore().TableFileNames[std::size_t(tableNumber)];
+    NoteTableDamage(fileName, TableDamageKind::Foreign);
+    Fatal(QStringLiteral("VerifyGenSortOrderFile"),
+          fileName + QStringLiteral(" holds a table of another layout, not ") +
+              DataStore().TableBaseNames[std::size_t(tableNumber)]);
 }
 
 // Walks the records by identifier: a changed field that is a sort key moves
@@ -199,6 +213,10 @@ void VerifyGenSortOrderFile(int tableNumber, const QString& schema, const QStrin
     }
     const int expected = ExpectedFieldCount(tableNumber);
     if (expected != 0 && db::FieldCount(handle) != expected) {
+        if (!IsEarlierLayout(handle, schema)) {
+            RefuseForeignLayout(handle, tableNumber);
+            return;
+        }
         RecreateDatabaseWithMsg(fileName, schema, handle, tableNumber);
     }
     if (db::RecordCount(handle) > 0) {
@@ -250,6 +268,10 @@ void VerifyGenSortOrderCategories(bool showProgress)
             return;
         }
         if (db::FieldCount(store.CategoriesHandle) != kCategoriesFieldCount) {
+            if (!IsEarlierLayout(store.CategoriesHandle, CategoriesSchema)) {
+                RefuseForeignLayout(store.CategoriesHandle, TableNumber::Categories);
+                return;
+            }
             UpgradeCategories(store.CategoriesHandle);
         }
     } else {

@@ -5,6 +5,7 @@
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/list_control.h"
 
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -12,6 +13,17 @@
 
 // The number of tables in a data folder's catalogue (TableNumber 1 to 28).
 inline constexpr int kTableCount = 28;
+
+// What is wrong with a table of the data folder (table_damage.h).
+enum class TableDamageKind : quint8 {
+    Damaged,       // the store refuses the file: checksum, structure, unreadable
+    Foreign,       // the file holds another table, or a layout this one never had
+    MissingInUse,  // no file, though the folder's other tables show it was in use
+};
+struct TableDamage {
+    QString fileName;  // as on disk, without ".pdb"
+    TableDamageKind kind = TableDamageKind::Damaged;
+};
 
 struct DataStoreState {
     QString DataFolder;     // the folder of the data tables
@@ -55,6 +67,10 @@ struct DataStoreState {
     quint8 ProductIndex = 5;
     // The category record the Categories screen and its commands work on.
     CategoryRecord CategoryBuffer;
+
+    // The tables of the data folder found unusable since it was located, by
+    // their file name in lower case (table_damage.h).
+    QMap<QString, TableDamage> DamagedTables;
 
     // Tests only: called after each step of a table rebuild with the step's
     // number, so a test can end the program there.

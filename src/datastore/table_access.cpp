@@ -1,6 +1,7 @@
 #include "datastore/table_access.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/table_damage.h"
 #include "foundation/error_report.h"
 
 namespace {
@@ -35,13 +36,47 @@ bool OpenPDBFile(const QString& fileName, AFCoreDatabase::Handle& handle, int mo
     }
     // The store answers every failure with handle 0 and an error code; none
     // is signalled in a way that would need the fatal report here.
-    handle = AFCoreDatabase::OpenDatabase(TablePath(fileName, fromProgramFolder != 0), mode);
-    return handle != 0;
+    if (fromProgramFolder != 0) {
+        handle = AFCoreDatabase::OpenDatabase(TablePath(fileName, true), mode);
+        return handle != 0;
+    }
+    // A table of the data folder found unusable stays refused: it is never
+    // read as empty, nor made anew over what it held.
+    if (const TableDamage* damage = FindTableDamage(fileName);
+        damage != nullptr && damage->kind != TableDamageKind::MissingInUse) {
+        handle = 0;
+        return false;
+    }
+    handle = AFCoreDatabase::OpenDatabase(TablePath(fileName), mode);
+    if (handle == 0) {
+        const qint32 code = AFCoreDatabase::LastOpenError();
+        // A refused read (ErrIO) may pass: the command that met it fails,
+        // and the start-up's own look at every table notes one that stays.
+        if (code == AFCoreDatabase::ErrCorrupt) {
+            NoteTableDamage(fileName, TableDamageKind::Damaged);
+        }
+        return false;
+    }
+    if (!TableNameFitsFile(fileName, AFCoreDatabase::TableName(handle))) {
+        AFCoreDatabase::CloseDatabase(handle);
+        handle = 0;
+        NoteTableDamage(fileName, TableDamageKind::Foreign);
+        return false;
+    }
+    return true;
 }
 
 AFCoreDatabase::Handle CreatePDBFile(QString& fileName, const QString& schema,
                                      bool closeAfterCreation)
 {
+    // Made beside a damaged file under another name, the new table would be
+    // found in its place and read as empty.
+    if (const TableDamage* damage = FindTableDamage(fileName);
+        damage != nullptr && damage->kind != TableDamageKind::MissingInUse) {
+        Fatal(QStringLiteral("CreatePDBFile"),
+              fileName + QStringLiteral(".pdb is damaged; it is left as it is and not made anew"));
+        return 0;
+    }
     AFCoreDatabase::Handle handle = 0;
     QString suffix;
     for (int attempt = 0; attempt <= kSuffixAttempts; ++attempt) {
@@ -67,6 +102,7 @@ AFCoreDatabase::Handle CreatePDBFile(QString& fileName, const QString& schema,
         return 0;
     }
     fileName += suffix;
+    ForgetTableDamage(fileName);
     if (closeAfterCreation) {
         AFCoreDatabase::CloseDatabase(handle);
         return 0;
@@ -78,6 +114,9 @@ void DeletePDBFile(const QString& fileName, bool reportFailure)
 {
     bool success = false;
     AFCoreDatabase::DeleteDatabase(TablePath(fileName), success);
+    if (success) {
+        ForgetTableDamage(fileName);
+    }
     if (reportFailure && !success) {
         Fatal(QStringLiteral("DeletePDBFile"), QStringLiteral("Couldn't delete file ") + fileName);
     }

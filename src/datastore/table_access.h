@@ -11,6 +11,9 @@ constexpr int OpenModeReadWrite = AFCoreDatabase::ModeReadWrite;
 
 // Opens DataFolder/name (or ProgramFolder/name when fromProgramFolder is not
 // 0). False with handle 0 for an empty name or a file that does not open.
+// In the data folder, a file the store refuses as damaged, or whose table is
+// another one (table_damage.h), is noted and refused, and so is every table
+// noted before.
 bool OpenPDBFile(const QString& fileName, AFCoreDatabase::Handle& handle, int mode,
                  int fromProgramFolder);
 

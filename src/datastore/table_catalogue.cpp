@@ -145,6 +145,8 @@ void LocateDatabaseFiles(const QString& folder)
 
 void LocateDataFolderFiles(const QString& folder)
 {
+    // What was found unusable belongs to the folder located before.
+    DataStore().DamagedTables.clear();
     if (FolderExists(folder)) {
         RecoverInterruptedRebuilds(folder);
     }

@@ -4,6 +4,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
 #include "foundation/text_measure.h"
 #include "foundation/error_report.h"
 
@@ -296,12 +297,16 @@ void RecoverInterruptedRebuilds(const QString& folder)
             db::DeleteDatabase(tmpPath, removed);
             continue;
         }
-        // Only a copy that opens takes the table's place.
+        // Only a copy that opens and holds this table takes its place.
         const db::Handle probe = db::OpenDatabase(tmpPath, db::ModeRead);
         if (probe == 0) {
             continue;
         }
+        const bool ours = TableNameFitsFile(original, db::TableName(probe));
         db::CloseDatabase(probe);
+        if (!ours) {
+            continue;
+        }
         ReplaceTableFile(tmpPath, originalPath);
     }
 }

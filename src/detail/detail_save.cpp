@@ -31,6 +31,7 @@
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
 #include "shell/canvas_accessors.h"
+#include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/screen_hints.h"
@@ -383,6 +384,14 @@ void AFButtonDetailedOK_Click()
     const bool throughList = WritesThroughList(run.screenAtSave, run.cursor, editing);
     if (throughList && !RecordCanBeWritten(run.cursor, editing)) {
         SaveRefused();
+        return;
+    }
+    // Payments are written by these saves: never over a damaged or lost
+    // account table (the window stays open with its values).
+    const bool writesPayments = run.screenAtSave == ScreenType::Actions || run.screenAtSave == ScreenType::Payments ||
+                                run.screenAtSave == ScreenType::Balances;
+    if (writesPayments && !AccountTablesUsable() &&
+        !MakeAccountTablesUsable()) {
         return;
     }
     if (IsDetailedCanvasVisible()) {

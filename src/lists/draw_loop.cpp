@@ -31,6 +31,7 @@
 #include "money/money_state.h"
 #include "money/rates.h"
 #include "shell/canvas_accessors.h"
+#include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
@@ -200,8 +201,27 @@ void DrawBalancesTotal()
     }
 }
 
+// The Payments screen of an account whose payments or balances table cannot
+// be used says why its rows and balance are missing, once per account.
+void TellAccountTablesProblem(quint8 outputMode)
+{
+    ListsStateRecord& st = ListsState();
+    const qint32 account = ListPage().PaymentsAccount;
+    if (Screen() != ScreenType::Payments || outputMode == DrawListMode::WalkOnly || MainWindow() == nullptr ||
+        account <= 0 || st.TablesProblemToldAccount == account) {
+        return;
+    }
+    const QString problem = AccountTablesProblem(account);
+    if (!problem.isEmpty()) {
+        st.TablesProblemToldAccount = account;
+        QString title;
+        MyMsgGBox(problem, 1, title, 0);
+    }
+}
+
 void AfterDraw(quint8 outputMode)
 {
+    TellAccountTablesProblem(outputMode);
     ListsStateRecord& st = ListsState();
     if (st.ConversionFailed && outputMode != DrawListMode::WalkOnly && MainWindow() != nullptr) {
         const bool quiet = (Screen() == ScreenType::Actions && Shell().CurrentScreenSubType == 3) ||

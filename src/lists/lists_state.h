@@ -67,6 +67,9 @@ struct ListsStateRecord {
     // into one of them (imported data whose IDs repeat) is refused.
     std::vector<qint32> TreePath;
     bool ConversionFailed = false;
+    // The account whose unusable tables the Payments screen last told of, so
+    // that its pages are not each interrupted by the same message.
+    qint32 TablesProblemToldAccount = 0;
     // The screen visit (ScreenVisit) and Payments account the missing-rate
     // notice was last shown for: once per visit, not at every redraw or page.
     qint64 MissingRateNoticeVisit = -1;

@@ -1,6 +1,7 @@
 #include "money/account_tables.h"
 
 #include "datastore/table_access.h"
+#include "datastore/table_damage.h"
 #include "datastore/table_rebuild.h"
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
@@ -17,9 +18,19 @@ namespace {
 db::Handle OpenAccountTable(const QString& name, const QString& schema, qint32 fieldCount, int mode)
 {
     db::Handle handle = 0;
+    // A damaged table, or one lost from a folder in use, is neither read
+    // nor made anew: its account's balance is unknown.
+    if (IsTableDamaged(name)) {
+        return 0;
+    }
     if (OpenPDBFile(name, handle, mode, 0)) {
         if (db::FieldCount(handle) == fieldCount) {
             return handle;
+        }
+        if (!IsEarlierLayout(handle, schema)) {
+            db::CloseDatabase(handle);
+            NoteTableDamage(name, TableDamageKind::Foreign);
+            return 0;
         }
         // The rebuild writes, whatever the caller asked for.
         if (!IsWritingMode(mode)) {
@@ -96,6 +107,11 @@ QString PaymentsTableFileName(qint32 accountId)
 QString BalancesTableFileName(qint32 accountId)
 {
     return QStringLiteral("B") + QString::number(accountId);
+}
+
+bool AccountTablesDamaged(qint32 accountId)
+{
+    return IsTableDamaged(PaymentsTableFileName(accountId)) || IsTableDamaged(BalancesTableFileName(accountId));
 }
 
 db::Handle OpenPaymentsDatabase(qint32 accountId, int mode)

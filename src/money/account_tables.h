@@ -104,6 +104,9 @@ bool IsRecordMarkedDeleted(AFCoreDatabase::Handle handle);
 
 QString PaymentsTableFileName(qint32 accountId);
 QString BalancesTableFileName(qint32 accountId);
+// Whether the account's payments or balances table was found damaged,
+// foreign or lost: its rows and balance are unknown, not empty.
+bool AccountTablesDamaged(qint32 accountId);
 
 // The account's table, created empty when missing and rebuilt in the current
 // layout (records kept) when its field count differs; 0 when it cannot be

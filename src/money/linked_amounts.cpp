@@ -2,6 +2,7 @@
 
 #include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_damage.h"
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "money/money_seams.h"
@@ -109,8 +110,9 @@ CurrencyTerm ReadCurrencyTerm(const AmountFunctionScanner& s)
 
 // The factor of an index or currency linkage (held as a Single).
 float LinkageFactor(AmountFunctionOp op, const AmountFunctionScanner& s, double date,
-                    qint32 sectionCurrency)
+                    qint32 sectionCurrency, bool& known)
 {
+    known = true;
     const qint32 item = CLngOrZero(Arg(s, 1));
     const double percent = FunctionNumberValue(Arg(s, 2));
     qint32 source = Settings().RatesSource;
@@ -128,10 +130,14 @@ float LinkageFactor(AmountFunctionOp op, const AmountFunctionScanner& s, double 
         if (FindTableRate(date, series, value) && baseValue != 0) {
             return float((value / baseValue - 1) * percent / 100 + 1);
         }
+        // A series that cannot be read is no series without values.
+        known = !IsTableDamaged(series);
         return 1;
     }
     float ratio = 1;
-    FindRateRatio(series, DateOfArgs(s, base), date, ratio);
+    if (!FindRateRatio(series, DateOfArgs(s, base), date, ratio)) {
+        known = !IsTableDamaged(series);
+    }
     return float((ratio - 1) * percent / 100 + 1);
 }
 
@@ -248,7 +254,12 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 }
             } else if (op == AmountFunctionOp::LR || op == AmountFunctionOp::LD ||
                        op == AmountFunctionOp::CLR || op == AmountFunctionOp::CLD) {
-                const float f = LinkageFactor(op, s, date, sectionCurrency);
+                bool known = true;
+                const float f = LinkageFactor(op, s, date, sectionCurrency, known);
+                if (!known) {
+                    value = 0;
+                    return true;
+                }
                 const bool onCurrency = op == AmountFunctionOp::CLR || op == AmountFunctionOp::CLD;
                 if (onCurrency && sectionCurrency < CLngOrZero(Arg(s, 1))) {
                     if (f != 0) {
@@ -267,6 +278,10 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 }
                 if (date > start && series > 1) {
                     v = v * FindIntervalRate(start, date, series);
+                    if (IsTableDamaged(InterestSeriesName(series))) {
+                        value = 0;
+                        return true;
+                    }
                 }
             }
         } while (s.moreTerms);

@@ -218,16 +218,6 @@ QString Refusal(const QString& what)
     return QStringLiteral("Couldn't restore this backup: ") + what;
 }
 
-// A name under root not taken yet: the wanted one, else with " (2)", " (3)"...
-QString FreshFolder(const QString& root, const QString& wanted)
-{
-    QString path = InFolder(root, wanted);
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        path = InFolder(root, wanted + QStringLiteral(" (%1)").arg(n));
-    }
-    return path;
-}
-
 // Staging folders a restore cut short left behind.
 void RemoveStaleStaging(const QString& root)
 {
@@ -242,6 +232,20 @@ void RemoveStaleStaging(const QString& root)
 BackupRestoreState& BackupRestore()
 {
     return g_state;
+}
+
+QString BackupRootFolder()
+{
+    return DataStore().ProgramFolder + QStringLiteral("/Backup");
+}
+
+QString FreshFolder(const QString& root, const QString& wanted)
+{
+    QString path = InFolder(root, wanted);
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = InFolder(root, wanted + QStringLiteral(" (%1)").arg(n));
+    }
+    return path;
 }
 
 QString GetBackupSubfolder()
@@ -268,8 +272,12 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet)
     return int(names.size());
 }
 
-bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed)
+bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed,
+                      const QStringList& asTheyAre)
 {
+    auto keptAsItIs = [&asTheyAre](const QString& name) {
+        return asTheyAre.contains(name, Qt::CaseInsensitive);
+    };
     const CopyRunningScope running;
     failed.clear();
     MakeDirectoryPath(target);
@@ -290,6 +298,9 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
     // commit group still open) would be copied without its newest commits.
     QStringList unsettled;
     for (const QString& name : names) {
+        if (keptAsItIs(name)) {
+            continue;
+        }
         if (!db::CheckpointDatabase(InFolder(source, name).chopped(kTableExtension.size()))) {
             unsettled << name;
         }
@@ -307,10 +318,17 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
     for (const QString& name : names) {
         FileSum sum;
         const QString copy = InFolder(target, name);
+        const bool asItIs = keptAsItIs(name);
         if (!unsettled.contains(name) && CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten, BackupStep::FileRenamed) &&
-            OpensAsTable(copy)) {
+            (asItIs || OpensAsTable(copy))) {
             sums.insert(name, sum);
         } else {
+            failed << name;
+        }
+        const QString journal = name + QLatin1String(db::JournalSuffix);
+        FileSum journalSum;
+        if (asItIs && QFileInfo::exists(InFolder(source, journal)) &&
+            !CopyChecked(InFolder(source, journal), InFolder(target, journal), journalSum, 0, 0)) {
             failed << name;
         }
         Step(BackupStep::FileChecked);
@@ -437,7 +455,7 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
 void BackupClick()
 {
     DataStoreState& store = DataStore();
-    const QString proposal = store.ProgramFolder + QStringLiteral("/Backup/") + GetBackupSubfolder();
+    const QString proposal = BackupRootFolder() + QLatin1Char('/') + GetBackupSubfolder();
     MakeDirectoryPath(proposal);
     const QString chosen = ChooseDataFolder(61, 207, proposal);
     if (chosen.isEmpty() || SameFolder(chosen, store.DataFolder)) {
@@ -458,7 +476,7 @@ void BackupClick()
 void RestoreClick()
 {
     DataStoreState& store = DataStore();
-    const QString chosen = ChooseDataFolder(0, 101, store.ProgramFolder + QStringLiteral("/Backup"));
+    const QString chosen = ChooseDataFolder(0, 101, BackupRootFolder());
     if (chosen.isEmpty() || SameFolder(chosen, store.DataFolder)) {
         return;
     }

@@ -47,6 +47,12 @@ struct BackupRestoreState {
 };
 BackupRestoreState& BackupRestore();
 
+// <program folder>/Backup, where backups are proposed.
+QString BackupRootFolder();
+
+// A folder under root not taken yet: root/wanted, else with " (2)", " (3)"...
+QString FreshFolder(const QString& root, const QString& wanted);
+
 // The dated part of a backup folder's path: year/month/year-month-day of
 // today, without leading zeros.
 QString GetBackupSubfolder();
@@ -63,8 +69,11 @@ void RestoreClick();
 
 // A checked backup of the source folder into the target folder. False when a
 // file failed (named in failed, "sync.pdb" included); the backup then stays
-// marked unfinished.
-bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed);
+// marked unfinished. The tables named in asTheyAre (file names, damaged
+// ones) are copied byte for byte with their journal and checked by their
+// bytes alone: they would not open as tables.
+bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed,
+                      const QStringList& asTheyAre = {});
 
 // Copies the backup into a fresh folder under restoredRoot after checking
 // it: not unfinished, matching its manifest, every table opening. Returns

@@ -2,6 +2,7 @@
 
 #include "shell/button_bars.h"
 #include "shell/canvas_accessors.h"
+#include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/keyboard_input.h"
 #include "shell/language_change.h"
@@ -158,6 +159,9 @@ void InitMainForm()
     DrawProgressBar(20, QStringLiteral("Verifying files.."));
 
     Stage(4.5f);
+    // Damaged, foreign and lost tables are named before anything is made or
+    // migrated in their place.
+    ReportDamagedTables();
     VerifyAllDataFiles();
     up.RollbackLeftoverWorkCopies();
 
@@ -242,6 +246,7 @@ void InitMainForm()
         w.AFTimerSync.SetEnabled(true);
     }
     w.InputReady = true;
+    OfferPaymentsRebuild();
 
     Stage(11);
 }

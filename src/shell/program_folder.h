@@ -9,9 +9,15 @@
 // or older there. False after a message naming the folder or file.
 bool PrepareProgramFolder();
 
-// The data folder can be used: it opens (or is made) and no other running
-// program holds it.
+// The data folder can be used: the folder exists, no other running program holds it, and it and every
+// table file in it can be written.
 bool DataFolderUsable(const QString& folder);
+// Whether the folder and its table files (with their journals and locks)
+// can be written; refused names the first one that cannot.
+bool FolderWritable(const QString& folder, QString& refused);
+// The message box naming what cannot be written, when the folder exists and
+// is free but cannot be written; nothing otherwise.
+void TellFolderNotWritable(const QString& folder);
 bool DataFolderHeldByAnother(const QString& folder);
 // The message box that refuses a folder another running program holds.
 void TellFolderHeldByAnother();

@@ -101,6 +101,10 @@ bool SyncTableEmpty()
 
 bool AccountTablesEmpty(qint32 accountId)
 {
+    // A table that cannot be read is not empty: the screen says why instead.
+    if (AccountTablesDamaged(accountId)) {
+        return false;
+    }
     bool empty = true;
     for (const db::Handle h : {OpenPaymentsDatabase(accountId, db::ModeRead), OpenBalancesDatabase(accountId, db::ModeRead)}) {
         if (h != 0) {

@@ -218,6 +218,7 @@ void StartUp()
         OpenDataAndStartWizard();
         return;
     }
+    TellFolderNotWritable(DataStore().DataFolder);
     WizardStateRecord& wizard = WizardState();
     wizard.Kind = 25;
     wizard.PageCount = 1;
@@ -230,6 +231,7 @@ void OpenDataAndStartWizard()
     // A folder lost (or taken by another program) since it was tested: the
     // data-folder page again rather than an end without a word.
     if (!DataFolderUsable(DataStore().DataFolder) || !HoldDataFolder(DataStore().DataFolder)) {
+        TellFolderNotWritable(DataStore().DataFolder);
         WizardStateRecord& wizard = WizardState();
         wizard.Kind = 25;
         wizard.PageCount = 1;

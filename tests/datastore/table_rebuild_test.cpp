@@ -396,8 +396,17 @@ TEST_F(TableRebuildTest, AFailedRebuildEndsTheProgramWithTheOldTableWhole)
 
 TEST_F(TableRebuildTest, AFinishedCopyWithoutItsTableTakesItsPlace)
 {
-    MakeWithValues("PersonsTmp", PersonsSchema, {{{"PersonID", 9}, {"PersonName", "Kept"}}});
+    // The copy keeps its table's name, as a rebuild makes it.
+    MakeWithValues("Persons", PersonsSchema, {{{"PersonID", 9}, {"PersonName", "Kept"}}});
+    ASSERT_TRUE(db::CheckpointDatabase(TablePath(QStringLiteral("Persons"))));
+    ASSERT_TRUE(QFile::rename(TablePath(QStringLiteral("Persons")) + QStringLiteral(".pdb"),
+                              TablePath(QStringLiteral("PersonsTmp")) + QStringLiteral(".pdb")));
     TouchFile(DataPath() + QStringLiteral("/UserVendorsTmp.pdb"), "not a table");
+    // A copy holding another table never takes this one's place.
+    MakeWithValues("ActionPersons", ActionPersonsSchema, {});
+    ASSERT_TRUE(db::CheckpointDatabase(TablePath(QStringLiteral("ActionPersons"))));
+    ASSERT_TRUE(QFile::rename(TablePath(QStringLiteral("ActionPersons")) + QStringLiteral(".pdb"),
+                              TablePath(QStringLiteral("AccountsTmp")) + QStringLiteral(".pdb")));
     LocateDataFolderFiles(DataPath());
     EXPECT_EQ(DataStore().TableFileNames[TableNumber::Persons], QStringLiteral("Persons"));
     EXPECT_EQ(ReadAll(QStringLiteral("Persons")).value(0)["PersonName"].toString(), QStringLiteral("Kept"));
@@ -405,6 +414,8 @@ TEST_F(TableRebuildTest, AFinishedCopyWithoutItsTableTakesItsPlace)
     // A damaged copy is left alone and never taken for the table.
     EXPECT_TRUE(TableFileExists(DataPath(), QStringLiteral("UserVendorsTmp")));
     EXPECT_TRUE(DataStore().TableFileNames[TableNumber::UserVendors].isEmpty());
+    EXPECT_TRUE(TableFileExists(DataPath(), QStringLiteral("AccountsTmp")));
+    EXPECT_TRUE(DataStore().TableFileNames[TableNumber::Accounts].isEmpty());
     // Another folder is only looked at.
     MakeWithValues("CurrenciesTmp", CurrenciesSchema, {});
     LocateDatabaseFiles(DataPath());

@@ -1,0 +1,278 @@
+#include "datastore/table_damage.h"
+
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+constexpr qint32 kActionsAccountField = 7;
+constexpr qint32 kActionsVendorField = 3;
+constexpr qint32 kAccountsIdField = 0;
+
+QString Key(const QString& fileName)
+{
+    return fileName.toLower();
+}
+
+// The schema's fields as "name type" pairs, names in lower case, types as
+// the store names them.
+QStringList SchemaFields(const QString& schema)
+{
+    QStringList fields;
+    for (const QString& part : schema.split(QLatin1Char(','))) {
+        const QStringList words = part.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() != 2) {
+            return {};
+        }
+        QString type = words[1].toLower();
+        if (type == QLatin1String("integer")) {
+            type = QStringLiteral("int");
+        }
+        fields << words[0].toLower() + QLatin1Char(' ') + type;
+    }
+    return fields;
+}
+
+// Opens a table of the data folder for reading; -1 when it has no file or
+// does not open, else its record count.
+int RecordsIn(const QString& fileName)
+{
+    db::Handle h = 0;
+    if (fileName.isEmpty() || !OpenPDBFile(fileName, h, OpenModeRead, 0)) {
+        if (!fileName.isEmpty() && db::LastOpenError() == db::ErrIO) {
+            NoteTableDamage(fileName, TableDamageKind::Damaged);
+        }
+        return -1;
+    }
+    const int count = db::RecordCount(h);
+    db::CloseDatabase(h);
+    return count;
+}
+
+int CatalogueRecords(int tableNumber)
+{
+    return RecordsIn(DataStore().TableFileNames[std::size_t(tableNumber)]);
+}
+
+// The table files of the data folder, without ".pdb".
+QStringList DataFolderTables()
+{
+    QStringList stems;
+    const QString& folder = DataStore().DataFolder;
+    if (folder.isEmpty()) {
+        return stems;
+    }
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.pdb")}, QDir::Files, QDir::Name)) {
+        stems << name.chopped(4);
+    }
+    return stems;
+}
+
+bool IsSeriesTable(const QString& stem)
+{
+    return stem.size() >= 2 && QStringLiteral("rihsg").contains(stem[0].toLower()) && stem[1].isDigit();
+}
+
+// The values of one number field over a table's records (none when it does
+// not open).
+QSet<qint32> FieldValues(const QString& fileName, qint32 field)
+{
+    QSet<qint32> values;
+    db::Handle h = 0;
+    if (fileName.isEmpty() || !OpenPDBFile(fileName, h, OpenModeRead, 0)) {
+        return values;
+    }
+    if (field < db::FieldCount(h)) {
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            double value = 0;
+            if (db::GetNumberField(h, field, value)) {
+                values.insert(qint32(value));
+            }
+        }
+    }
+    db::CloseDatabase(h);
+    return values;
+}
+
+bool MadeAtEveryStart(int table)
+{
+    return table != TableNumber::Defaults && table != TableNumber::PersonsMSum && table != TableNumber::Holidays &&
+           table != TableNumber::Finance;
+}
+
+bool AnyAccountTableHolds(const QStringList& stems, QChar kind, bool needRecords)
+{
+    for (const QString& stem : stems) {
+        QChar k;
+        if (AccountOfTableFile(stem, k) != 0 && k == kind && (!needRecords || RecordsIn(stem) > 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TableNameFitsFile(const QString& fileName, const QString& tableName)
+{
+    if (tableName.isEmpty() || fileName.compare(tableName, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    if (!fileName.startsWith(tableName, Qt::CaseInsensitive)) {
+        return false;
+    }
+    static const QRegularExpression suffix(QStringLiteral("^CB[0-9]*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return suffix.match(fileName.mid(tableName.size())).hasMatch();
+}
+
+bool IsEarlierLayout(db::Handle handle, const QString& schema)
+{
+    const QStringList current = SchemaFields(schema);
+    const qint32 count = db::FieldCount(handle);
+    if (current.isEmpty() || count <= 0 || count >= current.size()) {
+        return false;
+    }
+    for (qint32 i = 0; i < count; ++i) {
+        const QString name = db::GetField(handle, i | db::FieldNameFlag).toString().trimmed().toLower();
+        const QString type = db::GetField(handle, i | db::FieldTypeNameFlag).toString().toLower();
+        if (!current.contains(name + QLatin1Char(' ') + type)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void NoteTableDamage(const QString& fileName, TableDamageKind kind)
+{
+    DataStore().DamagedTables.insert(Key(fileName), TableDamage{fileName, kind});
+}
+
+const TableDamage* FindTableDamage(const QString& fileName)
+{
+    const auto& tables = DataStore().DamagedTables;
+    const auto it = tables.constFind(Key(fileName));
+    return it == tables.constEnd() ? nullptr : &it.value();
+}
+
+bool IsTableDamaged(const QString& fileName)
+{
+    return FindTableDamage(fileName) != nullptr;
+}
+
+void ForgetTableDamage(const QString& fileName)
+{
+    DataStore().DamagedTables.remove(Key(fileName));
+}
+
+QList<TableDamage> NotedTableDamage()
+{
+    return DataStore().DamagedTables.values();
+}
+
+qint32 AccountOfTableFile(const QString& fileName, QChar& kind)
+{
+    kind = QChar();
+    if (fileName.size() < 2) {
+        return 0;
+    }
+    const QChar first = fileName[0].toUpper();
+    if (first != QLatin1Char('P') && first != QLatin1Char('B')) {
+        return 0;
+    }
+    bool ok = false;
+    const qint32 id = fileName.mid(1).toInt(&ok);
+    if (!ok || id <= 0 || QString::number(id) != fileName.mid(1)) {
+        return 0;
+    }
+    kind = first;
+    return id;
+}
+
+QList<int> MissingCatalogueTablesInUse()
+{
+    const DataStoreState& store = DataStore();
+    auto missing = [&](int table) { return store.TableFileNames[std::size_t(table)].isEmpty(); };
+    const QStringList stems = DataFolderTables();
+    QList<int> found;
+    auto check = [&](int table, const std::function<bool()>& inUse) {
+        if (missing(table) && inUse()) {
+            found << table;
+            NoteTableDamage(store.TableBaseNames[std::size_t(table)], TableDamageKind::MissingInUse);
+        }
+    };
+    check(TableNumber::Accounts, [&] {
+        return CatalogueRecords(TableNumber::Actions) > 0 || AnyAccountTableHolds(stems, QLatin1Char('P'), false) ||
+               AnyAccountTableHolds(stems, QLatin1Char('B'), false);
+    });
+    check(TableNumber::Actions, [&] {
+        return CatalogueRecords(TableNumber::ActionCategories) > 0 ||
+               AnyAccountTableHolds(stems, QLatin1Char('P'), true);
+    });
+    check(TableNumber::ActionCategories, [&] { return CatalogueRecords(TableNumber::CategoriesMSum) > 0; });
+    check(TableNumber::ActionPersons, [&] { return CatalogueRecords(TableNumber::PersonsMSum) > 0; });
+    check(TableNumber::Categories, [&] { return CatalogueRecords(TableNumber::ActionCategories) > 0; });
+    check(TableNumber::Persons, [&] { return CatalogueRecords(TableNumber::ActionPersons) > 0; });
+    check(TableNumber::CategoriesMSum, [&] { return CatalogueRecords(TableNumber::ActionCategories) > 0; });
+    check(TableNumber::PersonsMSum, [&] { return CatalogueRecords(TableNumber::ActionPersons) > 0; });
+    check(TableNumber::UserVendors, [&] {
+        const QSet<qint32> vendors =
+            FieldValues(store.TableFileNames[std::size_t(TableNumber::Actions)], kActionsVendorField);
+        return std::any_of(vendors.begin(), vendors.end(), [](qint32 v) { return v != 0; });
+    });
+    // Every start makes these tables (and the settings before them), so in a
+    // folder that holds accounts one missing now was lost, not never made.
+    if (CatalogueRecords(TableNumber::Accounts) > 0) {
+        for (int table = 1; table <= kTableCount; ++table) {
+            if (MadeAtEveryStart(table) && missing(table) && !found.contains(table)) {
+                found << table;
+                NoteTableDamage(store.TableBaseNames[std::size_t(table)], TableDamageKind::MissingInUse);
+            }
+        }
+    }
+    return found;
+}
+
+QList<TableDamage> FindDamagedTables()
+{
+    const DataStoreState& store = DataStore();
+    const QStringList stems = DataFolderTables();
+    for (const QString& stem : stems) {
+        QChar kind;
+        const bool ours = TableOfFileStem(stem) != 0 || AccountOfTableFile(stem, kind) != 0 || IsSeriesTable(stem);
+        if (ours && !IsTableDamaged(stem)) {
+            RecordsIn(stem);  // a refusal is noted as the table is opened
+        }
+    }
+    // An account with actions had both of its tables from its first action on.
+    const QSet<qint32> accounts =
+        FieldValues(store.TableFileNames[std::size_t(TableNumber::Accounts)], kAccountsIdField);
+    const QSet<qint32> withActions =
+        FieldValues(store.TableFileNames[std::size_t(TableNumber::Actions)], kActionsAccountField);
+    QSet<QString> present;
+    for (const QString& stem : stems) {
+        present.insert(stem.toLower());
+    }
+    for (const qint32 account : accounts) {
+        if (!withActions.contains(account)) {
+            continue;
+        }
+        for (const QString& prefix : {QStringLiteral("P"), QStringLiteral("B")}) {
+            const QString name = prefix + QString::number(account);
+            if (!present.contains(name.toLower())) {
+                NoteTableDamage(name, TableDamageKind::MissingInUse);
+            }
+        }
+    }
+    return NotedTableDamage();
+}

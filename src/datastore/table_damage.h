@@ -1,0 +1,51 @@
+// Tables of the data folder that cannot be used as they stand: files the
+// store refuses, files holding another table (or a layout the table never
+// had), and tables missing although the folder's other tables show they were
+// in use. Such a table is never read as empty and never made anew on a guess:
+// OpenPDBFile refuses it, and the start-up names it to the user.
+#pragma once
+
+#include "datastore/datastore_state.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QList>
+#include <QString>
+
+// Whether a file (name without ".pdb") may hold the table of that name: the
+// same name whatever its letter case, or the name followed by "CB" and a
+// number (the files CreatePDBFile makes when the plain name is taken). A
+// file without a table yet (empty name) fits any file.
+bool TableNameFitsFile(const QString& fileName, const QString& tableName);
+
+// Whether the open table's layout is an earlier layout of the schema: fewer
+// fields, each of them a field of the schema by name and type. Only such a
+// table is rebuilt into the current layout; any other is foreign.
+bool IsEarlierLayout(AFCoreDatabase::Handle handle, const QString& schema);
+
+void NoteTableDamage(const QString& fileName, TableDamageKind kind);
+// The damage noted for the file of the data folder, or null.
+const TableDamage* FindTableDamage(const QString& fileName);
+bool IsTableDamaged(const QString& fileName);
+// The file was deleted or made anew: whatever was noted no longer holds.
+void ForgetTableDamage(const QString& fileName);
+// Every table noted, in file-name order.
+QList<TableDamage> NotedTableDamage();
+
+// The tables of the catalogue that the start-up verification would make anew
+// although the folder's other tables show they were in use (Actions while a
+// payments table holds rows, Accounts while account tables exist...), and in
+// a folder that holds accounts every table each start makes (the settings
+// tables too: a name the catalogue located empty was missing then, though
+// the settings were made anew since). Each one is noted as missing. Call
+// after the files were located.
+QList<int> MissingCatalogueTablesInUse();
+
+// Opens every table of the data folder that the verification does not open
+// (the accounts' payments and balances tables, rate and series tables, the
+// catalogue tables left alone there), noting each one the store refuses or
+// that holds another table, and notes the account tables missing for an
+// account that has actions. Returns every table noted so far.
+QList<TableDamage> FindDamagedTables();
+
+// The account whose payments ("P") or balances ("B") table the file is, else 0.
+qint32 AccountOfTableFile(const QString& fileName, QChar& kind);

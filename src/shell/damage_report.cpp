@@ -1,0 +1,287 @@
+#include "shell/damage_report.h"
+
+#include "shell/backup_restore.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
+#include "datastore/table_schemas.h"
+#include "foundation/error_report.h"
+#include "language/language_tables.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
+#include "money/money_state.h"
+#include "money/rates.h"
+#include "money/recalculation.h"
+#include "platform/ui/messagebox.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+constexpr qint32 kAccountNameField = 10;
+constexpr int kEndAfterReport = 1;
+
+// The tables that a folder can miss or hold damaged and still be worked
+// with: nothing else reads them at start.
+bool ProgramNeedsTable(int tableNumber)
+{
+    return tableNumber != 0 && tableNumber != TableNumber::PersonsMSum && tableNumber != TableNumber::Holidays &&
+           tableNumber != TableNumber::Finance;
+}
+
+QString AccountName(qint32 accountId)
+{
+    db::Handle h = 0;
+    QString name;
+    if (OpenPDBFile(DataStore().TableFileNames[std::size_t(TableNumber::Accounts)], h, OpenModeRead, 0)) {
+        if (db::FindFirst(h, 0, accountId)) {
+            name = db::GetField(h, kAccountNameField).toString();
+        }
+        db::CloseDatabase(h);
+    }
+    return name.isEmpty() ? QString::number(accountId) : name;
+}
+
+QString StateText(TableDamageKind kind)
+{
+    switch (kind) {
+    case TableDamageKind::Damaged:
+        return GetResourceText(61, 461);
+    case TableDamageKind::Foreign:
+        return GetResourceText(61, 462);
+    case TableDamageKind::MissingInUse:
+        break;
+    }
+    return GetResourceText(61, 463);
+}
+
+// "P12.pdb, the payments of the account "Visa": is damaged. Its balance..."
+QString DamageLine(const TableDamage& damage)
+{
+    QString what;
+    QString meaning;
+    QChar kind;
+    const qint32 account = AccountOfTableFile(damage.fileName, kind);
+    const int table = TableOfFileStem(damage.fileName);
+    if (account != 0) {
+        what = (kind == QLatin1Char('P') ? GetResourceText(61, 464) : GetResourceText(61, 465)) + QStringLiteral(" \"") +
+               AccountName(account) + QLatin1Char('"');
+        meaning = GetResourceText(61, 468);
+    } else if (table == 0) {
+        what = GetResourceText(61, 466);
+        meaning = GetResourceText(61, 469);
+    } else {
+        what = GetResourceText(61, 467);
+        meaning = (ProgramNeedsTable(table) ? GetResourceText(61, 470) : GetResourceText(61, 471));
+    }
+    return damage.fileName + QStringLiteral(".pdb, ") + what + QStringLiteral(": ") + StateText(damage.kind) +
+           QStringLiteral(". ") + meaning;
+}
+
+QStringList DamagedFileNames()
+{
+    QStringList names;
+    for (const TableDamage& damage : NotedTableDamage()) {
+        if (damage.kind != TableDamageKind::MissingInUse) {
+            names << damage.fileName + QStringLiteral(".pdb");
+        }
+    }
+    return names;
+}
+
+// The index and interest series the actions' linked amounts name: one
+// missing is noted, since an amount linked to it would show unlinked.
+void NoteLostLinkedSeries()
+{
+    const QStringList fields = ActionsSchema.split(QLatin1Char(','));
+    qint32 field = 0;
+    while (field < fields.size() && !fields[field].trimmed().startsWith(QStringLiteral("AmountFunction "))) {
+        ++field;
+    }
+    db::Handle h = 0;
+    if (!OpenPDBFile(DataStore().TableFileNames[std::size_t(TableNumber::Actions)], h, OpenModeRead, 0)) {
+        return;
+    }
+    static const QRegularExpression linkage(QStringLiteral("(?:^|[*|])\\s*(lr|ld|r)\\s+(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> named;
+    if (field < db::FieldCount(h)) {
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            const QString text = db::GetField(h, field).toString();
+            for (auto it = linkage.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const qint32 item = m.captured(2).toInt();
+                named.insert(m.captured(1).compare(QStringLiteral("r"), Qt::CaseInsensitive) == 0
+                                 ? InterestSeriesName(item)
+                                 : IndexSeriesName(item));
+            }
+        }
+    }
+    db::CloseDatabase(h);
+    const QDir folder(DataStore().DataFolder);
+    for (const QString& series : named) {
+        if (folder.entryList({series + QStringLiteral(".pdb")}, QDir::Files).isEmpty()) {
+            NoteTableDamage(series, TableDamageKind::MissingInUse);
+        }
+    }
+}
+
+}  // namespace
+
+bool ReportDamagedTables()
+{
+    MissingCatalogueTablesInUse();
+    NoteLostLinkedSeries();
+    const QList<TableDamage> found = FindDamagedTables();
+    if (found.isEmpty()) {
+        return true;
+    }
+    QString text = GetResourceText(61, 460) + QLatin1Char('\n');
+    bool mustEnd = false;
+    QStringList missingNeeded;
+    for (const TableDamage& damage : found) {
+        text += QLatin1Char('\n') + DamageLine(damage);
+        const int table = TableOfFileStem(damage.fileName);
+        if (ProgramNeedsTable(table)) {
+            if (damage.kind == TableDamageKind::MissingInUse) {
+                missingNeeded << damage.fileName;
+            } else {
+                mustEnd = true;
+            }
+        }
+    }
+    text += QStringLiteral("\n\n") + GetResourceText(61, 472);
+    if (mustEnd) {
+        platform::MsgBox(text + QStringLiteral("\n\n") + GetResourceText(61, 474), platform::MbOk, kProgramName);
+        platform::EndProgramNow(kEndAfterReport);
+    }
+    if (missingNeeded.isEmpty()) {
+        platform::MsgBox(text, platform::MbOk, kProgramName);
+        return true;
+    }
+    if (platform::MsgBox(text + QStringLiteral("\n\n") + GetResourceText(61, 473), platform::MbYesNo,
+                         kProgramName) != platform::IdYes) {
+        // The settings tables are made before this question: the folder is
+        // left as it was found.
+        for (const QString& name : missingNeeded) {
+            if (!QDir(DataStore().DataFolder).entryList({name + QStringLiteral(".pdb")}, QDir::Files).isEmpty()) {
+                ForgetTableDamage(name);
+                DeletePDBFile(name, false);
+            }
+        }
+        platform::EndProgramNow(kEndAfterReport);
+    }
+    // Said and agreed: the verification makes them anew.
+    for (const QString& name : missingNeeded) {
+        ForgetTableDamage(name);
+    }
+    return true;
+}
+
+QList<qint32> AccountsWithUnusablePayments()
+{
+    QList<qint32> accounts;
+    for (const TableDamage& damage : NotedTableDamage()) {
+        QChar kind;
+        const qint32 account = AccountOfTableFile(damage.fileName, kind);
+        if (account != 0 && kind == QLatin1Char('P')) {
+            accounts << account;
+        }
+    }
+    std::sort(accounts.begin(), accounts.end());
+    return accounts;
+}
+
+void OfferPaymentsRebuild()
+{
+    const QList<qint32> accounts = AccountsWithUnusablePayments();
+    if (accounts.isEmpty()) {
+        return;
+    }
+    const QString target = FreshFolder(BackupRootFolder(), GetBackupSubfolder());
+    QString text = GetResourceText(61, 475) + QLatin1Char('\n');
+    for (const qint32 account : accounts) {
+        text += QStringLiteral("\n\"") + AccountName(account) + QLatin1Char('"');
+    }
+    text += QStringLiteral("\n\n") + GetResourceText(61, 476) + QLatin1Char('\n') + QDir::toNativeSeparators(target) +
+            QStringLiteral("\n\n") + GetResourceText(61, 477);
+    if (platform::MsgBox(text, platform::MbYesNo, kProgramName) != platform::IdYes) {
+        return;
+    }
+    QStringList failed;
+    if (!BackupDataFolder(DataStore().DataFolder, target, failed, DamagedFileNames())) {
+        platform::MsgBox(GetResourceText(61, 478) + QLatin1Char('\n') + failed.join(QStringLiteral(", ")),
+                         platform::MbOk, kProgramName);
+        return;
+    }
+    MoneyState& m = Money();
+    const qint32 was = m.RecalcAccountID;
+    bool rebuilt = true;
+    for (const qint32 account : accounts) {
+        // The recalculation writes the table anew, whatever was noted of it.
+        const QString name = PaymentsTableFileName(account);
+        ForgetTableDamage(name);
+        m.RecalcAccountID = account;
+        RecalculateAllPayments();
+        // A recalculation abandoned part-way leaves the table as it was: a
+        // lost one stays lost rather than being made anew empty.
+        db::Handle h = 0;
+        if (OpenPDBFile(name, h, OpenModeRead, 0)) {
+            db::CloseDatabase(h);
+        } else {
+            rebuilt = false;
+            if (!IsTableDamaged(name)) {
+                NoteTableDamage(name, TableDamageKind::MissingInUse);
+            }
+        }
+    }
+    m.RecalcAccountID = was;
+    platform::MsgBox(GetResourceText(61, rebuilt ? 479 : 481) + QLatin1Char('\n') + QDir::toNativeSeparators(target),
+                     platform::MbOk, kProgramName);
+}
+
+QString AccountTablesProblem(qint32 accountId)
+{
+    for (const QString& name : {QStringLiteral("P"), QStringLiteral("B")}) {
+        if (const TableDamage* damage = FindTableDamage(name + QString::number(accountId))) {
+            return DamageLine(*damage);
+        }
+    }
+    return {};
+}
+
+bool AccountTablesUsable()
+{
+    for (const TableDamage& damage : NotedTableDamage()) {
+        QChar kind;
+        if (AccountOfTableFile(damage.fileName, kind) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MakeAccountTablesUsable()
+{
+    OfferPaymentsRebuild();
+    if (AccountTablesUsable()) {
+        return true;
+    }
+    QString text = GetResourceText(61, 480);
+    for (const TableDamage& damage : NotedTableDamage()) {
+        QChar kind;
+        if (AccountOfTableFile(damage.fileName, kind) != 0) {
+            text += QLatin1Char('\n') + DamageLine(damage);
+        }
+    }
+    platform::MsgBox(text + QStringLiteral("\n\n") + GetResourceText(61, 472), platform::MbOk, kProgramName);
+    return false;
+}

@@ -1,0 +1,190 @@
+// Tables that cannot be used as they stand: refused, noted and never made
+// anew over what they held.
+#include "datastore/data_verification.h"
+#include "datastore/settings_store.h"
+#include "datastore/table_damage.h"
+#include "datastore/table_schemas.h"
+#include "table_test_support.h"
+#include "testenv.h"
+
+#include <QFile>
+
+using namespace table_test;
+
+namespace {
+
+class TableDamageTest : public DataFolderTest {
+protected:
+    void Locate()
+    {
+        SetTableNames();
+        LocateDataFolderFiles(DataPath());
+    }
+    void Overwrite(const QString& fileName, const QByteArray& bytes)
+    {
+        QFile f(DataPath() + QLatin1Char('/') + fileName + QStringLiteral(".pdb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray Bytes(const QString& fileName)
+    {
+        QFile f(DataPath() + QLatin1Char('/') + fileName + QStringLiteral(".pdb"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+};
+
+}  // namespace
+
+TEST_F(TableDamageTest, AFileFitsItsOwnTableAndItsSuffixedCopiesOnly)
+{
+    const struct {
+        const char* file;
+        const char* table;
+        bool fits;
+    } cases[] = {
+        {"Actions", "Actions", true},   {"actions", "Actions", true},   {"ActionsCB1", "Actions", true},
+        {"Actionscb", "Actions", true}, {"Actions", "NActions", false}, {"P2003", "P2004", false},
+        {"P20031", "P2003", false},     {"ActionsTmp", "Actions", false}, {"Accounts", "ActionCategories", false},
+        {"Accounts", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TableNameFitsFile(QString::fromLatin1(c.file), QString::fromLatin1(c.table)), c.fits)
+            << c.file << " / " << c.table;
+    }
+}
+
+TEST_F(TableDamageTest, OnlyAnEarlierLayoutOfTheSameTableCountsAsOne)
+{
+    MakeTable(QStringLiteral("Old"), QStringLiteral("Date date,Balance double"), {});
+    MakeTable(QStringLiteral("Same"), BalancesSchema, {});
+    MakeTable(QStringLiteral("Other"), QStringLiteral("Date date,Amount double"), {});
+    MakeTable(QStringLiteral("Retyped"), QStringLiteral("Date date,Balance long"), {});
+    const struct {
+        const char* file;
+        bool earlier;
+    } cases[] = {{"Old", true}, {"Same", false}, {"Other", false}, {"Retyped", false}};
+    for (const auto& c : cases) {
+        const db::Handle h = db::OpenDatabase(TablePath(QString::fromLatin1(c.file)), db::ModeRead);
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(IsEarlierLayout(h, BalancesSchema), c.earlier) << c.file;
+        db::CloseDatabase(h);
+    }
+    // An older Accounts layout lacking a middle field is one of its own.
+    MakeTable(QStringLiteral("Accounts"),
+              QStringLiteral("AccountID long,AccountTypeID byte,CurrencyID long,Name string,ccExtraCredit Integer"),
+              {});
+    const db::Handle h = db::OpenDatabase(TablePath(QStringLiteral("Accounts")), db::ModeRead);
+    EXPECT_TRUE(IsEarlierLayout(h, AccountsSchema));
+    db::CloseDatabase(h);
+}
+
+TEST_F(TableDamageTest, AFileRefusedOnceStaysRefusedUntilItIsReplaced)
+{
+    MakeTable(QStringLiteral("P7"), PaymentsSchema, {{{0, 40000.0}}});
+    MakeTable(QStringLiteral("P8"), PaymentsSchema, {{{0, 41000.0}}});
+    MakeTable(QStringLiteral("B7"), BalancesSchema, {{{0, 40000.0}}});
+    // The files alone hold the tables: their journals are folded in.
+    ASSERT_TRUE(db::CheckpointDatabases(DataPath()));
+    Locate();
+    // Another account's table in its place.
+    Overwrite(QStringLiteral("P7"), Bytes(QStringLiteral("P8")));
+    // A byte flipped in the body.
+    QByteArray balances = Bytes(QStringLiteral("B7"));
+    balances[balances.size() - 3] = char(balances[balances.size() - 3] ^ 1);
+    Overwrite(QStringLiteral("B7"), balances);
+
+    db::Handle h = 0;
+    EXPECT_FALSE(OpenPDBFile(QStringLiteral("P7"), h, OpenModeRead, 0));
+    EXPECT_EQ(h, 0);
+    EXPECT_FALSE(OpenPDBFile(QStringLiteral("B7"), h, OpenModeReadWrite, 0));
+    ASSERT_NE(FindTableDamage(QStringLiteral("p7")), nullptr);
+    EXPECT_EQ(FindTableDamage(QStringLiteral("P7"))->kind, TableDamageKind::Foreign);
+    ASSERT_NE(FindTableDamage(QStringLiteral("B7")), nullptr);
+    EXPECT_EQ(FindTableDamage(QStringLiteral("B7"))->kind, TableDamageKind::Damaged);
+    EXPECT_TRUE(OpenPDBFile(QStringLiteral("P8"), h, OpenModeRead, 0));
+    db::CloseDatabase(h);
+
+    // Put right, the file opens again; a new folder forgets every note.
+    DeletePDBFile(QStringLiteral("P7"), false);
+    EXPECT_FALSE(IsTableDamaged(QStringLiteral("P7")));
+    Locate();
+    EXPECT_TRUE(NotedTableDamage().isEmpty());
+}
+
+TEST_F(TableDamageTest, AnotherTablesFileOrAForeignLayoutIsNeverMigrated)
+{
+    // ActionCategories' file as Accounts: refused by its name, not rebuilt into accounts.
+    MakeTable(QStringLiteral("ActionCategories"), ActionCategoriesSchema, {{{0, 1}}, {{0, 2}}});
+    QFile::copy(TablePath(QStringLiteral("ActionCategories")) + QStringLiteral(".pdb"),
+                TablePath(QStringLiteral("Accounts")) + QStringLiteral(".pdb"));
+    Locate();
+    const QByteArray before = Bytes(QStringLiteral("Accounts"));
+    EXPECT_THROW(VerifyGenSortOrderFile(TableNumber::Accounts, AccountsSchema, AccountsSortKeys), ProgramEnded);
+    EXPECT_TRUE(messages_.Texts().value(0).contains(QStringLiteral("Accounts"))) << messages_.Texts().value(0).toStdString();
+    EXPECT_EQ(Bytes(QStringLiteral("Accounts")), before);
+
+    // Its own name over a layout Accounts never had: refused, naming it.
+    messages_.Clear();
+    ForgetTableDamage(QStringLiteral("Accounts"));
+    MakeTable(QStringLiteral("Accounts"), ActionCategoriesSchema, {{{0, 1}}});
+    const QByteArray foreign = Bytes(QStringLiteral("Accounts"));
+    EXPECT_THROW(VerifyGenSortOrderFile(TableNumber::Accounts, AccountsSchema, AccountsSortKeys), ProgramEnded);
+    EXPECT_TRUE(messages_.Texts().value(0).contains(QStringLiteral("another layout"))) << messages_.Texts().value(0).toStdString();
+    EXPECT_EQ(Bytes(QStringLiteral("Accounts")), foreign);
+    EXPECT_FALSE(QFile::exists(TablePath(QStringLiteral("AccountsTmp")) + QStringLiteral(".pdb")));
+}
+
+TEST_F(TableDamageTest, AMissingTableIsInUseOnlyWhenTheOtherTablesShowIt)
+{
+    // A fresh folder: nothing is missing in use.
+    Locate();
+    EXPECT_TRUE(MissingCatalogueTablesInUse().isEmpty());
+
+    // Payments hold rows while Actions and Accounts are gone.
+    MakeTable(QStringLiteral("P5"), PaymentsSchema, {{{0, 40000.0}, {2, 1}}});
+    Locate();
+    EXPECT_EQ(MissingCatalogueTablesInUse(), (QList<int>{TableNumber::Accounts, TableNumber::Actions}));
+    EXPECT_TRUE(IsTableDamaged(QStringLiteral("Actions")));
+
+    // A folder worked with has every table a start makes: with accounts in
+    // it, any one missing was lost.
+    VerifyAllDataFiles();
+    VerifyGenSortOrderCategories(false);
+    CreateDefDatabase(kUseDef);
+    CreateDefDatabase(kUseDataDef);
+    MakeTable(QStringLiteral("Accounts"), AccountsSchema, {{{0, 5}}, {{0, 6}}});
+    MakeTable(QStringLiteral("Actions"), ActionsSchema, {{{0, 1}, {7, 6}}});
+    DeletePDBFile(QStringLiteral("P5"), false);
+    Locate();
+    EXPECT_TRUE(MissingCatalogueTablesInUse().isEmpty());
+    const QList<TableDamage> found = FindDamagedTables();
+    QStringList names;
+    for (const TableDamage& d : found) {
+        names << d.fileName;
+        EXPECT_EQ(d.kind, TableDamageKind::MissingInUse);
+    }
+    // Account 6 has an action; account 5 none.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("B6"), QStringLiteral("P6")}));
+
+    for (const QString& lost : {GetDefTableName(kUseDataDef), QStringLiteral("CategoriesBudget")}) {
+        DeletePDBFile(lost, false);
+    }
+    Locate();
+    EXPECT_EQ(MissingCatalogueTablesInUse(), (QList<int>{TableNumber::CategoriesBudget, TableNumber::DataDef}));
+}
+
+TEST_F(TableDamageTest, ADamagedTableIsNeverMadeAnewBesideItself)
+{
+    // The settings table is made on demand: over a damaged file that would
+    // have been a second, empty one under another name.
+    Locate();
+    const QString def = GetDefTableName(kUseDef);
+    Overwrite(def, QByteArray(300, 'x'));
+    DefTable table;
+    EXPECT_THROW(OpenDefDatabase(true, OpenModeRead, kUseDef, table), ProgramEnded);
+    EXPECT_EQ(table.handle, 0);
+    EXPECT_TRUE(messages_.Texts().value(0).contains(def)) << messages_.Texts().value(0).toStdString();
+    EXPECT_EQ(Bytes(def), QByteArray(300, 'x'));
+    EXPECT_FALSE(QFile::exists(TablePath(def + QStringLiteral("CB1")) + QStringLiteral(".pdb")));
+}
