@@ -423,8 +423,9 @@ void SetColumnPositions()
         c = std::min(c, int(std::lround((w - 10) / 2.0)));
         const int x1 = dateWidth + 16;
         // At least 49 wide, and as wide as the longest amount in the list
-        // font: a cut amount would read as another figure.
-        const int amountWidth = std::max(49, AmountTextWidth() + 4);
+        // font where the list has room: a cut amount reads as another
+        // figure.
+        const int amountWidth = std::max(49, std::min(AmountTextWidth() + 4, w - x1));
         set(7, {11, x1, x1 + amountWidth, w, 2 * c + 10 < w ? w - 2 * c - 10 : 0, w >= c + 10 ? w - c - 10 : 0,
                 ScreenWidth() - 9});
         break;
