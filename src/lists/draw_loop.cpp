@@ -128,6 +128,7 @@ void ProduceListRow(int row, quint8 cursor, quint8 outputMode)
     ListSeams& out = ListServices();
     switch (outputMode) {
     case DrawListMode::Paint:
+        ClearPictureUnderRow(row);
         if (Shell().DisplayColorLevel() > 2 && Settings().ColorDisplay) {
             out.PaintRowBackground(row);
         }
