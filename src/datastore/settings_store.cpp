@@ -51,6 +51,12 @@ bool IsDeleted(db::Handle h)
 bool WriteSettingRecord(db::Handle h, qint32 defId, qint32 value, const QString* text)
 {
     if (db::FindFirst(h, kFieldDefId, QVariant(defId))) {
+        // A value saved again unchanged is not written: every start saves
+        // some settings as they stand.
+        if (!IsDeleted(h) && db::GetField(h, kFieldDefLng).toInt() == value &&
+            (!text || db::GetField(h, kFieldDefStr).toString() == *text)) {
+            return true;
+        }
         if (!db::EditRecord(h)) {
             return false;
         }

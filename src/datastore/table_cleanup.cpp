@@ -1,5 +1,6 @@
 // Removal of records left without their parent, of the user's categories,
 // and the per-account tables of every account.
+#include "datastore/account_walk.h"
 #include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
@@ -13,26 +14,6 @@ namespace db = AFCoreDatabase;
 namespace {
 
 constexpr qint32 kFirstUserCategoryId = 1000;
-
-// Hands every AccountID of Accounts, in table order, to the given procedure.
-template <typename Fn>
-void ForEachAccount(Fn perAccount)
-{
-    db::Handle h = 0;
-    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
-        return;
-    }
-    std::vector<qint32> accountIds;
-    AccountRecord account;
-    for (db::MoveFirst(h); !db::IsEOF(h); db::MoveNext(h)) {
-        ReadRecordInto(h, account);
-        accountIds.push_back(account.AccountID);
-    }
-    db::CloseDatabase(h);
-    for (const qint32 id : accountIds) {
-        perAccount(id);
-    }
-}
 
 }  // namespace
 
@@ -104,6 +85,24 @@ void DeleteUserCategoryRecords()
         }
     }
     db::CloseDatabase(h);
+}
+
+void ForEachAccount(const std::function<void(qint32)>& perAccount)
+{
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
+        return;
+    }
+    std::vector<qint32> accountIds;
+    AccountRecord account;
+    for (db::MoveFirst(h); !db::IsEOF(h); db::MoveNext(h)) {
+        ReadRecordInto(h, account);
+        accountIds.push_back(account.AccountID);
+    }
+    db::CloseDatabase(h);
+    for (const qint32 id : accountIds) {
+        perAccount(id);
+    }
 }
 
 void CreateAllAccountTables()

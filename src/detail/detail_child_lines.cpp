@@ -21,10 +21,12 @@
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "lookups/personal_fields.h"
+#include "platform/tablestore/group_abandon.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/shell_state.h"
 
+#include <exception>
 #include <vector>
 
 namespace db = AFCoreDatabase;
@@ -34,15 +36,21 @@ namespace {
 constexpr int kWorkEriaColumn = 2;
 constexpr int kItemColumn = 3;  // CategoryID or PersonID
 
-// Ends a commit group however the call ends.
+// Ends a commit group however the call ends; left by an exception, without
+// writing any of it.
 class CommitGroup {
 public:
-    CommitGroup() { db::BeginCommitGroup(); }
+    CommitGroup() : exceptionsAtStart_(std::uncaught_exceptions()) { db::BeginCommitGroup(); }
     CommitGroup(const CommitGroup&) = delete;
     CommitGroup& operator=(const CommitGroup&) = delete;
     ~CommitGroup()
     {
-        if (open_) {
+        if (!open_) {
+            return;
+        }
+        if (std::uncaught_exceptions() > exceptionsAtStart_) {
+            db::AbandonCommitGroup();
+        } else {
             db::EndCommitGroup();
         }
     }
@@ -53,6 +61,7 @@ public:
     }
 
 private:
+    int exceptionsAtStart_ = 0;
     bool open_ = true;
 };
 

@@ -24,6 +24,7 @@
 #include "lookups/list_fillers.h"
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
+#include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "money/linked_amounts.h"
 #include "money/money_seams.h"
@@ -129,6 +130,29 @@ void SaveRefused()
     // The window stays open with its values; nothing was written.
     ErrorReport(QStringLiteral("AFButtonDetailedOK_Click"), 20, QStringLiteral("The record could not be saved."),
                 QString());
+}
+
+// The save stopped part-way and nothing of it was written (the user has
+// had the store's message): the window comes back with what was typed, for
+// another OK or Cancel.
+void SaveAbandoned(const DetailEditorState& windowBefore, const ScreenRecordBuffers& recordBefore)
+{
+    g_storedAction.reset();
+    DetailState() = windowBefore;
+    Lookups().ScreenRecordBuffer = recordBefore;
+    // A new action's lines are work copies of owner 0, also when it was
+    // copied from another action: a Cancel takes those back.
+    if (windowBefore.DetailMode == 2 && Screen() == ScreenType::Actions) {
+        ActionBuffer().ActionID = 0;
+    }
+    for (db::Handle& handle : Lookups().ScreenTableHandles) {
+        ForgetClosedHandle(handle);
+    }
+    ShellServices().SetTextChangeArmed(true);
+    if (MainWindow()) {
+        DrawDetailButtons();
+        RefreshDetailedCanvas();
+    }
 }
 
 // Whether the screen's tables open and, when editing, the record is still
@@ -370,7 +394,9 @@ void AFButtonDetailedOK_Click()
         HideDetailTextBoxes();
     }
     const double oldBalanceDate = Lookups().ScreenRecordBuffer.Balance.Date;
-    {
+    const DetailEditorState windowBefore = s;
+    const ScreenRecordBuffers recordBefore = Lookups().ScreenRecordBuffer;
+    const bool saved = RunAbandonableCommand([&] {
         // The whole save, both legs of a transfer included, reaches the
         // files together or not at all.
         PaymentsCommitGroup group(QStringLiteral("AFButtonDetailedOK_Click"));
@@ -411,6 +437,10 @@ void AFButtonDetailedOK_Click()
                 WriteNewRecord(run);
             }
         }
+    });
+    if (!saved) {
+        SaveAbandoned(windowBefore, recordBefore);
+        return;
     }
 
     const qint32 screen = run.screenAtSave;

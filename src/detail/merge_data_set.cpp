@@ -11,6 +11,7 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_schemas.h"
+#include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "money/payment_schedule.h"
 
@@ -97,9 +98,7 @@ void MoveOneAction(std::array<OwnedTable, 4>& second, std::array<OwnedTable, 4>&
                       normal[kPersons].h, 0, true);
 }
 
-}  // namespace
-
-bool MergeSecondDataSet()
+bool MergeInGroups()
 {
     std::array<OwnedTable, 4> second;
     std::array<OwnedTable, 4> normal;
@@ -139,4 +138,15 @@ bool MergeSecondDataSet()
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool MergeSecondDataSet()
+{
+    // Abandoned part-way, the actions moved so far stay moved, each whole;
+    // running it again moves the rest.
+    bool merged = false;
+    RunAbandonableCommand([&] { merged = MergeInGroups(); });
+    return merged;
 }

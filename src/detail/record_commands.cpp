@@ -23,6 +23,7 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
+#include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/payment_schedule.h"
@@ -167,11 +168,10 @@ void AskDeletePaymentAction(qint32 actionId)
     DeletePaymentAction();
 }
 
-bool DeleteActionByID(qint32 actionId)
+namespace {
+
+bool DeleteActionInOneGroup(qint32 actionId)
 {
-    if (actionId == 0) {
-        return false;
-    }
     PaymentsCommitGroup group(QStringLiteral("DeleteActionByID"));
     ActionRecord action;
     {
@@ -189,6 +189,17 @@ bool DeleteActionByID(qint32 actionId)
     AddDelRec(TableNumber::Actions, action.GID, action.ActionID);
     RunDeleteStage(action);
     return true;
+}
+
+}  // namespace
+
+bool DeleteActionByID(qint32 actionId)
+{
+    bool deleted = false;
+    if (actionId != 0) {
+        RunAbandonableCommand([&] { deleted = DeleteActionInOneGroup(actionId); });
+    }
+    return deleted;
 }
 
 bool DeletePaymentAction()
@@ -259,7 +270,7 @@ qint32 MatchPaymentWithBankLine()
         return MatchResult::MarkedGone;
     }
     CopyMatchedPaymentFields(marked, selected);
-    {
+    RunAbandonableCommand([&] {
         // Both rows change together: a bank line is never freed without
         // the marked payment taking its place.
         PaymentsCommitGroup group(QStringLiteral("MatchPaymentWithBankLine"));
@@ -270,7 +281,7 @@ qint32 MatchPaymentWithBankLine()
             (!db::SetField(h, pfPaymentInfo, FreePaymentInfo) || !db::UpdateRecord(h))) {
             db::CancelUpdate(h);
         }
-    }
+    });
     other.Close();
     detail.CloseScreenTables();
     detail.ForgetKnownBalance(false);
@@ -302,8 +313,10 @@ bool AddAutoCategoryLine(qint32 categoryId, double amount, qint32 owner)
     return true;
 }
 
-qint32 CreateAutoAction(qint32 categoryId, double amount, qint32 currencyId, double actionTime, double payTime,
-                        const QString& description)
+namespace {
+
+qint32 CreateAutoActionInOneGroup(qint32 categoryId, double amount, qint32 currencyId, double actionTime,
+                                  double payTime, const QString& description)
 {
     const qint32 account = AutoActionAccount();
     if (account == 0) {
@@ -352,6 +365,18 @@ qint32 CreateAutoAction(qint32 categoryId, double amount, qint32 currencyId, dou
     return a.ActionID;
 }
 
+}  // namespace
+
+qint32 CreateAutoAction(qint32 categoryId, double amount, qint32 currencyId, double actionTime, double payTime,
+                        const QString& description)
+{
+    qint32 id = 0;
+    RunAbandonableCommand([&] {
+        id = CreateAutoActionInOneGroup(categoryId, amount, currencyId, actionTime, payTime, description);
+    });
+    return id;
+}
+
 void NewActionFromBankLine(qint32 categoryId)
 {
     PaymentRecord line;
@@ -361,7 +386,7 @@ void NewActionFromBankLine(qint32 categoryId)
     const ListPageState& lp = ListPage();
     const qint32 currency = FindAccountCurrency(lp.PaymentsAccount);
     qint32 id = 0;
-    {
+    const bool whole = RunAbandonableCommand([&] {
         // The action and the bank line's link to it reach the files together.
         PaymentsCommitGroup group(QStringLiteral("NewActionFromBankLine"));
         id = CreateAutoAction(categoryId, line.PaymentAmount, currency, line.PaymentTime, line.PaymentTime,
@@ -369,8 +394,8 @@ void NewActionFromBankLine(qint32 categoryId)
         if (id != 0) {
             SetPaymentAction(lp.PaymentsAccount, lp.SelectedRecordID, id);
         }
-    }
-    if (id == 0) {
+    });
+    if (!whole || id == 0) {
         return;
     }
     Lookups().ScreenRecordBuffer.Payment = line;
@@ -469,7 +494,9 @@ double NextOccurrenceAfter(quint8 specialId, double date)
     }
 }
 
-bool SplitRecurringAction(qint32 actionId, qint32 accountId, double splitDate, bool oneTime)
+namespace {
+
+bool SplitInOneGroup(qint32 actionId, qint32 accountId, double splitDate, bool oneTime)
 {
     const int actionsTable = TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet);
     const bool withPayments = !SecondSet();
@@ -553,6 +580,15 @@ bool SplitRecurringAction(qint32 actionId, qint32 accountId, double splitDate, b
         ResavePayments(stored, after);
     }
     return true;
+}
+
+}  // namespace
+
+bool SplitRecurringAction(qint32 actionId, qint32 accountId, double splitDate, bool oneTime)
+{
+    bool split = false;
+    RunAbandonableCommand([&] { split = SplitInOneGroup(actionId, accountId, splitDate, oneTime); });
+    return split;
 }
 
 void InstallRecordCommands()

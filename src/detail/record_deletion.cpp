@@ -16,6 +16,7 @@
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
+#include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "shell/message_panel.h"
 #include "shell/screen_hints.h"
@@ -335,23 +336,23 @@ bool DeleteRecord()
     }
     const auto [key, gid] = KeyAndGid(screen);
     bool anchorValid = true;
-    {
+    bool deleted = false;
+    const bool whole = RunAbandonableCommand([&] {
         // The record, its lines, sums, payments and log entry reach the
         // files together or not at all.
         PaymentsCommitGroup group(QStringLiteral("DeleteRecord"));
         RunSaveStage(SaveStage::BeforeDelete);
-        bool deleted = false;
         {
             ScreenTables t(cursor, OpenModeReadWrite);
             if (!t.ok || !db::GoToRecordID(t.h, recordId)) {
-                return false;
+                return;
             }
             ReadScreenRecord(cursor);
             anchorValid = KeepAnchorOnNeighbour(t.h, cursor, recordId);
             deleted = db::DeleteRecord(t.h);
         }
         if (!deleted) {
-            return false;
+            return;
         }
         // Logged only once the record is gone, so peers never delete one
         // that is still here.
@@ -364,6 +365,9 @@ bool DeleteRecord()
         DetailState().DetailMode = 1;
         RunSaveStage(SaveStage::AfterDelete);
         AfterRecordChange(RecordChangeKind::Deleted);
+    });
+    if (!whole || !deleted) {
+        return false;
     }
     DetailServices().DecreaseSelectedCount();
     RedrawAfterDelete(anchorValid);

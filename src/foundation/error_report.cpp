@@ -1,5 +1,6 @@
 #include "foundation/error_report.h"
 
+#include "foundation/abandonable_work.h"
 #include "foundation/site_address.h"
 #include "platform/ui/messagebox.h"
 
@@ -9,7 +10,23 @@ namespace {
 constexpr int kSilentSeverityMax = 10;
 constexpr int kFatalSeverityMin = 51;
 constexpr int kFatalExitCode = 1;
+int g_abandonableWork = 0;
 }  // namespace
+
+AbandonableWorkScope::AbandonableWorkScope()
+{
+    ++g_abandonableWork;
+}
+
+AbandonableWorkScope::~AbandonableWorkScope()
+{
+    --g_abandonableWork;
+}
+
+bool InAbandonableWork()
+{
+    return g_abandonableWork > 0;
+}
 
 void ErrorReport(const QString& procedureName, int severity, const QString& text,
                  const QString& extraText)
@@ -21,6 +38,10 @@ void ErrorReport(const QString& procedureName, int severity, const QString& text
                          text + QStringLiteral(". ") + extraText,
                      platform::MbOk, kProgramName);
     if (severity >= kFatalSeverityMin) {
+        if (InAbandonableWork()) {
+            // Nothing of the work is kept, so the program can go on.
+            throw WorkAbandoned{};
+        }
         platform::MsgBox(QStringLiteral("Program will terminate now. We are sorry for the "
                                         "inconvenience and ask you again to inform us so we can "
                                         "improve."),

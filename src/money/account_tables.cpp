@@ -5,6 +5,7 @@
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
 #include "money/account_tables_cache.h"
+#include "platform/tablestore/group_abandon.h"
 
 #include <exception>
 
@@ -188,9 +189,15 @@ PaymentsCommitGroup::PaymentsCommitGroup(const QString& procedure) : procedure_(
 
 PaymentsCommitGroup::~PaymentsCommitGroup() noexcept(false)
 {
-    const bool written = db::EndCommitGroup();
-    // While the program is already ending no second report is made.
-    if (!written && std::uncaught_exceptions() == 0) {
+    if (std::uncaught_exceptions() > 0) {
+        // The operation stopped part-way: none of it may reach a file, and
+        // no second report is made.
+        db::AbandonCommitGroup();
+        return;
+    }
+    // A group that took effect but could not be made durable counts as
+    // done: a power loss may cost the last commits, as it may any commit's.
+    if (!db::EndCommitGroup() && !db::LastCommitGroupCounted()) {
         ErrorReport(procedure_, 100, QStringLiteral("Cound not update the account"), ReportRequest());
     }
 }

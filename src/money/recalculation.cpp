@@ -1,11 +1,13 @@
 #include "money/recalculation.h"
 
+#include "datastore/account_walk.h"
 #include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "language/language_tables.h"
+#include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/card_posting.h"
@@ -153,6 +155,25 @@ void AskRecalculateAllPayments()
 
 namespace {
 
+// The account's payments table emptied within the recalculation's group,
+// to be filled again: should the group be abandoned, the table is as it was.
+// One that does not open in the current layout is deleted instead, and made
+// anew by the recalculation.
+void EmptyPaymentsTable(qint32 accountId)
+{
+    CloseAccountCacheSlot(accountId);
+    db::Handle handle = 0;
+    if (OpenPDBFile(PaymentsTableFileName(accountId), handle, OpenModeReadWrite, 0) &&
+        db::FieldCount(handle) == kPaymentFieldCount && db::DeleteAllRecords(handle)) {
+        db::CloseDatabase(handle);
+        return;
+    }
+    if (handle != 0) {
+        db::CloseDatabase(handle);
+    }
+    DeletePDBFile(PaymentsTableFileName(accountId), false);
+}
+
 void RecalculateInOneGroup(qint32 target)
 {
     // The tables rebuilt anew are each written once, when the cache closes
@@ -162,7 +183,7 @@ void RecalculateInOneGroup(qint32 target)
     std::vector<qint32> cards;
     std::set<qint32> rebuilt;
     if (target == -1) {
-        DeleteAllAccountTables(false);
+        ForEachAccount(EmptyPaymentsTable);
     } else {
         rebuilt.insert(target);
         cards = CardsPaidFrom(target);
@@ -197,7 +218,7 @@ void RecalculateInOneGroup(qint32 target)
         if (const qint32 paying = PayingAccountOf(target); paying != 0) {
             PostBillingInto(paying, target, +1);
         }
-        DeleteAccountTables(target, false);
+        EmptyPaymentsTable(target);
         // What the cards still hold toward the account (their confirmed
         // payments) is the account's again.
         for (const qint32 card : cards) {
@@ -242,7 +263,8 @@ void RecalculateAllPayments()
     DataStoreServices().ShowWaitLabel(QString());
     const qint32 target = Money().RecalcAccountID;
     CloseAccountTables();
-    RecalculateInOneGroup(target);
+    // Abandoned part-way, the payments stay as they were.
+    RunAbandonableCommand([target] { RecalculateInOneGroup(target); });
     DataStoreServices().HideWaitLabel();
     MoneyServices().RefreshPaymentsScreen();
     MoneyServices().RefreshBalancePanes();

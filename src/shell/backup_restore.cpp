@@ -6,6 +6,7 @@
 #include "datastore/table_catalogue.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
+#include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
@@ -275,6 +276,15 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
     const QString mark = InFolder(target, QString::fromLatin1(kBackupUnfinishedMark));
     const QString manifest = InFolder(target, QString::fromLatin1(kBackupManifest));
     const QStringList names = ProgramDataFiles(source, TransferSet::All);
+    // Taken under the folder's hold, so that no other running program
+    // writes a table between its checkpoint and its copy or between two
+    // copies: the backup is one state of the folder. This program's own
+    // saves cannot come between, they run on this same thread.
+    platform::FolderLock hold;
+    if (!hold.Acquire(source) && platform::FolderHeldByAnotherProcess(source)) {
+        failed = names;
+        return false;
+    }
     // Every commit into its table's file, a journal a crash left beside a
     // table too. A table that cannot be (another program writing it, a
     // commit group still open) would be copied without its newest commits.

@@ -16,8 +16,11 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <ostream>
 #include <utility>
@@ -259,6 +262,27 @@ inline qint32 AddBankLine(qint32 account, double date, double amount, const QStr
     const qint32 id = db::CurrentRecordID(h);
     db::CloseDatabase(h);
     return id;
+}
+
+// Every action of a set has an ID of its own, every line of the set an
+// action of that set, and no line is left hidden or a work copy.
+inline void ExpectSetWhole(int actionsTable, int categoryLines, int personLines)
+{
+    std::set<qint32> ids;
+    for (const ActionRecord& a : ReadActions(actionsTable)) {
+        EXPECT_NE(a.ActionID, 0) << "an action without an ID in table " << actionsTable;
+        EXPECT_TRUE(ids.insert(a.ActionID).second) << "ActionID " << a.ActionID << " twice";
+    }
+    for (int table : {categoryLines, personLines}) {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeRead));
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            const qint32 owner = db::GetField(h, 0).toInt();
+            EXPECT_EQ(db::GetField(h, 2).toInt(), WorkEria::Committed) << "a line of " << owner << " left unsettled";
+            EXPECT_EQ(ids.count(owner), 1u) << "a line of table " << table << " without its action " << owner;
+        }
+        db::CloseDatabase(h);
+    }
 }
 
 }  // namespace save_test

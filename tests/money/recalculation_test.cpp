@@ -83,8 +83,9 @@ TEST_F(RecalculationTest, AllAccountsAreGeneratedAgain)
     EXPECT_EQ(bankAfter[0].OrigAmount, -20);
     EXPECT_EQ(Billing(kBank, kCard), billingBefore);
     EXPECT_EQ(OpenPayments(kCard, card.ActionID).size(), 4u);
-    // No action, no payments table; the balances are kept.
-    EXPECT_FALSE(QFile::exists(DataPath() + QStringLiteral("/P14.pdb")));
+    // No action, no payments (the table is emptied inside the recalculation's
+    // commit group rather than deleted); the balances are kept.
+    EXPECT_TRUE(OpenPayments(kCash).empty());
     EXPECT_TRUE(QFile::exists(DataPath() + QStringLiteral("/B12.pdb")));
     EXPECT_EQ(Money().CacheSlotCount, 0);
     EXPECT_FALSE(PlaceholderWaitLabelShown());

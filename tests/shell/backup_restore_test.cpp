@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/registry.h"
 #include "language/language_tables.h"
+#include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/backup_restore.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,6 +203,29 @@ protected:
         ChooseFolderFromMenu(QStringLiteral("Backup"), proposal_);
         ASSERT_TRUE(QFileInfo::exists(proposal_ + QLatin1Char('/') + kBackupManifest));
         ASSERT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+    }
+
+    // A child process that does the work, tells its one-letter outcome and
+    // waits to be killed; -1 when it could not be started or did not tell.
+    static pid_t WaitingChild(const std::function<char()>& work, char& outcome)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return -1;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            const char told = work();
+            if (write(ready[1], &told, 1) != 1) {
+                _exit(4);
+            }
+            pause();
+            _exit(3);
+        }
+        close(ready[1]);
+        const bool heard = child > 0 && read(ready[0], &outcome, 1) == 1;
+        close(ready[0]);
+        return heard ? child : -1;
     }
 
     QString answer_;
@@ -704,23 +729,14 @@ TEST_F(BackupRestoreTest, CommitsOfAKilledWriterAreInTheNextBackup)
 TEST_F(BackupRestoreTest, ATableAnotherProcessIsWritingIsNamedAndTheBackupStaysUnfinished)
 {
     const QString persons = DataStore().TableFileNames[TableNumber::Persons];
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        const db::Handle h = db::OpenDatabase(start_ + QLatin1Char('/') + persons, db::ModeReadWrite);
-        const char state = (h != 0 && db::AddNew(h) && db::UpdateRecord(h)) ? 'w' : 'x';
-        if (write(ready[1], &state, 1) != 1) {
-            _exit(4);
-        }
-        pause();  // writing until killed
-        _exit(3);
-    }
-    close(ready[1]);
     char state = 0;
-    ASSERT_EQ(read(ready[0], &state, 1), 1);
-    close(ready[0]);
+    const pid_t child = WaitingChild(
+        [&] {
+            const db::Handle h = db::OpenDatabase(start_ + QLatin1Char('/') + persons, db::ModeReadWrite);
+            return (h != 0 && db::AddNew(h) && db::UpdateRecord(h)) ? 'w' : 'x';  // writing until killed
+        },
+        state);
+    ASSERT_NE(child, -1);
     EXPECT_EQ(state, 'w');
 
     const QString target = TempPath() + QStringLiteral("/WhileWriting");
@@ -734,4 +750,33 @@ TEST_F(BackupRestoreTest, ATableAnotherProcessIsWritingIsNamedAndTheBackupStaysU
     EXPECT_TRUE(QFileInfo::exists(target + QLatin1Char('/') + kBackupUnfinishedMark));
     EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('/') + persons + ".pdb"));
     EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('/') + kBackupManifest));
+}
+
+// Another running program's folder is copied only under its hold: while
+// that program holds it (and may be saving), the backup copies nothing; once
+// it is gone the same backup is whole.
+TEST_F(BackupRestoreTest, AFolderAnotherRunningProgramHoldsIsNotCopied)
+{
+    const QString other = TempPath() + QStringLiteral("/OtherProgram");
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (const auto& [name, sum] : DataTables()) {
+        ASSERT_TRUE(QFile::copy(start_ + QLatin1Char('/') + name, other + QLatin1Char('/') + name));
+    }
+    char state = 0;
+    // Held until the child is killed.
+    const pid_t child = WaitingChild([&] { return (new platform::FolderLock)->Acquire(other) ? 'h' : 'x'; }, state);
+    ASSERT_NE(child, -1);
+    ASSERT_EQ(state, 'h');
+
+    const QString target = TempPath() + QStringLiteral("/OfTheOther");
+    QStringList failed;
+    EXPECT_FALSE(BackupDataFolder(other, target, failed));
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_TRUE(QDir(target).entryList({QStringLiteral("*.pdb")}, QDir::Files).isEmpty());
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    EXPECT_TRUE(BackupDataFolder(other, target, failed)) << failed.join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target + QLatin1Char('/') + kBackupManifest));
 }

@@ -119,6 +119,39 @@ TEST_F(StartupTest, FirstStartMakesAWholeDataSetAndASecondStartOpensIt)
     }
 }
 
+TEST_F(StartupTest, AStartThatChangesNoSettingLeavesTheSettingsTablesAsTheyAre)
+{
+    ASSERT_TRUE(StartAndSettle());
+    DestroyMainWindow();
+    // The second start may still settle what the first left to it.
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    DestroyMainWindow();
+    const auto bytes = [this](const QString& table) {
+        QFile f(ProgramFolder() + QLatin1Char('/') + table + QStringLiteral(".pdb"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray def = bytes(QStringLiteral("Def"));
+    const QByteArray dataDef = bytes(QStringLiteral("DataDef"));
+    ASSERT_FALSE(def.isEmpty());
+    const QStringList before = FolderSnapshot(ProgramFolder()).filter(QStringLiteral("Def.pdb"));
+
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    DestroyMainWindow();
+    EXPECT_EQ(bytes(QStringLiteral("Def")), def) << "Def was written again";
+    EXPECT_EQ(bytes(QStringLiteral("DataDef")), dataDef) << "DataDef was written again";
+    EXPECT_EQ(FolderSnapshot(ProgramFolder()).filter(QStringLiteral("Def.pdb")), before);
+
+    // A setting that does change is written.
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_TRUE(SaveDefault(18, Settings().WeeklyDayOff == 3 ? 4 : 3));
+    DestroyMainWindow();
+    EXPECT_NE(bytes(QStringLiteral("Def")), def);
+}
+
 TEST_F(StartupTest, TheRegistryNamesTheDataFolderOnlyAfterItsPrefix)
 {
     const QString elsewhere = TempPath() + QStringLiteral("/elsewhere");

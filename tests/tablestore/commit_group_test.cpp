@@ -3,12 +3,14 @@
 #include "store_test_util.h"
 
 #include "fault_env.h"
+#include "platform/tablestore/group_abandon.h"
 #include "platform/tablestore/journal.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <functional>
 #include <vector>
 
 namespace storetest {
@@ -151,6 +153,79 @@ TEST_F(StoreCommitGroup, ARefusedGroupLeavesEveryTableAsBefore)
     const QStringList aNow = Snapshot(a);
     db::AbandonAllTablesForTest();
     EXPECT_EQ(Snapshot(Open(db::ModeRead, "A")), aNow);
+}
+
+// A write refused within a group (a handle opened for reading, one that is
+// closed) or the group abandoned on purpose, at any depth: nothing of it
+// reaches memory or a file, a table left within it is released, one made
+// within it never appears, and the tables carry on.
+TEST_F(StoreCommitGroup, ASpoiledOrAbandonedGroupLeavesEveryTableAsBefore)
+{
+    const db::Handle a = Create(kPair, "A");
+    Add(a, {1, "a"});
+    const db::Handle b = Create(kPair, "B");
+    Add(b, {1, "b"});
+    db::CloseDatabase(b);
+    const QStringList aBefore = Snapshot(a);
+    const QStringList bBefore = FilesSnapshot("B");
+    const db::Handle reader = Open(db::ModeRead, "A");
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;  // what goes wrong within the group
+        bool abandoned;               // AbandonCommitGroup ends it
+    };
+    db::Handle closed = Open(db::ModeReadWrite, "A");
+    db::CloseDatabase(closed);
+    const Case cases[] = {
+        {"a write through a reading handle", [&] { EXPECT_FALSE(db::AddNew(reader)); }, false},
+        {"a write through a closed handle", [&] { EXPECT_FALSE(db::DeleteAllRecords(closed)); }, false},
+        {"abandoned", [] {}, true},
+        {"abandoned within a nested group",
+         [] {
+             db::BeginCommitGroup();
+             db::AbandonCommitGroup();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::BeginCommitGroup();
+        Add(a, {2, "in the group"});
+        const db::Handle bw = Open(db::ModeReadWrite, "B");
+        Add(bw, {2, "in the group"});
+        db::CloseDatabase(bw);  // B's last writer leaves within the group
+        const db::Handle made = Create(kPair, "C");
+        Add(made, {1, "c"});
+        db::BeginCommitGroup();
+        c.spoil();
+        EXPECT_TRUE(db::EndCommitGroup()) << "an inner end writes nothing either way";
+        if (c.abandoned) {
+            db::AbandonCommitGroup();
+        } else {
+            EXPECT_FALSE(db::EndCommitGroup());
+        }
+        EXPECT_FALSE(db::LastCommitGroupCounted());
+        EXPECT_EQ(Snapshot(a), aBefore);
+        EXPECT_EQ(FilesSnapshot("A"), aBefore);
+        EXPECT_EQ(db::RecordCount(reader), 1);
+        EXPECT_EQ(FilesSnapshot("B"), bBefore);
+        EXPECT_FALSE(QFile::exists(PdbFile("C")));
+        EXPECT_FALSE(db::AddNew(made) && db::UpdateRecord(made)) << "a table the group made takes nothing more";
+        db::CloseDatabase(made);
+        EXPECT_FALSE(QFile::exists(PdbFile("C")));
+        // B was released: it opens for writing and takes a commit.
+        const db::Handle again = Open(db::ModeReadWrite, "B");
+        ASSERT_NE(again, 0);
+        EXPECT_EQ(Snapshot(again), bBefore);
+        db::CloseDatabase(again);
+    }
+    // The next group is written whole.
+    db::BeginCommitGroup();
+    Add(a, {3, "next"});
+    EXPECT_TRUE(db::EndCommitGroup());
+    EXPECT_EQ(FilesSnapshot("A"), Snapshot(a));
+    EXPECT_EQ(db::RecordCount(a), 2);
 }
 
 TEST_F(StoreCommitGroup, ClosingOrCheckpointingInsideAGroupWaitsForItsEnd)
@@ -456,6 +531,7 @@ TEST_F(StoreCommitGroup, AGroupThatCouldNotBeMadeDurableIsNotReportedDone)
     EXPECT_FALSE(db::EndCommitGroup());
     EXPECT_EQ(env_.folderSyncs, 2);
     // It counts, here and for the files: only its durability is in doubt.
+    EXPECT_TRUE(db::LastCommitGroupCounted());
     EXPECT_EQ(db::RecordCount(card), 2);
     EXPECT_EQ(FilesSnapshot("Card"), Snapshot(card));
     EXPECT_EQ(FilesSnapshot("Bank"), Snapshot(bank));

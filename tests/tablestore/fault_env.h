@@ -30,6 +30,10 @@ public:
     std::string failWritePath;
     // The folder sync of this number (counting folderSyncs) fails; 0: none.
     long long failFolderSyncNumber = 0;
+    // The call of this number (counting calls, 1 the first) fails, whatever
+    // it is: a lock as held by another process, a write as on a full disk,
+    // anything else with EIO; 0: none.
+    long long failCallNumber = 0;
 
     long long calls = 0;
     long long writes = 0;
@@ -40,21 +44,21 @@ public:
     Status ReadFile(const std::string& path, uint64_t maxSize, AFCoreDatabase::ByteBuffer& out,
                     const ReadObserver& observer = nullptr) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         return real_.ReadFile(path, maxSize, out, observer);
     }
     Status ReadAt(const std::string& path, uint64_t offset, size_t size, char* out) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         return real_.ReadAt(path, offset, size, out);
     }
     Status Stat(const std::string& path, AFCoreDatabase::EnvFileStamp& stamp) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         return real_.Stat(path, stamp);
@@ -62,7 +66,7 @@ public:
     Status OpenForWrite(const std::string& path, CreateMode mode,
                         std::unique_ptr<AFCoreDatabase::EnvFile>& file) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         if (int e = Take(failNextOpen)) {
@@ -77,7 +81,7 @@ public:
     }
     Status Rename(const std::string& from, const std::string& to) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         ++renames;
@@ -88,7 +92,7 @@ public:
     }
     Status RenameNoReplace(const std::string& from, const std::string& to) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         if (int e = Take(failNextRename)) {
@@ -98,14 +102,14 @@ public:
     }
     Status Remove(const std::string& path) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         return real_.Remove(path);
     }
     Status SyncFolder(const std::string& folder) override
     {
-        if (Dead()) {
+        if (Dead() || Hit()) {
             return EIO;
         }
         ++folderSyncs;
@@ -121,6 +125,9 @@ public:
     {
         if (Dead()) {
             return EIO;
+        }
+        if (Hit()) {
+            return EWOULDBLOCK;
         }
         return real_.Lock(path, lock);
     }
@@ -147,6 +154,9 @@ private:
                 }
                 return EIO;
             }
+            if (env_.Hit()) {
+                return ENOSPC;
+            }
             const std::string& only = env_.failWritePath;
             const bool aimed = only.empty() ||
                                (path_.size() >= only.size() && path_.compare(path_.size() - only.size(), only.size(), only) == 0);
@@ -160,7 +170,7 @@ private:
         }
         Status Truncate(uint64_t size) override
         {
-            if (env_.Dead()) {
+            if (env_.Dead() || env_.Hit()) {
                 return EIO;
             }
             if (int e = env_.Take(env_.failNextTruncate)) {
@@ -170,7 +180,7 @@ private:
         }
         Status Sync() override
         {
-            if (env_.Dead()) {
+            if (env_.Dead() || env_.Hit()) {
                 return EIO;
             }
             ++env_.fileSyncs;
@@ -192,6 +202,8 @@ private:
         ++calls;
         return crashAfter >= 0 && calls > crashAfter;
     }
+    // The call just counted is the one to fail.
+    bool Hit() const { return failCallNumber > 0 && calls == failCallNumber; }
     static int Take(int& fault)
     {
         const int e = fault;

@@ -42,6 +42,37 @@ TEST_F(StoreProcess, AnotherProcessCannotWriteATableHeldForWriting)
     EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 0);
 }
 
+// A handle opened for writing stays a writer, and the table stays held,
+// when another handle on the table closed and opened again inside a group.
+TEST_F(StoreProcess, AHandleOpenedAgainInsideAGroupStaysAWriterHoldingTheLock)
+{
+    const QStringList env{"CH_STORE_PATH=" + Path(), "XDG_RUNTIME_DIR=" + dir_.path()};
+    // The error of adding a record (0 when it is in).
+    const auto put = [](db::Handle h, qint32 key) {
+        const bool ok = db::AddNew(h) && db::SetField(h, 0, key) && db::UpdateRecord(h);
+        return ok ? db::ErrNone : db::LastError(h);
+    };
+    db::Handle h = Create(kPair);
+    ASSERT_EQ(put(h, 1), db::ErrNone);
+    db::CloseDatabase(h);
+
+    h = Open(db::ModeReadWrite);
+    ASSERT_NE(h, 0);
+    db::BeginCommitGroup();
+    ASSERT_EQ(put(h, 2), db::ErrNone);
+    db::CloseDatabase(h);
+    h = Open(db::ModeReadWrite);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(put(h, 3), db::ErrNone);
+    ASSERT_TRUE(db::EndCommitGroup());
+
+    EXPECT_EQ(put(h, 4), db::ErrNone) << "the handle was opened for writing";
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), kExitLocked) << "the table is held while the handle is open";
+    EXPECT_EQ(WaitChild(SpawnChild("read", env)), 10 + 4);
+    db::CloseDatabase(h);
+    EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 0) << "the last writer gone, so is the lock";
+}
+
 TEST_F(StoreProcess, DeletingATableAnotherProcessWritesIsRefused)
 {
     // A child holds the table for writing (it commits in a loop).

@@ -282,25 +282,7 @@ TEST_F(SaveCrashTest, AnEditedCardInstalmentActionEndedAtAnyChangeIsWholeOrNotTh
     ASSERT_EQ(Actions().size(), 1u);
     const qint32 id = Actions()[0].ActionID;
 
-    EndAtEveryChange([&] {
-        OpenEdit(id);
-        // Another month, another amount, one line changed as the window
-        // writes it: the committed line hidden, its work copy beside it.
-        Fld(1).Text = FormatDate(D(2026, 5, 2));
-        Fld(67).Text = FormatDate(D(2026, 5, 2));
-        Fld(73).Code = 5;
-        Fld(17).Text = "-1500";
-        Fld(9).Text = "-125";
-        db::Handle h = 0;
-        if (OpenChildTable(ChildTableKind::CategoryLines, h)) {
-            if (db::FindFirst(h, 3, 1004) && db::EditRecord(h)) {
-                db::SetField(h, 2, WorkEria::Hidden);
-                db::UpdateRecord(h);
-            }
-            db::CloseDatabase(h);
-        }
-        AddLine(ChildTableKind::CategoryLines, {id, WorkEria::WorkCopy, 1004, -700});
-    });
+    EndAtEveryChange([&] { OpenEditMovingEverything(id); });
 }
 
 TEST_F(SaveCrashTest, ANewTransferEndedAtAnyChangeHasBothLegsOrNone)

@@ -3,7 +3,10 @@
 // drawn again.
 #include "save_fixture.h"
 
+#include "detail/detail_lifecycle.h"
+
 #include "lists/paging.h"
+#include "money/account_tables_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,32 @@ TEST_F(SaveTest, ANewCardPurchaseWithTwoLinesGetsItsIdLinesSumsAndPayments)
     EXPECT_EQ(PaymentsOf(kCard, id), 12);
     EXPECT_GT(PaymentsOf(kBank, kCard), 0) << "the card's charges reach the paying account";
     ExpectConsistent();
+}
+
+TEST_F(SaveTest, TheCachedBankHandleStillWritesAndHoldsItsTableAfterCardSaves)
+{
+    OpenNew(Purchase(kCard, D(2026, 3, 14), -1200, 12), {{1002, -1200}});
+    AFButtonDetailedOK_Click();
+    const qint32 id = Actions().at(0).ActionID;
+    OpenEdit(id);
+    Fld(17).Text = "-2400";
+    Fld(9).Text = "-200";
+    AFButtonDetailedOK_Click();
+    ASSERT_EQ(Actions().at(0).Amount, -2400);
+
+    quint8 slot = 0;
+    const db::Handle bank = GetPaymentsHandle(kBank, OpenModeReadWrite, slot);
+    ASSERT_NE(bank, 0);
+    ASSERT_TRUE(db::AddNew(bank));
+    db::SetField(bank, pfPaymentTime, D(2026, 9, 1));
+    db::SetField(bank, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
+    EXPECT_TRUE(db::UpdateRecord(bank)) << "error " << db::LastError(bank);
+    // Nobody else may write the table while the cache holds it for writing.
+    db::PosixStoreEnv files;
+    std::unique_ptr<db::EnvLock> lock;
+    const QString table = DataStore().DataFolder + QLatin1Char('/') + PaymentsTableFileName(kBank) +
+                          QStringLiteral(".pdb") + QLatin1String(db::LockSuffix);
+    EXPECT_EQ(files.Lock(table.toStdString(), lock), EWOULDBLOCK);
 }
 
 TEST_F(SaveTest, EditingTheAmountKeepsTheCommittedLinesSumsAndMovesThePayments)
@@ -151,46 +180,56 @@ TEST_F(SaveTest, AnEditOfARecordThatIsGoneWritesNothingAndKeepsTheWindow)
     EXPECT_EQ(after.payments, before.payments);
 }
 
-TEST_F(SaveTest, ARefusedWriteAtTheEndLeavesTheFolderAsBefore)
+TEST_F(SaveTest, ARefusedWriteAtTheEndLeavesTheFolderAsBeforeAndTheWindowOpen)
 {
     OpenNew(Purchase(kCard, D(2026, 3, 14), -1200, 12), {{1002, -800}, {1004, -400}});
     AFButtonDetailedOK_Click();
     const qint32 id = Actions().at(0).ActionID;
     const Folder before = Picture();
+    const auto expectAsBefore = [&] {
+        const Folder now = Picture();
+        EXPECT_EQ(now.actions.size(), before.actions.size()) << "no lone transfer leg";
+        EXPECT_EQ(now.actions.at(0).ActionTime, before.actions.at(0).ActionTime);
+        EXPECT_EQ(now.lines, before.lines) << "no work copy, no transfer line";
+        EXPECT_EQ(now.sums, before.sums);
+        EXPECT_EQ(now.payments, before.payments);
+    };
 
     // An edit that moves everything, and then a new transfer: each refused
     // at the first write of its group.
     storetest::FaultEnv faults;
-    db::SetStoreEnv(&faults);
-    OpenEdit(id);
-    Fld(1).Text = FormatDate(D(2026, 6, 3));
-    Fld(67).Text = FormatDate(D(2026, 6, 3));
-    Fld(73).Code = 6;
-    faults.failNextWrite = ENOSPC;
-    EXPECT_THROW(AFButtonDetailedOK_Click(), ProgramEnded);
-    EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
-    db::SetStoreEnv(nullptr);
-    db::AbandonAllTablesForTest();
-    CloseMoneyTables();
-    EXPECT_EQ(Picture().actions.size(), before.actions.size());
-    EXPECT_EQ(Picture().actions.at(0).ActionTime, before.actions.at(0).ActionTime);
-    EXPECT_EQ(Picture().lines, before.lines);
-    EXPECT_EQ(Picture().sums, before.sums);
-    EXPECT_EQ(Picture().payments, before.payments);
-
-    db::SetStoreEnv(&faults);
-    OpenNew(Purchase(kBank, D(2026, 4, 6), 100, 1), {}, 2);
-    Fld(12).Code = kCash;
-    DetailState().TransferTargetType = 3;
-    faults.failNextWrite = ENOSPC;
-    EXPECT_THROW(AFButtonDetailedOK_Click(), ProgramEnded);
-    db::SetStoreEnv(nullptr);
-    db::AbandonAllTablesForTest();
-    CloseMoneyTables();
-    const Folder after = Picture();
-    EXPECT_EQ(after.actions.size(), 1u) << "no lone transfer leg";
-    EXPECT_EQ(after.lines, before.lines) << "no work copy, no transfer line";
-    EXPECT_EQ(after.payments, before.payments);
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "a new transfer" : "an edit");
+        db::SetStoreEnv(&faults);
+        if (transfer) {
+            OpenNew(Purchase(kBank, D(2026, 4, 6), 100, 1), {}, 2);
+            Fld(12).Code = kCash;
+            DetailState().TransferTargetType = 3;
+        } else {
+            OpenEdit(id);
+            Fld(1).Text = FormatDate(D(2026, 6, 3));
+            Fld(67).Text = FormatDate(D(2026, 6, 3));
+            Fld(73).Code = 6;
+        }
+        const QString typedDate = Fld(1).Text;
+        messages_.Clear();
+        faults.failNextWrite = ENOSPC;
+        AFButtonDetailedOK_Click();
+        EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
+        db::SetStoreEnv(nullptr);
+        ASSERT_EQ(messages_.Texts().size(), 1);
+        EXPECT_TRUE(messages_.Texts()[0].contains(QStringLiteral("Cound not update the account")))
+            << messages_.Texts()[0].toStdString();
+        EXPECT_TRUE(Window().DetailedCanvas->isVisible()) << "the window is back with what was typed";
+        EXPECT_EQ(Fld(1).Text, typedDate);
+        CancelDetailedWindow();
+        expectAsBefore();
+        // The files hold the same.
+        CloseAccountTables();
+        db::AbandonAllTablesForTest();
+        CloseMoneyTables();
+        expectAsBefore();
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include "../detail/save_support.h"
 #include "../tablestore/fault_env.h"
+#include "fault_points.h"
 
 #include "wiring/layer_wiring.h"
 
+#include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_save.h"
 #include "detail/detail_seams.h"
@@ -22,6 +24,7 @@
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
+#include "money/account_tables_cache.h"
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
 #include "money/recalculation.h"
@@ -35,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <set>
 
 using namespace save_test;
@@ -271,6 +275,18 @@ protected:
     {
         ListPage().PaymentsAccount = account;
         Show(9);
+        ListPage().SelectedCursor = 0;
+    }
+
+    // The Actions screen shown with the action selected.
+    void SelectOnActions(qint32 actionId)
+    {
+        Show(3);
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Actions, h, OpenModeRead));
+        ASSERT_TRUE(db::FindFirst(h, 0, actionId));
+        ListPage().SelectedRecordID = db::CurrentRecordID(h);
+        db::CloseDatabase(h);
         ListPage().SelectedCursor = 0;
     }
 
@@ -540,13 +556,7 @@ TEST_F(RecordCommandsTest, DuplicatingAnActionCopiesItsLinesSumsAndPayments)
     ReloadSelectedThroughTheList();
     const qint32 source = Store(Single(kBank, D(2026, 3, 14), -300, "rent"), {{1002, -100}, {1004, -200}});
     Rebuild();
-    Show(3);
-    db::Handle h = 0;
-    ASSERT_TRUE(OpenTableByNumber(TableNumber::Actions, h, OpenModeRead));
-    ASSERT_TRUE(db::FindFirst(h, 0, source));
-    ListPage().SelectedRecordID = db::CurrentRecordID(h);
-    db::CloseDatabase(h);
-    ListPage().SelectedCursor = 0;
+    SelectOnActions(source);
 
     DuplicateRecord();
 
@@ -785,6 +795,179 @@ TEST_F(RecordCommandsTest, AnActionAlreadyGoneIsNeitherDeletedNorLogged)
     DetailState().ActionToDelete = 4242;
     EXPECT_FALSE(DeletePaymentAction());
     EXPECT_TRUE(Dump(TableNumber::DelRec).isEmpty());
+}
+
+// What a record command may change, the actions' IDs ranked
+// (fault_points::RanksOfIds) and their record numbers left out.
+struct Data {
+    using Action = std::tuple<qint32, qint32, double, double, QString>;  // set, account, date, amount, text
+    std::vector<std::pair<Action, qint32>> actions;
+    std::vector<Line> lines;
+    Sums sums;
+    std::map<qint32, std::vector<PaymentView>> payments;
+    bool operator==(const Data&) const = default;
+};
+
+class RecordCommandFaultTest : public RecordCommandsTest {
+protected:
+    static Data Read()
+    {
+        Data d;
+        for (const int set : {TableNumber::Actions, TableNumber::NActions}) {
+            for (const ActionRecord& a : ReadActions(set)) {
+                d.actions.push_back({{set, a.AccountID, a.ActionTime, a.Amount, a.Description}, a.ActionID});
+            }
+        }
+        const auto ranks = fault_points::RanksOfIds(d.actions);
+        for (auto& [action, id] : d.actions) {
+            id = fault_points::Ranked(ranks, id);
+        }
+        std::sort(d.actions.begin(), d.actions.end());
+        d.lines = ReadLines(1);
+        for (Line& l : d.lines) {
+            l.owner = fault_points::Ranked(ranks, l.owner);
+        }
+        std::sort(d.lines.begin(), d.lines.end(), [](const Line& x, const Line& y) {
+            return std::tie(x.owner, x.workEria, x.item, x.amount) < std::tie(y.owner, y.workEria, y.item, y.amount);
+        });
+        d.sums = ReadSums();
+        d.payments = AllPayments();
+        for (auto& [account, rows] : d.payments) {
+            for (PaymentView& r : rows) {
+                std::get<0>(r) = fault_points::Ranked(ranks, std::get<0>(r));
+            }
+            std::sort(rows.begin(), rows.end());
+        }
+        return d;
+    }
+
+    // The command run with a store error at each chosen file call: done
+    // whole, or abandoned with a message and the folder as before (partial
+    // allows a merge to stop between two whole actions). consistent: the
+    // start is one a recalculation and a rebuild agree with.
+    void CommandWithFaults(const char* name, const std::function<void()>& seed, const std::function<void()>& command,
+                           bool partial = false, bool consistent = true)
+    {
+        Data before;
+        Data after;
+        int asBefore = 0;
+        int told = 0;
+        const auto start = [&] {
+            seed();
+            CloseMoneyTables();
+            before = Read();
+            messages_.Clear();
+            MessagePanel().MessageText.clear();
+        };
+        const auto check = [&](long long failedCall) {
+            const Data now = Read();
+            if (failedCall == 0) {
+                after = now;
+                ASSERT_NE(now, before) << "the command changed nothing";
+            }
+            // A command whose reading fails before it writes stops without
+            // a word, as when its record is gone; one stopped while it
+            // writes says so.
+            if (now == before) {
+                ++asBefore;
+                told += messages_.Texts().isEmpty() && MessagePanel().MessageText.isEmpty() ? 0 : 1;
+            } else if (!partial) {
+                EXPECT_EQ(now, after) << "the folder holds a part of the command";
+            }
+            ExpectSetWhole(TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons);
+            ExpectSetWhole(TableNumber::NActions, TableNumber::NActionCategories, TableNumber::NActionPersons);
+            if (consistent || now == after) {
+                ExpectConsistent();
+            }
+        };
+        const fault_points::Figures f = fault_points::RunWithFaults(start, command, check, 30);
+        std::cout << "[ faults   ] " << name << ": " << f.calls << " file calls, " << f.injected
+                  << " runs with one failing, " << asBefore << " left as before (" << told << " with a message)\n";
+        EXPECT_GT(told, 0) << "no fault stopped the command with a message";
+
+        // The program goes on: the command, without faults, runs through.
+        start();
+        command();
+        EXPECT_EQ(Read(), after);
+    }
+
+    static qint32 SeedRentAndShop()
+    {
+        ClearData();
+        const qint32 rent = Store(Monthly(kBank, D(2026, 1, 10), D(2026, 6, 10), -100, "rent"), {{1002, -60}, {1004, -40}});
+        Store(Single(kCard, D(2026, 3, 5), -60, "shop"), {{1004, -60}});
+        Rebuild();
+        return rent;
+    }
+};
+
+TEST_F(RecordCommandFaultTest, DeletingAnAction)
+{
+    qint32 rent = 0;
+    CommandWithFaults(
+        "delete", [&] { rent = SeedRentAndShop(); }, [&] { DeleteActionByID(rent); });
+}
+
+TEST_F(RecordCommandFaultTest, DuplicatingAnAction)
+{
+    ReloadSelectedThroughTheList();
+    CommandWithFaults(
+        "duplicate",
+        [&] {
+            SelectOnActions(SeedRentAndShop());
+        },
+        [&] {
+            DuplicateRecord();
+            // An abandoned copy comes back in the window, which the user cancels.
+            if (Window().DetailedCanvas->isVisible()) {
+                CancelDetailedWindow();
+            }
+        });
+}
+
+TEST_F(RecordCommandFaultTest, SplittingARepeatingAction)
+{
+    DetailServices().DeleteRecordByID = [](qint32 actionId) { DeleteActionByID(actionId); };
+    qint32 rent = 0;
+    CommandWithFaults(
+        "split", [&] { rent = SeedRentAndShop(); }, [&] { SplitRecurringAction(rent, kBank, D(2026, 4, 10), true); });
+}
+
+TEST_F(RecordCommandFaultTest, MergingTheSecondSet)
+{
+    CommandWithFaults(
+        "merge",
+        [&] {
+            SeedRentAndShop();
+            Store(Monthly(kBank, D(2026, 1, 10), D(2026, 4, 10), -100, "one"), {{1002, -60}, {1004, -40}},
+                  TableNumber::NActions);
+            Store(Single(kCash, D(2026, 3, 5), -60, "two"), {{1004, -60}}, TableNumber::NActions);
+        },
+        [&] { MergeSecondDataSet(); }, true);
+}
+
+TEST_F(RecordCommandFaultTest, RecalculatingThePayments)
+{
+    // The start lacks a payment of the bank's, which the recalculation
+    // brings back.
+    const auto seed = [&] {
+        SeedRentAndShop();
+        const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
+        ASSERT_NE(h, 0);
+        db::MoveFirst(h);
+        ASSERT_TRUE(db::DeleteRecord(h));
+        db::CloseDatabase(h);
+    };
+    for (const qint32 target : {-1, kBank}) {
+        SCOPED_TRACE(target);
+        CommandWithFaults(
+            target == -1 ? "recalculation of every account" : "recalculation of one account", seed,
+            [&] {
+                Money().RecalcAccountID = target;
+                RecalculateAllPayments();
+            },
+            false, false);
+    }
 }
 
 }  // namespace

@@ -294,17 +294,23 @@ TEST_F(DeletionTest, ADeletionTheDiskRefusesLeavesTheActionItsLinesSumsPaymentsA
     storetest::FaultEnv faults;
     db::SetStoreEnv(&faults);
     faults.failNextWrite = ENOSPC;
-    EXPECT_THROW(DeleteSelectedRecord(), ProgramEnded);
+    messages_.Clear();
+    DeleteSelectedRecord();
     EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
     db::SetStoreEnv(nullptr);
+    EXPECT_EQ(messages_.Texts().size(), 1) << "the user is told, and the program goes on";
+    const auto expectAsBefore = [&] {
+        EXPECT_EQ(Keys<ActionRecord>(TableNumber::Actions, &ActionRecord::ActionID), actions);
+        EXPECT_EQ(ReadLines(1), lines);
+        EXPECT_EQ(ReadSums(), sums);
+        EXPECT_EQ(PaymentsOf(kCard), card);
+        EXPECT_TRUE(Log().empty()) << "no peer is told of a deletion that did not happen";
+    };
+    expectAsBefore();
+    // The files hold the same.
     db::AbandonAllTablesForTest();
-    Money().PaymentsTableHandle = 0;
-
-    EXPECT_EQ(Keys<ActionRecord>(TableNumber::Actions, &ActionRecord::ActionID), actions);
-    EXPECT_EQ(ReadLines(1), lines);
-    EXPECT_EQ(ReadSums(), sums);
-    EXPECT_EQ(PaymentsOf(kCard), card);
-    EXPECT_TRUE(Log().empty()) << "no peer is told of a deletion that did not happen";
+    CloseMoneyTables();
+    expectAsBefore();
 }
 
 TEST_F(DeletionTest, TheQuestionCarriesTheWarningOfARecordInUse)

@@ -129,6 +129,28 @@ protected:
         Window().DetailedCanvas->show();
     }
 
+    // The stored card purchase (made with lines 1002 and 1004) opened and
+    // edited into another month and amount, one line changed as the window
+    // writes it: the committed line hidden, its work copy beside it.
+    void OpenEditMovingEverything(qint32 actionId)
+    {
+        OpenEdit(actionId);
+        Fld(1).Text = FormatDate(D(2026, 5, 2));
+        Fld(67).Text = FormatDate(D(2026, 5, 2));
+        Fld(73).Code = 5;
+        Fld(17).Text = "-1500";
+        Fld(9).Text = "-125";
+        db::Handle h = 0;
+        if (OpenChildTable(ChildTableKind::CategoryLines, h)) {
+            if (db::FindFirst(h, 3, 1004) && db::EditRecord(h)) {
+                db::SetField(h, 2, WorkEria::Hidden);
+                db::UpdateRecord(h);
+            }
+            db::CloseDatabase(h);
+        }
+        AddLine(ChildTableKind::CategoryLines, {actionId, WorkEria::WorkCopy, 1004, -700});
+    }
+
     static std::vector<ActionRecord> Actions()
     {
         std::vector<ActionRecord> out;

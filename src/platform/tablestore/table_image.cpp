@@ -32,11 +32,15 @@ constexpr uint64_t kGroupFoldFloor = uint64_t(64) << 10;
 struct CommitGroupState {
     int depth = 0;
     bool failed = false;
+    bool spoiled = false;  // a write within it was refused, or an inner group abandoned
+    bool undurable = false;  // written, but a sync was refused
     std::vector<TableImage*> members;
     // Folders whose new or removed names wait for one sync at the end.
     std::set<std::string> unsyncedFolders;
 };
 CommitGroupState g_group;
+// The outermost group that ended last took effect, durable or not.
+bool g_lastGroupCounted = true;
 
 std::string Native(const QString& path)
 {
@@ -548,6 +552,14 @@ qint32 TableImage::Reload()
 
 qint32 TableImage::AddWriter()
 {
+    if (writable_ && stale_ && !unwritten_) {
+        // Memory may hold commits the file lacks: read it again (the lock
+        // is held) before another writer relies on it.
+        if (Reload() != ErrNone || PrepareJournal() != ErrNone) {
+            stale_ = true;
+            return ErrIO;
+        }
+    }
     if (!writable_) {
         if (const qint32 e = TakeLock(); e != ErrNone) {
             return e;
@@ -562,6 +574,8 @@ qint32 TableImage::AddWriter()
         }
         writable_ = true;
     }
+    // A writer back before the group ended: the table stays held for it.
+    releaseAtGroupEnd_ = false;
     ++writers_;
     return ErrNone;
 }
@@ -574,7 +588,7 @@ void TableImage::RemoveWriter()
     if (writers_ > 0 || !writable_) {
         return;
     }
-    if (unwritten_) {
+    if (unwritten_ && !stale_) {
         // A table made within the group is written whole now rather than
         // held in memory to the group's end (a rebuild makes hundreds).
         WriteGroupEntry();
@@ -789,6 +803,11 @@ bool TableImage::EndGroup()
         --g_group.depth;
         return true;
     }
+    if (g_group.spoiled) {
+        DropGroupChanges();
+        g_lastGroupCounted = false;
+        return false;
+    }
     // Still inside while the parts are written, so that the folder syncs
     // they need wait for the one below.
     std::vector<TableImage*> parts;
@@ -808,11 +827,11 @@ bool TableImage::EndGroup()
         // Only now may a large journal be folded: before, the file would
         // have taken the group in part.
         image->LeaveGroup();
-        if (image->releaseAtGroupEnd_) {
-            g_group.failed = !image->EndSave() || g_group.failed;
+        if (image->releaseAtGroupEnd_ && image->writers_ == 0) {
+            g_group.undurable = !image->EndSave() || g_group.undurable;
         } else {
             image->MaybeFold();
-            g_group.failed = !image->SyncJournal() || g_group.failed;
+            g_group.undurable = !image->SyncJournal() || g_group.undurable;
         }
     }
     for (const std::string& folder : g_group.unsyncedFolders) {
@@ -820,8 +839,10 @@ bool TableImage::EndGroup()
     }
     g_group.unsyncedFolders.clear();
     g_group.depth = 0;
-    const bool ok = !g_group.failed;
+    const bool ok = !g_group.failed && !g_group.undurable;
+    g_lastGroupCounted = !g_group.failed;
     g_group.failed = false;
+    g_group.undurable = false;
     return ok;
 }
 
@@ -869,7 +890,7 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     ok = ok && env.Remove(marker) == 0;
     if (ok) {
         if (env.SyncFolder(markerFolder) != 0) {
-            g_group.failed = true;
+            g_group.undurable = true;
         }
         return;
     }
@@ -899,11 +920,64 @@ void TableImage::SyncFolderOrDefer(const std::string& folder)
     }
 }
 
-void TableImage::AbandonGroup()
+void TableImage::ForgetGroup()
 {
     NoteContentChange();
     for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
         image->LeaveGroup();
+    }
+    g_group = CommitGroupState{};
+}
+
+bool TableImage::LastGroupCounted()
+{
+    return g_lastGroupCounted;
+}
+
+void TableImage::SpoilGroup()
+{
+    if (g_group.depth > 0) {
+        g_group.spoiled = true;
+    }
+}
+
+void TableImage::AbandonGroup()
+{
+    if (g_group.depth == 0) {
+        return;
+    }
+    if (g_group.depth > 1) {
+        --g_group.depth;
+        g_group.spoiled = true;
+        return;
+    }
+    DropGroupChanges();
+    g_lastGroupCounted = false;
+}
+
+void TableImage::DropGroupChanges()
+{
+    NoteContentChange();
+    for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
+        image->LeaveGroup();
+        if (image->unwritten_) {
+            // Never written: as if the group had never created it. Its
+            // handles read what it held and write nothing more.
+            image->stale_ = true;
+            continue;
+        }
+        // The lock was held throughout, so the file holds exactly the
+        // commits before the group. Memory must not keep what the group
+        // dropped: a refused read is tried once more, and a table that
+        // still cannot be read takes no commit until it is read again.
+        image->stale_ = image->Reload() != ErrNone && image->Reload() != ErrNone;
+        if (image->releaseAtGroupEnd_ && image->writers_ == 0) {
+            image->EndSave();
+        }
+    }
+    // Names made or removed within the group stay made or removed.
+    for (const std::string& folder : g_group.unsyncedFolders) {
+        CurrentStoreEnv().SyncFolder(folder);
     }
     g_group = CommitGroupState{};
 }

@@ -98,8 +98,20 @@ public:
     // when a table's entry was refused: that table is back as before the group.
     static void BeginGroup();
     static bool EndGroup();
-    // Forgets the group without writing it (tests that abandon every table).
+    // Ends the group without writing it: every table it changed is read
+    // again from its file (the lock kept the file as before the group), a
+    // table it created and never wrote is dropped, a table whose last writer
+    // left is released. Within a nested group the whole group is dropped
+    // and the outermost end writes nothing.
     static void AbandonGroup();
+    // A write within the group was refused: the group is abandoned at its
+    // end (EndGroup false) rather than written in part.
+    static void SpoilGroup();
+    // The outermost group that ended last took effect, durable or not.
+    static bool LastGroupCounted();
+    // Forgets the group without writing it or reading anything (tests that
+    // abandon every table as a killed process would).
+    static void ForgetGroup();
     // Makes a new or removed file name in the folder durable: now, or within
     // a group once at its end (a fold there syncs the folder anyway).
     static void SyncFolderOrDefer(const std::string& folder);
@@ -153,6 +165,8 @@ private:
     // read again from its file and the group counts as failed).
     bool WriteGroupEntry();
     void LeaveGroup();
+    // Every member back to its file, the group's state cleared.
+    static void DropGroupChanges();
     // Reads the file again, keeping every cursor on its record.
     qint32 Reload();
     void MaybeFold();

@@ -2,6 +2,7 @@
 #include "platform/tablestore/tablestore.h"
 
 #include "platform/tablestore/field_value.h"
+#include "platform/tablestore/group_abandon.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
 #include "platform/tablestore/table_image.h"
@@ -121,6 +122,25 @@ bool Fail(HandleState& s, qint32 error)
 {
     s.lastError = error;
     return false;
+}
+
+// A write refused for the files, a lock, the handle's mode or a handle that
+// is not open: within a commit group, the group can no longer be whole.
+bool WriteFailed(HandleState* s, qint32 error)
+{
+    switch (error) {
+    case ErrIO:
+    case ErrCorrupt:
+    case ErrLocked:
+    case ErrReadOnly:
+    case ErrTableFull:
+    case ErrBadHandle:
+        TableImage::SpoilGroup();
+        break;
+    default:
+        break;
+    }
+    return s ? Fail(*s, error) : false;
 }
 
 const TableContent& ContentOf(const HandleState& s)
@@ -300,9 +320,16 @@ void ImageReleased(TableImage* image)
     }
 }
 
-Handle OpenFailed(qint32 error)
+// forWriting: a damaged file counts as a failure within a group only for a
+// table the work meant to write (readers handle a damaged table themselves).
+Handle OpenFailed(qint32 error, bool forWriting = true)
 {
     g_store.lastOpenError = error;
+    // Within a commit group the work goes on without the table's part: the
+    // group can no longer be whole. A missing file is not such a failure.
+    if (error == ErrIO || error == ErrLocked || (error == ErrCorrupt && forWriting)) {
+        TableImage::SpoilGroup();
+    }
     return 0;
 }
 
@@ -325,7 +352,7 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
             if (image->Unused()) {
                 ForgetImage(paths.key);  // its file is gone or damaged
             }
-            return OpenFailed(e);
+            return OpenFailed(e, writable);
         }
         g_store.idle.remove(paths.key);
         if (g_store.holdingMemory == paths.key) {
@@ -334,7 +361,7 @@ Handle OpenDatabase(const QString& pathWithoutExtension, int mode)
     } else {
         std::unique_ptr<TableImage> fresh;
         if (const qint32 e = TableImage::Open(paths, writable, fresh); e != ErrNone) {
-            return OpenFailed(e);
+            return OpenFailed(e, writable);
         }
         image = fresh.get();
         if (writable) {
@@ -382,17 +409,17 @@ bool CreateTable(Handle h, const QString& tableName, const QString& schema)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return WriteFailed(s, ErrReadOnly);
     }
     Schema parsed;
     if (!Schema::Parse(schema, parsed)) {
         return Fail(*s, ErrBadSchema);
     }
     if (const qint32 e = s->image->CommitCreateTable(tableName, schema, parsed); e != ErrNone) {
-        return Fail(*s, e);
+        return WriteFailed(s, e);
     }
     SetAfter(*s);
     return Ok(*s);
@@ -440,7 +467,7 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
     StoreEnv& env = CurrentStoreEnv();
     EnvFileStamp stamp;
     if (env.Stat(paths.pdb, stamp) != 0) {
-        g_store.lastOpenError = ErrIO;
+        OpenFailed(ErrIO);
         return;
     }
     if (!stamp.exists) {
@@ -450,11 +477,11 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
     }
     std::unique_ptr<EnvLock> lock;
     if (const EnvStatus e = env.Lock(paths.lock, lock); e != 0) {
-        g_store.lastOpenError = (e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO;
+        OpenFailed((e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO);
         return;
     }
     if (env.Remove(paths.pdb) != 0) {
-        g_store.lastOpenError = ErrIO;
+        OpenFailed(ErrIO);
         return;
     }
     env.Remove(paths.journal);
@@ -519,6 +546,26 @@ void BeginCommitGroup()
 bool EndCommitGroup()
 {
     return TableImage::EndGroup();
+}
+
+void AbandonCommitGroup()
+{
+    TableImage::AbandonGroup();
+}
+
+bool LastCommitGroupCounted()
+{
+    return TableImage::LastGroupCounted();
+}
+
+QList<Handle> OpenHandles()
+{
+    QList<Handle> out;
+    out.reserve(qsizetype(g_store.handles.size()));
+    for (const auto& [h, state] : g_store.handles) {
+        out.push_back(h);
+    }
+    return out;
 }
 
 // --- cursor ----------------------------------------------------------------
@@ -899,10 +946,10 @@ bool AddNew(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return WriteFailed(s, ErrReadOnly);
     }
     const TableContent& c = ContentOf(*s);
     if (!c.hasTable) {
@@ -924,10 +971,10 @@ bool EditRecord(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return WriteFailed(s, ErrReadOnly);
     }
     if (!OnRecord(*s)) {
         return Fail(*s, ErrNoRecord);
@@ -999,7 +1046,7 @@ bool UpdateRecord(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (s->edit == EditKind::None) {
         return Fail(*s, ErrNotEditing);
@@ -1010,7 +1057,7 @@ bool UpdateRecord(Handle h)
     if (s->edit == EditKind::Adding) {
         id = c.nextRecordId;
         if (id >= kRecordIdLimit) {
-            return Fail(*s, ErrTableFull);
+            return WriteFailed(s, ErrTableFull);
         }
     } else {
         if (!c.HasId(s->editId)) {
@@ -1030,7 +1077,7 @@ bool UpdateRecord(Handle h)
     EncodeRecord(c.schema, s->values.constData(), data.get(), base);
     if (const qint32 e = s->image->CommitPut(id, attributes, std::move(data), uint32_t(size), &s->cursor);
         e != ErrNone) {
-        return Fail(*s, e);  // the pending record stays, for another try
+        return WriteFailed(s, e);  // the pending record stays, for another try
     }
     CancelEdit(*s);
     return Ok(*s);
@@ -1048,17 +1095,17 @@ bool DeleteRecord(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return WriteFailed(s, ErrReadOnly);
     }
     CancelEdit(*s);
     if (!OnRecord(*s)) {
         return Fail(*s, ErrNoRecord);
     }
     if (const qint32 e = s->image->CommitDelete(Current(*s).id); e != ErrNone) {
-        return Fail(*s, e);
+        return WriteFailed(s, e);
     }
     return Ok(*s);
 }
@@ -1067,14 +1114,14 @@ bool DeleteAllRecords(Handle h)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return WriteFailed(s, ErrReadOnly);
     }
     CancelEdit(*s);
     if (const qint32 e = s->image->CommitDeleteAll(); e != ErrNone) {
-        return Fail(*s, e);
+        return WriteFailed(s, e);
     }
     return Ok(*s);
 }
@@ -1083,10 +1130,10 @@ bool SetRecordAttributes(Handle h, quint8 attributes)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return WriteFailed(s, ErrReadOnly);
     }
     if (!OnRecord(*s)) {
         return Fail(*s, ErrNoRecord);
@@ -1095,7 +1142,7 @@ bool SetRecordAttributes(Handle h, quint8 attributes)
         return Ok(*s);
     }
     if (const qint32 e = s->image->CommitAttributes(Current(*s).id, attributes); e != ErrNone) {
-        return Fail(*s, e);
+        return WriteFailed(s, e);
     }
     return Ok(*s);
 }
@@ -1104,7 +1151,7 @@ bool SortTable(Handle h, const QString& keys)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     const TableContent& c = ContentOf(*s);
     std::vector<int> parsed;
@@ -1115,10 +1162,10 @@ bool SortTable(Handle h, const QString& keys)
         return Ok(*s);  // kept in this order all along
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return Fail(*s, ErrReadOnly);  // the records stay as they are: nothing is lost
     }
     if (const qint32 e = s->image->CommitSort(keys, parsed); e != ErrNone) {
-        return Fail(*s, e);
+        return WriteFailed(s, e);
     }
     return Ok(*s);
 }
@@ -1127,16 +1174,16 @@ bool SetTableFlag(Handle h, bool flag)
 {
     HandleState* s = Find(h);
     if (!s) {
-        return false;
+        return WriteFailed(nullptr, ErrBadHandle);
     }
     if (!s->writable) {
-        return Fail(*s, ErrReadOnly);
+        return WriteFailed(s, ErrReadOnly);
     }
     if (ContentOf(*s).tableFlag == flag) {
         return Ok(*s);
     }
     if (const qint32 e = s->image->CommitTableFlag(flag); e != ErrNone) {
-        return Fail(*s, e);
+        return WriteFailed(s, e);
     }
     return Ok(*s);
 }
@@ -1161,7 +1208,7 @@ qint32 LastError(Handle h)
 
 void AbandonAllTablesForTest()
 {
-    TableImage::AbandonGroup();
+    TableImage::ForgetGroup();
     g_store.handles.clear();
     ForgetFound();
     g_store.images.clear();

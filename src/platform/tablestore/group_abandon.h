@@ -1,0 +1,40 @@
+// Ending a commit group without writing it, and the writes that leave a
+// group no other way (tablestore.h has the groups themselves).
+//
+// - A write refused within a group (ErrIO, ErrCorrupt, ErrLocked,
+//   ErrReadOnly, ErrTableFull, or a handle that is not open; a refused sort
+//   excepted: it loses nothing) means the group can no longer be whole: its
+//   end writes nothing of it, as AbandonCommitGroup, and EndCommitGroup
+//   returns False. So does an open, a creation or a deletion of a table
+//   that fails for the files or a lock, or an open for writing of a damaged
+//   file (not a file that is missing or already there): the work would go
+//   on without that table.
+// - A table closed and opened for writing again within a group stays held
+//   for its handles after the group ends: a handle stays what it was opened
+//   as.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QList>
+
+namespace AFCoreDatabase {
+
+// Ends the group without writing it: every table it changed is again what
+// its file holds (every handle sees that, each cursor on its record or past
+// the end), a table it created and never wrote holds nothing more (its
+// handles may read, their writes fail, no file appears), and a table whose
+// last writing handle closed within it is released. Within a nested group
+// the whole group is dropped: the outer ends write nothing and the
+// outermost EndCommitGroup returns False.
+void AbandonCommitGroup();
+
+// Whether the outermost group that ended last took effect, in memory and in
+// the files: EndCommitGroup is also False for a group that counts but could
+// not be made durable (a refused sync), and this tells the two apart.
+bool LastCommitGroupCounted();
+
+// Every handle open in this process.
+QList<Handle> OpenHandles();
+
+}  // namespace AFCoreDatabase
