@@ -504,7 +504,8 @@ TEST_F(NewUserPathTest, AccountsActionsPaymentsBalancesEditDeleteAndRestart)
     ASSERT_EQ(Actions().size(), 2u);
     const Figures deleted = CheckEveryFigure(QStringLiteral("deleted"));
 
-    // Started again on the same folders: the same figures.
+    // Started again on the same folders, the same day: the same figures.
+    const double day = TodaySerial();
     reader_.reset();
     Restart();
     ASSERT_TRUE(StartAndSettle());
@@ -513,6 +514,7 @@ TEST_F(NewUserPathTest, AccountsActionsPaymentsBalancesEditDeleteAndRestart)
     reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
     ASSERT_TRUE(Shows(QStringLiteral("restarted")));
     EXPECT_EQ(Describe(CheckEveryFigure(QStringLiteral("restarted"))), Describe(deleted));
+    EXPECT_EQ(TodaySerial(), day);
 }
 
 }  // namespace

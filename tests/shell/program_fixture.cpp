@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include "foundation/clock.h"
+#include "foundation/foundation_state.h"
 #include "foundation/registry.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -54,7 +55,10 @@ void ProgramTest::InstallTestFacts()
 void ProgramTest::Restart()
 {
     DestroyMainWindow();
+    // The new process runs on the test's clock too.
+    const auto now = Foundation().FixedNow;
     ResetProgramState(QString(), ProgramFolder(), RegistryPath());
+    Foundation().FixedNow = now;
     InstallLayers();
     InstallTestFacts();
 }
