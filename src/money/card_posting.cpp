@@ -17,11 +17,6 @@ namespace {
 // The end of a billing day: billing records sort after the day's payments.
 constexpr double kEndOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
 
-double ToCents(double amount)
-{
-    return RoundHalfEven(amount * 100) / 100;
-}
-
 bool IsReusableFree(db::Handle handle)
 {
     return quint8(FieldNumber(handle, pfPaymentInfo)) == FreePaymentInfo &&
@@ -69,20 +64,41 @@ bool EditFromPool(db::Handle handle, FreeRecordPool& pool)
     return false;
 }
 
-// Whether every section of a billing record's amount text is a plain
-// currency amount that comes to 0 cents.
-bool FunctionSumsToZero(const QString& text)
+qint64 CentsOf(double amount)
 {
-    for (const QString& section : text.split(QLatin1Char('|'))) {
-        const QStringList parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() != 3 || parts.at(0) != QLatin1String("c")) {
-            return false;
+    return qint64(RoundHalfEven(amount * 100));
+}
+
+// The billing record's fields written from its amounts (see
+// AddToCardBillingPayment); True when nothing is left and the record was
+// made free.
+bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
+{
+    QString function;
+    double orig = 0;
+    qint32 currency = 0;
+    int sections = 0;
+    for (const auto& [id, cents] : amounts) {
+        if (cents == 0) {
+            continue;
         }
-        if (RoundHalfEven(FunctionNumberValue(parts.at(2)) * 100) != 0) {
-            return false;
+        const double amount = double(cents) / 100;
+        if (sections++ == 0) {
+            orig = amount;
+            currency = id;
         }
+        AddAmountToFunction(function, amount, id);
     }
-    return true;
+    if (sections == 0) {
+        db::SetField(handle, pfOrigAmount, 0.0);
+        db::SetField(handle, pfAmountFunction, QString());
+        db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
+        return true;
+    }
+    db::SetField(handle, pfOrigAmount, orig);
+    db::SetField(handle, pfCurrencyID, currency);
+    db::SetField(handle, pfAmountFunction, sections > 1 ? function : QString());
+    return false;
 }
 
 void Commit(db::Handle handle)
@@ -188,6 +204,27 @@ void GetFreePaymentRecord(db::Handle handle)
     db::AddNew(handle);
 }
 
+bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& function,
+                        BillingAmounts& amounts)
+{
+    amounts.clear();
+    if (function.isEmpty()) {
+        amounts[currency] = CentsOf(origAmount);
+        return true;
+    }
+    for (const QString& section : function.split(QLatin1Char('|'))) {
+        const QStringList parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool isNumber = false;
+        const qint32 id = parts.size() == 3 ? parts.at(1).toInt(&isNumber) : 0;
+        if (!isNumber || parts.at(0) != QLatin1String("c")) {
+            amounts.clear();
+            return false;
+        }
+        amounts[id] += CentsOf(FunctionNumberValue(parts.at(2)));
+    }
+    return true;
+}
+
 void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billingDate, double amount,
                              qint32 currency)
 {
@@ -209,31 +246,27 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
 
     if (found) {
         db::EditRecord(handle);
-        QString function = db::GetField(handle, pfAmountFunction).toString();
-        const double orig = FieldNumber(handle, pfOrigAmount);
-        const auto ownCurrency = qint32(FieldNumber(handle, pfCurrencyID));
-        if (!function.isEmpty() || ownCurrency != currency) {
-            // Several currencies: one section each; OrigAmount keeps the first.
-            if (function.isEmpty()) {
-                AddAmountToFunction(function, orig, ownCurrency);
-            }
-            AddAmountToFunction(function, amount, currency);
-            db::SetField(handle, pfAmountFunction, function);
-            if (FunctionSumsToZero(function)) {
-                db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
-            }
+        const QString function = db::GetField(handle, pfAmountFunction).toString();
+        BillingAmounts amounts;
+        bool freed = false;
+        if (ReadBillingAmounts(FieldNumber(handle, pfOrigAmount),
+                               qint32(FieldNumber(handle, pfCurrencyID)), function, amounts)) {
+            amounts[currency] += CentsOf(amount);
+            freed = WriteBillingAmounts(handle, amounts);
         } else {
-            const double total = ToCents(orig + amount);
-            db::SetField(handle, pfOrigAmount, total);
-            if (total == 0) {
-                db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
-            }
+            // Not a text this program writes: added to as it stands.
+            QString added = function;
+            AddAmountToFunction(added, amount, currency);
+            db::SetField(handle, pfAmountFunction, added);
         }
-        const bool freed = quint8(FieldNumber(handle, pfPaymentInfo)) == FreePaymentInfo;
         Commit(handle);
         if (freed) {
             NoteFreedPaymentRecord(handle);
         }
+        return;
+    }
+    // Nothing posted: no record, as when postings come back to 0.
+    if (CentsOf(amount) == 0) {
         return;
     }
 
@@ -244,7 +277,7 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
     billing.PaymentInfo = InfoConfirmed;
     billing.PaymentNum = 1;
     billing.TotPaymentNum = 1;
-    billing.OrigAmount = ToCents(amount);
+    billing.OrigAmount = double(CentsOf(amount)) / 100;
     billing.CurrencyID = currency;
     GetFreePaymentRecord(handle);
     WriteRecordFrom(handle, billing);

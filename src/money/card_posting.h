@@ -7,11 +7,25 @@
 
 #include <QString>
 
+#include <map>
+
 // Adds the amount in the currency to the billing record of the billing ID
 // (the other account) on the billing date, making the record when there is
-// none. A record whose amounts come back to 0 becomes free.
+// none. A record whose amounts come back to 0 becomes free. The record is
+// always left in one form whatever order its postings came in: a single
+// currency as OrigAmount and CurrencyID with no AmountFunction; several as
+// one "c" section per currency in currency order, OrigAmount and CurrencyID
+// those of the first section.
 void AddToCardBillingPayment(AFCoreDatabase::Handle handle, qint32 billingId, double billingDate,
                              double amount, qint32 currency);
+// A billing record's amounts in cents by currency.
+using BillingAmounts = std::map<qint32, qint64>;
+// Reads a billing record's amounts: OrigAmount in CurrencyID when the text
+// is empty, else its sections, each "c", a currency and an amount. False
+// (and nothing read) when the text holds anything else.
+bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& function,
+                        BillingAmounts& amounts);
+
 // Leaves the table with a record being edited (a free one while
 // ReuseFreePayments) or added.
 void GetFreePaymentRecord(AFCoreDatabase::Handle handle);

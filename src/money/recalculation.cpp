@@ -11,12 +11,9 @@
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/card_posting.h"
-#include "money/linked_amounts.h"
 #include "money/money_seams.h"
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
-
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -101,16 +98,11 @@ void ForEachBillingAmount(qint32 cardId, qint32 otherAccountId, Visitor&& visit)
         }
     }
     db::CloseDatabase(h);
+    BillingAmounts amounts;
     for (const PaymentRecord& b : billing) {
-        if (b.AmountFunction.isEmpty()) {
-            visit(b.PaymentTime, b.OrigAmount, b.CurrencyID);
-            continue;
-        }
-        for (const QString& section : b.AmountFunction.split(QLatin1Char('|'))) {
-            const QStringList parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (parts.size() == 3 && parts.at(0) == QLatin1String("c")) {
-                visit(b.PaymentTime, FunctionNumberValue(parts.at(2)), parts.at(1).toInt());
-            }
+        ReadBillingAmounts(b.OrigAmount, b.CurrencyID, b.AmountFunction, amounts);
+        for (const auto& [currency, cents] : amounts) {
+            visit(b.PaymentTime, double(cents) / 100, currency);
         }
     }
 }

@@ -23,6 +23,7 @@
 #include <set>
 #include <tuple>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -178,8 +179,15 @@ inline std::vector<ActionRecord> ReadActions(int tableNumber = TableNumber::Acti
     return out;
 }
 
-// A payment as readers see it: action, date, occurrence, amount, info.
-using PaymentView = std::tuple<qint32, double, double, double, int>;
+// A payment as readers see it: action, date, occurrence, amount, info,
+// currency, linked amount.
+using PaymentView = std::tuple<qint32, double, double, double, int, qint32, std::string>;
+
+inline PaymentView ViewOf(const PaymentRecord& p)
+{
+    return {p.ActionID, p.PaymentTime, p.ActionTime, p.OrigAmount, int(p.PaymentInfo), p.CurrencyID,
+            p.AmountFunction.toStdString()};
+}
 
 // The account's payments that a reader lists (free and deleted ones left
 // out), in a fixed order.
@@ -196,7 +204,7 @@ inline std::vector<PaymentView> ReadPaymentViews(qint32 account)
         if (IsFreeStatus(p.PaymentInfo) || (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
             continue;
         }
-        out.emplace_back(p.ActionID, p.PaymentTime, p.ActionTime, p.OrigAmount, int(p.PaymentInfo));
+        out.push_back(ViewOf(p));
     }
     db::CloseDatabase(h);
     std::sort(out.begin(), out.end());
@@ -218,31 +226,56 @@ inline AccountRecord TestAccount(qint32 id, quint8 type, qint32 payer)
     return a;
 }
 
-// The accounts table holding only a card paid off from the bank, the bank
-// and cash, each with its tables; false when Accounts does not open.
-inline bool WriteCardBankAndCash(qint32 card, qint32 bank, qint32 cash)
+// The accounts table holding exactly these accounts, each with its tables;
+// false when Accounts does not open.
+inline bool WriteAccounts(const std::vector<AccountRecord>& accounts)
 {
     if (!OpenAccountsDatabase(OpenModeReadWrite)) {
         return false;
     }
     const db::Handle h = DataStore().AccountsHandle;
     db::DeleteAllRecords(h);
-    for (const AccountRecord& a : {TestAccount(card, 1, bank), TestAccount(bank, 2, 0), TestAccount(cash, 3, 0)}) {
+    for (const AccountRecord& a : accounts) {
         db::AddNew(h);
         WriteRecordFrom(h, a);
         db::UpdateRecord(h);
     }
     CloseAccountsDatabase();
-    for (qint32 id : {card, bank, cash}) {
-        DataStoreServices().CreateAccountTables(id);
+    for (const AccountRecord& a : accounts) {
+        DataStoreServices().CreateAccountTables(a.AccountID);
     }
     return true;
 }
 
-// A line of a bank statement: a payment of no action, in the main currency.
+// The accounts table holding only a card paid off from the bank, the bank
+// and cash.
+inline bool WriteCardBankAndCash(qint32 card, qint32 bank, qint32 cash)
+{
+    return WriteAccounts({TestAccount(card, 1, bank), TestAccount(bank, 2, 0), TestAccount(cash, 3, 0)});
+}
+
+// Every account of the accounts table, by ID.
+inline std::vector<qint32> AccountIds()
+{
+    std::vector<qint32> out;
+    // A handle of its own: the program's may be open.
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
+        return out;
+    }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        out.push_back(db::GetField(h, 0).toInt());
+    }
+    db::CloseDatabase(h);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A line of a bank statement: a payment of no action, in the account's
+// currency.
 constexpr quint8 kBankLineInfo = 6 * 16;
 
-inline qint32 AddBankLine(qint32 account, double date, double amount, const QString& text)
+inline qint32 AddBankLine(qint32 account, double date, double amount, const QString& text, qint32 currency = 1)
 {
     PaymentRecord p;
     p.PaymentTime = date;
@@ -250,7 +283,7 @@ inline qint32 AddBankLine(qint32 account, double date, double amount, const QStr
     p.PaymentAmount = amount;
     p.OrigAmount = amount;
     p.PaymentInfo = kBankLineInfo;
-    p.CurrencyID = 1;
+    p.CurrencyID = currency;
     p.Description = text;
     const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
     if (h == 0) {

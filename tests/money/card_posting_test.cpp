@@ -1,7 +1,9 @@
 // The posting of card payments to the paying account: billing records per
-// date and account, several currencies, and the take-back of a schedule with
+// date and account, several currencies in one form, and the take-back of a schedule with
 // the record counts of every table of the pair.
 #include "schedule_test_support.h"
+
+#include <tuple>
 
 using namespace money_test;
 using namespace schedule_test;
@@ -71,42 +73,53 @@ TEST_F(ScheduleTest, CardPaymentsPostOneBillingRecordPerDateAndAccount)
               (Rows{{Day(2024, 1, 12), 150}, {Day(2024, 2, 12), 150}, {Day(2024, 3, 12), 100}}));
 }
 
-TEST_F(ScheduleTest, BillingInSeveralCurrenciesIsOneLinkedAmount)
+TEST_F(ScheduleTest, BillingInSeveralCurrenciesHasOneFormWhateverTheOrderOfItsPostings)
 {
     ActionRecord a = CardInstalments(kCard, 10, Day(2024, 1, 5), -100, -100, 1);
     ActionRecord b = CardInstalments(kCard, 10, Day(2024, 1, 6), -50, -50, 1);
     b.CurrencyID = 2;
     ActionRecord c = CardInstalments(kCard, 10, Day(2024, 1, 7), -20, -20, 1);
-    Rebuild(a);
+    struct Form {
+        double orig;
+        qint32 currency;
+        QString function;
+    };
+    auto expectRecords = [&](const Form& bank, const Form& card) {
+        for (const auto& [account, other, form] : {std::tuple{kBank, kCard, bank}, std::tuple{kCard, kBank, card}}) {
+            const auto rows = OpenPayments(account, other);
+            ASSERT_EQ(rows.size(), 1u) << "account " << account;
+            EXPECT_EQ(rows[0].PaymentTime, Day(2024, 1, 12));
+            EXPECT_EQ(rows[0].OrigAmount, form.orig) << "account " << account;
+            EXPECT_EQ(rows[0].CurrencyID, form.currency) << "account " << account;
+            EXPECT_EQ(rows[0].AmountFunction, form.function) << "account " << account;
+        }
+    };
+    // Currency 2 posted first: the sections still go in currency order,
+    // and OrigAmount is the first section's.
     Rebuild(b);
+    Rebuild(a);
     Rebuild(c);
-    auto bank = OpenPayments(kBank, kCard);
-    ASSERT_EQ(bank.size(), 1u);
-    EXPECT_EQ(bank[0].PaymentTime, Day(2024, 1, 12));
-    EXPECT_EQ(bank[0].OrigAmount, -100);  // the first posting's amount and currency stay
-    EXPECT_EQ(bank[0].CurrencyID, 1);
-    EXPECT_EQ(bank[0].AmountFunction, QStringLiteral("c 1 -120|c 2 -50"));
-    auto card = OpenPayments(kCard, kBank);
-    ASSERT_EQ(card.size(), 1u);
-    EXPECT_EQ(card[0].AmountFunction, QStringLiteral("c 1 120|c 2 50"));
+    const Form both{-120, 1, QStringLiteral("c 1 -120|c 2 -50")};
+    expectRecords(both, {120, 1, QStringLiteral("c 1 120|c 2 50")});
     const Counts full = CountAll();
 
+    // One currency left: plain again, in that currency.
     TakeBack(b);
-    bank = OpenPayments(kBank, kCard);
-    ASSERT_EQ(bank.size(), 1u);
-    EXPECT_EQ(bank[0].AmountFunction, QStringLiteral("c 1 -120|c 2 0"));
+    expectRecords({-120, 1, QString()}, {120, 1, QString()});
+    Rebuild(b);
+    expectRecords(both, {120, 1, QStringLiteral("c 1 120|c 2 50")});
     TakeBack(a);
     TakeBack(c);
+    expectRecords({-50, 2, QString()}, {50, 2, QString()});
+    EXPECT_EQ(CountAll(), full);
+
+    TakeBack(b);
     EXPECT_TRUE(OpenPayments(kBank, kCard).empty());
     EXPECT_TRUE(OpenPayments(kCard, kBank).empty());
-    Rebuild(b);
-    bank = OpenPayments(kBank, kCard);
-    ASSERT_EQ(bank.size(), 1u);
-    EXPECT_EQ(bank[0].OrigAmount, -50);
-    EXPECT_EQ(bank[0].CurrencyID, 2);
-    EXPECT_TRUE(bank[0].AmountFunction.isEmpty());
     Rebuild(a);
     Rebuild(c);
+    Rebuild(b);
+    expectRecords(both, {120, 1, QStringLiteral("c 1 120|c 2 50")});
     EXPECT_EQ(CountAll(), full);
 }
 

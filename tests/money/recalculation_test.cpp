@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace money_test;
 using namespace schedule_test;
 
@@ -144,6 +147,34 @@ TEST_F(RecalculationTest, OneCardLeavesTheOtherAccountsAsTheyWere)
     EXPECT_EQ(RecordCount(kCard2), card2Records);
     EXPECT_EQ(RecordCount(kCash), cashRecords);
     EXPECT_EQ(OpenPayments(kCard, card.ActionID).size(), 4u);
+}
+
+TEST_F(RecalculationTest, ACardsChargesInSeveralCurrenciesComeBackAsTheyWere)
+{
+    ActionRecord card = Standing(kCard, 2, Day(2024, 1, 5), Day(2024, 3, 5), -100);
+    ActionRecord other = Standing(kCard, 2, Day(2024, 1, 6), Day(2024, 2, 6), -40);
+    other.CurrencyID = 2;
+    Save({other, card});
+    using Record = std::tuple<double, double, qint32, QString>;
+    auto records = [](qint32 account, qint32 other) {
+        std::vector<Record> out;
+        for (const PaymentRecord& p : OpenPayments(account, other)) {
+            out.emplace_back(p.PaymentTime, p.OrigAmount, p.CurrencyID, p.AmountFunction);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<Record> bank = records(kBank, kCard);
+    ASSERT_EQ(bank, (std::vector<Record>{{Day(2024, 1, 12), -100, 1, QStringLiteral("c 1 -100|c 2 -40")},
+                                         {Day(2024, 2, 12), -100, 1, QStringLiteral("c 1 -100|c 2 -40")},
+                                         {Day(2024, 3, 12), -100, 1, QString()}}));
+    const std::vector<Record> cardOwn = records(kCard, kBank);
+    for (const qint32 account : {kBank, kCard, qint32(-1)}) {
+        SCOPED_TRACE(account);
+        Recalculate(account);
+        EXPECT_EQ(records(kBank, kCard), bank);
+        EXPECT_EQ(records(kCard, kBank), cardOwn);
+    }
 }
 
 TEST_F(RecalculationTest, ProgressShowsEachTenthOnce)

@@ -5,6 +5,9 @@
 // splits of repeating actions; actions saved into the second data set and
 // merged through the data-set list; bank lines matched with planned payments
 // or given an action of their own.
+// The actions are in several currencies, on two cards in different
+// currencies paid from a bank in a third, so that a card's billing records
+// meet charges in several currencies on one date.
 // After every step the monthly sums must be what a rebuild makes of the
 // lines, every payments table what a full recalculation writes (a bank line
 // standing for the payment it took the place of), no action without an ID,
@@ -34,6 +37,10 @@ using namespace save_test;
 namespace {
 
 constexpr qint32 kCategories[] = {1000, 1001, 1002, 1004};
+// A second card, paid from kBank too.
+constexpr qint32 kCard2 = 13;
+constexpr qint32 kAccounts[] = {kCard, kCard2, kBank, kCash};
+constexpr qint32 kCurrencies[] = {1, 2, 3};
 constexpr quint8 kRecurrences[] = {InstalmentsFromActionTime, InstalmentsFromFirstPaymentDate, 2, 4, EveryTwoWeeks,
                                    EveryWeek};
 // Bank lines on the bank account at the start of each run.
@@ -53,7 +60,7 @@ constexpr OpWeight kOps[] = {
     {Op::Edit, "edit", 5},
     {Op::Cancel, "cancel", 1},
     {Op::Delete, "delete", 2},
-    {Op::Duplicate, "duplicate", 2},
+    {Op::Duplicate, "duplicate", 3},
     {Op::Split, "split", 3},
     {Op::SecondSetNew, "second-set new", 2},
     {Op::SecondSetSplit, "second-set split", 3},
@@ -78,12 +85,35 @@ protected:
     // (it drops imported lines), so the random edits leave them alone.
     std::set<qint32> linked_;
     std::string what_;  // what the step did, for its failure
+    int severalCurrencyBillings_ = 0;  // billing records seen holding several currencies
 
     void SetUp() override
     {
         SaveTest::SetUp();
         Settings().ConfirmDelete = false;
+        // kCard in currency 1 and kCard2 in 3, billed on other days, both
+        // paid from kBank in currency 2.
+        AccountRecord card = TestAccount(kCard, 1, kBank);
+        AccountRecord card2 = TestAccount(kCard2, 1, kBank);
+        card2.CurrencyID = 3;
+        card2.BalanceDay = 26;
+        card2.ccExtraCredit = 3;
+        AccountRecord bank = TestAccount(kBank, 2, 0);
+        bank.CurrencyID = 2;
+        ASSERT_TRUE(WriteAccounts({card, card2, bank, TestAccount(kCash, 3, 0)}));
     }
+
+    static qint32 CurrencyOf(qint32 account)
+    {
+        switch (account) {
+        case kCard2: return 3;
+        case kBank: return 2;
+        default: return 1;
+        }
+    }
+
+    // Mostly the account's own currency.
+    qint32 RandomCurrency(qint32 account) { return Chance(50) ? CurrencyOf(account) : PickOf(kCurrencies); }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
@@ -202,11 +232,12 @@ protected:
     bool NewAction()
     {
         const bool transfer = Chance(20);
-        ActionRecord a = Purchase(PickOf({kCard, kBank, kCash}), 0, Amount(), 1);
+        ActionRecord a = Purchase(PickOf(kAccounts), 0, Amount(), 1);
         if (transfer) {
             a.AccountID = Chance(50) ? kBank : kCash;
             a.Amount = -a.Amount;
         }
+        a.CurrencyID = RandomCurrency(a.AccountID);
         RandomTiming(a);
         OpenNew(a, transfer ? std::vector<std::pair<qint32, double>>{} : RandomLines(Pick(1, 3)), transfer ? 2 : 1);
         if (!transfer && Chance(30)) {
@@ -249,7 +280,11 @@ protected:
             changed = true;
         }
         if (Chance(25)) {
-            Fld(3).Code = PickOf({kCard, kBank, kCash});
+            Fld(3).Code = PickOf(kAccounts);
+            changed = true;
+        }
+        if (Chance(25)) {
+            Fld(18).Code = RandomCurrency(Fld(3).Code);
             changed = true;
         }
         if (Chance(50) || !changed) {
@@ -703,17 +738,23 @@ protected:
             }
         }
         const Folder now = Picture();
+        for (const auto& [id, rows] : now.payments) {
+            for (const PaymentRow& r : rows) {
+                if (std::get<4>(r) == InfoConfirmed && !std::get<6>(r).empty()) {
+                    ++severalCurrencyBillings_;
+                }
+            }
+        }
         RebuildMonthlySums();
         EXPECT_EQ(WithoutZeroParts(ReadSums()), WithoutZeroParts(now.sums)) << "the sums as a rebuild makes them";
         Money().RecalcAccountID = -1;
         RecalculateAllPayments();
-        for (qint32 id : {kCard, kBank, kCash}) {
+        for (qint32 id : kAccounts) {
             std::vector<PaymentRow> expected = Payments(id);
             std::vector<PaymentRow> actual = now.payments.at(id);
             if (id == kBank) {
                 for (const PaymentRecord& line : bankLines) {
-                    const PaymentRow row{line.ActionID, line.PaymentTime, line.ActionTime, line.OrigAmount,
-                                         int(line.PaymentInfo)};
+                    const PaymentRow row = ViewOf(line);
                     if (const auto it = std::find(actual.begin(), actual.end(), row); it != actual.end()) {
                         actual.erase(it);
                     }
@@ -747,9 +788,10 @@ protected:
         std::ostringstream out;
         for (const auto& [rows, side] : {std::pair{&onlyTable, "in the table only"},
                                          std::pair{&onlyRecalculated, "in a recalculation only"}}) {
-            for (const auto& [action, date, occurrence, amount, info] : *rows) {
+            for (const auto& [action, date, occurrence, amount, info, currency, function] : *rows) {
                 out << side << ": action " << action << " paid " << FormatDate(date).toStdString() << " occurrence "
-                    << FormatDate(occurrence).toStdString() << " amount " << amount << " info " << info << "\n";
+                    << FormatDate(occurrence).toStdString() << " amount " << amount << " currency " << currency
+                    << " [" << function << "] info " << info << "\n";
             }
         }
         return out.str();
@@ -789,7 +831,7 @@ protected:
         for (int b = 0; b < kBankLinesPerRun; ++b) {
             const double date = D(2026, Pick(1, 12), Pick(1, 28));
             const double amount = Amount();
-            AddBankLine(kBank, date, amount, QStringLiteral("bank %1").arg(amount));
+            AddBankLine(kBank, date, amount, QStringLiteral("bank %1").arg(amount), CurrencyOf(kBank));
         }
         for (int step = 0; step < steps; ++step) {
             const Op op = Draw();
@@ -840,6 +882,7 @@ TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordComman
         EXPECT_GT(done_[w.name], 0) << w.name << " never ran";
     }
     EXPECT_GT(done_["split from a payment"], 0);
+    EXPECT_GT(severalCurrencyBillings_, 0) << "no billing record ever held two currencies";
     EXPECT_GT(done_["duplicate in the second set"], 0);
 }
 

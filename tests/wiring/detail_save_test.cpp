@@ -4,11 +4,15 @@
 #include "save_fixture.h"
 
 #include "detail/detail_lifecycle.h"
+#include "detail/record_commands.h"
 
 #include "lists/paging.h"
 #include "money/account_tables_cache.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace save_test;
 
@@ -144,6 +148,91 @@ TEST_F(SaveTest, ANewTransferIsTwoActionsWithTransferLinesAndPaymentsOnBoth)
     EXPECT_EQ(PaymentsOf(kCash, second.ActionID), 1);
     EXPECT_EQ(ReadSums(), (Sums{{{D(2026, 4, 1), 27}, {"c 1 0", 2}}}));
     ExpectConsistent();
+}
+
+// A card in currency 1, billed on the 26th and paid from a bank in currency
+// 2, with two charges on one billing date, one in each currency: every edit
+// of the charge in currency 2 leaves the billing records as a recalculation
+// writes them, one currency plain, several as one section each.
+TEST_F(SaveTest, ACardsBillingRecordFollowsEveryEditOfAChargeInAnotherCurrency)
+{
+    ChangeAccount(kBank, [](AccountRecord& a) { a.CurrencyID = 2; });
+    ChangeAccount(kCard, [](AccountRecord& a) { a.BalanceDay = 26; });
+    const double billing = D(2015, 3, 26);
+    struct Billing {
+        double amount;  // as the card's record holds it
+        qint32 currency;
+        const char* function;
+        const char* bankFunction;  // the bank's record of the card: negated
+    };
+    struct Case {
+        const char* name;
+        std::function<void(qint32 id)> edit;  // of the charge in currency 2
+        std::optional<Billing> after;         // the card's record on the 26th
+    };
+    const Case cases[] = {
+        {"moved out of the month", [this](qint32 id) {
+             OpenEdit(id);
+             Fld(1).Text = FormatDate(D(2015, 4, 3));
+             Fld(67).Text = Fld(1).Text;
+             Fld(73).Code = 4;
+             AFButtonDetailedOK_Click();
+         }, Billing{1187.15, 1, "", ""}},
+        {"given the card's currency", [this](qint32 id) {
+             OpenEdit(id);
+             Fld(18).Code = 1;
+             AFButtonDetailedOK_Click();
+         }, Billing{1190.24, 1, "", ""}},
+        {"given another amount", [this](qint32 id) {
+             OpenEdit(id);
+             Fld(17).Text = "-5";
+             Fld(9).Text = "-5";
+             AFButtonDetailedOK_Click();
+         }, Billing{1187.15, 1, "c 1 1187.15|c 2 5", "c 1 -1187.15|c 2 -5"}},
+        {"deleted", [](qint32 id) { EXPECT_TRUE(DeleteActionByID(id)); }, Billing{1187.15, 1, "", ""}},
+    };
+    // The records of the card pair on the 26th of March.
+    auto onBillingDay = [&](qint32 account, qint32 other) {
+        std::vector<PaymentRow> out = PaymentsOfAction(account, other);
+        std::erase_if(out, [&](const PaymentRow& r) { return std::get<1>(r) != billing; });
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolder();
+        ActionRecord small = Purchase(kCard, D(2015, 3, 2), -3.09, 1);
+        small.CurrencyID = 2;
+        OpenNew(small, {{1002, -3.09}});
+        AFButtonDetailedOK_Click();
+        OpenNew(Purchase(kCard, D(2015, 3, 9), -1187.15, 1), {{1004, -1187.15}});
+        AFButtonDetailedOK_Click();
+        ASSERT_EQ(Actions().size(), 2u);
+        const qint32 id = Actions().at(0).CurrencyID == 2 ? Actions().at(0).ActionID : Actions().at(1).ActionID;
+        // Sections in currency order, whichever charge came first.
+        const PaymentRow both{kBank, billing, billing + (23.0 * 3600 + 59 * 60 + 59) / 86400, 1187.15, 4, 1,
+                              "c 1 1187.15|c 2 3.09"};
+        ASSERT_EQ(onBillingDay(kCard, kBank), std::vector<PaymentRow>{both});
+
+        c.edit(id);
+        ASSERT_FALSE(Window().DetailedCanvas->isVisible()) << "the edit was refused";
+        std::vector<PaymentRow> expected;
+        if (c.after) {
+            PaymentRow row = both;
+            std::get<3>(row) = c.after->amount;
+            std::get<5>(row) = c.after->currency;
+            std::get<6>(row) = c.after->function;
+            expected.push_back(row);
+        }
+        EXPECT_EQ(onBillingDay(kCard, kBank), expected);
+        // The bank's record of the card holds the same, negated.
+        for (PaymentRow& row : expected) {
+            std::get<0>(row) = kCard;
+            std::get<3>(row) = -std::get<3>(row);
+            std::get<6>(row) = c.after->bankFunction;
+        }
+        EXPECT_EQ(onBillingDay(kBank, kCard), expected);
+        ExpectConsistent();
+    }
 }
 
 TEST_F(SaveTest, TheSecondSetSettlesLinesWithoutSumsOrPayments)

@@ -41,7 +41,7 @@ constexpr qint32 kBank = 12;
 constexpr qint32 kCash = 14;
 
 // A payment as readers see it.
-using PaymentRow = std::tuple<qint32, double, double, double, int>;  // action, date, occurrence, amount, info
+using PaymentRow = PaymentView;
 
 struct Folder {
     std::vector<ActionRecord> actions;
@@ -169,13 +169,42 @@ protected:
 
     static std::vector<PaymentRow> Payments(qint32 account) { return ReadPaymentViews(account); }
 
+    // The stored account changed by the edit.
+    template <typename Edit>
+    static void ChangeAccount(qint32 id, Edit&& edit)
+    {
+        ASSERT_TRUE(OpenAccountsDatabase(OpenModeReadWrite));
+        const db::Handle h = DataStore().AccountsHandle;
+        ASSERT_TRUE(db::FindFirst(h, 0, id));
+        AccountRecord a;
+        ReadRecordInto(h, a);
+        edit(a);
+        db::EditRecord(h);
+        WriteRecordFrom(h, a);
+        EXPECT_TRUE(db::UpdateRecord(h));
+        CloseAccountsDatabase();
+    }
+
+    // The payments of the account that belong to the action (or, for a
+    // billing record, to the other account of the card pair).
+    static std::vector<PaymentRow> PaymentsOfAction(qint32 account, qint32 actionId)
+    {
+        std::vector<PaymentRow> out;
+        for (const PaymentRow& r : Payments(account)) {
+            if (std::get<0>(r) == actionId) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+
     static Folder Picture()
     {
         Folder f;
         f.actions = Actions();
         f.lines = ReadLines(1);
         f.sums = ReadSums();
-        for (qint32 id : {kCard, kBank, kCash}) {
+        for (qint32 id : AccountIds()) {
             f.payments[id] = Payments(id);
         }
         return f;
@@ -184,17 +213,18 @@ protected:
     // The sums with the currencies whose part came back to zero left out
     // (a rebuild never writes them; the value is the same), each amount to
     // a millionth: a spread over three months adds thirds, whose last
-    // binary digits depend on the order they were added in.
+    // binary digits depend on the order they were added in, so a part that
+    // came back to zero may hold a trace of them.
     static Sums WithoutZeroParts(Sums sums)
     {
         for (auto& [key, sum] : sums) {
-            QStringList parts = sum.total.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-            if (parts.size() > 1) {
-                parts.removeIf([](const QString& part) { return part.section(QLatin1Char(' '), -1).toDouble() == 0; });
-            }
-            for (QString& part : parts) {
+            QStringList parts;
+            for (const QString& part : sum.total.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
                 const double amount = std::round(part.section(QLatin1Char(' '), -1).toDouble() * 1e6) / 1e6;
-                part = part.section(QLatin1Char(' '), 0, -2) + QLatin1Char(' ') + QString::number(amount, 'f', 6);
+                if (amount != 0) {
+                    parts.append(part.section(QLatin1Char(' '), 0, -2) + QLatin1Char(' ') +
+                                 QString::number(amount, 'f', 6));
+                }
             }
             parts.sort();
             sum.total = parts.join(QLatin1Char('|'));
@@ -210,7 +240,7 @@ protected:
         EXPECT_EQ(WithoutZeroParts(ReadSums()), WithoutZeroParts(now.sums)) << "the sums as a rebuild makes them";
         Money().RecalcAccountID = -1;
         RecalculateAllPayments();
-        for (qint32 id : {kCard, kBank, kCash}) {
+        for (qint32 id : AccountIds()) {
             EXPECT_EQ(Payments(id), now.payments.at(id)) << "account " << id;
         }
     }
@@ -233,7 +263,7 @@ protected:
                 db::CloseDatabase(h);
             }
         }
-        for (qint32 id : {kCard, kBank, kCash}) {
+        for (qint32 id : AccountIds()) {
             if (const db::Handle h = OpenPaymentsDatabase(id, OpenModeReadWrite); h != 0) {
                 db::DeleteAllRecords(h);
                 db::CloseDatabase(h);
