@@ -130,6 +130,7 @@ void ProduceListRow(int row, quint8 cursor, quint8 outputMode)
     ListSeams& out = ListServices();
     switch (outputMode) {
     case DrawListMode::Paint:
+        ClearPictureUnderRow(row);
         if (Shell().DisplayColorLevel() > 2 && Settings().ColorDisplay) {
             out.PaintRowBackground(row);
         }
@@ -540,10 +541,11 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     const int firstRow = row;
     bool ended = !anyVisible || allAtEnd();
     quint8 cursor = ChooseNextCursor();
+    // A month's end seen on Payments must not end another screen's list.
+    st.MonthEnded = false;
     if (payments) {
         // The balance row the last page had no room for opens this one; the
         // month may end right after it.
-        st.MonthEnded = false;
         if (st.PendingBalanceRow && row < limit) {
             ProducePendingBalanceRow(row, outputMode);
             st.MonthEnded = PaymentsMonthEndsBefore(ended, cursor);

@@ -422,7 +422,11 @@ void SetColumnPositions()
         int c = std::max(AmountTextWidth(), 50);
         c = std::min(c, int(std::lround((w - 10) / 2.0)));
         const int x1 = dateWidth + 16;
-        set(7, {11, x1, x1 + 49, w, 2 * c + 10 < w ? w - 2 * c - 10 : 0, w >= c + 10 ? w - c - 10 : 0,
+        // At least 49 wide, and as wide as the longest amount in the list
+        // font where the list has room: a cut amount reads as another
+        // figure.
+        const int amountWidth = std::max(49, std::min(AmountTextWidth() + 4, w - x1));
+        set(7, {11, x1, x1 + amountWidth, w, 2 * c + 10 < w ? w - 2 * c - 10 : 0, w >= c + 10 ? w - c - 10 : 0,
                 ScreenWidth() - 9});
         break;
     }

@@ -148,6 +148,17 @@ void DrawCanvasPicture(const QImage& picture)
     const int y = Shell().WorkHeight - picture.height() - ListPage().ListSpareHeight;
     const int cut = std::max(0, listTop - y);
     Canvas().DrawImage(x, y + cut, picture.width(), picture.height() - cut, picture, 0, cut, 0);
+    g_drawing.PictureBox = QRect(x, y + cut, picture.width(), picture.height() - cut);
+}
+
+void ClearPictureUnderRow(int line)
+{
+    QRect& box = g_drawing.PictureBox;
+    if (box.isEmpty() || ListRowTop(line) + ListRowHeight() <= box.top() || ListRowTop(line) > box.bottom()) {
+        return;
+    }
+    FillRect(box.x(), box.y(), box.width(), box.height(), kWhite);
+    box = QRect();
 }
 
 void SetSettingsColumnPositions()

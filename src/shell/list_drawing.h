@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,6 +22,8 @@ struct ListDrawingState {
     qint32 CellTextColor = 0;
     // Added to the y of every cell text (1 under a Hebrew interface).
     int TextYOffset = 0;
+    // Where the screen's picture was drawn under the list (empty: none).
+    QRect PictureBox;
 };
 
 ListDrawingState& ListDrawing();
@@ -44,6 +47,9 @@ void DrawColumnHeaders();
 // The picture centred at the bottom of the list area; its top is cut at
 // ListTop when it is taller than the room.
 void DrawCanvasPicture(const QImage& picture);
+// Before a list row is painted: a picture drawn where the row goes is
+// cleared whole, so that no part of it shows beside or between the rows.
+void ClearPictureUnderRow(int line);
 // Options and System Status: a name column and a value column from x 150.
 void SetSettingsColumnPositions();
 

@@ -19,7 +19,13 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -477,3 +483,55 @@ TEST_F(DetailLayoutTest, LayoutsAreBuiltOncePerTypeUntilTheCacheIsReset)
 }
 
 }  // namespace
+
+// Each label's help tip and each choice list of a resource section has its
+// English texts: an empty tip panel or an empty list of choices (a category
+// must choose its sign) leaves a new user stuck.
+class DetailTextsTest : public DetailLayoutTest {};
+
+TEST_F(DetailTextsTest, EveryLabelTipAndEveryChoiceHasItsEnglishText)
+{
+    // The codes each resource list offers.
+    const std::map<qint32, std::vector<qint32>> choices = {
+        {150, {0}}, {179, {0, 1}}, {180, {1, 2, 3, 4, 5, 6}}, {185, {1, 2}}, {188, {1, 2}},
+        {191, {0, 1, 2, 255}}, {197, {0, 1, 2, 3, 4, 5, 6, 7}}, {198, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {199, {1, 2}},
+    };
+    QStringList missing;
+    // Screen and sub-screen: the finance values by their six kinds.
+    const std::vector<std::pair<qint32, quint8>> screens = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 1},
+                                                            {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {8, 0}, {9, 0}};
+    for (const auto& [screen, sub] : screens) {
+        DetailState().DetailFieldTable = {};
+        Build(screen, sub);
+        if (screen == 3) {
+            BuildActionTopLayout();
+            for (int group = 1; group <= 13; ++group) {
+                ShowActionFieldGroup(group, false);
+            }
+        }
+        for (int i = 0; i < kDetailFieldCount; ++i) {
+            const DetailField& f = F(i);
+            if ((f.Kind == 150 || f.Kind == 152) && f.Code != 0 && f.Code != 60 && f.Code != 61 &&
+                GetResourceText(70, f.Code).isEmpty()) {
+                missing << QStringLiteral("70/%1").arg(f.Code);
+            }
+            if (f.Kind != 14 && f.Kind != 25) {
+                continue;
+            }
+            const auto listed = choices.find(f.ValueType);
+            if (listed == choices.end()) {
+                missing << QStringLiteral("section %1 has no codes here").arg(f.ValueType);
+                continue;
+            }
+            for (const qint32 code : listed->second) {
+                if (GetResourceText(f.ValueType, code).isEmpty()) {
+                    missing << QStringLiteral("%1/%2").arg(f.ValueType).arg(code);
+                }
+            }
+        }
+    }
+    missing.removeDuplicates();
+    missing.sort();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}

@@ -97,10 +97,20 @@ QString DisplayTest::SaveServerPicture(const QString& name)
     return path;
 }
 
+void DisplayTest::KeepPicture(const QImage& picture, const QString& name)
+{
+    const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        picture.save(keep + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
 ::testing::AssertionResult DisplayTest::Shows(const QString& step)
 {
     QImage shown;
     QImage drawn;
+    lastShown_ = QImage();
     for (int turn = 0; turn < kTurns; ++turn) {
         Settle();
         if (programEnded_) {
@@ -109,6 +119,7 @@ QString DisplayTest::SaveServerPicture(const QString& name)
         shown = ServerPicture();
         drawn = DrawnPicture();
         if (shown == drawn) {
+            lastShown_ = shown;
             return ::testing::AssertionSuccess();
         }
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, kTurnWaitMs);

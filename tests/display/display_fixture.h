@@ -22,6 +22,9 @@ protected:
     // count and box of the differing pixels, the controls shown, and both
     // pictures and the differing pixels saved.
     ::testing::AssertionResult Shows(const QString& step);
+    // The server's picture of the window that the last Shows found as
+    // drawn (null when it did not).
+    const QImage& LastShown() const { return lastShown_; }
     // What the X server shows of the window, and the window as its
     // controls draw it now, the canvases from their own pictures.
     // Only the part of the window on the screen counts.
@@ -30,6 +33,8 @@ protected:
     // The server's picture of the window saved as a PNG (in
     // COINHARBOR_KEEP_PNG when set); returns the path.
     QString SaveServerPicture(const QString& name);
+    // The picture saved as a PNG in COINHARBOR_KEEP_PNG, only when set.
+    static void KeepPicture(const QImage& picture, const QString& name);
 
     // Real presses and releases on a widget of the window.
     void Click(QWidget* widget, QPoint at);
@@ -38,6 +43,7 @@ protected:
     void ResizeWindow(int width, int height);
 
 private:
+    QImage lastShown_;
     // The window's part on the screen, in global pixels.
     QRect ShownPart();
     QString PictureFolder();

@@ -5,8 +5,10 @@
 
 #include "bars_test_support.h"
 
+#include "datastore/settings_state.h"
 #include "lists/toolbar.h"
 #include "shell/canvas_accessors.h"
+#include "shell/shell_seams.h"
 
 #include <QStringList>
 
@@ -98,6 +100,28 @@ TEST_F(ScreensTest, ListPagesReachTheWindow)
     EXPECT_TRUE(Shows(QStringLiteral("last page")));
     PressToolbarButton(1);
     EXPECT_TRUE(Shows(QStringLiteral("first page")));
+}
+
+// The screen's picture lies where the last rows of a full page go: a page
+// whose rows reach it shows the rows alone, as without pictures, with no
+// part of the picture below the last row or between two rows.
+TEST_F(ScreensTest, APageWhoseRowsReachThePictureShowsNoPartOfIt)
+{
+    for (qint32 id = 1; id <= 30; ++id) {
+        bars_test::AddAccount(id, QStringLiteral("Account %1").arg(id));
+    }
+    Settings().ShowScreenPictures = false;
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    ASSERT_TRUE(Shows(QStringLiteral("accounts without pictures")));
+    const QImage without = ServerPicture();
+    ASSERT_GE(ListPage().RowsPainted, 30);
+
+    Settings().ShowScreenPictures = true;
+    ChooseMenuItem(QStringLiteral("Categories"));
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    ASSERT_TRUE(Shows(QStringLiteral("accounts with pictures")));
+    SaveServerPicture(QStringLiteral("accounts_full_page"));
+    EXPECT_EQ(ServerPicture(), without);
 }
 
 }  // namespace

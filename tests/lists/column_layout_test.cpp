@@ -46,12 +46,14 @@ TEST_F(ColumnLayoutTest, EachScreenLaysOutItsFixedAndUserColumns)
         {"category report", ScreenType::Categories, 2, 363, {}, false, 0, {}, 2, {11, 130, 363}},
         {"balances", ScreenType::Balances, 0, 363, {}, false, 0, {}, 2, {0, 100}},
         {"finance values", ScreenType::FinanceValues, 1, 363, {}, false, 0, {}, 2, {0, 44}},
-        {"payments", ScreenType::Payments, 0, 363, {}, false, 0, {}, 7, {11, 56, 105, 363, 213, 283, 355}},
-        // Narrow: the amount width is held to (W - 10) / 2 = 45, and the
-        // balance column that no longer fits starts at 0.
-        {"narrow payments", ScreenType::Payments, 0, 100, {}, false, 1, {}, 7, {11, 28, 77, 100, 0, 45, 92}},
+        // The amount column as wide as the longest amount (70) and 4.
+        {"payments", ScreenType::Payments, 0, 363, {}, false, 0, {}, 7, {11, 56, 130, 363, 213, 283, 355}},
+        // Narrow: the amount column ends at the list's edge, the balance
+        // width is held to (W - 10) / 2 = 45, and the balance column that
+        // no longer fits starts at 0.
+        {"narrow payments", ScreenType::Payments, 0, 100, {}, false, 1, {}, 7, {11, 28, 100, 100, 0, 45, 92}},
         {"payments by day and month", ScreenType::Payments, 0, 363, {}, false, 2, {}, 7,
-         {11, 44, 93, 363, 213, 283, 355}},
+         {11, 44, 118, 363, 213, 283, 355}},
         {"internet sync", ScreenType::InternetSync, 0, 363, {}, false, 0, {}, 2, {13, 150}},
         // Eight breaks from column 2: only those up to column 7 count.
         {"persons, breaks past column 7 dropped", ScreenType::Persons, 0, 363, eightBreaks, false, 0, {}, 7,

@@ -75,36 +75,12 @@ class SaveProgramTest : public DetailPresses<ProgramTest> {
 protected:
     void InstallLayers() override { InstallProgramLayers(); }
 
-    static std::vector<ActionRecord> Actions()
-    {
-        std::vector<ActionRecord> out;
-        if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet)) {
-            const db::Handle h = DataStore().ActionsHandle;
-            for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-                ActionRecord a;
-                ReadRecordInto(h, a);
-                out.push_back(a);
-            }
-            CloseActionsDatabase();
-        }
-        return out;
-    }
-
     static std::vector<Payment> Payments(qint32 account)
     {
         std::vector<Payment> out;
-        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
-        if (h == 0) {
-            return out;
+        for (const PaymentRecord& p : ShownPayments(account)) {
+            out.push_back({p.ActionID, p.PaymentTime, p.OrigAmount});
         }
-        for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-            PaymentRecord p;
-            ReadRecordInto(h, p);
-            if (!IsFreeStatus(p.PaymentInfo) && (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
-                out.push_back({p.ActionID, p.PaymentTime, p.OrigAmount});
-            }
-        }
-        db::CloseDatabase(h);
         std::sort(out.begin(), out.end());
         return out;
     }

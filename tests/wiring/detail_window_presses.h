@@ -15,6 +15,7 @@
 
 #include "language/fonts_state.h"
 #include "lists/toolbar.h"
+#include "money/account_tables.h"
 #include "platform/ui/list_control.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
@@ -218,6 +219,44 @@ protected:
             }
             CloseAccountsDatabase();
         }
+        return out;
+    }
+
+    // The actions of the active set, read back.
+    static std::vector<ActionRecord> Actions()
+    {
+        std::vector<ActionRecord> out;
+        if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::ActiveSet)) {
+            const AFCoreDatabase::Handle h = DataStore().ActionsHandle;
+            for (bool on = AFCoreDatabase::MoveFirst(h); on && !AFCoreDatabase::IsEOF(h);
+                 on = AFCoreDatabase::MoveNext(h)) {
+                ActionRecord a;
+                ReadRecordInto(h, a);
+                out.push_back(a);
+            }
+            CloseActionsDatabase();
+        }
+        return out;
+    }
+
+    // The account's payments as readers see them (neither free nor marked
+    // deleted), in the table's order.
+    static std::vector<PaymentRecord> ShownPayments(qint32 account)
+    {
+        std::vector<PaymentRecord> out;
+        const AFCoreDatabase::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        if (h == 0) {
+            return out;
+        }
+        for (bool on = AFCoreDatabase::MoveFirst(h); on && !AFCoreDatabase::IsEOF(h);
+             on = AFCoreDatabase::MoveNext(h)) {
+            PaymentRecord p;
+            ReadRecordInto(h, p);
+            if (!IsFreeStatus(p.PaymentInfo) && (AFCoreDatabase::RecordAttributes(h) & AFCoreDatabase::AttrDeleted) == 0) {
+                out.push_back(p);
+            }
+        }
+        AFCoreDatabase::CloseDatabase(h);
         return out;
     }
 

@@ -192,6 +192,10 @@ signals:
     void Click();
     // A property was set (the name as stored); "Pixel" for a set pixel.
     void PropertyChanged(const QString& name);
+    // A line of text was drawn: the box it took (logical pixels) and the
+    // text as given, in the surface font and ForeColor of the moment. What
+    // a reader of the screen needs to tell which words stand where.
+    void TextDrawn(const QRect& drawn, const QString& line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

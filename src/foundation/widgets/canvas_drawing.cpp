@@ -154,6 +154,7 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
     // reading order only.
     const int flags = Qt::AlignTop | Qt::AlignLeft | Qt::AlignAbsolute |
                       (singleLine ? Qt::TextSingleLine : Qt::TextWordWrap);
+    const QString given = line;
     line = platform::TextForDrawing(line, rightToLeft_);
 
     QPainter painter(&surface_);
@@ -171,6 +172,8 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
     const QFontMetrics metrics = painter.fontMetrics();
     const int overhang = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 1;
     NoteChangedLogical(drawn.adjusted(-overhang, -1, overhang, 1) & box);
+    painter.end();
+    emit TextDrawn(drawn & box, given);
 }
 
 void OVCanvas::DrawHorizontalLine(int y, int x1, int x2)
