@@ -347,11 +347,13 @@ protected:
                   [](const AccountRecord& a, const AccountRecord& b) { return a.Name < b.Name; });
         const double today = TodaySerial();
         const auto& x = ListDrawing().ColumnX;
+        qint64 total = 0;
         for (const AccountRecord& a : accounts) {
             qint64 balance = 0;
             for (const Payment& p : Payments(a.AccountID)) {
                 balance += p.date <= today ? Cents(p.amount) : 0;
             }
+            total += balance;
             const int line = LineReading(rows, a.Name);
             ASSERT_GT(line, 0) << a.Name.toStdString() << " is not on Balances";
             const std::vector<QString> shown = InColumn(rows[std::size_t(line - 1)], x[1], Shell().ListWidth + 1);
@@ -360,6 +362,14 @@ protected:
             EXPECT_EQ(Cents(shown[0]), std::optional<qint64>(balance)) << a.Name.toStdString() << " " << stage.toStdString();
             seen[QStringLiteral("Balances")] << Texts(rows[std::size_t(line - 1)]).join(QLatin1Char('|'));
         }
+        // The total on the list's last line, every account in one currency.
+        const LayoutMetricsState& m = LayoutMetrics();
+        const QStringList last =
+            TextsWithin(Step(QStringLiteral("balances_total_") + stage), m.ListBottom - m.RowMetrics[0], m.ListBottom);
+        ASSERT_FALSE(last.isEmpty()) << "no total on Balances";
+        EXPECT_TRUE(IsWholeAmount(last.back())) << last.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Cents(last.back()), std::optional<qint64>(total)) << last.join(QLatin1Char('|')).toStdString();
+        seen[QStringLiteral("Balances")] << last.join(QLatin1Char('|'));
     }
 
     // Every screen with figures read and checked; what each showed.
