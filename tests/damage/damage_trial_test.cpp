@@ -119,9 +119,6 @@ TEST_F(DamageChild, DISABLED_Main)
         out << "backup\t" << QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256).toHex() << '\n';
     }
     if (started && MainWindow() != nullptr && Window().StartupStage == 11.0f) {
-        // The household files its rates under source 0, which the settings
-        // never name: read from there, so that converted balances are known.
-        Settings().RatesSource = 0;
         ForgetCachedBalances();
         for (const QString& id : qEnvironmentVariable("CH_DAMAGE_ACCOUNTS").split(QLatin1Char(','))) {
             double balance = 0;
