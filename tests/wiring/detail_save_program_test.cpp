@@ -94,11 +94,7 @@ TEST_F(SaveProgramTest, AnEmptyFolderGetsABankACardAndAPurchaseInInstalmentsByHa
 
     // The bank account.
     ChooseMenuItem(QStringLiteral("Accounts"));
-    PressNew();
-    PressField(134);
-    Choose(2);
-    Type(128, QStringLiteral("Household bank"));
-    PressOk();
+    ASSERT_GT(MakeAccount(2, QStringLiteral("Household bank")), 0);
     ASSERT_EQ(Accounts().size(), 1u);
     const qint32 bank = Accounts()[0].AccountID;
 
@@ -247,11 +243,7 @@ TEST_F(SaveProgramTest, ADateTypedKeyByKeyIsKeptInEveryDateOrder)
         ASSERT_TRUE(StartAndSettle());
         if (Accounts().empty()) {
             ChooseMenuItem(QStringLiteral("Accounts"));
-            PressNew();
-            PressField(134);
-            Choose(2);
-            Type(128, QStringLiteral("Household bank"));
-            PressOk();
+            ASSERT_GT(MakeAccount(2, QStringLiteral("Household bank")), 0);
         }
         ChooseMenuItem(QStringLiteral("Actions"));
         PressNew();
