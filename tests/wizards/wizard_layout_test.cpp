@@ -9,11 +9,19 @@
 #include "foundation/rounding.h"
 #include "foundation/text_measure.h"
 #include "language/language_tables.h"
+#include "language/text_direction.h"
 #include "foundation/ui_state.h"
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/canvas_accessors.h"
 
+#include "datastore/category_tree.h"
+#include "foundation/widgets/window_helpers.h"
+#include "language/language_state.h"
+
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -317,6 +325,93 @@ TEST_F(WizardLayoutTest, DragMovesTheControlsOfListedPagesOnly)
         EXPECT_EQ(CanvasBox().topLeft(), canvasBefore.topLeft() + QPoint(15, 10));
         EXPECT_EQ(Window().LS[0]->geometry(), page == 1 ? before.translated(15, 10) : before);
     }
+}
+
+TEST_F(WizardLayoutTest, FirstRunFrameTakesTheWindowAndHasNoCloseBox)
+{
+    // The start gave the minimise and maximise boxes back.
+    EXPECT_EQ(GetWindowStyle(&Window()) & 0x30000, 0x30000);
+    FoundationUi().RightToLeftLayout = true;
+    WizardState().Kind = 1;
+    WizardState().Page = 1;
+    drawn_.clear();
+    ShowWizardFrame();
+    EXPECT_EQ(GetWindowStyle(&Window()) & 0x30000, 0);
+    EXPECT_TRUE(Window().ImageStartWizard->isVisible());
+    EXPECT_EQ(Window().ImageStartWizard->pos(), QPoint(0, 0));
+    EXPECT_TRUE(Window().MenuAction(QStringLiteral("StartFile"))->isVisible());
+    EXPECT_FALSE(Window().MenuAction(QStringLiteral("Data"))->isVisible());
+    EXPECT_EQ(Window().Menus[QStringLiteral("StartFile")]->title(), QStringLiteral("&File"));
+    // Its title stands at the left in either direction; no close box.
+    const auto title = std::find_if(drawn_.begin(), drawn_.end(), [](const DrawnLine& d) { return d.text == "Wizard"; });
+    ASSERT_NE(title, drawn_.end());
+    EXPECT_EQ(title->box.left(), 7);
+    const int y = int(RoundHalfEven((EditRow() - 15) / 2.0));
+    EXPECT_NE(Pixel(8, y + 7), kWhite);
+    EXPECT_NE(Pixel(CanvasBox().width() - 17, y + 7), kWhite);
+    // The terms' place: the text box over LS(0), white, locked, scrolling.
+    QPlainTextEdit& box = *Window().AFTextboxDetailed;
+    EXPECT_EQ(box.geometry(), Window().LS[0]->geometry());
+    EXPECT_EQ(box.geometry().top(), CanvasBox().top() + EditRow() + 3 * LineHeight() + 4);
+    EXPECT_TRUE(box.isReadOnly());
+    EXPECT_EQ(box.palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(box.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST_F(WizardLayoutTest, FirstRunLinesStandAtHalfLineStepsRoundedToEven)
+{
+    Start();
+    FoundationUi().EditRowHeight = 27;
+    // Line 1: 22.5 goes down to 22; line 3: 25.5 goes up to 26.
+    for (const auto& [line, top] : {std::pair{1, 22}, {2, 24}, {3, 26}}) {
+        drawn_.clear();
+        WriteStartPageLine(line, QStringLiteral("Welcome"), true);
+        ASSERT_EQ(drawn_.size(), 1u);
+        EXPECT_EQ(drawn_.front().box.top(), top) << line;
+        EXPECT_EQ(drawn_.front().box.left(), 8);
+    }
+}
+
+TEST_F(WizardLayoutTest, TitleComesFromTheKindsSource)
+{
+    Language().UITexts[94] = QStringLiteral("Filter value");
+    struct Case {
+        WizardTitleSource source;
+        QString title;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("Wizard")},
+        {{.Section = 61, .Number = 333}, GetResourceText(61, 333)},
+        {{.Section = 0, .Number = 12, .Reversed = true}, ReverseIfRTL(GetResourceText(0, 12))},
+        {{.CommonIndex = 94}, QStringLiteral("Filter value")},
+    };
+    for (const Case& c : cases) {
+        WizardKindModule kind;
+        kind.Title = c.source;
+        RegisterWizardKind(kTestKind, kind);
+        WizardState().Kind = kTestKind;
+        EXPECT_EQ(ShellServices().GetWizardTitle(), c.title);
+    }
+    EXPECT_NE(GetResourceText(61, 333), QStringLiteral("Wizard"));
+}
+
+TEST_F(WizardLayoutTest, ListsAndTextBoxComeBackAfterTheWizard)
+{
+    platform::ListControl& rows = Window().PopupList(1);
+    rows.clear();
+    rows.addItem(QStringLiteral("a field of the wizard"));
+    Window().AFTextboxDetailed->setReadOnly(true);
+    RestoreListsAfterWizard();
+    platform::ListControl expected;
+    FillSubCategories(expected, 0, true, QString());
+    ASSERT_GT(expected.count(), 0);
+    ASSERT_EQ(rows.count(), expected.count());
+    for (int i = 0; i < rows.count(); ++i) {
+        EXPECT_EQ(rows.text(i), expected.text(i));
+    }
+    EXPECT_FALSE(Window().AFTextboxDetailed->isReadOnly());
+    EXPECT_EQ(Window().AFTextboxDetailed->palette().color(QPalette::Base), QColor(0xFF, 0xE0, 0xC0));
+    EXPECT_EQ(Window().AFTextboxDetailed->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 }  // namespace

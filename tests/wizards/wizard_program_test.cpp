@@ -125,15 +125,20 @@ TEST_F(WizardProgramRunTest, PersonGoesThroughTheWizardAndBackToTheScreen)
     ASSERT_TRUE(Window().LS[0]->isVisible());
     SaveWindowPicture(QStringLiteral("wizard_run_list.png"));
 
-    // Next without a row: the page stays and says why.
+    // Next without a row: the page stays and says why; its button stays
+    // pressed until the panel closes.
+    const QPoint face(WizardState().NextLeft + 5, WizardState().ButtonsTop + 7);
+    ASSERT_EQ(Window().DetailedCanvas->Pixel(face.x(), face.y()), 0xFFFFFF);
     PressWizardNext(Window());
     Settle();
     EXPECT_EQ(WizardState().Page, 1);
+    EXPECT_EQ(Window().DetailedCanvas->Pixel(face.x(), face.y()), 0x000000);
     ASSERT_TRUE(IsAboutCanvasVisible());
     EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, 189));
     PressMessagePanelOk(Window());
     Settle();
     EXPECT_FALSE(IsAboutCanvasVisible());
+    EXPECT_EQ(Window().DetailedCanvas->Pixel(face.x(), face.y()), 0xFFFFFF);
     EXPECT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage);
 
     PressWizardListRow(Window(), 0, 1);
@@ -169,6 +174,7 @@ TEST_F(WizardProgramRunTest, PersonGoesThroughTheWizardAndBackToTheScreen)
     EXPECT_EQ(Shell().CurrentScreenType, returnScreen_);
     EXPECT_TRUE(Window().InputReady);
     EXPECT_FALSE(Window().AFTextboxDetailed->isReadOnly());
+    EXPECT_EQ(Window().AFTextboxDetailed->palette().color(QPalette::Base), QColor(0xFF, 0xE0, 0xC0));
     SaveWindowPicture(QStringLiteral("wizard_run_after.png"));
 }
 
