@@ -140,10 +140,12 @@ void NoteLostLinkedSeries()
 }
 
 // The exchange-rate tables a folder shows were filled: a rate request of the
-// schedule that ran (Sync: the pair's currencies in Code1 and Code2) for a
-// pair that the accounts and actions convert between. Such a table missing
-// was lost, and every amount it converts would show as unknown without a
-// word of why; one never filled (no rates fetched) is not named.
+// schedule that ran (Sync: the pair in Code1 and Code2, the source in Code3,
+// 0 for the settings' source) between currencies the accounts and actions
+// use. Such a table missing was lost, and every amount it converts would
+// show as unknown without a word of why. Nothing tells a table never filled
+// from a lost one otherwise, so no other is named: its amounts show "?"
+// with the missing-rate message.
 void NoteLostRatesTables()
 {
     QSet<qint32> currencies{ResolveHomeCurrency(kHomeCurrencyMark)};
@@ -179,7 +181,7 @@ void NoteLostRatesTables()
         const qint32 one = ResolveHomeCurrency(r.Code1);
         const qint32 other = ResolveHomeCurrency(r.Code2);
         if (one != other && currencies.contains(one) && currencies.contains(other)) {
-            filled.insert(RatesTableName(one, other, Settings().RatesSource));
+            filled.insert(RatesTableName(one, other, r.Code3 != 0 ? r.Code3 : Settings().RatesSource));
         }
     });
     const QDir folder(DataStore().DataFolder);

@@ -16,8 +16,10 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/sync_schedule.h"
 #include "datastore/table_access.h"
 #include "money/balance_cache.h"
+#include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
 #include "shell/message_panel.h"
@@ -36,6 +38,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -251,6 +254,16 @@ protected:
             }
             startedHashes_[name] = hash;
         }
+        // The rates tables the schedule's rate requests fill (the household's
+        // source stands for 0).
+        const db::Handle sync = db::OpenDatabase(household_ + QStringLiteral("/Sync"), db::ModeRead);
+        for (bool on = sync != 0 && db::MoveFirst(sync); on; on = db::MoveNext(sync)) {
+            SyncRecord r;
+            if (ReadRecordInto(sync, r) && r.SyncType == SiteRequestType::FinanceBase + 1 && r.LastSyncOK > 0) {
+                scheduledRates_.insert(RatesTableName(r.Code1, r.Code2, r.Code3 != 0 ? r.Code3 : bench::kHouseholdRateSource));
+            }
+        }
+        db::CloseDatabase(sync);
         // Records of every table, to tell a lost table from an empty one.
         for (const QString& name : QDir(household_).entryList({QStringLiteral("*.pdb")}, QDir::Files)) {
             const db::Handle handle = db::OpenDatabase(household_ + QLatin1Char('/') + name.chopped(4), db::ModeRead);
@@ -494,7 +507,11 @@ protected:
                                ? all.contains(QStringLiteral("cannot write"), Qt::CaseInsensitive)
                                : all.contains(c.table, Qt::CaseInsensitive);
         const bool journalOnly = c.damage == Damage::GarbageJournal || c.damage == Damage::ForeignJournal;
-        const bool lostNothing = c.damage == Damage::Missing && records_.value(c.table) == 0;
+        // A lost rates table that no rate request of the schedule filled
+        // cannot be told from one never made (its amounts show "?").
+        const bool lostNothing =
+            c.damage == Damage::Missing && (records_.value(c.table) == 0 ||
+                                            (c.table.startsWith(QLatin1Char('R')) && !scheduledRates_.contains(c.table)));
         // Balances other than the whole folder's are never shown as fact.
         bool wrong = false;
         for (const auto& [account, value] : r.balances) {
@@ -573,6 +590,7 @@ protected:
     static RunResult baseline_;
     static std::set<QString> writtenEveryStart_;
     static std::map<QString, QByteArray> startedHashes_;
+    static QSet<QString> scheduledRates_;
 };
 
 QTemporaryDir* DamageTrial::root_ = nullptr;
@@ -582,6 +600,7 @@ QMap<QString, int> DamageTrial::records_;
 RunResult DamageTrial::baseline_;
 std::set<QString> DamageTrial::writtenEveryStart_;
 std::map<QString, QByteArray> DamageTrial::startedHashes_;
+QSet<QString> DamageTrial::scheduledRates_;
 
 }  // namespace
 
