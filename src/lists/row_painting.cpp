@@ -670,7 +670,10 @@ void DrawListRow(int row, quint8 cursor)
             st.RowAmountKnown[std::size_t(row)] = known;
         }
         if (!known) {
-            st.ConversionFailed = true;
+            // Either the rate into the shown currency or one of the
+            // account's own payments lacked a rate.
+            const qint32 shown = Settings().SecondAmountCurrencyID;
+            NoteMissingRate(shown < 0 ? b.Account.CurrencyID : shown);
         }
         break;
     }
