@@ -200,9 +200,13 @@ void VerifyGenSortOrderFile(int tableNumber, const QString& schema, const QStrin
     QString& fileName = store.TableFileNames[tableNumber];
     if (fileName.isEmpty()) {
         fileName = store.TableBaseNames[tableNumber];
-        // A new Accounts table stays empty in this product, so every new
-        // table is closed at once: an empty table needs no sort.
-        CreatePDBFile(fileName, schema, true);
+        // A new table takes its keys at once: the records added before the
+        // next start then stand in the order that start would give them.
+        const db::Handle created = CreatePDBFile(fileName, schema, false);
+        if (created != 0) {
+            db::SortTable(created, sortKeys);
+            db::CloseDatabase(created);
+        }
         return;
     }
     db::Handle handle = 0;
@@ -221,6 +225,9 @@ void VerifyGenSortOrderFile(int tableNumber, const QString& schema, const QStrin
     }
     if (db::RecordCount(handle) > 0) {
         SecuredSort(handle, tableNumber, sortKeys);
+    } else if (db::SortKeys(handle).isEmpty()) {
+        // An empty table made before it took keys on creation.
+        db::SortTable(handle, sortKeys);
     }
     db::CloseDatabase(handle);
 }

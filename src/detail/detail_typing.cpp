@@ -79,6 +79,20 @@ void ApplyFilter(bool (*validate)(const QString&, QString&))
     }
 }
 
+// A line's amount may begin with the "+" its category's income sign puts
+// there; the rest is a signed number without a sign of its own.
+bool ValidateLineAmountText(const QString& text, QString& cleaned)
+{
+    if (!text.startsWith(QLatin1Char('+'))) {
+        return ValidateNumberText(text, cleaned);
+    }
+    const QString rest = text.mid(1);
+    QString restCleaned = rest.mid(1);
+    const bool valid = !rest.startsWith(QLatin1Char('-')) && ValidateNumberText(rest, restCleaned);
+    cleaned = QLatin1Char('+') + restCleaned;
+    return valid;
+}
+
 bool ValidateNoComma(const QString& text, QString& cleaned)
 {
     const qsizetype at = text.indexOf(QLatin1Char(','));
@@ -198,7 +212,9 @@ void InputRule(int index, const DetailField& f)
         break;
     case 3:
         if (index > 243) {
-            if (f.ValueType >= 1 && f.ValueType <= 6 && f.ValueType != 4) {
+            if (f.ValueType == 1) {
+                ApplyFilter(&ValidateLineAmountText);
+            } else if (f.ValueType >= 2 && f.ValueType <= 6 && f.ValueType != 4) {
                 FilterSignedNumberText();
             }
         } else if (index == 7) {

@@ -233,7 +233,7 @@ void AfterDraw(quint8 outputMode)
         if (!quiet && !shownThisVisit) {
             st.MissingRateNoticeVisit = ScreenVisit();
             st.MissingRateNoticeAccount = account;
-            ShowMissingRateMessage(ScreenDisplayCurrency());
+            ShowMissingRateMessage(MissingRateCurrency());
         }
     }
 }

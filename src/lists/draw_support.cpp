@@ -240,7 +240,8 @@ void StoreRowValues(quint8 cursor, int row)
                 st.RunningBalanceKnown = false;
             }
             if (!shownOk) {
-                st.ConversionFailed = true;
+                NoteMissingRate(st.PaymentsDisplayCurrencyID < 0 ? st.PaymentsAccountCurrencyID
+                                                                 : st.PaymentsDisplayCurrencyID);
             }
         }
     }
@@ -371,10 +372,30 @@ qint32 ScreenDisplayCurrency()
     case ScreenType::Payments:
         return ListsState().PaymentsDisplayCurrencyID;
     case ScreenType::Actions:
+    case ScreenType::Balances:
         return Settings().SecondAmountCurrencyID;
     default:
         return Settings().DisplayCurrencyID;
     }
+}
+
+void NoteMissingRate(qint32 currency)
+{
+    ListsStateRecord& st = ListsState();
+    if (!st.ConversionFailed) {
+        st.MissingRateCurrencyID = currency;
+    }
+    st.ConversionFailed = true;
+}
+
+qint32 MissingRateCurrency()
+{
+    const qint32 shown = ScreenDisplayCurrency();
+    if (shown >= 0) {
+        return shown;
+    }
+    const qint32 noted = ListsState().MissingRateCurrencyID;
+    return noted > 0 ? noted : Settings().HomeCurrencyID;
 }
 
 QString ShortenWithDots(const QString& text, int width)

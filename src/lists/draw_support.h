@@ -33,6 +33,12 @@ quint8 ColumnAtX(int x);
 
 // The currency the shown screen values its amounts in.
 qint32 ScreenDisplayCurrency();
+// An amount of the draw could not be converted into the currency.
+void NoteMissingRate(qint32 currency);
+// The currency the missing-rate notice names: the screen's, or, while the
+// screen shows amounts each in its own currency, the one a rate was missing
+// for (the home currency when none was noted).
+qint32 MissingRateCurrency();
 // The text cut to the width with ".." appended when it does not fit.
 QString ShortenWithDots(const QString& text, int width);
 

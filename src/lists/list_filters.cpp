@@ -1,5 +1,6 @@
 #include "lists/list_filters.h"
 
+#include "lists/draw_support.h"
 #include "lists/lists_state.h"
 
 #include "datastore/home_currency.h"
@@ -299,7 +300,7 @@ void ConvertAmount(qint32 targetCurrency, double date, qint32 sourceCurrency, qi
     if (!FindRate(date, sourceCurrency, targetCurrency, rateSource, rate)) {
         converted = 0;
         ok = false;
-        ListsState().ConversionFailed = true;
+        NoteMissingRate(targetCurrency);
         return;
     }
     converted = amount * double(rate);

@@ -67,6 +67,9 @@ struct ListsStateRecord {
     // into one of them (imported data whose IDs repeat) is refused.
     std::vector<qint32> TreePath;
     bool ConversionFailed = false;
+    // The currency the draw's first unconverted amount was wanted in: the
+    // notice names it when the screen shows each amount in its own currency.
+    qint32 MissingRateCurrencyID = 0;
     // The account whose unusable tables the Payments screen last told of, so
     // that its pages are not each interrupted by the same message.
     qint32 TablesProblemToldAccount = 0;

@@ -191,9 +191,11 @@ void DrawActionsRow(int row, quint8 cursor)
     const ListsStateRecord& st = ListsState();
     const bool rtl = RightToLeft();
     {
-        // From x 0, not 3: the column is only a date's width plus 4, and
-        // the 3 pixels of room every cell keeps would cut each date short.
-        ColumnStartFor dateFrom(0, 0);
+        // The column is only a date's width plus 4 and the repeat mark takes
+        // its first 3 pixels (its last 4 right to left): the cell's bounds
+        // are moved so that the whole date stands between mark and amount.
+        ColumnStartFor dateFrom(0, rtl ? 3 : 1);
+        ColumnStartFor dateTo(1, ListDrawing().ColumnX[1] + 2);
         DrawCellText(0, FormatShortDate(a.ActionTime), rtl, Fonts().ListFont);
     }
     DrawCellText(1, FormatAmountText(st.ActionShownAmount, st.ActionShownAmountKnown, AmountMode()), true,
@@ -670,7 +672,10 @@ void DrawListRow(int row, quint8 cursor)
             st.RowAmountKnown[std::size_t(row)] = known;
         }
         if (!known) {
-            st.ConversionFailed = true;
+            // Either the rate into the shown currency or one of the
+            // account's own payments lacked a rate.
+            const qint32 shown = Settings().SecondAmountCurrencyID;
+            NoteMissingRate(shown < 0 ? b.Account.CurrencyID : shown);
         }
         break;
     }

@@ -389,6 +389,44 @@ TEST_F(DataVerificationTest, AnEmptyTableIsNeverSorted)
     EXPECT_TRUE(messages_.Texts().isEmpty());
 }
 
+// Records added after the first start (a new user's accounts) stand in the
+// order the next start would give them, not in the order they were made;
+// also in an empty table an earlier start left without keys.
+TEST_F(DataVerificationTest, RecordsAddedToAnEmptyTableTakeTheirSortedPlaceAtOnce)
+{
+    for (const bool madeEarlier : {false, true}) {
+        SCOPED_TRACE(madeEarlier ? "empty table from an earlier start" : "new table");
+        if (madeEarlier) {
+            MakeTable(QStringLiteral("Accounts"), AccountsSchema, {});
+        } else {
+            QFile::remove(TablePath(QStringLiteral("Accounts")));
+        }
+        VerifyDataFolder();
+        ASSERT_EQ(SortKeysOf(QStringLiteral("Accounts")), AccountsSortKeys);
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenPDBFile(QStringLiteral("Accounts"), h, OpenModeReadWrite, 0));
+        // Type (field 1), then name (field 10): cash, a card, two banks.
+        const QList<QPair<qint16, QString>> made = {{3, QStringLiteral("Wallet")},
+                                                     {1, QStringLiteral("Visa card")},
+                                                     {2, QStringLiteral("Savings")},
+                                                     {2, QStringLiteral("Main bank")}};
+        for (const auto& [type, name] : made) {
+            ASSERT_TRUE(db::AddNew(h));
+            ASSERT_TRUE(db::SetField(h, 0, qint32(db::RecordCount(h) + 1)));
+            ASSERT_TRUE(db::SetField(h, 1, int(type)));
+            ASSERT_TRUE(db::SetField(h, 10, name));
+            ASSERT_TRUE(db::UpdateRecord(h));
+        }
+        db::CloseDatabase(h);
+        QStringList names;
+        for (const QVariant& v : Column(QStringLiteral("Accounts"), 10)) {
+            names << v.toString();
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Visa card"), QStringLiteral("Main bank"),
+                                      QStringLiteral("Savings"), QStringLiteral("Wallet")}));
+    }
+}
+
 // The order is decided from the table's description: a table kept by the
 // wanted keys, however its keys were written, is neither sorted nor written.
 TEST_F(DataVerificationTest, ATableAlreadyInTheWantedOrderIsNotSortedAgain)

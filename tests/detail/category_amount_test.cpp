@@ -154,9 +154,9 @@ TEST_F(CategoryAmountTest, DefaultAmountsAndQuantitiesFillOnlyUntypedCells)
         {"the sign inherited, never the parent's amount", kSignedParent, 0, 20, 0, 1.0F, QString(),
          QStringLiteral("-20"), QString()},
         {"no sign anywhere", kPlainParent, 0, 12.5, 0, 1.0F, QString(), QStringLiteral("12.5"), QString()},
-        // The text box's number filter drops a plus sign as it would a typed one.
-        {"a plus sign without an amount", 0, 1, 0, 0, 1.0F, QString(), QString(), QString()},
-        {"a lone sign counts as untyped", 0, 1, 30, 0, 1.0F, QStringLiteral("-"), QStringLiteral("30"), QString()},
+        // An income category's plus sign stays before the amount to come.
+        {"a plus sign without an amount", 0, 1, 0, 0, 1.0F, QString(), QStringLiteral("+"), QString()},
+        {"a lone sign counts as untyped", 0, 1, 30, 0, 1.0F, QStringLiteral("-"), QStringLiteral("+30"), QString()},
         {"a typed amount is left alone", 0, 2, 50, 0, 2.0F, QStringLiteral("12"), QStringLiteral("12"), QString()},
         {"a quantity opens the line's details", 0, 0, 10, 0, 2.5F, QString(), QStringLiteral("10"),
          QStringLiteral("2.5")},
@@ -187,6 +187,38 @@ TEST_F(CategoryAmountTest, DefaultAmountsAndQuantitiesFillOnlyUntypedCells)
         // The typing reached the line itself.
         EXPECT_DOUBLE_EQ(c.amount.toDouble(), StoredLineAmount());
         EXPECT_EQ(after.category, DetailState().DetailFocus[0]) << "the focus is back on the category";
+        RollbackChildRows(1, 0);
+    }
+}
+
+TEST_F(CategoryAmountTest, AnIncomeSignStaysWhileTheAmountIsTypedAfterIt)
+{
+    AddCategory(6100, 0, 1, 0, 0, 1.0F);
+    struct Case {
+        QString typed;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("+2500"), QStringLiteral("+2500")},
+        {QStringLiteral("+25.5"), QStringLiteral("+25.5")},
+        {QStringLiteral("+-5"), QStringLiteral("+5")},   // one sign only
+        {QStringLiteral("+2+"), QStringLiteral("+2")},
+        {QStringLiteral("2+5"), QStringLiteral("25")},   // only in front
+        {QStringLiteral("-7"), QStringLiteral("-7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        OpenNewAction();
+        DetailState().ExpandedLineID = -1;
+        Choose(6100);
+        const Cells line = LineCells();
+        ASSERT_GE(line.amount, 0);
+        ASSERT_EQ(QStringLiteral("+"), Fld(line.amount).Text);
+        DetailState().DetailFocus[0] = qint16(line.amount);
+        Window().AFTextboxDetailed->setPlainText(c.typed);
+        EXPECT_EQ(c.shown, Window().AFTextboxDetailed->toPlainText());
+        EXPECT_EQ(c.shown, Fld(line.amount).Text);
+        EXPECT_DOUBLE_EQ(c.shown.toDouble(), StoredLineAmount());
         RollbackChildRows(1, 0);
     }
 }

@@ -39,6 +39,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -341,12 +342,22 @@ protected:
         const Rows rows = ListRows(QStringLiteral("balances_") + stage);
         std::vector<AccountRecord> accounts = Accounts();
         ASSERT_EQ(rows.size(), accounts.size()) << Describe(rows).toStdString();
-        // By name: the table's own order is by type and name only once
-        // sorted at the next start.
-        std::sort(accounts.begin(), accounts.end(),
-                  [](const AccountRecord& a, const AccountRecord& b) { return a.Name < b.Name; });
-        const double today = TodaySerial();
+        // Listed by type and name from the first run on, a new account in
+        // its place at once.
+        std::sort(accounts.begin(), accounts.end(), [](const AccountRecord& a, const AccountRecord& b) {
+            return std::tie(a.AccountTypeID, a.Name) < std::tie(b.AccountTypeID, b.Name);
+        });
         const auto& x = ListDrawing().ColumnX;
+        QStringList listed;
+        QStringList expected;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<QString> name = InColumn(rows[i], 0, x[1]);
+            listed << (name.empty() ? QString() : name.front());
+            expected << accounts[i].Name;
+        }
+        EXPECT_EQ(listed.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString())
+            << stage.toStdString();
+        const double today = TodaySerial();
         qint64 total = 0;
         for (const AccountRecord& a : accounts) {
             qint64 balance = 0;
@@ -431,6 +442,10 @@ TEST_F(NewUserPathTest, AccountsActionsPaymentsBalancesEditDeleteAndRestart)
         EXPECT_GT(LineReading(accounts, name), 0) << name.toStdString() << " is not listed";
     }
 
+    // Before any payment: every account listed at 0.00, in its sorted place.
+    Figures noPayments;
+    CheckBalances(QStringLiteral("no_payments"), noPayments);
+
     ChooseMenuItem(QStringLiteral("Actions"));
     Step(QStringLiteral("actions_empty"));
 
@@ -453,6 +468,10 @@ TEST_F(NewUserPathTest, AccountsActionsPaymentsBalancesEditDeleteAndRestart)
     PressField(3);
     Choose(bank);
     FillLine(QStringLiteral("Income"), QStringLiteral("2500"));
+    // The income category's sign stays before the amount typed after it.
+    Step(QStringLiteral("salary_line"));
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), QStringLiteral("+2500"));
+    EXPECT_EQ(Fld(LineAmountCell()).Text, QStringLiteral("+2500"));
     ScrollTo(20);
     PressField(20);
     Choose(kPaymentsGroup);

@@ -152,11 +152,12 @@ TEST_F(CellContentsTest, UserColumnsShowTheRecordsStandardFields)
         const QImage painted = RowPicture(1);
         QList<Cell> cells = c.cells;
         if (c.screen == ScreenType::Actions) {
-            // The date is drawn from x 0, as the painter does.
-            const int saved = ListDrawing().ColumnX[0];
-            ListDrawing().ColumnX[0] = 0;
+            // The date in its own cell bounds, as the painter moves them.
+            const auto saved = ListDrawing().ColumnX;
+            ListDrawing().ColumnX[0] = 1;
+            ListDrawing().ColumnX[1] += 2;
             Direct(1, {{0, FormatShortDate(action.ActionTime), false, lf}});
-            ListDrawing().ColumnX[0] = saved;
+            ListDrawing().ColumnX = saved;
             ListDrawing().PaintRow = 1;
             for (const Cell& cell : cells) {
                 DrawCellText(cell.column, cell.text, cell.right, cell.font);

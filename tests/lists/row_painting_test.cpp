@@ -154,7 +154,7 @@ TEST_F(RowPaintingTest, ActionsRowPutsDateAndAmountInTheirColumnsBothWays)
     };
     const Case cases[] = {
         {false, 0, dateEnd, dateEnd, amountEnd, 0},
-        {true, w - dateEnd, w + 1, w - amountEnd, w - dateEnd, Shell().ScreenSize.width() - 4},
+        {true, w - dateEnd, w, w - amountEnd, w - dateEnd, Shell().ScreenSize.width() - 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rightToLeft);
@@ -164,9 +164,12 @@ TEST_F(RowPaintingTest, ActionsRowPutsDateAndAmountInTheirColumnsBothWays)
         DrawListRow(1, 0);
         const auto [dateFirst, dateLast] = InkSpan(1, c.dateFrom, c.dateTo);
         ASSERT_GE(dateFirst, 0);
-        EXPECT_GE(dateFirst, c.dateFrom + 2);
+        EXPECT_GE(dateFirst, c.dateFrom);
+        EXPECT_LT(dateLast, c.dateTo);
         // The whole date: none of its characters cut.
         EXPECT_GE(dateLast - dateFirst + 3, Canvas().TextWidth(FormatShortDate(a.ActionTime)));
+        // The date leaves the repeat mark's place free.
+        EXPECT_EQ(InkSpan(1, c.plusX, c.plusX + 3).first, -1) << "the date runs under the repeat mark";
         const auto [amountFirst, amountLast] = InkSpan(1, c.amountFrom, c.amountTo);
         ASSERT_GE(amountFirst, 0);
         // "7" pushed to the column's right end, 3 pixels of room kept.

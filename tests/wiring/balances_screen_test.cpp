@@ -140,26 +140,26 @@ TEST_F(BalancesScreenTest, AnUnknownBalanceMakesTheTotalUnknownOnTheRowsAndOffTh
 {
     ASSERT_TRUE(StartAndSettle());
     ChooseMenuItem(QStringLiteral("Accounts"));
-    // Made and named so that the wallet comes first in any order.
-    const qint32 wallet = MakeAccount(3, QStringLiteral("Wallet"));
-    const qint32 bank = MakeAccount(2, QStringLiteral("Zurich bank"));
+    // Made, typed and named so that the bank comes first in any order.
+    const qint32 bank = MakeAccount(2, QStringLiteral("Main bank"));
+    const qint32 wallet = MakeAccount(3, QStringLiteral("Zurich wallet"));
     ASSERT_TRUE(bank != 0 && wallet != 0);
     const double today = TodaySerial();
-    AddPayment(wallet, today - 1, -12, CurrencyOf(wallet));
-    // A payment in a currency without rates to the bank's.
-    const qint32 foreign = CurrencyOf(bank) == 7 ? 8 : 7;
-    AddPayment(bank, today - 2, 100, foreign);
+    AddPayment(bank, today - 1, -12, CurrencyOf(bank));
+    // A payment in a currency without rates to the wallet's.
+    const qint32 foreign = CurrencyOf(wallet) == 7 ? 8 : 7;
+    AddPayment(wallet, today - 2, 100, foreign);
 
     ChooseMenuItem(QStringLiteral("Balances"));
-    EXPECT_EQ(ListedBalances(), (std::map<QString, QString>{{QStringLiteral("Zurich bank"), QStringLiteral("?")},
-                                                            {QStringLiteral("Wallet"), FormatAmount(-12)}}));
+    EXPECT_EQ(ListedBalances(), (std::map<QString, QString>{{QStringLiteral("Zurich wallet"), QStringLiteral("?")},
+                                                            {QStringLiteral("Main bank"), FormatAmount(-12)}}));
     EXPECT_EQ(BalancesTotalText(), QStringLiteral("?"));
     SaveWindowPicture(QStringLiteral("balances_unknown.png"));
 
     // The same with the unknown account off the page: one data row a page.
     ListPage().MaxRecInPage = quint8(FirstDataRow() + 1);
     RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
-    EXPECT_EQ(ListedBalances(), (std::map<QString, QString>{{QStringLiteral("Wallet"), FormatAmount(-12)}}));
+    EXPECT_EQ(ListedBalances(), (std::map<QString, QString>{{QStringLiteral("Main bank"), FormatAmount(-12)}}));
     EXPECT_EQ(BalancesTotalText(), QStringLiteral("?"));
 }
 

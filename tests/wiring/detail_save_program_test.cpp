@@ -431,6 +431,36 @@ TEST_F(NewUserAmountsTest, WithoutAHomeCurrencyWhatIsBookedTakesItsAccountsCurre
     EXPECT_TRUE(PaymentsKnown());
 }
 
+// Shown each in its own currency, the amounts still need a rate into their
+// account's currency: the notice names that currency, not the picker's row.
+TEST_F(NewUserAmountsTest, InTheirOwnCurrencyTheNoticeNamesTheCurrencyARateIsMissingFor)
+{
+    ASSERT_TRUE(StartAndSettle());
+    const qint32 bank = MakeAccounts();
+    ASSERT_GT(bank, 0);
+    BookOnBank(bank, {QStringLiteral("2500")});
+    StoreAsEarlierVersion(bank);
+    for (const bool payments : {true, false}) {
+        SCOPED_TRACE(payments ? "Payments" : "Balances");
+        ChooseMenuItem(QStringLiteral("Accounts"));
+        if (payments) {
+            ListsState().PaymentsDisplayCurrencyID = -1;
+            ShowPayments(bank);
+            EXPECT_EQ(ListsState().PaymentsDisplayCurrencyID, -1);
+        } else {
+            Settings().SecondAmountCurrencyID = -1;
+            ChooseMenuItem(QStringLiteral("Balances"));
+        }
+        ASSERT_TRUE(IsAboutCanvasVisible());
+        const QString text = MessagePanel().MessageText;
+        EXPECT_EQ(text.toStdString(), GetMissingRateText(kEuro).toStdString());
+        EXPECT_FALSE(text.contains(GetResourceText(61, 13))) << text.toStdString();
+        SaveWindowPicture(payments ? QStringLiteral("own_currency_missing_rate_payments.png")
+                                   : QStringLiteral("own_currency_missing_rate_balances.png"));
+        EXPECT_TRUE(NoticeShown());
+    }
+}
+
 TEST_F(NewUserAmountsTest, AmountsStoredIn999ShowOnceAHomeCurrencyIsChosenAndTheNoticeComesOncePerVisit)
 {
     ASSERT_TRUE(StartAndSettle());
