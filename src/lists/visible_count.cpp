@@ -180,20 +180,12 @@ qint64 CountShown(const KeptCount& k, std::vector<ActionEntry>::const_iterator f
 // line names is looked up again. False when the changes are not known.
 bool FollowLines(db::Handle lines, KeptCount& k)
 {
-    std::vector<db::RecordChange> changes;
-    if (!db::RecordChangesSince(k.lines, k.linesGeneration, changes)) {
+    std::set<double> touched;
+    if (!db::ChangedKeysSince(k.lines, k.linesGeneration, touched)) {
         return false;
     }
-    std::set<qint32> touched;
-    for (const db::RecordChange& c : changes) {
-        if (c.before) {
-            touched.insert(qint32(c.keyBefore));
-        }
-        if (c.after) {
-            touched.insert(qint32(c.keyAfter));
-        }
-    }
-    for (const qint32 id : touched) {
+    for (const double key : touched) {
+        const auto id = qint32(key);
         const bool was = k.shown.count(id) != 0;
         const bool is = ActionInFilter(lines, id);
         if (was == is) {
@@ -216,18 +208,9 @@ bool FollowLines(db::Handle lines, KeptCount& k)
 // change touched are read again. False when the changes are not known.
 bool FollowActions(db::Handle h, KeptCount& k)
 {
-    std::vector<db::RecordChange> changes;
-    if (!db::RecordChangesSince(k.actions, k.actionsGeneration, changes)) {
-        return false;
-    }
     std::set<double> touched;
-    for (const db::RecordChange& c : changes) {
-        if (c.before) {
-            touched.insert(c.keyBefore);
-        }
-        if (c.after) {
-            touched.insert(c.keyAfter);
-        }
+    if (!db::ChangedKeysSince(k.actions, k.actionsGeneration, touched)) {
+        return false;
     }
     const auto byTime = [](const ActionEntry& e, double t) { return e.time < t; };
     const auto timeBefore = [](double t, const ActionEntry& e) { return t < e.time; };

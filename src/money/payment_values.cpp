@@ -133,18 +133,12 @@ void NoteOthers(KeptValues& k, const QString& table, const std::vector<std::pair
 // false when that cannot be told and everything is valued again.
 bool FollowChanges(db::Handle h, const QString& table, KeptValues& k)
 {
-    std::vector<db::RecordChange> changes;
-    if (!db::RecordChangesSince(table, k.generation, changes)) {
+    std::set<double> changed;
+    if (!db::ChangedKeysSince(table, k.generation, changed)) {
         return false;
     }
-    std::set<double> touched;
-    for (const db::RecordChange& c : changes) {
-        for (const auto& [there, key] : {std::pair{c.before, c.keyBefore}, std::pair{c.after, c.keyAfter}}) {
-            if (there && key >= k.from && key <= k.to) {
-                touched.insert(key);
-            }
-        }
-    }
+    // Only the days kept matter.
+    const std::set<double> touched(changed.lower_bound(k.from), changed.upper_bound(k.to));
     for (const double day : touched) {
         k.days.erase(day);
         if (!ValueRange(h, day, day, k.days)) {
@@ -162,6 +156,12 @@ bool KeptPaymentsAmount(db::Handle paymentsHandle, double fromDate, double toDat
     if (paymentsHandle == 0 || m.Conversion.active || std::isnan(fromDate) || std::isnan(toDate) ||
         !PaymentsInTimeOrder(paymentsHandle)) {
         return false;
+    }
+    if (fromDate > toDate) {
+        // No day between: the walk adds nothing.
+        sum = 0;
+        ok = true;
+        return true;
     }
     State& s = Kept();
     const Key key{db::TableKey(paymentsHandle), m.AccountCurrencyID, Settings().RatesSource,

@@ -41,21 +41,15 @@ protected:
         const double date = RandomDay(rng);
         const double a = std::round(std::uniform_real_distribution<double>(-500, 500)(rng) * 100) / 100;
         const qint32 currency = kCurrencies[std::uniform_int_distribution<int>(0, 2)(rng)];
-        switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
-        case 0:
-            return Payment(date, 999, currency, 0x02, QString(), a);
-        case 1:
-            return Payment(date, 0, currency, 0x30, QStringLiteral("c %1 t0 %2").arg(currency).arg(a));
-        case 2:
-            return Payment(date, a, currency, 160);
-        case 3:
+        const int rule = std::uniform_int_distribution<int>(0, 7)(rng);
+        if (rule == 3) {
             return Payment(date, a, 999);
-        case 4:
+        }
+        if (rule == 4) {
             // No rate from currency 9: unknown from its day on.
             return std::uniform_int_distribution<int>(0, 5)(rng) == 0 ? Payment(date, a, 9) : Payment(date, a, 5);
-        default:
-            return Payment(date, a, currency);
         }
+        return PaymentOfRule(rule, date, currency, a);
     }
 
     static bool OnRandomRecord(db::Handle h, std::mt19937& rng)

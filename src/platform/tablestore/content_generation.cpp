@@ -146,6 +146,24 @@ void NoteTableRead(const void* image, const QString& tableKey)
     g_lastNoted = image;
 }
 
+bool ChangedKeysSince(const QString& tableKey, quint64 generation, std::set<double>& keys)
+{
+    keys.clear();
+    std::vector<RecordChange> changes;
+    if (!RecordChangesSince(tableKey, generation, changes)) {
+        return false;
+    }
+    for (const RecordChange& c : changes) {
+        if (c.before) {
+            keys.insert(c.keyBefore);
+        }
+        if (c.after) {
+            keys.insert(c.keyAfter);
+        }
+    }
+    return true;
+}
+
 void NoteKeptRead(const QString& tableKey)
 {
     NoteTableRead(nullptr, tableKey);

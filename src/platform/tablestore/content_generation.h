@@ -13,6 +13,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -70,5 +71,8 @@ struct RecordChange {
 // whole since, its first sort key is not a number, or more changes came than
 // are kept; a value computed from the table must then be computed anew.
 bool RecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes);
+// The first sort key's values those changes had or have, each once: what a
+// value kept per key must read again. False as RecordChangesSince.
+bool ChangedKeysSince(const QString& tableKey, quint64 generation, std::set<double>& keys);
 
 }  // namespace AFCoreDatabase
