@@ -203,6 +203,17 @@ std::map<QString, QByteArray> Hashes(const QString& folder)
     return hashes;
 }
 
+// When each table and journal was last written, to the millisecond.
+std::map<QString, qint64> Times(const QString& folder)
+{
+    std::map<QString, qint64> times;
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList({QStringLiteral("*.pdb"), QStringLiteral("*.jnl")}, QDir::Files)) {
+        times[info.fileName()] = info.lastModified().toMSecsSinceEpoch();
+    }
+    return times;
+}
+
 void CopyFolder(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
@@ -225,27 +236,26 @@ protected:
         for (const auto& account : h.ledger.accounts) {
             accounts_ << QString::number(account.id);
         }
+        // The household as a user has it, started before: the first start
+        // settles the settings the generator leaves out (the periods).
+        baseline_ = Run(household_, false, false);
+        // A start after the first changes no setting, so it writes no file.
+        const auto started = Hashes(household_);
+        const auto startedTimes = Times(household_);
+        Run(household_, false, false);
+        const auto times = Times(household_);
+        for (const auto& [name, hash] : Hashes(household_)) {
+            const auto was = started.find(name);
+            if (was == started.end() || was->second != hash || startedTimes.at(name) != times.at(name)) {
+                writtenEveryStart_.insert(name);
+            }
+            startedHashes_[name] = hash;
+        }
         // Records of every table, to tell a lost table from an empty one.
         for (const QString& name : QDir(household_).entryList({QStringLiteral("*.pdb")}, QDir::Files)) {
             const db::Handle handle = db::OpenDatabase(household_ + QLatin1Char('/') + name.chopped(4), db::ModeRead);
             records_[name.chopped(4)] = handle != 0 ? db::RecordCount(handle) : -1;
             db::CloseDatabase(handle);
-        }
-        // Two undamaged starts: the balances shown, and the files every start writes.
-        const QString first = root_->filePath(QStringLiteral("baseline1"));
-        const QString second = root_->filePath(QStringLiteral("baseline2"));
-        CopyFolder(household_, first);
-        CopyFolder(household_, second);
-        baseline_ = Run(first, false, false);
-        Run(second, false, false);
-        const auto after1 = Hashes(first);
-        const auto after2 = Hashes(second);
-        for (const auto& [name, hash] : after1) {
-            const auto other = after2.find(name);
-            if (other == after2.end() || other->second != hash) {
-                writtenEveryStart_.insert(name);
-            }
-            startedHashes_[name] = hash;
         }
     }
 
@@ -359,6 +369,13 @@ protected:
             }
         }
         sample << all.last();
+        // An exchange-rate table the household fetched rates into, lost.
+        for (const QString& table : records_.keys()) {
+            if (table.startsWith(QLatin1Char('R')) && records_.value(table) > 0) {
+                sample << Case{table, Damage::Missing, 0, {}, false};
+                break;
+            }
+        }
         for (int d = 0; d <= int(Damage::ReadOnlyFile); ++d) {
             QList<Case> ofKind;
             for (const Case& c : all) {
@@ -567,6 +584,15 @@ std::set<QString> DamageTrial::writtenEveryStart_;
 std::map<QString, QByteArray> DamageTrial::startedHashes_;
 
 }  // namespace
+
+TEST_F(DamageTrial, AStartAfterTheFirstWritesNoFile)
+{
+    ASSERT_FALSE(baseline_.ended);
+    EXPECT_TRUE(writtenEveryStart_.empty())
+        << QStringList(QList<QString>(writtenEveryStart_.begin(), writtenEveryStart_.end()))
+               .join(QLatin1Char(' '))
+               .toStdString();
+}
 
 TEST_F(DamageTrial, NoDamagedTableIsShownAsWholeAndEachIsNamed)
 {
