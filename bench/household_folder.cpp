@@ -483,6 +483,11 @@ void OpenDataFolder(const QString& folder, const std::function<void(const char* 
     done("categories");
 }
 
+void ReleaseDataFolder()
+{
+    ResetProgramState();
+}
+
 HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, const QString& folder,
                                          bool& ok, std::uint64_t seed)
 {

@@ -52,6 +52,10 @@ const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale);
 // every data table verified ("verify") and the category table ("categories").
 // phaseDone is called after each of those phases with its name.
 void OpenDataFolder(const QString& folder, const std::function<void(const char* phase)>& phaseDone = {});
+// Closes every table OpenDataFolder and the work after it left open (the
+// Sync table stays open for writing, as the program keeps it), so that
+// another process can open the folder as the program does.
+void ReleaseDataFolder();
 
 // A new table of the data folder holding the records, sorted by its keys when
 // it holds any, written as one commit group.

@@ -21,6 +21,8 @@
 #include "datastore/datastore_state.h"
 #include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
@@ -103,10 +105,39 @@ void DrawMiddlePage()
 
 enum class Move { First, Next, Previous, Last };
 
-// cold: the kept visible counts forgotten before each move, as on the
-// first move after a change to the tables.
+// What happens before each move: nothing, the kept visible counts
+// forgotten (as on the first count after opening), or one action and one of
+// its lines changed and changed back (as a saved action changes them).
+enum class Before { Nothing, Forget, Change };
+
+// The middle action's time and its first line's category changed and back:
+// two commits to each table.
+void TouchAction()
+{
+    const auto touch = [](int table, qint32 field, double delta) {
+        const QString path = TablePath(DataStore().TableFileNames[TransactionTableNumber(table, 0)]);
+        const db::Handle h = db::OpenDatabase(path, db::ModeReadWrite);
+        if (h == 0) {
+            return;
+        }
+        if (db::GoToRecordIndex(h, db::RecordCount(h) / 2)) {
+            const qint32 id = db::CurrentRecordID(h);
+            const double value = db::GetField(h, field).toDouble();
+            for (const double v : {value + delta, value}) {
+                db::GoToRecordID(h, id);
+                db::EditRecord(h);
+                db::SetField(h, field, v);
+                db::UpdateRecord(h);
+            }
+        }
+        db::CloseDatabase(h);
+    };
+    touch(TableNumber::Actions, 1, 1);
+    touch(TableNumber::ActionCategories, 3, 1);
+}
+
 void RunMove(benchmark::State& state, Move move, bool newestFirst, qint32 category, qint32 kind = 0,
-             qint32 value = 0, bool cold = false)
+             qint32 value = 0, Before before = Before::Nothing)
 {
     const int scale = int(state.range(0));
     if (!ShowActions(scale, newestFirst, category, kind, value)) {
@@ -116,7 +147,7 @@ void RunMove(benchmark::State& state, Move move, bool newestFirst, qint32 catego
     DrawMiddlePage();
     const ListsStateRecord start = ListsState();
     const ListPageState startPage = ListPage();
-    if (move == Move::Last && !cold) {
+    if (move == Move::Last && before != Before::Forget) {
         // What the lists keep for the last page is in place, as on every
         // jump after the first.
         LastPageCommand();
@@ -127,8 +158,10 @@ void RunMove(benchmark::State& state, Move move, bool newestFirst, qint32 catego
         ListPage() = startPage;
         ListsState().RecordsVisited = 0;
         g_rows = 0;
-        if (cold) {
+        if (before == Before::Forget) {
             ForgetVisibleCounts();
+        } else if (before == Before::Change) {
+            TouchAction();
         }
         QElapsedTimer timer;
         timer.start();
@@ -190,8 +223,12 @@ const bool g_registered = [] {
                                                         {"lists_actions_last_oldest_category_cold", kSpendingCategory}};
     for (const auto& [name, category] : coldLast) {
         const qint32 c = category;
-        RegisterScaledBenchmark(name, [c](benchmark::State& s) { RunMove(s, Move::Last, false, c, 0, 0, true); });
+        RegisterScaledBenchmark(name,
+                                [c](benchmark::State& s) { RunMove(s, Move::Last, false, c, 0, 0, Before::Forget); });
     }
+    RegisterScaledBenchmark("lists_actions_last_oldest_category_after_change", [](benchmark::State& s) {
+        RunMove(s, Move::Last, false, kSpendingCategory, 0, 0, Before::Change);
+    });
     return true;
 }();
 

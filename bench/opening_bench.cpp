@@ -129,6 +129,9 @@ void BM_OpeningBalances(benchmark::State& state)
         state.SkipWithError("the household's data folder could not be written");
         return;
     }
+    // A benchmark before this one may have left the folder open here: the
+    // child's verification would find its Sync table locked.
+    ReleaseDataFolder();
     const std::string before = FolderState(f.folder);
     for (auto _ : state) {
         int accounts = 0;

@@ -14,11 +14,13 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
-#include <QSet>
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace db = AFCoreDatabase;
@@ -26,6 +28,7 @@ namespace db = AFCoreDatabase;
 namespace {
 
 constexpr int kActionIdField = 0;
+constexpr int kActionTimeField = 1;
 constexpr int kLineActionField = 0;
 constexpr int kLineCategoryField = 3;
 
@@ -36,19 +39,29 @@ qint32 NumberAt(db::Handle h, int field)
     return qint32(value);
 }
 
-// What a kept count was counted for.
-struct CountKey {
+// The Actions table as the count needs it, in its order (ActionTime
+// first): each action's identifier and whether it is marked deleted. Kept
+// while the table's record changes can be followed (the store's change
+// log): a change re-reads only the actions of the times it touched.
+struct ActionEntry {
+    double time = 0;
+    qint32 id = 0;
+    bool live = false;
+};
+
+// What a kept count was counted for, and what it follows.
+struct KeptCount {
     QString actions;
     QString lines;
-    quint64 generation = 0;
+    quint64 actionsGeneration = 0;
+    quint64 linesGeneration = 0;
     qint32 category = 0;
     bool children = false;
     std::vector<qint32> categories;
-    bool operator==(const CountKey&) const = default;
-};
-
-struct KeptCount {
-    CountKey key;
+    std::vector<ActionEntry> entries;  // sorted by time
+    // The actions a line of a filter category names (every action shows
+    // without a category filter).
+    std::unordered_set<qint32> shown;
     qint64 visible = 0;
 };
 
@@ -68,21 +81,6 @@ bool CountableFromLines()
            ListsState().FirstCursor == 0 && ListsState().CursorCount == 1 && CursorTable()[0] != 0;
 }
 
-CountKey KeyOfActionsList()
-{
-    const ListsStateRecord& st = ListsState();
-    const DataStoreState& ds = DataStore();
-    CountKey key;
-    key.actions = TablePath(ds.TableFileNames[TransactionTableNumber(TableNumber::Actions, 0)]);
-    key.lines = TablePath(ds.TableFileNames[TransactionTableNumber(TableNumber::ActionCategories, 0)]);
-    key.generation = db::ContentGeneration();
-    key.category = ListFilterValues().CategoryFilter;
-    key.children = st.CategoryFilterHasChildren;
-    key.categories.assign(st.FilterCategories.begin(), st.FilterCategories.end());
-    std::sort(key.categories.begin(), key.categories.end());
-    return key;
-}
-
 // The lines are in order of their action when the table's first key is
 // the ActionID; then one pass over them finds every action a category
 // filter shows, the same ones the filter finds line by line.
@@ -92,46 +90,200 @@ bool LinesInActionOrder(db::Handle lines)
     return first == QLatin1String("0") || first.compare(QLatin1String("ActionID"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QSet<qint32>> ActionsInFilterCategories()
+bool ActionsInTimeOrder(db::Handle actions)
 {
-    const ListsStateRecord& st = ListsState();
-    const qint32 category = ListFilterValues().CategoryFilter;
-    const db::Handle lines = DataStore().ActionCategoriesHandle;
-    if (lines == 0 || !LinesInActionOrder(lines)) {
-        return std::nullopt;
+    const QString first = db::SortKeys(actions).section(QLatin1Char(','), 0, 0).trimmed();
+    return first == QLatin1String("1") || first.compare(QLatin1String("ActionTime"), Qt::CaseInsensitive) == 0;
+}
+
+bool LineInFilter(qint32 lineCategory)
+{
+    return lineCategory == ListFilterValues().CategoryFilter ||
+           (ListsState().CategoryFilterHasChildren && ListsState().FilterCategories.contains(lineCategory));
+}
+
+bool Shows(const KeptCount& k, qint32 id)
+{
+    return k.category == 0 || k.shown.count(id) != 0;
+}
+
+// The actions dated `time` as the table holds them now, appended.
+void ReadActionsAt(db::Handle h, double time, std::vector<ActionEntry>& out)
+{
+    db::FindFirst(h, kActionTimeField, time);
+    for (; !db::IsEOF(h) && db::CurrentRecordIndex(h) >= 0; db::MoveNext(h)) {
+        double t = 0;
+        db::GetNumberField(h, kActionTimeField, t);
+        if (t != time) {
+            break;
+        }
+        const bool live = (db::RecordAttributes(h) & db::AttrDeleted) == 0;
+        ListsState().RecordsVisited += live ? 1 : 0;
+        out.push_back({t, NumberAt(h, kActionIdField), live});
     }
-    QSet<qint32> shown;
+}
+
+// Every action, in the table's order; false when an action's time is not a
+// number (no order to follow changes by).
+bool ReadAllActions(db::Handle h, std::vector<ActionEntry>& out)
+{
+    out.clear();
+    out.reserve(std::size_t(std::max(0, db::RecordCount(h))));
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        double t = 0;
+        db::GetNumberField(h, kActionTimeField, t);
+        if (std::isnan(t)) {
+            return false;
+        }
+        const bool live = (db::RecordAttributes(h) & db::AttrDeleted) == 0;
+        ListsState().RecordsVisited += live ? 1 : 0;
+        out.push_back({t, NumberAt(h, kActionIdField), live});
+    }
+    return true;
+}
+
+// Whether a line of the action names a filter category.
+bool ActionInFilter(db::Handle lines, qint32 id)
+{
+    if (!db::FindFirst(lines, kLineActionField, id)) {
+        return false;
+    }
+    for (; !db::IsEOF(lines) && NumberAt(lines, kLineActionField) == id; db::MoveNext(lines)) {
+        if (LineInFilter(NumberAt(lines, kLineCategoryField))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReadShown(db::Handle lines, std::unordered_set<qint32>& shown)
+{
+    shown.clear();
     for (bool on = db::MoveFirst(lines); on; on = db::MoveNext(lines)) {
-        const qint32 line = NumberAt(lines, kLineCategoryField);
-        if (line == category || (st.CategoryFilterHasChildren && st.FilterCategories.contains(line))) {
+        if (LineInFilter(NumberAt(lines, kLineCategoryField))) {
             shown.insert(NumberAt(lines, kLineActionField));
         }
     }
-    return shown;
 }
 
+qint64 CountShown(const KeptCount& k, std::vector<ActionEntry>::const_iterator from,
+                  std::vector<ActionEntry>::const_iterator to)
+{
+    qint64 n = 0;
+    for (auto it = from; it != to; ++it) {
+        n += it->live && Shows(k, it->id) ? 1 : 0;
+    }
+    return n;
+}
+
+// The filter's lines followed since they were read: each action a changed
+// line names is looked up again. False when the changes are not known.
+bool FollowLines(db::Handle lines, KeptCount& k)
+{
+    std::set<double> touched;
+    if (!db::ChangedKeysSince(k.lines, k.linesGeneration, touched)) {
+        return false;
+    }
+    for (const double key : touched) {
+        const auto id = qint32(key);
+        const bool was = k.shown.count(id) != 0;
+        const bool is = ActionInFilter(lines, id);
+        if (was == is) {
+            continue;
+        }
+        const qint64 live = std::count_if(k.entries.begin(), k.entries.end(),
+                                          [id](const ActionEntry& e) { return e.live && e.id == id; });
+        if (is) {
+            k.shown.insert(id);
+            k.visible += live;
+        } else {
+            k.shown.erase(id);
+            k.visible -= live;
+        }
+    }
+    return true;
+}
+
+// The actions followed since they were read: the actions of each time a
+// change touched are read again. False when the changes are not known.
+bool FollowActions(db::Handle h, KeptCount& k)
+{
+    std::set<double> touched;
+    if (!db::ChangedKeysSince(k.actions, k.actionsGeneration, touched)) {
+        return false;
+    }
+    const auto byTime = [](const ActionEntry& e, double t) { return e.time < t; };
+    const auto timeBefore = [](double t, const ActionEntry& e) { return t < e.time; };
+    for (const double time : touched) {
+        const auto from = std::lower_bound(k.entries.begin(), k.entries.end(), time, byTime);
+        const auto to = std::upper_bound(from, k.entries.end(), time, timeBefore);
+        k.visible -= CountShown(k, from, to);
+        std::vector<ActionEntry> now;
+        ReadActionsAt(h, time, now);
+        k.visible += CountShown(k, now.cbegin(), now.cend());
+        const auto at = k.entries.erase(from, to);
+        k.entries.insert(at, now.begin(), now.end());
+    }
+    return true;
+}
+
+// The count of the Actions list under its category filter (or none):
+// followed from the kept one through the tables' changes where it can,
+// else read from the tables. -1 when the lines give no order to count by.
 qint64 CountActions()
 {
     const db::Handle h = CursorTable()[0];
-    const bool every = ListFilterValues().CategoryFilter == 0;
-    std::optional<QSet<qint32>> shown;
-    if (!every) {
-        shown = ActionsInFilterCategories();
-        if (!shown) {
+    const db::Handle lines = DataStore().ActionCategoriesHandle;
+    const ListsStateRecord& st = ListsState();
+    const qint32 category = ListFilterValues().CategoryFilter;
+    if (category != 0 && (lines == 0 || !LinesInActionOrder(lines))) {
+        return -1;
+    }
+    const DataStoreState& ds = DataStore();
+    KeptCount key;
+    key.actions = db::TableKey(h);
+    key.lines = TablePath(ds.TableFileNames[TransactionTableNumber(TableNumber::ActionCategories, 0)]);
+    key.category = category;
+    key.children = st.CategoryFilterHasChildren;
+    key.categories.assign(st.FilterCategories.begin(), st.FilterCategories.end());
+    std::sort(key.categories.begin(), key.categories.end());
+    if (lines != 0) {
+        key.lines = db::TableKey(lines);
+    }
+    const quint64 actionsGeneration = db::TableGeneration(key.actions);
+    const quint64 linesGeneration = db::TableGeneration(key.lines);
+
+    std::optional<KeptCount>& kept = Kept();
+    const bool sameTables = kept && kept->actions == key.actions && kept->lines == key.lines;
+    const bool sameFilter = sameTables && kept->category == key.category && kept->children == key.children &&
+                            kept->categories == key.categories;
+    bool entriesTrue = sameTables && ActionsInTimeOrder(h);
+    bool shownTrue = sameFilter;
+    // The lines first, counted against the actions as they were; then the
+    // actions, counted against the lines as they are.
+    if (shownTrue && category != 0 && kept->linesGeneration != linesGeneration) {
+        shownTrue = FollowLines(lines, *kept);
+    }
+    if (entriesTrue && kept->actionsGeneration != actionsGeneration) {
+        entriesTrue = FollowActions(h, *kept);
+    }
+    if (!entriesTrue || !shownTrue) {
+        KeptCount fresh = std::move(key);
+        if (entriesTrue) {
+            fresh.entries = std::move(kept->entries);
+        } else if (!ActionsInTimeOrder(h) || !ReadAllActions(h, fresh.entries)) {
+            kept.reset();
             return -1;
         }
-    }
-    qint64 visible = 0;
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
-            continue;
+        if (category != 0) {
+            ReadShown(lines, fresh.shown);
         }
-        ++ListsState().RecordsVisited;
-        if (every || shown->contains(NumberAt(h, kActionIdField))) {
-            ++visible;
-        }
+        fresh.visible = CountShown(fresh, fresh.entries.cbegin(), fresh.entries.cend());
+        kept = std::move(fresh);
     }
-    return visible;
+    kept->actionsGeneration = actionsGeneration;
+    kept->linesGeneration = linesGeneration;
+    return kept->visible;
 }
 
 // Record by record, as the filters see each one.
@@ -161,16 +313,8 @@ qint64 CountVisibleRecords()
     if (!CountableFromLines()) {
         return CountByFilters();
     }
-    const CountKey key = KeyOfActionsList();
-    if (Kept() && Kept()->key == key) {
-        return Kept()->visible;
-    }
-    qint64 visible = CountActions();
-    if (visible < 0) {
-        visible = CountByFilters();
-    }
-    Kept() = KeptCount{key, visible};
-    return visible;
+    const qint64 visible = CountActions();
+    return visible >= 0 ? visible : CountByFilters();
 }
 
 void ForgetVisibleCounts()

@@ -6,6 +6,7 @@
 #include "money/account_tables.h"
 #include "money/balances.h"
 #include "money/money_state.h"
+#include "money/payment_values.h"
 #include "platform/tablestore/content_generation.h"
 
 #include <QString>
@@ -109,6 +110,7 @@ bool CachedFindBalance(double date, qint32 accountId, double& balance)
 
 void ForgetCachedBalances()
 {
+    ForgetKeptPaymentValues();
     Cache().kept.clear();
     Cache().hits = 0;
 }

@@ -14,7 +14,8 @@
 // the data folder, the account's currency, the rates source, the home
 // currency and the main window's account currency are as they were.
 bool CachedFindBalance(double date, qint32 accountId, double& balance);
-// Forgets every kept balance (the next call computes again).
+// Forgets every kept balance and payment value (the next call computes
+// again from the tables).
 void ForgetCachedBalances();
 // How many calls were answered from the cache since the last forget; tests
 // use it to tell a cached answer from a computed one.

@@ -6,6 +6,7 @@
 #include "datastore/table_modules.h"
 #include "money/linked_amounts.h"
 #include "money/money_state.h"
+#include "money/payment_values.h"
 #include "money/rates.h"
 
 
@@ -72,9 +73,8 @@ bool LatestBalanceRecord(db::Handle handle, double date, double& balance, double
     return false;
 }
 
-// The value of the current payment in the account's currency (0 for a record
-// that readers skip: free, marked deleted or unreadable); false when it
-// cannot be valued.
+}  // namespace
+
 bool CurrentPaymentValue(db::Handle h, double& value)
 {
     value = 0;
@@ -92,8 +92,9 @@ bool CurrentPaymentValue(db::Handle h, double& value)
         value = FieldNumber(h, pfPaymentAmount);
         return true;
     }
-    const QString function = db::GetField(h, pfAmountFunction).toString();
-    if (!function.isEmpty()) {
+    // Most payments have no function: known without reading the text.
+    if (db::TextFieldLength(h, pfAmountFunction) > 0) {
+        const QString function = db::GetField(h, pfAmountFunction).toString();
         const double paymentTime = FieldNumber(h, pfPaymentTime);
         return !CalcAmountFunction(function, paymentTime, m.AccountCurrencyID, value);
     }
@@ -130,7 +131,6 @@ bool CurrentPaymentValue(db::Handle h, double& value)
     return true;
 }
 
-}  // namespace
 
 void FindBalance(double date, db::Handle balancesHandle, db::Handle paymentsHandle,
                  double knownBalance, double knownDate, bool keepPositions, double& balance,
@@ -160,7 +160,9 @@ void FindBalance(double date, db::Handle balancesHandle, db::Handle paymentsHand
     } else {
         exact = 0;
         double sum = 0;
-        ok = FindPaymentsAmount(paymentsHandle, startDay, date, sum);
+        if (!KeptPaymentsAmount(paymentsHandle, startDay, date, sum, ok)) {
+            ok = FindPaymentsAmount(paymentsHandle, startDay, date, sum);
+        }
         balance = base + sum;
     }
     // A table that could not be opened leaves the balance unknown.
@@ -214,6 +216,11 @@ bool SafeFindBalanceIn(double date, qint32 accountId, qint32 currency, double& b
     m.BalancesTableHandle = savedBalances;
     m.AccountCurrencyID = savedCurrency;
     return ok;
+}
+
+bool PaymentsInTimeOrder(db::Handle paymentsHandle)
+{
+    return SortedByFirstField(paymentsHandle, QStringLiteral("PaymentTime"));
 }
 
 bool FindPaymentsAmount(db::Handle paymentsHandle, double fromDate, double toDate, double& sum)

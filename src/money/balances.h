@@ -15,7 +15,8 @@
 // Works on open tables sorted by their keys. knownBalance at knownDate (0 at
 // 1950-01-01 for none) is a balance the caller computed earlier; the sum
 // starts from it when it is not older than the latest balance record and not
-// after the date. exact is 1 when the balance is that of a balance record (or
+// after the date. The payments' sum comes from the values kept between
+// calls (payment_values.h) where it can. exact is 1 when the balance is that of a balance record (or
 // the known balance) of that very day, with no payments added.
 void FindBalance(double date, AFCoreDatabase::Handle balancesHandle,
                  AFCoreDatabase::Handle paymentsHandle, double knownBalance, double knownDate,
@@ -31,6 +32,12 @@ bool SafeFindBalanceIn(double date, qint32 accountId, qint32 currency, double& b
 // before it.
 bool FindPaymentsAmount(AFCoreDatabase::Handle paymentsHandle, double fromDate, double toDate,
                         double& sum);
+// Whether the payments table is kept in PaymentTime order.
+bool PaymentsInTimeOrder(AFCoreDatabase::Handle paymentsHandle);
+// The value of the current payment in Money().AccountCurrencyID (0 for a
+// record that readers skip: free, marked deleted or unreadable); false when
+// it cannot be valued.
+bool CurrentPaymentValue(AFCoreDatabase::Handle h, double& value);
 // The payment's value in the account's currency and in a second currency
 // (callers open a conversion from the account's currency into the second one
 // around a run of calls).

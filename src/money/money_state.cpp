@@ -4,6 +4,7 @@
 #include "money/account_tables.h"
 #include "money/balance_cache.h"
 #include "money/account_tables_cache.h"
+#include "money/action_payments_index.h"
 #include "money/money_seams.h"
 
 #include <set>
@@ -24,6 +25,7 @@ void ResetMoneyState()
     g_money = MoneyState{};
     ResetMoneySeams();
     ForgetCachedBalances();
+    ForgetActionPaymentIndexes();
 
     DataStoreSeams& services = DataStoreServices();
     services.CreateAccountTables = CreateAccountTables;

@@ -7,6 +7,7 @@
 #include "foundation/error_report.h"
 #include "foundation/rounding.h"
 #include "money/account_tables.h"
+#include "money/action_payments_index.h"
 #include "money/account_tables_cache.h"
 #include "money/balances.h"
 #include "money/linked_amounts.h"
@@ -490,7 +491,9 @@ bool SumActionPayments(double& total, qint16& count, const ActionRecord& action,
     count = 0;
     quint8 slot = 0;
     const db::Handle h = GetPaymentsHandle(accountId, OpenModeRead, slot);
-    if (h == 0 || !db::FindFirst(h, pfActionID, action.ActionID)) {
+    // The action's records in table order, without a walk over the others.
+    std::vector<qint32> positions;
+    if (h == 0 || !ActionPaymentPositions(h, action.ActionID, positions) || positions.empty()) {
         return true;
     }
     AccountTablesHold hold(accountId);
@@ -498,15 +501,12 @@ bool SumActionPayments(double& total, qint16& count, const ActionRecord& action,
     Money().AccountCurrencyID = FindAccountCurrency(accountId);
     OpenConversionRates(Money().AccountCurrencyID, second);
     bool ok = true;
-    for (bool on = true; on; on = db::MoveNext(h)) {
-        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+    for (const qint32 position : positions) {
+        if (!db::GoToRecordIndex(h, position) || (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
             continue;
         }
-        // Most records belong to other actions: the whole record is read only
-        // for the action's own.
         const auto info = quint8(FieldNumber(h, pfPaymentInfo));
-        if (qint32(FieldNumber(h, pfActionID)) != action.ActionID || IsFreeStatus(info) ||
-            IsInfoConfirmed(info) != 0) {
+        if (IsFreeStatus(info) || IsInfoConfirmed(info) != 0) {
             continue;
         }
         PaymentRecord p;

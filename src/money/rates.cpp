@@ -105,8 +105,20 @@ QString RatesTableName(qint32 currency1, qint32 currency2, qint32 rateSource)
 {
     const qint32 lower = std::min(currency1, currency2);
     const qint32 higher = std::max(currency1, currency2);
-    return QStringLiteral("R") + Pad4(lower) + QStringLiteral("x") + Pad4(higher) +
-           QStringLiteral("x") + QString::number(rateSource);
+    // A walk over payments asks for the same name payment after payment.
+    struct LastName {
+        qint32 lower = 0;
+        qint32 higher = 0;
+        qint32 source = 0;
+        QString name;
+    };
+    static LastName last;
+    if (last.name.isEmpty() || last.lower != lower || last.higher != higher || last.source != rateSource) {
+        last = {lower, higher, rateSource,
+                QStringLiteral("R") + Pad4(lower) + QStringLiteral("x") + Pad4(higher) + QStringLiteral("x") +
+                    QString::number(rateSource)};
+    }
+    return last.name;
 }
 
 QString IndexSeriesName(qint32 indexId)

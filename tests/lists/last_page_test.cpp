@@ -97,6 +97,18 @@ protected:
         return what;
     }
 
+    // The actions not marked deleted: what a count walks.
+    static qint64 LiveActions()
+    {
+        const db::Handle h = db::OpenDatabase(TablePath(QStringLiteral("Actions")), db::ModeRead);
+        qint64 live = 0;
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            live += (db::RecordAttributes(h) & db::AttrDeleted) == 0 ? 1 : 0;
+        }
+        db::CloseDatabase(h);
+        return live;
+    }
+
     qint32 nextId_ = 1;
 };
 
@@ -124,6 +136,7 @@ TEST_F(LastPageTest, FollowsEveryChangeAndAskedAgainReadsOnlyThePage)
         ListFilterValues().CategoryFilter = c.category;
         CollectKeys(ActionKey);
         std::string change = "none yet";
+        bool counted = false;
         for (int step = 0; step < 12; ++step) {
             SCOPED_TRACE("after " + change);
             const QList<QList<qint32>> pages = PagesForward();
@@ -138,12 +151,15 @@ TEST_F(LastPageTest, FollowsEveryChangeAndAskedAgainReadsOnlyThePage)
             EXPECT_EQ(LastPage(), pages.last());
             if (c.vendor == 0) {
                 // The count is kept: the second jump only walks back over
-                // the page, sparing at least a visit of every visible record.
-                qint64 visible = 0;
-                for (const QList<qint32>& page : pages) {
-                    visible += page.size();
+                // the page, never over every action, as a count would.
+                EXPECT_LE(ListsState().RecordsVisited, first);
+                EXPECT_LT(ListsState().RecordsVisited, LiveActions());
+                // After a change to one record the kept count follows it
+                // without a walk too.
+                if (counted) {
+                    EXPECT_LT(first, LiveActions());
                 }
-                EXPECT_LE(ListsState().RecordsVisited, first - visible);
+                counted = true;
             }
             change = ChangeSomething(random);
         }

@@ -264,16 +264,7 @@ protected:
         const double date = Day(2020, 1, 1) + std::uniform_int_distribution<int>(0, 365)(rng);
         const double a = std::round(std::uniform_real_distribution<double>(-500, 500)(rng) * 100) / 100;
         const qint32 currency = kCurrencies[std::uniform_int_distribution<int>(0, 2)(rng)];
-        switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-        case 0:
-            return Payment(date, 999, currency, 0x02, QString(), a);
-        case 1:
-            return Payment(date, 0, currency, 0x30, QStringLiteral("c %1 t0 %2").arg(currency).arg(a));
-        case 2:
-            return Payment(date, a, currency, 160);
-        default:
-            return Payment(date, a, currency);
-        }
+        return PaymentOfRule(std::uniform_int_distribution<int>(0, 4)(rng), date, currency, a);
     }
 
     // One change, drawn; its name.

@@ -54,6 +54,22 @@ inline PaymentRecord Payment(double date, double origAmount, qint32 currency = 1
     return p;
 }
 
+// A payment valued by one rule: 0 typed (PaymentAmount), 1 linked (an
+// amount function), 2 free, any other plain (OrigAmount in the currency).
+inline PaymentRecord PaymentOfRule(int rule, double date, qint32 currency, double amount)
+{
+    switch (rule) {
+    case 0:
+        return Payment(date, 999, currency, 0x02, QString(), amount);
+    case 1:
+        return Payment(date, 0, currency, 0x30, QStringLiteral("c %1 t0 %2").arg(currency).arg(amount));
+    case 2:
+        return Payment(date, amount, currency, 160);
+    default:
+        return Payment(date, amount, currency);
+    }
+}
+
 // Adds the record to the open table; marks it deleted when asked.
 template <typename R>
 void AddRecord(db::Handle h, const R& record, bool markDeleted = false)

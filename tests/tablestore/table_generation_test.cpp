@@ -4,6 +4,7 @@
 #include "store_test_util.h"
 
 #include "platform/tablestore/content_generation.h"
+#include "platform/tablestore/group_abandon.h"
 
 #include <QFileInfo>
 
@@ -135,6 +136,96 @@ TEST_F(TableGenerations, OnlyAChangeToANotedTableMovesItsGeneration)
             EXPECT_GT(db::ContentGeneration(), before);
         }
     }
+}
+
+
+// The changes a table's record log hands back since a generation: each
+// record's first sort key before and after, or nothing known once the table
+// changed as a whole.
+TEST_F(TableGenerations, RecordChangesCarryTheFirstKeyBeforeAndAfter)
+{
+    const db::Handle h = Create(kPair);
+    ASSERT_TRUE(db::SortTable(h, QStringLiteral("Key")));
+    const QString key = db::TableKey(h);
+    const quint64 start = db::TableGeneration(key);
+    const qint32 first = Add(h, {5, "a"});
+    Add(h, {7, "b"});
+    ASSERT_TRUE(db::GoToRecordID(h, first));
+    ASSERT_TRUE(db::EditRecord(h));
+    ASSERT_TRUE(db::SetField(h, 0, 9));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    ASSERT_TRUE(db::SetRecordAttributes(h, db::AttrDeleted));
+    ASSERT_TRUE(db::FindFirst(h, 0, 7));
+    ASSERT_TRUE(db::DeleteRecord(h));
+
+    std::vector<db::RecordChange> changes;
+    ASSERT_TRUE(db::RecordChangesSince(key, start, changes));
+    const auto text = [](const db::RecordChange& c) {
+        return QStringLiteral("%1:%2>%3")
+            .arg(c.before ? QString::number(c.keyBefore) : QStringLiteral("-"))
+            .arg(c.after ? QString::number(c.keyAfter) : QStringLiteral("-"))
+            .arg(c.recordId);
+    };
+    QStringList seen;
+    for (const db::RecordChange& c : changes) {
+        seen << text(c);
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("-:5>%1").arg(first), QStringLiteral("-:7>%1").arg(first + 1),
+                                 QStringLiteral("5:9>%1").arg(first), QStringLiteral("9:9>%1").arg(first),
+                                 QStringLiteral("7:->%1").arg(first + 1)}));
+    // From the latest generation on: nothing.
+    ASSERT_TRUE(db::RecordChangesSince(key, db::TableGeneration(key), changes));
+    EXPECT_TRUE(changes.empty());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case wholeTable[] = {
+        {"sorted", [&] { ASSERT_TRUE(db::SortTable(h, QStringLiteral("Key,Name"))); }},
+        {"emptied", [&] { ASSERT_TRUE(db::DeleteAllRecords(h)); }},
+        {"a group abandoned (read again from its file)",
+         [&] {
+             db::BeginCommitGroup();
+             Add(h, {1, "z"});
+             db::AbandonCommitGroup();
+         }},
+    };
+    for (const Case& c : wholeTable) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::SortTable(h, QStringLiteral("Key")));
+        const quint64 before = db::TableGeneration(key);
+        Add(h, {3, "c"});
+        c.change();
+        EXPECT_FALSE(db::RecordChangesSince(key, before, changes));
+        // Known again for what comes after.
+        const quint64 after = db::TableGeneration(key);
+        Add(h, {4, "d"});
+        ASSERT_TRUE(db::RecordChangesSince(key, after, changes));
+        EXPECT_EQ(changes.size(), 1u);
+    }
+    // A long run of writes: the oldest changes are no longer known, the
+    // newest still are.
+    const quint64 beforeRun = db::TableGeneration(key);
+    quint64 nearEnd = 0;
+    for (int i = 0; i < 5000; ++i) {
+        if (i == 4990) {
+            nearEnd = db::TableGeneration(key);
+        }
+        Add(h, {100 + i, "r"});
+    }
+    EXPECT_FALSE(db::RecordChangesSince(key, beforeRun, changes));
+    ASSERT_TRUE(db::RecordChangesSince(key, nearEnd, changes));
+    EXPECT_EQ(changes.size(), 10u);
+    db::CloseDatabase(h);
+
+    // A table whose first key is a text: no change is told one by one.
+    const db::Handle named = Create(kPair, QStringLiteral("Named"));
+    ASSERT_TRUE(db::SortTable(named, QStringLiteral("Name")));
+    const quint64 beforeNamed = db::TableGeneration(db::TableKey(named));
+    Add(named, {1, "x"});
+    EXPECT_FALSE(db::RecordChangesSince(db::TableKey(named), beforeNamed, changes));
+    db::CloseDatabase(named);
 }
 
 }  // namespace

@@ -5,16 +5,30 @@
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
 
 namespace AFCoreDatabase {
 
 namespace {
 
+// Record changes kept per table: enough for the changes between two
+// screen paints, bounded so that a long session of writes stays small.
+constexpr std::size_t kMostChangesKept = 4096;
+
+struct TableChanges {
+    quint64 generation = 0;  // of the last change
+    // Changes up to this generation are not known one by one.
+    quint64 knownAfter = 0;
+    std::vector<std::pair<quint64, RecordChange>> changes;
+};
+
 quint64 g_contentGeneration = 1;
-// Per table key: the generation of its last change. Bounded by the table
-// files this process ever changed.
-QHash<QString, quint64> g_tableGenerations;
+// Per table key. Bounded by the table files this process ever changed.
+QHash<QString, TableChanges> g_tables;
 std::vector<TableReads*> g_readers;
+// The image every reader in being has noted last: a walk's calls on one
+// table skip the readers.
+const void* g_lastNoted = nullptr;
 
 }  // namespace
 
@@ -26,7 +40,23 @@ void NoteContentChange()
 void NoteContentChange(const QString& tableKey)
 {
     ++g_contentGeneration;
-    g_tableGenerations.insert(tableKey, g_contentGeneration);
+    TableChanges& t = g_tables[tableKey];
+    t.generation = g_contentGeneration;
+    t.knownAfter = g_contentGeneration;
+    t.changes.clear();
+}
+
+void NoteRecordChange(const QString& tableKey, const RecordChange& change)
+{
+    ++g_contentGeneration;
+    TableChanges& t = g_tables[tableKey];
+    t.generation = g_contentGeneration;
+    t.changes.emplace_back(g_contentGeneration, change);
+    if (t.changes.size() > kMostChangesKept) {
+        const auto dropped = t.changes.begin() + std::ptrdiff_t(kMostChangesKept / 2);
+        t.knownAfter = std::prev(dropped)->first;
+        t.changes.erase(t.changes.begin(), dropped);
+    }
 }
 
 quint64 ContentGeneration()
@@ -36,7 +66,26 @@ quint64 ContentGeneration()
 
 quint64 TableGeneration(const QString& tableKey)
 {
-    return g_tableGenerations.value(tableKey, 0);
+    const auto it = g_tables.constFind(tableKey);
+    return it != g_tables.cend() ? it->generation : 0;
+}
+
+bool RecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes)
+{
+    changes.clear();
+    const auto it = g_tables.constFind(tableKey);
+    if (it == g_tables.cend()) {
+        return true;
+    }
+    if (it->knownAfter > generation) {
+        return false;
+    }
+    for (const auto& [at, change] : it->changes) {
+        if (at > generation) {
+            changes.push_back(change);
+        }
+    }
+    return true;
 }
 
 bool TablesUnchanged(const std::vector<std::pair<QString, quint64>>& generations)
@@ -48,10 +97,12 @@ bool TablesUnchanged(const std::vector<std::pair<QString, quint64>>& generations
 TableReads::TableReads()
 {
     g_readers.push_back(this);
+    g_lastNoted = nullptr;
 }
 
 TableReads::~TableReads()
 {
+    g_lastNoted = nullptr;
     g_readers.erase(std::remove(g_readers.begin(), g_readers.end(), this), g_readers.end());
 }
 
@@ -86,9 +137,36 @@ void TableReads::Forget(const void* image)
 
 void NoteTableRead(const void* image, const QString& tableKey)
 {
+    if (image != nullptr && image == g_lastNoted) {
+        return;
+    }
     for (TableReads* reads : g_readers) {
         reads->Note(image, tableKey);
     }
+    g_lastNoted = image;
+}
+
+bool ChangedKeysSince(const QString& tableKey, quint64 generation, std::set<double>& keys)
+{
+    keys.clear();
+    std::vector<RecordChange> changes;
+    if (!RecordChangesSince(tableKey, generation, changes)) {
+        return false;
+    }
+    for (const RecordChange& c : changes) {
+        if (c.before) {
+            keys.insert(c.keyBefore);
+        }
+        if (c.after) {
+            keys.insert(c.keyAfter);
+        }
+    }
+    return true;
+}
+
+void NoteKeptRead(const QString& tableKey)
+{
+    NoteTableRead(nullptr, tableKey);
 }
 
 bool TableReadsActive()
@@ -98,6 +176,9 @@ bool TableReadsActive()
 
 void ImageGone(const void* image)
 {
+    if (g_lastNoted == image) {
+        g_lastNoted = nullptr;
+    }
     for (TableReads* reads : g_readers) {
         reads->Forget(image);
     }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,31 @@ private:
     std::vector<QString> keys_;
 };
 
+// A value kept from an earlier read of the table is used again: every
+// TableReads in being notes the table as read.
+void NoteKeptRead(const QString& tableKey);
+
 // True while each table has the generation given.
 bool TablesUnchanged(const std::vector<std::pair<QString, quint64>>& generations);
+
+// One record written, marked or deleted: the value of the table's first
+// sort key (a number) in the record before and after the change.
+struct RecordChange {
+    quint32 recordId = 0;
+    bool before = false;  // the record was there
+    bool after = false;   // the record is there
+    double keyBefore = 0;
+    double keyAfter = 0;
+};
+
+// The record changes of the table since the generation given (as
+// TableGeneration gave it then), oldest first. False when they are not all
+// known: the table was sorted, emptied, created, read again or changed as a
+// whole since, its first sort key is not a number, or more changes came than
+// are kept; a value computed from the table must then be computed anew.
+bool RecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes);
+// The first sort key's values those changes had or have, each once: what a
+// value kept per key must read again. False as RecordChangesSince.
+bool ChangedKeysSince(const QString& tableKey, quint64 generation, std::set<double>& keys);
 
 }  // namespace AFCoreDatabase

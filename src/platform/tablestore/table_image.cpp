@@ -1040,10 +1040,49 @@ void TableImage::MaybeFold()
     }
 }
 
+namespace {
+
+// A commit's change to one record as the change log keeps it; false when
+// the log cannot tell it (no numeric first sort key, or a key that is not
+// a number), and the table then counts as changed as a whole.
+bool DescribeRecordChange(const TableContent& content, uint32_t id, const char* newData, uint32_t newSize,
+                          RecordChange& change)
+{
+    if (!content.hasTable || content.sortKeys.empty() || (newData != nullptr && newSize < content.schema.FixedSize())) {
+        return false;
+    }
+    const int key = content.sortKeys.front();
+    if (key < 0 || key >= content.schema.FieldCount() || !IsNumeric(content.schema.Field(key).type)) {
+        return false;
+    }
+    change.recordId = id;
+    if (content.HasId(id)) {
+        change.before = true;
+        change.keyBefore = NumericField(content.schema, content.RecordOfId(id).data, key);
+    }
+    if (newData != nullptr) {
+        change.after = true;
+        change.keyAfter = NumericField(content.schema, newData, key);
+    }
+    return change.keyBefore == change.keyBefore && change.keyAfter == change.keyAfter;
+}
+
+}  // namespace
+
+void TableImage::NoteChangeOf(uint32_t id, const char* newData, uint32_t newSize) const
+{
+    RecordChange change;
+    if (DescribeRecordChange(content_, id, newData, newSize, change)) {
+        NoteRecordChange(paths_.key, change);
+    } else {
+        NoteContentChange(paths_.key);
+    }
+}
+
 qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<char[]> data,
                              uint32_t size, Cursor* cursor)
 {
-    NoteContentChange(paths_.key);
+    NoteChangeOf(id, data.get(), size);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1079,7 +1118,7 @@ qint32 TableImage::CommitPut(uint32_t id, uint8_t attributes, std::unique_ptr<ch
 
 qint32 TableImage::CommitDelete(uint32_t id)
 {
-    NoteContentChange(paths_.key);
+    NoteChangeOf(id, nullptr, 0);
     if (!writable_) {
         return ErrReadOnly;
     }
@@ -1170,7 +1209,12 @@ qint32 TableImage::CommitTableFlag(bool flag)
 
 qint32 TableImage::CommitAttributes(uint32_t id, uint8_t attributes)
 {
-    NoteContentChange(paths_.key);
+    if (content_.HasId(id)) {
+        const RecordRef r = content_.RecordOfId(id);
+        NoteChangeOf(id, r.data, r.size);
+    } else {
+        NoteChangeOf(id, nullptr, 0);
+    }
     if (!writable_) {
         return ErrReadOnly;
     }

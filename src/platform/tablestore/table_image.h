@@ -46,6 +46,8 @@ bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths);
 // with the table's key when one table is concerned.
 void NoteContentChange();
 void NoteContentChange(const QString& tableKey);
+// The same for a change to one record (also one that then fails).
+void NoteRecordChange(const QString& tableKey, const RecordChange& change);
 // While a TableReads exists: the table of the image was opened, looked for
 // (image null) or read.
 bool TableReadsActive();
@@ -179,6 +181,9 @@ private:
     qint32 Reload();
     void MaybeFold();
     bool SameFold() const;
+    // Notes a commit's change to the record (newData: the record written,
+    // null when it goes) before it is made.
+    void NoteChangeOf(uint32_t id, const char* newData, uint32_t newSize) const;
     void Restamp();
 
     std::vector<uint32_t> CursorIds() const;

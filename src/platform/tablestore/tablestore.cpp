@@ -861,6 +861,33 @@ bool GetNumberField(Handle h, qint32 fieldIndex, double& value)
     return Ok(*s);
 }
 
+qint32 TextFieldLength(Handle h, qint32 fieldIndex)
+{
+    HandleState* s = Find(h);
+    if (!s) {
+        return -1;
+    }
+    if (!FieldInRange(*s, fieldIndex)) {
+        Fail(*s, ErrBadField);
+        return -1;
+    }
+    const Schema& schema = ContentOf(*s).schema;
+    if (IsNumeric(schema.Field(fieldIndex).type)) {
+        Fail(*s, ErrBadField);
+        return -1;
+    }
+    if (s->edit != EditKind::None) {
+        Ok(*s);
+        return qint32(PendingField(*s, fieldIndex).toString().size());
+    }
+    if (!OnRecord(*s)) {
+        Fail(*s, ErrNoRecord);
+        return -1;
+    }
+    Ok(*s);
+    return qint32(TextField(schema, Current(*s).data, fieldIndex).size());
+}
+
 bool ReadRecord(Handle h, Record& record)
 {
     HandleState* s = Find(h);
@@ -920,6 +947,12 @@ QString TableName(Handle h)
 {
     const HandleState* s = Find(h);
     return s ? ContentOf(*s).tableName : QString();
+}
+
+QString TableKey(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s ? s->image->Paths().key : QString();
 }
 
 QString SchemaString(Handle h)

@@ -182,6 +182,10 @@ QVariant GetField(Handle h, qint32 fieldIndex);  // also | FieldNameFlag, | Fiel
 // range (flags included), ErrNoRecord without a current record. On failure
 // value is 0, what GetField's invalid value converts to.
 bool GetNumberField(Handle h, qint32 fieldIndex, double& value);
+// The length of a text field (the pending value while an edit is pending),
+// for walks that only need to know whether it is empty; -1 with LastError
+// set as GetNumberField sets it for a field that is not a text.
+qint32 TextFieldLength(Handle h, qint32 fieldIndex);
 bool ReadRecord(Handle h, Record& record);
 QString ReadRecordText(Handle h);  // the fields as text, separated by tabs
 qint32 FieldCount(Handle h);
@@ -196,6 +200,9 @@ QString SortKeys(Handle h);      // as given to SortTable, empty when never sort
 // table never sorted. Decided from the table's description alone.
 bool IsSortedBy(Handle h, const QString& keys);
 bool TableFlag(Handle h);
+// The name TableGeneration and RecordChangesSince know the table by; empty
+// for no handle.
+QString TableKey(Handle h);
 
 // --- writing ---------------------------------------------------------------
 bool AddNew(Handle h);       // starts a new record with every field zero/empty
