@@ -1,5 +1,6 @@
 #include "wiring/layer_wiring.h"
 
+#include "analysis/widgets/analysis_install.h"
 #include "detail/detail_input_aids.h"
 #include "detail/context_popup.h"
 #include "detail/detail_child_lines.h"
@@ -32,6 +33,7 @@ void InstallProgramLayers()
     InstallDetailEditor();
     InstallListServices();
     WireDetailAndLists();
+    InstallAnalysisScreens();
 }
 
 void WireDetailAndLists()
