@@ -7,10 +7,14 @@
 #include "analysis/analysis_state.h"
 #include "analysis/chart_periods.h"
 #include "analysis/widgets/chart_frame.h"
+#include "analysis/widgets/chart_screens.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/dates.h"
 #include "foundation/rounding.h"
+#include "foundation/text_measure.h"
+#include "foundation/ui_state.h"
+#include "language/language_tables.h"
 #include "foundation/widgets/canvas.h"
 #include "shell/canvas_accessors.h"
 #include "shell/shell_state.h"
@@ -260,6 +264,41 @@ TEST_F(ChartFrameTest, ScalePressesRedrawTheBarsAlsoAfterTheBottomEdgeMoved)
     // Redrawn on the new bottom: 50 pixels high from y 140.
     EXPECT_NE(At(x, 91), kWhite);
     EXPECT_EQ(At(x, 89), kWhite);
+}
+
+TEST_F(ChartFrameTest, TheBusyTitleOfThePeriodTotalsAndItsSilentForm)
+{
+    Canvas().SetPenColor(0x123456);
+    Canvas().SetBrushColor(0x123456);
+    Canvas().DrawRectangle(0, 0, 300, 300);
+    const int top = LayoutMetrics().ListTop;
+    const QString title = GetResourceText(210, 2);
+    ASSERT_FALSE(title.isEmpty());
+    QList<QRect> boxes;
+    QObject::connect(&Canvas(), &OVCanvas::TextDrawn, &Canvas(),
+                     [&boxes, title](const QRect& box, const QString& line) {
+                         if (line == title) {
+                             boxes << box;
+                         }
+                     });
+    // Silent: nothing drawn (no totals table here either way).
+    CalcPeriodTotals(DateSerial(2026, 1, 1), DateSerial(2026, 12, 31), 1, Canvas(), true);
+    EXPECT_EQ(At(100, top + 50), 0x123456);
+    EXPECT_TRUE(boxes.isEmpty());
+    // Not silent: the area under the title line blanked, the title at 20.
+    CalcPeriodTotals(DateSerial(2026, 1, 1), DateSerial(2026, 12, 31), 1, Canvas(), false);
+    EXPECT_EQ(At(100, top + 50), kWhite);
+    EXPECT_EQ(At(100, top - 1), 0x123456);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].x(), 20);
+    EXPECT_EQ(boxes[0].y(), 30);
+    // Right to left it ends at x 139.
+    FoundationUi().RightToLeftLayout = true;
+    DrawBusyTitle(title, Canvas());
+    FoundationUi().RightToLeftLayout = false;
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1].x(), 139 - GetTextWidth(title));
+    QObject::disconnect(&Canvas(), &OVCanvas::TextDrawn, &Canvas(), nullptr);
 }
 
 }  // namespace
