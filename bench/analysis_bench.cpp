@@ -8,15 +8,21 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/period_totals.h"
-#include "analysis/widgets/analysis_install.h"
+#include "wiring/layer_wiring.h"
 #include "analysis/widgets/chart_screens.h"
 
+#include "datastore/category_tree.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "foundation/dates.h"
+#include "foundation/widgets/canvas.h"
+#include "language/language_state.h"
 #include "lists/canvas_mouse.h"
+#include "lists/draw_loop.h"
+#include "shell/frm_main.h"
+#include "shell/menu_handlers.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -62,13 +68,16 @@ bool Prepare(benchmark::State& state, qint32 screen, quint8 subMode)
     if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
         return false;
     }
-    InstallAnalysisScreens();
+    // Every layer of the program, as its start-up installs them.
+    InstallProgramLayers();
     Settings().ListPeriodStart = DateSerial(2024, 1, 1);
     Settings().ListPeriodEnd = DateSerial(2024, 12, 31);
     Settings().AnalysisPeriodStart = DateSerial(2024, 1, 1);
     Settings().AnalysisPeriodEnd = DateSerial(2024, 12, 31);
     Settings().AnalysisMode = 1;
     ListFilterValues() = ListFilters{};
+    // The rows per page the window's size gives, as the start-up sets them.
+    SetMaxRecInPage();
     return true;
 }
 
@@ -91,12 +100,24 @@ void KeepPicture(const char* name, int scale)
     }
 }
 
+// The menu items connected to their handlers once for the process (the
+// offscreen window has none of its own).
+bool g_menuConnected = false;
+
 void RunReport(benchmark::State& state)
 {
     if (!Prepare(state, ScreenType::Categories, 2)) {
         return;
     }
+    if (!g_menuConnected) {
+        InstallMenuHandlers();
+        g_menuConnected = true;
+    }
+    // The category picker as the start-up fills it (the report's screen
+    // shows a hint in its place while it is empty).
+    FillSubCategories(MainWindow()->PopupList(1), 0, true, QString());
     Time(state, [] { RunMenuItem("ReportByCategories"); });
+    state.counters["rows"] = double(ListPage().RowsPainted);
     KeepPicture("report", int(state.range(0)));
 }
 

@@ -9,6 +9,7 @@
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "money/linked_amounts.h"
+#include "money/rates.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ bool AddMonthlyBarSlots(int kind, qint32 item, double start, double end,
     if (db::RecordCount(h) > 0 && !db::IsSortedBy(h, MSumSortKeys)) {
         db::SortTable(h, MSumSortKeys);
     }
+    // Each rate table the sums need is read once for the whole scan.
+    const RateTablePool rates;
     AnalysisStateRecord& a = AnalysisState();
     const qint32 currency = Settings().DisplayCurrencyID;
     bool conversionFailed = false;

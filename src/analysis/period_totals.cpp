@@ -9,6 +9,7 @@
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "money/linked_amounts.h"
+#include "money/rates.h"
 
 #include <algorithm>
 #include <map>
@@ -82,6 +83,8 @@ void AddMonthlySums(int kind, double start, double end, const std::map<qint32, T
     if (db::RecordCount(h) > 0 && !db::IsSortedBy(h, MSumSortKeys)) {
         db::SortTable(h, MSumSortKeys);
     }
+    // Each rate table the sums need is read once for the whole scan.
+    const RateTablePool rates;
     const qint32 currency = Settings().DisplayCurrencyID;
     MSumRecord sum;
     db::FindFirst(h, 0, start);

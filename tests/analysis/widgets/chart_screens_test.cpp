@@ -19,10 +19,12 @@
 #include "foundation/dates.h"
 #include "foundation/widgets/canvas.h"
 #include "lists/lists_state.h"
+#include "lists/title_line.h"
 #include "money/account_tables.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,31 @@ protected:
         Settle();
     }
 
+    // Presses title item n, then the first category row of each level
+    // down to one without children; the category chosen.
+    qint32 ChooseFirstLeafCategory(int n)
+    {
+        const auto& b = TitleLine().TitleItemBounds;
+        QTest::mousePress(Window().MainCanvas, Qt::LeftButton, {}, QPoint((b[std::size_t(n - 1)] + b[std::size_t(n)]) / 2, 5));
+        Settle();
+        qint32 chosen = 0;
+        for (int level = 0; level < 6 && !Window().LS[0]->isHidden(); ++level) {
+            const platform::ListControl& rows = Window().PopupList(0);
+            int row = -1;
+            for (int i = 0; i < rows.count() && row < 0; ++i) {
+                row = rows.itemData(i) > 0 ? i : -1;
+            }
+            if (row < 0) {
+                return 0;
+            }
+            chosen = rows.itemData(row);
+            QListWidget& widget = *Window().LS[0];
+            QTest::mousePress(widget.viewport(), Qt::LeftButton, {}, widget.visualItemRect(widget.item(row)).center());
+            Settle();
+        }
+        return chosen;
+    }
+
     qint32 currency_ = 0;
 };
 
@@ -148,6 +175,25 @@ TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAn
     EXPECT_EQ(a.ChartValues[1], -2500);
     EXPECT_EQ(a.ChartValues[2], 0);
     EXPECT_NE(At(MonthColumnX(1), ChartBottom() + 2), 0xFFFFFF);
+}
+
+TEST_F(ChartScreensTest, ACategoryChosenInTheTitleLineIsCharted)
+{
+    ListFilterValues().CategoryFilter = 0;
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    // No category: the frame without bars.
+    EXPECT_EQ(AnalysisState().ChartValues[1], 0);
+    const qint32 leaf = ChooseFirstLeafCategory(2);
+    ASSERT_GT(leaf, 0);
+    EXPECT_EQ(ListFilterValues().CategoryFilter, leaf);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
+    AddSums(1, {MSumRecord{DateSerial(2026, 5, 1), leaf, 0, Amount(3000), 1}});
+    ListFilterValues().CategoryFilter = 0;
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    EXPECT_EQ(AnalysisState().ChartValues[5], 0);
+    EXPECT_EQ(ChooseFirstLeafCategory(2), leaf);
+    EXPECT_EQ(AnalysisState().ChartValues[5], 3000);
+    EXPECT_NE(At(MonthColumnX(5), ChartBottom() - 25), 0xFFFFFF);
 }
 
 TEST_F(ChartScreensTest, AnIncomeCategoryIsDrawnNegated)
@@ -245,6 +291,8 @@ TEST_F(ChartScreensTest, TheReportByCategoriesStoresThePeriodTotals)
     WriteCategory(1);
     ChooseMenuItem(QStringLiteral("ReportByCategories"));
     ASSERT_EQ(Shell().CurrentScreenType, 4);
+    // The report's rows read the stored totals.
+    EXPECT_GT(ListPage().RowsPainted, 1);
     ASSERT_TRUE(OpenCategoriesDatabase(OpenModeRead));
     const db::Handle h = DataStore().CategoriesHandle;
     CategoryRecord c;
