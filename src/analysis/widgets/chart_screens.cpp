@@ -65,16 +65,23 @@ void ResetForecastFilter()
     }
 }
 
+// The way to a chart screen logged; the date picker stays only on the
+// screen already shown.
+void EnterChartScreen(qint32 screen, qint32 logNumber)
+{
+    AddToNavigationLog(QStringLiteral("A"), logNumber);
+    if (Shell().CurrentScreenType != screen) {
+        HideDatePicker();
+    }
+    HideHelpArrowAndInstructions();
+}
+
 }  // namespace
 
 void CategoriesBarClick()
 {
-    AddToNavigationLog(QStringLiteral("A"), 3);
+    EnterChartScreen(ShellScreen::CategoriesBar, 3);
     ShellState& s = Shell();
-    if (s.CurrentScreenType != ShellScreen::CategoriesBar) {
-        HideDatePicker();
-    }
-    HideHelpArrowAndInstructions();
     s.CurrentScreenType = ShellScreen::CategoriesBar;
     DrawButtonBar();
     ClearMainCanvas();
@@ -84,12 +91,8 @@ void CategoriesBarClick()
 
 void ShowPersonsBar()
 {
-    AddToNavigationLog(QStringLiteral("A"), 4);
+    EnterChartScreen(ShellScreen::PersonsBar, 4);
     ShellState& s = Shell();
-    if (s.CurrentScreenType != ShellScreen::PersonsBar) {
-        HideDatePicker();
-    }
-    HideHelpArrowAndInstructions();
     s.CurrentScreenType = ShellScreen::PersonsBar;
     if (ListPage().BottomBarDrawn) {
         ClearMainCanvas();
@@ -146,12 +149,8 @@ void DrawMonthlyBars()
 
 void ForecastClick()
 {
-    AddToNavigationLog(QStringLiteral("A"), 5);
+    EnterChartScreen(ShellScreen::Forecast, 5);
     ShellState& s = Shell();
-    if (s.CurrentScreenType != ShellScreen::Forecast) {
-        HideDatePicker();
-    }
-    HideHelpArrowAndInstructions();
     HidePopupLists();
     HidePopupList();
     CloseDetailWindow();
