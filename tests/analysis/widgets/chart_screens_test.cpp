@@ -175,6 +175,27 @@ TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAn
     EXPECT_EQ(a.ChartValues[1], -2500);
     EXPECT_EQ(a.ChartValues[2], 0);
     EXPECT_NE(At(MonthColumnX(1), ChartBottom() + 2), 0xFFFFFF);
+
+    // The list's bottom edge dragged up to y 250: the chart is drawn on the
+    // new bottom and its buttons answer where they are drawn.
+    const int oldBottom = ChartBottom();
+    const int edge = LayoutMetrics().ListBottom;
+    QTest::mousePress(Window().MainCanvas, Qt::LeftButton, {}, QPoint(100, edge));
+    QTest::mouseMove(Window().MainCanvas, QPoint(100, (edge + 250) / 2));
+    QTest::mouseMove(Window().MainCanvas, QPoint(100, 250));
+    QTest::mouseRelease(Window().MainCanvas, Qt::LeftButton, {}, QPoint(100, 250));
+    Settle();
+    ASSERT_EQ(LayoutMetrics().ListBottom, 250);
+    ASSERT_EQ(ChartBottom(), 230);
+    ASSERT_LT(ChartBottom(), oldBottom);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
+    const int middle = ChartMiddle();
+    EXPECT_EQ(At(4, middle - 11), 0x000000);
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(6, middle - 14));
+    Settle();
+    EXPECT_EQ(Settings().ViewScalePercent, 300);
+    EXPECT_NE(At(MonthColumnX(1), ChartBottom() + 2), 0xFFFFFF);
+    EXPECT_EQ(At(MonthColumnX(1), ChartBottom() + 3), 0xFFFFFF);
 }
 
 TEST_F(ChartScreensTest, ACategoryChosenInTheTitleLineIsCharted)
