@@ -262,7 +262,7 @@ void ChooseDashboardPageLayout(int x, int y)
             }
         }
     }
-    ShellServices().ShowWizardStep(true);
+    ShellServices().ShowWizardStep(true, false);
 }
 
 void HideDetailTextBoxes()

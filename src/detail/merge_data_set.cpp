@@ -11,6 +11,7 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_schemas.h"
+#include "foundation/error_report.h"
 #include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "money/payment_schedule.h"
@@ -98,35 +99,58 @@ void MoveOneAction(std::array<OwnedTable, 4>& second, std::array<OwnedTable, 4>&
                       normal[kPersons].h, 0, true);
 }
 
-bool MergeInGroups()
+// The merge stops here: the user is told what failed (the abandonable
+// command takes it from there), and what it moved so far stays moved.
+void StopMerge(const QString& text)
+{
+    ErrorReport(QStringLiteral("MergeSecondDataSet"), 100, text, ReportRequest());
+}
+
+QString BaseName(int tableNumber)
+{
+    return DataStore().TableBaseNames[std::size_t(tableNumber)];
+}
+
+void OpenSetTable(int tableNumber, std::size_t k, db::Handle& handle)
+{
+    if (!OpenTableByNumber(tableNumber, handle, OpenModeReadWrite)) {
+        StopMerge(QStringLiteral("Unable to open ") + BaseName(tableNumber));
+    }
+    // The owned rows are read as runs of one owner, found by FindFirst.
+    if (k > 0) {
+        SortOpenTable(handle, SortKeysOf(k), QStringLiteral("MergeSecondDataSet"),
+                      QStringLiteral("Unable to sort ") + BaseName(tableNumber));
+    }
+}
+
+void MergeInGroups()
 {
     std::array<OwnedTable, 4> second;
     std::array<OwnedTable, 4> normal;
     for (std::size_t k = 0; k < kSecondSet.size(); ++k) {
-        if (!OpenTableByNumber(kSecondSet[k], second[k].h, OpenModeReadWrite) ||
-            !OpenTableByNumber(kNormalSet[k], normal[k].h, OpenModeReadWrite)) {
-            return false;
-        }
-        if (k > 0) {
-            SortOpenTable(second[k].h, SortKeysOf(k), QStringLiteral("MergeSecondDataSet"), QString());
-            SortOpenTable(normal[k].h, SortKeysOf(k), QStringLiteral("MergeSecondDataSet"), QString());
-        }
+        OpenSetTable(kSecondSet[k], k, second[k].h);
+        OpenSetTable(kNormalSet[k], k, normal[k].h);
     }
     {
         // Without the tree and the sums the moved lines could not be counted.
         SumsTables tables;
         tables.categories = OpenCategoriesDatabase(OpenModeRead);
-        tables.sums = tables.categories && OpenMSumDatabase(1);
+        if (!tables.categories) {
+            StopMerge(QStringLiteral("Unable to open ") + BaseName(TableNumber::Categories));
+        }
+        tables.sums = OpenMSumDatabase(1);
         if (!tables.sums) {
-            return false;
+            StopMerge(QStringLiteral("Unable to open ") + BaseName(TableNumber::CategoriesMSum));
         }
         SortMsumDatabase();
         const db::Handle sums = DataStore().MonthlySumsHandle;
         while (db::MoveFirst(second[0].h) && !db::IsEOF(second[0].h)) {
             const qint32 before = db::RecordCount(second[0].h);
             MoveOneAction(second, normal, sums);
+            // A record that does not leave would loop for ever, and the end
+            // would empty the set with it still there.
             if (db::RecordCount(second[0].h) >= before) {
-                break;  // a record that does not leave would loop for ever
+                StopMerge(QStringLiteral("Cound not update the account"));
             }
         }
     }
@@ -137,7 +161,6 @@ bool MergeInGroups()
             db::DeleteAllRecords(t.h);
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -146,7 +169,5 @@ bool MergeSecondDataSet()
 {
     // Abandoned part-way, the actions moved so far stay moved, each whole;
     // running it again moves the rest.
-    bool merged = false;
-    RunAbandonableCommand([&] { merged = MergeInGroups(); });
-    return merged;
+    return RunAbandonableCommand(MergeInGroups);
 }

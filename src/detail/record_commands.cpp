@@ -292,7 +292,12 @@ qint32 MatchPaymentWithBankLine()
 
 void UnlinkPaymentFromAction(qint32 paymentRecordId)
 {
-    SetPaymentAction(ListPage().PaymentsAccount, paymentRecordId, 0);
+    // One write, yet in a group as every record command: a refused one is
+    // told, and the payment stays as it was.
+    RunAbandonableCommand([&] {
+        PaymentsCommitGroup group(QStringLiteral("UnlinkPaymentFromAction"));
+        SetPaymentAction(ListPage().PaymentsAccount, paymentRecordId, 0);
+    });
 }
 
 bool AddAutoCategoryLine(qint32 categoryId, double amount, qint32 owner)

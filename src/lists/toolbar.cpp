@@ -149,31 +149,37 @@ int ToolbarBottom()
 
 void DrawRoundedBox(int left, int top, int right, int bottom)
 {
-    OVCanvas* c = Canvas();
-    if (c == nullptr) {
-        return;
+    if (OVCanvas* c = Canvas()) {
+        DrawRoundedBox(*c, left, top, right, bottom);
     }
-    c->SetPenColor(Black());
-    c->SetPenWidth(1);
-    c->SetBrushStyle(0);
-    c->SetBrushColor(kWhite);
-    c->DrawRoundRectangle(left, top, right - left + 1, bottom - top + 1, 2);
 }
 
 void FillButtonFace(int left, int top, int right, int bottom, qint32 colour)
 {
-    OVCanvas* c = Canvas();
-    if (c == nullptr) {
-        return;
+    if (OVCanvas* c = Canvas()) {
+        FillButtonFace(*c, left, top, right, bottom, colour);
     }
-    c->SetBrushStyle(0);
-    c->SetBrushColor(colour);
-    c->SetPenColor(colour);
-    c->DrawRectangle(left + 1, top + 1, right - left - 1, bottom - top - 1);
+}
+
+void DrawRoundedBox(OVCanvas& c, int left, int top, int right, int bottom)
+{
+    c.SetPenColor(Black());
+    c.SetPenWidth(1);
+    c.SetBrushStyle(0);
+    c.SetBrushColor(kWhite);
+    c.DrawRoundRectangle(left, top, right - left + 1, bottom - top + 1, 2);
+}
+
+void FillButtonFace(OVCanvas& c, int left, int top, int right, int bottom, qint32 colour)
+{
+    c.SetBrushStyle(0);
+    c.SetBrushColor(colour);
+    c.SetPenColor(colour);
+    c.DrawRectangle(left + 1, top + 1, right - left - 1, bottom - top - 1);
     // The frame's rounded corners stay.
     for (const auto& [x, y] : {std::pair{left + 1, top + 1}, {left + 1, bottom - 1}, {right - 1, top + 1},
                                {right - 1, bottom - 1}}) {
-        c->SetPixel(x, y, Black());
+        c.SetPixel(x, y, Black());
     }
 }
 

@@ -17,6 +17,9 @@ int ToolbarBottom();
 
 void DrawRoundedBox(int left, int top, int right, int bottom);
 void FillButtonFace(int left, int top, int right, int bottom, qint32 colour);
+// The same on another canvas (the step dialog's buttons).
+void DrawRoundedBox(OVCanvas& canvas, int left, int top, int right, int bottom);
+void FillButtonFace(OVCanvas& canvas, int left, int top, int right, int bottom, qint32 colour);
 void DrawToolbarFrames();
 void DrawToolbarButtons();
 // Button n's icon in the colour; 255 every button.

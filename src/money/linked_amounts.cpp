@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -401,26 +402,34 @@ QString ReplaceFunctionAmount(const QString& text, double amount)
 void AddAmountToFunction(QString& text, double amount, qint32 currency)
 {
     const QString marker = QStringLiteral("c ") + QString::number(currency) + kBlank;
+    // Amounts are money, but a spread adds them in binary fractions (thirds
+    // of a sum), so a part taken back out may leave a trace such as -2E-13.
+    // A part that comes to nothing in cents is dropped: a trace in another
+    // currency would otherwise ask for a rate it does not need.
+    const auto zeroInCents = [](double sum) { return std::abs(sum) < 0.005; };
+    const auto section = [&](double sum) { return marker + FunctionNumberText(zeroInCents(sum) ? 0.0 : sum); };
     // Most totals hold one currency: no need to cut them up and join them.
     if (text.startsWith(marker) && !text.contains(kSectionSeparator)) {
-        text = marker + FunctionNumberText(FunctionNumberValue(text.mid(marker.size())) + amount);
+        text = section(FunctionNumberValue(text.mid(marker.size())) + amount);
         return;
     }
-    if (!text.isEmpty()) {
-        // A marker counts only at the start of a section, so that the
-        // currency 5 is not found inside the section of currency 15.
-        QStringList sections = text.split(kSectionSeparator);
-        for (QString& section : sections) {
-            if (section.startsWith(marker)) {
-                const double sum = FunctionNumberValue(section.mid(marker.size())) + amount;
-                section = marker + FunctionNumberText(sum);
-                text = sections.join(kSectionSeparator);
-                return;
-            }
+    QStringList sections = text.isEmpty() ? QStringList() : text.split(kSectionSeparator);
+    // A marker counts only at the start of a section, so that the currency 5
+    // is not found inside the section of currency 15.
+    const auto own = std::find_if(sections.begin(), sections.end(),
+                                  [&](const QString& s) { return s.startsWith(marker); });
+    const double sum = (own != sections.end() ? FunctionNumberValue(own->mid(marker.size())) : 0.0) + amount;
+    if (!zeroInCents(sum)) {
+        if (own != sections.end()) {
+            *own = section(sum);
+        } else {
+            sections << section(sum);
         }
+    } else if (own != sections.end()) {
+        sections.erase(own);
     }
-    const QString added = marker + FunctionNumberText(amount);
-    text = text.isEmpty() ? added : text + kSectionSeparator + added;
+    // Nothing left: the total is 0 in this currency.
+    text = sections.isEmpty() ? section(0.0) : sections.join(kSectionSeparator);
 }
 
 QString BuildAmountFunction(const AmountFunctionParts& p)

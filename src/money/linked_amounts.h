@@ -55,7 +55,8 @@ void ParseAmountFunction(const QString& text);
 // The text with the amount of its first currency term replaced.
 QString ReplaceFunctionAmount(const QString& text, double amount);
 // Adds the amount to the plain section of that currency ("c " & currency &
-// " " & amount), or appends such a section.
+// " " & amount), or appends such a section. A section that comes to zero in
+// cents drops out (a text left without one holds that currency's 0).
 void AddAmountToFunction(QString& text, double amount, qint32 currency);
 
 // What the detail editor sets for an action, written as the text by

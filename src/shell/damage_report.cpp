@@ -3,9 +3,13 @@
 #include "shell/backup_restore.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/home_currency.h"
+#include "datastore/settings_state.h"
+#include "datastore/sync_schedule.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_damage.h"
+#include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
 #include "language/language_tables.h"
@@ -28,6 +32,7 @@ namespace {
 
 constexpr qint32 kAccountNameField = 10;
 constexpr int kEndAfterReport = 1;
+constexpr qint32 kExchangeRatesKind = 1;  // the finance kind of exchange rates
 
 // The tables that a folder can miss or hold damaged and still be worked
 // with: nothing else reads them at start.
@@ -134,12 +139,66 @@ void NoteLostLinkedSeries()
     }
 }
 
+// The exchange-rate tables a folder shows were filled: a rate request of the
+// schedule that ran (Sync: the pair in Code1 and Code2, the source in Code3,
+// 0 for the settings' source) between currencies the accounts and actions
+// use. Such a table missing was lost, and every amount it converts would
+// show as unknown without a word of why. Nothing tells a table never filled
+// from a lost one otherwise, so no other is named: its amounts show "?"
+// with the missing-rate message.
+void NoteLostRatesTables()
+{
+    QSet<qint32> currencies{ResolveHomeCurrency(kHomeCurrencyMark)};
+    const auto collect = [&](int table, const auto& read) {
+        db::Handle h = 0;
+        if (!OpenPDBFile(DataStore().TableFileNames[std::size_t(table)], h, OpenModeRead, 0)) {
+            return;
+        }
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            read(h);
+        }
+        db::CloseDatabase(h);
+    };
+    collect(TableNumber::Accounts, [&](db::Handle h) {
+        AccountRecord a;
+        if (ReadRecordInto(h, a)) {
+            currencies.insert(ResolveHomeCurrency(a.CurrencyID));
+        }
+    });
+    collect(TableNumber::Actions, [&](db::Handle h) {
+        ActionRecord a;
+        if (ReadRecordInto(h, a)) {
+            currencies.insert(ResolveHomeCurrency(a.CurrencyID));
+        }
+    });
+    QSet<QString> filled;
+    collect(TableNumber::Sync, [&](db::Handle h) {
+        SyncRecord r;
+        if (!ReadRecordInto(h, r) || r.SyncType != SiteRequestType::FinanceBase + kExchangeRatesKind ||
+            r.LastSyncOK <= 0) {
+            return;
+        }
+        const qint32 one = ResolveHomeCurrency(r.Code1);
+        const qint32 other = ResolveHomeCurrency(r.Code2);
+        if (one != other && currencies.contains(one) && currencies.contains(other)) {
+            filled.insert(RatesTableName(one, other, r.Code3 != 0 ? r.Code3 : Settings().RatesSource));
+        }
+    });
+    const QDir folder(DataStore().DataFolder);
+    for (const QString& table : filled) {
+        if (folder.entryList({table + QStringLiteral(".pdb")}, QDir::Files).isEmpty()) {
+            NoteTableDamage(table, TableDamageKind::MissingInUse);
+        }
+    }
+}
+
 }  // namespace
 
 bool ReportDamagedTables()
 {
     MissingCatalogueTablesInUse();
     NoteLostLinkedSeries();
+    NoteLostRatesTables();
     const QList<TableDamage> found = FindDamagedTables();
     if (found.isEmpty()) {
         return true;

@@ -4,6 +4,7 @@
 
 #include "language/fonts.h"
 #include "language/menu_captions.h"
+#include "platform/widgets/flex_grid_view.h"
 #include "platform/widgets/list_widgets.h"
 #include "shell/backup_restore.h"
 #include "shell/keyboard_input.h"
@@ -214,6 +215,10 @@ void FrmMain::BuildControls()
     CorvaneCombo->hide();
     AFDatePicker1 = new QCalendarWidget(Inner);
     AFDatePicker1->hide();
+    WizardFlexGrid = new platform::FlexGridView(Inner);
+    WizardFlexGrid->setObjectName(QStringLiteral("WizardFlexGrid"));
+    WizardFlexGrid->setTwipsPerPixelSource([] { return Shell().TwipsPerPixel ? Shell().TwipsPerPixel() : 15.0; });
+    WizardFlexGrid->hide();
     StatusLabel = new QLabel(Inner);
     StatusLabel->hide();
     // The popup canvas lies over everything else.

@@ -27,6 +27,9 @@ class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
 class QTreeWidget;
+namespace platform {
+class FlexGridView;
+}
 
 // The five splitters of the enhanced views.
 enum class Splitter { Main = 0, X11, X12, X2, X3 };
@@ -96,6 +99,8 @@ public:
     std::array<QListWidget*, 3> LS{};
     QComboBox* CorvaneCombo = nullptr;
     QCalendarWidget* AFDatePicker1 = nullptr;
+    // The step dialog's grid, laid over the detail canvas.
+    platform::FlexGridView* WizardFlexGrid = nullptr;
 
     // --- timers ---
     TimerX AFTimerSync;

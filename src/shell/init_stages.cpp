@@ -154,8 +154,9 @@ void InitMainForm()
         w.MenuAction(QString::fromLatin1(menu))->setVisible(true);
     }
     w.MenuAction(QStringLiteral("StartFile"))->setVisible(false);
-    // No minimise and maximise boxes from here.
-    SetWindowStyle(&w, 0x30000, 0x1);
+    // The minimise and maximise boxes the first-run frame took away come
+    // back with the main window's menus.
+    SetWindowStyle(&w, 0, 0x30001);
     DrawProgressBar(20, QStringLiteral("Verifying files.."));
 
     Stage(4.5f);

@@ -162,7 +162,7 @@ void DoMsgFirstButton()
             if (up.ExportFormat() == kDesktopDatabaseFormat) {
                 QFile::remove(up.ExportFilePath());
             }
-            up.ShowWizardStep(true);
+            up.ShowWizardStep(true, false);
         }
     } else if (Is("DA")) {
         bool ok = false;

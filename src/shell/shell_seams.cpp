@@ -147,7 +147,7 @@ ShellSeams Placeholders()
     s.OpenPaymentAction = Logged("OpenPaymentAction");
     s.ConnectDetailInput = [](FrmMain&) { g_calls << QStringLiteral("ConnectDetailInput"); };
 
-    s.ShowWizardStep = [](bool forward) { StartPageStep(forward); };
+    s.ShowWizardStep = [](bool forward, bool) { StartPageStep(forward); };
     s.WizardFinished = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
     s.StartPageLayoutWizard = LoggedWith<int, int>("StartPageLayoutWizard");
     s.WizardNext = Logged("WizardNext");

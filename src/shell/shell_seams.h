@@ -121,6 +121,24 @@ struct WizardStateRecord {
     int FileChooserBottom = -1;
     int LayoutThumbsX = 0;
     int LayoutThumbsY = 0;
+    // A variant of the kind its starter chose (the filter value's kind).
+    int SubKind = 0;
+    // The screen shown when the first of a chain of wizards started.
+    qint32 ReturnScreen = 0;
+    // Next drawn active; a press on Next reaches the wizard either way.
+    bool NextEnabled = false;
+    // Line positions from the top of the page area: where a long page's
+    // text starts (negative while scrolled), just below its last line, and
+    // the page's text box.
+    int PageTextTop = 0;
+    int PageTextEnd = 0;
+    int TextBoxLine = 0;
+    // The next frame stands at this point of the window, not centred.
+    bool AnchorPending = false;
+    int AnchorTop = 0;
+    int AnchorLeft = 0;
+    // The pane wizard's first page: 1 for an existing pane, 2 for a new one.
+    int PaneWizardFirstPage = 0;
 };
 
 // The first-run wizard's answers; the wizards own them.
@@ -217,7 +235,8 @@ struct ShellSeams {
     std::function<void(FrmMain& window)> ConnectDetailInput;
 
     // --- wizards ---
-    std::function<void(bool forward)> ShowWizardStep;
+    // The current page shown; keepScroll keeps a long page's scroll.
+    std::function<void(bool forward, bool keepScroll)> ShowWizardStep;
     std::function<void(bool fixBackForm, bool makeChanges)> WizardFinished;
     std::function<void(int listNumber)> FillDayPlaceholderList;
     // The step dialog's arrows drawn again after a panel closed over it.

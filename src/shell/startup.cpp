@@ -223,7 +223,7 @@ void StartUp()
     wizard.Kind = 25;
     wizard.PageCount = 1;
     wizard.Page = 1;
-    ShellServices().ShowWizardStep(true);
+    ShellServices().ShowWizardStep(true, false);
 }
 
 void OpenDataAndStartWizard()
@@ -236,7 +236,7 @@ void OpenDataAndStartWizard()
         wizard.Kind = 25;
         wizard.PageCount = 1;
         wizard.Page = 1;
-        ShellServices().ShowWizardStep(true);
+        ShellServices().ShowWizardStep(true, false);
         return;
     }
     LocateDataFolderFiles(DataStore().DataFolder);
@@ -261,7 +261,7 @@ void OpenDataAndStartWizard()
     FirstRunAnswers().CountryListTop = -1;
     FirstRunAnswers().LanguageListTop = -1;
     FirstRunAnswers().CurrencyListTop = -1;
-    ShellServices().ShowWizardStep(true);
+    ShellServices().ShowWizardStep(true, false);
 }
 
 void FrmMainUnload()

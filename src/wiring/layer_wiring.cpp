@@ -27,12 +27,14 @@
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "wizards/wizards_install.h"
 
 void InstallProgramLayers()
 {
     InstallDetailEditor();
     InstallListServices();
     WireDetailAndLists();
+    InstallWizards();
     InstallAnalysisScreens();
 }
 

@@ -16,8 +16,10 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/sync_schedule.h"
 #include "datastore/table_access.h"
 #include "money/balance_cache.h"
+#include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
 #include "shell/message_panel.h"
@@ -36,6 +38,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -203,6 +206,17 @@ std::map<QString, QByteArray> Hashes(const QString& folder)
     return hashes;
 }
 
+// When each table and journal was last written, to the millisecond.
+std::map<QString, qint64> Times(const QString& folder)
+{
+    std::map<QString, qint64> times;
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList({QStringLiteral("*.pdb"), QStringLiteral("*.jnl")}, QDir::Files)) {
+        times[info.fileName()] = info.lastModified().toMSecsSinceEpoch();
+    }
+    return times;
+}
+
 void CopyFolder(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
@@ -225,27 +239,36 @@ protected:
         for (const auto& account : h.ledger.accounts) {
             accounts_ << QString::number(account.id);
         }
+        // The household as a user has it, started before: the first start
+        // settles the settings the generator leaves out (the periods).
+        baseline_ = Run(household_, false, false);
+        // A start after the first changes no setting, so it writes no file.
+        const auto started = Hashes(household_);
+        const auto startedTimes = Times(household_);
+        Run(household_, false, false);
+        const auto times = Times(household_);
+        for (const auto& [name, hash] : Hashes(household_)) {
+            const auto was = started.find(name);
+            if (was == started.end() || was->second != hash || startedTimes.at(name) != times.at(name)) {
+                writtenEveryStart_.insert(name);
+            }
+            startedHashes_[name] = hash;
+        }
+        // The rates tables the schedule's rate requests fill (the household's
+        // source stands for 0).
+        const db::Handle sync = db::OpenDatabase(household_ + QStringLiteral("/Sync"), db::ModeRead);
+        for (bool on = sync != 0 && db::MoveFirst(sync); on; on = db::MoveNext(sync)) {
+            SyncRecord r;
+            if (ReadRecordInto(sync, r) && r.SyncType == SiteRequestType::FinanceBase + 1 && r.LastSyncOK > 0) {
+                scheduledRates_.insert(RatesTableName(r.Code1, r.Code2, r.Code3 != 0 ? r.Code3 : bench::kHouseholdRateSource));
+            }
+        }
+        db::CloseDatabase(sync);
         // Records of every table, to tell a lost table from an empty one.
         for (const QString& name : QDir(household_).entryList({QStringLiteral("*.pdb")}, QDir::Files)) {
             const db::Handle handle = db::OpenDatabase(household_ + QLatin1Char('/') + name.chopped(4), db::ModeRead);
             records_[name.chopped(4)] = handle != 0 ? db::RecordCount(handle) : -1;
             db::CloseDatabase(handle);
-        }
-        // Two undamaged starts: the balances shown, and the files every start writes.
-        const QString first = root_->filePath(QStringLiteral("baseline1"));
-        const QString second = root_->filePath(QStringLiteral("baseline2"));
-        CopyFolder(household_, first);
-        CopyFolder(household_, second);
-        baseline_ = Run(first, false, false);
-        Run(second, false, false);
-        const auto after1 = Hashes(first);
-        const auto after2 = Hashes(second);
-        for (const auto& [name, hash] : after1) {
-            const auto other = after2.find(name);
-            if (other == after2.end() || other->second != hash) {
-                writtenEveryStart_.insert(name);
-            }
-            startedHashes_[name] = hash;
         }
     }
 
@@ -359,6 +382,13 @@ protected:
             }
         }
         sample << all.last();
+        // An exchange-rate table the household fetched rates into, lost.
+        for (const QString& table : records_.keys()) {
+            if (table.startsWith(QLatin1Char('R')) && records_.value(table) > 0) {
+                sample << Case{table, Damage::Missing, 0, {}, false};
+                break;
+            }
+        }
         for (int d = 0; d <= int(Damage::ReadOnlyFile); ++d) {
             QList<Case> ofKind;
             for (const Case& c : all) {
@@ -477,7 +507,11 @@ protected:
                                ? all.contains(QStringLiteral("cannot write"), Qt::CaseInsensitive)
                                : all.contains(c.table, Qt::CaseInsensitive);
         const bool journalOnly = c.damage == Damage::GarbageJournal || c.damage == Damage::ForeignJournal;
-        const bool lostNothing = c.damage == Damage::Missing && records_.value(c.table) == 0;
+        // A lost rates table that no rate request of the schedule filled
+        // cannot be told from one never made (its amounts show "?").
+        const bool lostNothing =
+            c.damage == Damage::Missing && (records_.value(c.table) == 0 ||
+                                            (c.table.startsWith(QLatin1Char('R')) && !scheduledRates_.contains(c.table)));
         // Balances other than the whole folder's are never shown as fact.
         bool wrong = false;
         for (const auto& [account, value] : r.balances) {
@@ -556,6 +590,7 @@ protected:
     static RunResult baseline_;
     static std::set<QString> writtenEveryStart_;
     static std::map<QString, QByteArray> startedHashes_;
+    static QSet<QString> scheduledRates_;
 };
 
 QTemporaryDir* DamageTrial::root_ = nullptr;
@@ -565,8 +600,18 @@ QMap<QString, int> DamageTrial::records_;
 RunResult DamageTrial::baseline_;
 std::set<QString> DamageTrial::writtenEveryStart_;
 std::map<QString, QByteArray> DamageTrial::startedHashes_;
+QSet<QString> DamageTrial::scheduledRates_;
 
 }  // namespace
+
+TEST_F(DamageTrial, AStartAfterTheFirstWritesNoFile)
+{
+    ASSERT_FALSE(baseline_.ended);
+    EXPECT_TRUE(writtenEveryStart_.empty())
+        << QStringList(QList<QString>(writtenEveryStart_.begin(), writtenEveryStart_.end()))
+               .join(QLatin1Char(' '))
+               .toStdString();
+}
 
 TEST_F(DamageTrial, NoDamagedTableIsShownAsWholeAndEachIsNamed)
 {

@@ -196,6 +196,72 @@ TEST_F(ActionLineSumsTest, QuantityAndSpreadMultiplyIntoTheSums)
     EXPECT_EQ(ReadSums(), (Sums{{{D(2026, 1, 1), 1003}, {"c 1 125", 5}}, {{D(2026, 2, 1), 1003}, {"c 1 25", 1}}}));
 }
 
+// Actions in other currencies spread over three months, edited and deleted
+// again, leave the sums of the one that stays as if they had never been:
+// their thirds in binary fractions leave no trace such as "c 3 -2E-13",
+// which would ask for a rate where nothing is owed.
+TEST_F(ActionLineSumsTest, LinesAddedAndTakenBackInOtherCurrenciesLeaveNoTrace)
+{
+    const auto spread = [](qint32 id, qint32 currency) {
+        ActionRecord a = OneMonthAction(id, D(2026, 1, 15));
+        a.SpecialID = InstalmentsFromFirstPaymentDate;
+        a.StatStartDate = D(2026, 1, 1);
+        a.StatMonthCount = 3;
+        a.CurrencyID = currency;
+        return a;
+    };
+    const ActionRecord kept = spread(80, 1);
+    const auto addKept = [&] {
+        AddLine(1, {0, 1, 1002, 10.01});
+        AddLine(1, {0, 1, 1004, 0.07});
+        Change(kept, 0, 1, ChildChangeMode::Added);
+    };
+    addKept();
+    for (const qint32 currency : {3, 2}) {
+        const ActionRecord other = spread(80 + currency, currency);
+        AddLine(1, {0, 1, 1002, 0.1});
+        AddLine(1, {0, 1, 1004, 12.34});
+        Change(other, 0, 1, ChildChangeMode::Added);
+        // An edit adds a line and marks one for removal.
+        AddLine(1, {other.ActionID, 1, 1002, 0.2});
+        db::Handle lines = 0;
+        ASSERT_TRUE(OpenChildTable(1, lines));
+        ASSERT_TRUE(db::FindFirst(lines, 0, other.ActionID));
+        for (; !db::IsEOF(lines); db::MoveNext(lines)) {
+            if (db::GetField(lines, 3).toInt() == 1004) {
+                ASSERT_TRUE(db::EditRecord(lines) && db::SetField(lines, 2, WorkEria::Hidden) &&
+                            db::UpdateRecord(lines));
+                break;
+            }
+        }
+        db::CloseDatabase(lines);
+        Change(other, other.ActionID, 1, ChildChangeMode::EditedSameTiming);
+        AddLine(1, {other.ActionID, 1, 1003, 33.33});
+        Change(other, other.ActionID, 1, ChildChangeMode::EditedSameTiming);
+    }
+    for (const qint32 currency : {3, 2}) {
+        Change(spread(80 + currency, currency), 80 + currency, 1, ChildChangeMode::Deleted);
+    }
+    const Sums after = ReadSums(true);
+
+    ClearLineTables();
+    ClearSums();
+    addKept();
+    const Sums alone = ReadSums(true);
+    for (const auto& [key, sum] : after) {
+        SCOPED_TRACE(::testing::Message() << key.first << " " << key.second << ": " << sum.total.toStdString());
+        const auto it = alone.find(key);
+        if (it != alone.end()) {
+            EXPECT_EQ(sum, it->second);
+        } else {
+            // Only the deleted actions reached it: nothing left, in their currency.
+            EXPECT_EQ(sum.count, 0);
+            EXPECT_TRUE(sum.total == QStringLiteral("c 3 0") || sum.total == QStringLiteral("c 2 0"));
+        }
+    }
+    EXPECT_EQ(after.size(), alone.size() + 3) << "category 1003 in three months, made by the edits";
+}
+
 TEST_F(ActionLineSumsTest, SecondSetLeavesTheSumsAloneUnlessForced)
 {
     Settings().SecondSetActive[0] = true;

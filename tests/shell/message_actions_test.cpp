@@ -295,7 +295,7 @@ TEST_F(AnswerTest, TheExportQuestionGoesOnOnlyFromTheFilePageOfTheExportDialog)
         Shell().CurrentScreenType = c.screen;
         WizardState().Kind = c.kind;
         WizardState().Page = c.page;
-        ShellServices().ShowWizardStep = [](bool forward) {
+        ShellServices().ShowWizardStep = [](bool forward, bool) {
             PlaceholderShellCalls() << QStringLiteral("ShowWizardStep(%1)").arg(forward);
         };
         PlaceholderShellCalls().clear();

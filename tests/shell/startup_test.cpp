@@ -6,10 +6,12 @@
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/startup_password.h"
+#include "datastore/sync_schedule.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "foundation/registry.h"
 #include "language/language_state.h"
+#include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/shell_seams.h"
@@ -150,6 +152,51 @@ TEST_F(StartupTest, AStartThatChangesNoSettingLeavesTheSettingsTablesAsTheyAre)
     ASSERT_TRUE(SaveDefault(18, Settings().WeeklyDayOff == 3 ? 4 : 3));
     DestroyMainWindow();
     EXPECT_NE(bytes(QStringLiteral("Def")), def);
+}
+
+// An account in another currency needs the pair's exchange rates. Their
+// table missing is named at the start once the schedule shows rates were
+// fetched into it; a folder that never had rates for it starts without a word.
+TEST_F(StartupTest, AMissingRatesTableIsNamedOnlyWhenRatesWereFetchedIntoIt)
+{
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_TRUE(SaveDefault(16, 1));  // the home currency
+    const QString rates = RatesTableName(1, 2, Settings().RatesSource);
+    DestroyMainWindow();
+    const auto add = [this](const QString& table, const auto& record) {
+        const db::Handle h = db::OpenDatabase(ProgramFolder() + QLatin1Char('/') + table, db::ModeReadWrite);
+        ASSERT_NE(h, 0);
+        ASSERT_TRUE(db::AddNew(h) && WriteRecordFrom(h, record) && db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    };
+    AccountRecord account;
+    account.AccountID = 2001;
+    account.CurrencyID = 2;
+    account.AccountTypeID = 1;
+    account.Name = QStringLiteral("Abroad");
+    add(QStringLiteral("Accounts"), account);
+    ASSERT_FALSE(QFileInfo::exists(ProgramFolder() + QLatin1Char('/') + rates + QStringLiteral(".pdb")));
+
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    DestroyMainWindow();
+
+    SyncRecord fetched;
+    fetched.SyncType = SiteRequestType::FinanceBase + 1;  // exchange rates
+    fetched.Code1 = 1;
+    fetched.Code2 = 2;
+    fetched.Freq = SyncDefaultFrequency;
+    fetched.LastSyncOK = 46000;
+    add(QStringLiteral("Sync"), fetched);
+    Restart();
+    messages_.Clear();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Window().StartupStage, 11.0f) << "the program goes on without the rates";
+    const QString said = messages_.Texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(rates + QStringLiteral(".pdb"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + QLatin1Char('/') + rates + QStringLiteral(".pdb")));
 }
 
 TEST_F(StartupTest, TheRegistryNamesTheDataFolderOnlyAfterItsPrefix)

@@ -852,8 +852,7 @@ protected:
     enum class Invariants { Always, WhenDone, SumsOnly };
 
     // How a command may stop: done whole or left as before, and then with a
-    // message; the merge also between two whole actions, and without a word
-    // when one of its tables does not open before it moves anything.
+    // message; the merge also between two whole actions (with a message).
     enum class Stops { WholeAndTold, BetweenActions };
 
     // The command run with a store error at each file call.
@@ -877,14 +876,15 @@ protected:
                 after = now;
                 ASSERT_NE(now, before) << "the command changed nothing";
             }
+            const bool toldNow = !messages_.Texts().isEmpty() || !MessagePanel().MessageText.isEmpty();
             if (now == before) {
                 ++asBefore;
-                const bool toldNow = !messages_.Texts().isEmpty() || !MessagePanel().MessageText.isEmpty();
                 told += toldNow ? 1 : 0;
-                EXPECT_TRUE(toldNow || failedCall == 0 || stops == Stops::BetweenActions) << "the user was not told";
             } else if (stops == Stops::WholeAndTold) {
                 EXPECT_EQ(now, after) << "the folder holds a part of the command";
             }
+            // Stopped short of its end, the command says what failed.
+            EXPECT_TRUE(toldNow || failedCall == 0 || now == after) << "the user was not told";
             ExpectSetWhole(TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons);
             ExpectSetWhole(TableNumber::NActions, TableNumber::NActionCategories, TableNumber::NActionPersons);
             if (invariants == Invariants::SumsOnly) {
@@ -1004,6 +1004,19 @@ TEST_F(RecordCommandFaultTest, MatchingABankLine)
         },
         // Chosen on the row menu, which tells why a match was not made.
         [] { ChoosePopupRow(PopupCode::RowMenu, 11); }, Stops::WholeAndTold, Invariants::SumsOnly);
+}
+
+TEST_F(RecordCommandFaultTest, DetachingAPayment)
+{
+    qint32 payment = 0;
+    CommandWithFaults(
+        "detach",
+        [&] {
+            const qint32 rent = SeedRentAndShop();
+            payment = PaymentRecordOf(kBank, rent);
+            ShowPayments(kBank);
+        },
+        [&] { UnlinkPaymentFromAction(payment); }, Stops::WholeAndTold, Invariants::SumsOnly);
 }
 
 TEST_F(RecordCommandFaultTest, AnActionForABankLine)

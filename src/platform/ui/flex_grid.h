@@ -1,0 +1,74 @@
+// The flex grid's rows and cells, as the program fills and reads them: a
+// table of texts with a column count, rows added as tab-separated cells,
+// column widths in twips, cell and column alignment, right to left, the
+// selection mode and the focus rectangle. No widget: the Qt view
+// (platform/widgets/flex_grid_view.h) shows it and follows its changes.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform {
+
+class FlexGrid {
+public:
+    // The grid's alignment values: 0 left top, 1 left centre, 2 left
+    // bottom, 3 centre top, 4 centre, 5 centre bottom, 6 right top, 7 right
+    // centre, 8 right bottom, 9 general (texts left, numbers right).
+    enum Alignment { LeftTop = 0, LeftCenter = 1, General = 9 };
+    enum SelectionMode { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2 };
+
+    int rows() const { return int(cells_.size()); }
+    // Rows added or taken away at the bottom; new cells are empty.
+    void setRows(int rows);
+    int cols() const { return cols_; }
+    // Columns added or taken away at the right of every row.
+    void setCols(int cols);
+    // Every row and cell gone; the columns and their settings stay.
+    void clear();
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    // A row at the bottom, its cells the tab-separated parts of the text
+    // (parts beyond the last column are dropped).
+    void addItem(const QString& tabSeparated);
+
+    // Width in twips; -1 is the grid's default width.
+    int colWidth(int col) const;
+    void setColWidth(int col, int twips);
+    int colAlignment(int col) const;
+    void setColAlignment(int col, int alignment);
+
+    bool rightToLeft() const { return rightToLeft_; }
+    void setRightToLeft(bool on);
+    int selectionMode() const { return selectionMode_; }
+    void setSelectionMode(int mode);
+    // 0 none, 1 light, 2 heavy.
+    int focusRect() const { return focusRect_; }
+    void setFocusRect(int style);
+
+    int row() const { return row_; }
+    void setRow(int row) { row_ = row; }
+
+    // Called after every change, for the view that shows the grid.
+    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+private:
+    void changed() const;
+    bool validCell(int row, int col) const;
+
+    QList<QStringList> cells_;
+    int cols_ = 2;
+    QList<int> colWidths_{-1, -1};
+    QList<int> colAlignments_{General, General};
+    bool rightToLeft_ = false;
+    int selectionMode_ = SelectionFree;
+    int focusRect_ = 1;
+    int row_ = 0;
+    std::function<void()> listener_;
+};
+
+}  // namespace platform

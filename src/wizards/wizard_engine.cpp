@@ -1,0 +1,276 @@
+#include "wizards/wizard_engine.h"
+
+#include "wizards/wizard_kinds.h"
+#include "wizards/wizard_layout.h"
+
+#include "datastore/category_tree.h"
+#include "foundation/ui_state.h"
+#include "language/fonts.h"
+#include "language/language_tables.h"
+#include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
+#include "shell/message_panel.h"
+#include "shell/screen_hints.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "shell/window_frame.h"
+
+#include <QPlainTextEdit>
+
+#include <cmath>
+
+namespace {
+
+const WizardKindModule* Running()
+{
+    return FindWizardKind(WizardState().Kind);
+}
+
+}  // namespace
+
+int WizardFirstPage()
+{
+    const int kind = WizardState().Kind;
+    return kind == 2 || kind == 3 ? 0 : 1;
+}
+
+void PrepareWizardStart()
+{
+    StopHelpArrow();
+    if (MainWindow() != nullptr) {
+        RefreshMainCanvas();
+    }
+    CloseDetailWindow();
+    // A wizard that replaces a running one keeps the first one's screen.
+    if (Shell().CurrentScreenType != ShellScreen::WizardPage) {
+        WizardState().ReturnScreen = Shell().CurrentScreenType;
+    }
+}
+
+void StartWizardKind(int kind, int pageCount, int page)
+{
+    WizardStateRecord& wz = WizardState();
+    wz.Kind = kind;
+    wz.PageCount = pageCount;
+    wz.Page = page;
+    ShowWizardStep(true, false);
+}
+
+void ShowWizardStep(bool forward, bool keepScroll)
+{
+    WizardStateRecord& wz = WizardState();
+    wz.NextEnabled = true;
+    if (wz.FrameShown) {
+        ClearWizardPage();
+    }
+    HideWizardControls();
+    if (wz.Page == WizardFirstPage()) {
+        // A scrolled first page: Back scrolls it up.
+        wz.BackShown = keepScroll && wz.PageTextTop < 0;
+    } else {
+        wz.BackShown = !(wz.Kind == 4 && wz.Page == 6);
+    }
+    if (wz.Kind == 13 && wz.PaneWizardFirstPage == 2 && wz.Page == 2) {
+        wz.BackShown = false;
+    }
+    if (wz.FrameShown) {
+        DrawWizardArrows();
+    }
+    const WizardKindModule* kind = Running();
+    if (kind != nullptr && kind->ShowPage) {
+        kind->ShowPage(forward, keepScroll);
+    }
+}
+
+void BeginWizardPage()
+{
+    if (!WizardState().FrameShown) {
+        ShowWizardFrame();
+    }
+}
+
+void GoWizardPage(bool forward)
+{
+    WizardStateRecord& wz = WizardState();
+    if (forward) {
+        ++wz.Page;
+        if (wz.Page > wz.PageCount) {
+            // Page stays past the last: the finishes read it as Next.
+            WizardFinished(true, true);
+            return;
+        }
+        ShowWizardStep(true, false);
+        return;
+    }
+    if (wz.Page <= WizardFirstPage()) {
+        return;
+    }
+    --wz.Page;
+    ShowWizardStep(false, false);
+}
+
+void JumpToWizardPage(int page)
+{
+    WizardState().Page = page;
+    ShowWizardStep(true, false);
+}
+
+void WizardNext()
+{
+    const WizardKindModule* kind = Running();
+    if (kind != nullptr && kind->Next) {
+        kind->Next();
+        return;
+    }
+    GoWizardPage(true);
+}
+
+void WizardBack()
+{
+    const WizardKindModule* kind = Running();
+    if (kind != nullptr && kind->Back) {
+        kind->Back();
+        return;
+    }
+    GoWizardPage(false);
+}
+
+void WizardListClick(int list)
+{
+    const WizardKindModule* kind = Running();
+    if (kind != nullptr && kind->ListClick) {
+        kind->ListClick(list);
+    }
+}
+
+void WizardFinished(bool fixBackForm, bool makeChanges)
+{
+    WizardStateRecord& wz = WizardState();
+    HideWizardControls();
+    wz.FrameShown = false;
+    FrmMain* w = MainWindow();
+    if (w != nullptr) {
+        w->DetailedCanvas->hide();
+    }
+    // Copied: the kind's own finish may start another wizard.
+    const WizardKindModule* found = Running();
+    if (found == nullptr) {
+        return;
+    }
+    const WizardKindModule kind = *found;
+    const WizardCommonFinish& f = kind.Finish;
+    if (f.RestoreLists) {
+        RestoreListsAfterWizard();
+    }
+    if ((f.ReturnScreen || f.RestoreTextBox) && fixBackForm) {
+        Shell().CurrentScreenType = wz.ReturnScreen;
+    }
+    if (f.RestoreTextBox && w != nullptr) {
+        FixTextBoxAfterWizard();
+        w->AFTextboxDetailed->setReadOnly(false);
+    }
+    if (f.Reshow && (fixBackForm || !f.ReshowOnlyWithFixBackForm)) {
+        ReshowCurrentScreen();
+    }
+    if (f.TitleLineClicksOn && w != nullptr) {
+        w->InputReady = true;
+    }
+    if (kind.OwnFinish) {
+        kind.OwnFinish(fixBackForm, makeChanges);
+    }
+}
+
+int WizardScrollStep()
+{
+    const int textHeight = FoundationUi().TextHeight;
+    if (textHeight <= 0) {
+        return 0;
+    }
+    const int usable = WizardState().ButtonsTop - FoundationUi().EditRowHeight - 5;
+    return int(std::trunc(double(usable) / textHeight)) * textHeight;
+}
+
+void ScrollWizardPage(bool down)
+{
+    const int step = WizardScrollStep();
+    WizardState().PageTextTop += down ? -step : step;
+}
+
+bool ScrollWizardPageOnNext()
+{
+    const int step = WizardScrollStep();
+    // Without a whole line to step by, Next goes on rather than stand still.
+    if (step <= 0 || step >= WizardState().PageTextEnd) {
+        return false;
+    }
+    ScrollWizardPage(true);
+    ShowWizardStep(true, true);
+    return true;
+}
+
+bool ScrollWizardPageOnBack()
+{
+    if (WizardState().PageTextTop >= 0) {
+        return false;
+    }
+    ScrollWizardPage(false);
+    ShowWizardStep(true, true);
+    return true;
+}
+
+void ShowNoSelectionMessage()
+{
+    QString title;
+    MyMsgGBox(GetResourceText(61, 189), 1, title, 0);
+}
+
+bool ContainsAnyChar(const QString& text, const QString& chars)
+{
+    for (const QChar c : chars) {
+        if (text.contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsValidEmailAddress(const QString& text)
+{
+    if (text.size() <= 4) {
+        return false;
+    }
+    if (ContainsAnyChar(text, QStringLiteral(" #+/$%![]{}<>"))) {
+        return false;
+    }
+    // The address goes to the site: no character that could add a header
+    // line or a second recipient.
+    for (const QChar c : text) {
+        if (c.unicode() < 32 || c == QLatin1Char(',') || c == QLatin1Char(';')) {
+            return false;
+        }
+    }
+    const qsizetype at = text.indexOf(QLatin1Char('@'));  // 0-based: position p - 1
+    if (at < 1) {
+        return false;
+    }
+    const qsizetype p = at + 1;
+    if (p >= text.size() - 2) {
+        return false;
+    }
+    const QString after = text.mid(p);
+    return after.contains(QLatin1Char('.')) && !after.contains(QLatin1Char('@'));
+}
+
+void RestoreListsAfterWizard()
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr) {
+        return;
+    }
+    w->PopupList(1).clear();
+    FillSubCategories(w->PopupList(1), 0, true, QString());
+    SetDetailTextBoxFont();
+    FixTextBoxAfterWizard();
+    w->AFTextboxDetailed->setReadOnly(false);
+}

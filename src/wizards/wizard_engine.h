@@ -1,0 +1,38 @@
+// The wizard engine: one step dialog at a time on the detail canvas, its
+// state in the shell's WizardState(). The common start, the showing of a
+// page around the kind's own page code, the moves and jumps between pages,
+// Next, Back and list clicks handed to the running kind, the finish, the
+// scrolling of long pages and the checks several kinds share.
+#pragma once
+
+#include <QString>
+
+void PrepareWizardStart();
+// The running kind set with its page count and page, and that page shown.
+void StartWizardKind(int kind, int pageCount, int page);
+void ShowWizardStep(bool forward, bool keepScroll);
+void GoWizardPage(bool forward);
+// To page n; pages that do not apply there are passed forward.
+void JumpToWizardPage(int page);
+void WizardNext();
+void WizardBack();
+void WizardListClick(int list);
+void WizardFinished(bool fixBackForm, bool makeChanges);
+
+// The running kind's first page: 0 in the import and export wizards.
+int WizardFirstPage();
+// A page's own start: the frame drawn when it is not shown yet.
+void BeginWizardPage();
+
+// The height of the whole text lines that fit in the page (0 without a
+// text height).
+int WizardScrollStep();
+void ScrollWizardPage(bool down);
+// Next and Back on a long page: true when they scrolled it instead.
+bool ScrollWizardPageOnNext();
+bool ScrollWizardPageOnBack();
+
+void ShowNoSelectionMessage();
+bool ContainsAnyChar(const QString& text, const QString& chars);
+bool IsValidEmailAddress(const QString& text);
+void RestoreListsAfterWizard();

@@ -1,0 +1,74 @@
+#include "wizards/wizards_install.h"
+
+#include "wizards/wizard_engine.h"
+#include "wizards/wizard_kinds.h"
+#include "wizards/wizard_layout.h"
+
+#include "detail/detail_seams.h"
+#include "shell/frm_main.h"
+#include "shell/message_panel.h"
+#include "shell/program_state.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "shell/start_pages.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The first-run and data-folder wizards run on the start's own pages until
+// their pages are built; they start without the common start.
+void RegisterStartKinds()
+{
+    WizardKindModule firstRun;
+    firstRun.PageCount = 8;
+    firstRun.CommonStart = false;
+    firstRun.CloseBox = false;
+    firstRun.ShowPage = [](bool forward, bool) { StartPageStep(forward); };
+    firstRun.OwnFinish = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
+    firstRun.PlaceControls = [](int) {
+        MoveWizardList(0, 3);
+        const QListWidget& list = *MainWindow()->LS[0];
+        MainWindow()->AFTextboxDetailed->move(list.pos());
+    };
+    RegisterWizardKind(1, std::move(firstRun));
+
+    WizardKindModule dataFolder;
+    dataFolder.CommonStart = false;
+    dataFolder.ShowPage = [](bool forward, bool) { StartPageStep(forward); };
+    dataFolder.Next = [] { DataFolderPageNext(); };
+    dataFolder.OwnFinish = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
+    RegisterWizardKind(25, std::move(dataFolder));
+}
+
+void ResetAndInstall()
+{
+    ResetWizardsState();
+    RegisterStartKinds();
+
+    ShellSeams& up = ShellServices();
+    up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
+    up.WizardFinished = [](bool fixBackForm, bool makeChanges) { WizardFinished(fixBackForm, makeChanges); };
+    up.WizardNext = [] { WizardNext(); };
+    up.WizardBack = [] { WizardBack(); };
+    up.WizardListClick = [](int list) { WizardListClick(list); };
+    up.PlaceWizardControls = [] { PlaceWizardControls(); };
+    up.PrepareWizardStart = [] { PrepareWizardStart(); };
+    up.StartWizardKind = [](int kind, int pages, int page) { StartWizardKind(kind, pages, page); };
+    up.DrawWizardStepArrows = [] { DrawWizardArrows(); };
+    up.GetWizardTitle = [] { return GetWizardTitle(); };
+    DetailServices().DrawPressedButtonFace = [](int left, int top, int right, int bottom) {
+        if (FrmMain* w = MainWindow()) {
+            DrawPressedButtonFace(*w->DetailedCanvas, left, top, right, bottom);
+        }
+    };
+}
+
+}  // namespace
+
+void InstallWizards()
+{
+    AddProgramStateReset(&ResetAndInstall);
+    ResetAndInstall();
+}

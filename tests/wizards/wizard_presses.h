@@ -1,0 +1,108 @@
+// What a person does to a step dialog in the running program: presses on
+// its Back and Next buttons and its close box, on a row of a list laid
+// over it, typing into its text box and dragging it; and the program
+// fixture with every layer installed, its window saved as a picture.
+#pragma once
+
+#include "program_fixture.h"
+
+#include "foundation/ui_state.h"
+#include "shell/message_panel.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "wiring/layer_wiring.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The program started with the list screens, the detail editor and the
+// wizards, as main() runs it.
+class WizardProgramTest : public StartedProgramTest {
+protected:
+    void InstallLayers() override { InstallProgramLayers(); }
+};
+
+// A left press and release at a point of the step dialog's canvas.
+inline void PressWizardCanvas(FrmMain& window, QPoint at)
+{
+    QTest::mousePress(window.DetailedCanvas, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window.DetailedCanvas, Qt::LeftButton, {}, at);
+}
+
+inline QPoint WizardNextPoint()
+{
+    const WizardStateRecord& wz = WizardState();
+    return {wz.NextLeft + 17, wz.ButtonsTop + 7};
+}
+
+inline QPoint WizardBackPoint()
+{
+    const WizardStateRecord& wz = WizardState();
+    return {wz.BackLeft + 17, wz.ButtonsTop + 7};
+}
+
+// The close box's middle: at the right end of the title strip, at the left
+// end in right-to-left layout.
+inline QPoint WizardCloseBoxPoint(const FrmMain& window)
+{
+    const int y = FoundationUi().EditRowHeight / 2;
+    return {FoundationUi().RightToLeftLayout ? 12 : window.DetailedCanvas->width() - 12, y};
+}
+
+inline void PressWizardNext(FrmMain& window)
+{
+    PressWizardCanvas(window, WizardNextPoint());
+}
+
+inline void PressWizardBack(FrmMain& window)
+{
+    PressWizardCanvas(window, WizardBackPoint());
+}
+
+inline void PressWizardCloseBox(FrmMain& window)
+{
+    PressWizardCanvas(window, WizardCloseBoxPoint(window));
+}
+
+// A press on row n of LS(k) as it shows, which the list's press handler
+// takes to the popup-choice dispatcher.
+inline void PressWizardListRow(FrmMain& window, int k, int row)
+{
+    QListWidget& list = *window.LS[std::size_t(k)];
+    ASSERT_TRUE(list.isVisible()) << "LS(" << k << ") is not shown";
+    ASSERT_LT(row, list.count());
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+}
+
+inline void TypeIntoWizardTextBox(FrmMain& window, const QString& text)
+{
+    ASSERT_TRUE(window.AFTextboxDetailed->isVisible());
+    QTest::keyClicks(window.AFTextboxDetailed, text);
+}
+
+// The dialog dragged by a press at a point of its page and one move of the
+// held mouse by the offset.
+inline void DragWizard(FrmMain& window, QPoint from, QPoint offset)
+{
+    QWidget* canvas = window.DetailedCanvas;
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    const QPointF to = from + offset;
+    QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    const QPoint released = from;
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, released);
+}
+
+// The message panel's first button (OK) pressed.
+inline void PressMessagePanelOk(FrmMain& window)
+{
+    const MessagePanelState& p = MessagePanel();
+    QTest::mouseClick(window.AboutCanvas, Qt::LeftButton, {},
+                      QPoint(p.MsgButton1Left + 25, p.MsgButtonTop + p.MsgButtonHeight / 2));
+}
