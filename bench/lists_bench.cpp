@@ -8,6 +8,7 @@
 // should stay under half of that.
 #include "household_folder.h"
 #include "offscreen_window.h"
+#include "painted_screen.h"
 
 #include "lists/date_selection.h"
 #include "lists/draw_loop.h"
@@ -357,10 +358,9 @@ void PrepareCategoryReport()
     CloseCategoriesDatabase();
 }
 
-// The household's data folder open on the offscreen window, with the list
-// layer's own services and the shell's stand-ins, showing screen and sub;
-// null (the benchmark skipped) when either cannot be had.
-const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 screen, quint8 subMode)
+}  // namespace
+
+const SharedHouseholdFolder* bench::OpenPaintedScreen(benchmark::State& state, qint32 screen, quint8 subMode)
 {
     const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(int(state.range(0)));
     if (!f.ok) {
@@ -385,6 +385,10 @@ const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 s
     Settings().ShowHints = true;
     return &f;
 }
+
+namespace {
+
+using bench::OpenPaintedScreen;
 
 // What the lists keep before a paint: everything from the paint before, no
 // balance at all (as after a change to every account), or the balances but

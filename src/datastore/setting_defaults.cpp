@@ -310,9 +310,19 @@ void CalcLayoutMetricsFor(int h, int d, const LayoutWindowSize& size)
     m.PieRadius = ToInteger(std::max<qint64>(0, RoundHalfEven(pieSpan / 2.0)));
     m.PieDiameter = ToInteger(2 * m.PieRadius);
     m.PieCenterY = ToInteger(m.ListTop + m.PieRadius + 2);
-    m.ChartSpan = ToInteger(std::min(m.ListBottom - 20, 300));
-    m.ChartMiddle = ToInteger(RoundHalfEven((m.ListTop + m.ChartSpan) / 2.0));
+    m.ChartSpan = ToInteger(ChartBottomFor(m.ListBottom));
+    m.ChartMiddle = ToInteger(ChartMiddleFor(m.ListTop, m.ChartSpan));
     CalcMonthColumnWidthFor(size);
+}
+
+int ChartBottomFor(int listBottom)
+{
+    return std::min(listBottom - 20, 300);
+}
+
+int ChartMiddleFor(int listTop, int chartBottom)
+{
+    return int(RoundHalfEven((listTop + chartBottom) / 2.0));
 }
 
 void CalcMonthColumnWidth()

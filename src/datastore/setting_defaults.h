@@ -61,6 +61,11 @@ LayoutWindowSize CurrentLayoutWindowSize();
 void CalcLayoutMetrics();
 // The same from given heights: h of "Ij,p'" and d of "129".
 void CalcLayoutMetricsFor(int h, int d, const LayoutWindowSize& size);
+// The bar charts' lowest y (ListBottom - 20, at most 300) and the y of their
+// middle axis and scale buttons, halves to even: the one computation the
+// layout, the chart painters and the chart's hit test share.
+int ChartBottomFor(int listBottom);
+int ChartMiddleFor(int listTop, int chartBottom);
 // The two month-column widths only.
 void CalcMonthColumnWidth();
 void CalcMonthColumnWidthFor(const LayoutWindowSize& size);

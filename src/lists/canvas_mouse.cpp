@@ -10,6 +10,7 @@
 #include "lists/toolbar.h"
 #include "lists/tree_walk.h"
 
+#include "analysis/chart_periods.h"
 #include "datastore/setting_catalogue.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
@@ -54,11 +55,6 @@ bool RightToLeft()
 bool IsBarChartScreen(qint32 screen)
 {
     return screen == ShellScreen::Forecast || screen == ShellScreen::CategoriesBar || screen == ShellScreen::PersonsBar;
-}
-
-int ChartBottom()
-{
-    return std::min(LayoutMetrics().ListBottom - 20, 300);
 }
 
 // The band between two heights painted white across the canvas.
@@ -205,7 +201,7 @@ void ListCanvasMouseDown(int x, int y)
     const int width = Shell().ScreenSize.width();
     const int height = Shell().ScreenSize.height();
     const int chartBottom = ChartBottom();
-    const int chartMiddle = (chartBottom + m.ListTop) / 2;
+    const int chartMiddle = ChartMiddle();
     if (barChart && x < 15 && y > chartMiddle - 15 && y < chartMiddle + 15) {
         ChangeChartScale(y);
         return;
@@ -377,7 +373,7 @@ void RedrawCurrentView()
 
 void ChangeChartScale(int y)
 {
-    const int middle = (ChartBottom() + LayoutMetrics().ListTop) / 2;
+    const int middle = ChartMiddle();
     qint32& scale = Settings().ViewScalePercent;
     if (y < middle) {
         scale += scale < 100 ? 10 : 100;

@@ -12,6 +12,7 @@
 #include "foundation/rounding.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
+#include "foundation/widgets/arrow_glyphs.h"
 #include "foundation/widgets/canvas.h"
 #include "foundation/widgets/text_drawing.h"
 #include "language/fonts_state.h"
@@ -165,19 +166,6 @@ void AboutTick()
     }
     g_help.AboutStep = d;
     PaintAboutStep(d);
-}
-
-// A small arrow: an 8 by 3 bar and two strokes to its point.
-void DrawPageArrow(OVCanvas& canvas, int x, int y, bool pointsLeft)
-{
-    canvas.SetPenColor(kWhite);
-    canvas.SetBrushColor(kWhite);
-    canvas.SetBrushStyle(0);
-    canvas.DrawRectangle(x, y - 1, 8, 3);
-    const int tip = pointsLeft ? x - 1 : x + 8;
-    const int back = pointsLeft ? x + 3 : x + 4;
-    canvas.DrawLine(tip, y, back, y - 4);
-    canvas.DrawLine(tip, y, back, y + 4);
 }
 
 }  // namespace
@@ -372,10 +360,10 @@ void DrawHelpPageArrows()
     OVCanvas& canvas = Panel();
     const int y = Whole((RowHeight() - 4) / 2.0);
     if (g_help.HelpScroll < 0) {
-        DrawPageArrow(canvas, 25, y, true);
+        DrawLeftArrow(canvas, 25, y, kWhite);
     }
     if (g_help.HelpWriteY > kHelpHeight - RowHeight()) {
-        DrawPageArrow(canvas, kHelpWidth - 30, y, false);
+        DrawRightArrow(canvas, kHelpWidth - 30, y, kWhite);
     }
 }
 

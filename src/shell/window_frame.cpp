@@ -539,6 +539,9 @@ void ReshowCurrentScreen()
     case ShellScreen::CategoriesBar:
         up.ShowChartScreen(screen);
         return;
+    case ShellScreen::PersonsBar:
+        up.ShowPersonsBar();
+        return;
     case ShellScreen::Options:
         OptionsClick();
         return;

@@ -1,5 +1,6 @@
 #include "wiring/layer_wiring.h"
 
+#include "analysis/widgets/analysis_install.h"
 #include "detail/detail_input_aids.h"
 #include "detail/context_popup.h"
 #include "detail/detail_child_lines.h"
@@ -34,6 +35,7 @@ void InstallProgramLayers()
     InstallListServices();
     WireDetailAndLists();
     InstallWizards();
+    InstallAnalysisScreens();
 }
 
 void WireDetailAndLists()

@@ -6,6 +6,8 @@
 #include "program_fixture.h"
 
 #include "lists/canvas_mouse.h"
+
+#include "analysis/chart_periods.h"
 #include "lists/draw_loop.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
@@ -20,6 +22,7 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "foundation/registry.h"
+#include "foundation/rounding.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
 #include "foundation/widgets/balloon_tip.h"
@@ -219,8 +222,10 @@ qint32 StoredSetting(qint32 defId)
 
 TEST_F(CanvasMouseTest, ChartScaleStepsAndIsKept)
 {
+    // The middle the buttons are drawn around, halves to even.
     const LayoutMetricsState& m = LayoutMetrics();
-    const int middle = (std::min(m.ListBottom - 20, 300) + m.ListTop) / 2;
+    const int middle = int(RoundHalfEven((std::min(m.ListBottom - 20, 300) + m.ListTop) / 2.0));
+    ASSERT_EQ(middle, ChartMiddle());
     struct Case {
         qint32 from;
         bool up;
@@ -294,7 +299,7 @@ TEST_F(CanvasMouseTest, ChartsAndTheLineUnderTheListTakeTheirZonesInOrder)
     const int w = Shell().ScreenSize.width();
     const int h = Shell().ScreenSize.height();
     const int chartBottom = std::min(m.ListBottom - 20, 300);
-    const int middle = (chartBottom + m.ListTop) / 2;
+    const int middle = ChartMiddle();
     // The zones this table relies on lie apart on the started window.
     ASSERT_GT(m.ListTop, 0);
     ASSERT_TRUE(middle - 15 > 130 || middle + 15 < 95) << middle;

@@ -8,6 +8,7 @@
 #include "language/text_direction.h"
 
 #include "datastore/setting_defaults.h"
+#include "foundation/widgets/arrow_glyphs.h"
 #include "foundation/widgets/canvas.h"
 #include "language/fonts.h"
 #include "language/keyboard_rows.h"
@@ -272,16 +273,6 @@ namespace {
 
 constexpr qint32 kDarkGrey = 0x808080;
 
-void DrawLeftArrow(OVCanvas& c, int x, int y)
-{
-    // An 8 by 3 bar and two strokes to the point.
-    for (int dy = -1; dy <= 1; ++dy) {
-        c.DrawLine(x, y + dy, x + 8, y + dy);
-    }
-    c.DrawLine(x, y, x + 4, y - 4);
-    c.DrawLine(x, y, x + 4, y + 4);
-}
-
 }  // namespace
 
 void DrawKeyRow(OVCanvas& canvas, int y, int firstX, int lastX, int keyWidth, const QString& row)
@@ -361,7 +352,7 @@ void DrawAlphaKeyboard(OVCanvas& canvas)
         canvas.DrawHorizontalLine(r * kh, 0, end);
     }
     DrawKeyRow(canvas, 0, g.RowOffsets[0], width, kw, layout[0]);
-    DrawLeftArrow(canvas, 12 * kw + 2, kh / 2);
+    DrawLeftArrow(canvas, 12 * kw + 2, kh / 2, canvas.PenColor());
     DrawEnterMark(canvas, kw * 23 / 2 + 2, kh * 5 / 2);
     DrawShiftMark(canvas, kw * 3 / 4, kh * 7 / 2, kw / 2, kh / 2);
     DrawShiftMark(canvas, kw * 49 / 4, kh * 7 / 2, kw / 2, kh / 2);
@@ -413,7 +404,7 @@ void DrawNumericKeypad(OVCanvas& canvas)
     for (int r = 1; r <= 4; ++r) {
         DrawKeyRow(canvas, (r - 1) * kh, 0, r <= 2 ? width : width - 2 * kw, kw, KeypadRow(r));
     }
-    DrawLeftArrow(canvas, 4 * kw + 2, kh / 2);
+    DrawLeftArrow(canvas, 4 * kw + 2, kh / 2, canvas.PenColor());
     DrawEnterMark(canvas, kw * 7 / 2 + 2, kh * 5 / 2);
     canvas.DrawText(3 * kw + 6, 3 * kh + (kh - FoundationUi().TextHeight + 1) / 2, QStringLiteral("abc"), true);
     canvas.DrawVerticalLine(width, 0, 4 * kh);

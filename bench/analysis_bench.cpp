@@ -1,0 +1,184 @@
+// The analysis screens on the household: the report by categories from its
+// menu item, the period totals, the forecast of all accounts (also in a
+// display currency no account uses), the monthly bars of a category and
+// the redraw after a scale press, painted on the offscreen window.
+#include "household_folder.h"
+#include "offscreen_window.h"
+#include "painted_screen.h"
+
+#include "analysis/analysis_state.h"
+#include "analysis/period_totals.h"
+#include "wiring/layer_wiring.h"
+#include "analysis/widgets/chart_screens.h"
+
+#include "datastore/category_tree.h"
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "foundation/dates.h"
+#include "foundation/widgets/canvas.h"
+#include "language/language_state.h"
+#include "lists/canvas_mouse.h"
+#include "lists/draw_loop.h"
+#include "shell/frm_main.h"
+#include "shell/menu_handlers.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <map>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+using bench::OpenPaintedScreen;
+using bench::RegisterScaledBenchmark;
+
+// The category with the most monthly sums in the household's last year.
+qint32 BusiestCategory()
+{
+    std::map<qint32, int> rows;
+    if (OpenMSumDatabase(1)) {
+        const db::Handle h = DataStore().MonthlySumsHandle;
+        MSumRecord sum;
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            if (ReadRecordInto(h, sum) && sum.Date >= DateSerial(2024, 1, 1)) {
+                ++rows[sum.ID];
+            }
+        }
+        CloseMSumDatabase();
+    }
+    qint32 best = 0;
+    int most = -1;
+    for (const auto& [id, n] : rows) {
+        if (n > most) {
+            best = id;
+            most = n;
+        }
+    }
+    return best;
+}
+
+bool Prepare(benchmark::State& state, qint32 screen, quint8 subMode)
+{
+    if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
+        return false;
+    }
+    // Every layer of the program, as its start-up installs them.
+    InstallProgramLayers();
+    Settings().ListPeriodStart = DateSerial(2024, 1, 1);
+    Settings().ListPeriodEnd = DateSerial(2024, 12, 31);
+    Settings().AnalysisPeriodStart = DateSerial(2024, 1, 1);
+    Settings().AnalysisPeriodEnd = DateSerial(2024, 12, 31);
+    Settings().AnalysisMode = 1;
+    ListFilterValues() = ListFilters{};
+    // The rows per page the window's size gives, as the start-up sets them.
+    SetMaxRecInPage();
+    return true;
+}
+
+template <typename F>
+void Time(benchmark::State& state, F run)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void KeepPicture(const char* name, int scale)
+{
+    if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty() && MainWindow()) {
+        QDir().mkpath(keep);
+        MainWindow()->MainCanvas->Surface().save(keep + QStringLiteral("/analysis_bench_%1_x%2.png").arg(name).arg(scale));
+    }
+}
+
+// The menu items connected to their handlers once for the process (the
+// offscreen window has none of its own).
+bool g_menuConnected = false;
+
+void RunReport(benchmark::State& state)
+{
+    if (!Prepare(state, ScreenType::Categories, 2)) {
+        return;
+    }
+    if (!g_menuConnected) {
+        InstallMenuHandlers();
+        g_menuConnected = true;
+    }
+    // The category picker as the start-up fills it (the report's screen
+    // shows a hint in its place while it is empty).
+    FillSubCategories(MainWindow()->PopupList(1), 0, true, QString());
+    Time(state, [] { RunMenuItem("ReportByCategories"); });
+    state.counters["rows"] = double(ListPage().RowsPainted);
+    KeepPicture("report", int(state.range(0)));
+}
+
+void RunTotals(benchmark::State& state, int years)
+{
+    if (!Prepare(state, ScreenType::Categories, 2)) {
+        return;
+    }
+    const double start = DateSerial(2024 - years + 1, 1, 1);
+    Time(state, [start] { CalcPeriodTotalsData(start, DateSerial(2024, 12, 31), kCategoryTotals); });
+}
+
+void RunForecast(benchmark::State& state, qint32 displayCurrency)
+{
+    if (!Prepare(state, ShellScreen::Forecast, 0)) {
+        return;
+    }
+    Settings().DisplayCurrencyID = displayCurrency;
+    Time(state, [] { ForecastClick(); });
+    state.counters["failed_slots"] = [] {
+        int n = 0;
+        for (int slot = 1; slot <= kChartSlots; ++slot) {
+            n += AnalysisState().ChartValueFailed[std::size_t(slot)] ? 1 : 0;
+        }
+        return double(n);
+    }();
+    KeepPicture(displayCurrency == 1 ? "forecast" : "forecast_currency4", int(state.range(0)));
+}
+
+void RunMonthlyBars(benchmark::State& state)
+{
+    if (!Prepare(state, ShellScreen::CategoriesBar, 0)) {
+        return;
+    }
+    ListFilterValues().CategoryFilter = BusiestCategory();
+    Time(state, [] { CategoriesBarClick(); });
+    KeepPicture("monthly_bars", int(state.range(0)));
+}
+
+void RunScalePress(benchmark::State& state)
+{
+    if (!Prepare(state, ShellScreen::CategoriesBar, 0)) {
+        return;
+    }
+    ListFilterValues().CategoryFilter = BusiestCategory();
+    CategoriesBarClick();
+    int press = 0;
+    // Up and down in turn, so the scale stays near where it started.
+    Time(state, [&press] { ChangeChartScale(press++ % 2 == 0 ? 0 : 10000); });
+}
+
+const bool g_registered = [] {
+    RegisterScaledBenchmark("analysis_category_report_from_menu", RunReport);
+    RegisterScaledBenchmark("analysis_period_totals_12_months", [](benchmark::State& s) { RunTotals(s, 1); });
+    RegisterScaledBenchmark("analysis_period_totals_10_years", [](benchmark::State& s) { RunTotals(s, 10); });
+    RegisterScaledBenchmark("analysis_forecast_all_accounts", [](benchmark::State& s) { RunForecast(s, 1); });
+    RegisterScaledBenchmark("analysis_forecast_unused_display_currency",
+                            [](benchmark::State& s) { RunForecast(s, 4); });
+    RegisterScaledBenchmark("analysis_monthly_bars_category", RunMonthlyBars);
+    RegisterScaledBenchmark("analysis_redraw_after_scale_press", RunScalePress);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,16 @@
+// The household's data folder open on the offscreen main window, as the
+// benchmarks of painted screens use it.
+#pragma once
+
+#include "household_folder.h"
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+// The folder at the case's scale opened, with the list layer's own services
+// and the shell's stand-ins, showing screen and sub; null (the benchmark
+// skipped) when either cannot be had.
+const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 screen, quint8 subMode);
+
+}  // namespace bench

@@ -1,0 +1,155 @@
+#include "analysis/forecast_slots.h"
+
+#include "analysis/analysis_state.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "foundation/dates.h"
+#include "foundation/rounding.h"
+#include "money/account_tables.h"
+#include "money/balances.h"
+#include "money/money_state.h"
+#include "money/rates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+constexpr quint8 kCreditCard = 1;
+
+}  // namespace
+
+double PayDayInMonth(int year, int month, int payDay)
+{
+    const double first = DateSerial(year, month, 1);
+    const double nextFirst = DateSerial(year, month + 1, 1);
+    const double date = first + payDay - 1;
+    return date < nextFirst ? date : nextFirst;
+}
+
+std::array<double, 25> ForecastDates(double periodStart, int payDay, int count)
+{
+    std::array<double, 25> dates{};
+    const int day = payDay >= 1 && payDay <= 31 ? payDay : 1;
+    const int year = YearOf(periodStart);
+    const int month = MonthOf(periodStart);
+    const bool halves = count > 12;
+    for (int k = 0; k < 12; ++k) {
+        const double payDate = PayDayInMonth(year, month + k, day);
+        if (halves) {
+            dates[std::size_t(2 * k + 1)] = payDate;
+            dates[std::size_t(2 * k + 2)] = payDate + 15;
+        } else {
+            dates[std::size_t(k + 1)] = payDate;
+        }
+    }
+    return dates;
+}
+
+bool ForecastAccount(qint32 accountId, qint32 currencyId)
+{
+    AnalysisStateRecord& a = AnalysisState();
+    MoneyState& m = Money();
+    OpenConversionRates(currencyId, Settings().DisplayCurrencyID);
+    const bool convert = m.Conversion.active;
+    const bool tableFound = m.Conversion.tableFound;
+    m.AccountCurrencyID = currencyId;
+
+    const int count = std::clamp<int>(a.ChartColumnCount, 0, kChartSlots);
+    const std::array<double, 25> dates = ForecastDates(Settings().ListPeriodStart, Settings().MonthStartDay, count);
+    const db::Handle balances = OpenBalancesDatabase(accountId, OpenModeReadWrite);
+    SortBalancesDatabase(balances);
+    const db::Handle payments = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
+    SortPaymentsDatabase(payments);
+    double knownBalance = 0;
+    double knownDate = NoBalanceDate;
+    bool failed = false;
+    for (int slot = 1; slot <= count; ++slot) {
+        const auto i = std::size_t(slot);
+        if (a.ChartValueFailed[i]) {
+            continue;
+        }
+        const double date = dates[i];
+        double balance = 0;
+        quint8 exact = 0;
+        bool ok = false;
+        FindBalance(date, balances, payments, knownBalance, knownDate, false, balance, exact, ok);
+        if (!ok) {
+            a.ChartValueFailed[i] = true;
+            failed = true;
+            continue;
+        }
+        knownBalance = balance;
+        knownDate = date;
+        if (balance == 0) {
+            continue;
+        }
+        if (!convert) {
+            a.ChartValues[i] += balance;
+        } else if (tableFound) {
+            float rate = 0;
+            double rateDate = 0;
+            a.ChartValues[i] += ConvertAtDate(date, balance, rate, rateDate);
+        } else {
+            a.ChartValueFailed[i] = true;
+            failed = true;
+        }
+    }
+    for (const db::Handle h : {payments, balances}) {
+        if (h != 0) {
+            db::CloseDatabase(h);
+        }
+    }
+    CloseConversionRates();
+    return failed;
+}
+
+bool ForecastAccounts(qint32 accountFilter)
+{
+    if (!OpenAccountsDatabase(OpenModeRead)) {
+        return false;
+    }
+    // The rate tables the payments need are read once for every account.
+    const RateTablePool rates;
+    const db::Handle h = DataStore().AccountsHandle;
+    std::vector<AccountRecord> chosen;
+    AccountRecord account;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadAccountRecord(account)) {
+            continue;
+        }
+        if (account.AccountTypeID != kCreditCard && (accountFilter == 0 || accountFilter == account.AccountID)) {
+            chosen.push_back(account);
+        }
+    }
+    CloseAccountsDatabase();
+    bool failed = false;
+    for (const AccountRecord& a : chosen) {
+        failed = ForecastAccount(a.AccountID, a.CurrencyID) || failed;
+    }
+    return failed;
+}
+
+void SetForecastScale()
+{
+    if (Settings().AnalysisMode != 1) {
+        return;
+    }
+    const AnalysisStateRecord& a = AnalysisState();
+    double largest = 0;
+    for (int slot = 1; slot <= kChartSlots; ++slot) {
+        largest = std::max(largest, std::abs(a.ChartValues[std::size_t(slot)]));
+    }
+    if (largest == 0) {
+        largest = 1000;
+    }
+    const double s = RoundHalfEven(largest / 50);
+    const double scale = s < 100 ? RoundHalfEven(s / 10 + 1) * 10 : RoundHalfEven(s / 100 + 1) * 100;
+    Settings().ViewScalePercent = qint32(std::min(scale, 2147483000.0));
+}

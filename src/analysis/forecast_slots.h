@@ -1,0 +1,29 @@
+// The forecast of balances: the summed balances of the accounts at 24 dates
+// of the chart period, in the display currency.
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+
+// The pay day in the month, or the 1st of the next month when the month has
+// no such day.
+double PayDayInMonth(int year, int month, int payDay);
+// The dates of slots 1 to count (entry 0 unused) from the period's first
+// month: with 24 slots the pay day of each of twelve months (odd slots) and
+// 15 days after it (even slots); with 12 the pay days only. A pay day
+// outside 1 to 31 is the 1st.
+std::array<double, 25> ForecastDates(double periodStart, int payDay, int count);
+
+// Adds the account's balance at each slot's date to the slots that have not
+// failed, converted from its currency to DisplayCurrencyID. A slot whose
+// balance cannot be found, or needs a missing rate, is marked failed. True
+// when a slot failed.
+bool ForecastAccount(qint32 accountId, qint32 currencyId);
+// Every account that is not a credit card and matches the filter (0 all, else
+// that AccountID) through ForecastAccount. True when a slot failed.
+bool ForecastAccounts(qint32 accountFilter);
+
+// With AnalysisMode 1, the chart scale (in memory only) that puts the
+// largest slot at about 50 pixels.
+void SetForecastScale();

@@ -1,0 +1,201 @@
+#include "analysis/period_totals.h"
+
+#include "analysis/chart_periods.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "datastore/table_schemas.h"
+#include "money/linked_amounts.h"
+#include "money/rates.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+constexpr int kCategoryIdField = 0;
+constexpr int kTotalBudgetField = 15;
+constexpr int kMonthlyBudgetField = 14;
+
+struct Total {
+    qint32 recordId = 0;
+    double amount = 0;
+    bool problems = false;
+    qint32 count = 0;
+    double budget = 0;
+};
+
+bool IsDeleted(db::Handle h)
+{
+    return (db::RecordAttributes(h) & db::AttrDeleted) != 0;
+}
+
+// The budget rows of every category, in the table's order.
+std::map<qint32, std::vector<CategoryBudgetRecord>> ReadBudgetRows()
+{
+    std::map<qint32, std::vector<CategoryBudgetRecord>> rows;
+    if (!OpenCategoriesBudgetDatabase(OpenModeRead)) {
+        return rows;
+    }
+    const db::Handle h = DataStore().CategoriesBudgetHandle;
+    CategoryBudgetRecord row;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        if (!IsDeleted(h) && ReadRecordInto(h, row)) {
+            rows[row.CategoryID].push_back(row);
+        }
+    }
+    CloseCategoriesBudgetDatabase();
+    return rows;
+}
+
+double PeriodBudget(const std::vector<CategoryBudgetRecord>* rows, double monthlyBudget, double start,
+                    double end, int months)
+{
+    int covered = 0;
+    double budget = 0;
+    if (rows != nullptr) {
+        for (const CategoryBudgetRecord& row : *rows) {
+            const double s = std::max<double>(row.DateStart, start);
+            const double e = std::min<double>(row.DateEnd, end);
+            const int n = MonthsInPeriod(s, e);
+            if (n > 0) {
+                covered += n;
+                budget += n * row.Amount;
+            }
+        }
+    }
+    return budget + (months - covered) * monthlyBudget;
+}
+
+// Adds the period's monthly sums to the totals of their items.
+void AddMonthlySums(int kind, double start, double end, const std::map<qint32, Total*>& totals)
+{
+    if (!OpenMSumDatabase(kind)) {
+        return;
+    }
+    const db::Handle h = DataStore().MonthlySumsHandle;
+    if (db::RecordCount(h) > 0 && !db::IsSortedBy(h, MSumSortKeys)) {
+        db::SortTable(h, MSumSortKeys);
+    }
+    // Each rate table the sums need is read once for the whole scan.
+    const RateTablePool rates;
+    const qint32 currency = Settings().DisplayCurrencyID;
+    MSumRecord sum;
+    db::FindFirst(h, 0, start);
+    for (; !db::IsEOF(h); db::MoveNext(h)) {
+        if (IsDeleted(h) || !ReadRecordInto(h, sum)) {
+            continue;
+        }
+        if (sum.Date < start) {
+            continue;
+        }
+        if (sum.Date > end) {
+            break;
+        }
+        const auto it = totals.find(sum.ID);
+        if (it == totals.end()) {
+            continue;
+        }
+        Total& t = *it->second;
+        t.count += sum.TotalActions;
+        double value = 0;
+        if (CalcAmountFunction(sum.TotalAmountFunction, sum.Date, currency, value)) {
+            t.amount = 0;
+            t.problems = true;
+        } else {
+            t.amount += value;
+        }
+    }
+    CloseMSumDatabase();
+}
+
+}  // namespace
+
+bool OpenTotalsTable(int subject, int mode, TotalsTable& table)
+{
+    table = TotalsTable{};
+    if (subject == kCategoryTotals) {
+        if (!OpenCategoriesDatabase(mode)) {
+            return false;
+        }
+        table = {DataStore().CategoriesHandle, 7, 8, 9, 1};
+        return true;
+    }
+    if (subject == kPersonTotals) {
+        if (!OpenPersonsDatabase(mode)) {
+            return false;
+        }
+        table = {DataStore().PersonsHandle, 1, 2, 3, 2};
+        return true;
+    }
+    return false;
+}
+
+void CloseTotalsTable(int subject)
+{
+    if (subject == kCategoryTotals) {
+        CloseCategoriesDatabase();
+    } else if (subject == kPersonTotals) {
+        ClosePersonsDatabase();
+    }
+}
+
+bool CalcPeriodTotalsData(double start, double end, int subject)
+{
+    const int months = MonthsInPeriod(start, end);
+    TotalsTable table;
+    if (!OpenTotalsTable(subject, OpenModeReadWrite, table)) {
+        return false;
+    }
+    const db::Handle h = table.handle;
+    const bool categories = subject == kCategoryTotals;
+    const auto budgetRows = categories ? ReadBudgetRows() : std::map<qint32, std::vector<CategoryBudgetRecord>>{};
+
+    // Every record's totals start afresh; a monthly sum goes to the first
+    // record of its ID, as a look-up by ID finds it.
+    std::vector<Total> records;
+    std::map<qint32, std::size_t> firstOfId;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        if (IsDeleted(h)) {
+            continue;
+        }
+        const qint32 id = db::GetField(h, kCategoryIdField).toInt();
+        Total fresh;
+        fresh.recordId = db::CurrentRecordID(h);
+        if (categories) {
+            const auto rows = budgetRows.find(id);
+            fresh.budget = PeriodBudget(rows == budgetRows.end() ? nullptr : &rows->second,
+                                        db::GetField(h, kMonthlyBudgetField).toDouble(), start, end, months);
+        }
+        firstOfId.emplace(id, records.size());
+        records.push_back(fresh);
+    }
+    std::map<qint32, Total*> totals;
+    for (const auto& [id, index] : firstOfId) {
+        totals.emplace(id, &records[index]);
+    }
+    AddMonthlySums(table.monthlySumKind, start, end, totals);
+
+    db::BeginCommitGroup();
+    for (const Total& t : records) {
+        if (!db::GoToRecordID(h, t.recordId) || !db::EditRecord(h)) {
+            continue;
+        }
+        db::SetField(h, table.amountColumn, t.amount);
+        db::SetField(h, table.problemsColumn, t.problems);
+        db::SetField(h, table.countColumn, t.count);
+        if (categories) {
+            db::SetField(h, kTotalBudgetField, t.budget);
+        }
+        db::UpdateRecord(h);
+    }
+    db::EndCommitGroup();
+    CloseTotalsTable(subject);
+    return true;
+}

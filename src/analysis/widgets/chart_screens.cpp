@@ -1,0 +1,213 @@
+#include "analysis/widgets/chart_screens.h"
+
+#include "analysis/widgets/chart_frame.h"
+
+#include "analysis/analysis_state.h"
+#include "analysis/chart_periods.h"
+#include "analysis/forecast_slots.h"
+#include "analysis/monthly_bar_slots.h"
+#include "analysis/period_totals.h"
+
+#include "datastore/setting_defaults.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "detail/category_helpers.h"
+#include "foundation/text_measure.h"
+#include "foundation/ui_state.h"
+#include "foundation/widgets/canvas.h"
+#include "language/language_tables.h"
+#include "lists/draw_loop.h"
+#include "lists/draw_support.h"
+#include "lists/lists_state.h"
+#include "lists/title_line.h"
+#include "shell/button_bars.h"
+#include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
+#include "shell/list_drawing.h"
+#include "shell/message_panel.h"
+#include "shell/screen_hints.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int kCategorySums = 1;
+constexpr int kPersonSums = 2;
+
+// The line under the chart: the display currency's name.
+void DrawChartCurrencyLine()
+{
+    const int y = LayoutMetrics().WorkBottom - (FoundationUi().TextHeight + 1);
+    ShellServices().DrawCurrencyLine(y, true);
+}
+
+void ReportMissingRate(bool failed)
+{
+    ListsState().ConversionFailed = failed;
+    if (failed) {
+        ShowMissingRateMessage(Settings().DisplayCurrencyID);
+    }
+}
+
+// Account filters the forecast cannot show are set back to all accounts: a
+// credit card (left out of the sum), the card group, or an empty account
+// list.
+void ResetForecastFilter()
+{
+    qint32& filter = ListFilterValues().AccountFilter;
+    quint8 cardFlag = 0;
+    const bool card = filter > 0 && FindAccountType(filter, cardFlag) == 1;
+    FrmMain* w = MainWindow();
+    const bool noAccounts = w != nullptr && w->PopupList(2).count() == 0;
+    if (card || filter == -1 || noAccounts) {
+        filter = -9999;
+    }
+}
+
+// The way to a chart screen logged; the date picker stays only on the
+// screen already shown.
+void EnterChartScreen(qint32 screen, qint32 logNumber)
+{
+    AddToNavigationLog(QStringLiteral("A"), logNumber);
+    if (Shell().CurrentScreenType != screen) {
+        HideDatePicker();
+    }
+    HideHelpArrowAndInstructions();
+}
+
+}  // namespace
+
+void CategoriesBarClick()
+{
+    EnterChartScreen(ShellScreen::CategoriesBar, 3);
+    ShellState& s = Shell();
+    s.CurrentScreenType = ShellScreen::CategoriesBar;
+    DrawButtonBar();
+    ClearMainCanvas();
+    DrawTitleLine(false, false);
+    DrawMonthlyBars();
+}
+
+void ShowPersonsBar()
+{
+    EnterChartScreen(ShellScreen::PersonsBar, 4);
+    ShellState& s = Shell();
+    s.CurrentScreenType = ShellScreen::PersonsBar;
+    if (ListPage().BottomBarDrawn) {
+        ClearMainCanvas();
+    }
+    DrawTitleLine(false, false);
+    DrawMonthlyBars();
+}
+
+void DrawMonthlyBars()
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr || w->MainCanvas == nullptr) {
+        return;
+    }
+    HidePopupLists();
+    HidePopupList();
+    CloseDetailWindow();
+    RepairChartPeriod();
+    const double start = Settings().ListPeriodStart;
+    const double end = Settings().ListPeriodEnd;
+    ListPage().BottomBarActive = false;
+
+    AnalysisStateRecord& a = AnalysisState();
+    a.ChartColumnCount = 12;
+    CalcMonthColumnWidth();
+    ClearChartSlots(12);
+    ListDrawing().ColumnCount = 0;
+    DrawChartCurrencyLine();
+    ClearListRowsArea();
+    ListPage().BottomBarDrawn = false;
+    const int bottom = ChartBottom();
+    DrawBarChartFrame(bottom, true);
+    DrawPeriodArrows(*w->MainCanvas);
+
+    const bool categories = Shell().CurrentScreenType != ShellScreen::PersonsBar;
+    qint32 item = 0;
+    if (categories) {
+        item = ListFilterValues().CategoryFilter;
+        double defValue = 0;
+        qint32 defCurrency = 0;
+        float defQ = 0;
+        quint8 sign = 0;
+        FindCategorySign(item, defValue, defCurrency, defQ, sign);
+        a.ChartCategorySign = sign;
+    } else {
+        item = ListFilterValues().PersonFilter;
+        a.ChartCategorySign = 0;
+    }
+    ListsState().ConversionFailed = false;
+    const bool failed = AddMonthlyBarSlots(categories ? kCategorySums : kPersonSums, item, start, end,
+                                           [bottom](int slot) { DrawMonthlyBar(slot, bottom); });
+    ReportMissingRate(failed);
+}
+
+void ForecastClick()
+{
+    EnterChartScreen(ShellScreen::Forecast, 5);
+    ShellState& s = Shell();
+    HidePopupLists();
+    HidePopupList();
+    CloseDetailWindow();
+    ResetForecastFilter();
+    ListPage().BottomBarActive = false;
+    s.CurrentScreenType = ShellScreen::Forecast;
+    DrawButtonBar();
+    DrawTitleLine(false, false);
+    ListDrawing().ColumnCount = 0;
+    AnalysisStateRecord& a = AnalysisState();
+    a.ChartColumnCount = kChartSlots;
+    CalcMonthColumnWidth();
+    a.ChartCategorySign = 0;
+    DrawForecast();
+}
+
+void DrawForecast()
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr || w->MainCanvas == nullptr) {
+        return;
+    }
+    ShowWaitLabel(QString());
+    ClearChartSlots(kChartSlots);
+    ClearWorkArea();
+    DrawChartCurrencyLine();
+    ListPage().BottomBarDrawn = false;
+    DrawPeriodArrows(*w->MainCanvas);
+    ListsState().ConversionFailed = false;
+    RepairChartPeriod();
+    const qint32 filter = ListFilterValues().AccountFilter;
+    ReportMissingRate(ForecastAccounts(filter > 0 ? filter : 0));
+    SetForecastScale();
+    DrawChartBars();
+    DrawBarChartFrame(ChartMiddle(), true);
+    HideWaitLabel();
+}
+
+void DrawBusyTitle(const QString& text, OVCanvas& canvas)
+{
+    canvas.SetPenColor(Shell().BlackColor);
+    const int x = FoundationUi().RightToLeftLayout ? 139 - GetTextWidth(text) : 20;
+    canvas.DrawText(x, 30, text, true);
+}
+
+void CalcPeriodTotals(double start, double end, int subject, OVCanvas& canvas, bool silent)
+{
+    if (!silent) {
+        canvas.SetBrushColor(0xFFFFFF);
+        canvas.SetBrushStyle(0);
+        canvas.SetPenColor(0xFFFFFF);
+        canvas.DrawRectangle(0, LayoutMetrics().ListTop, Shell().ScreenSize.width(), LayoutMetrics().WorkBottom);
+    }
+    ListPage().BottomBarDrawn = false;
+    ShellServices().ForgetCurrencyLine();
+    if (!silent) {
+        DrawBusyTitle(GetResourceText(210, 2), canvas);
+    }
+    CalcPeriodTotalsData(start, end, subject);
+}

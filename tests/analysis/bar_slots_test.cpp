@@ -1,0 +1,252 @@
+// The slots of the monthly bars and of the forecast, and the forecast's
+// dates and scale.
+#include "analysis_test_support.h"
+
+#include "analysis/forecast_slots.h"
+#include "analysis/monthly_bar_slots.h"
+
+#include <QDate>
+
+#include <vector>
+
+using namespace analysis_test;
+
+namespace {
+
+double Serial(const QDate& d)
+{
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
+
+class MonthlyBarSlotsTest : public AnalysisTest {
+protected:
+    std::vector<int> changed_;
+
+    bool Scan(int kind, qint32 item, double start, double end)
+    {
+        ClearChartSlots(12);
+        return AddMonthlyBarSlots(kind, item, start, end, [this](int slot) { changed_.push_back(slot); });
+    }
+    static double Value(int slot) { return AnalysisState().ChartValues[std::size_t(slot)]; }
+    static bool Failed(int slot) { return AnalysisState().ChartValueFailed[std::size_t(slot)]; }
+};
+
+TEST_F(MonthlyBarSlotsTest, EachMonthOfTheItemInItsSlot)
+{
+    AddRates(RatesTableName(1, 2, 0), {{Day(2020, 1, 1), 4.0f}});
+    WriteSums(1, {
+                     Sum(Day(2025, 12, 31), 7, QStringLiteral("c 1 t0 1")),  // the day before
+                     Sum(Day(2026, 1, 1), 7, QStringLiteral("c 1 t0 100")),
+                     Sum(Day(2026, 1, 1), 8, QStringLiteral("c 1 t0 55")),  // another category
+                     Sum(Day(2026, 3, 1), 7, QStringLiteral("c 2 t0 10")),
+                     Sum(Day(2026, 3, 15), 7, QStringLiteral("c 1 t0 -4")),  // same month
+                     Sum(Day(2026, 5, 1), 7, QStringLiteral("c 3 t0 9")),   // no rate
+                     Sum(Day(2026, 5, 2), 7, QStringLiteral("c 1 t0 9")),   // after the failure
+                     Sum(Day(2026, 6, 1), 7, QStringLiteral("c 1 t0 800")),  // deleted
+                     Sum(Day(2026, 12, 1), 7, QStringLiteral("c 1 t0 12")),
+                     Sum(Day(2027, 1, 1), 7, QStringLiteral("c 1 t0 13")),
+                 },
+             {7});
+    EXPECT_TRUE(Scan(1, 7, Day(2026, 1, 1), Day(2026, 12, 31)));
+    const double expected[13] = {0, 100, 0, 2.5 - 4, 0, 0, 0, 0, 0, 0, 0, 0, 12};
+    for (int slot = 1; slot <= 12; ++slot) {
+        EXPECT_DOUBLE_EQ(Value(slot), expected[slot]) << slot;
+        EXPECT_EQ(Failed(slot), slot == 5) << slot;
+    }
+    EXPECT_EQ(changed_, (std::vector<int>{1, 3, 3, 5, 5, 12}));
+
+    // A period from mid-January: the row of the 1st is before it, and the
+    // months count from January.
+    changed_.clear();
+    EXPECT_TRUE(Scan(1, 7, Day(2026, 1, 15), Day(2027, 1, 14)));
+    EXPECT_EQ(Value(1), 0);
+    EXPECT_DOUBLE_EQ(Value(3), -1.5);
+    EXPECT_EQ(Value(12), 12);
+}
+
+TEST_F(MonthlyBarSlotsTest, NoItemOrNoTableLeavesTheChartEmpty)
+{
+    WriteSums(1, {Sum(Day(2026, 1, 1), 0, QStringLiteral("c 1 t0 100"))});
+    EXPECT_FALSE(Scan(1, 0, Day(2026, 1, 1), Day(2026, 12, 31)));
+    // A new data folder has no PersonsMSum.
+    EXPECT_FALSE(Scan(2, 3, Day(2026, 1, 1), Day(2026, 12, 31)));
+    for (int slot = 1; slot <= 12; ++slot) {
+        EXPECT_EQ(Value(slot), 0);
+        EXPECT_FALSE(Failed(slot));
+    }
+    EXPECT_TRUE(changed_.empty());
+}
+
+TEST(ForecastDatesTest, TwentyFourDatesForEveryPayDayAndPeriod)
+{
+    struct Case {
+        QDate periodStart;
+        int payDay;
+    };
+    const Case cases[] = {
+        {QDate(2026, 1, 1), 1},   {QDate(2026, 1, 1), 16},  {QDate(2026, 1, 1), 31},
+        {QDate(2026, 1, 15), 1},  {QDate(2026, 1, 15), 16}, {QDate(2026, 1, 15), 31},
+        {QDate(2028, 2, 1), 29},  {QDate(2028, 2, 20), 31}, {QDate(2027, 2, 1), 29},
+        {QDate(2026, 4, 30), 31}, {QDate(2026, 11, 1), 30}, {QDate(2026, 1, 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.periodStart.toString(Qt::ISODate).toStdString() + " day " + std::to_string(c.payDay));
+        const auto dates = ForecastDates(Serial(c.periodStart), c.payDay, 24);
+        const int day = c.payDay == 0 ? 1 : c.payDay;
+        for (int k = 0; k < 12; ++k) {
+            const QDate month = c.periodStart.addMonths(k);
+            // The pay day of the month, or the 1st after a month without it.
+            const QDate pay = day <= month.daysInMonth() ? QDate(month.year(), month.month(), day)
+                                                         : QDate(month.year(), month.month(), 1).addMonths(1);
+            EXPECT_EQ(dates[std::size_t(2 * k + 1)], Serial(pay)) << k;
+            EXPECT_EQ(dates[std::size_t(2 * k + 2)], Serial(pay.addDays(15))) << k;
+        }
+        for (int slot = 2; slot <= 24; ++slot) {
+            EXPECT_GT(dates[std::size_t(slot)], dates[std::size_t(slot - 1)]) << slot;
+        }
+    }
+    // Twelve points: the pay days only.
+    const auto twelve = ForecastDates(Serial(QDate(2026, 1, 1)), 5, 12);
+    EXPECT_EQ(twelve[12], Serial(QDate(2026, 12, 5)));
+    EXPECT_EQ(twelve[13], 0);
+}
+
+class ForecastTest : public AnalysisTest {
+protected:
+    struct Account {
+        qint32 id;
+        quint8 type;
+        qint32 currency;
+        QList<QPair<double, double>> balances;  // date, balance
+        QList<QPair<double, double>> payments;  // date, amount in the currency
+    };
+
+    void WriteAccounts(const QList<Account>& accounts)
+    {
+        QList<AccountRecord> records;
+        for (const Account& a : accounts) {
+            AccountRecord r;
+            r.AccountID = a.id;
+            r.AccountTypeID = a.type;
+            r.CurrencyID = a.currency;
+            records << r;
+            for (const auto& [date, balance] : a.balances) {
+                AddBalance(a.id, date, balance);
+            }
+            QList<PaymentRecord> payments;
+            for (const auto& [date, amount] : a.payments) {
+                payments << Payment(date, amount, a.currency);
+            }
+            AddPayments(a.id, payments);
+        }
+        Write(QStringLiteral("Accounts"), AccountsSchema, records);
+        accounts_ = accounts;
+    }
+
+    // The account's balance at the end of the day, summed here from its rows.
+    static double BalanceAt(const Account& a, double date)
+    {
+        double base = 0;
+        double from = NoBalanceDate;
+        for (const auto& [d, b] : a.balances) {
+            if (d <= date && d + 1 > from) {
+                base = b;
+                from = d + 1;
+            }
+        }
+        for (const auto& [d, amount] : a.payments) {
+            if (d >= from && d <= date) {
+                base += amount;
+            }
+        }
+        return base;
+    }
+
+    void Run(qint32 filter)
+    {
+        ClearChartSlots(24);
+        AnalysisState().ChartColumnCount = 24;
+        failed_ = ForecastAccounts(filter);
+    }
+
+    QList<Account> accounts_;
+    bool failed_ = false;
+};
+
+TEST_F(ForecastTest, SlotsAreTheConvertedBalancesOfTheAccountsThatAreNotCards)
+{
+    // One unit of currency 1 is 4 of currency 2; currency 3 has no rates.
+    AddRates(RatesTableName(1, 2, 0), {{Day(2020, 1, 1), 4.0f}});
+    WriteAccounts({
+        {1, 2, 1, {{Day(2026, 1, 1), 1000}}, {{Day(2026, 1, 10), -200}, {Day(2026, 2, 1), 500}, {Day(2026, 6, 20), -100}}},
+        {2, 3, 2, {{Day(2025, 12, 1), 400}}, {{Day(2026, 3, 5), 40}, {Day(2027, 1, 1), 4000}}},
+        {3, 1, 1, {{Day(2026, 1, 1), 5000}}, {{Day(2026, 4, 1), 100}}},
+        {4, 2, 3, {}, {{Day(2026, 7, 1), 30}}},
+    });
+    Settings().MonthStartDay = 1;
+    Run(0);
+    EXPECT_TRUE(failed_);
+    const auto dates = ForecastDates(Settings().ListPeriodStart, 1, 24);
+    const AnalysisStateRecord& a = AnalysisState();
+    for (int slot = 1; slot <= 24; ++slot) {
+        const double date = dates[std::size_t(slot)];
+        SCOPED_TRACE(slot);
+        const double expected = BalanceAt(accounts_[0], date) + BalanceAt(accounts_[1], date) / 4;
+        EXPECT_NEAR(a.ChartValues[std::size_t(slot)], expected, 0.005);
+        // Account 4 needs its missing rate once its balance is not 0.
+        EXPECT_EQ(a.ChartValueFailed[std::size_t(slot)], date >= Day(2026, 7, 1));
+    }
+
+    // The one account of the filter.
+    Run(2);
+    EXPECT_FALSE(failed_);
+    for (int slot = 1; slot <= 24; ++slot) {
+        EXPECT_NEAR(a.ChartValues[std::size_t(slot)], BalanceAt(accounts_[1], dates[std::size_t(slot)]) / 4, 0.005);
+    }
+    // A card chosen alone adds nothing.
+    Run(3);
+    for (int slot = 1; slot <= 24; ++slot) {
+        EXPECT_EQ(a.ChartValues[std::size_t(slot)], 0);
+    }
+}
+
+TEST_F(ForecastTest, AFailedSlotKeepsWhatEarlierAccountsAdded)
+{
+    WriteAccounts({
+        {1, 2, 1, {{Day(2025, 1, 1), 70}}, {}},
+        {2, 2, 3, {{Day(2025, 1, 1), 5}}, {}},
+        {3, 2, 1, {{Day(2025, 1, 1), 11}}, {}},
+    });
+    Run(0);
+    EXPECT_TRUE(failed_);
+    for (int slot = 1; slot <= 24; ++slot) {
+        EXPECT_EQ(AnalysisState().ChartValues[std::size_t(slot)], 70);
+        EXPECT_TRUE(AnalysisState().ChartValueFailed[std::size_t(slot)]);
+    }
+}
+
+TEST(ForecastScaleTest, TheLargestBarAtAboutFiftyPixels)
+{
+    struct Case {
+        double largest;
+        qint32 mode;
+        qint32 scale;
+    };
+    const Case cases[] = {
+        {12345, 1, 300}, {-12345, 1, 300}, {1200, 1, 30}, {0, 1, 30}, {4900, 1, 110},
+        {5000, 1, 200}, {250000, 1, 5100}, {12345, 2, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        ResetAnalysisState();
+        AnalysisState().ChartValues[9] = c.largest;
+        AnalysisState().ChartValues[3] = c.largest / 3;
+        Settings().AnalysisMode = c.mode;
+        Settings().ViewScalePercent = 77;
+        SetForecastScale();
+        EXPECT_EQ(Settings().ViewScalePercent, c.scale);
+    }
+    ResetAnalysisState();
+}
+
+}  // namespace

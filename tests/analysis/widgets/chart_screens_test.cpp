@@ -1,0 +1,331 @@
+// The chart screens in the real program: opened from the menu bar, redrawn
+// after a resize, a scale press and a period arrow, on tables the test
+// writes into the program's data folder.
+#include "program_fixture.h"
+
+#include "wiring/layer_wiring.h"
+
+#include "analysis/analysis_state.h"
+#include "analysis/chart_periods.h"
+#include "analysis/forecast_slots.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "datastore/table_schemas.h"
+#include "foundation/dates.h"
+#include "foundation/widgets/canvas.h"
+#include "lists/lists_state.h"
+#include "lists/title_line.h"
+#include "money/account_tables.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+constexpr qint32 kCategory = 9001;
+constexpr qint32 kPerson = 7;
+
+class ChartScreensTest : public ProgramTest {
+protected:
+    void InstallLayers() override { InstallProgramLayers(); }
+
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(StartAndSettle());
+        Window().resize(700, Window().height());
+        Settle();
+        Settings().ListPeriodStart = DateSerial(2026, 1, 1);
+        Settings().ListPeriodEnd = DateSerial(2026, 12, 31);
+        Settings().AnalysisPeriodStart = DateSerial(2026, 1, 1);
+        Settings().AnalysisPeriodEnd = DateSerial(2026, 12, 31);
+        Settings().ViewScalePercent = 100;
+        Settings().ColorDisplay = true;
+        currency_ = Settings().DisplayCurrencyID;
+    }
+
+    template <typename R>
+    void Add(int tableNumber, const R& record)
+    {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(tableNumber, h, OpenModeReadWrite)) << tableNumber;
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(WriteRecordFrom(h, record));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    }
+
+    // A monthly-sum table of its kind with the rows, made when missing.
+    void AddSums(int kind, const QList<MSumRecord>& rows)
+    {
+        if (!OpenMSumDatabase(kind)) {
+            QString name = kind == 1 ? QStringLiteral("CategoriesMSum") : QStringLiteral("PersonsMSum");
+            CreatePDBFile(name, CategoriesMSumSchema, true);
+            SetTableNames();
+            LocateDatabaseFiles(DataStore().DataFolder);
+            ASSERT_TRUE(OpenMSumDatabase(kind));
+        }
+        const db::Handle h = DataStore().MonthlySumsHandle;
+        for (const MSumRecord& r : rows) {
+            ASSERT_TRUE(db::AddNew(h));
+            ASSERT_TRUE(WriteRecordFrom(h, r));
+            ASSERT_TRUE(db::UpdateRecord(h));
+        }
+        ASSERT_TRUE(db::SortTable(h, MSumSortKeys));
+        CloseMSumDatabase();
+    }
+
+    QString Amount(double v) const { return QStringLiteral("c %1 t0 %2").arg(currency_).arg(v); }
+
+    void WriteCategory(quint8 sign)
+    {
+        CategoryRecord c;
+        c.CategoryID = kCategory;
+        c.CategorySign = sign;
+        c.MonthlyBudget = 10;
+        Add(TableNumber::Categories, c);
+        AddSums(1, {MSumRecord{DateSerial(2026, 1, 1), kCategory, 0, Amount(sign == 2 ? -6000 : 6000), 3},
+                    MSumRecord{DateSerial(2026, 2, 1), kCategory, 0, Amount(sign == 2 ? -2000 : 2000), 1},
+                    MSumRecord{DateSerial(2026, 2, 1), 1, 0, Amount(99999), 1},
+                    MSumRecord{DateSerial(2027, 1, 1), kCategory, 0, Amount(-2500), 1}});
+    }
+
+    qint32 At(int x, int y) { return Window().MainCanvas->Pixel(x, y); }
+    // The middle of the bar's column, just above the axis (or below it).
+    int MonthColumnX(int slot) const { return (slot - 1) * LayoutMetrics().MonthColumnWidth[0] + 16; }
+
+    void Resize(int width, int height)
+    {
+        Window().resize(width, height);
+        Settle();
+    }
+
+    // Presses title item n, then the first category row of each level
+    // down to one without children; the category chosen.
+    qint32 ChooseFirstLeafCategory(int n)
+    {
+        const auto& b = TitleLine().TitleItemBounds;
+        QTest::mousePress(Window().MainCanvas, Qt::LeftButton, {}, QPoint((b[std::size_t(n - 1)] + b[std::size_t(n)]) / 2, 5));
+        Settle();
+        qint32 chosen = 0;
+        for (int level = 0; level < 6 && !Window().LS[0]->isHidden(); ++level) {
+            const platform::ListControl& rows = Window().PopupList(0);
+            int row = -1;
+            for (int i = 0; i < rows.count() && row < 0; ++i) {
+                row = rows.itemData(i) > 0 ? i : -1;
+            }
+            if (row < 0) {
+                return 0;
+            }
+            chosen = rows.itemData(row);
+            QListWidget& widget = *Window().LS[0];
+            QTest::mousePress(widget.viewport(), Qt::LeftButton, {}, widget.visualItemRect(widget.item(row)).center());
+            Settle();
+        }
+        return chosen;
+    }
+
+    qint32 currency_ = 0;
+};
+
+TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAndAPeriodArrow)
+{
+    WriteCategory(1);
+    ListFilterValues().CategoryFilter = kCategory;
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
+    const AnalysisStateRecord& a = AnalysisState();
+    EXPECT_EQ(a.ChartColumnCount, 12);
+    EXPECT_EQ(a.ChartValues[1], 6000);
+    EXPECT_EQ(a.ChartValues[2], 2000);
+    EXPECT_EQ(a.ChartValues[3], 0);
+    const int bottom = ChartBottom();
+    // 60 and 20 pixels at a scale of 100.
+    EXPECT_NE(At(MonthColumnX(1), bottom - 55), 0xFFFFFF);
+    EXPECT_EQ(At(MonthColumnX(2), bottom - 25), 0xFFFFFF);
+    EXPECT_NE(At(MonthColumnX(2), bottom - 15), 0xFFFFFF);
+    SaveWindowPicture(QStringLiteral("chart_categories_bars.png"));
+
+    Resize(760, 520);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
+    EXPECT_NE(At(MonthColumnX(1), ChartBottom() - 55), 0xFFFFFF);
+
+    // The raising button halves the bars.
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(6, ChartMiddle() - 10));
+    Settle();
+    EXPECT_EQ(Settings().ViewScalePercent, 200);
+    EXPECT_EQ(At(MonthColumnX(1), ChartBottom() - 35), 0xFFFFFF);
+    EXPECT_NE(At(MonthColumnX(1), ChartBottom() - 25), 0xFFFFFF);
+
+    // The next period holds only January's -2500: a bar below the axis.
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(Shell().ScreenSize.width() - 5, 110));
+    Settle();
+    EXPECT_EQ(Settings().ListPeriodStart, DateSerial(2027, 1, 1));
+    EXPECT_EQ(a.ChartValues[1], -2500);
+    EXPECT_EQ(a.ChartValues[2], 0);
+    EXPECT_NE(At(MonthColumnX(1), ChartBottom() + 2), 0xFFFFFF);
+
+    // The list's bottom edge dragged up to y 250: the chart is drawn on the
+    // new bottom and its buttons answer where they are drawn.
+    const int oldBottom = ChartBottom();
+    const int edge = LayoutMetrics().ListBottom;
+    QTest::mousePress(Window().MainCanvas, Qt::LeftButton, {}, QPoint(100, edge));
+    QTest::mouseMove(Window().MainCanvas, QPoint(100, (edge + 250) / 2));
+    QTest::mouseMove(Window().MainCanvas, QPoint(100, 250));
+    QTest::mouseRelease(Window().MainCanvas, Qt::LeftButton, {}, QPoint(100, 250));
+    Settle();
+    ASSERT_EQ(LayoutMetrics().ListBottom, 250);
+    ASSERT_EQ(ChartBottom(), 230);
+    ASSERT_LT(ChartBottom(), oldBottom);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
+    const int middle = ChartMiddle();
+    EXPECT_EQ(At(4, middle - 11), 0x000000);
+    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(6, middle - 14));
+    Settle();
+    EXPECT_EQ(Settings().ViewScalePercent, 300);
+    EXPECT_NE(At(MonthColumnX(1), ChartBottom() + 2), 0xFFFFFF);
+    EXPECT_EQ(At(MonthColumnX(1), ChartBottom() + 3), 0xFFFFFF);
+}
+
+TEST_F(ChartScreensTest, ACategoryChosenInTheTitleLineIsCharted)
+{
+    ListFilterValues().CategoryFilter = 0;
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    // No category: the frame without bars.
+    EXPECT_EQ(AnalysisState().ChartValues[1], 0);
+    const qint32 leaf = ChooseFirstLeafCategory(2);
+    ASSERT_GT(leaf, 0);
+    EXPECT_EQ(ListFilterValues().CategoryFilter, leaf);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
+    AddSums(1, {MSumRecord{DateSerial(2026, 5, 1), leaf, 0, Amount(3000), 1}});
+    ListFilterValues().CategoryFilter = 0;
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    EXPECT_EQ(AnalysisState().ChartValues[5], 0);
+    EXPECT_EQ(ChooseFirstLeafCategory(2), leaf);
+    EXPECT_EQ(AnalysisState().ChartValues[5], 3000);
+    EXPECT_NE(At(MonthColumnX(5), ChartBottom() - 25), 0xFFFFFF);
+}
+
+TEST_F(ChartScreensTest, AnIncomeCategoryIsDrawnNegated)
+{
+    WriteCategory(2);
+    ListFilterValues().CategoryFilter = kCategory;
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    EXPECT_EQ(AnalysisState().ChartCategorySign, 2);
+    EXPECT_EQ(AnalysisState().ChartValues[1], -6000);
+    EXPECT_NE(At(MonthColumnX(1), ChartBottom() - 55), 0xFFFFFF);
+    SaveWindowPicture(QStringLiteral("chart_income_bars.png"));
+}
+
+TEST_F(ChartScreensTest, PersonBarsComeBackAfterAResize)
+{
+    PersonRecord p;
+    p.PersonID = kPerson;
+    p.PersonName = QStringLiteral("Dana");
+    Add(TableNumber::Persons, p);
+    AddSums(2, {MSumRecord{DateSerial(2026, 4, 1), kPerson, 0, Amount(4000), 2}});
+    ListFilterValues().PersonFilter = kPerson;
+    ShellServices().ShowPersonsBar();
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::PersonsBar);
+    EXPECT_EQ(AnalysisState().ChartValues[4], 4000);
+    EXPECT_NE(At(MonthColumnX(4), ChartBottom() - 35), 0xFFFFFF);
+    SaveWindowPicture(QStringLiteral("chart_person_bars.png"));
+    Resize(760, 520);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::PersonsBar);
+    EXPECT_NE(At(MonthColumnX(4), ChartBottom() - 35), 0xFFFFFF);
+    Shell().DisplayColorLevel = [] { return 2; };
+    ShellServices().ShowPersonsBar();
+    EXPECT_EQ(At(MonthColumnX(4), ChartBottom() - 35), 0x000000);
+    SaveWindowPicture(QStringLiteral("chart_person_bars_mono.png"));
+}
+
+TEST_F(ChartScreensTest, ForecastOfTheAccountsOnBothSidesOfZero)
+{
+    AccountRecord bank;
+    bank.AccountID = 501;
+    bank.AccountTypeID = 2;
+    bank.CurrencyID = currency_;
+    bank.Name = QStringLiteral("Bank");
+    Add(TableNumber::Accounts, bank);
+    AccountRecord card = bank;
+    card.AccountID = 502;
+    card.AccountTypeID = 1;
+    card.Name = QStringLiteral("Card");
+    Add(TableNumber::Accounts, card);
+    for (const auto& [account, date, amount] :
+         {std::tuple{501, DateSerial(2026, 1, 1), 3000.0}, std::tuple{501, DateSerial(2026, 7, 1), -5000.0},
+          std::tuple{502, DateSerial(2026, 1, 1), 90000.0}}) {
+        PaymentRecord pay;
+        pay.PaymentTime = date;
+        pay.ActionTime = date;
+        pay.OrigAmount = amount;
+        pay.CurrencyID = currency_;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
+        ASSERT_NE(h, 0);
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(WriteRecordFrom(h, pay));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    }
+    // The card chosen in the filter is set back to all accounts.
+    ListFilterValues().AccountFilter = 502;
+    Settings().AnalysisMode = 1;
+    ChooseMenuItem(QStringLiteral("Forecast"));
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::Forecast);
+    EXPECT_EQ(ListFilterValues().AccountFilter, -9999);
+    const AnalysisStateRecord& a = AnalysisState();
+    EXPECT_EQ(a.ChartColumnCount, 24);
+    for (int slot = 1; slot <= 24; ++slot) {
+        EXPECT_EQ(a.ChartValues[std::size_t(slot)], slot <= 12 ? 3000 : -2000) << slot;
+        EXPECT_FALSE(a.ChartValueFailed[std::size_t(slot)]) << slot;
+    }
+    // 3000 / 50 = 60: a scale of 70; 43 pixels up, 29 down.
+    EXPECT_EQ(Settings().ViewScalePercent, 70);
+    const int middle = ChartMiddle();
+    const int w = LayoutMetrics().MonthColumnWidth[0];
+    EXPECT_NE(At(16, middle - 40), 0xFFFFFF);
+    EXPECT_EQ(At(16, middle - 46), 0xFFFFFF);
+    EXPECT_NE(At(6 * w + 16, middle + 25), 0xFFFFFF);
+    SaveWindowPicture(QStringLiteral("chart_forecast.png"));
+    Resize(760, 520);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::Forecast);
+    EXPECT_NE(At(16, ChartMiddle() - 40), 0xFFFFFF);
+    Shell().DisplayColorLevel = [] { return 2; };
+    ChooseMenuItem(QStringLiteral("Forecast"));
+    EXPECT_EQ(At(16, ChartMiddle() - 40), 0x000000);
+    SaveWindowPicture(QStringLiteral("chart_forecast_mono.png"));
+}
+
+TEST_F(ChartScreensTest, TheReportByCategoriesStoresThePeriodTotals)
+{
+    WriteCategory(1);
+    ChooseMenuItem(QStringLiteral("ReportByCategories"));
+    ASSERT_EQ(Shell().CurrentScreenType, 4);
+    // The report's rows read the stored totals.
+    EXPECT_GT(ListPage().RowsPainted, 1);
+    ASSERT_TRUE(OpenCategoriesDatabase(OpenModeRead));
+    const db::Handle h = DataStore().CategoriesHandle;
+    CategoryRecord c;
+    for (bool on = db::MoveFirst(h); on && c.CategoryID != kCategory; on = db::MoveNext(h)) {
+        ReadRecordInto(h, c);
+    }
+    CloseCategoriesDatabase();
+    ASSERT_EQ(c.CategoryID, kCategory);
+    EXPECT_EQ(c.TotalAmount, 8000);
+    EXPECT_EQ(c.TotalActions, 4);
+    EXPECT_FALSE(c.TotalAmountCalcProblems);
+    EXPECT_EQ(c.TotalBudget, 120);
+}
+
+}  // namespace
