@@ -12,6 +12,7 @@
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "table_test_support.h"
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "foundation/clock.h"
@@ -94,18 +95,6 @@ protected:
         ASSERT_FALSE(Window().MenuAction(QStringLiteral("File"))->menu()->isVisible());
     }
 
-    // Adds the record to the table of the catalogue.
-    template <typename R>
-    void AddToTable(int tableNumber, const R& record)
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(tableNumber, h, OpenModeReadWrite)) << tableNumber;
-        ASSERT_TRUE(db::AddNew(h));
-        ASSERT_TRUE(WriteRecordFrom(h, record));
-        ASSERT_TRUE(db::UpdateRecord(h));
-        db::CloseDatabase(h);
-    }
-
     // A record whose first field holds the value, in a table whose record
     // structure the test does not need.
     void AddRow(int tableNumber, qint32 firstField)
@@ -132,7 +121,7 @@ protected:
         account.AccountTypeID = 1;
         account.CurrencyID = currency;
         account.Name = name;
-        AddToTable(TableNumber::Accounts, account);
+        table_test::AddToTable(TableNumber::Accounts, account);
     }
 
     void AddSeriesRecord(const QString& fileName)
@@ -165,7 +154,7 @@ protected:
         CategoryRecord category;
         category.CategoryID = 1000;
         category.CategoryFatherID = 0;
-        AddToTable(TableNumber::Categories, category);
+        table_test::AddToTable(TableNumber::Categories, category);
         ASSERT_TRUE(SaveDefault(2, 5));
         // The persons' monthly sums exist only in folders that once made them.
         QString& persons = DataStore().TableFileNames[TableNumber::PersonsMSum];
@@ -310,7 +299,7 @@ TEST_F(MenuTest, BudgetScaleIsTheLargestAbsoluteBudgetOrTotal)
             category.CategoryID = id++;
             category.MonthlyBudget = budget;
             category.TotalAmount = total;
-            AddToTable(TableNumber::Categories, category);
+            table_test::AddToTable(TableNumber::Categories, category);
         }
         Choose(QStringLiteral("BudgetStatus"));
         EXPECT_DOUBLE_EQ(Window().BudgetScaleMax, c.scale);

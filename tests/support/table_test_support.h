@@ -4,6 +4,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "foundation/error_report.h"
 #include "platform/tablestore/tablestore.h"
@@ -52,6 +53,18 @@ void MakeRecordTable(const QString& fileName, const QString& schema, const QList
         ASSERT_TRUE(WriteRecordFrom(h, record));
         ASSERT_TRUE(db::UpdateRecord(h));
     }
+    db::CloseDatabase(h);
+}
+
+// Adds the record to the catalogue's table of that number, opened for writing.
+template <typename R>
+void AddToTable(int tableNumber, const R& record)
+{
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenTableByNumber(tableNumber, h, OpenModeReadWrite)) << tableNumber;
+    ASSERT_TRUE(db::AddNew(h));
+    ASSERT_TRUE(WriteRecordFrom(h, record));
+    ASSERT_TRUE(db::UpdateRecord(h));
     db::CloseDatabase(h);
 }
 

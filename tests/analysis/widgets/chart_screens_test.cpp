@@ -14,6 +14,7 @@
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "table_test_support.h"
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "foundation/dates.h"
@@ -55,17 +56,6 @@ protected:
         currency_ = Settings().DisplayCurrencyID;
     }
 
-    template <typename R>
-    void Add(int tableNumber, const R& record)
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(tableNumber, h, OpenModeReadWrite)) << tableNumber;
-        ASSERT_TRUE(db::AddNew(h));
-        ASSERT_TRUE(WriteRecordFrom(h, record));
-        ASSERT_TRUE(db::UpdateRecord(h));
-        db::CloseDatabase(h);
-    }
-
     // A monthly-sum table of its kind with the rows, made when missing.
     void AddSums(int kind, const QList<MSumRecord>& rows)
     {
@@ -94,7 +84,7 @@ protected:
         c.CategoryID = kCategory;
         c.CategorySign = sign;
         c.MonthlyBudget = 10;
-        Add(TableNumber::Categories, c);
+        table_test::AddToTable(TableNumber::Categories, c);
         AddSums(1, {MSumRecord{DateSerial(2026, 1, 1), kCategory, 0, Amount(sign == 2 ? -6000 : 6000), 3},
                     MSumRecord{DateSerial(2026, 2, 1), kCategory, 0, Amount(sign == 2 ? -2000 : 2000), 1},
                     MSumRecord{DateSerial(2026, 2, 1), 1, 0, Amount(99999), 1},
@@ -233,7 +223,7 @@ TEST_F(ChartScreensTest, PersonBarsComeBackAfterAResize)
     PersonRecord p;
     p.PersonID = kPerson;
     p.PersonName = QStringLiteral("Dana");
-    Add(TableNumber::Persons, p);
+    table_test::AddToTable(TableNumber::Persons, p);
     AddSums(2, {MSumRecord{DateSerial(2026, 4, 1), kPerson, 0, Amount(4000), 2}});
     ListFilterValues().PersonFilter = kPerson;
     ShellServices().ShowPersonsBar();
@@ -257,12 +247,12 @@ TEST_F(ChartScreensTest, ForecastOfTheAccountsOnBothSidesOfZero)
     bank.AccountTypeID = 2;
     bank.CurrencyID = currency_;
     bank.Name = QStringLiteral("Bank");
-    Add(TableNumber::Accounts, bank);
+    table_test::AddToTable(TableNumber::Accounts, bank);
     AccountRecord card = bank;
     card.AccountID = 502;
     card.AccountTypeID = 1;
     card.Name = QStringLiteral("Card");
-    Add(TableNumber::Accounts, card);
+    table_test::AddToTable(TableNumber::Accounts, card);
     for (const auto& [account, date, amount] :
          {std::tuple{501, DateSerial(2026, 1, 1), 3000.0}, std::tuple{501, DateSerial(2026, 7, 1), -5000.0},
           std::tuple{502, DateSerial(2026, 1, 1), 90000.0}}) {
