@@ -17,6 +17,7 @@
 #include "foundation/numbers.h"
 #include "language/language_state.h"
 #include "money/account_tables.h"
+#include "../money/money_test_support.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -40,12 +41,7 @@ protected:
         p.ActionTime = date;
         p.OrigAmount = amount;
         p.CurrencyID = currency;
-        const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
-        ASSERT_NE(h, 0);
-        ASSERT_TRUE(db::AddNew(h));
-        ASSERT_TRUE(WriteRecordFrom(h, p));
-        ASSERT_TRUE(db::UpdateRecord(h));
-        db::CloseDatabase(h);
+        money_test::AddPayments(account, {p});
     }
 
     // An account in the currency, chosen in its window as a user does.

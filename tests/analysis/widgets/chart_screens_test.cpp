@@ -15,6 +15,7 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "table_test_support.h"
+#include "../../money/money_test_support.h"
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "foundation/dates.h"
@@ -261,12 +262,7 @@ TEST_F(ChartScreensTest, ForecastOfTheAccountsOnBothSidesOfZero)
         pay.ActionTime = date;
         pay.OrigAmount = amount;
         pay.CurrencyID = currency_;
-        const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
-        ASSERT_NE(h, 0);
-        ASSERT_TRUE(db::AddNew(h));
-        ASSERT_TRUE(WriteRecordFrom(h, pay));
-        ASSERT_TRUE(db::UpdateRecord(h));
-        db::CloseDatabase(h);
+        money_test::AddPayments(account, {pay});
     }
     // The card chosen in the filter is set back to all accounts.
     ListFilterValues().AccountFilter = 502;
