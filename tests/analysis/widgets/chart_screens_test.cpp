@@ -2,6 +2,7 @@
 // after a resize, a scale press and a period arrow, on tables the test
 // writes into the program's data folder.
 #include "program_fixture.h"
+#include "chart_test_support.h"
 
 #include "wiring/layer_wiring.h"
 
@@ -57,25 +58,7 @@ protected:
         currency_ = Settings().DisplayCurrencyID;
     }
 
-    // A monthly-sum table of its kind with the rows, made when missing.
-    void AddSums(int kind, const QList<MSumRecord>& rows)
-    {
-        if (!OpenMSumDatabase(kind)) {
-            QString name = kind == 1 ? QStringLiteral("CategoriesMSum") : QStringLiteral("PersonsMSum");
-            CreatePDBFile(name, CategoriesMSumSchema, true);
-            SetTableNames();
-            LocateDatabaseFiles(DataStore().DataFolder);
-            ASSERT_TRUE(OpenMSumDatabase(kind));
-        }
-        const db::Handle h = DataStore().MonthlySumsHandle;
-        for (const MSumRecord& r : rows) {
-            ASSERT_TRUE(db::AddNew(h));
-            ASSERT_TRUE(WriteRecordFrom(h, r));
-            ASSERT_TRUE(db::UpdateRecord(h));
-        }
-        ASSERT_TRUE(db::SortTable(h, MSumSortKeys));
-        CloseMSumDatabase();
-    }
+    static void AddSums(int kind, const QList<MSumRecord>& rows) { chart_test::AddSums(kind, rows); }
 
     QString Amount(double v) const { return QStringLiteral("c %1 t0 %2").arg(currency_).arg(v); }
 
