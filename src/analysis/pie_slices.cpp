@@ -54,21 +54,22 @@ std::vector<Line> ActionLines(db::Handle h, qint32 actionId)
     return lines;
 }
 
-// The date of the next occurrence of a repeat: a week, two weeks, or
-// SpecialID - 1 months on, days and months carried over as dates roll.
-double NextOccurrence(double date, quint8 specialId)
+// The date of occurrence k (0 the action's own) of a repeat: k weeks, k two-
+// week steps, or k x (SpecialID - 1) months from the action's own day, days
+// and months carried over as dates roll (the monthly sums count them so).
+double Occurrence(double first, quint8 specialId, qint64 k)
 {
     if (specialId == kWeekly) {
-        return date + 7;
+        return first + 7.0 * double(k);
     }
     if (specialId == kTwoWeekly) {
-        return date + 14;
+        return first + 14.0 * double(k);
     }
     int y = 0;
     int m = 0;
     int d = 0;
-    DateParts(date, y, m, d);
-    return DateSerial(y, m + specialId - 1, d) + (date - std::floor(date));
+    DateParts(first, y, m, d);
+    return DateSerial(y, m + k * (specialId - 1), d) + (first - std::floor(first));
 }
 
 // The group of the person, appended when new and fewer than 20 exist; 0
@@ -130,30 +131,27 @@ bool AddActionToPersonGroups(const PersonScan& scan, const ActionRecord& action,
             continue;
         }
         const double value = action.Amount == 0 ? 0 : line.Amount * share / action.Amount;
-        for (double date = action.ActionTime;;) {
-            if (date >= scan.start) {
-                double added = value;
-                if (value != 0 && action.CurrencyID != scan.display) {
-                    float rate = 1;
-                    if (!FindRate(date, action.CurrencyID, scan.display, scan.source, rate)) {
-                        return false;
-                    }
-                    added = value * rate;
-                }
-                a.PieGroupTotals[std::size_t(g)] += added;
-                qint16& count = a.PieGroupCounts[std::size_t(g)];
-                if (count < kMostCount) {
-                    ++count;
-                }
-            }
-            if (action.SpecialID <= 1) {
+        for (qint64 k = 0;; ++k) {
+            const double date = Occurrence(action.ActionTime, action.SpecialID, k);
+            if (k > 0 && (action.SpecialID <= 1 || date > endDate || date > scan.end)) {
                 break;
             }
-            const double next = NextOccurrence(date, action.SpecialID);
-            if (next > endDate || next > scan.end) {
-                break;
+            if (date < scan.start) {
+                continue;
             }
-            date = next;
+            double added = value;
+            if (value != 0 && action.CurrencyID != scan.display) {
+                float rate = 1;
+                if (!FindRate(date, action.CurrencyID, scan.display, scan.source, rate)) {
+                    return false;
+                }
+                added = value * rate;
+            }
+            a.PieGroupTotals[std::size_t(g)] += added;
+            qint16& count = a.PieGroupCounts[std::size_t(g)];
+            if (count < kMostCount) {
+                ++count;
+            }
         }
     }
     return true;

@@ -190,10 +190,11 @@ TEST_F(PieDataTest, PersonGroupsCountEachOccurrenceInThePeriod)
         // Every two weeks from December 25th to February 10th: January 8th
         // and 22nd, February 5th; only 30 of 50 in the category.
         {4, Day(2025, 12, 25), Day(2026, 2, 10), 254, -50, 1, {{kFilter, -30}, {kOther, -20}}, {{104, -50}}},
-        // Monthly from November 30th, in currency 2: December 30th, January
-        // 30th, March 2nd (February 30th rolled over); April 2nd is past the
-        // end date.
-        {5, Day(2025, 11, 30), Day(2026, 3, 15), 2, -200, 2, {{kFilter, -200}}, {{105, -200}}},
+        // Monthly from December 31st to May 31st, in currency 2, each month
+        // counted from the action's own day as the monthly sums count it:
+        // January 31st, March 3rd (February 31st rolled over), March 31st,
+        // May 1st, May 31st.
+        {5, Day(2025, 12, 31), Day(2026, 5, 31), 2, -200, 2, {{kFilter, -200}}, {{105, -200}}},
         // Outside the category, and a person line of 0.
         {6, Day(2026, 2, 1), Day(2026, 2, 1), 0, -40, 1, {{kOther, -40}}, {{106, -40}}},
         {7, Day(2026, 2, 2), Day(2026, 2, 2), 0, -40, 1, {{kFilter, -40}}, {{107, 0}, {101, -40}}},
@@ -206,7 +207,7 @@ TEST_F(PieDataTest, PersonGroupsCountEachOccurrenceInThePeriod)
     ASSERT_EQ(groups.size(), 5u);
     // In the order of the actions' dates.
     const Group expected[] = {
-        {105, -100, 2}, {102, -105, 3}, {103, -105, 3}, {104, -90, 3}, {101, -140, 2},
+        {102, -105, 3}, {103, -105, 3}, {104, -90, 3}, {105, -250, 5}, {101, -140, 2},
     };
     for (std::size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].person, expected[i].person) << i;
