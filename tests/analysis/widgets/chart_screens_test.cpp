@@ -210,8 +210,24 @@ TEST_F(ChartScreensTest, PersonBarsComeBackAfterAResize)
     table_test::AddToTable(TableNumber::Persons, p);
     AddSums(2, {MSumRecord{DateSerial(2026, 4, 1), kPerson, 0, Amount(4000), 2}});
     ListFilterValues().PersonFilter = kPerson;
+    // From the category bars, whose title line names the category and the
+    // period: the person bars' title line has no items, its band is only
+    // cleared (the value axis's head reaches into it on the left).
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    const auto bandInk = [this] {
+        int ink = 0;
+        for (int y = 0; y < LayoutMetrics().ListTop - 1; ++y) {
+            for (int x = 20; x < Shell().ScreenSize.width(); ++x) {
+                ink += At(x, y) != 0xFFFFFF ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    ASSERT_GT(bandInk(), 0);
     ShellServices().ShowPersonsBar();
     ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::PersonsBar);
+    EXPECT_EQ(bandInk(), 0);
+    EXPECT_TRUE(TitleLine().TitleItems[2].isEmpty());
     EXPECT_EQ(AnalysisState().ChartValues[4], 4000);
     EXPECT_NE(At(MonthColumnX(4), ChartBottom() - 35), 0xFFFFFF);
     SaveWindowPicture(QStringLiteral("chart_person_bars.png"));

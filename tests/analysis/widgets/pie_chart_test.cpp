@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -450,6 +451,62 @@ TEST_F(PieChartTest, TheCategoryRowMenuDrawsThePieOfTheSelectedCategory)
     EXPECT_EQ(ListFilterValues().CategoryFilter, 98);
     EXPECT_EQ(AnalysisState().PieTotal, 100);
     EXPECT_EQ(Pixel(At(Middle(0, 70, 100), 0.8)), Colour(1));
+}
+
+}  // namespace
+
+namespace {
+
+// The chart screens in a right-to-left interface: the charts keep their
+// geometry (nothing in them is mirrored, as on the pie's and bars' own
+// coordinates); the title line and the currency line follow the interface.
+TEST_F(PieChartTest, ChartScreensRightToLeft)
+{
+    WritePie(99, 4000, {1600, 1400});
+    ActionRecord a;
+    a.ActionID = 9901;
+    a.ActionTime = a.ActionEndTime = DateSerial(2026, 1, 5);
+    a.Amount = 4000;
+    a.CurrencyID = currency_;
+    table_test::AddToTable(TableNumber::Actions, a);
+    table_test::AddToTable(TableNumber::ActionCategories, ActionCategoryRecord{9901, 1, 0, 99, 4000, 1, 0, 0, 0});
+    table_test::AddToTable(TableNumber::ActionPersons, ActionPersonRecord{9901, 1, 0, 7, 3000, 0, 0, 0});
+    AddSums(2, {MSumRecord{DateSerial(2026, 4, 1), 7, 0, Amount(4000), 2}});
+    PersonRecord p;
+    p.PersonID = 7;
+    p.PersonName = QStringLiteral("Dana");
+    table_test::AddToTable(TableNumber::Persons, p);
+    ListFilterValues().PersonFilter = 7;
+    struct Case {
+        const char* item;
+        qint32 screen;
+        const char* png;
+    } const cases[] = {
+        {"CategoriesPie", ShellScreen::CategoriesPie, "chart_rtl_categories_pie.png"},
+        {"PersonsPie", ShellScreen::PersonsPie, "chart_rtl_persons_pie.png"},
+        {"CategoriesBar", ShellScreen::CategoriesBar, "chart_rtl_categories_bars.png"},
+        {"Forecast", ShellScreen::Forecast, "chart_rtl_forecast.png"},
+        {nullptr, ShellScreen::PersonsBar, "chart_rtl_person_bars.png"},
+    };
+    for (const Case& c : cases) {
+        std::array<QImage, 2> charts;
+        for (const bool rightToLeft : {false, true}) {
+            FoundationUi().RightToLeftLayout = rightToLeft;
+            if (c.item != nullptr) {
+                ChooseMenuItem(QString::fromLatin1(c.item));
+            } else {
+                ShellServices().ShowPersonsBar();
+            }
+            ASSERT_EQ(Shell().CurrentScreenType, c.screen) << c.png;
+            const LayoutMetricsState& m = LayoutMetrics();
+            const int bottom = m.ListBottom - m.RowMetrics[3];
+            charts[rightToLeft ? 1 : 0] =
+                Window().MainCanvas->Surface().copy(0, m.ListTop, Shell().ScreenSize.width(), bottom - m.ListTop);
+        }
+        SaveWindowPicture(QString::fromLatin1(c.png));
+        EXPECT_EQ(charts[0], charts[1]) << c.png;
+    }
+    FoundationUi().RightToLeftLayout = false;
 }
 
 }  // namespace
