@@ -23,6 +23,7 @@
 #include "language/language_state.h"
 #include "lists/canvas_mouse.h"
 #include "lists/draw_loop.h"
+#include "lists/lists_state.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
 #include "shell/shell_seams.h"
@@ -184,6 +185,7 @@ void RunPie(benchmark::State& state, int kind)
     const AnalysisStateRecord& a = AnalysisState();
     state.counters["pie_total"] = a.PieTotal;
     state.counters["person_groups"] = a.PieGroupCount;
+    state.counters["failed"] = ListsState().ConversionFailed ? 1 : 0;
     KeepPicture(kind == kCategoriesPie ? "categories_pie" : "persons_pie", int(state.range(0)));
 }
 

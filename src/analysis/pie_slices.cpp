@@ -21,6 +21,9 @@ namespace {
 namespace db = AFCoreDatabase;
 
 constexpr int kFatherField = 3;  // CategoryFatherID
+constexpr int kActionTimeField = 1;
+constexpr int kActionEndTimeField = 2;
+constexpr int kSpecialIdField = 8;
 constexpr qint16 kMostCount = 32767;
 constexpr quint8 kWeekly = 255;
 constexpr quint8 kTwoWeekly = 254;
@@ -270,18 +273,24 @@ bool CollectPersonGroups(qint32 category, double start, double end,
         const bool byDate = db::IsSortedBy(h, ActionsSortKeys);
         ActionRecord action;
         for (bool on = db::MoveFirst(h); ok && on; on = db::MoveNext(h)) {
-            if (IsDeleted(h) || !ReadRecordInto(h, action)) {
+            // The dates and repeat first: most actions end before the period.
+            double time = 0;
+            double endTime = 0;
+            double special = 0;
+            if (IsDeleted(h) || !db::GetNumberField(h, kActionTimeField, time) ||
+                !db::GetNumberField(h, kActionEndTimeField, endTime) ||
+                !db::GetNumberField(h, kSpecialIdField, special)) {
                 continue;
             }
-            if (action.ActionTime > end) {
+            if (time > end) {
                 if (byDate) {
                     break;
                 }
                 continue;
             }
-            const bool single = action.SpecialID == 1;
-            const double endDate = single ? EmptyDate : double(action.ActionEndTime);
-            if ((single ? double(action.ActionTime) : endDate) < start) {
+            const bool single = special == 1;
+            const double endDate = single ? EmptyDate : endTime;
+            if ((single ? time : endDate) < start || !ReadRecordInto(h, action)) {
                 continue;
             }
             ok = AddActionToPersonGroups(scan, action, endDate);
