@@ -39,28 +39,10 @@ namespace db = AFCoreDatabase;
 constexpr qint32 kCategory = 9001;
 constexpr qint32 kPerson = 7;
 
-class ChartScreensTest : public ProgramTest {
+class ChartScreensTest : public chart_test::ChartProgramTest {
 protected:
-    void InstallLayers() override { InstallProgramLayers(); }
-
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        ASSERT_TRUE(StartAndSettle());
-        Window().resize(700, Window().height());
-        Settle();
-        Settings().ListPeriodStart = DateSerial(2026, 1, 1);
-        Settings().ListPeriodEnd = DateSerial(2026, 12, 31);
-        Settings().AnalysisPeriodStart = DateSerial(2026, 1, 1);
-        Settings().AnalysisPeriodEnd = DateSerial(2026, 12, 31);
-        Settings().ViewScalePercent = 100;
-        Settings().ColorDisplay = true;
-        currency_ = Settings().DisplayCurrencyID;
-    }
-
     static void AddSums(int kind, const QList<MSumRecord>& rows) { chart_test::AddSums(kind, rows); }
 
-    QString Amount(double v) const { return QStringLiteral("c %1 t0 %2").arg(currency_).arg(v); }
 
     void WriteCategory(quint8 sign)
     {
@@ -109,8 +91,6 @@ protected:
         }
         return chosen;
     }
-
-    qint32 currency_ = 0;
 };
 
 TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAndAPeriodArrow)

@@ -1,6 +1,14 @@
-// Tables the chart screens' tests write into the started program's data
+// The started program of the chart screens' tests, 700 pixels wide with the
+// year 2026 as both periods, and the tables the tests write into its data
 // folder.
 #pragma once
+
+#include "program_fixture.h"
+
+#include "wiring/layer_wiring.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/dates.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_catalogue.h"
@@ -46,5 +54,29 @@ inline void AddCategoryName(qint32 id, const QString& name)
     ASSERT_TRUE(db::UpdateRecord(h));
     db::CloseDatabase(h);
 }
+
+class ChartProgramTest : public ProgramTest {
+protected:
+    void InstallLayers() override { InstallProgramLayers(); }
+
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(StartAndSettle());
+        Window().resize(700, Window().height());
+        Settle();
+        SettingsState& s = Settings();
+        s.ListPeriodStart = s.AnalysisPeriodStart = DateSerial(2026, 1, 1);
+        s.ListPeriodEnd = s.AnalysisPeriodEnd = DateSerial(2026, 12, 31);
+        s.ViewScalePercent = 100;
+        s.ColorDisplay = true;
+        currency_ = s.DisplayCurrencyID;
+    }
+
+    // An amount in the display currency as a monthly sum holds it.
+    QString Amount(double v) const { return QStringLiteral("c %1 t0 %2").arg(currency_).arg(v); }
+
+    qint32 currency_ = 0;
+};
 
 }  // namespace chart_test

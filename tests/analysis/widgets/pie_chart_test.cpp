@@ -45,31 +45,18 @@ constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kGrey = 0xC0C0C0;
 constexpr qint32 kPenOne = 1;
 
-class PieChartTest : public ProgramTest {
+class PieChartTest : public chart_test::ChartProgramTest {
 protected:
-    void InstallLayers() override { InstallProgramLayers(); }
-
     void SetUp() override
     {
-        ProgramTest::SetUp();
-        ASSERT_TRUE(StartAndSettle());
-        Window().resize(700, Window().height());
-        Settle();
-        SettingsState& s = Settings();
-        s.ListPeriodStart = s.AnalysisPeriodStart = DateSerial(2026, 1, 1);
-        s.ListPeriodEnd = s.AnalysisPeriodEnd = DateSerial(2026, 12, 31);
-        s.ViewScalePercent = 100;
-        s.ColorDisplay = true;
-        s.AnalysisMarginPercent = 10;
-        currency_ = s.DisplayCurrencyID;
+        ChartProgramTest::SetUp();
+        Settings().AnalysisMarginPercent = 10;
         // The pies show hints instead on a folder without actions.
         ActionRecord a;
         a.ActionID = 1;
         a.ActionTime = a.ActionEndTime = DateSerial(2025, 1, 1);
         table_test::AddToTable(TableNumber::Actions, a);
     }
-
-    QString Amount(double v) const { return QStringLiteral("c %1 t0 %2").arg(currency_).arg(v); }
 
     // The category with its own January total and sub-categories of the
     // amounts ("Sub 1", ...; sub-category n has n actions), chosen in the
@@ -162,8 +149,6 @@ protected:
         ASSERT_TRUE(DrawPie(1, *Window().MainCanvas, true, false, 0, true, s.AnalysisPeriodStart,
                             s.AnalysisPeriodEnd));
     }
-
-    qint32 currency_ = 0;
 };
 
 TEST_F(PieChartTest, CategoriesPieSlicesRadiiRimAndTheGreyRemainder)
