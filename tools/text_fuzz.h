@@ -94,10 +94,11 @@ inline QByteArray Mutate(QByteArray bytes, QRandomGenerator& random)
 inline QString RunOne(const QByteArray& bytes)
 {
     QStringList messages;
-    const platform::MsgBoxHandler previous = platform::SetMsgBoxHandler([&messages](const platform::MsgBoxRequest& r) {
-        messages << r.text;
-        return int(platform::IdOk);
-    });
+    const platform::MsgBoxHandler previous =
+        platform::SetMsgBoxHandler([&messages](const platform::MsgBoxRequest& r) {
+            messages << r.text;
+            return int(platform::IdOk);
+        });
     static const QRegularExpression failure(QStringLiteral("^fin( Unicode [15],\\d+)?\\nLine \\d+: .+$"));
     QString problem;
     platform::ListControl mapping;
@@ -105,7 +106,8 @@ inline QString RunOne(const QByteArray& bytes)
         mapping.addItem(QString::number(i), 10 + i);
     }
     for (const bool unicode : {false, true}) {
-        for (const ImportExportFileType type : {ImportExportFileType::DelimitedText, ImportExportFileType::FixedWidthText}) {
+        for (const ImportExportFileType type :
+             {ImportExportFileType::DelimitedText, ImportExportFileType::FixedWidthText}) {
             ExportStateRecord& s = ExportState();
             s.ExportFormatType = type;
             s.TransferSeparator = QStringLiteral("|");

@@ -1,6 +1,8 @@
 // Delimited and fixed-width text through real files: the readers' splitting,
 // the same content in every byte form and line end, every writing form read
 // back, the quoting of values, and reads that end early with their message.
+#include "../../tools/text_fuzz.h"
+
 #include "export/export_state.h"
 #include "export/text_lines.h"
 #include "export/transfer_engine.h"
@@ -20,16 +22,8 @@ namespace {
 
 using T = ImportExportFileType;
 
-QByteArray Utf16(const QString& text, bool little, bool mark)
-{
-    QByteArray bytes = mark ? QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") : QByteArray();
-    for (const QChar c : text) {
-        const char hi = char(c.unicode() >> 8);
-        const char lo = char(c.unicode() & 0xFF);
-        bytes.append(little ? lo : hi).append(little ? hi : lo);
-    }
-    return bytes;
-}
+// The fuzz seeds' UTF-16 writer.
+using text_fuzz::Utf16;
 
 class TextLinesTest : public DataFolderTest {
 protected:
@@ -233,8 +227,9 @@ TEST_F(TextLinesTest, TheSameContentReadsAlikeInEveryByteFormAndLineEnd)
     };
     for (const Form& form : forms) {
         const bool hebrewForm = form.codePage == 1255;
-        const QStringList lines = hebrewForm ? QStringList{QStringLiteral("\u05d0\u05d1|1"), QStringLiteral("x|\u05d2")}
-                                             : QStringList{QStringLiteral("caf\u00e9|1"), QStringLiteral("x|\u00e0 b ")};
+        const QStringList lines =
+            hebrewForm ? QStringList{QStringLiteral("\u05d0\u05d1|1"), QStringLiteral("x|\u05d2")}
+                       : QStringList{QStringLiteral("caf\u00e9|1"), QStringLiteral("x|\u00e0 b ")};
         Foundation().InterfaceCodePage = form.codePage;
         for (const char* end : {"\r\n", "\n", "\r"}) {
             for (const bool lastEnds : {true, false}) {
