@@ -46,7 +46,8 @@ std::map<qint32, std::vector<CategoryBudgetRecord>> ReadBudgetRows()
     const db::Handle h = DataStore().CategoriesBudgetHandle;
     CategoryBudgetRecord row;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        if (!IsDeleted(h) && ReadRecordInto(h, row)) {
+        // The work copies of a category's open edit are not its budget yet.
+        if (!IsDeleted(h) && ReadRecordInto(h, row) && ChildRowCounts(row.WorkEria)) {
             rows[row.CategoryID].push_back(row);
         }
     }
