@@ -185,7 +185,8 @@ bool TextDecoder::Decode(QByteArrayView bytes, QString& text)
             return true;
         }
         {
-            // A decoder of its own per text: its error mark outlives resetState.
+            // A decoder of its own per text: a reused one keeps no reliable
+            // error mark from one text to the next.
             QStringDecoder decoder(codecName_.constData(), QStringConverter::Flag::Stateless);
             text = decoder.decode(bytes);
             return !decoder.hasError();
