@@ -183,6 +183,17 @@ TEST(TextFile, ACrLfAcrossTheReadBlockIsOneLineEnd)
     EXPECT_EQ(lines[1], QStringLiteral("next"));
 }
 
+TEST(TextFile, ACodePageDecoderThatFailedOnceDecodesTheNextTextAgain)
+{
+    platform::TextDecoder decoder(TextByteForm::CodePage, 1255);
+    QString text;
+    EXPECT_TRUE(decoder.Decode("\xE0", text));
+    EXPECT_EQ(text, QStringLiteral("\u05d0"));
+    EXPECT_FALSE(decoder.Decode("\xFF", text));
+    EXPECT_TRUE(decoder.Decode("\xE1", text));
+    EXPECT_EQ(text, QStringLiteral("\u05d1"));
+}
+
 // A device that hands out its bytes up to a point and then refuses.
 class FailingDevice : public QBuffer {
 public:

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -180,12 +182,14 @@ bool TextDecoder::Decode(QByteArrayView bytes, QString& text)
         return true;
     }
     case TextByteForm::CodePage:
-        if (latin1_) {
+        // Every Windows code page holds ASCII as it is.
+        if (latin1_ || std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; })) {
             text = QString::fromLatin1(bytes);
             return true;
         }
         {
-            // A decoder of its own per text: its error mark outlives resetState.
+            // A decoder of its own per text: a reused one keeps no reliable
+            // error mark from one text to the next.
             QStringDecoder decoder(codecName_.constData(), QStringConverter::Flag::Stateless);
             text = decoder.decode(bytes);
             return !decoder.hasError();
