@@ -12,6 +12,8 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_schemas.h"
+#include "detail/action_line_sums.h"
+#include "detail/detail_child_lines.h"
 #include "foundation/dates.h"
 #include "money/linked_amounts.h"
 #include "money/money_state.h"
@@ -21,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 namespace bench {
 
@@ -77,14 +80,6 @@ constexpr qint32 kFirstOwnCategoryId = 1001;
 // A second category for split purchases: groceries with household goods,
 // the children, the home.
 constexpr qint32 kSplitCategories[] = {69, 21, 12, 28};
-
-qint32 FirstOfMonth(double date, int monthsLater)
-{
-    int year = 0, month = 0, day = 0;
-    DateParts(date, year, month, day);
-    const int index = year * 12 + (month - 1) + monthsLater;
-    return qint32(DateSerial(index / 12, index % 12 + 1, 1));
-}
 
 QString Text(const char* utf8)
 {
@@ -246,17 +241,47 @@ ActionLines MakeActionLines(const std::vector<ActionRecord>& actions, Rng& rng)
     return out;
 }
 
-// Monthly sums of lines by (month, ID): each action's amount spread evenly
-// over its statistics months, summed per currency as linked-amount text.
+// Monthly sums of lines by (month, ID) as the program's save writes them
+// (ChangeActionChild): a line's amount (times its quantity on a category
+// line) shared over the months of the action's occurrences
+// (SpreadActionMonths), counted for its category and every ancestor
+// (CategoryChain, on the open Categories table), summed per action before
+// it is added to a month's total in the action's currency.
 class MonthlySums {
 public:
-    void Add(const ActionRecord& a, qint32 id, double amount)
+    explicit MonthlySums(int kind) : kind_(kind) {}
+
+    // The lines of one action, in their table's order.
+    template <typename Line>
+    void AddAction(const ActionRecord& a, const Line* first, const Line* last)
     {
-        const int months = std::max<int>(1, a.StatMonthCount);
-        for (int m = 0; m < months; ++m) {
-            MSumRecord& sum = sums_[{FirstOfMonth(a.StatStartDate, m), id}];
-            AddAmountToFunction(sum.TotalAmountFunction, amount / months, a.CurrencyID);
-            ++sum.TotalActions;
+        std::map<std::pair<double, qint32>, std::pair<double, qint32>> pending;
+        std::vector<LineSpreadMonth> spread;
+        for (const Line* line = first; line != last; ++line) {
+            const qint32 item = ItemOf(*line);
+            double amount = line->Amount;
+            if constexpr (std::is_same_v<Line, ActionCategoryRecord>) {
+                amount *= line->Quantity;
+            }
+            if (amount == 0 || item == 0) {
+                continue;
+            }
+            if (spread.empty()) {
+                spread = SpreadActionMonths(a);
+            }
+            const std::vector<qint32>& chain = Chain(item);
+            for (const LineSpreadMonth& s : spread) {
+                for (const qint32 id : chain) {
+                    auto& [sum, count] = pending[{s.month, id}];
+                    sum += amount * s.share;
+                    ++count;
+                }
+            }
+        }
+        for (const auto& [key, p] : pending) {
+            MSumRecord& sum = sums_[{qint32(key.first), key.second}];
+            AddAmountToFunction(sum.TotalAmountFunction, p.first, a.CurrencyID);
+            sum.TotalActions += p.second;
         }
     }
 
@@ -274,8 +299,50 @@ public:
     }
 
 private:
+    static qint32 ItemOf(const ActionCategoryRecord& line) { return line.CategoryID; }
+    static qint32 ItemOf(const ActionPersonRecord& line) { return line.PersonID; }
+
+    const std::vector<qint32>& Chain(qint32 item)
+    {
+        auto it = chains_.find(item);
+        if (it == chains_.end()) {
+            const qint32 bound = DataStore().CategoriesHandle != 0 ? db::RecordCount(DataStore().CategoriesHandle) : 0;
+            it = chains_.emplace(item, CategoryChain(item, kind_, bound)).first;
+        }
+        return it->second;
+    }
+
+    int kind_;
+    std::map<qint32, std::vector<qint32>> chains_;
     std::map<std::pair<qint32, qint32>, MSumRecord> sums_;
 };
+
+// Each action's lines handed to the sums with their action, the actions in
+// the order of their table (by ActionTime, as written), as the program's
+// rebuild walks them: the order a total's currencies first appear in.
+template <typename Line>
+std::vector<MSumRecord> SumLines(const std::vector<ActionRecord>& actions, const std::vector<Line>& lines, int kind)
+{
+    std::map<qint32, std::pair<std::size_t, std::size_t>> linesOf;  // lines are grouped by action
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto [it, added] = linesOf.try_emplace(lines[i].ActionID, i, i);
+        it->second.second = i + 1;
+    }
+    std::vector<const ActionRecord*> inTableOrder;
+    inTableOrder.reserve(actions.size());
+    for (const ActionRecord& a : actions) {
+        inTableOrder.push_back(&a);
+    }
+    std::stable_sort(inTableOrder.begin(), inTableOrder.end(),
+                     [](const ActionRecord* x, const ActionRecord* y) { return x->ActionTime < y->ActionTime; });
+    MonthlySums sums(kind);
+    for (const ActionRecord* a : inTableOrder) {
+        if (const auto it = linesOf.find(a->ActionID); it != linesOf.end()) {
+            sums.AddAction(*a, lines.data() + it->second.first, lines.data() + it->second.second);
+        }
+    }
+    return sums.Records();
+}
 
 std::vector<CategoryBudgetRecord> MakeBudgets(Rng& rng)
 {
@@ -379,6 +446,21 @@ bool WriteCategories(Rng& rng)
     CloseCategoriesDatabase();
     return ok && WriteRecordTable(DataStore().TableBaseNames[TableNumber::UserCategories],
                                   UserCategoriesSchema, UserCategoriesSortKeys, userCategories);
+}
+
+// The monthly sums of both kinds of lines, written once the category tree
+// is in place: a category line counts for every ancestor of its category.
+bool WriteMonthlySums(const std::vector<ActionRecord>& actions, const ActionLines& lines)
+{
+    if (!OpenCategoriesDatabase(OpenModeRead)) {
+        return false;
+    }
+    const std::vector<MSumRecord> categorySums = SumLines(actions, lines.categories, ChildTableKind::CategoryLines);
+    CloseCategoriesDatabase();
+    const auto& names = DataStore().TableBaseNames;
+    return WriteRecordTable(names[TableNumber::CategoriesMSum], CategoriesMSumSchema, MSumSortKeys, categorySums) &&
+           WriteRecordTable(names[TableNumber::PersonsMSum], CategoriesMSumSchema, MSumSortKeys,
+                            SumLines(actions, lines.persons, ChildTableKind::PersonLines));
 }
 
 bool WriteSettings(const std::vector<AccountRecord>& accounts)
@@ -511,24 +593,6 @@ HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, co
     const ActionLines lines = MakeActionLines(actions, rng);
     out.categoryLines = qint64(lines.categories.size());
     out.personLines = qint64(lines.persons.size());
-    MonthlySums categorySums, personSums;
-    {
-        std::size_t next = 0;
-        for (const ActionCategoryRecord& line : lines.categories) {
-            while (actions[next].ActionID != line.ActionID) {
-                ++next;
-            }
-            categorySums.Add(actions[next], line.CategoryID, line.Amount);
-        }
-        next = 0;
-        for (const ActionPersonRecord& line : lines.persons) {
-            while (actions[next].ActionID != line.ActionID) {
-                ++next;
-            }
-            personSums.Add(actions[next], line.PersonID, line.Amount);
-        }
-    }
-
     const auto& names = DataStore().TableBaseNames;
     using namespace TableNumber;
     ok = ok && WriteRecordTable(names[Accounts], AccountsSchema, AccountsSortKeys, accounts) &&
@@ -539,8 +603,6 @@ HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, co
          WriteRecordTable(names[ActionCategories], ActionCategoriesSchema, ActionLinesSortKeys,
                           lines.categories) &&
          WriteRecordTable(names[ActionPersons], ActionPersonsSchema, ActionLinesSortKeys, lines.persons) &&
-         WriteRecordTable(names[CategoriesMSum], CategoriesMSumSchema, MSumSortKeys, categorySums.Records()) &&
-         WriteRecordTable(names[PersonsMSum], CategoriesMSumSchema, MSumSortKeys, personSums.Records()) &&
          WriteRecordTable(names[CategoriesBudget], CategoriesBudgetSchema, CategoriesBudgetSortKeys,
                           MakeBudgets(rng)) &&
          WriteRecordTable(names[Sync], SyncSchema, SyncSortKeys, MakeSyncRows(accounts)) &&
@@ -548,7 +610,7 @@ HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, co
          WritePersonalFields(actions, accounts, rng) && WriteSettings(accounts);
     if (ok) {
         LocateDataFolderFiles(folder);
-        ok = WriteCategories(rng);
+        ok = WriteCategories(rng) && WriteMonthlySums(actions, lines);
     }
     if (ok) {
         // The tables nobody wrote (the second transaction set, the category

@@ -59,8 +59,8 @@ double Number(db::Handle h, int column)
     std::abort();
 }
 
-// The line's category, then its ancestors up to the bound, stopping at a
-// root, a category that is not there, or a chain that comes round.
+}  // namespace
+
 std::vector<qint32> CategoryChain(qint32 item, int kind, qint32 bound)
 {
     std::vector<qint32> chain{item};
@@ -84,6 +84,8 @@ std::vector<qint32> CategoryChain(qint32 item, int kind, qint32 bound)
     }
     return chain;
 }
+
+namespace {
 
 // What one walk adds to a month record, summed before it is written: a
 // weekly order reaches each month four or five times, and every write costs

@@ -30,6 +30,11 @@ struct LineSpreadMonth {
 };
 std::vector<LineSpreadMonth> SpreadActionMonths(const ActionRecord& action);
 
+// The ids a line of the kind counts for: its item, then (category lines,
+// Categories open) the category's ancestors up to bound of them, stopping at
+// a root, a category that is not there, or a chain that comes round.
+std::vector<qint32> CategoryChain(qint32 item, int kind, qint32 bound);
+
 // Walks the lines of owner in the open, sorted lines table of kind (1
 // category, 2 person lines) and settles them for the action by mode: work
 // copies become committed lines of action.ActionID, lines marked for removal

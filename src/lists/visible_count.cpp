@@ -20,7 +20,6 @@
 #include <cmath>
 #include <optional>
 #include <set>
-#include <unordered_set>
 #include <vector>
 
 namespace db = AFCoreDatabase;
@@ -49,6 +48,89 @@ struct ActionEntry {
     bool live = false;
 };
 
+// The actions a filter's lines name. Counting asks it once per action, so
+// it is one bit per identifier from the least to the greatest while they lie
+// close enough together (as the program hands them out), else a sorted list.
+class IdSet {
+public:
+    // From identifiers in any order, repeats allowed.
+    void Assign(std::vector<qint32> ids)
+    {
+        bits_.clear();
+        if (!std::is_sorted(ids.begin(), ids.end())) {
+            std::sort(ids.begin(), ids.end());
+        }
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        sorted_ = std::move(ids);
+        if (sorted_.empty()) {
+            return;
+        }
+        const qint64 span = qint64(sorted_.back()) - sorted_.front() + 1;
+        if (span > std::max<qint64>(qint64(sorted_.size()) * 64, kLeastBits)) {
+            return;
+        }
+        base_ = sorted_.front();
+        bits_.assign(std::size_t((span + 63) / 64), 0);
+        for (const qint32 id : sorted_) {
+            const qint64 at = qint64(id) - base_;
+            bits_[std::size_t(at >> 6)] |= quint64(1) << (at & 63);
+        }
+        sorted_.clear();
+    }
+    bool Contains(qint32 id) const
+    {
+        if (bits_.empty()) {
+            return std::binary_search(sorted_.begin(), sorted_.end(), id);
+        }
+        const qint64 at = qint64(id) - base_;
+        return at >= 0 && at < qint64(bits_.size()) * 64 && ((bits_[std::size_t(at >> 6)] >> (at & 63)) & 1) != 0;
+    }
+    void Insert(qint32 id)
+    {
+        if (Contains(id)) {
+            return;
+        }
+        std::vector<qint32> ids = Ids();
+        ids.push_back(id);
+        Assign(std::move(ids));
+    }
+    void Erase(qint32 id)
+    {
+        if (!bits_.empty()) {
+            const qint64 at = qint64(id) - base_;
+            if (at >= 0 && at < qint64(bits_.size()) * 64) {
+                bits_[std::size_t(at >> 6)] &= ~(quint64(1) << (at & 63));
+            }
+            return;
+        }
+        const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id);
+        if (it != sorted_.end() && *it == id) {
+            sorted_.erase(it);
+        }
+    }
+
+private:
+    static constexpr qint64 kLeastBits = qint64(1) << 20;
+
+    std::vector<qint32> Ids() const
+    {
+        if (bits_.empty()) {
+            return sorted_;
+        }
+        std::vector<qint32> ids;
+        for (std::size_t w = 0; w < bits_.size(); ++w) {
+            for (quint64 word = bits_[w]; word != 0; word &= word - 1) {
+                ids.push_back(qint32(base_ + qint64(w) * 64 + __builtin_ctzll(word)));
+            }
+        }
+        return ids;
+    }
+
+    std::vector<quint64> bits_;
+    qint64 base_ = 0;
+    std::vector<qint32> sorted_;
+};
+
 // What a kept count was counted for, and what it follows.
 struct KeptCount {
     QString actions;
@@ -61,7 +143,7 @@ struct KeptCount {
     std::vector<ActionEntry> entries;  // sorted by time
     // The actions a line of a filter category names (every action shows
     // without a category filter).
-    std::unordered_set<qint32> shown;
+    IdSet shown;
     qint64 visible = 0;
 };
 
@@ -104,7 +186,7 @@ bool LineInFilter(qint32 lineCategory)
 
 bool Shows(const KeptCount& k, qint32 id)
 {
-    return k.category == 0 || k.shown.count(id) != 0;
+    return k.category == 0 || k.shown.Contains(id);
 }
 
 // The actions dated `time` as the table holds them now, appended.
@@ -156,14 +238,15 @@ bool ActionInFilter(db::Handle lines, qint32 id)
     return false;
 }
 
-void ReadShown(db::Handle lines, std::unordered_set<qint32>& shown)
+void ReadShown(db::Handle lines, IdSet& shown)
 {
-    shown.clear();
+    std::vector<qint32> ids;
     for (bool on = db::MoveFirst(lines); on; on = db::MoveNext(lines)) {
         if (LineInFilter(NumberAt(lines, kLineCategoryField))) {
-            shown.insert(NumberAt(lines, kLineActionField));
+            ids.push_back(NumberAt(lines, kLineActionField));
         }
     }
+    shown.Assign(std::move(ids));
 }
 
 qint64 CountShown(const KeptCount& k, std::vector<ActionEntry>::const_iterator from,
@@ -186,7 +269,7 @@ bool FollowLines(db::Handle lines, KeptCount& k)
     }
     for (const double key : touched) {
         const auto id = qint32(key);
-        const bool was = k.shown.count(id) != 0;
+        const bool was = k.shown.Contains(id);
         const bool is = ActionInFilter(lines, id);
         if (was == is) {
             continue;
@@ -194,10 +277,10 @@ bool FollowLines(db::Handle lines, KeptCount& k)
         const qint64 live = std::count_if(k.entries.begin(), k.entries.end(),
                                           [id](const ActionEntry& e) { return e.live && e.id == id; });
         if (is) {
-            k.shown.insert(id);
+            k.shown.Insert(id);
             k.visible += live;
         } else {
-            k.shown.erase(id);
+            k.shown.Erase(id);
             k.visible -= live;
         }
     }

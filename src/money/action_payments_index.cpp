@@ -2,11 +2,13 @@
 
 #include "datastore/table_records.h"
 #include "money/account_tables.h"
+#include "money/balances.h"
 #include "platform/tablestore/content_generation.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,9 +20,16 @@ namespace {
 // Tables indexed at once; the least recently used goes.
 constexpr std::size_t kMostTables = 64;
 
+// A record of the index: its identifier and its PaymentTime, by which its
+// place is found again.
+struct Entry {
+    qint32 record = 0;
+    double time = 0;
+};
+
 struct TableIndex {
     quint64 generation = 0;
-    std::unordered_map<qint32, std::vector<qint32>> recordsOfAction;
+    std::unordered_map<qint32, std::vector<Entry>> recordsOfAction;
     std::unordered_map<qint32, qint32> actionOfRecord;
     quint64 lastUsed = 0;
 };
@@ -36,10 +45,10 @@ State& Indexes()
     return state;
 }
 
-void Add(TableIndex& index, qint32 recordId, qint32 actionId)
+void Add(TableIndex& index, qint32 recordId, qint32 actionId, double time)
 {
     index.actionOfRecord[recordId] = actionId;
-    index.recordsOfAction[actionId].push_back(recordId);
+    index.recordsOfAction[actionId].push_back({recordId, time});
 }
 
 void Remove(TableIndex& index, qint32 recordId)
@@ -48,12 +57,20 @@ void Remove(TableIndex& index, qint32 recordId)
     if (it == index.actionOfRecord.end()) {
         return;
     }
-    std::vector<qint32>& records = index.recordsOfAction[it->second];
-    records.erase(std::remove(records.begin(), records.end(), recordId), records.end());
+    std::vector<Entry>& records = index.recordsOfAction[it->second];
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [recordId](const Entry& e) { return e.record == recordId; }),
+                  records.end());
     if (records.empty()) {
         index.recordsOfAction.erase(it->second);
     }
     index.actionOfRecord.erase(it);
+}
+
+// The current record added under its action.
+void AddCurrent(db::Handle h, TableIndex& index)
+{
+    Add(index, db::CurrentRecordID(h), qint32(FieldNumber(h, pfActionID)), FieldNumber(h, pfPaymentTime));
 }
 
 void Build(db::Handle h, TableIndex& index)
@@ -61,26 +78,44 @@ void Build(db::Handle h, TableIndex& index)
     index.recordsOfAction.clear();
     index.actionOfRecord.clear();
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        Add(index, db::CurrentRecordID(h), qint32(FieldNumber(h, pfActionID)));
+        AddCurrent(h, index);
     }
 }
 
+// Stands on the record: searched by its PaymentTime in a table kept in that
+// order, then among that day's records. Going by identifier instead would
+// make the store build its identifier index again each time the table was
+// left idle, a walk over every record. False when the record is gone.
+bool GoToRecord(db::Handle h, bool inTimeOrder, qint32 recordId, double time)
+{
+    if (inTimeOrder && !std::isnan(time) && db::FindFirst(h, pfPaymentTime, time)) {
+        do {
+            if (db::CurrentRecordID(h) == recordId) {
+                return true;
+            }
+        } while (db::MoveNext(h) && FieldNumber(h, pfPaymentTime) == time);
+    }
+    return db::GoToRecordID(h, recordId);
+}
+
 // The records the table's commits touched since the index was true, looked
-// at again; false when the changes are not known.
+// at again where their last change left them; false when the changes are
+// not known.
 bool Follow(db::Handle h, const QString& table, TableIndex& index)
 {
     std::vector<db::RecordChange> changes;
     if (!db::RecordChangesSince(table, index.generation, changes)) {
         return false;
     }
-    std::unordered_set<qint32> touched;
+    std::unordered_map<qint32, const db::RecordChange*> last;
     for (const db::RecordChange& c : changes) {
-        touched.insert(qint32(c.recordId));
+        last[qint32(c.recordId)] = &c;
     }
-    for (const qint32 record : touched) {
+    const bool inTimeOrder = PaymentsInTimeOrder(h);
+    for (const auto& [record, change] : last) {
         Remove(index, record);
-        if (db::GoToRecordID(h, record)) {
-            Add(index, record, qint32(FieldNumber(h, pfActionID)));
+        if (change->after && GoToRecord(h, inTimeOrder, record, change->keyAfter)) {
+            AddCurrent(h, index);
         }
     }
     return true;
@@ -115,8 +150,9 @@ bool ActionPaymentPositions(db::Handle payments, qint32 actionId, std::vector<qi
     index.generation = generation;
     // Each record's place now: the walk meets them in table order.
     if (const auto it = index.recordsOfAction.find(actionId); it != index.recordsOfAction.end()) {
-        for (const qint32 record : it->second) {
-            if (db::GoToRecordID(payments, record)) {
+        const bool inTimeOrder = PaymentsInTimeOrder(payments);
+        for (const Entry& e : it->second) {
+            if (GoToRecord(payments, inTimeOrder, e.record, e.time)) {
                 positions.push_back(db::CurrentRecordIndex(payments));
             }
         }

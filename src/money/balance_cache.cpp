@@ -7,6 +7,7 @@
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "money/payment_values.h"
+#include "money/rates.h"
 #include "platform/tablestore/content_generation.h"
 
 #include <QString>
@@ -111,6 +112,7 @@ bool CachedFindBalance(double date, qint32 accountId, double& balance)
 void ForgetCachedBalances()
 {
     ForgetKeptPaymentValues();
+    ForgetRateMemo();
     Cache().kept.clear();
     Cache().hits = 0;
 }

@@ -7,9 +7,11 @@
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
 #include "money/money_state.h"
+#include "platform/tablestore/content_generation.h"
 
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 namespace db = AFCoreDatabase;
 
@@ -208,6 +210,58 @@ bool KeepingRateTables()
     return m.RatePoolDepth > 0 || m.CacheSlotCount > 0;
 }
 
+// The rates a run of look-ups found, by table and date: the payments of a
+// balance ask the same few tables for the same days again and again, and
+// each search costs more than the rest of a payment's value. True while no
+// table changed (the content generation) and the tables are kept; only
+// tables that opened with records are kept here.
+struct RateMemo {
+    quint64 generation = 0;
+    QString lastName;
+    struct Table {
+        QString key;  // as the store names it, for the reads noted
+        std::unordered_map<double, float> rates;
+    };
+    std::unordered_map<QString, Table> tables;
+    Table* last = nullptr;
+};
+
+RateMemo& Memo()
+{
+    static RateMemo memo;
+    return memo;
+}
+
+}  // namespace
+
+void ForgetRateMemo()
+{
+    RateMemo& memo = Memo();
+    memo.tables.clear();
+    memo.last = nullptr;
+    memo.lastName.clear();
+}
+
+namespace {
+
+// The table's memo, or null when look-ups are not kept.
+RateMemo::Table* MemoOf(const QString& fileName)
+{
+    if (!KeepingRateTables()) {
+        return nullptr;
+    }
+    RateMemo& memo = Memo();
+    if (const quint64 now = db::ContentGeneration(); memo.generation != now) {
+        ForgetRateMemo();
+        memo.generation = now;
+    }
+    if (memo.last == nullptr || memo.lastName != fileName) {
+        memo.last = &memo.tables[fileName];
+        memo.lastName = fileName;
+    }
+    return memo.last;
+}
+
 // The look-ups open a file under a handle of their own, so that a table that
 // a screen holds open under RatesTableHandle stays open. The table is sorted;
 // 0 when the file does not open or holds no record. owned is True when the
@@ -259,6 +313,7 @@ RateTablePool::~RateTablePool()
 
 void CloseKeptRateTables()
 {
+    ForgetRateMemo();
     auto& kept = Money().KeptRateTables;
     for (const auto& [name, handle] : kept) {
         db::CloseDatabase(handle);
@@ -269,6 +324,16 @@ void CloseKeptRateTables()
 bool FindTableRate(double date, const QString& fileName, float& rate)
 {
     rate = 1;
+    RateMemo::Table* memo = MemoOf(fileName);
+    const quint64 generation = db::ContentGeneration();
+    if (memo != nullptr && !memo->key.isEmpty()) {
+        if (const auto it = memo->rates.find(date); it != memo->rates.end()) {
+            // What a look-up would have read.
+            db::NoteKeptRead(memo->key);
+            rate = it->second;
+            return true;
+        }
+    }
     bool owned = false;
     const db::Handle handle = LookUpTable(fileName, owned, ReportRefusedSort);
     if (handle == 0) {
@@ -278,6 +343,11 @@ bool FindTableRate(double date, const QString& fileName, float& rate)
     rate = RecordRate(handle);
     if (owned) {
         db::CloseDatabase(handle);
+    } else if (memo != nullptr && !std::isnan(date) && db::ContentGeneration() == generation) {
+        // (Opening and sorting the table may have moved the generation on:
+        // the memo is then forgotten at the next look-up.)
+        memo->key = db::TableKey(handle);
+        memo->rates.emplace(date, rate);
     }
     return true;
 }

@@ -96,6 +96,10 @@ public:
 };
 // Closes the rate tables kept open for a run.
 void CloseKeptRateTables();
+// Forgets the rates the kept tables' look-ups found (FindTableRate answers
+// a date asked before from memory while the tables are kept and nothing
+// changed).
+void ForgetRateMemo();
 
 // Within this engine: the open table positioned on the record in force at
 // the date (the latest on or before it, else the earliest). False when the

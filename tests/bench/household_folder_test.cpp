@@ -7,9 +7,11 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/table_schemas.h"
+#include "detail/action_line_sums.h"
 #include "money/account_tables.h"
 #include "money/balances.h"
 #include "money/rates.h"
+#include "money/recalculation.h"
 
 #include <QDir>
 
@@ -197,16 +199,10 @@ TEST_F(HouseholdFolderTest, LinesSumsAndMasterDataAgreeWithTheActions)
         unknownPerson += persons.count(line.PersonID) ? 0 : 1;
     }
     int amountsDiffer = 0, unknownVendor = 0, unknownAccount = 0;
-    qint64 monthsOfLines = 0;
-    std::map<qint32, const ActionRecord*> byId;
     for (const ActionRecord& a : actions) {
         amountsDiffer += std::abs(lineTotal[a.ActionID] - a.Amount) > 0.005 ? 1 : 0;
         unknownVendor += vendors.count(a.ActionWhereID) ? 0 : 1;
         unknownAccount += accounts.count(a.AccountID) ? 0 : 1;
-        byId[a.ActionID] = &a;
-    }
-    for (const auto& line : lines) {
-        monthsOfLines += std::max<int>(1, byId[line.ActionID]->StatMonthCount);
     }
     EXPECT_EQ(unknownCategory, 0);
     EXPECT_EQ(unknownPerson, 0);
@@ -214,13 +210,41 @@ TEST_F(HouseholdFolderTest, LinesSumsAndMasterDataAgreeWithTheActions)
     EXPECT_EQ(unknownVendor, 0);
     EXPECT_EQ(unknownAccount, 0);
 
-    // Every line counted once in each month its action's statistics cover.
-    qint64 counted = 0;
     for (const auto& sum : ReadAll<MSumRecord>(f, QStringLiteral("CategoriesMSum"))) {
-        counted += sum.TotalActions;
         EXPECT_TRUE(categories.count(sum.ID)) << sum.ID;
     }
-    EXPECT_EQ(counted, monthsOfLines);
+}
+
+// The monthly sums are those the program's own rebuild writes from the
+// actions and their lines: every month of an occurrence, every ancestor of
+// a line's category.
+TEST_F(HouseholdFolderTest, MonthlySumsAreThoseTheProgramRebuilds)
+{
+    WriteFolder(DataPath());
+    const auto written = ReadAll<MSumRecord>(DataPath(), QStringLiteral("CategoriesMSum"));
+    std::set<qint32> ids;
+    for (const MSumRecord& sum : written) {
+        ids.insert(sum.ID);
+    }
+    // A parent category only its children's lines name is there too.
+    EXPECT_TRUE(ids.count(998)) << "no sum of the spending's parent";
+
+    bench::OpenDataFolder(DataPath());
+    InstallActionLineSums();
+    RebuildMonthlySums();
+    bench::ReleaseDataFolder();
+    const auto rebuilt = ReadAll<MSumRecord>(DataPath(), QStringLiteral("CategoriesMSum"));
+    ASSERT_EQ(written.size(), rebuilt.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].Date, rebuilt[i].Date);
+        EXPECT_EQ(written[i].ID, rebuilt[i].ID);
+        EXPECT_EQ(written[i].TotalActions, rebuilt[i].TotalActions);
+        EXPECT_EQ(written[i].TotalAmountFunction, rebuilt[i].TotalAmountFunction);
+        if (HasFailure()) {
+            return;
+        }
+    }
 }
 
 TEST_F(HouseholdFolderTest, OpeningTheFolderChangesNothingAndEveryBalanceIsKnown)

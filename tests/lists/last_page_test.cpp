@@ -192,4 +192,39 @@ TEST_F(LastPageTest, AnotherCategoryFilterIsCountedAgain)
     }
 }
 
+// Identifiers too far apart for one bit each are kept as a list: the same
+// last page, also after lines move out of the filter and into it.
+TEST_F(LastPageTest, FarApartIdentifiersGiveTheSameLastPage)
+{
+    QList<Row> rows;
+    QList<Row> lines;
+    for (qint32 n = 1; n <= 16; ++n) {
+        rows << Action({n * 100000000, 40000.0 + n});
+        lines << Line(n * 100000000, n % 3 == 0 ? 20 : 12);
+    }
+    MakeTable(QStringLiteral("Actions"), ActionsSchema, rows, QStringLiteral("1"));
+    MakeTable(QStringLiteral("ActionCategories"), ActionCategoriesSchema, lines, QStringLiteral("0,1"));
+    Show(ScreenType::Actions, 4);
+    CollectKeys(ActionKey);
+    ListFilterValues().CategoryFilter = 10;
+    // Action 1 leaves the filter, then action 3 joins it.
+    const std::pair<int, qint32> moves[] = {{0, 20}, {2, 12}};
+    for (int step = 0; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        const QList<QList<qint32>> pages = PagesForward();
+        ASSERT_GE(pages.size(), 2);
+        EXPECT_EQ(LastPage(), pages.last());
+        if (step == 2) {
+            break;
+        }
+        const db::Handle h = db::OpenDatabase(TablePath(QStringLiteral("ActionCategories")), db::ModeReadWrite);
+        ASSERT_GT(h, 0);
+        ASSERT_TRUE(db::GoToRecordIndex(h, moves[step].first));
+        ASSERT_TRUE(db::EditRecord(h));
+        ASSERT_TRUE(db::SetField(h, 3, moves[step].second));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    }
+}
+
 }  // namespace

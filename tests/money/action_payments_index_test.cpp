@@ -44,7 +44,7 @@ protected:
             EXPECT_TRUE(db::UpdateRecord(h));
         };
         std::string what;
-        switch (on ? std::uniform_int_distribution<int>(0, 6)(rng) : 0) {
+        switch (on ? std::uniform_int_distribution<int>(0, 7)(rng) : 0) {
         case 0:
             EXPECT_TRUE(db::AddNew(h));
             EXPECT_TRUE(WriteRecordFrom(h, RandomPayment(rng)));
@@ -72,6 +72,12 @@ protected:
             set(pfActionID, std::uniform_int_distribution<int>(1, kActions)(rng));
             db::AbandonCommitGroup();
             what = "a change abandoned with its group";
+            break;
+        case 6:
+            // Out of PaymentTime order until a later step sorts it back.
+            EXPECT_TRUE(db::SortTable(h, QString::number(pfOrigAmount)));
+            set(pfPaymentTime, Day(2020, 1, 1) + std::uniform_int_distribution<int>(0, 40)(rng));
+            what = "sorted by amount, moved to another day";
             break;
         default:
             SortPaymentsDatabase(h);

@@ -3,6 +3,7 @@
 #include "money/account_tables_cache.h"
 #include "money/money_state.h"
 #include "money/rates.h"
+#include "platform/tablestore/content_generation.h"
 #include "money_test_support.h"
 
 #include <cmath>
@@ -280,6 +281,34 @@ TEST_F(RateLookupTest, APoolKeepsTheTablesOfARunOpenUntilItEnds)
     EXPECT_TRUE(removed);
     EXPECT_EQ(Money().RatePoolDepth, 0);
     EXPECT_TRUE(Money().KeptRateTables.empty());
+}
+
+// Within a run the look-ups answer a date asked before from memory; a
+// change to any table since is seen, and the table counts as read for
+// whatever keeps a value computed from it.
+TEST_F(RateLookupTest, ARunSeesARateChangedMeanwhileAndNotesTheTableRead)
+{
+    const QString name = RatesTableName(1, 2, 0);
+    AddRates(name, {{Day(2020, 1, 1), 2.0f}});
+    RateTablePool pool;
+    float rate = 0;
+    EXPECT_TRUE(FindRate(Day(2020, 6, 1), 1, 2, 0, rate));
+    EXPECT_EQ(rate, 2.0f);
+    {
+        const db::TableReads reads;
+        EXPECT_TRUE(FindRate(Day(2020, 6, 1), 1, 2, 0, rate));
+        EXPECT_EQ(rate, 2.0f);
+        const auto read = reads.Generations();
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_TRUE(read[0].first.contains(name)) << read[0].first.toStdString();
+    }
+    AddRates(name, {{Day(2020, 5, 1), 3.0f}});
+    EXPECT_TRUE(FindRate(Day(2020, 6, 1), 1, 2, 0, rate));
+    EXPECT_EQ(rate, 3.0f);
+    EXPECT_TRUE(FindRate(Day(2020, 6, 1), 2, 1, 0, rate));
+    EXPECT_EQ(rate, 1.0f / 3.0f);
+    EXPECT_TRUE(FindRate(Day(2020, 2, 1), 1, 2, 0, rate));
+    EXPECT_EQ(rate, 2.0f);
 }
 
 TEST_F(RateLookupTest, TablesReadWhileTheAccountCacheIsInUseCloseWithIt)
