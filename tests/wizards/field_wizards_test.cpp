@@ -1,0 +1,440 @@
+// The list column and detail field wizards in the running program, driven
+// by presses: the command popup starts them, rows move between the chosen
+// and the available list, personal fields are made, renamed, taken off the
+// list and deleted, and the list screen comes back with what was chosen.
+#include "wizard_presses.h"
+
+#include "../detail/save_support.h"
+#include "table_test_support.h"
+
+#include "wizards/field_lists.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "detail/list_item_chosen.h"
+#include "foundation/rounding.h"
+#include "language/fonts_state.h"
+#include "language/language_tables.h"
+#include "lists/list_seams.h"
+#include "lookups/list_fillers.h"
+#include "lookups/personal_fields.h"
+#include "platform/tablestore/tablestore.h"
+#include "shell/canvas_accessors.h"
+#include "shell/list_drawing.h"
+
+#include <QRect>
+
+#include <vector>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+using Rows = std::vector<std::pair<QString, qint32>>;
+
+class FieldWizardTest : public WizardProgramTest {
+protected:
+    static platform::ListControl& LS(int n) { return MainWindow()->PopupList(n); }
+
+    static Rows RowsOf(int n)
+    {
+        Rows rows;
+        for (int i = 0; i < LS(n).count(); ++i) {
+            rows.emplace_back(LS(n).text(i), LS(n).itemData(i));
+        }
+        return rows;
+    }
+
+    static int RowOf(int n, qint32 id)
+    {
+        for (int i = 0; i < LS(n).count(); ++i) {
+            if (LS(n).itemData(i) == id) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    static int CountOf(int n, qint32 id)
+    {
+        int count = 0;
+        for (int i = 0; i < LS(n).count(); ++i) {
+            count += LS(n).itemData(i) == id ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The first row of LS(n) with the item data, pressed.
+    void PressId(int n, qint32 id)
+    {
+        const int row = RowOf(n, id);
+        ASSERT_GE(row, 0) << "LS(" << n << ") has no row " << id;
+        PressWizardListRow(Window(), n, row);
+        Settle();
+    }
+
+    // Bottom-bar button 5, then the command's row of the list it opens.
+    void PressScreenCommand(qint32 command)
+    {
+        const auto& bounds = Fonts().BottomBarBounds;
+        const QPoint button5((bounds[4] + bounds[5]) / 2, (LayoutMetrics().ListBottom + Shell().WorkHeight) / 2);
+        QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, button5);
+        Settle();
+        ASSERT_EQ(Window().PopupListCode, PopupCode::ScreenCommands);
+        ASSERT_TRUE(Window().LS[0]->isVisible());
+        PressId(0, command);
+    }
+
+    void Next()
+    {
+        PressWizardNext(Window());
+        Settle();
+    }
+
+    void Back()
+    {
+        PressWizardBack(Window());
+        Settle();
+    }
+
+    // The message panel shows the text; its OK closes it.
+    void ExpectMessage(const QString& text)
+    {
+        EXPECT_TRUE(IsAboutCanvasVisible());
+        EXPECT_EQ(MessagePanel().MessageText, text);
+        PressMessagePanelOk(Window());
+        Settle();
+    }
+
+    static void Define(qint32 id, qint32 screen, const QString& name)
+    {
+        ASSERT_TRUE(SaveDefaultStr(id, name, screen));
+    }
+
+    static bool Defined(qint32 id)
+    {
+        DefTable table;
+        EXPECT_TRUE(OpenDefDatabase(true, OpenModeRead, kUseDataDef, table));
+        const bool found = db::FindFirst(table.handle, 0, QVariant(id));
+        CloseDefDatabase(table);
+        return found;
+    }
+
+    static void AddValue(int table, qint32 owner, qint32 field, const QString& value)
+    {
+        PersonalFieldRecord r;
+        r.ID = owner;
+        r.FieldID = field;
+        r.Value = value;
+        table_test::AddToTable(table, r);
+    }
+
+    // The chooser lists side by side, each half the page, the chosen one
+    // at the page's left and the available one ending where a full-width
+    // list ends.
+    void ExpectChooserLayout()
+    {
+        const QRect chosen = Window().LS[1]->geometry();
+        const QRect available = Window().LS[0]->geometry();
+        const int half = int(RoundHalfEven((DetailedCanvasWidth() - 12) / 2.0));
+        EXPECT_TRUE(Window().LS[0]->isVisible());
+        EXPECT_TRUE(Window().LS[1]->isVisible());
+        EXPECT_EQ(chosen.width(), half);
+        EXPECT_EQ(available.width(), half);
+        EXPECT_EQ(chosen.left(), DetailedCanvasLeft() + 4);
+        EXPECT_EQ(available.left() + available.width(), DetailedCanvasLeft() + 4 + DetailedCanvasWidth() - 9);
+        EXPECT_EQ(chosen.top(), available.top());
+        EXPECT_EQ(chosen.height(), available.height());
+        EXPECT_EQ(Window().LS[1]->layoutDirection(),
+                  FoundationUi().RightToLeftLayout ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+};
+
+TEST_F(FieldWizardTest, ColumnsChosenOnActionsAreDrawnWhereTheBreakPutsThem)
+{
+    // An account with an action, so that the Actions screen draws its list.
+    ASSERT_TRUE(save_test::WriteCardBankAndCash(11, 12, 14));
+    FillAccountsPicker(Window().PopupList(2), false, true, 0);
+    ActionRecord action;
+    action.ActionID = 1;
+    action.AccountID = 12;
+    action.ActionTime = save_test::D(2026, 3, 14);
+    action.Amount = -40;
+    action.CurrencyID = 1;
+    table_test::AddToTable(TableNumber::Actions, action);
+    ChooseMenuItem(QStringLiteral("Actions"));
+    Settle();
+    PressScreenCommand(-12);
+    ASSERT_EQ(WizardState().Kind, 20);
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage);
+    const QString categories = GetResourceText(3, 1);
+    const QString description = GetResourceText(3, 10);
+    EXPECT_EQ(RowsOf(1), (Rows{{categories, 3001}, {description, 3010}})) << "the default columns are chosen";
+    EXPECT_EQ(RowOf(0, 3001), -1);
+    EXPECT_EQ(RowOf(0, 3010), -1);
+    EXPECT_EQ(RowsOf(0).back(), (std::pair<QString, qint32>{QStringLiteral("|"), -1}));
+    EXPECT_EQ(RowsOf(0).front(), (std::pair<QString, qint32>{GetResourceText(3, 2), 3002}));
+    EXPECT_FALSE(WizardState().BackShown);
+    ExpectChooserLayout();
+    SaveWindowPicture(QStringLiteral("column_chooser.png"));
+
+    // Breaks stay available; each press on a chosen one takes one out.
+    PressId(0, -1);
+    PressId(0, -1);
+    EXPECT_EQ(CountOf(1, -1), 2);
+    EXPECT_EQ(CountOf(0, -1), 1);
+    EXPECT_EQ(FieldWizardState().EditedColumnList, QStringLiteral("3001|3010|-1|-1"));
+    PressId(1, -1);
+    EXPECT_EQ(CountOf(1, -1), 1);
+    EXPECT_EQ(CountOf(0, -1), 1) << "no second break comes back";
+    EXPECT_EQ(FieldWizardState().EditedColumnList, QStringLiteral("3001|3010|-1"));
+
+    // A chosen column goes back to the end of the available ones.
+    PressId(1, 3010);
+    EXPECT_EQ(RowsOf(0).back(), (std::pair<QString, qint32>{description, 3010}));
+    EXPECT_EQ(RowOf(1, 3010), -1);
+    EXPECT_EQ(FieldWizardState().EditedColumnList, QStringLiteral("3001|-1"));
+    PressId(0, 3032);
+    PressId(0, 3010);
+    EXPECT_EQ(RowOf(0, 3032), -1);
+    const QString chosen = QStringLiteral("3001|-1|3032|3010");
+    EXPECT_EQ(FieldWizardState().EditedColumnList, chosen);
+    SaveWindowPicture(QStringLiteral("column_chooser_chosen.png"));
+
+    // Back does nothing; Next stores the list and draws the screen with it.
+    Back();
+    EXPECT_EQ(WizardState().Page, 1);
+    EXPECT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage);
+    std::vector<std::pair<QRect, QString>> drawn;
+    QObject::connect(Window().MainCanvas, &OVCanvas::TextDrawn, Window().MainCanvas,
+                     [&drawn](const QRect& box, const QString& text) { drawn.emplace_back(box, text); });
+    Next();
+    QObject::disconnect(Window().MainCanvas, &OVCanvas::TextDrawn, Window().MainCanvas, nullptr);
+    EXPECT_EQ(Shell().CurrentScreenType, 3);
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(Settings().ActionsColumns, chosen);
+    EXPECT_EQ(ReadDefaultStr(204, kUseDef), chosen);
+    EXPECT_EQ(Shell().CurrentColumnList, chosen);
+    const ListDrawingState& d = ListDrawing();
+    ASSERT_EQ(d.ColumnCount, 4) << "the break opens a fourth column";
+    const QString vendor = GetResourceText(3, 32);
+    const QRect* first = nullptr;
+    const QRect* second = nullptr;
+    for (const auto& [box, text] : drawn) {
+        if (text == categories && first == nullptr) {
+            first = &box;
+        }
+        if (text.startsWith(vendor) && second == nullptr) {
+            second = &box;
+        }
+    }
+    ASSERT_NE(first, nullptr) << "the header of the third column";
+    ASSERT_NE(second, nullptr) << "the header of the fourth column";
+    EXPECT_GE(first->left(), d.ColumnX[2]);
+    EXPECT_LT(first->left(), d.ColumnX[3]);
+    EXPECT_GE(second->left(), d.ColumnX[3]);
+    EXPECT_EQ(first->top(), second->top()) << "both on the header row";
+    SaveWindowPicture(QStringLiteral("actions_after_columns.png"));
+}
+
+TEST_F(FieldWizardTest, ChoosersStandMirroredRightToLeft)
+{
+    FoundationUi().RightToLeftLayout = true;
+    Show(2);
+    ShellServices().StartListColumnsWizard();
+    Settle();
+    ExpectChooserLayout();
+    SaveWindowPicture(QStringLiteral("column_chooser_rtl.png"));
+    ShellServices().StartDetailFieldsWizard();
+    Settle();
+    ExpectChooserLayout();
+    SaveWindowPicture(QStringLiteral("field_chooser_rtl.png"));
+}
+
+TEST_F(FieldWizardTest, FieldsAreChosenMadeRenamedTakenOffAndDeletedPageByPage)
+{
+    Define(10000, 2, QStringLiteral("Warranty"));
+    Define(10001, 3, QStringLiteral("an action's"));
+    Settings().VendorsFields = QStringLiteral("3|10000");
+    Show(2);
+    ShellServices().StartDetailFieldsWizard();
+    Settle();
+    ASSERT_EQ(WizardState().Kind, 18);
+    const QString newField = QStringLiteral("*") + GetResourceText(61, 521) + QStringLiteral("*");
+    EXPECT_EQ(RowsOf(1), (Rows{{GetResourceText(165, 3), 3}, {QStringLiteral("Warranty"), 10000}}));
+    Rows offered;
+    for (int id = 1; id <= 17; ++id) {
+        if (id != 3) {
+            offered.emplace_back(GetResourceText(165, id), id);
+        }
+    }
+    offered.emplace_back(newField, 995);
+    EXPECT_EQ(RowsOf(0), offered) << "the vendor's fields, not the action's, then the new-field row";
+    ExpectChooserLayout();
+    SaveWindowPicture(QStringLiteral("field_chooser.png"));
+
+    // A built-in field both ways.
+    PressId(0, 5);
+    EXPECT_EQ(RowsOf(1).back(), (std::pair<QString, qint32>{GetResourceText(165, 5), 5}));
+    PressId(1, 5);
+    EXPECT_EQ(RowOf(1, 5), -1);
+    EXPECT_EQ(RowsOf(0).back(), (std::pair<QString, qint32>{GetResourceText(165, 5), 5}));
+    EXPECT_EQ(FieldWizardState().EditedColumnList, QStringLiteral("3|10000"));
+
+    // The saved page stores the list; Back returns to the chooser.
+    Next();
+    ASSERT_EQ(WizardState().Page, 5);
+    EXPECT_EQ(ReadDefaultStr(142, kUseDataDef), QStringLiteral("3|10000"));
+    SaveWindowPicture(QStringLiteral("field_saved.png"));
+    Back();
+    ASSERT_EQ(WizardState().Page, 1);
+
+    // A new field: a name is needed; it is chosen at once.
+    PressId(0, 995);
+    ASSERT_EQ(WizardState().Page, 2);
+    EXPECT_TRUE(Window().AFTextboxDetailed->isVisible());
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), QString());
+    EXPECT_TRUE(WizardState().BackShown);
+    TypeIntoWizardTextBox(Window(), QStringLiteral("   "));
+    Next();
+    ExpectMessage(GetResourceText(61, 520));
+    EXPECT_EQ(WizardState().Page, 2);
+    EXPECT_FALSE(Defined(10002));
+    Window().AFTextboxDetailed->clear();
+    TypeIntoWizardTextBox(Window(), QStringLiteral("Colour"));
+    SaveWindowPicture(QStringLiteral("field_name.png"));
+    Next();
+    ASSERT_EQ(WizardState().Page, 1);
+    EXPECT_EQ(ReadDefaultStr(10002, kUseDataDef), QStringLiteral("Colour"));
+    EXPECT_EQ(RowsOf(1).back(), (std::pair<QString, qint32>{QStringLiteral("Colour"), 10002}));
+
+    // Its action page: a choice is needed; renaming asks for the name again.
+    PressId(1, 10002);
+    ASSERT_EQ(WizardState().Page, 3);
+    SaveWindowPicture(QStringLiteral("field_action.png"));
+    Next();
+    ExpectMessage(GetResourceText(61, 189));
+    EXPECT_EQ(WizardState().Page, 3);
+    PressId(0, 312);
+    Next();
+    ASSERT_EQ(WizardState().Page, 2);
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), QStringLiteral("Colour"));
+    TypeIntoWizardTextBox(Window(), QStringLiteral("s"));
+    Next();
+    EXPECT_EQ(ReadDefaultStr(10002, kUseDataDef), QStringLiteral("Colours"));
+    EXPECT_EQ(RowOf(1, 10002), int(RowsOf(1).size()) - 1);
+    EXPECT_EQ(LS(1).text(RowOf(1, 10002)), QStringLiteral("Colours"));
+
+    // Taken off the list, the field stays and is offered again.
+    PressId(1, 10002);
+    PressId(0, 310);
+    Next();
+    ASSERT_EQ(WizardState().Page, 1);
+    EXPECT_EQ(RowOf(1, 10002), -1);
+    EXPECT_GE(RowOf(0, 10002), 0);
+    EXPECT_TRUE(Defined(10002));
+
+    // Deletion asks first, "no" chosen; Back, and "no", keep the field.
+    PressId(0, 10002);
+    PressId(1, 10002);
+    PressId(0, 311);
+    Next();
+    ASSERT_EQ(WizardState().Page, 4);
+    EXPECT_EQ(RowsOf(0), (Rows{{GetResourceText(188, 1), 1}, {GetResourceText(188, 2), 2}}));
+    EXPECT_TRUE(LS(0).isSelected(1));
+    SaveWindowPicture(QStringLiteral("field_delete.png"));
+    Back();
+    EXPECT_EQ(WizardState().Page, 1);
+    PressId(1, 10002);
+    PressId(0, 311);
+    Next();
+    Next();
+    EXPECT_EQ(WizardState().Page, 1);
+    EXPECT_TRUE(Defined(10002));
+    PressId(1, 10002);
+    PressId(0, 311);
+    Next();
+    PressId(0, 1);
+    Next();
+    ASSERT_EQ(WizardState().Page, 1);
+    EXPECT_FALSE(Defined(10002));
+    EXPECT_EQ(RowOf(0, 10002), -1);
+    EXPECT_EQ(RowOf(1, 10002), -1);
+    EXPECT_EQ(FieldWizardState().EditedColumnList, QStringLiteral("3|10000"));
+
+    // Closed before the saved page: the stored list is the one saved
+    // earlier; the renamed field asked for the list to be drawn again.
+    PressId(0, 7);
+    PressWizardCloseBox(Window());
+    Settle();
+    EXPECT_EQ(Shell().CurrentScreenType, 2);
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(Settings().VendorsFields, QStringLiteral("3|10000"));
+    EXPECT_TRUE(Window().InputReady);
+}
+
+TEST_F(FieldWizardTest, DeletingAnActionFieldClearsBothSetsAndEveryList)
+{
+    Define(10000, 3, QStringLiteral("Project"));
+    Define(10001, 3, QStringLiteral("Receipt kept"));
+    for (int table : {TableNumber::CBActionFields, TableNumber::CBNActionFields}) {
+        AddValue(table, 5, 10001, QStringLiteral("yes"));
+        AddValue(table, 6, 10000, QStringLiteral("home"));
+    }
+    SaveListColumnList(3, 0, QStringLiteral("3001|10001|-1|10001"));
+    WizardState().ReturnScreen = 3;
+    SaveDetailFieldList(QStringLiteral("20|10001|10000"));
+    ChooseMenuItem(QStringLiteral("Actions"));
+    Settle();
+    PressScreenCommand(-10);
+    ASSERT_EQ(WizardState().Kind, 18);
+
+    PressId(1, 10001);
+    PressId(0, 311);
+    Next();
+    PressId(0, 1);
+    Next();
+    ASSERT_EQ(WizardState().Page, 1);
+    EXPECT_FALSE(Defined(10001));
+    for (int table : {TableNumber::CBActionFields, TableNumber::CBNActionFields}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(GetPersonalFieldValue(table, 5, 10001, false), QString());
+        EXPECT_EQ(GetPersonalFieldValue(table, 6, 10000, false), QStringLiteral("home"));
+    }
+    EXPECT_EQ(Settings().ActionsColumns, QStringLiteral("3001|-1"));
+    EXPECT_EQ(ReadDefaultStr(204, kUseDef), QStringLiteral("3001|-1"));
+    EXPECT_EQ(ReadDefaultStr(141, kUseDataDef), QStringLiteral("20|10000"));
+
+    // A new field takes the number and starts empty.
+    PressId(0, 995);
+    TypeIntoWizardTextBox(Window(), QStringLiteral("Paid in cash"));
+    Next();
+    EXPECT_EQ(ReadDefaultStr(10001, kUseDataDef), QStringLiteral("Paid in cash"));
+    EXPECT_EQ(GetPersonalFieldValue(TableNumber::CBActionFields, 5, 10001, false), QString());
+
+    // Next to the saved page and past it: the list is drawn again without it.
+    Next();
+    Next();
+    EXPECT_EQ(Shell().CurrentScreenType, 3);
+    EXPECT_EQ(Settings().ActionsFields, QStringLiteral("20|10000|10001"));
+    EXPECT_EQ(Shell().CurrentColumnList, QStringLiteral("3001|-1"));
+}
+
+TEST_F(FieldWizardTest, FilterPopupOffersTheActionFields)
+{
+    Define(10000, 3, QStringLiteral("Project"));
+    Settings().ActionsFields = QStringLiteral("20|10000|-1|10009");
+    ChooseMenuItem(QStringLiteral("Actions"));
+    Settle();
+    ListServices().BuildFilterPopup();
+    const Rows rows = RowsOf(0);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::pair<QString, qint32>{GetResourceText(165, 20), 20}));
+    EXPECT_EQ(rows[1], (std::pair<QString, qint32>{QStringLiteral("Project"), 10000}));
+    EXPECT_EQ(CountOf(0, -1), 1) << "only the period command -1, no break row";
+}
+
+}  // namespace
