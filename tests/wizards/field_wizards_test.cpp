@@ -6,6 +6,7 @@
 
 #include "../detail/save_support.h"
 #include "table_test_support.h"
+#include "../wiring/detail_window_presses.h"
 
 #include "wizards/field_lists.h"
 
@@ -15,10 +16,13 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "detail/list_item_chosen.h"
+#include "detail/record_deletion.h"
 #include "foundation/rounding.h"
 #include "language/fonts_state.h"
 #include "language/language_tables.h"
 #include "lists/list_seams.h"
+#include "lists/lists_state.h"
+#include "lists/row_painting.h"
 #include "lookups/list_fillers.h"
 #include "lookups/personal_fields.h"
 #include "platform/tablestore/tablestore.h"
@@ -435,6 +439,130 @@ TEST_F(FieldWizardTest, FilterPopupOffersTheActionFields)
     EXPECT_EQ(rows[0], (std::pair<QString, qint32>{GetResourceText(165, 20), 20}));
     EXPECT_EQ(rows[1], (std::pair<QString, qint32>{QStringLiteral("Project"), 10000}));
     EXPECT_EQ(CountOf(0, -1), 1) << "only the period command -1, no break row";
+}
+
+// A vendor's own field from its making to its deletion: typed into the
+// detail window, kept over a restart, edited in place, gone with the
+// vendor, renamed and deleted.
+class VendorFieldTest : public DetailPresses<FieldWizardTest> {
+protected:
+    // (owner, value) of every row of the vendors' field table.
+    static std::vector<std::tuple<qint32, qint32, QString>> Values()
+    {
+        std::vector<std::tuple<qint32, qint32, QString>> rows;
+        db::Handle h = 0;
+        EXPECT_TRUE(OpenTableByNumber(TableNumber::CBVendorFields, h, OpenModeRead));
+        for (db::MoveFirst(h); !db::IsEOF(h); db::MoveNext(h)) {
+            rows.emplace_back(db::CurrentRecordID(h), db::GetField(h, 0).toInt(), db::GetField(h, 2).toString());
+        }
+        db::CloseDatabase(h);
+        return rows;
+    }
+
+    // The ID and the table's record ID of the only vendor.
+    static std::pair<qint32, qint32> OnlyVendor()
+    {
+        db::Handle h = 0;
+        EXPECT_TRUE(OpenTableByNumber(TableNumber::UserVendors, h, OpenModeRead));
+        EXPECT_EQ(db::RecordCount(h), 1);
+        db::MoveFirst(h);
+        const std::pair<qint32, qint32> ids{db::GetField(h, 0).toInt(), db::CurrentRecordID(h)};
+        db::CloseDatabase(h);
+        return ids;
+    }
+
+    // The value's text box on the screenful of the personal fields.
+    void TypeValue(const QString& text)
+    {
+        PressMore();
+        ASSERT_EQ(Fld(244).Text, QStringLiteral("Warranty"));
+        PressField(245, 4);
+        QPlainTextEdit& box = *Window().AFTextboxDetailed;
+        ASSERT_FALSE(box.isHidden());
+        box.selectAll();
+        QTest::keyClicks(&box, text);
+        Settle();
+    }
+};
+
+TEST_F(VendorFieldTest, AFieldMadeInTheWizardHoldsAVendorsValueUntilDeleted)
+{
+    ChooseMenuItem(QStringLiteral("Vendors"));
+    PressScreenCommand(-10);
+    PressId(0, 995);
+    TypeIntoWizardTextBox(Window(), QStringLiteral("Warranty"));
+    Next();
+    Next();
+    ASSERT_EQ(WizardState().Page, 5);
+    Next();
+    ASSERT_EQ(Shell().CurrentScreenType, 2);
+    EXPECT_EQ(Settings().VendorsFields, QStringLiteral("10000"));
+
+    PressNew();
+    Type(226, QStringLiteral("Corner shop"));
+    TypeValue(QStringLiteral("two years"));
+    SaveWindowPicture(QStringLiteral("vendor_field_value.png"));
+    PressOk();
+    const auto [vendor, vendorRecord] = OnlyVendor();
+    auto stored = Values();
+    ASSERT_EQ(stored.size(), 1u) << "stored once";
+    EXPECT_EQ(std::get<1>(stored[0]), vendor);
+    EXPECT_EQ(std::get<2>(stored[0]), QStringLiteral("two years"));
+
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    ChooseMenuItem(QStringLiteral("Vendors"));
+    int row = -1;
+    for (int r = 0; r < ListPage().RowsPainted && row < 0; ++r) {
+        row = ListsState().RowRecordID[std::size_t(r)] == vendorRecord ? r : -1;
+    }
+    ASSERT_GE(row, 0) << "the vendor is listed";
+    DoublePressListRow(timers_, row);
+    Settle();
+    ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+    TypeValue(QStringLiteral("three years"));
+    PressOk();
+    const auto edited = Values();
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(std::get<0>(edited[0]), std::get<0>(stored[0])) << "edited in place";
+    EXPECT_EQ(std::get<2>(edited[0]), QStringLiteral("three years"));
+
+    // Renamed in the wizard: the vendor's window reads the new name.
+    PressScreenCommand(-10);
+    PressId(1, 10000);
+    PressId(0, 312);
+    Next();
+    Window().AFTextboxDetailed->clear();
+    TypeIntoWizardTextBox(Window(), QStringLiteral("Guarantee"));
+    Next();
+    EXPECT_EQ(LS(1).text(RowOf(1, 10000)), QStringLiteral("Guarantee"));
+    PressWizardCloseBox(Window());
+    Settle();
+    EXPECT_EQ(ColumnIdText(10000), QStringLiteral("Guarantee"));
+
+    // The vendor deleted: its values go with it.
+    Settings().ConfirmDelete = false;
+    ListPage().SelectedRecordID = vendorRecord;
+    ListPage().SelectedCursor = 0;
+    ListPage().SelectedCount = 1;
+    DeleteSelectedRecord();
+    Settle();
+    EXPECT_TRUE(Values().empty());
+
+    // The field deleted: nothing names it any more.
+    PressScreenCommand(-10);
+    PressId(1, 10000);
+    PressId(0, 311);
+    Next();
+    PressId(0, 1);
+    Next();
+    EXPECT_EQ(RowOf(0, 10000), -1);
+    EXPECT_EQ(RowOf(1, 10000), -1);
+    PressWizardCloseBox(Window());
+    Settle();
+    EXPECT_EQ(Settings().VendorsFields, QString());
+    EXPECT_EQ(ReadDefaultStr(142, kUseDataDef), QString());
+    EXPECT_EQ(ReadDefaultStr(10000, kUseDataDef), QString());
 }
 
 }  // namespace
