@@ -9,6 +9,7 @@
 #include "foundation/text_measure.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
+#include "language/list_helpers.h"
 #include "lists/list_lookups.h"
 #include "lists/row_painting.h"
 #include "lookups/list_fillers.h"
@@ -36,16 +37,6 @@ constexpr int kPersonalFieldColumn = 1;
 platform::ListControl& LS(int n)
 {
     return MainWindow()->PopupList(n);
-}
-
-int SelectedRow(const platform::ListControl& list)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.isSelected(i)) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 qint32 ReturnScreen()
@@ -306,7 +297,7 @@ void DeletePersonalField()
 void MoveWizardListItem(int list, qint32 id)
 {
     platform::ListControl& from = LS(list);
-    const int row = SelectedRow(from);
+    const int row = FindFirstSelectedRow(from);
     if (row < 0) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "foundation/rounding.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
+#include "language/list_helpers.h"
 #include "language/text_direction.h"
 #include "lists/list_lookups.h"
 #include "platform/tablestore/tablestore.h"
@@ -48,16 +49,6 @@ constexpr int kNewFieldText = 521;
 platform::ListControl& LS(int n)
 {
     return MainWindow()->PopupList(n);
-}
-
-int SelectedRow(const platform::ListControl& list)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.isSelected(i)) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 qint32 ReturnScreen()
@@ -248,7 +239,7 @@ void ShowFieldWizardPage()
 // when there is none.
 bool ChosenChoice(qint32& id)
 {
-    const int row = SelectedRow(LS(0));
+    const int row = FindFirstSelectedRow(LS(0));
     if (row < 0) {
         ShowNoSelectionMessage();
         return false;
@@ -331,7 +322,7 @@ void ChooserClick(int list)
         return;
     }
     const platform::ListControl& rows = LS(list);
-    const int row = SelectedRow(rows);
+    const int row = FindFirstSelectedRow(rows);
     if (row < 0) {
         return;
     }
@@ -434,9 +425,10 @@ void PlaceChooserLists()
     QListWidget& available = *w.LS[0];
     QListWidget& chosen = *w.LS[1];
     const int half = int(RoundHalfEven((DetailedCanvasWidth() - 12) / 2.0));
-    const int right = available.x() + available.width();
-    chosen.setGeometry(available.x(), available.y(), half, available.height());
-    available.setGeometry(right - half, available.y(), half, available.height());
+    available.resize(half, available.height());
+    chosen.resize(half, available.height());
+    // The places a drag gives them too, so that both move with the dialog.
+    RePlaceChooserLists();
     SetPopupListDirection(0);
     SetPopupListDirection(1);
     available.show();

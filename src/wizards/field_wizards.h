@@ -10,8 +10,8 @@ void StartListColumnsWizard();
 // side by side and the chosen rows in LS(1) from the edited list.
 void ShowDetailFieldChooser();
 void ShowColumnChooser();
-// LS(1) (chosen) at the page's left, LS(0) (available) ending where the
-// full-width list ended, each half the page.
+// LS(1) (chosen) at the page's left, LS(0) (available) beside it, each
+// half the page, where a drag of the dialog places them too.
 void PlaceChooserLists();
 void AddDetailFieldItem(int id);
 void AddColumnItem(int id);

@@ -137,8 +137,7 @@ protected:
     }
 
     // The chooser lists side by side, each half the page, the chosen one
-    // at the page's left and the available one ending where a full-width
-    // list ends.
+    // at the page's left.
     void ExpectChooserLayout()
     {
         const QRect chosen = Window().LS[1]->geometry();
@@ -149,7 +148,7 @@ protected:
         EXPECT_EQ(chosen.width(), half);
         EXPECT_EQ(available.width(), half);
         EXPECT_EQ(chosen.left(), DetailedCanvasLeft() + 4);
-        EXPECT_EQ(available.left() + available.width(), DetailedCanvasLeft() + 4 + DetailedCanvasWidth() - 9);
+        EXPECT_EQ(available.left(), DetailedCanvasLeft() + half + 6);
         EXPECT_EQ(chosen.top(), available.top());
         EXPECT_EQ(chosen.height(), available.height());
         EXPECT_EQ(Window().LS[1]->layoutDirection(),
@@ -256,6 +255,40 @@ TEST_F(FieldWizardTest, ChoosersStandMirroredRightToLeft)
     Settle();
     ExpectChooserLayout();
     SaveWindowPicture(QStringLiteral("field_chooser_rtl.png"));
+}
+
+TEST_F(FieldWizardTest, ADraggedDialogTakesItsListsAndTextBoxAlong)
+{
+    Define(10000, 2, QStringLiteral("Warranty"));
+    Settings().VendorsFields = QStringLiteral("10000");
+    Show(2);
+    const QPoint offset(15, 10);
+    const auto dragAndCompare = [&](const std::vector<QWidget*>& controls) {
+        std::vector<QPoint> before;
+        for (QWidget* c : controls) {
+            before.push_back(c->pos());
+        }
+        DragWizard(Window(), QPoint(120, FoundationUi().EditRowHeight + 8), offset);
+        Settle();
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i]->pos(), before[i] + offset) << "control " << i;
+        }
+    };
+    QWidget* available = Window().LS[0];
+    QWidget* chosen = Window().LS[1];
+    ShellServices().StartListColumnsWizard();
+    Settle();
+    dragAndCompare({available, chosen});
+    ShellServices().StartDetailFieldsWizard();
+    Settle();
+    dragAndCompare({available, chosen});
+    PressId(1, 10000);
+    ASSERT_EQ(WizardState().Page, 3);
+    dragAndCompare({available});
+    PressId(0, 312);
+    Next();
+    ASSERT_EQ(WizardState().Page, 2);
+    dragAndCompare({Window().AFTextboxDetailed});
 }
 
 TEST_F(FieldWizardTest, FieldsAreChosenMadeRenamedTakenOffAndDeletedPageByPage)
