@@ -3,7 +3,7 @@
 // lists, and a deleted field leaving nothing of itself behind.
 #include "wizard_presses.h"
 
-#include "table_test_support.h"
+#include "field_test_support.h"
 
 #include "wizards/field_lists.h"
 
@@ -96,33 +96,11 @@ protected:
         }
         return rows;
     }
-
-    // Field definitions written straight into DataDef: (number, screen type, name).
-    static void Define(const std::vector<std::tuple<qint32, qint32, QString>>& fields)
-    {
-        DefTable table;
-        ASSERT_TRUE(OpenDefDatabase(true, OpenModeReadWrite, kUseDataDef, table));
-        db::BeginCommitGroup();
-        for (const auto& [id, screen, name] : fields) {
-            SaveDefaultStr(id, name, screen, table);
-        }
-        db::EndCommitGroup();
-        CloseDefDatabase(table);
-    }
-
-    static bool Defined(qint32 id)
-    {
-        DefTable table;
-        EXPECT_TRUE(OpenDefDatabase(true, OpenModeRead, kUseDataDef, table));
-        const bool found = db::FindFirst(table.handle, 0, QVariant(id));
-        CloseDefDatabase(table);
-        return found;
-    }
 };
 
 TEST_F(FieldListTest, EachIdClassGivesItsRowOrNone)
 {
-    Define({{10003, 2, QStringLiteral("Warranty")}});
+    field_test::DefineFields({{10003, 2, QStringLiteral("Warranty")}});
     const QString month = GetResourceText(200, 25);
     const struct {
         qint32 id;
@@ -182,7 +160,7 @@ TEST_F(FieldListTest, FreeNumbersFillGapsAndAFullRangeCreatesNothing)
     EXPECT_TRUE(found);
     EXPECT_EQ(id, 10000) << "a fresh data set starts at 10000";
 
-    Define({{10000, 2, QStringLiteral("a")}, {10001, 3, QStringLiteral("b")}, {10003, 2, QStringLiteral("c")}});
+    field_test::DefineFields({{10000, 2, QStringLiteral("a")}, {10001, 3, QStringLiteral("b")}, {10003, 2, QStringLiteral("c")}});
     FindFreePersonalFieldID(id, found);
     EXPECT_TRUE(found);
     EXPECT_EQ(id, 10002);
@@ -197,12 +175,12 @@ TEST_F(FieldListTest, FreeNumbersFillGapsAndAFullRangeCreatesNothing)
     for (qint32 n = 10000; n <= 10999; ++n) {
         all.emplace_back(n, 2, QStringLiteral("f"));
     }
-    Define(all);
+    field_test::DefineFields(all);
     FindFreePersonalFieldID(id, found);
     EXPECT_FALSE(found);
     EXPECT_FALSE(CreatePersonalField(QStringLiteral("one too many")));
     EXPECT_EQ(FieldWizardState().EditedColumnList, QStringLiteral("1|10002"));
-    EXPECT_FALSE(Defined(11000));
+    EXPECT_FALSE(field_test::FieldDefined(11000));
 }
 
 TEST_F(FieldListTest, StoredListsAreTheSettingsThemselves)
@@ -256,18 +234,11 @@ TEST_F(FieldListTest, StoredListsAreTheSettingsThemselves)
 // every table of its record type and its id in every list.
 TEST_F(FieldListTest, ADeletedFieldLeavesNothingAndItsNumberStartsEmpty)
 {
-    Define({{10000, 2, QStringLiteral("vendor's")}, {10001, 4, QStringLiteral("Shelf")}});
-    const auto addValue = [](int table, qint32 owner, qint32 field) {
-        PersonalFieldRecord r;
-        r.ID = owner;
-        r.FieldID = field;
-        r.Value = QStringLiteral("v%1").arg(owner);
-        table_test::AddToTable(table, r);
-    };
+    field_test::DefineFields({{10000, 2, QStringLiteral("vendor's")}, {10001, 4, QStringLiteral("Shelf")}});
     for (qint32 owner : {1001, 1002}) {
-        addValue(TableNumber::CBCategoryFields, owner, 10001);
+        field_test::AddFieldValue(TableNumber::CBCategoryFields, owner, 10001, QStringLiteral("v%1").arg(owner));
     }
-    addValue(TableNumber::CBCategoryFields, 1001, 10000);
+    field_test::AddFieldValue(TableNumber::CBCategoryFields, 1001, 10000, QStringLiteral("v1001"));
     SaveListColumnList(4, 1, QStringLiteral("4001|10001"));
     SaveListColumnList(4, 2, QStringLiteral("10001|3035|10001"));
     SaveListColumnList(4, 3, QStringLiteral("3035|-1|10001"));
@@ -278,8 +249,8 @@ TEST_F(FieldListTest, ADeletedFieldLeavesNothingAndItsNumberStartsEmpty)
     FieldWizardState().ListRedrawNeeded = false;
     DeletePersonalField();
 
-    EXPECT_FALSE(Defined(10001));
-    EXPECT_TRUE(Defined(10000));
+    EXPECT_FALSE(field_test::FieldDefined(10001));
+    EXPECT_TRUE(field_test::FieldDefined(10000));
     EXPECT_EQ(Settings().CategoriesColumns, QStringLiteral("4001"));
     EXPECT_EQ(Settings().CategoryReportColumns, QStringLiteral("3035"));
     EXPECT_EQ(Settings().BudgetStatusColumns, QStringLiteral("3035|-1"));

@@ -5,7 +5,7 @@
 #include "wizard_presses.h"
 
 #include "../detail/save_support.h"
-#include "table_test_support.h"
+#include "field_test_support.h"
 #include "../wiring/detail_window_presses.h"
 
 #include "wizards/field_lists.h"
@@ -111,29 +111,6 @@ protected:
         EXPECT_EQ(MessagePanel().MessageText, text);
         PressMessagePanelOk(Window());
         Settle();
-    }
-
-    static void Define(qint32 id, qint32 screen, const QString& name)
-    {
-        ASSERT_TRUE(SaveDefaultStr(id, name, screen));
-    }
-
-    static bool Defined(qint32 id)
-    {
-        DefTable table;
-        EXPECT_TRUE(OpenDefDatabase(true, OpenModeRead, kUseDataDef, table));
-        const bool found = db::FindFirst(table.handle, 0, QVariant(id));
-        CloseDefDatabase(table);
-        return found;
-    }
-
-    static void AddValue(int table, qint32 owner, qint32 field, const QString& value)
-    {
-        PersonalFieldRecord r;
-        r.ID = owner;
-        r.FieldID = field;
-        r.Value = value;
-        table_test::AddToTable(table, r);
     }
 
     // The chooser lists side by side, each half the page, the chosen one
@@ -259,7 +236,7 @@ TEST_F(FieldWizardTest, ChoosersStandMirroredRightToLeft)
 
 TEST_F(FieldWizardTest, ADraggedDialogTakesItsListsAndTextBoxAlong)
 {
-    Define(10000, 2, QStringLiteral("Warranty"));
+    field_test::DefineFields({{10000, 2, QStringLiteral("Warranty")}});
     Settings().VendorsFields = QStringLiteral("10000");
     Show(2);
     const QPoint offset(15, 10);
@@ -293,8 +270,8 @@ TEST_F(FieldWizardTest, ADraggedDialogTakesItsListsAndTextBoxAlong)
 
 TEST_F(FieldWizardTest, FieldsAreChosenMadeRenamedTakenOffAndDeletedPageByPage)
 {
-    Define(10000, 2, QStringLiteral("Warranty"));
-    Define(10001, 3, QStringLiteral("an action's"));
+    field_test::DefineFields({{10000, 2, QStringLiteral("Warranty")}});
+    field_test::DefineFields({{10001, 3, QStringLiteral("an action's")}});
     Settings().VendorsFields = QStringLiteral("3|10000");
     Show(2);
     ShellServices().StartDetailFieldsWizard();
@@ -339,7 +316,7 @@ TEST_F(FieldWizardTest, FieldsAreChosenMadeRenamedTakenOffAndDeletedPageByPage)
     Next();
     ExpectMessage(GetResourceText(61, 520));
     EXPECT_EQ(WizardState().Page, 2);
-    EXPECT_FALSE(Defined(10002));
+    EXPECT_FALSE(field_test::FieldDefined(10002));
     Window().AFTextboxDetailed->clear();
     TypeIntoWizardTextBox(Window(), QStringLiteral("Colour"));
     SaveWindowPicture(QStringLiteral("field_name.png"));
@@ -372,7 +349,7 @@ TEST_F(FieldWizardTest, FieldsAreChosenMadeRenamedTakenOffAndDeletedPageByPage)
     ASSERT_EQ(WizardState().Page, 1);
     EXPECT_EQ(RowOf(1, 10002), -1);
     EXPECT_GE(RowOf(0, 10002), 0);
-    EXPECT_TRUE(Defined(10002));
+    EXPECT_TRUE(field_test::FieldDefined(10002));
 
     // Deletion asks first, "no" chosen; Back, and "no", keep the field.
     PressId(0, 10002);
@@ -390,14 +367,14 @@ TEST_F(FieldWizardTest, FieldsAreChosenMadeRenamedTakenOffAndDeletedPageByPage)
     Next();
     Next();
     EXPECT_EQ(WizardState().Page, 1);
-    EXPECT_TRUE(Defined(10002));
+    EXPECT_TRUE(field_test::FieldDefined(10002));
     PressId(1, 10002);
     PressId(0, 311);
     Next();
     PressId(0, 1);
     Next();
     ASSERT_EQ(WizardState().Page, 1);
-    EXPECT_FALSE(Defined(10002));
+    EXPECT_FALSE(field_test::FieldDefined(10002));
     EXPECT_EQ(RowOf(0, 10002), -1);
     EXPECT_EQ(RowOf(1, 10002), -1);
     EXPECT_EQ(FieldWizardState().EditedColumnList, QStringLiteral("3|10000"));
@@ -415,11 +392,11 @@ TEST_F(FieldWizardTest, FieldsAreChosenMadeRenamedTakenOffAndDeletedPageByPage)
 
 TEST_F(FieldWizardTest, DeletingAnActionFieldClearsBothSetsAndEveryList)
 {
-    Define(10000, 3, QStringLiteral("Project"));
-    Define(10001, 3, QStringLiteral("Receipt kept"));
+    field_test::DefineFields({{10000, 3, QStringLiteral("Project")}});
+    field_test::DefineFields({{10001, 3, QStringLiteral("Receipt kept")}});
     for (int table : {TableNumber::CBActionFields, TableNumber::CBNActionFields}) {
-        AddValue(table, 5, 10001, QStringLiteral("yes"));
-        AddValue(table, 6, 10000, QStringLiteral("home"));
+        field_test::AddFieldValue(table, 5, 10001, QStringLiteral("yes"));
+        field_test::AddFieldValue(table, 6, 10000, QStringLiteral("home"));
     }
     SaveListColumnList(3, 0, QStringLiteral("3001|10001|-1|10001"));
     WizardState().ReturnScreen = 3;
@@ -435,7 +412,7 @@ TEST_F(FieldWizardTest, DeletingAnActionFieldClearsBothSetsAndEveryList)
     PressId(0, 1);
     Next();
     ASSERT_EQ(WizardState().Page, 1);
-    EXPECT_FALSE(Defined(10001));
+    EXPECT_FALSE(field_test::FieldDefined(10001));
     for (int table : {TableNumber::CBActionFields, TableNumber::CBNActionFields}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(GetPersonalFieldValue(table, 5, 10001, false), QString());
@@ -462,7 +439,7 @@ TEST_F(FieldWizardTest, DeletingAnActionFieldClearsBothSetsAndEveryList)
 
 TEST_F(FieldWizardTest, FilterPopupOffersTheActionFields)
 {
-    Define(10000, 3, QStringLiteral("Project"));
+    field_test::DefineFields({{10000, 3, QStringLiteral("Project")}});
     Settings().ActionsFields = QStringLiteral("20|10000|-1|10009");
     ChooseMenuItem(QStringLiteral("Actions"));
     Settle();
