@@ -2,6 +2,7 @@
 
 #include "detail/detail_child_lines.h"
 #include "detail/detail_fields.h"
+#include "detail/detail_save.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
@@ -154,6 +155,28 @@ void SavePersonalFieldValues()
         db::AddNew(t.h);
         WriteRecordFrom(t.h, r);
         db::UpdateRecord(t.h);
+    }
+}
+
+void WritePersonalFieldValues(int kind)
+{
+    if (kind != RecordChangeKind::Deleted) {
+        SavePersonalFieldValues();
+        return;
+    }
+    FieldsTable t;
+    if (t.h == 0) {
+        return;
+    }
+    const qint32 owner = CurrentRecordIDOrZero();
+    db::MoveFirst(t.h);
+    while (!db::IsEOF(t.h)) {
+        double id = 0;
+        const bool own = db::GetNumberField(t.h, 0, id) && qint32(id) == owner;
+        // A deleted row makes the next one current.
+        if (!own || !db::DeleteRecord(t.h)) {
+            db::MoveNext(t.h);
+        }
     }
 }
 

@@ -21,6 +21,10 @@ void LoadPersonalFieldValues();
 // place, a row added for each listed field that had none.
 void SavePersonalFieldValues();
 
+// After a save of the shown screen's record: its values written (kind 1
+// edited, 2 added), or its rows removed with it (3 deleted).
+void WritePersonalFieldValues(int kind);
+
 // The values into the text boxes of page 4 (entries 245, 247, ... 273).
 void ShowPersonalFieldValues();
 // One field's label and text box at row, for the field list's entry idText;

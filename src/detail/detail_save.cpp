@@ -4,6 +4,7 @@
 #include "detail/detail_child_lines.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
+#include "detail/detail_personal_fields.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
@@ -586,7 +587,7 @@ void AfterRecordChange(int kind)
     FrmMain* w = MainWindow();
     if (screen == ScreenType::Vendors || screen == ScreenType::Actions || screen == ScreenType::Categories ||
         screen == ScreenType::Persons) {
-        detail.WritePersonalFieldValues(kind);
+        WritePersonalFieldValues(kind);
     }
     if (screen == ScreenType::Actions) {
         const LayoutMetricsState& m = LayoutMetrics();

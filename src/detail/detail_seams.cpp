@@ -163,7 +163,6 @@ void ResetDetailSeams()
     s.ClearCursorMarks = Rec<quint8>("ClearCursorMarks");
     s.ForgetKnownBalance = Rec<bool>("ForgetKnownBalance");
     s.ApplyEditedOption = Rec<>("ApplyEditedOption");
-    s.WritePersonalFieldValues = Rec<int>("WritePersonalFieldValues");
     s.RegisterRecordForSync = Rec<int>("RegisterRecordForSync");
     s.CheckSumsAfterParentChange = Rec<qint32>("CheckSumsAfterParentChange");
     s.RefreshActionsGridPanes = Rec<bool>("RefreshActionsGridPanes");

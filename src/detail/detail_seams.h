@@ -146,15 +146,13 @@ struct DetailSeams {
     // The cursor's at-start, at-end and empty marks cleared.
     std::function<void(quint8 cursor)> ClearCursorMarks;
     // Later subsystems. The edited option applied (the Options screen); the
-    // personal-field values of the saved record written (kind 1 edited, 2
-    // added; 3 deleted: the record's values removed); the record's sync
+    // record's sync
     // registration (mode 4 rewrite, 2 remove); the monthly-sum question
     // after a category moved to another parent; the dashboard's action
     // grids and trees refreshed; the import and export date pattern checked
     // (0 usable, 1 to 4 what is wrong). Placeholders record the call;
     // CheckDatePattern answers 0.
     std::function<void()> ApplyEditedOption;
-    std::function<void(int kind)> WritePersonalFieldValues;
     std::function<void(int mode)> RegisterRecordForSync;
     std::function<void(qint32 categoryId)> CheckSumsAfterParentChange;
     std::function<void(bool forced)> RefreshActionsGridPanes;

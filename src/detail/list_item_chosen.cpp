@@ -41,17 +41,6 @@ platform::ListControl& LS(int n)
     return MainWindow()->PopupList(n);
 }
 
-// The chosen row (the list's ListIndex): the first selected, -1 none.
-int ChosenRow(const platform::ListControl& list)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.isSelected(i)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void HideList(int n)
 {
     MainWindow()->LS[std::size_t(n)]->hide();
@@ -393,7 +382,7 @@ void BankLineCategoryChosen(int index, qint32 id)
         bool staysOpen = false;
         qint32 parent = 0;
         qint32 level = 0;
-        NavigateCategoryList(list, ChosenRow(list), clicked, current, name, staysOpen, parent, level);
+        NavigateCategoryList(list, FindFirstSelectedRow(list), clicked, current, name, staysOpen, parent, level);
         if (staysOpen) {
             list.clear();
             FillCategoriesList(false, list, parent, 0, false, false);
@@ -433,7 +422,7 @@ bool FieldValueChosen(int index, int fieldIndex, qint32 id)
     DetailEditorState& s = DetailState();
     const DetailField f = Fld(fieldIndex);
     platform::ListControl& list = LS(index);
-    const int row = ChosenRow(list);
+    const int row = FindFirstSelectedRow(list);
     if (f.Kind == 20 || f.Kind == 21) {
         if (id == 0) {
             AddChildRow(f.ChildKind, f.LinkID);
@@ -531,7 +520,7 @@ void ListItemChosen(int index)
         return;
     }
     platform::ListControl& list = w.PopupList(index);
-    const int row = ChosenRow(list);
+    const int row = FindFirstSelectedRow(list);
     if (row < 0) {
         return;
     }

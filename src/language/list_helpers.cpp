@@ -1,5 +1,7 @@
 #include "language/list_helpers.h"
 
+#include <algorithm>
+
 void AddListItemSelected(platform::ListControl& list, const QString& text,
                          const QString& currentText)
 {
@@ -21,10 +23,15 @@ bool ListHasItemData(const platform::ListControl& list, qint32 value)
 
 int GetFirstSelectedIndex(const platform::ListControl& list)
 {
+    return std::max(FindFirstSelectedRow(list), 0);
+}
+
+int FindFirstSelectedRow(const platform::ListControl& list)
+{
     for (int i = 0; i < list.count(); ++i) {
         if (list.isSelected(i)) {
             return i;
         }
     }
-    return 0;
+    return -1;
 }

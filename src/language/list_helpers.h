@@ -13,3 +13,5 @@ void AddListItemSelected(platform::ListControl& list, const QString& text,
 bool ListHasItemData(const platform::ListControl& list, qint32 value);
 // The index of the first selected row; 0 when none is selected.
 int GetFirstSelectedIndex(const platform::ListControl& list);
+// The same, -1 when none is selected.
+int FindFirstSelectedRow(const platform::ListControl& list);

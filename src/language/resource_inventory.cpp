@@ -75,5 +75,22 @@ QList<qint32> ComputedResourceIDs()
     // 60/13.
     ids << 3015 << 3017 << 3028 << 3049 << 3050 << 3051 << 3141;
     ids << 3043 << 3044 << 3066 << 60013 << 9021 << 9024;
+    // The chooser wizards: their page texts, the built-in optional fields
+    // they offer (165/id) and the list columns they offer, with the texts
+    // the composed column headers are made of.
+    AddRange(ids, 61306, 61312);
+    ids << 61334 << 61520 << 61521;
+    AddRange(ids, 165001, 165017);
+    AddRange(ids, 165020, 165022);
+    AddRange(ids, 165030, 165036);
+    ids << 165040 << 165041;
+    AddRange(ids, 1001, 1008);
+    ids << 1018 << 2001 << 2002;
+    AddRange(ids, 3001, 3006);
+    AddRange(ids, 3008, 3021);
+    AddRange(ids, 3024, 3027);
+    ids << 3032 << 3160;
+    AddRange(ids, 4001, 4008);
+    ids << 4012 << 3035 << 3151 << 8001 << 1006 << 4003 << 104001;
     return ids;
 }

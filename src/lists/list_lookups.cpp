@@ -56,20 +56,32 @@ QString AccountGroupText(int n, qint32 filter)
 
 QString GetDetailFieldList(qint32 screenType)
 {
-    const SettingsState& s = Settings();
+    const QString* list = DetailFieldListSetting(screenType);
+    return list != nullptr ? *list : QString();
+}
+
+QString* DetailFieldListSetting(qint32 screenType, qint32* defId)
+{
+    SettingsState& s = Settings();
+    const auto found = [defId](QString& list, qint32 id) {
+        if (defId != nullptr) {
+            *defId = id;
+        }
+        return &list;
+    };
     switch (screenType) {
     case ScreenType::Accounts:
-        return s.AccountsFields;
+        return found(s.AccountsFields, 145);
     case ScreenType::Vendors:
-        return s.VendorsFields;
+        return found(s.VendorsFields, 142);
     case ScreenType::Actions:
-        return s.ActionsFields;
+        return found(s.ActionsFields, 141);
     case ScreenType::Categories:
-        return s.CategoriesFields;
+        return found(s.CategoriesFields, 143);
     case ScreenType::Persons:
-        return s.PersonsFields;
+        return found(s.PersonsFields, 144);
     default:
-        return QString();
+        return nullptr;
     }
 }
 

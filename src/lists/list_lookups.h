@@ -16,6 +16,9 @@ QString GetListItemTextById(const platform::ListControl& list, qint32 id);
 int FindListBoxText(const platform::ListControl& list, const QString& text);
 QString AccountGroupText(int n, qint32 filter);
 QString GetDetailFieldList(qint32 screenType);
+// The in-memory detail field list of a record's screen type and, when defId
+// is given, its setting in DataDef; null for a screen type without one.
+QString* DetailFieldListSetting(qint32 screenType, qint32* defId = nullptr);
 bool IsNonZero(double number);
 int DetailLineY(int line, int extra);
 int LimitDetailWidth(int narrow, int wide);

@@ -481,6 +481,11 @@ QString GetColumnName(quint8 column, qint32 id)
         }
         g_headerTips[column] = tip;
     }
+    return ColumnIdText(id);
+}
+
+QString ColumnIdText(qint32 id)
+{
     switch (id) {
     case 3033:
         return GetResourceText(1, 6);

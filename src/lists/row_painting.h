@@ -18,6 +18,9 @@ void SetColumnPositions();
 quint8 CountColumnBreaks(quint8 firstColumn);
 // The header text of a column id; for columns 0 to 7 also its tip.
 QString GetColumnName(quint8 column, qint32 id);
+// The header text of a column id alone: a detail field's name, one of the
+// six composed headers, or the text of the id as a ResourceID.
+QString ColumnIdText(qint32 id);
 void DrawUserColumns(quint8 firstColumn, int row, quint8 cursor, bool rightAlign, qint32 font, bool header);
 
 void DrawListColumnHeaders();

@@ -65,30 +65,38 @@ void AddToNavigationLog(const QString& code, qint32 number)
     log += code + QString::number(number);
 }
 
-void SelectScreenColumnList(qint32 screenType, quint8 subMode)
+QString* ScreenColumnListSetting(qint32 screenType, quint8 subMode, qint32* defId)
 {
-    const SettingsState& s = Settings();
-    QString& list = Shell().CurrentColumnList;
+    SettingsState& s = Settings();
+    const auto found = [defId](QString& list, qint32 id) {
+        if (defId != nullptr) {
+            *defId = id;
+        }
+        return &list;
+    };
     switch (screenType) {
     case ScreenType::Accounts:
-        list = s.AccountsColumns;
-        break;
+        return found(s.AccountsColumns, 205);
     case ScreenType::Vendors:
-        list = s.VendorsAndPersonsColumns[1];
-        break;
+        return found(s.VendorsAndPersonsColumns[1], 202);
     case ScreenType::Actions:
-        list = s.ActionsColumns;
-        break;
+        return found(s.ActionsColumns, 204);
     case ScreenType::Categories:
-        list = subMode == 2 ? s.CategoryReportColumns : subMode == 3 ? s.BudgetStatusColumns : s.CategoriesColumns;
-        break;
+        if (subMode == 2) {
+            return found(s.CategoryReportColumns, 207);
+        }
+        return subMode == 3 ? found(s.BudgetStatusColumns, 208) : found(s.CategoriesColumns, 206);
     case ScreenType::Persons:
-        list = s.VendorsAndPersonsColumns[2];
-        break;
+        return found(s.VendorsAndPersonsColumns[2], 203);
     default:
-        list.clear();
-        break;
+        return nullptr;
     }
+}
+
+void SelectScreenColumnList(qint32 screenType, quint8 subMode)
+{
+    const QString* list = ScreenColumnListSetting(screenType, subMode);
+    Shell().CurrentColumnList = list != nullptr ? *list : QString();
 }
 
 void CloseDetailWindow()

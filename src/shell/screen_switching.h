@@ -17,6 +17,10 @@ void ResetScreenVisits();
 void AddToNavigationLog(const QString& code, qint32 number);
 void InitScreenBottomBar();
 void SelectScreenColumnList(qint32 screenType, quint8 subMode);
+// The in-memory column list of a list screen (the Categories screen has one
+// per sub-mode) and, when defId is given, its setting in Def; null for a
+// screen type without one.
+QString* ScreenColumnListSetting(qint32 screenType, quint8 subMode, qint32* defId = nullptr);
 void CloseDetailWindow();
 void HidePopupList();
 bool HidePopupLists();

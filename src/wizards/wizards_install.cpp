@@ -1,10 +1,15 @@
 #include "wizards/wizards_install.h"
 
+#include "wizards/field_lists.h"
+#include "wizards/field_wizards.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
 
+#include "datastore/settings_state.h"
 #include "detail/detail_seams.h"
+#include "foundation/numbers.h"
+#include "lists/list_seams.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/program_state.h"
@@ -46,6 +51,7 @@ void ResetAndInstall()
 {
     ResetWizardsState();
     RegisterStartKinds();
+    RegisterFieldWizards();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
@@ -58,6 +64,17 @@ void ResetAndInstall()
     up.StartWizardKind = [](int kind, int pages, int page) { StartWizardKind(kind, pages, page); };
     up.DrawWizardStepArrows = [] { DrawWizardArrows(); };
     up.GetWizardTitle = [] { return GetWizardTitle(); };
+    up.StartDetailFieldsWizard = [] { StartDetailFieldsWizard(); };
+    up.StartListColumnsWizard = [] { StartListColumnsWizard(); };
+    // The filter popup's rows of the Actions fields; a break or another
+    // id of 0 or less would read as one of its commands.
+    ListServices().FillFieldListItems = [] {
+        for (const QString& piece : Settings().ActionsFields.split(QLatin1Char('|'))) {
+            if (const qint32 id = SafeClng(piece); id > 0) {
+                AddFieldListItem(0, -1, id);
+            }
+        }
+    };
     DetailServices().DrawPressedButtonFace = [](int left, int top, int right, int bottom) {
         if (FrmMain* w = MainWindow()) {
             DrawPressedButtonFace(*w->DetailedCanvas, left, top, right, bottom);
