@@ -59,16 +59,20 @@ protected:
 
     MessageBoxRecorder messages_;
     platform::ManualTimerSource timers_;
-    std::deque<QString> passwordAnswers_;  // an empty deque gives up
-    QStringList passwordPrompts_;
+    // The first run answered as its pages would be by a user in the USA
+    // who takes what they preselect: written just before the first-run
+    // wizard decides its pages, so no page shows. The first-run tests
+    // clear it and answer the pages themselves.
+    bool answerFirstRun_ = true;
     QList<QUrl> openedUrls_;
     bool programEnded_ = false;
     int exitCode_ = -1;
 
 private:
-    // The screen, the system's date format, the browser and the password
-    // prompt as the tests give them.
+    // The screen, the system's date format and country, the browser and the
+    // first run's answers as the tests give them.
     void InstallTestFacts();
+    void AnswerFirstRun();
 
     std::unique_ptr<QTemporaryDir> temp_;
     platform::TimerSource* previousTimers_ = nullptr;
