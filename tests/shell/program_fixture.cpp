@@ -7,6 +7,7 @@
 #include "foundation/foundation_state.h"
 #include "foundation/registry.h"
 #include "language/language_state.h"
+#include "shell/init_stages.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -51,6 +52,10 @@ void ProgramTest::InstallTestFacts()
         const WizardStateRecord& wz = WizardState();
         if (answerFirstRun_ && wz.Kind == 1 && wz.Page == 1 && !wz.FrameShown) {
             AnswerFirstRun();
+            if (homeCurrencyOpen_) {
+                InitMainForm();
+                return;
+            }
         }
         pages(forward, keepScroll);
     };
@@ -76,7 +81,7 @@ void ProgramTest::AnswerFirstRun()
     if (s.LanguageName.isEmpty()) {
         SaveDefaultStr(17, QStringLiteral("English"));
     }
-    if (s.HomeCurrencyID == 999) {
+    if (s.HomeCurrencyID == 999 && !homeCurrencyOpen_) {
         SaveDefault(16, 1);  // $
     }
 }
@@ -119,6 +124,17 @@ void ProgramTest::Settle()
         programEnded_ = true;
         exitCode_ = ended.exitCode;
     }
+}
+
+void ProgramTest::Act(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ProgramEnded& ended) {
+        programEnded_ = true;
+        exitCode_ = ended.exitCode;
+    }
+    Settle();
 }
 
 bool ProgramTest::StartAndSettle()

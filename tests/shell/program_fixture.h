@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class ProgramTest : public ::testing::Test {
@@ -27,6 +28,9 @@ protected:
     bool StartAndSettle();
     // Runs pending events (and the window's zero-delay work).
     void Settle();
+    // A user's action that may end the program (noted in programEnded_ and
+    // exitCode_), then the events it left.
+    void Act(const std::function<void()>& action);
     // The program shut down as the window's close does it, and every
     // subsystem's state fresh again, as for a new process on the same
     // folders.
@@ -64,6 +68,10 @@ protected:
     // wizard decides its pages, so no page shows. The first-run tests
     // clear it and answer the pages themselves.
     bool answerFirstRun_ = true;
+    // With it, the home currency is left unchosen, as in data from before
+    // the first run asked for it: the pages are passed by and the main
+    // start-up runs at once.
+    bool homeCurrencyOpen_ = false;
     QList<QUrl> openedUrls_;
     bool programEnded_ = false;
     int exitCode_ = -1;

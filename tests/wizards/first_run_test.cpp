@@ -352,13 +352,7 @@ protected:
 
     void Next()
     {
-        try {
-            PressWizardNext(Window());
-        } catch (const ProgramEnded& ended) {
-            programEnded_ = true;
-            exitCode_ = ended.exitCode;
-        }
-        Settle();
+        Act([this] { PressWizardNext(Window()); });
     }
     void Back()
     {
@@ -593,11 +587,7 @@ TEST_F(FirstRunTest, ExitOnTheStartMenuEndsWithNothingWritten)
     Next();
     Next();
     ASSERT_TRUE(OnPage(4));
-    try {
-        ChooseMenuItem(QStringLiteral("FileExit"));
-    } catch (const ProgramEnded&) {
-    }
-    Settle();
+    Act([this] { ChooseMenuItem(QStringLiteral("FileExit")); });
     Restart();
     ASSERT_TRUE(StartAndSettle());
     EXPECT_TRUE(OnPage(1)) << "nothing was answered";
