@@ -1,7 +1,8 @@
 // The analysis screens on the household: the report by categories from its
 // menu item, the period totals, the forecast of all accounts (also in a
 // display currency no account uses), the monthly bars of a category and
-// the redraw after a scale press, painted on the offscreen window.
+// the redraw after a scale press, and the categories and persons pies of the
+// expense root, painted on the offscreen window.
 #include "household_folder.h"
 #include "offscreen_window.h"
 #include "painted_screen.h"
@@ -10,6 +11,7 @@
 #include "analysis/period_totals.h"
 #include "wiring/layer_wiring.h"
 #include "analysis/widgets/chart_screens.h"
+#include "analysis/widgets/pie_chart.h"
 
 #include "datastore/category_tree.h"
 #include "datastore/datastore_state.h"
@@ -21,6 +23,7 @@
 #include "language/language_state.h"
 #include "lists/canvas_mouse.h"
 #include "lists/draw_loop.h"
+#include "lists/lists_state.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
 #include "shell/shell_seams.h"
@@ -169,6 +172,23 @@ void RunScalePress(benchmark::State& state)
     Time(state, [&press] { ChangeChartScale(press++ % 2 == 0 ? 0 : 10000); });
 }
 
+// The pie of the expense root for the analysis year: the categories pie
+// with its period totals, or the persons pie over the actions.
+void RunPie(benchmark::State& state, int kind)
+{
+    if (!Prepare(state, kind == kCategoriesPie ? ShellScreen::CategoriesPie : ShellScreen::PersonsPie, 0)) {
+        return;
+    }
+    constexpr qint32 kExpenseRoot = 998;
+    ListFilterValues().CategoryFilter = kExpenseRoot;
+    Time(state, [kind] { ShowPieChart(kind); });
+    const AnalysisStateRecord& a = AnalysisState();
+    state.counters["pie_total"] = a.PieTotal;
+    state.counters["person_groups"] = a.PieGroupCount;
+    state.counters["failed"] = ListsState().ConversionFailed ? 1 : 0;
+    KeepPicture(kind == kCategoriesPie ? "categories_pie" : "persons_pie", int(state.range(0)));
+}
+
 const bool g_registered = [] {
     RegisterScaledBenchmark("analysis_category_report_from_menu", RunReport);
     RegisterScaledBenchmark("analysis_period_totals_12_months", [](benchmark::State& s) { RunTotals(s, 1); });
@@ -178,6 +198,9 @@ const bool g_registered = [] {
                             [](benchmark::State& s) { RunForecast(s, 4); });
     RegisterScaledBenchmark("analysis_monthly_bars_category", RunMonthlyBars);
     RegisterScaledBenchmark("analysis_redraw_after_scale_press", RunScalePress);
+    RegisterScaledBenchmark("analysis_categories_pie_expense_root",
+                            [](benchmark::State& s) { RunPie(s, kCategoriesPie); });
+    RegisterScaledBenchmark("analysis_persons_pie_expense_root", [](benchmark::State& s) { RunPie(s, kPersonsPie); });
     return true;
 }();
 

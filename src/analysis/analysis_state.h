@@ -1,6 +1,6 @@
 // Program state of the analysis screens: the values of the last bar chart
 // drawn (the monthly bars or the forecast), which the scale buttons redraw
-// and the bars' tips read.
+// and the bars' tips read, and the whole and person groups of the last pie.
 #pragma once
 
 #include <QtGlobal>
@@ -9,6 +9,8 @@
 
 // Slots 1 to 24 of a bar chart (entry 0 unused).
 inline constexpr int kChartSlots = 24;
+// Person groups 1 to 20 of the persons pie (entry 0 unused).
+inline constexpr int kPieGroups = 20;
 
 struct AnalysisStateRecord {
     // The bars' values in the display currency: 12 monthly sums or 24
@@ -21,6 +23,16 @@ struct AnalysisStateRecord {
     // The charted category's sign: 2 draws every value negated; 0 for
     // persons and the forecast.
     qint32 ChartCategorySign = 0;
+
+    // The whole of the pie shown, in the display currency; 0 for none.
+    double PieTotal = 0;
+    // The persons pie's groups in order of first appearance: the person,
+    // the amount in the display currency and the occurrences added (the
+    // count stops at 32767).
+    int PieGroupCount = 0;
+    std::array<qint32, kPieGroups + 1> PieGroupIDs{};
+    std::array<double, kPieGroups + 1> PieGroupTotals{};
+    std::array<qint16, kPieGroups + 1> PieGroupCounts{};
 };
 
 AnalysisStateRecord& AnalysisState();

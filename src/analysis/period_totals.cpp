@@ -46,7 +46,8 @@ std::map<qint32, std::vector<CategoryBudgetRecord>> ReadBudgetRows()
     const db::Handle h = DataStore().CategoriesBudgetHandle;
     CategoryBudgetRecord row;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        if (!IsDeleted(h) && ReadRecordInto(h, row)) {
+        // The work copies of a category's open edit are not its budget yet.
+        if (!IsDeleted(h) && ReadRecordInto(h, row) && ChildRowCounts(row.WorkEria)) {
             rows[row.CategoryID].push_back(row);
         }
     }
@@ -76,31 +77,11 @@ double PeriodBudget(const std::vector<CategoryBudgetRecord>* rows, double monthl
 // Adds the period's monthly sums to the totals of their items.
 void AddMonthlySums(int kind, double start, double end, const std::map<qint32, Total*>& totals)
 {
-    if (!OpenMSumDatabase(kind)) {
-        return;
-    }
-    const db::Handle h = DataStore().MonthlySumsHandle;
-    if (db::RecordCount(h) > 0 && !db::IsSortedBy(h, MSumSortKeys)) {
-        db::SortTable(h, MSumSortKeys);
-    }
-    // Each rate table the sums need is read once for the whole scan.
-    const RateTablePool rates;
     const qint32 currency = Settings().DisplayCurrencyID;
-    MSumRecord sum;
-    db::FindFirst(h, 0, start);
-    for (; !db::IsEOF(h); db::MoveNext(h)) {
-        if (IsDeleted(h) || !ReadRecordInto(h, sum)) {
-            continue;
-        }
-        if (sum.Date < start) {
-            continue;
-        }
-        if (sum.Date > end) {
-            break;
-        }
+    ForEachMonthlySum(kind, start, end, [&](const MSumRecord& sum) {
         const auto it = totals.find(sum.ID);
         if (it == totals.end()) {
-            continue;
+            return true;
         }
         Total& t = *it->second;
         t.count += sum.TotalActions;
@@ -111,11 +92,35 @@ void AddMonthlySums(int kind, double start, double end, const std::map<qint32, T
         } else {
             t.amount += value;
         }
-    }
-    CloseMSumDatabase();
+        return true;
+    });
 }
 
 }  // namespace
+
+void ForEachMonthlySum(int kind, double start, double end, const std::function<bool(const MSumRecord&)>& each)
+{
+    if (!OpenMSumDatabase(kind)) {
+        return;
+    }
+    const db::Handle h = DataStore().MonthlySumsHandle;
+    if (db::RecordCount(h) > 0 && !db::IsSortedBy(h, MSumSortKeys)) {
+        db::SortTable(h, MSumSortKeys);
+    }
+    // Each rate table the sums need is read once for the whole scan.
+    const RateTablePool rates;
+    MSumRecord sum;
+    db::FindFirst(h, 0, start);
+    for (; !db::IsEOF(h); db::MoveNext(h)) {
+        if (IsDeleted(h) || !ReadRecordInto(h, sum) || sum.Date < start) {
+            continue;
+        }
+        if (sum.Date > end || !each(sum)) {
+            break;
+        }
+    }
+    CloseMSumDatabase();
+}
 
 bool OpenTotalsTable(int subject, int mode, TotalsTable& table)
 {

@@ -3,7 +3,10 @@
 // in the records' total columns.
 #pragma once
 
+#include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
+
+#include <functional>
 
 // Subjects of the totals.
 inline constexpr int kCategoryTotals = 1;
@@ -23,6 +26,11 @@ struct TotalsTable {
 // caller closes it with CloseTotalsTable.
 bool OpenTotalsTable(int subject, int mode, TotalsTable& table);
 void CloseTotalsTable(int subject);
+
+// The undeleted monthly sums (kind 1 CategoriesMSum, 2 PersonsMSum) dated
+// in the period, in date order, while each returns True; the rate tables
+// they need stay open for the run. Nothing when the table does not open.
+void ForEachMonthlySum(int kind, double start, double end, const std::function<bool(const MSumRecord&)>& each);
 
 // Recomputes the totals of every record of the subject for the period from
 // the monthly sums, in DisplayCurrencyID: amount, problems flag and count,

@@ -6,6 +6,7 @@ namespace {
 
 ExportStateRecord g_state;
 ExportSeams g_seams;
+QStringList g_recorded;
 
 }  // namespace
 
@@ -26,5 +27,21 @@ ExportSeams& ExportServices()
 
 void ResetExportSeams()
 {
+    g_recorded.clear();
     g_seams.GetCodeScreenText = [](qint32 code) { return GetResourceText(202, code); };
+    g_seams.ResetStagingRecord = [](ImportExportTableCode table) {
+        g_recorded << QStringLiteral("begin %1").arg(qint32(table));
+    };
+    g_seams.AssignImportField = [](qint32 columnId, const QString& text) {
+        g_recorded << QStringLiteral("field %1=%2").arg(columnId).arg(text);
+    };
+    g_seams.CommitImportRecord = [] {
+        g_recorded << QStringLiteral("commit");
+        return true;
+    };
+}
+
+QStringList& RecordedImportCalls()
+{
+    return g_recorded;
 }

@@ -1,16 +1,74 @@
-// What the export's field texts keep between calls of one row, and what the
-// callers set before asking for them.
+// The state of the transfer engine, one set for the whole program: the run's
+// codes and counters, the readers' state, the objects of the open target and
+// what the export's field texts keep between calls of one row. Nothing is
+// cleared at the end of a run; ResetExportState starts afresh.
 #pragma once
 
+#include "export/transfer_codes.h"
+
+#include "datastore/table_records.h"
+#include "platform/runtime/text_file.h"
+#include "platform/tablestore/tablestore.h"
+#include "platform/ui/list_control.h"
+
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 struct ExportStateRecord {
+    // --- the run ---
+    ImportExportFileType ExportFormatType = ImportExportFileType::None;
+    // During an import of everything a QIF file holds it takes 201, 204 and
+    // 203 in turn.
+    ImportExportTableCode TransferTableCode = ImportExportTableCode::None;
+    QString ExportFilePath;
+    // Setting 60 for files, "," for a downloaded document.
+    QString TransferSeparator;
+    qint32 TransferRecordCount = 0;  // records started by an import, rows written by an export
+    qint32 RejectedRecordCount = 0;
+    qint32 LinesReadCount = 0;
+    QString RejectedLineNumbers;  // comma-separated
+    bool DatePatternMismatch = false;
+    QString EmailExportText;
+    // The field mapping of the run (a copy of the wizard's second list): row
+    // i stands for the i-th value of a source record, its ItemData is the
+    // column id of the target table.
+    platform::ListControl StagingList;
+    quint8 ImportEncoding = 0;  // 1 ANSI, 2 Unicode text
+    AFCoreDatabase::Handle ImportPaymentsHandle = 0;
+    AFCoreDatabase::Handle ImportBalancesHandle = 0;
+    quint8 ImportFinanceKind = 0;
+    // The record being imported had a bad field.
+    bool ImportRecordError = false;
     // 1 while the list screens ask for the texts of their user columns
     // (texts as stored), 2 while an export writes rows.
     quint8 ExportRowActive = 0;
+
+    // --- the readers ---
+    QString XmlRootName;
+    QString XmlRecordName;
+    // Pairs "position:column id" separated by ",".
+    QString SiteFieldMap;
+    QString SiteDocumentToken;
+    // Widths of the fixed-width columns, separated by ",".
+    QString FixedWidthColumns;
+    QString ExcelImportRange;
+    QString AccessSourceTable;
+
+    // --- the open target (shared, so that a run's state can be saved and
+    // put back around a site document import) ---
+    std::shared_ptr<platform::TextFile> AnsiTextFile;
+    std::shared_ptr<platform::TextFile> UnicodeTextFile;
+
+    // --- staging ---
+    // The Finance item an import writes; its CurrencyType is set when a
+    // Finance import begins.
+    CurrencyRecord StagingCurrency;
+
+    // --- the export's field texts ---
     // The report row's plan value, computed at most once per row.
     bool CategoryPlanCache = false;
     double CategoryPlanValue = 0;
@@ -22,12 +80,26 @@ struct ExportStateRecord {
 ExportStateRecord& ExportState();
 void ResetExportState();
 
-// What the export's texts need from subsystems built above it.
+// What the engine needs from subsystems built above it.
 struct ExportSeams {
     // The name of an action's recurrence code (the detail editor's).
     // Placeholder: language text 202/code.
     std::function<QString(qint32 code)> GetCodeScreenText;
+
+    // The record pipeline's sink: every reader hands the start of each
+    // record, each mapped value and each record's end here. Placeholders
+    // record their call in RecordedImportCalls() and store nothing; the
+    // import's field assignment replaces the first two, its commit the last.
+    // Resets the staging record of the table code to its defaults.
+    std::function<void(ImportExportTableCode table)> ResetStagingRecord;
+    std::function<void(qint32 columnId, const QString& text)> AssignImportField;
+    // Stores the staging record or counts it as rejected; false when it
+    // raised an error that must end the read.
+    std::function<bool()> CommitImportRecord;
 };
 
 ExportSeams& ExportServices();
 void ResetExportSeams();
+// The calls the sink's placeholders received, in order: "begin 203",
+// "field 7=text", "commit".
+QStringList& RecordedImportCalls();

@@ -3,6 +3,7 @@
 #include "export/category_values.h"
 #include "export/export_state.h"
 #include "export/record_texts.h"
+#include "export/transfer_engine.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -30,13 +31,6 @@ constexpr int kInterestSeriesEntry = 92;
 constexpr int kInterestPercentEntry = 94;
 constexpr int kLinkageKindEntry = 112;
 constexpr int kRateOrDateEntry = 113;
-
-// A text the export converts and may reverse; the list screens (and any
-// caller outside an export) get it as stored.
-QString Filtered(const QString& text)
-{
-    return text;
-}
 
 // The linkage an action's AmountFunction carries, read by the money
 // engine's own parser into a set of our own instead of the detail window;
@@ -102,19 +96,19 @@ void AccountText(qint32 id, QString& text, QString& tag)
 {
     const AccountRecord& a = Lookups().ScreenRecordBuffer.Account;
     switch (id) {
-    case 0: text = Filtered(a.Name); tag = QStringLiteral("N"); break;
-    case 1: text = Filtered(GetResourceText(204, a.AccountTypeID)); break;
+    case 0: text = ExportTextFilter(a.Name); tag = QStringLiteral("N"); break;
+    case 1: text = ExportTextFilter(GetResourceText(204, a.AccountTypeID)); break;
     case 2: text = DecodeStoredText(a.Num); break;
     case 3: text = DecimalText(a.BalanceDay); break;
     case 4:
         text = a.CreditCardBalanceAccountID == 0
                    ? QString()
-                   : Filtered(LookupFieldText(DataStore().AccountsHandle, a.CreditCardBalanceAccountID, 0, 10));
+                   : ExportTextFilter(LookupFieldText(DataStore().AccountsHandle, a.CreditCardBalanceAccountID, 0, 10));
         break;
     case 5: text = FormatShortDate(a.ValidUntil); break;
-    case 6: text = Filtered(GetCurrencyName(a.CurrencyID)); break;
+    case 6: text = ExportTextFilter(GetCurrencyName(a.CurrencyID)); break;
     case 7: text = DecimalText(a.CreditLimit); tag = QStringLiteral("L"); break;
-    case 8: text = Filtered(a.Description); tag = QStringLiteral("D"); break;
+    case 8: text = ExportTextFilter(a.Description); tag = QStringLiteral("D"); break;
     case 9: text = DecimalText(a.AccountID); break;
     default: break;
     }
@@ -124,12 +118,12 @@ void VendorText(qint32 id, QString& text)
 {
     const VendorRecord& v = Lookups().ScreenRecordBuffer.Vendor;
     switch (id) {
-    case 0: text = Filtered(v.VendorName); break;
-    case 1: text = Filtered(v.VendorDescription); break;
+    case 0: text = ExportTextFilter(v.VendorName); break;
+    case 1: text = ExportTextFilter(v.VendorDescription); break;
     case 2:
         text = v.VendorFatherID == 0
                    ? QString()
-                   : Filtered(LookupFieldText(DataStore().UserVendorsHandle, v.VendorFatherID, 0, 1));
+                   : ExportTextFilter(LookupFieldText(DataStore().UserVendorsHandle, v.VendorFatherID, 0, 1));
         break;
     case 4: text = DecimalText(v.VendorID); break;
     default: break;
@@ -142,10 +136,10 @@ void ActionText(qint32 id, QString& text, QString& tag)
     const bool linked = !a.AmountFunction.isEmpty();
     switch (id) {
     case 0: text = DecimalText(a.Amount); tag = QStringLiteral("T"); break;
-    case 1: text = Filtered(GetActionCategoriesText(a.ActionID, 0)); tag = QStringLiteral("L"); break;
-    case 2: text = Filtered(GetActionPersonNames(a.ActionID, DataStore().ActionPersonsHandle != 0)); break;
-    case 3: text = Filtered(ActionAccountName(a.AccountID)); break;
-    case 4: text = Filtered(GetResourceText(203, a.PayTypeID)); break;
+    case 1: text = ExportTextFilter(GetActionCategoriesText(a.ActionID, 0)); tag = QStringLiteral("L"); break;
+    case 2: text = ExportTextFilter(GetActionPersonNames(a.ActionID, DataStore().ActionPersonsHandle != 0)); break;
+    case 3: text = ExportTextFilter(ActionAccountName(a.AccountID)); break;
+    case 4: text = ExportTextFilter(GetResourceText(203, a.PayTypeID)); break;
     case 5: text = DecimalText(a.NumPayments); break;
     case 6: text = DecimalText(a.FirstPayment); break;
     case 7: text.clear(); break;
@@ -158,9 +152,9 @@ void ActionText(qint32 id, QString& text, QString& tag)
         }
         break;
     case 9: text = a.CheckNum; tag = QStringLiteral("N"); break;
-    case 10: text = Filtered(a.Description); break;
+    case 10: text = ExportTextFilter(a.Description); break;
     case 11: text = ExportDateText(a.ActionTime); tag = QStringLiteral("D"); break;
-    case 12: text = Filtered(ExportServices().GetCodeScreenText(a.SpecialID)); break;
+    case 12: text = ExportTextFilter(ExportServices().GetCodeScreenText(a.SpecialID)); break;
     case 13: text = ExportDateText(a.ActionEndTime); break;
     case 14:
         if (!linked) {
@@ -196,11 +190,11 @@ void ActionText(qint32 id, QString& text, QString& tag)
         text = linked ? GetResourceText(206, ReadLinkage(a.AmountFunction).kind) : QString();
         break;
     case 25: text = DecimalText(a.ActionID); break;
-    case 26: text = Filtered(GetResourceText(190, a.ActionStatusID)); break;
+    case 26: text = ExportTextFilter(GetResourceText(190, a.ActionStatusID)); break;
     case 27: text = ExportDateText(a.StatusTime); break;
-    case 32: text = Filtered(FindVendorName(a.ActionWhereID, false)); tag = QStringLiteral("P"); break;
-    case 33: text = Filtered(GetCurrencyName(a.CurrencyID)); break;
-    case 34: text = Filtered(GetActionCategoriesText(a.ActionID, 2)); break;
+    case 32: text = ExportTextFilter(FindVendorName(a.ActionWhereID, false)); tag = QStringLiteral("P"); break;
+    case 33: text = ExportTextFilter(GetCurrencyName(a.CurrencyID)); break;
+    case 34: text = ExportTextFilter(GetActionCategoriesText(a.ActionID, 2)); break;
     case 120: text = DecimalText(a.TaxYear); break;
     case 121: text = DecimalText(a.TaxMonth); break;
     case 130: text = ExportDateText(a.StatStartDate); break;
@@ -217,21 +211,21 @@ void CategoryText(qint32 id, QString& text, QString& tag)
 {
     const CategoryRecord& c = DataStore().CategoryBuffer;
     switch (id) {
-    case 0: text = Filtered(FindCategoryName(c.CategoryID)); tag = QStringLiteral("N"); break;
-    case 1: text = c.CategoryID < 1000 ? QString() : Filtered(FindCategoryDescription(c.CategoryID)); break;
+    case 0: text = ExportTextFilter(FindCategoryName(c.CategoryID)); tag = QStringLiteral("N"); break;
+    case 1: text = c.CategoryID < 1000 ? QString() : ExportTextFilter(FindCategoryDescription(c.CategoryID)); break;
     case 2: text = DecimalText(c.CategorySign); break;
     case 3: {
         // The look-up may move the walked table: put it back.
         const db::Handle h = DataStore().CategoriesHandle;
         const qint32 remembered = h != 0 ? db::CurrentRecordID(h) : 0;
-        text = Filtered(FindCategoryName(c.CategoryFatherID));
+        text = ExportTextFilter(FindCategoryName(c.CategoryFatherID));
         if (remembered != 0) {
             db::GoToRecordID(h, remembered);
         }
         break;
     }
     case 4: text = DecimalText(c.DefValue); break;
-    case 5: text = Filtered(GetCurrencyName(c.DefCurrency)); break;
+    case 5: text = ExportTextFilter(GetCurrencyName(c.DefCurrency)); break;
     case 6: text = SingleNumberText(c.DefQ); break;
     case 7: text = DecimalText(c.MonthlyBudget); break;
     case 8: text = DecimalText(c.BudgetType); break;
@@ -244,8 +238,8 @@ void PersonText(qint32 id, QString& text)
 {
     const PersonRecord& p = Lookups().ScreenRecordBuffer.Person;
     switch (id) {
-    case 0: text = Filtered(p.PersonName); break;
-    case 1: text = Filtered(p.Remark); break;
+    case 0: text = ExportTextFilter(p.PersonName); break;
+    case 1: text = ExportTextFilter(p.Remark); break;
     case 2: text = DecimalText(p.PersonIcon); break;
     case 4: text = DecimalText(p.PersonID); break;
     default: break;
@@ -263,7 +257,7 @@ void CategoryReportText(qint32 id, QString& text)
     const double months = AnalysisPeriodMonths();
     switch (id) {
     case 8: text = DecimalText(c.BudgetType); break;
-    case 12: text = Filtered(FindCategoryName(c.CategoryID)); break;
+    case 12: text = ExportTextFilter(FindCategoryName(c.CategoryID)); break;
     case 19: {
         const double p = plan();
         text = p > -0.001 && p < 0.001 ? QStringLiteral("0") : RoundToString(p);

@@ -21,6 +21,7 @@
 #include "language/text_encoding.h"
 #include "language/widgets/soft_keyboard.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -30,6 +31,22 @@ namespace {
 
 MessagePanelState g_panel;
 QPointer<QLabel> g_waitLabel;
+
+// The window's floating label hides itself when pressed.
+class HideWhenPressed : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            HideWaitLabel();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kBlack = 0;
@@ -619,6 +636,7 @@ void InstallMessagePanel()
     g_waitLabel = new QLabel(w.Inner);
     g_waitLabel->setObjectName(QStringLiteral("WaitLabel"));
     g_waitLabel->hide();
+    g_waitLabel->installEventFilter(new HideWhenPressed(g_waitLabel));
 
     OVCanvas* canvas = w.AboutCanvas;
     QObject::connect(canvas, &OVCanvas::MouseDown, canvas,

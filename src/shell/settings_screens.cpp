@@ -20,11 +20,10 @@
 #include "language/language_tables.h"
 #include "lookups/personal_fields.h"
 #include "money/money_state.h"
+#include "platform/runtime/system_info.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QLocale>
-#include <QSysInfo>
 
 #include <algorithm>
 
@@ -83,23 +82,6 @@ QString SystemShortDate(double date)
     return QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat);
 }
 
-// A number standing for the machine: a one-way hash of its identifier under
-// a label, so the identifier itself is never shown.
-QString MachineNumber(const char* label)
-{
-    const QByteArray id = g_state.MachineUniqueId ? g_state.MachineUniqueId() : QByteArray();
-    if (id.isEmpty()) {
-        return QStringLiteral("0");
-    }
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray(label) + '\0' + id, QCryptographicHash::Sha256);
-    quint32 number = 0;
-    for (int i = 0; i < 4; ++i) {
-        number = (number << 8) | quint8(digest.at(i));
-    }
-    return QString::number(number);
-}
-
 }  // namespace
 
 SettingsScreensState& SettingsScreens()
@@ -110,7 +92,6 @@ SettingsScreensState& SettingsScreens()
 void ResetSettingsScreensState()
 {
     g_state = SettingsScreensState{};
-    g_state.MachineUniqueId = [] { return QSysInfo::machineUniqueId(); };
 }
 
 void SetListColors()
@@ -147,7 +128,7 @@ void GetSystemStatusRow(int row, QString& valueText)
         valueText = QString::fromLatin1(qVersion());
         break;
     case 6:
-        valueText = MachineNumber("serial");
+        valueText = platform::DeviceSerialNumber();
         break;
     case 7:
         valueText = GetWindowsUserName();
@@ -184,7 +165,7 @@ void GetSystemStatusRow(int row, QString& valueText)
         valueText = FormatDate(PaymentHorizonDate);
         break;
     case 19:
-        valueText = MachineNumber("hardware");
+        valueText = QString::number(platform::HardwareNumber());
         break;
     default:
         break;

@@ -2,11 +2,9 @@
 // facts as two-column lists on the main canvas, paged with the bottom bar.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 
 struct SettingsScreensState {
     // The payment and balance records of all accounts, counted when System
@@ -15,9 +13,6 @@ struct SettingsScreensState {
     qint32 BalancesCount = 0;
     // The last page painted left a further row for the next page.
     bool MoreRows = false;
-    // The machine's own identifier, which rows 6 and 19 derive their
-    // numbers from. Tests replace it.
-    std::function<QByteArray()> MachineUniqueId;
 };
 
 SettingsScreensState& SettingsScreens();

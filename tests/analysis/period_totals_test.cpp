@@ -125,6 +125,20 @@ TEST_F(PeriodTotalsTest, CategoryTotalsBudgetsAndProblems)
     EXPECT_EQ(totals.at(40).budget, 0);
 }
 
+TEST_F(PeriodTotalsTest, ABudgetLineUnderEditCountsAsCommitted)
+{
+    WriteCategories();
+    // Category 20's editor is open: its committed row of 250 hidden by the
+    // edit (still counted), the edited copy of 300 not yet saved.
+    CategoryBudgetRecord hidden = BudgetRow(20, 1, Day(2026, 3, 1), Day(2026, 12, 31), 250);
+    hidden.WorkEria = 2;
+    CategoryBudgetRecord copy = BudgetRow(20, 1, Day(2026, 3, 1), Day(2026, 12, 31), 300);
+    copy.WorkEria = 1;
+    Write<CategoryBudgetRecord>(QStringLiteral("CategoriesBudget"), CategoriesBudgetSchema, {hidden, copy});
+    ASSERT_TRUE(CalcPeriodTotalsData(Day(2026, 1, 1), Day(2026, 12, 31), kCategoryTotals));
+    EXPECT_EQ(Totals(kCategoryTotals).at(20).budget, 2700);
+}
+
 TEST_F(PeriodTotalsTest, AMidMonthPeriodCountsBothEndMonthsInTheBudgetOnly)
 {
     WriteCategories();

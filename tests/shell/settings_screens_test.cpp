@@ -19,6 +19,7 @@
 #include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "platform/runtime/system_info.h"
 
 #include <QTest>
 
@@ -267,7 +268,7 @@ TEST_F(SettingsScreenTest, ThePasswordRowNeverGivesThePasswordOut)
 TEST_F(SettingsScreenTest, SystemStatusShowsEighteenRowsOfFacts)
 {
     const QByteArray id("0123456789abcdef0123456789abcdef");
-    SettingsScreens().MachineUniqueId = [id] { return id; };
+    platform::SetMachineIdSource([id] { return id; });
     SettingsScreens().PaymentsCount = 99;
     Choose("SystemStatus");
     // The counts are taken anew as the screen opens.
@@ -306,8 +307,11 @@ TEST_F(SettingsScreenTest, SystemStatusShowsEighteenRowsOfFacts)
         EXPECT_FALSE(number.contains(QString::fromLatin1(id.left(8))));
     }
     EXPECT_NE(serial, hardware);
+    // The runtime library's device numbers are the same hash.
+    EXPECT_EQ(serial, platform::DeviceSerialNumber());
+    EXPECT_EQ(hardware, QString::number(platform::HardwareNumber()));
     EXPECT_EQ(StatusRow(6), serial);
-    SettingsScreens().MachineUniqueId = [] { return QByteArray("another machine"); };
+    platform::SetMachineIdSource([] { return QByteArray("another machine"); });
     EXPECT_NE(StatusRow(6), serial);
 
     // Paging does not count again.

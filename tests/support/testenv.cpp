@@ -11,6 +11,8 @@
 
 #include "datastore/datastore_state.h"
 #include "foundation/registry.h"
+#include "platform/runtime/drives.h"
+#include "platform/runtime/system_info.h"
 #include "platform/widgets/message_dialog.h"
 #include "shell/program_state.h"
 
@@ -51,6 +53,9 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)
 {
     ResetAllProgramState();
+    // What tests inject into the platform goes back to the system's.
+    platform::SetMachineIdSource({});
+    platform::SetDriveRootsSource({});
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;

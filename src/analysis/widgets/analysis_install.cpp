@@ -2,6 +2,8 @@
 
 #include "analysis/widgets/chart_frame.h"
 #include "analysis/widgets/chart_screens.h"
+#include "analysis/widgets/chart_tips.h"
+#include "analysis/widgets/pie_chart.h"
 
 #include "analysis/analysis_state.h"
 #include "analysis/chart_periods.h"
@@ -18,16 +20,25 @@ void InstallAnalysisScreens()
 {
     AddProgramStateReset(ResetAnalysisState);
     ShellSeams& shell = ShellServices();
-    // The pies are not drawn here: their screens keep the placeholder.
-    shell.ShowChartScreen = [pies = shell.ShowChartScreen](qint32 screen) {
-        if (screen == ShellScreen::Forecast) {
+    shell.ShowChartScreen = [](qint32 screen) {
+        switch (screen) {
+        case ShellScreen::Forecast:
             ForecastClick();
-        } else if (screen == ShellScreen::CategoriesBar) {
+            break;
+        case ShellScreen::CategoriesPie:
+            CategoriesPieClick();
+            break;
+        case ShellScreen::PersonsPie:
+            PersonsPieClick();
+            break;
+        case ShellScreen::CategoriesBar:
             CategoriesBarClick();
-        } else if (screen == ShellScreen::PersonsBar) {
+            break;
+        case ShellScreen::PersonsBar:
             ShowPersonsBar();
-        } else if (pies) {
-            pies(screen);
+            break;
+        default:
+            break;
         }
     };
     shell.ShowPersonsBar = [] { ShowPersonsBar(); };
@@ -48,4 +59,7 @@ void InstallAnalysisScreens()
     lists.RedrawChartFrame = [] { RedrawChartFrame(); };
     lists.DrawChartTopArrow = [] { DrawChartTopArrow(); };
     lists.DrawMonthlyBars = [] { DrawMonthlyBars(); };
+    lists.PieHitTest = [](int x, int y) { PieHitTest(x, y); };
+    lists.BarHitTest = [](int x, int y) { BarHitTest(x, y); };
+    lists.HideChartValueLabels = [] { HideChartValueLabels(); };
 }

@@ -134,6 +134,14 @@ qint32 ChartColor(qint32 index)
     return index >= 1 && index <= 12 ? Shell().ChartColors[std::size_t(index)] : kBlack;
 }
 
+void ResetCanvasPens(OVCanvas& canvas)
+{
+    canvas.SetBrushColor(kWhite);
+    canvas.SetBrushStyle(0);
+    canvas.SetPenColor(kWhite);
+    canvas.SetPenWidth(1);
+}
+
 void DrawBarChartFrame(int axisY, bool monthLabels)
 {
     OVCanvas* c = Canvas();

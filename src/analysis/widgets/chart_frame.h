@@ -13,6 +13,8 @@ class OVCanvas;
 bool ChartColorShown();
 // Chart colour n (1 to 12); black for any other n.
 qint32 ChartColor(qint32 index);
+// White pen and solid white brush of width 1, ready to blank an area.
+void ResetCanvasPens(OVCanvas& canvas);
 
 // axisY is ChartBottom for the monthly bars and ChartMiddle for the
 // forecast. The scale guard may lower the chart scale, in memory only.

@@ -35,13 +35,6 @@ namespace {
 constexpr int kCategorySums = 1;
 constexpr int kPersonSums = 2;
 
-// The line under the chart: the display currency's name.
-void DrawChartCurrencyLine()
-{
-    const int y = LayoutMetrics().WorkBottom - (FoundationUi().TextHeight + 1);
-    ShellServices().DrawCurrencyLine(y, true);
-}
-
 void ReportMissingRate(bool failed)
 {
     ListsState().ConversionFailed = failed;
@@ -65,8 +58,14 @@ void ResetForecastFilter()
     }
 }
 
-// The way to a chart screen logged; the date picker stays only on the
-// screen already shown.
+}  // namespace
+
+void DrawChartCurrencyLine()
+{
+    const int y = LayoutMetrics().WorkBottom - (FoundationUi().TextHeight + 1);
+    ShellServices().DrawCurrencyLine(y, true);
+}
+
 void EnterChartScreen(qint32 screen, qint32 logNumber)
 {
     AddToNavigationLog(QStringLiteral("A"), logNumber);
@@ -75,8 +74,6 @@ void EnterChartScreen(qint32 screen, qint32 logNumber)
     }
     HideHelpArrowAndInstructions();
 }
-
-}  // namespace
 
 void CategoriesBarClick()
 {
@@ -199,9 +196,7 @@ void DrawBusyTitle(const QString& text, OVCanvas& canvas)
 void CalcPeriodTotals(double start, double end, int subject, OVCanvas& canvas, bool silent)
 {
     if (!silent) {
-        canvas.SetBrushColor(0xFFFFFF);
-        canvas.SetBrushStyle(0);
-        canvas.SetPenColor(0xFFFFFF);
+        ResetCanvasPens(canvas);
         canvas.DrawRectangle(0, LayoutMetrics().ListTop, Shell().ScreenSize.width(), LayoutMetrics().WorkBottom);
     }
     ListPage().BottomBarDrawn = false;

@@ -5,7 +5,15 @@
 
 #include <QString>
 
+#include <QtGlobal>
+
 class OVCanvas;
+
+// The line under a chart: the display currency's name.
+void DrawChartCurrencyLine();
+// The way to a chart screen logged (menu number n of "A"); the date picker
+// stays only on the screen already shown.
+void EnterChartScreen(qint32 screen, qint32 logNumber);
 
 void CategoriesBarClick();
 void ShowPersonsBar();

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-DirectoryListing::DirectoryListing(const QString& folder)
-    : names_(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+DirectoryListing::DirectoryListing(const QString& folder, const QStringList& masks)
+    : names_(QDir(folder).entryList(masks, QDir::Files | QDir::Hidden, QDir::Name)),
+      folders_(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
 {
 }
 
@@ -18,6 +19,17 @@ QString DirectoryListing::FirstFile()
 QString DirectoryListing::NextFile()
 {
     return next_ < names_.size() ? names_[next_++] : QString();
+}
+
+QString DirectoryListing::FirstSubfolder()
+{
+    nextFolder_ = 0;
+    return NextSubfolder();
+}
+
+QString DirectoryListing::NextSubfolder()
+{
+    return nextFolder_ < folders_.size() ? folders_[nextFolder_++] : QString();
 }
 
 }  // namespace platform

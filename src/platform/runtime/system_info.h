@@ -2,6 +2,11 @@
 // equivalent for.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
 namespace platform {
 
 // The system's "ANSI" code page (what GetACP answered). Linux texts are
@@ -9,5 +14,18 @@ namespace platform {
 int SystemAnsiCodePage();
 // 0 goes back to the system's own answer.
 void SetSystemAnsiCodePageForTest(int codePage);
+
+// The machine's identifier (QSysInfo's); tests inject their own source, an
+// empty one goes back to the system's.
+QByteArray MachineId();
+void SetMachineIdSource(std::function<QByteArray()> source);
+
+// A number standing for the machine: a one-way hash of its identifier under
+// a label, so the identifier itself is never shown; "0" without one.
+QString MachineNumber(const char* label);
+// The runtime library's device numbers: the serial number text and the
+// hardware number (the labels "serial" and "hardware").
+QString DeviceSerialNumber();
+quint32 HardwareNumber();
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // after a resize, a scale press and a period arrow, on tables the test
 // writes into the program's data folder.
 #include "program_fixture.h"
+#include "chart_test_support.h"
 
 #include "wiring/layer_wiring.h"
 
@@ -38,46 +39,10 @@ namespace db = AFCoreDatabase;
 constexpr qint32 kCategory = 9001;
 constexpr qint32 kPerson = 7;
 
-class ChartScreensTest : public ProgramTest {
+class ChartScreensTest : public chart_test::ChartProgramTest {
 protected:
-    void InstallLayers() override { InstallProgramLayers(); }
+    static void AddSums(int kind, const QList<MSumRecord>& rows) { chart_test::AddSums(kind, rows); }
 
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        ASSERT_TRUE(StartAndSettle());
-        Window().resize(700, Window().height());
-        Settle();
-        Settings().ListPeriodStart = DateSerial(2026, 1, 1);
-        Settings().ListPeriodEnd = DateSerial(2026, 12, 31);
-        Settings().AnalysisPeriodStart = DateSerial(2026, 1, 1);
-        Settings().AnalysisPeriodEnd = DateSerial(2026, 12, 31);
-        Settings().ViewScalePercent = 100;
-        Settings().ColorDisplay = true;
-        currency_ = Settings().DisplayCurrencyID;
-    }
-
-    // A monthly-sum table of its kind with the rows, made when missing.
-    void AddSums(int kind, const QList<MSumRecord>& rows)
-    {
-        if (!OpenMSumDatabase(kind)) {
-            QString name = kind == 1 ? QStringLiteral("CategoriesMSum") : QStringLiteral("PersonsMSum");
-            CreatePDBFile(name, CategoriesMSumSchema, true);
-            SetTableNames();
-            LocateDatabaseFiles(DataStore().DataFolder);
-            ASSERT_TRUE(OpenMSumDatabase(kind));
-        }
-        const db::Handle h = DataStore().MonthlySumsHandle;
-        for (const MSumRecord& r : rows) {
-            ASSERT_TRUE(db::AddNew(h));
-            ASSERT_TRUE(WriteRecordFrom(h, r));
-            ASSERT_TRUE(db::UpdateRecord(h));
-        }
-        ASSERT_TRUE(db::SortTable(h, MSumSortKeys));
-        CloseMSumDatabase();
-    }
-
-    QString Amount(double v) const { return QStringLiteral("c %1 t0 %2").arg(currency_).arg(v); }
 
     void WriteCategory(quint8 sign)
     {
@@ -126,8 +91,6 @@ protected:
         }
         return chosen;
     }
-
-    qint32 currency_ = 0;
 };
 
 TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAndAPeriodArrow)
@@ -227,8 +190,24 @@ TEST_F(ChartScreensTest, PersonBarsComeBackAfterAResize)
     table_test::AddToTable(TableNumber::Persons, p);
     AddSums(2, {MSumRecord{DateSerial(2026, 4, 1), kPerson, 0, Amount(4000), 2}});
     ListFilterValues().PersonFilter = kPerson;
+    // From the category bars, whose title line names the category and the
+    // period: the person bars' title line has no items, its band is only
+    // cleared (the value axis's head reaches into it on the left).
+    ChooseMenuItem(QStringLiteral("CategoriesBar"));
+    const auto bandInk = [this] {
+        int ink = 0;
+        for (int y = 0; y < LayoutMetrics().ListTop - 1; ++y) {
+            for (int x = 20; x < Shell().ScreenSize.width(); ++x) {
+                ink += At(x, y) != 0xFFFFFF ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    ASSERT_GT(bandInk(), 0);
     ShellServices().ShowPersonsBar();
     ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::PersonsBar);
+    EXPECT_EQ(bandInk(), 0);
+    EXPECT_TRUE(TitleLine().TitleItems[2].isEmpty());
     EXPECT_EQ(AnalysisState().ChartValues[4], 4000);
     EXPECT_NE(At(MonthColumnX(4), ChartBottom() - 35), 0xFFFFFF);
     SaveWindowPicture(QStringLiteral("chart_person_bars.png"));

@@ -8,7 +8,10 @@
 #include "analysis/forecast_slots.h"
 #include "analysis/monthly_bar_slots.h"
 #include "analysis/period_totals.h"
+#include "analysis/pie_slices.h"
 #include "detail/detail_lifecycle.h"
+#include "shell/shell_seams.h"
+#include "table_test_support.h"
 #include "money/linked_amounts.h"
 #include "money/rates.h"
 
@@ -93,7 +96,51 @@ protected:
         return std::nullopt;
     }
 
+    // A standing order or a single action with person lines, saved as the
+    // detail window saves it.
+    struct WithPersons {
+        double date;
+        double end;
+        quint8 special;
+        double amount;
+        qint32 currency;
+        std::vector<std::pair<qint32, double>> lines;
+        std::vector<std::pair<qint32, double>> persons;
+    };
+    void SaveWithPersons(const WithPersons& w)
+    {
+        ActionRecord a = Purchase(kBank, w.date, w.amount, 1);
+        a.CurrencyID = w.currency;
+        a.SpecialID = w.special;
+        a.ActionEndTime = w.end;
+        OpenNew(a, w.lines);
+        for (const auto& [person, amount] : w.persons) {
+            AddLine(ChildTableKind::PersonLines, {0, 1, person, amount});
+        }
+        AFButtonDetailedOK_Click();
+        withPersons_.push_back(w);
+    }
+
+    // The occurrences of a saved action, each counted from its own day.
+    static std::vector<double> Occurrences(const WithPersons& w, double until)
+    {
+        std::vector<double> dates;
+        int y = 0, m = 0, d = 0;
+        DateParts(w.date, y, m, d);
+        for (int k = 0; k < 1000; ++k) {
+            const double date = w.special == 255   ? w.date + 7 * k
+                                : w.special == 254 ? w.date + 14 * k
+                                                   : DateSerial(y, m + k * std::max(w.special - 1, 0), d);
+            if (k > 0 && (w.special <= 1 || date > w.end || date > until)) {
+                break;
+            }
+            dates.push_back(date);
+        }
+        return dates;
+    }
+
     std::vector<Saved> saved_;
+    std::vector<WithPersons> withPersons_;
 };
 
 TEST_F(SavedFolderTest, StoredTotalsAreTheLinesOfThePeriodByCategory)
@@ -267,6 +314,99 @@ TEST_F(SavedFolderTest, ForecastSlotsAreTheAccountsRowsSummed)
             EXPECT_NEAR(AnalysisState().ChartValues[std::size_t(slot)], value, 0.005) << slot;
         }
     }
+}
+
+TEST_F(SavedFolderTest, PersonsPieOfSavedActionsWithPersonLines)
+{
+    static constexpr qint32 kCategory = 1001;  // with 1002 below it
+    const double start = D(2026, 1, 1);
+    const double end = D(2026, 12, 31);
+    for (qint32 id = 501; id <= 522; ++id) {
+        PersonRecord p;
+        p.PersonID = id;
+        p.PersonName = QStringLiteral("P%1").arg(id);
+        table_test::AddToTable(TableNumber::Persons, p);
+    }
+    std::vector<std::pair<qint32, double>> many;
+    for (qint32 id = 506; id <= 522; ++id) {
+        many.push_back({id, -10});
+    }
+    // Weekly, every two weeks and monthly, each started before the period
+    // and ended inside it; one on the period's first day; the 21st and
+    // 22nd persons.
+    SaveWithPersons({D(2025, 12, 20), D(2026, 1, 20), 255, -70, 1, {{1002, -70}}, {{501, -35}, {502, -35}}});
+    SaveWithPersons({D(2025, 12, 25), D(2026, 2, 10), 254, -50, 1, {{1002, -30}, {1004, -20}}, {{503, -50}}});
+    SaveWithPersons({D(2025, 12, 31), D(2026, 5, 31), 2, -200, 2, {{1001, -200}}, {{504, -200}}});
+    SaveWithPersons({start, start, 0, -100, 1, {{1002, -100}}, {{505, -100}}});
+    SaveWithPersons({D(2026, 6, 1), D(2026, 6, 1), 0, -170, 1, {{1001, -170}}, many});
+
+    ListFilterValues().CategoryFilter = kCategory;
+    Settings().AnalysisPeriodStart = start;
+    Settings().AnalysisPeriodEnd = end;
+    ShellServices().ShowChartScreen(33);
+    ASSERT_EQ(Shell().CurrentScreenType, 33);
+
+    // The test's own sums: the whole from every line in the category's
+    // subtree per occurrence (the saved actions without persons once, in
+    // their month), the groups in the order of the actions' dates.
+    const auto inCategory = [](qint32 line) {
+        const auto up = WithAncestors(line);
+        return std::find(up.begin(), up.end(), kCategory) != up.end();
+    };
+    double whole = 0;
+    for (const Saved& s : saved_) {
+        for (const auto& [line, amount] : s.lines) {
+            if (s.month >= start && s.month <= end && inCategory(line)) {
+                whole += InDisplay(amount, s.currency).value();
+            }
+        }
+    }
+    std::vector<WithPersons> byDate = withPersons_;
+    std::stable_sort(byDate.begin(), byDate.end(),
+                     [](const WithPersons& a, const WithPersons& b) { return a.date < b.date; });
+    std::vector<std::tuple<qint32, double, int>> groups;
+    for (const WithPersons& w : byDate) {
+        double share = 0;
+        for (const auto& [line, amount] : w.lines) {
+            share += inCategory(line) ? amount : 0;
+        }
+        std::vector<double> inPeriod;
+        for (double date : Occurrences(w, end)) {
+            if (date >= start && date <= end) {
+                inPeriod.push_back(date);
+                whole += InDisplay(share, w.currency).value();
+            }
+        }
+        for (const auto& [person, amount] : w.persons) {
+            auto g = std::find_if(groups.begin(), groups.end(), [p = person](const auto& t) { return std::get<0>(t) == p; });
+            if (g == groups.end()) {
+                if (groups.size() == 20) {
+                    continue;
+                }
+                groups.push_back({person, 0.0, 0});
+                g = groups.end() - 1;
+            }
+            for (std::size_t i = 0; i < inPeriod.size(); ++i) {
+                std::get<1>(*g) += InDisplay(amount * share / w.amount, w.currency).value();
+                ++std::get<2>(*g);
+            }
+        }
+    }
+
+    const AnalysisStateRecord& a = AnalysisState();
+    EXPECT_NEAR(a.PieTotal, whole, 0.005);
+    ASSERT_EQ(a.PieGroupCount, 20);
+    ASSERT_EQ(groups.size(), 20u);
+    for (int g = 1; g <= 20; ++g) {
+        const auto& [person, total, count] = groups[std::size_t(g - 1)];
+        EXPECT_EQ(a.PieGroupIDs[std::size_t(g)], person) << g;
+        EXPECT_NEAR(a.PieGroupTotals[std::size_t(g)], total, 0.005) << g;
+        EXPECT_EQ(a.PieGroupCounts[std::size_t(g)], count) << g;
+    }
+    // The first day's action and the last monthly occurrence are in.
+    EXPECT_EQ(std::get<2>(groups[4]), 1);
+    EXPECT_EQ(std::get<0>(groups[3]), 504);
+    EXPECT_EQ(std::get<2>(groups[3]), 5);
 }
 
 }  // namespace

@@ -1,0 +1,371 @@
+#include "analysis/widgets/pie_chart.h"
+
+#include "analysis/widgets/chart_frame.h"
+#include "analysis/widgets/chart_screens.h"
+
+#include "analysis/analysis_state.h"
+#include "analysis/chart_periods.h"
+#include "analysis/period_totals.h"
+#include "analysis/pie_slices.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "detail/detail_validation.h"
+#include "foundation/rounding.h"
+#include "foundation/text_measure.h"
+#include "foundation/ui_state.h"
+#include "foundation/widgets/canvas.h"
+#include "lists/currency_line.h"
+#include "lists/draw_loop.h"
+#include "lists/draw_support.h"
+#include "lists/lists_state.h"
+#include "lists/title_line.h"
+#include "shell/button_bars.h"
+#include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
+#include "shell/list_drawing.h"
+#include "shell/message_panel.h"
+#include "shell/screen_hints.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr qint32 kWhite = 0xFFFFFF;
+constexpr qint32 kPenOne = 1;
+
+int Rnd(double v)
+{
+    return int(RoundHalfEven(v));
+}
+
+int Radius()
+{
+    return LayoutMetrics().PieRadius;
+}
+
+QPoint Centre()
+{
+    return {Shell().CenterX, LayoutMetrics().PieCenterY};
+}
+
+// The point of the rim at the angle.
+QPoint RimPoint(float angle)
+{
+    const double f = Radius() + 0.5;
+    const QPoint c = Centre();
+    return {c.x() + Rnd(f * std::cos(angle) - 0.5), c.y() + Rnd(f * std::sin(angle) - 0.5)};
+}
+
+void SetSolid(OVCanvas& canvas, qint32 colour)
+{
+    canvas.SetPenColor(colour);
+    canvas.SetBrushColor(colour);
+    canvas.SetBrushStyle(0);
+}
+
+// The slices in their order, each in the next chart colour (a slice without
+// width uses none up), with the radii at both of their edges.
+void DrawSlices(OVCanvas& canvas, const std::vector<PieItem>& slices, double total, bool colour)
+{
+    int colourIndex = 1;
+    double sum = 0;
+    float start = 0;
+    for (const PieItem& slice : slices) {
+        sum += slice.amount;
+        const float end = PieAngle(sum, total);
+        if (colour) {
+            DrawPieSlice(start, end, colourIndex, canvas);
+            if (float(end - start) > 0.00001f) {
+                colourIndex = colourIndex % 12 + 1;
+            }
+        }
+        SetSolid(canvas, kPenOne);
+        DrawPieRadius(start, canvas);
+        DrawPieRadius(end, canvas);
+        start = end;
+    }
+}
+
+// The labels of the slices whose share is above the margin.
+void DrawLabels(OVCanvas& canvas, const std::vector<PieItem>& slices, double total,
+                const std::function<QString(qint32)>& name)
+{
+    const float margin = float(Settings().AnalysisMarginPercent / 100.0);
+    double sum = 0;
+    float start = 0;
+    for (const PieItem& slice : slices) {
+        sum += slice.amount;
+        const float end = PieAngle(sum, total);
+        if (float(slice.amount / total) > margin) {
+            canvas.SetBrushColor(kWhite);
+            canvas.SetBrushStyle(0);
+            canvas.SetPenColor(Shell().BlackColor);
+            DrawSliceLabel((start + end) / 2, name(slice.id), canvas);
+        }
+        start = end;
+    }
+}
+
+// Blanks the list rows down to the currency line.
+void BlankRowsToCurrencyLine(OVCanvas& canvas)
+{
+    ResetCanvasPens(canvas);
+    const int top = LayoutMetrics().ListTop;
+    canvas.DrawRectangle(0, top, Shell().ScreenSize.width(), CurrencyLine().CurrencyLineY - top + 1);
+}
+
+void SetTextPen(OVCanvas& canvas)
+{
+    canvas.SetCurrentFont(FoundationUi().CurrentFont);
+    canvas.SetPenWidth(1);
+    canvas.SetPenColor(0);
+}
+
+// Whether a line's category lies below the category, each answer kept for
+// the rest of the scan.
+std::function<bool(qint32)> BelowCategory(qint32 category)
+{
+    auto known = std::make_shared<std::map<qint32, bool>>();
+    return [category, known](qint32 line) {
+        const auto it = known->find(line);
+        if (it != known->end()) {
+            return it->second;
+        }
+        const bool below = IsFather(category, line);
+        known->emplace(line, below);
+        return below;
+    };
+}
+
+// The pie screens' common way in, up to the title line.
+void EnterPieScreen(qint32 screen, qint32 logNumber)
+{
+    EnterChartScreen(screen, logNumber);
+    CloseDetailWindow();
+    ListPage().BottomBarActive = false;
+    Shell().CurrentScreenType = screen;
+    DrawButtonBar();
+    DrawTitleLine(false, false);
+}
+
+}  // namespace
+
+void CategoriesPieClick()
+{
+    EnterPieScreen(ShellScreen::CategoriesPie, 1);
+    if (ShowEmptyScreenHints()) {
+        HidePopupLists();
+        HidePopupList();
+        return;
+    }
+    if (ListFilterValues().CategoryFilter > 1) {
+        ShowPieChart(kCategoriesPie);
+        return;
+    }
+    HidePopupLists();
+    HidePopupList();
+    ClearWorkArea();
+    ListPage().BottomBarDrawn = false;
+}
+
+void PersonsPieClick()
+{
+    EnterPieScreen(ShellScreen::PersonsPie, 2);
+    if (ShowEmptyScreenHints()) {
+        HidePopupLists();
+        HidePopupList();
+        return;
+    }
+    ShowPieChart(kPersonsPie);
+}
+
+void ShowPieChart(int kind)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr || w->MainCanvas == nullptr) {
+        return;
+    }
+    RepairAnalysisPeriod();
+    const SettingsState& s = Settings();
+    if (!DrawPie(kind, *w->MainCanvas, true, false, 0, true, s.AnalysisPeriodStart, s.AnalysisPeriodEnd)) {
+        ShowMissingRateMessage(s.DisplayCurrencyID);
+    }
+}
+
+bool DrawPie(int kind, OVCanvas& canvas, bool drawCurrencyLine, bool clearCanvas, int legendX, bool drawArrows,
+             double periodStart, double periodEnd)
+{
+    if (kind == kPersonsPie) {
+        DrawPersonsPie(canvas);
+        return true;
+    }
+    const bool colour = ChartColorShown();
+    HidePopupLists();
+    HidePopupList();
+    CalcPeriodTotals(periodStart, periodEnd, kCategoryTotals, canvas, false);
+    if (clearCanvas) {
+        ResetCanvasPens(canvas);
+        canvas.Cls();
+    }
+    AnalysisStateRecord& a = AnalysisState();
+    a.PieTotal = 0;
+    ListsState().ConversionFailed = false;
+    ListDrawing().ColumnCount = 0;
+    const CategoryPie pie = ReadCategoryPie(ListFilterValues().CategoryFilter);
+    if (!pie.opened) {
+        return false;
+    }
+    // A total that could not be computed would show a wrong share: no pie.
+    ListsState().ConversionFailed = pie.problems;
+    if (!pie.problems) {
+        a.PieTotal = pie.total;
+    }
+    if (drawCurrencyLine) {
+        DrawChartCurrencyLine();
+    }
+    BlankRowsToCurrencyLine(canvas);
+    if (pie.problems) {
+        HideWaitLabel();
+        return false;
+    }
+    DrawPieBase(canvas, drawArrows);
+    SetTextPen(canvas);
+    if (a.PieTotal != 0) {
+        DrawSlices(canvas, pie.slices, a.PieTotal, colour);
+        const bool names = OpenUserCategoriesDatabase(OpenModeRead);
+        DrawLabels(canvas, pie.slices, a.PieTotal,
+                   [names](qint32 id) { return names ? FindCategoryName(id) : QString(); });
+        CloseUserCategoriesDatabase();
+    }
+    DrawPieTotals(canvas, legendX, LayoutMetrics().ListTop - 1, periodStart, periodEnd);
+    return true;
+}
+
+void DrawPersonsPie(OVCanvas& canvas)
+{
+    const bool colour = ChartColorShown();
+    HidePopupLists();
+    HidePopupList();
+    ShowWaitLabel(QString());
+    AnalysisStateRecord& a = AnalysisState();
+    a.PieTotal = 0;
+    a.PieGroupCount = 0;
+    const SettingsState& s = Settings();
+    const qint32 category = ListFilterValues().CategoryFilter;
+    double total = 0;
+    const bool summed = PersonsPieTotal(category, s.AnalysisPeriodStart, s.AnalysisPeriodEnd, total);
+
+    ClearWorkArea();
+    ListPage().BottomBarDrawn = false;
+    DrawChartCurrencyLine();
+    ClearListRowsArea();
+    // A person line without a rate would be added unconverted: no pie, as
+    // for a monthly sum that cannot be evaluated.
+    if (!summed || !CollectPersonGroups(category, s.AnalysisPeriodStart, s.AnalysisPeriodEnd,
+                                        BelowCategory(category))) {
+        a.PieGroupCount = 0;
+        HideWaitLabel();
+        ShowMissingRateMessage(s.DisplayCurrencyID);
+        return;
+    }
+    a.PieTotal = total;
+    DrawPieBase(canvas, true);
+    canvas.SetCurrentFont(FoundationUi().CurrentFont);
+    const std::vector<PieItem> slices = PersonGroupSlices();
+    if (total != 0) {
+        DrawSlices(canvas, slices, total, colour);
+        if (OpenPersonsDatabase(OpenModeRead)) {
+            DrawLabels(canvas, slices, total, [](qint32 id) { return FindPersonName(id, true); });
+            ClosePersonsDatabase();
+        }
+    }
+    DrawPieTotals(canvas, 0, LayoutMetrics().ListTop - 1, s.AnalysisPeriodStart, s.AnalysisPeriodEnd);
+    HideWaitLabel();
+}
+
+void DrawPieBase(OVCanvas& canvas, bool drawArrows)
+{
+    ListPage().BottomBarDrawn = false;
+    if (drawArrows) {
+        DrawPeriodArrows(canvas);
+    }
+    const int r = Radius();
+    const QPoint c = Centre();
+    SetSolid(canvas, Shell().BlackColor);
+    canvas.DrawEllipse(c.x() - r - 2, c.y() - r - 2, 2 * r + 4, 2 * r + 4);
+    canvas.SetBrushColor(Shell().LightGreyColor);
+    canvas.DrawEllipse(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    canvas.SetPenColor(kPenOne);
+    canvas.DrawHorizontalLine(c.y(), c.x(), c.x() + r);
+}
+
+void DrawPieSlice(float startAngle, float endAngle, int colourIndex, OVCanvas& canvas)
+{
+    SetSolid(canvas, ChartColor(colourIndex));
+    const QPoint c = Centre();
+    const float step = Radius() <= 60 ? 0.3f : 0.2f;
+    QPoint q = RimPoint(startAngle);
+    const auto fan = [&](const QPoint& p) {
+        if (p == q) {
+            canvas.DrawLine(c.x(), c.y(), p.x(), p.y());
+        } else {
+            canvas.DrawTriangle(c.x(), c.y(), q.x(), q.y(), p.x(), p.y());
+        }
+        q = p;
+    };
+    for (float d = startAngle; !(d > endAngle); d += step) {
+        fan(RimPoint(d));
+    }
+    fan(RimPoint(endAngle));
+}
+
+void DrawPieRadius(float angle, OVCanvas& canvas)
+{
+    const QPoint c = Centre();
+    const QPoint p = RimPoint(angle);
+    canvas.DrawLine(c.x(), c.y(), p.x(), p.y());
+}
+
+void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas)
+{
+    const int r = Radius();
+    const QPoint c = Centre();
+    int dx = Rnd(r * 0.6 * std::cos(angle));
+    const int dy = Rnd(r * 0.6 * std::sin(angle));
+    if (dx > r * 0.5) {
+        dx = Rnd(r * 0.5);
+    }
+    const int h = LayoutMetrics().RowMetrics[1];
+    canvas.DrawRectangle(c.x() + dx - 4, c.y() + dy, GetTextWidth(text) + 7, h);
+    const int g = std::max(Rnd((h - FoundationUi().TextHeight) / 2.0 - 2), 0);
+    canvas.DrawText(c.x() + dx, c.y() + dy + g, text, true);
+}
+
+void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double periodEnd)
+{
+    const double total = AnalysisState().PieTotal;
+    const int months = MonthsInPeriod(periodStart, periodEnd);
+    const QString t = QString::number(qint64(RoundHalfEven(total)));
+    const QString m = months <= 0 ? QStringLiteral("0") : QString::number(qint64(std::floor(total / months)));
+    const int tw = GetTextWidth(t);
+    const int mw = GetTextWidth(m);
+    const int d = std::max(tw, mw) + GetTextWidth(QStringLiteral("M")) + 2;
+    if (d > 2 * Shell().CenterX) {
+        return;
+    }
+    canvas.SetCurrentFont(Shell().PlatformFont);
+    canvas.SetPenColor(kPenOne);
+    canvas.DrawText(x + 2, y, QStringLiteral("T"), true);
+    canvas.DrawText(x + d + 2 - tw, y, t, true);
+    canvas.DrawText(x + 2, y + 12, QStringLiteral("M"), true);
+    canvas.DrawText(x + d + 2 - mw, y + 12, m, true);
+    canvas.SetCurrentFont(FoundationUi().CurrentFont);
+}

@@ -1,0 +1,280 @@
+#include "export/text_lines.h"
+
+#include "export/export_state.h"
+#include "export/transfer_engine.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/error_report.h"
+#include "platform/ui/messagebox.h"
+
+namespace {
+
+constexpr QChar kQuote = QLatin1Char('"');
+
+// Stages of "fin Unicode": reading the next line, handling the line read.
+constexpr int kStageReading = 1;
+constexpr int kStageHandling = 5;
+
+bool ReadFailed(bool unicode, int stage, qint32 linesRead, const QString& cause)
+{
+    const QString head = unicode ? QStringLiteral("fin Unicode %1,%2").arg(stage).arg(linesRead)
+                                 : QStringLiteral("fin");
+    const qint32 line = stage == kStageReading ? linesRead + 1 : linesRead;
+    platform::MsgBox(head + QLatin1Char('\n') + QStringLiteral("Line %1: %2").arg(line).arg(cause),
+                     platform::MbOk, kProgramName);
+    return false;
+}
+
+// The line to the reader of the run's file type; false when it failed.
+bool HandleLine(const QString& line)
+{
+    switch (ExportState().ExportFormatType) {
+    case ImportExportFileType::DelimitedText:
+    case ImportExportFileType::SiteDocument:
+        return ReadDelimitedLine(line);
+    case ImportExportFileType::FixedWidthText:
+        return ReadFixedWidthLine(line);
+    default:
+        // QIF and XML lines have readers of their own, not built yet.
+        return true;
+    }
+}
+
+bool ReadLines(const std::shared_ptr<platform::TextFile>& file, const platform::ListControl& list,
+               bool unicode)
+{
+    ExportStateRecord& s = ExportState();
+    s.StagingList = list;
+    BeginTableImport();
+    qint32 linesRead = 0;
+    if (!file) {
+        return ReadFailed(unicode, kStageReading, linesRead,
+                          platform::TextFileFailureText(platform::TextFileFailure::Unreadable));
+    }
+    bool last = false;
+    while (!last && file->Position() < file->Size()) {
+        const qint64 before = file->Position();
+        QString line;
+        bool ok = file->ReadLine(line);
+        if (ok && file->Position() == before) {
+            ok = file->ReadRest(line);
+            last = true;
+        }
+        if (!ok) {
+            return ReadFailed(unicode, kStageReading, linesRead,
+                              platform::TextFileFailureText(file->LastFailure()));
+        }
+        ++linesRead;
+        ++s.LinesReadCount;
+        if (!HandleLine(line)) {
+            return ReadFailed(unicode, kStageHandling, linesRead,
+                              QStringLiteral("the record could not be stored"));
+        }
+    }
+    EndTableImport();
+    return true;
+}
+
+// A quoted value at the start of rest: its text, and whether the line ends
+// after it (else rest becomes the text after its separator). False when rest
+// does not begin with one.
+bool TakeQuotedValue(QString& rest, const QString& separator, QString& value, bool& lineEnds)
+{
+    if (!rest.startsWith(kQuote)) {
+        return false;
+    }
+    QString inner;
+    qsizetype from = 1;
+    for (;;) {
+        const qsizetype quote = rest.indexOf(kQuote, from);
+        if (quote < 0) {
+            return false;
+        }
+        inner += QStringView(rest).sliced(from, quote - from);
+        if (quote + 1 < rest.size() && rest[quote + 1] == kQuote) {
+            inner += kQuote;
+            from = quote + 2;
+            continue;
+        }
+        const qsizetype after = quote + 1;
+        if (after == rest.size()) {
+            lineEnds = true;
+        } else if (QStringView(rest).sliced(after).startsWith(separator)) {
+            lineEnds = false;
+            rest = rest.mid(after + separator.size());
+        } else {
+            return false;
+        }
+        value = inner;
+        return true;
+    }
+}
+
+// Quotes work only where the separator holds none.
+bool QuotingApplies(const QString& separator)
+{
+    return !separator.isEmpty() && !separator.contains(kQuote);
+}
+
+QString OneLine(QString value)
+{
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+QList<qint32> FixedWidths(const QString& columns)
+{
+    QList<qint32> widths;
+    for (const QString& part : columns.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint32 width = part.trimmed().toInt(&ok);
+        widths << (ok && width > 0 ? width : 0);
+    }
+    return widths;
+}
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == QLatin1Char(' ')) {
+        ++start;
+    }
+    while (end > start && text[end - 1] == QLatin1Char(' ')) {
+        --end;
+    }
+    return text.mid(start, end - start);
+}
+
+QString JoinedRow(const QStringList& values, const QString& separator)
+{
+    QStringList texts;
+    texts.reserve(values.size());
+    for (const QString& value : values) {
+        texts << DelimitedValueText(value, separator);
+    }
+    return texts.join(separator);
+}
+
+}  // namespace
+
+bool ReadAnsiLines(const platform::ListControl& list)
+{
+    return ReadLines(ExportState().AnsiTextFile, list, false);
+}
+
+bool ReadUnicodeLines(const platform::ListControl& list)
+{
+    return ReadLines(ExportState().UnicodeTextFile, list, true);
+}
+
+bool ReadDelimitedLine(const QString& line)
+{
+    ShowDebugLine(line);
+    if (line.isEmpty()) {
+        return true;
+    }
+    ExportStateRecord& s = ExportState();
+    const QString separator = s.TransferSeparator;
+    ++s.TransferRecordCount;
+    BeginImportRecord();
+    qint32 position = -1;
+    QString rest = line;
+    for (;;) {
+        QString value;
+        bool lineEnds = false;
+        if (QuotingApplies(separator) && TakeQuotedValue(rest, separator, value, lineEnds)) {
+            ImportFieldValue(++position, value);
+            if (lineEnds) {
+                break;
+            }
+            continue;
+        }
+        const qsizetype at = separator.isEmpty() ? -1 : rest.indexOf(separator);
+        if (at < 0) {
+            ImportFieldValue(++position, rest);
+            break;
+        }
+        ImportFieldValue(++position, rest.left(at));
+        rest = rest.mid(at + separator.size());
+    }
+    return ExportServices().CommitImportRecord();
+}
+
+bool ReadFixedWidthLine(const QString& line)
+{
+    if (line.isEmpty()) {
+        return true;
+    }
+    ExportStateRecord& s = ExportState();
+    ++s.TransferRecordCount;
+    BeginImportRecord();
+    qsizetype start = 0;
+    qint32 position = -1;
+    for (const qint32 width : FixedWidths(s.FixedWidthColumns)) {
+        if (start >= line.size()) {
+            break;
+        }
+        const QString value = TrimBlanks(line.mid(start, width));
+        start += width;
+        ImportFieldValue(++position, value);
+    }
+    return ExportServices().CommitImportRecord();
+}
+
+void ShowDebugLine(const QString& line)
+{
+    if (Settings().DebugText == QLatin1String("10")) {
+        platform::MsgBox(line, platform::MbOk, kProgramName);
+    }
+}
+
+QString DelimitedValueText(const QString& value, const QString& separator)
+{
+    QString text = OneLine(value);
+    if (QuotingApplies(separator) && (text.startsWith(kQuote) || text.contains(separator))) {
+        text.replace(kQuote, QStringLiteral("\"\""));
+        text = kQuote + text + kQuote;
+    }
+    return text;
+}
+
+QString FixedWidthValueText(const QString& value)
+{
+    QString text = OneLine(value);
+    if (text.size() > kFixedWidthExportColumn) {
+        const bool splitsPair = text[kFixedWidthExportColumn - 1].isHighSurrogate() &&
+                                text[kFixedWidthExportColumn].isLowSurrogate();
+        text.truncate(splitsPair ? kFixedWidthExportColumn - 1 : kFixedWidthExportColumn);
+    }
+    return text.leftJustified(kFixedWidthExportColumn, QLatin1Char(' '));
+}
+
+bool WriteDelimitedRow(platform::TextFile& file, const QStringList& values)
+{
+    const QString separator = ExportState().TransferSeparator;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if ((i > 0 && !file.Write(separator)) || !file.Write(DelimitedValueText(values[i], separator))) {
+            return false;
+        }
+    }
+    return file.WriteLine(QString());
+}
+
+bool WriteFixedWidthRow(platform::TextFile& file, const QStringList& values)
+{
+    for (const QString& value : values) {
+        if (!file.Write(FixedWidthValueText(value))) {
+            return false;
+        }
+    }
+    return file.WriteLine(QString());
+}
+
+void AppendEmailRow(const QStringList& values)
+{
+    ExportStateRecord& s = ExportState();
+    s.EmailExportText += JoinedRow(values, s.TransferSeparator) + QStringLiteral("\r\n");
+}

@@ -1,0 +1,174 @@
+#include "export/transfer_engine.h"
+
+#include "export/export_state.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "language/text_encoding.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+
+// The code-page step and the reversal both filters share.
+QString TransferText(const QString& text, bool reverse)
+{
+    const SettingsState& s = Settings();
+    // Only a Hebrew interface holds Hebrew letters in the 8-bit codes;
+    // elsewhere those codes are accented Latin letters.
+    QString result = s.ExportEncoding != 1 && s.LanguageName == QLatin1String("Hebrew")
+                         ? HebrewToUnicode(text)
+                         : text;
+    if (reverse) {
+        // By character: a surrogate pair stays a pair.
+        QString reversed;
+        reversed.reserve(result.size());
+        for (qsizetype i = result.size(); i > 0;) {
+            qsizetype start = i - 1;
+            if (start > 0 && result[start].isLowSurrogate() && result[start - 1].isHighSurrogate()) {
+                --start;
+            }
+            reversed += QStringView(result).sliced(start, i - start);
+            i = start;
+        }
+        result = reversed;
+    }
+    return result;
+}
+
+// The column id the site's map gives the position: the text between the
+// first "position:" in the map and the next ",". False when there is none.
+bool SiteMapColumn(const QString& map, qint32 position, qint32& columnId)
+{
+    const QString key = QString::number(position) + QLatin1Char(':');
+    const qsizetype at = map.indexOf(key);
+    if (at < 0) {
+        return false;
+    }
+    const qsizetype start = at + key.size();
+    const qsizetype end = map.indexOf(QLatin1Char(','), start);
+    const QString idText = map.mid(start, end < 0 ? -1 : end - start);
+    bool ok = false;
+    columnId = idText.trimmed().toInt(&ok);
+    return ok;
+}
+
+}  // namespace
+
+void ResetImportCounters()
+{
+    ExportStateRecord& s = ExportState();
+    s.TransferRecordCount = 0;
+    s.RejectedRecordCount = 0;
+    s.LinesReadCount = 0;
+    s.DatePatternMismatch = false;
+    s.RejectedLineNumbers.clear();
+    s.EmailExportText.clear();
+}
+
+void SetImportAccountTables(db::Handle payments, db::Handle balances)
+{
+    ExportState().ImportPaymentsHandle = payments;
+    ExportState().ImportBalancesHandle = balances;
+}
+
+void SetImportFinanceKind(quint8 kind)
+{
+    ExportState().ImportFinanceKind = kind;
+}
+
+void BeginTableImport()
+{
+    ExportStateRecord& s = ExportState();
+    switch (s.TransferTableCode) {
+    case ImportExportTableCode::Categories:
+        OpenUserCategoriesDatabase(OpenModeReadWrite);
+        break;
+    case ImportExportTableCode::Finance:
+        s.StagingCurrency.CurrencyType = s.ImportFinanceKind;
+        break;
+    default:
+        break;
+    }
+}
+
+void EndTableImport()
+{
+    if (ExportState().TransferTableCode == ImportExportTableCode::Categories) {
+        CloseUserCategoriesDatabase();
+    }
+}
+
+void BeginImportRecord()
+{
+    ExportState().ImportRecordError = false;
+    ExportServices().ResetStagingRecord(ExportState().TransferTableCode);
+}
+
+void ImportFieldValue(qint32 position, const QString& text)
+{
+    const ExportStateRecord& s = ExportState();
+    using T = ImportExportFileType;
+    switch (s.ExportFormatType) {
+    case T::DelimitedText:
+    case T::Spreadsheet:
+    case T::DesktopDatabase:
+    case T::Xml:
+    case T::FixedWidthText:
+        if (position >= 0 && position < s.StagingList.count()) {
+            ExportServices().AssignImportField(s.StagingList.itemData(int(position)), text);
+        }
+        break;
+    case T::SiteDocument: {
+        qint32 columnId = 0;
+        if (SiteMapColumn(s.SiteFieldMap, position, columnId)) {
+            ExportServices().AssignImportField(columnId, text);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QString ImportTextFilter(const QString& text)
+{
+    return TransferText(text, Settings().ReverseImportText);
+}
+
+QString ExportTextFilter(const QString& text)
+{
+    if (ExportState().ExportRowActive != 2) {
+        return text;
+    }
+    return TransferText(text, Settings().ReverseExportText);
+}
+
+bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double date, double amount,
+                         const QString& token)
+{
+    db::FindFirst(payments, pfPaymentTime, date);
+    if (db::LastError(payments) != db::ErrNone) {
+        return false;
+    }
+    for (; !db::IsEOF(payments); db::MoveNext(payments)) {
+        if (IsRecordMarkedDeleted(payments) || !ReadRecordInto(payments, payment)) {
+            continue;
+        }
+        if (payment.PaymentTime > date) {
+            return false;
+        }
+        if (IsFreeStatus(payment.PaymentInfo) || payment.PaymentAmount != amount) {
+            continue;
+        }
+        const qsizetype bar = payment.Reference.indexOf(QLatin1Char('|'));
+        if (bar < 0 || payment.Reference.left(bar) != token) {
+            return true;
+        }
+    }
+    return false;
+}

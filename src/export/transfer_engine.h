@@ -1,0 +1,46 @@
+// The transfer engine every import and export goes through: the counters a
+// run reports, the hooks of the record pipeline, the two text filters and
+// the payment search of imported bank lines. State in ExportState().
+//
+// Record pipeline: a reader runs BeginTableImport before its first record;
+// for each record TransferRecordCount + 1, BeginImportRecord, ImportFieldValue
+// for each value in source order (positions from 0) and the sink's
+// CommitImportRecord; EndTableImport after its last record.
+#pragma once
+
+#include "export/transfer_codes.h"
+
+#include "money/account_tables.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+
+// Counters and texts of the run to 0 and empty.
+void ResetImportCounters();
+void SetImportAccountTables(AFCoreDatabase::Handle payments, AFCoreDatabase::Handle balances);
+void SetImportFinanceKind(quint8 kind);
+
+// Categories: UserCategories opened for reading and writing (and closed by
+// the end); Finance: the staging item takes the import's finance kind.
+void BeginTableImport();
+void EndTableImport();
+// Clears ImportRecordError and resets the staging record of the table code.
+void BeginImportRecord();
+
+// Hands one value of the current record to the field assignment: by the
+// StagingList row of the position for the file types 1, 2, 5, 6 and 9, by
+// the SiteFieldMap for 50; dropped without a word when nothing maps it.
+void ImportFieldValue(qint32 position, const QString& text);
+
+// The texts of a transfer: code-page Hebrew letters to Unicode (only in a
+// Hebrew interface, and not when ExportEncoding is 1), then reversed when
+// the direction's setting asks. The export filter leaves every text alone
+// unless an export row is being written (ExportRowActive 2).
+QString ImportTextFilter(const QString& text);
+QString ExportTextFilter(const QString& text);
+
+// The first payment on the date with exactly the amount, not free, not
+// deleted, whose Reference does not begin with the token and "|"; the table
+// is left on it and payment holds it. False when there is none.
+bool FindMatchingPayment(AFCoreDatabase::Handle payments, PaymentRecord& payment, double date,
+                         double amount, const QString& token);
