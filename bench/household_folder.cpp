@@ -481,8 +481,10 @@ bool WriteSettings(const std::vector<AccountRecord>& accounts)
               && SaveDefault(16, 1, def)          // home currency
               && SaveDefaultStr(17, QStringLiteral("English"), 0, def)
               && SaveDefault(29, kLedgerFirstDay, def)  // terms accepted
+              && SaveDefault(30, 39054, def)        // data last used by this version (2006-12-03)
               && SaveDefault(31, 2, def)          // second amounts in dollars
               && SaveDefault(32, 1, def)
+              && SaveDefault(50, 1, def)          // country: USA
               && SaveDefault(54, kLedgerFirstDay, def)  // first use
               && SaveDefault(59, kHouseholdRateSource, def);  // where the rates are filed
     SortDefDatabase(def);

@@ -265,6 +265,31 @@ void SecuredSort(db::Handle handle, int tableNumber, const QString& sortKeys)
                                              QStringLiteral(". Code ") + QString::number(code));
 }
 
+bool AddMissingCategories62To69()
+{
+    DataStoreState& store = DataStore();
+    if (store.TableFileNames[TableNumber::Categories].isEmpty() || !OpenCategoriesDatabase(OpenModeReadWrite)) {
+        return false;
+    }
+    // The store refuses a current record in a table of an older layout.
+    if (db::FieldCount(store.CategoriesHandle) != kCategoriesFieldCount) {
+        if (!IsEarlierLayout(store.CategoriesHandle, CategoriesSchema)) {
+            CloseCategoriesDatabase();
+            return false;
+        }
+        UpgradeCategories(store.CategoriesHandle);
+    }
+    db::BeginCommitGroup();
+    for (qint32 id = 62; id <= 69; ++id) {
+        if (!db::FindFirst(store.CategoriesHandle, 0, id)) {
+            SetCategoryRecord(id, id);
+        }
+    }
+    const bool ok = db::EndCommitGroup();
+    CloseCategoriesDatabase();
+    return ok;
+}
+
 void VerifyGenSortOrderCategories(bool showProgress)
 {
     DataStoreState& store = DataStore();

@@ -25,6 +25,11 @@ void SecuredSort(AFCoreDatabase::Handle handle, int tableNumber, const QString& 
 // older layout, and sorts it. showProgress shows the notice panel while a
 // new table is filled.
 void VerifyGenSortOrderCategories(bool showProgress);
+// Adds those of the built-in categories 62 to 69 that the Categories table
+// lacks (by ID), in one commit group, after bringing a table of an older
+// layout to the current one. False when the table could not be opened or
+// the group was not written.
+bool AddMissingCategories62To69();
 
 // The field count VerifyGenSortOrderFile expects of a table; 0 for a table
 // that is never rebuilt.

@@ -446,7 +446,7 @@ bool FieldValueChosen(int index, int fieldIndex, qint32 id)
         HideList(index);
         return false;
     }
-    if (f.Kind == 13 && !ShellServices().ValidateChosenLanguage(list.text(row))) {
+    if (f.Kind == 13 && !ShellServices().ValidateChosenLanguage(list, list.text(row))) {
         HideList(index);
         return false;
     }

@@ -154,14 +154,6 @@ QStringList ProgramDataFiles(const QString& folder, int transferSet)
 
 // The failed copies as the program has always shown them: the first name
 // alone, each further one after " ,".
-void TellCopyFailures(const QStringList& failed)
-{
-    if (!failed.isEmpty()) {
-        platform::MsgBox(QStringLiteral("Couldn't copy ") + failed.join(QStringLiteral(" ,")), platform::MbOk,
-                         kProgramName);
-    }
-}
-
 bool WriteTextFile(const QString& path, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -228,6 +220,14 @@ void RemoveStaleStaging(const QString& root)
 }
 
 }  // namespace
+
+void TellCopyFailures(const QStringList& failed)
+{
+    if (!failed.isEmpty()) {
+        platform::MsgBox(QStringLiteral("Couldn't copy ") + failed.join(QStringLiteral(" ,")), platform::MbOk,
+                         kProgramName);
+    }
+}
 
 BackupRestoreState& BackupRestore()
 {

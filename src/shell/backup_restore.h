@@ -74,6 +74,8 @@ void RestoreClick();
 // bytes alone: they would not open as tables.
 bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed,
                       const QStringList& asTheyAre = {});
+// "Couldn't copy " and the files that failed; nothing when none did.
+void TellCopyFailures(const QStringList& failed);
 
 // Copies the backup into a fresh folder under restoredRoot after checking
 // it: not unfinished, matching its manifest, every table opening. Returns

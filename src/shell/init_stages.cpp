@@ -7,6 +7,7 @@
 #include "shell/keyboard_input.h"
 #include "shell/language_change.h"
 #include "shell/menu_handlers.h"
+#include "shell/popup_rows.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -170,7 +171,7 @@ void InitMainForm()
     VerifyGenSortOrderCategories(true);
     ApplyMainCurrencyDefaults();
     for (int n = 0; n < 3; ++n) {
-        up.FillDayPlaceholderList(n);
+        FillDayPlaceholderList(n);
     }
 
     Stage(5);

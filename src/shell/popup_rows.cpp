@@ -65,6 +65,16 @@ void AddMenuCommandItem(qint32 id)
     AddPopupTextItem(10, id, id);
 }
 
+void FillDayPlaceholderList(int n)
+{
+    if (FrmMain* w = MainWindow()) {
+        platform::ListControl& list = w->PopupList(n);
+        list.clear();
+        list.addItem(QStringLiteral("dd"));
+        list.setSelected(list.newIndex(), true);
+    }
+}
+
 void FitPopupWidth(int& left, int& width)
 {
     width = std::max(width, Shell().PopupMaxTextWidth + kCommandTextPadding);

@@ -18,6 +18,9 @@ void AddListItem(platform::ListControl& list, const QString& text, qint32 id);
 void AddPopupTextItem(qint32 section, qint32 number, qint32 id);
 void AddPopupCommandItem(const QString& text, qint32 id);
 void AddMenuCommandItem(qint32 id);
+// LS(n) emptied, then the single row "dd", selected: a list reset before
+// it is filled.
+void FillDayPlaceholderList(int n);
 
 // Widens the list to the widest command text + 12 and keeps it inside the
 // list area.

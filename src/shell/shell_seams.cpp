@@ -4,7 +4,7 @@
 #include "shell/list_drawing.h"
 #include "shell/settings_screens.h"
 #include "shell/shell_state.h"
-#include "shell/start_pages.h"
+#include "shell/init_stages.h"
 
 #include "datastore/settings_store.h"
 #include "foundation/widgets/canvas.h"
@@ -147,8 +147,15 @@ ShellSeams Placeholders()
     s.OpenPaymentAction = Logged("OpenPaymentAction");
     s.ConnectDetailInput = [](FrmMain&) { g_calls << QStringLiteral("ConnectDetailInput"); };
 
-    s.ShowWizardStep = [](bool forward, bool) { StartPageStep(forward); };
-    s.WizardFinished = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
+    // Without the wizards the first run asks nothing: straight to the main
+    // start-up.
+    s.ShowWizardStep = [](bool forward, bool keepScroll) {
+        g_calls << QStringLiteral("ShowWizardStep(%1,%2)").arg(int(forward)).arg(int(keepScroll));
+        if (WizardState().Kind == 1) {
+            InitMainForm();
+        }
+    };
+    s.WizardFinished = LoggedWith<bool, bool>("WizardFinished");
     s.StartPageLayoutWizard = LoggedWith<int, int>("StartPageLayoutWizard");
     s.WizardNext = Logged("WizardNext");
     s.WizardBack = Logged("WizardBack");
@@ -163,14 +170,8 @@ ShellSeams Placeholders()
     s.StartActionPaymentsWizard = Logged("StartActionPaymentsWizard");
     s.ActionsTotalWizard = Logged("ActionsTotalWizard");
     s.JumpToChosenDate = LoggedWith<int>("JumpToChosenDate");
-    s.ValidateChosenLanguage = [](const QString& language) { return CheckChosenLanguage(language); };
-    s.FillDayPlaceholderList = [](int n) {
-        if (FrmMain* w = MainWindow()) {
-            platform::ListControl& list = w->PopupList(n);
-            list.clear();
-            list.addItem(QStringLiteral("dd"));
-            list.setSelected(list.newIndex(), true);
-        }
+    s.ValidateChosenLanguage = [](platform::ListControl&, const QString& language) {
+        return CheckChosenLanguage(language);
     };
     s.DrawWizardStepArrows = Logged("DrawWizardStepArrows");
     s.ExportFormat = [] { return 0; };

@@ -7,6 +7,8 @@
 // order of the calls.
 #pragma once
 
+#include "platform/ui/list_control.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -143,6 +145,10 @@ struct WizardStateRecord {
 
 // The first-run wizard's answers; the wizards own them.
 struct FirstRunAnswersRecord {
+    // The chosen country (its number in language section 49, 0 none) and
+    // interface language ("" none).
+    qint32 Country = 0;
+    QString Language;
     qint32 Currency = 0;
     qint32 BirthYear = 0;
     int CountryListTop = -1;
@@ -238,7 +244,6 @@ struct ShellSeams {
     // The current page shown; keepScroll keeps a long page's scroll.
     std::function<void(bool forward, bool keepScroll)> ShowWizardStep;
     std::function<void(bool fixBackForm, bool makeChanges)> WizardFinished;
-    std::function<void(int listNumber)> FillDayPlaceholderList;
     // The step dialog's arrows drawn again after a panel closed over it.
     std::function<void()> DrawWizardStepArrows;
     // The export dialog's chosen format and file. Placeholders: 0, empty.
@@ -272,9 +277,9 @@ struct ShellSeams {
     std::function<void(int listIndex)> JumpToChosenDate;
     // Whether a language chosen in a list can be shown (a language the
     // program knows, its table present and current, its font there); a
-    // refusal shows its reason. Placeholder: the table check without the
-    // font check.
-    std::function<bool(const QString& language)> ValidateChosenLanguage;
+    // refusal shows its reason and deselects the list's selected row.
+    // Placeholder: the table check without the font check.
+    std::function<bool(platform::ListControl& list, const QString& language)> ValidateChosenLanguage;
 
     // --- analysis and dashboard ---
     std::function<void()> LoadPageStructure;

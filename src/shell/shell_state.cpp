@@ -7,7 +7,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
@@ -28,11 +27,12 @@ ShellState FreshState()
         return screen != nullptr ? screen->depth() : 24;
     };
     s.OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    s.AskMaskedText = [](const QString& prompt, QString& typed) {
-        bool ok = false;
-        typed = QInputDialog::getText(nullptr, QStringLiteral("Coinharbor"), prompt, QLineEdit::Password, QString(),
-                                      &ok);
-        return ok;
+    s.SystemCountryName = [] {
+        const QLocale system = QLocale::system();
+        if (system.language() == QLocale::C || system.territory() == QLocale::AnyTerritory) {
+            return QString();
+        }
+        return system.nativeTerritoryName();
     };
     s.ChooseFolder = [](const QString& caption, const QString& root) {
         return QFileDialog::getExistingDirectory(MainWindow(), caption, root);

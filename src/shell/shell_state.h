@@ -80,8 +80,9 @@ struct ShellState {
     std::function<int()> DisplayColorLevel;
     // Opens a page in the user's browser.
     std::function<void(const QUrl&)> OpenUrl;
-    // The masked prompt of the start-up password: false when the user gave up.
-    std::function<bool(const QString& prompt, QString& typed)> AskMaskedText;
+    // The country name of the system's locale in its own language; "" when
+    // the locale names none (the C locale).
+    std::function<QString()> SystemCountryName;
     // The folder dialog, opened at root: the chosen folder, empty when the
     // user cancelled.
     std::function<QString(const QString& caption, const QString& root)> ChooseFolder;

@@ -1,7 +1,9 @@
 #include "wizards/wizards_install.h"
 
+#include "wizards/data_folder_wizard.h"
 #include "wizards/field_lists.h"
 #include "wizards/field_wizards.h"
+#include "wizards/first_run_wizard.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -15,42 +17,17 @@
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
-#include "shell/start_pages.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
 
 namespace {
 
-// The first-run and data-folder wizards run on the start's own pages until
-// their pages are built; they start without the common start.
-void RegisterStartKinds()
-{
-    WizardKindModule firstRun;
-    firstRun.PageCount = 8;
-    firstRun.CommonStart = false;
-    firstRun.CloseBox = false;
-    firstRun.ShowPage = [](bool forward, bool) { StartPageStep(forward); };
-    firstRun.OwnFinish = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
-    firstRun.PlaceControls = [](int) {
-        MoveWizardList(0, 3);
-        const QListWidget& list = *MainWindow()->LS[0];
-        MainWindow()->AFTextboxDetailed->move(list.pos());
-    };
-    RegisterWizardKind(1, std::move(firstRun));
-
-    WizardKindModule dataFolder;
-    dataFolder.CommonStart = false;
-    dataFolder.ShowPage = [](bool forward, bool) { StartPageStep(forward); };
-    dataFolder.Next = [] { DataFolderPageNext(); };
-    dataFolder.OwnFinish = [](bool fixBackForm, bool makeChanges) { StartPageFinished(fixBackForm, makeChanges); };
-    RegisterWizardKind(25, std::move(dataFolder));
-}
-
 void ResetAndInstall()
 {
     ResetWizardsState();
-    RegisterStartKinds();
+    RegisterFirstRunWizard();
+    RegisterDataFolderWizard();
     RegisterFieldWizards();
 
     ShellSeams& up = ShellServices();
@@ -74,6 +51,9 @@ void ResetAndInstall()
                 AddFieldListItem(0, -1, id);
             }
         }
+    };
+    up.ValidateChosenLanguage = [](platform::ListControl& list, const QString& language) {
+        return ValidateChosenLanguage(list, language);
     };
     DetailServices().DrawPressedButtonFace = [](int left, int top, int right, int bottom) {
         if (FrmMain* w = MainWindow()) {

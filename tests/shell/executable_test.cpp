@@ -2,6 +2,10 @@
 // on SIGTERM, and a start after a copy was killed.
 #include "testenv.h"
 
+#include "datastore/datastore_state.h"
+#include "datastore/settings_store.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QDir>
@@ -35,6 +39,26 @@ protected:
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment_.insert(QStringLiteral("COINHARBOR_BUILT_DATA_DIR"), QStringLiteral(COINHARBOR_BUILT_DATA_DIR));
+    }
+
+    // The first run answered in the data folder beforehand (what its pages'
+    // finish writes), so the program starts without a page.
+    void AnswerFirstRun()
+    {
+        ASSERT_TRUE(QDir().mkpath(DataFolder()));
+        ResetProgramState(DataFolder(), temp_.filePath(QStringLiteral("program")),
+                          temp_.filePath(QStringLiteral("answers.conf")));
+        LocateDataFolderFiles(DataFolder());
+        DefTable def;
+        ASSERT_TRUE(OpenDefDatabase(true, OpenModeReadWrite, kUseDef, def));
+        const std::pair<qint32, qint32> answers[] = {{16, 1}, {29, 37532}, {30, 39054}, {50, 1}, {54, 39054}};
+        for (const auto& [defId, value] : answers) {
+            EXPECT_TRUE(SaveDefault(defId, value, def));
+        }
+        EXPECT_TRUE(SaveDefaultStr(17, QStringLiteral("English"), 0, def));
+        SortDefDatabase(def);
+        CloseDefDatabase(def);
+        EXPECT_TRUE(db::CheckpointDatabases(DataFolder()));
     }
 
     QString ConfigFolder() const { return temp_.filePath(QStringLiteral("config/Orvantec")); }
@@ -75,6 +99,7 @@ protected:
 
 TEST_F(ExecutableTest, OneCopyPerUserEndsInOrderOnSigtermAndSurvivesSigkill)
 {
+    AnswerFirstRun();
     auto first = Launch();
     ASSERT_TRUE(WaitUntilStarted());
 

@@ -1,8 +1,13 @@
 #include "program_fixture.h"
 
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
 #include "foundation/clock.h"
+#include "foundation/dates.h"
 #include "foundation/foundation_state.h"
 #include "foundation/registry.h"
+#include "language/language_state.h"
+#include "shell/init_stages.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -41,15 +46,44 @@ void ProgramTest::InstallTestFacts()
     s.OpenUrl = [this](const QUrl& url) { openedUrls_ << url; };
     // No folder dialog ever opens in a test: unanswered, it is cancelled.
     s.ChooseFolder = [](const QString&, const QString&) { return QString(); };
-    s.AskMaskedText = [this](const QString& prompt, QString& typed) {
-        passwordPrompts_ << prompt;
-        if (passwordAnswers_.empty()) {
-            return false;
+    s.SystemCountryName = [] { return QString(); };
+    ShellSeams& up = ShellServices();
+    up.ShowWizardStep = [this, pages = up.ShowWizardStep](bool forward, bool keepScroll) {
+        const WizardStateRecord& wz = WizardState();
+        if (answerFirstRun_ && wz.Kind == 1 && wz.Page == 1 && !wz.FrameShown) {
+            AnswerFirstRun();
+            if (homeCurrencyOpen_) {
+                InitMainForm();
+                return;
+            }
         }
-        typed = passwordAnswers_.front();
-        passwordAnswers_.pop_front();
-        return true;
+        pages(forward, keepScroll);
     };
+}
+
+void ProgramTest::AnswerFirstRun()
+{
+    const SettingsState& s = Settings();
+    const double thisVersion = Language().ThisVersionDate;
+    const auto unset = [](double date) { return date == EmptyDate || date == 0; };
+    if (s.DataVersionDate != thisVersion) {
+        SaveDefault(30, qint32(thisVersion));
+        if (unset(s.FirstUseDate)) {
+            SaveDefault(54, qint32(thisVersion));
+        }
+    }
+    if (unset(s.TermsAcceptedDate) || s.TermsAcceptedDate < Shell().TermsVersionDate) {
+        SaveDefault(29, qint32(Shell().TermsVersionDate));
+    }
+    if (s.CountryID == 0) {
+        SaveDefault(50, 1);  // USA
+    }
+    if (s.LanguageName.isEmpty()) {
+        SaveDefaultStr(17, QStringLiteral("English"));
+    }
+    if (s.HomeCurrencyID == 999 && !homeCurrencyOpen_) {
+        SaveDefault(16, 1);  // $
+    }
 }
 
 void ProgramTest::Restart()
@@ -90,6 +124,17 @@ void ProgramTest::Settle()
         programEnded_ = true;
         exitCode_ = ended.exitCode;
     }
+}
+
+void ProgramTest::Act(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ProgramEnded& ended) {
+        programEnded_ = true;
+        exitCode_ = ended.exitCode;
+    }
+    Settle();
 }
 
 bool ProgramTest::StartAndSettle()

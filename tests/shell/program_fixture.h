@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class ProgramTest : public ::testing::Test {
@@ -27,6 +28,9 @@ protected:
     bool StartAndSettle();
     // Runs pending events (and the window's zero-delay work).
     void Settle();
+    // A user's action that may end the program (noted in programEnded_ and
+    // exitCode_), then the events it left.
+    void Act(const std::function<void()>& action);
     // The program shut down as the window's close does it, and every
     // subsystem's state fresh again, as for a new process on the same
     // folders.
@@ -59,16 +63,24 @@ protected:
 
     MessageBoxRecorder messages_;
     platform::ManualTimerSource timers_;
-    std::deque<QString> passwordAnswers_;  // an empty deque gives up
-    QStringList passwordPrompts_;
+    // The first run answered as its pages would be by a user in the USA
+    // who takes what they preselect: written just before the first-run
+    // wizard decides its pages, so no page shows. The first-run tests
+    // clear it and answer the pages themselves.
+    bool answerFirstRun_ = true;
+    // With it, the home currency is left unchosen, as in data from before
+    // the first run asked for it: the pages are passed by and the main
+    // start-up runs at once.
+    bool homeCurrencyOpen_ = false;
     QList<QUrl> openedUrls_;
     bool programEnded_ = false;
     int exitCode_ = -1;
 
 private:
-    // The screen, the system's date format, the browser and the password
-    // prompt as the tests give them.
+    // The screen, the system's date format and country, the browser and the
+    // first run's answers as the tests give them.
     void InstallTestFacts();
+    void AnswerFirstRun();
 
     std::unique_ptr<QTemporaryDir> temp_;
     platform::TimerSource* previousTimers_ = nullptr;

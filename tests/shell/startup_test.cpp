@@ -1,6 +1,6 @@
 // Starting the real program: first and second start, the data folder named
 // by the registry, unusable, lost and taken folders, the start-up password.
-#include "program_fixture.h"
+#include "../wizards/wizard_presses.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
@@ -56,23 +57,26 @@ int RecordsOf(const QString& fileName)
 
 }  // namespace
 
+// The start road with every layer, as main() runs it: the data-folder and
+// first-run wizards answer on their pages.
 class StartupTest : public ProgramTest {
 protected:
-    // Clicks the Next arrow of the data-folder page.
+    void InstallLayers() override { InstallProgramLayers(); }
+
+    // A press on the step dialog's Next button.
     void ClickNext()
     {
-        OVCanvas& canvas = *Window().DetailedCanvas;
-        const QPoint arrow(canvas.width() - 8 - 12, canvas.height() - 8 - 12);
-        try {
-            QTest::mouseClick(&canvas, Qt::LeftButton, {}, arrow);
-        } catch (const ProgramEnded& ended) {
-            programEnded_ = true;
-            exitCode_ = ended.exitCode;
-        }
-        Settle();
+        Act([this] { PressWizardNext(Window()); });
     }
 
-    void TypeFolder(const QString& folder) { Window().AFTextboxDetailed->setPlainText(folder); }
+    // What the text box holds replaced by typing, as a user selects it all
+    // and types over it.
+    void TypeFolder(const QString& folder)
+    {
+        QTest::keyClick(Window().AFTextboxDetailed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Window().AFTextboxDetailed, Qt::Key_Delete);
+        TypeIntoWizardTextBox(Window(), folder);
+    }
 };
 
 TEST_F(StartupTest, FirstStartMakesAWholeDataSetAndASecondStartOpensIt)
@@ -232,19 +236,32 @@ TEST_F(StartupTest, AnUnusableFolderShowsTheDataFolderPageWhichMakesATypedFolder
     EXPECT_EQ(WizardState().Kind, 25);
     EXPECT_TRUE(IsDetailedCanvasVisible());
     EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), ProgramFolder());
+    EXPECT_TRUE(Window().AFTextboxDetailed->hasFocus());
     EXPECT_EQ(Window().StartupStage, 0.0f);
+    EXPECT_TRUE(QFileInfo::exists(SaveWindowPicture(QStringLiteral("data-folder-page.png"))));
 
     // Keys do nothing on this page.
     QTest::keyClick(&Window(), Qt::Key_PageDown);
     EXPECT_TRUE(PlaceholderShellCalls().filter(QStringLiteral("ShowPaymentsMonth")).isEmpty());
 
-    TypeFolder(TempPath() + QLatin1Char('/') + QString(200, QLatin1Char('x')));
-    ClickNext();
-    EXPECT_EQ(messages_.Texts().value(0), QStringLiteral("The data folder length should be less than 200 characters"));
-    TypeFolder(file + QStringLiteral("/below-a-file"));
-    ClickNext();
-    EXPECT_EQ(messages_.Texts().value(1), QStringLiteral("Cannot open or create this folder"));
-    EXPECT_EQ(Shell().CurrentScreenType, 20);
+    // A folder that cannot be made, named by paths around the length limit.
+    const QString below = file + QLatin1Char('/');
+    const struct {
+        int length;
+        QString message;
+    } refusals[] = {
+        {199, QStringLiteral("Cannot open or create this folder")},
+        {200, QStringLiteral("The data folder length should be less than 200 characters")},
+        {201, QStringLiteral("The data folder length should be less than 200 characters")},
+    };
+    for (const auto& r : refusals) {
+        messages_.Clear();
+        TypeFolder(below + QString(r.length - below.size(), QLatin1Char('x')));
+        ClickNext();
+        EXPECT_EQ(messages_.Texts(), QStringList{r.message}) << r.length;
+        EXPECT_EQ(WizardState().Kind, 25);
+        EXPECT_EQ(Shell().CurrentScreenType, 20);
+    }
 
     const QString fresh = TempPath() + QStringLiteral("/new/parents/data");
     TypeFolder(fresh);
@@ -255,6 +272,23 @@ TEST_F(StartupTest, AnUnusableFolderShowsTheDataFolderPageWhichMakesATypedFolder
     EXPECT_EQ(Window().StartupStage, 11.0f);
     EXPECT_EQ(Shell().CurrentScreenType, 3);
     EXPECT_FALSE(IsDetailedCanvasVisible());
+}
+
+TEST_F(StartupTest, TheDataFolderPagesCloseBoxEndsTheProgramWhenTheFolderStaysUnusable)
+{
+    const QString file = TempPath() + QStringLiteral("/not-a-folder");
+    QFile(file).open(QIODevice::WriteOnly);
+    SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + file);
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_EQ(WizardState().Kind, 25);
+    messages_.Clear();
+    // What the close box's press runs: an end unwinding through Qt's own
+    // event handling would leave Qt's state behind for the leak checker.
+    Act([] { ShellServices().WizardFinished(true, true); });
+    EXPECT_TRUE(programEnded_);
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Could not use directory ") + file});
+    EXPECT_EQ(Window().StartupStage, 0.0f);
 }
 
 TEST_F(StartupTest, AFolderLostBeforeItOpensShowsTheDataFolderPage)
@@ -299,35 +333,69 @@ TEST_F(StartupTest, TheStartupPasswordGuardsTheFolder)
     ASSERT_TRUE(SaveDefault(39, 1));
 
     const struct {
-        std::vector<QString> answers;
+        QStringList typed;
         bool starts;
         QStringList messages;
     } cases[] = {
         {{QStringLiteral("secret")}, true, {}},
-        {{QStringLiteral("wrong"), QStringLiteral("secret")}, true, {QStringLiteral("Wrong password!")}},
+        {{QStringLiteral("wrong"), QStringLiteral("Secret"), QStringLiteral("secret")},
+         true,
+         {QStringLiteral("Wrong password!"), QStringLiteral("Wrong password!")}},
         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
          false,
          {QStringLiteral("Wrong password!"), QStringLiteral("Wrong password!"),
           QStringLiteral("You have entered 3 times a wrong password. Program will terminate now.")}},
-        {{}, false, {}},
     };
     for (const auto& c : cases) {
         Restart();
         messages_.Clear();
-        passwordPrompts_.clear();
         programEnded_ = false;
-        passwordAnswers_.assign(c.answers.begin(), c.answers.end());
         const QStringList before = FolderSnapshot(ProgramFolder());
-        EXPECT_EQ(StartAndSettle(), c.starts);
+        ASSERT_TRUE(StartAndSettle());
+        // The password page alone: its line, an empty masked box, Back inactive.
+        ASSERT_EQ(WizardState().Kind, 1);
+        EXPECT_EQ(WizardState().Page, 8);
+        EXPECT_FALSE(WizardState().BackShown);
+        EXPECT_TRUE(Window().AFTextboxDetailedMasked->isVisible());
+        EXPECT_TRUE(Window().AFTextboxDetailed->toPlainText().isEmpty());
+        EXPECT_EQ(Window().StartupStage, 0.0f);
+        if (c.starts && c.typed.size() == 1) {
+            EXPECT_TRUE(QFileInfo::exists(SaveWindowPicture(QStringLiteral("first-run-8-password.png"))));
+        }
+        for (const QString& typed : c.typed) {
+            ASSERT_FALSE(programEnded_);
+            QTest::keyClicks(Window().AFTextboxDetailedMasked, typed);
+            EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), typed);
+            EXPECT_EQ(Window().AFTextboxDetailedMasked->displayText(), QString(typed.size(), QLatin1Char('*')));
+            if (!c.starts && &typed == &c.typed.back()) {
+                // The entry that ends the program: what Next's press runs,
+                // since an end unwinding through Qt's event handling would
+                // leave Qt's state behind for the leak checker.
+                Act([] { ShellServices().WizardNext(); });
+            } else {
+                ClickNext();
+            }
+            // The typed text is not kept, right or wrong.
+            if (!programEnded_) {
+                EXPECT_TRUE(Window().AFTextboxDetailed->toPlainText().isEmpty());
+                EXPECT_TRUE(Window().AFTextboxDetailedMasked->text().isEmpty());
+            }
+        }
         EXPECT_EQ(messages_.Texts(), c.messages);
-        EXPECT_EQ(passwordPrompts_.value(0), QStringLiteral("Please enter your password:"));
+        EXPECT_EQ(programEnded_, !c.starts);
         if (c.starts) {
             EXPECT_EQ(Window().StartupStage, 11.0f);
             EXPECT_EQ(Shell().WrongPasswordCount, 0);
         } else {
+            EXPECT_EQ(exitCode_, 1);
             // No stage ran and nothing was written.
             EXPECT_EQ(Window().StartupStage, 0.0f);
             EXPECT_EQ(FolderSnapshot(ProgramFolder()), before);
+        }
+        for (const QString& typed : c.typed) {
+            if (typed.size() > 3) {
+                EXPECT_FALSE(Shell().NavigationLog.contains(typed)) << typed.toStdString();
+            }
         }
     }
 }

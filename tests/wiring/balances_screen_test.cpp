@@ -161,6 +161,7 @@ TEST_F(BalancesScreenTest, AnUnknownBalanceMakesTheTotalUnknownOnTheRowsAndOffTh
 
 TEST_F(BalancesScreenTest, WithoutAHomeCurrencyBalancesInSeveralCurrenciesHaveNoTotal)
 {
+    homeCurrencyOpen_ = true;
     ASSERT_TRUE(StartAndSettle());
     ASSERT_FALSE(HomeCurrencyChosen());
     ChooseMenuItem(QStringLiteral("Accounts"));

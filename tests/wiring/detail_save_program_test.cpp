@@ -407,6 +407,7 @@ protected:
 
 TEST_F(NewUserAmountsTest, WithoutAHomeCurrencyWhatIsBookedTakesItsAccountsCurrencyAndShows)
 {
+    homeCurrencyOpen_ = true;
     ASSERT_TRUE(StartAndSettle());
     ASSERT_FALSE(HomeCurrencyChosen());
     const qint32 bank = MakeAccounts();
@@ -435,6 +436,7 @@ TEST_F(NewUserAmountsTest, WithoutAHomeCurrencyWhatIsBookedTakesItsAccountsCurre
 // account's currency: the notice names that currency, not the picker's row.
 TEST_F(NewUserAmountsTest, InTheirOwnCurrencyTheNoticeNamesTheCurrencyARateIsMissingFor)
 {
+    homeCurrencyOpen_ = true;
     ASSERT_TRUE(StartAndSettle());
     const qint32 bank = MakeAccounts();
     ASSERT_GT(bank, 0);
@@ -463,6 +465,7 @@ TEST_F(NewUserAmountsTest, InTheirOwnCurrencyTheNoticeNamesTheCurrencyARateIsMis
 
 TEST_F(NewUserAmountsTest, AmountsStoredIn999ShowOnceAHomeCurrencyIsChosenAndTheNoticeComesOncePerVisit)
 {
+    homeCurrencyOpen_ = true;
     ASSERT_TRUE(StartAndSettle());
     const qint32 bank = MakeAccounts();
     ASSERT_GT(bank, 0);
