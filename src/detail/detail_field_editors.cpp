@@ -71,11 +71,6 @@ bool OnScreen(qint32 screen)
     return Shell().CurrentScreenType == screen;
 }
 
-platform::ListControl& LS(int n)
-{
-    return MainWindow()->PopupList(n);
-}
-
 void NoticePanel(const QString& text, const QString& title)
 {
     HideAboutCanvas();

@@ -36,11 +36,6 @@
 
 namespace {
 
-platform::ListControl& LS(int n)
-{
-    return MainWindow()->PopupList(n);
-}
-
 void HideList(int n)
 {
     MainWindow()->LS[std::size_t(n)]->hide();

@@ -46,11 +46,6 @@ constexpr int kCurrencyPopupMaxHeight = 210;
 constexpr int kLowestPopupLimit = 30;
 constexpr int kHighestPopupLimit = 240;
 
-platform::ListControl& LS(int n)
-{
-    return MainWindow()->PopupList(n);
-}
-
 qint32 Screen()
 {
     return Shell().CurrentScreenType;

@@ -53,11 +53,6 @@ bool RightToLeft()
     return FoundationUi().RightToLeftLayout;
 }
 
-platform::ListControl& LS(int n)
-{
-    return MainWindow()->PopupList(n);
-}
-
 void Hide(int n)
 {
     MainWindow()->LS[std::size_t(n)]->hide();

@@ -367,3 +367,8 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+platform::ListControl& LS(int n)
+{
+    return MainWindow()->PopupList(n);
+}

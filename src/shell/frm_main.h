@@ -167,3 +167,6 @@ private:
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QWidget> lastKeyReceiver_;
 };
+
+// The main window's popup row list n, as the pages and popups name it.
+platform::ListControl& LS(int n);

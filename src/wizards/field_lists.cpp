@@ -34,11 +34,6 @@ FieldWizardStateRecord g_state;
 
 constexpr int kPersonalFieldColumn = 1;
 
-platform::ListControl& LS(int n)
-{
-    return MainWindow()->PopupList(n);
-}
-
 qint32 ReturnScreen()
 {
     return WizardState().ReturnScreen;

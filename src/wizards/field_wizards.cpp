@@ -46,11 +46,6 @@ constexpr int kEmptyNameText = 520;
 // The new-field row's name; the language table's 55/995 names a category.
 constexpr int kNewFieldText = 521;
 
-platform::ListControl& LS(int n)
-{
-    return MainWindow()->PopupList(n);
-}
-
 qint32 ReturnScreen()
 {
     return WizardState().ReturnScreen;
