@@ -66,6 +66,23 @@ int TakeOneShotSlot(qint32 requestType)
     return slot;
 }
 
+// Both senders after their own checks: the address, a slot made ready for
+// the type and made current, the request sent.
+bool SendOneShot(const QString& query, qint32 requestType, const std::optional<QByteArray>& formBody)
+{
+    const QString address = SiteAddressOf(query);
+    if (address.isEmpty()) {
+        return false;
+    }
+    const int slot = TakeOneShotSlot(requestType);
+    if (slot == 0) {
+        return false;
+    }
+    InternetState().CurrentRequestSlot = slot;
+    NavigateSyncBrowser(address, formBody);
+    return true;
+}
+
 }  // namespace
 
 // --- request slots ---
@@ -256,17 +273,7 @@ void NavigateSyncBrowser(const QString& address, const std::optional<QByteArray>
 
 bool SiteGetRequest(const QString& query, qint32 requestType)
 {
-    const QString address = SiteAddressOf(query);
-    if (address.isEmpty()) {
-        return false;
-    }
-    const int slot = TakeOneShotSlot(requestType);
-    if (slot == 0) {
-        return false;
-    }
-    InternetState().CurrentRequestSlot = slot;
-    NavigateSyncBrowser(address);
-    return true;
+    return SendOneShot(query, requestType, std::nullopt);
 }
 
 bool SitePostRequest(const QString& query, qint32 requestType, const QString& body)
@@ -274,18 +281,8 @@ bool SitePostRequest(const QString& query, qint32 requestType, const QString& bo
     if (body.isEmpty()) {
         return false;
     }
-    const QString address = SiteAddressOf(query);
-    if (address.isEmpty()) {
-        return false;
-    }
-    const int slot = TakeOneShotSlot(requestType);
-    if (slot == 0) {
-        return false;
-    }
-    InternetState().CurrentRequestSlot = slot;
     // The body is URL-encoded text: one byte per character.
-    NavigateSyncBrowser(address, body.toLatin1());
-    return true;
+    return SendOneShot(query, requestType, body.toLatin1());
 }
 
 void OnSitePageLoaded(int slot, const platform::SiteReply& reply)

@@ -57,44 +57,44 @@ inline platform::SiteReply PageReply(const QByteArray& body)
     return reply;
 }
 
+// A row written into the Sync table the program holds open, in its order.
+// Returns its record identifier.
+inline qint32 AddSyncRow(double nextSyncTime, qint32 syncType, qint32 code1, qint32 code2 = 0,
+                         const QString& requestXml = QString(), double startingFrom = NoBalanceDate)
+{
+    const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
+    SortSyncDatabase();
+    SyncRecord row;
+    row.NextSyncTime = nextSyncTime;
+    row.SyncType = syncType;
+    row.Code1 = code1;
+    row.Code2 = code2;
+    row.Freq = SyncDefaultFrequency;
+    row.RequestXML = requestXml;
+    row.StartingFrom = startingFrom;
+    EXPECT_TRUE(AFCoreDatabase::AddNew(h));
+    EXPECT_TRUE(WriteSyncRecord(row));
+    EXPECT_TRUE(AFCoreDatabase::UpdateRecord(h));
+    return AFCoreDatabase::CurrentRecordID(h);
+}
+
+// The rows in table order.
+inline std::vector<SyncRecord> SyncRows()
+{
+    std::vector<SyncRecord> rows;
+    const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
+    for (bool more = AFCoreDatabase::MoveFirst(h); more && !AFCoreDatabase::IsEOF(h);
+         more = AFCoreDatabase::MoveNext(h)) {
+        SyncRecord row;
+        ReadRecordInto(h, row);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 class InternetProgramTest : public StartedProgramTest {
 protected:
     void InstallLayers() override { InstallProgramLayers(); }
-
-    // A row written into the Sync table the program holds open, in its
-    // order. Returns its record identifier.
-    static qint32 AddRow(double nextSyncTime, qint32 syncType, qint32 code1, qint32 code2 = 0,
-                         const QString& requestXml = QString(), double startingFrom = NoBalanceDate)
-    {
-        const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
-        SortSyncDatabase();
-        SyncRecord row;
-        row.NextSyncTime = nextSyncTime;
-        row.SyncType = syncType;
-        row.Code1 = code1;
-        row.Code2 = code2;
-        row.Freq = SyncDefaultFrequency;
-        row.RequestXML = requestXml;
-        row.StartingFrom = startingFrom;
-        EXPECT_TRUE(AFCoreDatabase::AddNew(h));
-        EXPECT_TRUE(WriteSyncRecord(row));
-        EXPECT_TRUE(AFCoreDatabase::UpdateRecord(h));
-        return AFCoreDatabase::CurrentRecordID(h);
-    }
-
-    // The rows in table order.
-    static std::vector<SyncRecord> Rows()
-    {
-        std::vector<SyncRecord> rows;
-        const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
-        for (bool more = AFCoreDatabase::MoveFirst(h); more && !AFCoreDatabase::IsEOF(h);
-             more = AFCoreDatabase::MoveNext(h)) {
-            SyncRecord row;
-            ReadRecordInto(h, row);
-            rows.push_back(row);
-        }
-        return rows;
-    }
 
     static void ClearRows() { AFCoreDatabase::DeleteAllRecords(DataStore().SyncTableHandle); }
 

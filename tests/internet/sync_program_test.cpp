@@ -34,7 +34,7 @@ protected:
     void StartWithDueRow(const QString& siteAddress)
     {
         ASSERT_TRUE(StartAndSettle());
-        const qint32 id = InternetProgramTestRows::Add(NowSerial() - 60 * kSecond);
+        const qint32 id = AddSyncRow(NowSerial() - 60 * kSecond, 102, 7);
         ASSERT_NE(id, 0);
         SetRegistryValue(QStringLiteral("SiteAddress"), siteAddress);
         Restart();
@@ -45,7 +45,9 @@ protected:
     // The row after the run: its last try, and the scheduler's timer.
     void ExpectTriedAndArmed()
     {
-        const SyncRecord row = InternetProgramTestRows::First();
+        const std::vector<SyncRecord> rows = SyncRows();
+        ASSERT_EQ(rows.size(), 1u);
+        const SyncRecord& row = rows[0];
         EXPECT_EQ(row.LastTry, NowSerial());
         EXPECT_EQ(row.NextSyncTime, NowSerial() - 60 * kSecond);
         const int id = Window().AFTimerSync.TimerId();
@@ -75,30 +77,6 @@ protected:
         EXPECT_FALSE(IsAboutCanvasVisible());
     }
 
-    struct InternetProgramTestRows {
-        static qint32 Add(double nextSyncTime)
-        {
-            const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
-            SyncRecord row;
-            row.NextSyncTime = nextSyncTime;
-            row.SyncType = 102;
-            row.Code1 = 7;
-            row.Freq = SyncDefaultFrequency;
-            row.StartingFrom = NoBalanceDate;
-            if (h == 0 || !AFCoreDatabase::AddNew(h) || !WriteSyncRecord(row) || !AFCoreDatabase::UpdateRecord(h)) {
-                return 0;
-            }
-            return AFCoreDatabase::CurrentRecordID(h);
-        }
-        static SyncRecord First()
-        {
-            SyncRecord row;
-            const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
-            AFCoreDatabase::MoveFirst(h);
-            ReadRecordInto(h, row);
-            return row;
-        }
-    };
 };
 
 TEST_F(SyncProgramTest, TheStartSendsTheDueRowAndTheRunsGoOn)

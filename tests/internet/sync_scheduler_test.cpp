@@ -85,87 +85,88 @@ TEST_F(SchedulerTest, EachRunArmsTheTimerAsItsSituationSays)
         bool runs;    // the timer's count runs afterwards
         int period;   // its period when it runs
         bool enabled;
+        bool removesRow = false;
     };
     const double now = Now();
     const Case cases[] = {
         {"an empty table disables the timer", [] {}, 0, false, 0, false},
-        {"the first row due in 90 seconds", [&] { AddRow(now + 90 * kSecond, 101, 1, 2); }, 0, true, 90000, true},
-        {"the first row due in three days", [&] { AddRow(now + 3, 102, 7); }, 0, true, 86400000, true},
-        {"a due row is sent", [&] { AddRow(now - kSecond, 102, 7); }, 1, true, 1000, true},
+        {"the first row due in 90 seconds", [&] { AddSyncRow(now + 90 * kSecond, 101, 1, 2); }, 0, true, 90000, true},
+        {"the first row due in three days", [&] { AddSyncRow(now + 3, 102, 7); }, 0, true, 86400000, true},
+        {"a due row is sent", [&] { AddSyncRow(now - kSecond, 102, 7); }, 1, true, 1000, true},
         {"an unknown mode sends as mode 1",
          [&] {
              Settings().InternetSyncMode = 9;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          1, true, 1000, true},
         {"mode 5 without an order waits ten minutes",
          [&] {
              Settings().InternetSyncMode = 5;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          0, true, 600000, true},
         {"mode 5 right after an order sends",
          [&] {
              Settings().InternetSyncMode = 5;
              InternetState().SyncOrderedTime = now - 5 * 60 * kSecond;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          1, true, 1000, true},
         {"mode 3 on another screen stops the count",
          [&] {
              Settings().InternetSyncMode = 3;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          0, false, 0, true},
         {"mode 3 on the Internet-sync screen sends",
          [&] {
              Settings().InternetSyncMode = 3;
              Shell().CurrentScreenType = ScreenType::InternetSync;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          1, true, 1000, true},
         {"mode 4 elsewhere asks as mode 2",
          [&] {
              Settings().InternetSyncMode = 4;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          0, false, 0, true},
         {"mode 2 within a day of a no waits a minute",
          [&] {
              Settings().InternetSyncMode = 2;
              MessageAnswers().SyncDeclinedTime = now - 2.0 / 24;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          0, true, 60000, true},
         {"mode 2 while another message shows waits a second",
          [&] {
              Settings().InternetSyncMode = 2;
              ShowNoticePanel(QStringLiteral("Busy"), QStringLiteral("Title"));
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          0, true, 1000, true},
         {"mode 2 within the hour of a yes sends",
          [&] {
              Settings().InternetSyncMode = 2;
              MessageAnswers().SyncConfirmedTime = now - 0.5 / 24;
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
          },
          1, true, 1000, true},
         {"a page loading waits a second",
          [&] {
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
              InternetState().CurrentRequestSlot = AllocateRequestSlot();
          },
          0, true, 1000, true},
         {"a finish step under way waits a second",
          [&] {
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
              Window().FinishBusy = true;
          },
          0, true, 1000, true},
         {"five busy slots leave the row due",
          [&] {
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - kSecond, 102, 7);
              for (int n = 1; n <= kRequestSlotCount; ++n) {
                  ResetRequestSlot(AllocateRequestSlot());
                  InternetState().RequestSlots[std::size_t(n)].RequestType = SiteRequestType::Question;
@@ -174,8 +175,8 @@ TEST_F(SchedulerTest, EachRunArmsTheTimerAsItsSituationSays)
          0, true, 1000, true},
         {"a row whose request is still importing is passed over",
          [&] {
-             AddRow(now - 2 * kSecond, 101, 1, 2);
-             AddRow(now - kSecond, 102, 7);
+             AddSyncRow(now - 2 * kSecond, 101, 1, 2);
+             AddSyncRow(now - kSecond, 102, 7);
              const int slot = AllocateRequestSlot();
              ResetRequestSlot(slot);
              SiteRequestSlot& s = InternetState().RequestSlots[std::size_t(slot)];
@@ -185,14 +186,14 @@ TEST_F(SchedulerTest, EachRunArmsTheTimerAsItsSituationSays)
              s.Code2 = 2;
          },
          1, true, 1000, true},
-        {"a row of a deleted account is removed", [&] { AddRow(now - kSecond, SiteRequestType::AccountLines, 999); },
-         0, true, 1000, true},
+        {"a row of a deleted account is removed", [&] { AddSyncRow(now - kSecond, SiteRequestType::AccountLines, 999); },
+         0, true, 1000, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
         c.prepare();
-        const size_t rowsBefore = Rows().size();
+        const size_t rowsBefore = SyncRows().size();
         AFTimerSyncTimer();
         EXPECT_FALSE(Window().SchedulerBusy);
         EXPECT_EQ(log_->sent.size(), c.sent);
@@ -201,19 +202,15 @@ TEST_F(SchedulerTest, EachRunArmsTheTimerAsItsSituationSays)
         if (c.runs) {
             EXPECT_EQ(SyncTimerPeriod(), c.period);
         }
-        if (QLatin1String(c.name).startsWith(QLatin1String("a row of a deleted"))) {
-            EXPECT_EQ(Rows().size(), rowsBefore - 1);
-        } else {
-            EXPECT_EQ(Rows().size(), rowsBefore);
-        }
+        EXPECT_EQ(SyncRows().size(), rowsBefore - (c.removesRow ? 1 : 0));
     }
 }
 
 TEST_F(SchedulerTest, ASentRowFillsItsSlotAndGetsItsLastTry)
 {
     const double now = Now();
-    AddRow(now + 2, 101, 3, 4);
-    const qint32 id = AddRow(now - kSecond, 101, 1, 2, QStringLiteral("&own=1"), DateSerial(2025, 1, 2));
+    AddSyncRow(now + 2, 101, 3, 4);
+    const qint32 id = AddSyncRow(now - kSecond, 101, 1, 2, QStringLiteral("&own=1"), DateSerial(2025, 1, 2));
     Shell().CurrentScreenType = ScreenType::InternetSync;
     Settings().ShowHints = false;
     ListsState().RowRecordID[0] = id;
@@ -235,7 +232,7 @@ TEST_F(SchedulerTest, ASentRowFillsItsSlotAndGetsItsLastTry)
     EXPECT_EQ(st.SitePostAddress, QStringLiteral("127.0.0.1"));
     const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}};
     EXPECT_EQ(PlaceholderRequestStatuses(), shown);
-    const std::vector<SyncRecord> rows = Rows();
+    const std::vector<SyncRecord> rows = SyncRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].LastTry, now);
     EXPECT_EQ(rows[0].NextSyncTime, now - kSecond);
@@ -247,8 +244,8 @@ TEST_F(SchedulerTest, ASentRowFillsItsSlotAndGetsItsLastTry)
 TEST_F(SchedulerTest, TwoDueRowsGoOneAfterTheOther)
 {
     const double now = Now();
-    const qint32 first = AddRow(now - 2 * kSecond, 101, 1, 2);
-    AddRow(now - kSecond, 102, 7);
+    const qint32 first = AddSyncRow(now - 2 * kSecond, 101, 1, 2);
+    AddSyncRow(now - kSecond, 102, 7);
     AFTimerSyncTimer();
     ASSERT_EQ(log_->sent.size(), 1u);
     EXPECT_EQ(InternetState().RequestSlots[1].SyncRowPosition, first);
@@ -277,11 +274,12 @@ TEST_F(SchedulerTest, TwoDueRowsGoOneAfterTheOther)
 TEST_F(SchedulerTest, TheQuestionIsAnsweredOnTheMessagePanel)
 {
     Settings().InternetSyncMode = 2;
-    AddRow(Now() - kSecond, 102, 7);
+    AddSyncRow(Now() - kSecond, 102, 7);
     AFTimerSyncTimer();
     EXPECT_TRUE(log_->sent.empty());
     EXPECT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("@"));
     EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, 153));
+    EXPECT_FALSE(MessagePanel().MessageText.isEmpty());
     EXPECT_TRUE(IsAboutCanvasVisible());
     EXPECT_TRUE(Window().AFTimerSync.Enabled());
     EXPECT_FALSE(SyncTimerRuns());
@@ -297,7 +295,7 @@ TEST_F(SchedulerTest, ANoHoldsForADayAndSurvivesARestart)
 {
     Settings().InternetSyncMode = 2;
     SaveDefault(97, 2);
-    AddRow(Now() - kSecond, 102, 7);
+    AddSyncRow(Now() - kSecond, 102, 7);
     AFTimerSyncTimer();
     ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("@"));
     ClickPanelButton(2);
@@ -323,14 +321,14 @@ TEST_F(SchedulerTest, ANoHoldsForADayAndSurvivesARestart)
 TEST_F(SchedulerTest, AFailedConnectionTestGivesTheSlotBackAndTriesAgainInAMinute)
 {
     const double now = Now();
-    AddRow(now - kSecond, 102, 7);
+    AddSyncRow(now - kSecond, 102, 7);
     platform::SetConnectionStateSource([] { return std::optional<bool>(false); });
     AFTimerSyncTimer();
     EXPECT_TRUE(log_->sent.empty());
     EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
     EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Free);
     EXPECT_EQ(SyncTimerPeriod(), 60000);
-    std::vector<SyncRecord> rows = Rows();
+    std::vector<SyncRecord> rows = SyncRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].LastTry, now);
     EXPECT_EQ(rows[0].NextSyncTime, now - kSecond);
@@ -344,7 +342,7 @@ TEST_F(SchedulerTest, AFailedConnectionTestGivesTheSlotBackAndTriesAgainInAMinut
 
 TEST_F(SchedulerTest, APageArrivingInsideTheNavigationIsFinishedASecondLater)
 {
-    AddRow(Now() - kSecond, 102, 7);
+    AddSyncRow(Now() - kSecond, 102, 7);
     log_->answerAtOnce = true;
     log_->atOnce = PageReply("<?cb 0");
     AFTimerSyncTimer();
@@ -366,7 +364,7 @@ TEST_F(SchedulerTest, APageArrivingInsideTheNavigationIsFinishedASecondLater)
 
 TEST_F(SchedulerTest, ATickDuringABackupsHoldComesBackASecondLater)
 {
-    AddRow(Now() + 90 * kSecond, 102, 7);
+    AddSyncRow(Now() + 90 * kSecond, 102, 7);
     AFTimerSyncTimer();
     ASSERT_EQ(SyncTimerPeriod(), 90000);
     SetClockForTest(QDateTime(QDate(2026, 12, 14), QTime(10, 1, 31)));
@@ -398,7 +396,7 @@ TEST_F(SchedulerTest, NextIntervalsRoundToSecondsAndStopAtADay)
 
 TEST_F(SchedulerTest, EraseAllLetsGoOfTheSlots)
 {
-    AddRow(Now() - kSecond, 102, 7);
+    AddSyncRow(Now() - kSecond, 102, 7);
     AFTimerSyncTimer();
     ASSERT_EQ(InternetState().RequestSlotsInUse, 1);
     ShellServices().ReleaseRequestSlots();
