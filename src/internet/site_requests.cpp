@@ -4,6 +4,7 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
+#include "datastore/table_access.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
 #include "foundation/platform_helpers.h"
@@ -184,6 +185,12 @@ QString GenInfo0()
     } else {
         // The site wants the English names; the user's table comes back
         // whatever the look-ups do.
+        AFCoreDatabase::Handle probe = 0;
+        if (!OpenPDBFile(QStringLiteral("RscEnglish"), probe, OpenModeRead, 1)) {
+            ErrorReport(QStringLiteral("GenInfo0"), 100, QStringLiteral("Open file RscEnglish"), ReportRequest());
+            return {};
+        }
+        AFCoreDatabase::CloseDatabase(probe);
         UseEnglishResources();
         struct Restore {
             ~Restore() { RestoreLanguageResources(); }

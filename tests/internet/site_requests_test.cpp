@@ -10,6 +10,7 @@
 #include "foundation/registry.h"
 #include "internet/site_requests.h"
 #include "language/language_tables.h"
+#include "language/languages.h"
 #include "platform/runtime/system_info.h"
 #include "shell/shell_seams.h"
 
@@ -235,4 +236,17 @@ TEST_F(SiteRequestsTest, OnlyTheRequestThatAskedIsAnsweredByItsReply)
 TEST_F(SiteRequestsTest, TheSitePagesNameThisBuild)
 {
     EXPECT_EQ(ShellServices().GetRefSiteQuery(), QStringLiteral("?RefSite=Main"));
+}
+
+TEST_F(SiteRequestsTest, WithoutTheEnglishTableAnotherLanguageEndsTheProgram)
+{
+    // The English table closed, as a change of language leaves it.
+    CloseLanguageTable();
+    table_test::OpenFixtureLanguage(QStringLiteral("Hebrew"));
+    ASSERT_TRUE(QFile::remove(ProgramFolder() + QStringLiteral("/RscEnglish.pdb")));
+    messages_.Clear();
+    EXPECT_THROW(GenInfo0(), ProgramEnded);
+    ASSERT_FALSE(messages_.Texts().isEmpty());
+    EXPECT_TRUE(messages_.Texts()[0].startsWith(QStringLiteral("Error in Procedure GenInfo0: Open file RscEnglish. ")))
+        << messages_.Texts()[0].toStdString();
 }
