@@ -176,7 +176,8 @@ QString GenInfo0()
 {
     const SettingsState& s = Settings();
     const QString language = s.LanguageName;
-    const bool english = language == QLatin1String("English");
+    // Before a language is chosen the English table is the one open.
+    const bool english = language.isEmpty() || language == QLatin1String("English");
     QString country;
     QString currency;
     if (english) {
