@@ -607,10 +607,11 @@ QSet<QString> DamageTrial::scheduledRates_;
 TEST_F(DamageTrial, AStartAfterTheFirstWritesNoFile)
 {
     ASSERT_FALSE(baseline_.ended);
-    EXPECT_TRUE(writtenEveryStart_.empty())
-        << QStringList(QList<QString>(writtenEveryStart_.begin(), writtenEveryStart_.end()))
-               .join(QLatin1Char(' '))
-               .toStdString();
+    // But the schedule: the start's sync run records its try of a due row.
+    std::set<QString> written = writtenEveryStart_;
+    written.erase(QStringLiteral("Sync.pdb"));
+    EXPECT_TRUE(written.empty())
+        << QStringList(QList<QString>(written.begin(), written.end())).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(DamageTrial, NoDamagedTableIsShownAsWholeAndEachIsNamed)

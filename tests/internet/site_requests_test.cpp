@@ -95,6 +95,7 @@ TEST_F(SiteRequestsTest, TheDataRequestOfASlotCarriesEveryPartInItsOrder)
     EXPECT_EQ(r.QueryValue("HF"), hw.toLatin1());
     // No number of the machine is its identifier.
     EXPECT_FALSE(r.rawQuery.contains("test-machine"));
+    EXPECT_TRUE(WaitUntil([&] { return InternetState().CurrentRequestSlot == 0; }));
 }
 
 TEST_F(SiteRequestsTest, NamesAndDatesAreWrittenAsTheSiteReadsThem)
@@ -172,6 +173,7 @@ TEST_F(SiteRequestsTest, APostSendsItsBodyAsAForm)
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(r.body, "Name=Dana+Levi&Mail=d%40x");
+    EXPECT_TRUE(WaitUntil([&] { return InternetState().CurrentRequestSlot == 0; }));
 }
 
 TEST_F(SiteRequestsTest, SendersRefuseWhatMustNotGoOut)

@@ -69,8 +69,11 @@ public:
         // connections go with their context objects before anything aborts.
         std::map<int, Pending> pending;
         pending.swap(pending_);
+        // After the application is gone (the program's end) the timer
+        // sources may be too; their timers went with the event loop.
+        const bool running = QCoreApplication::instance() != nullptr;
         for (auto& [id, p] : pending) {
-            if (p.timer != 0) {
+            if (p.timer != 0 && running) {
                 Timers().StopTimer(p.timer);
             }
             delete p.context;
