@@ -1,5 +1,6 @@
 #include "wizards/wizards_install.h"
 
+#include "wizards/category_set_wizard.h"
 #include "wizards/data_folder_wizard.h"
 #include "wizards/field_lists.h"
 #include "wizards/field_wizards.h"
@@ -29,6 +30,7 @@ void ResetAndInstall()
     RegisterFirstRunWizard();
     RegisterDataFolderWizard();
     RegisterFieldWizards();
+    RegisterCategorySetWizard();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
@@ -43,6 +45,8 @@ void ResetAndInstall()
     up.GetWizardTitle = [] { return GetWizardTitle(); };
     up.StartDetailFieldsWizard = [] { StartDetailFieldsWizard(); };
     up.StartListColumnsWizard = [] { StartListColumnsWizard(); };
+    up.StartCategorySetsWizard = [] { StartCategorySetsWizard(); };
+    up.DeleteCategorySet = [] { DeleteCategorySet(); };
     // The filter popup's rows of the Actions fields; a break or another
     // id of 0 or less would read as one of its commands.
     ListServices().FillFieldListItems = [] {
