@@ -516,6 +516,56 @@ TEST_F(CategorySetWizardTest, TheItemMenuStandsBesideThePressedRow)
     }
 }
 
+TEST_F(CategorySetWizardTest, PagesTakeTheirControlsAlongAndCloseTheKeyboard)
+{
+    StoreSets({{1, QStringLiteral("Car")}});
+    Sets()[2] = QStringLiteral("C13,1|C34,2|");
+    StartOnActions();
+    const QPoint offset(15, 10);
+    const QPoint grip(120, FoundationUi().EditRowHeight + 8);
+
+    // The sets page's list moves with the dialog, the open menu stays.
+    MenuAfterPressing(0);
+    const QPoint list = Widget(0).pos();
+    const QPoint menu = Widget(1).pos();
+    DragWizard(Window(), grip, offset);
+    Settle();
+    EXPECT_EQ(Widget(0).pos(), list + offset);
+    EXPECT_EQ(Widget(1).pos(), menu);
+    EXPECT_TRUE(Widget(1).isVisible());
+
+    // The name page's text box.
+    PressMenu(3);
+    ASSERT_EQ(WizardState().Page, 2);
+    const QPoint box = Window().AFTextboxDetailed->pos();
+    DragWizard(Window(), grip, offset);
+    Settle();
+    EXPECT_EQ(Window().AFTextboxDetailed->pos(), box + offset);
+
+    // On the categories page the item menu closes, as when LS(0) scrolls.
+    Next();
+    ASSERT_EQ(WizardState().Page, 3);
+    MenuAfterPressing(1);
+    DragWizard(Window(), grip, offset);
+    Settle();
+    EXPECT_FALSE(Widget(1).isVisible());
+    MenuAfterPressing(1);
+    Widget(0).resize(Widget(0).width(), 2 * LayoutMetrics().ListTextHeight + 2);
+    Widget(0).verticalScrollBar()->setValue(1);
+    Settle();
+    EXPECT_FALSE(Widget(1).isVisible());
+
+    // The keyboard's panel closes when the sets or the categories show.
+    for (int page : {1, 3}) {
+        MessagePanel().PendingMsgAction = QStringLiteral("KB");
+        Window().AboutCanvas->show();
+        ASSERT_TRUE(IsAboutCanvasVisible());
+        JumpToWizardPage(page);
+        Settle();
+        EXPECT_FALSE(IsAboutCanvasVisible()) << "page " << page;
+    }
+}
+
 // The pages a person passes to add a category: the add row, the picker
 // walked through the parents given, the category, then both options.
 class CategorySetRoadTest : public CategorySetWizardTest {
