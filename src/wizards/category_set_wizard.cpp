@@ -112,17 +112,10 @@ void ShowSetsPage()
 
 void ShowNamePage()
 {
-    BeginWizardPage();
-    int y = 0;
-    WriteWizardText(y, GetResourceText(61, 319));
-    WizardState().TextBoxLine = y;
-    ShowWizardTextBox();
-    PlaceWizardTextBoxAtLine();
-    QPlainTextEdit& box = *MainWindow()->AFTextboxDetailed;
-    box.setLayoutDirection(FoundationUi().RightToLeftLayout ? Qt::RightToLeft : Qt::LeftToRight);
-    box.setPlainText(g_state.SetName);
-    box.moveCursor(QTextCursor::End);
-    box.setFocus();
+    ShowWizardNamePage(GetResourceText(61, 319), g_state.SetName);
+    // Typed from the right in a right-to-left layout.
+    MainWindow()->AFTextboxDetailed->setLayoutDirection(FoundationUi().RightToLeftLayout ? Qt::RightToLeft
+                                                                                         : Qt::LeftToRight);
 }
 
 void ShowCategoriesPage()
@@ -193,18 +186,6 @@ void ShowPageAgain()
     ShowWizardStep(true, false);
 }
 
-// The chosen row's item data; the no-selection message when none is.
-bool ChosenRowData(qint32& data)
-{
-    const int row = FindFirstSelectedRow(LS(0));
-    if (row < 0) {
-        ShowNoSelectionMessage();
-        return false;
-    }
-    data = LS(0).itemData(row);
-    return true;
-}
-
 void EditChosenSet(qint32 index)
 {
     g_state.SetIndex = index;
@@ -237,14 +218,9 @@ void SetsNext()
 
 void NameNext()
 {
-    const QString name = MainWindow()->AFTextboxDetailed->toPlainText();
-    if (name.trimmed().isEmpty()) {
-        QString title;
-        MyMsgGBox(GetResourceText(61, kEmptyNameText), 1, title, 0);
-        return;
+    if (TypedWizardName(kEmptyNameText, g_state.SetName)) {
+        GoWizardPage(true);
     }
-    g_state.SetName = name;
-    GoWizardPage(true);
 }
 
 void SaveWorkingSet()
@@ -260,7 +236,7 @@ void SaveWorkingSet()
 void CategoriesNext()
 {
     qint32 data = 0;
-    if (!ChosenRowData(data)) {
+    if (!ChosenWizardRow(data)) {
         return;
     }
     if (data == kAddCategoryRow) {
@@ -276,7 +252,7 @@ void CategoriesNext()
 void PickerNext()
 {
     qint32 data = 0;
-    if (!ChosenRowData(data)) {
+    if (!ChosenWizardRow(data)) {
         return;
     }
     // The up row of a first-level parent carries 0, which names no category.
@@ -291,7 +267,7 @@ void PickerNext()
 void OptionNext(qint32& option)
 {
     qint32 data = 0;
-    if (!ChosenRowData(data)) {
+    if (!ChosenWizardRow(data)) {
         return;
     }
     option = data;

@@ -40,7 +40,7 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
-using Rows = std::vector<std::pair<QString, qint32>>;
+using Rows = WizardRows;
 
 TEST(CategorySetItemText, EditsOneItemInEachMode)
 {
@@ -120,21 +120,11 @@ TEST(CategorySetItemText, ReadsTheOptionsFromTheCharacterAfterTheFirstComma)
     EXPECT_EQ(CategorySetWizardState().SetOption2, 1);
 }
 
-class CategorySetWizardTest : public WizardProgramTest {
+class CategorySetWizardTest : public WizardListTest {
 protected:
-    static platform::ListControl& LS(int n) { return MainWindow()->PopupList(n); }
     static QListWidget& Widget(int n) { return *MainWindow()->LS[std::size_t(n)]; }
     static CategorySetWizardStateRecord& St() { return CategorySetWizardState(); }
     static auto& Sets() { return Settings().CategorySets; }
-
-    static Rows RowsOf(int n)
-    {
-        Rows rows;
-        for (int i = 0; i < LS(n).count(); ++i) {
-            rows.emplace_back(LS(n).text(i), LS(n).itemData(i));
-        }
-        return rows;
-    }
 
     static std::vector<qint32> DataOf(int n)
     {
@@ -145,46 +135,9 @@ protected:
         return data;
     }
 
-    static int RowOf(int n, qint32 id)
-    {
-        for (int i = 0; i < LS(n).count(); ++i) {
-            if (LS(n).itemData(i) == id) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
     void PressRow(int n, int row)
     {
         PressWizardListRow(Window(), n, row);
-        Settle();
-    }
-
-    void PressId(int n, qint32 id)
-    {
-        const int row = RowOf(n, id);
-        ASSERT_GE(row, 0) << "LS(" << n << ") has no row " << id;
-        PressRow(n, row);
-    }
-
-    void Next()
-    {
-        PressWizardNext(Window());
-        Settle();
-    }
-
-    void Back()
-    {
-        PressWizardBack(Window());
-        Settle();
-    }
-
-    void ExpectMessage(const QString& text)
-    {
-        EXPECT_TRUE(IsAboutCanvasVisible());
-        EXPECT_EQ(MessagePanel().MessageText, text);
-        PressMessagePanelOk(Window());
         Settle();
     }
 
@@ -611,12 +564,7 @@ TEST_F(CategorySetRoadTest, ASetMadeByPressesFillsANewAction)
     Settle();
 
     // The Actions screen's command list starts the wizard.
-    const auto& bounds = Fonts().BottomBarBounds;
-    const QPoint button5((bounds[4] + bounds[5]) / 2, (LayoutMetrics().ListBottom + Shell().WorkHeight) / 2);
-    QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, button5);
-    Settle();
-    ASSERT_EQ(Window().PopupListCode, PopupCode::ScreenCommands);
-    PressId(0, -11);
+    PressScreenCommand(-11);
     ASSERT_EQ(WizardState().Kind, 19);
     ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage);
     EXPECT_EQ(RowsOf(0), (Rows{{GetResourceText(61, 316), -1}}));
