@@ -43,17 +43,17 @@ constexpr qint32 kCard = 11;  // paid off from kBank
 constexpr qint32 kBank = 12;
 constexpr qint32 kCash = 14;
 
-using Rows = std::vector<std::pair<QString, qint32>>;
+using Rows = WizardRows;
 
-class ActionWizardTest : public WizardProgramTest {
+class ActionWizardTest : public WizardPressTest {
 protected:
     void SetUp() override
     {
-        WizardProgramTest::SetUp();
+        WizardPressTest::SetUp();
         Money().PaymentHorizon = PaymentHorizonDate;
         Settings().WeeklyDayOff = 0;
         ASSERT_TRUE(save_test::WriteCardBankAndCash(kCard, kBank, kCash));
-        FillAccountsList(List(2));
+        FillAccountsList(LS(2));
         for (int t : {TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons,
                       TableNumber::UserVendors, TableNumber::Persons}) {
             db::Handle h = 0;
@@ -64,29 +64,20 @@ protected:
         }
     }
 
+    static quint8 TypeOf(qint32 account) { return account == kCard ? 1 : account == kBank ? 2 : 3; }
+
+    // A card's actions are billed on the 10th.
     static ActionRecord Single(qint32 account, double date, double amount, const QString& text)
     {
-        ActionRecord a;
-        a.AccountID = account;
-        a.AccountTypeID = account == kCard ? 1 : account == kBank ? 2 : 3;
-        a.SpecialID = InstalmentsFromFirstPaymentDate;
-        a.ActionTime = date;
-        a.ActionEndTime = date;
-        a.FirstPaymentDate = date;
-        a.Amount = amount;
-        a.FirstPayment = amount;
-        a.NumPayments = 1;
-        a.CurrencyID = 1;
+        ActionRecord a = save_test::OneTimeAction(account, TypeOf(account), date, amount, text);
         a.PayDay = 10;
-        a.Description = text;
         return a;
     }
 
     static ActionRecord Monthly(qint32 account, double start, double end, double amount, const QString& text)
     {
-        ActionRecord a = Single(account, start, amount, text);
-        a.SpecialID = 2;
-        a.ActionEndTime = end;
+        ActionRecord a = save_test::MonthlyAction(account, TypeOf(account), start, end, amount, text);
+        a.PayDay = 10;
         return a;
     }
 
@@ -113,27 +104,6 @@ protected:
         db::CloseDatabase(h);
     }
 
-    static platform::ListControl& List(int n) { return MainWindow()->PopupList(n); }
-
-    static Rows RowsOf(int n)
-    {
-        Rows rows;
-        for (int i = 0; i < List(n).count(); ++i) {
-            rows.emplace_back(List(n).text(i), List(n).itemData(i));
-        }
-        return rows;
-    }
-
-    static int RowOf(int n, qint32 id)
-    {
-        for (int i = 0; i < List(n).count(); ++i) {
-            if (List(n).itemData(i) == id) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
     // The action times of the rows the Actions page shows, in order.
     static std::vector<double> ShownDates()
     {
@@ -153,48 +123,12 @@ protected:
         Settle();
     }
 
-    // The row of LS(n) with the item data pressed.
-    void PressRow(int n, qint32 id)
-    {
-        const int row = RowOf(n, id);
-        ASSERT_GE(row, 0) << "LS(" << n << ") has no row " << id;
-        PressWizardListRow(Window(), n, row);
-        Settle();
-    }
-
     // The list row pressed once and the double-press wait over: it is
     // selected and its row menu opens.
     void OpenRowMenu(int row)
     {
         PressOnListRow(row, 1);
         timers_.Advance(kClickWaitMs);
-        Settle();
-    }
-
-    void Next()
-    {
-        PressWizardNext(Window());
-        Settle();
-    }
-
-    void Back()
-    {
-        PressWizardBack(Window());
-        Settle();
-    }
-
-    void CloseBox()
-    {
-        PressWizardCloseBox(Window());
-        Settle();
-    }
-
-    // The message panel shows the text; its OK closes it.
-    void ExpectMessage(const QString& text)
-    {
-        EXPECT_TRUE(IsAboutCanvasVisible());
-        EXPECT_EQ(MessagePanel().MessageText, text);
-        PressMessagePanelOk(Window());
         Settle();
     }
 

@@ -111,7 +111,7 @@ TEST_F(FilterValueWizardTest, EachPopupRowMovesTheListOrRefillsThePopup)
         }
         OpenFilterPopup();
         for (const qint32 row : c.rows) {
-            PressRow(0, row);
+            PressId(0, row);
         }
         EXPECT_EQ(Window().PopupListCode, c.code);
         EXPECT_EQ(PopupShown(), c.shown);
@@ -133,14 +133,14 @@ TEST_F(FilterValueWizardTest, EachPopupRowMovesTheListOrRefillsThePopup)
     Settings().ActionsMonthMode = 1;
     Show(ScreenType::Actions);
     OpenFilterPopup();
-    PressRow(0, -2);
+    PressId(0, -2);
     Rows months;
     for (int m = 1; m <= 12; ++m) {
         months.emplace_back(QString::number(m), m);
     }
     EXPECT_EQ(RowsOf(0), months);
     ListsState().ShownYear = 2024;
-    PressRow(0, 7);
+    PressId(0, 7);
     ASSERT_FALSE(ShownDates().empty());
     EXPECT_EQ(ShownDates().front(), D(2024, 7, 4));
     EXPECT_FALSE(ListShown(0));
@@ -153,7 +153,7 @@ TEST_F(FilterValueWizardTest, TodayOnPaymentsShowsThisMonthAndARowNeverOfferedDo
     ListsState().ShownMonth = 3;
     ListsState().ShownYear = 2020;
     OpenFilterPopup();
-    PressRow(0, -3);
+    PressId(0, -3);
     EXPECT_EQ(ListsState().ShownMonth, 12);
     EXPECT_EQ(ListsState().ShownYear, 2026);
     EXPECT_FALSE(ListShown(0));
@@ -161,9 +161,9 @@ TEST_F(FilterValueWizardTest, TodayOnPaymentsShowsThisMonthAndARowNeverOfferedDo
     Show(ScreenType::Actions);
     OpenFilterPopup();
     const Rows before = RowsOf(0);
-    List(0).addItem(QStringLiteral("stray"), -98);
+    LS(0).addItem(QStringLiteral("stray"), -98);
     Window().ShowPopupRows(0);
-    PressRow(0, -98);
+    PressId(0, -98);
     EXPECT_TRUE(PopupShown());
     EXPECT_EQ(Window().PopupListCode, PopupCode::GoToDate);
     EXPECT_EQ(ListFilterValues().ActionsTextFilterKind, 0);
@@ -176,7 +176,7 @@ TEST_F(FilterValueWizardTest, TheYearsOfferedFollowTheClockAcrossNewYear)
                                      std::pair{QDateTime(QDate(2008, 1, 1), QTime(0, 0)), 2006}}) {
         SetClockForTest(now);
         OpenFilterPopup();
-        PressRow(0, -1);
+        PressId(0, -1);
         Rows years;
         for (int y = first; y <= first + 5; ++y) {
             years.emplace_back(QString::number(y), y);
@@ -211,7 +211,7 @@ TEST_F(FilterValueWizardTest, EachFilterKindAsksForItsValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subKind);
         OpenFilterPopup();
-        PressRow(0, c.row);
+        PressId(0, c.row);
         ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage);
         EXPECT_EQ(WizardState().Kind, 6);
         EXPECT_EQ(WizardState().SubKind, c.subKind);
@@ -223,7 +223,7 @@ TEST_F(FilterValueWizardTest, EachFilterKindAsksForItsValue)
             const Rows rows = RowsOf(0);
             ASSERT_GE(rows.size(), c.firstRows.size());
             EXPECT_EQ(Rows(rows.begin(), rows.begin() + qsizetype(c.firstRows.size())), c.firstRows);
-            EXPECT_EQ(FindFirstSelectedRow(List(0)), c.selected);
+            EXPECT_EQ(FindFirstSelectedRow(LS(0)), c.selected);
         } else {
             EXPECT_TRUE(TextBoxText().isEmpty());
         }
@@ -240,7 +240,7 @@ TEST_F(FilterValueWizardTest, EachFilterKindAsksForItsValue)
     }
     // The currencies list holds the user's currencies.
     OpenFilterPopup();
-    PressRow(0, -96);
+    PressId(0, -96);
     EXPECT_GE(RowOf(0, 1), 0);
     CloseBox();
 }
@@ -253,8 +253,8 @@ TEST_F(FilterValueWizardTest, NextSetsTheFilterAndRedrawsTheListFromItsStart)
 
     // A list kind without a row: the page stays and the filter is not set.
     OpenFilterPopup();
-    PressRow(0, -99);
-    ASSERT_EQ(FindFirstSelectedRow(List(0)), -1);
+    PressId(0, -99);
+    ASSERT_EQ(FindFirstSelectedRow(LS(0)), -1);
     Next();
     ExpectMessage(GetResourceText(61, 189));
     EXPECT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage);
@@ -262,8 +262,8 @@ TEST_F(FilterValueWizardTest, NextSetsTheFilterAndRedrawsTheListFromItsStart)
     CloseBox();
 
     OpenFilterPopup();
-    PressRow(0, -95);
-    PressRow(0, kVendorB);
+    PressId(0, -95);
+    PressId(0, kVendorB);
     Next();
     EXPECT_EQ(Shell().CurrentScreenType, ScreenType::Actions);
     EXPECT_FALSE(Window().DetailedCanvas->isVisible());
@@ -274,7 +274,7 @@ TEST_F(FilterValueWizardTest, NextSetsTheFilterAndRedrawsTheListFromItsStart)
 
     // A text kind takes the text as typed.
     OpenFilterPopup();
-    PressRow(0, -94);
+    PressId(0, -94);
     TypeIntoWizardTextBox(Window(), QStringLiteral("rent"));
     Next();
     EXPECT_EQ(ListFilterValues().ActionsTextFilterKind, 4);
@@ -283,7 +283,7 @@ TEST_F(FilterValueWizardTest, NextSetsTheFilterAndRedrawsTheListFromItsStart)
 
     // A field row names the field the filter compares only once Next sets it.
     OpenFilterPopup();
-    PressRow(0, kDescriptionField);
+    PressId(0, kDescriptionField);
     EXPECT_EQ(ListFilterValues().FilterColumnID, 0);
     TypeIntoWizardTextBox(Window(), QStringLiteral("x"));
     Next();
@@ -297,7 +297,7 @@ TEST_F(FilterValueWizardTest, TheValueListStandsOnThePageRightToLeftAndFollowsAD
     FoundationUi().RightToLeftLayout = true;
     Show(ScreenType::Actions);
     OpenFilterPopup();
-    PressRow(0, -95);
+    PressId(0, -95);
     const QRect canvas = Window().DetailedCanvas->geometry();
     const QRect list = Window().LS[0]->geometry();
     EXPECT_TRUE(canvas.contains(list));

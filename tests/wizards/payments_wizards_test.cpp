@@ -102,10 +102,10 @@ TEST_F(PaymentsWizardsTest, ThePaymentsPageListsTheActionsPaymentsAndNeedsOne)
     SaveWindowPicture(QStringLiteral("payments_wizard_list.png"));
 
     // No row, then the total row: the page stays and says why.
-    EXPECT_EQ(FindFirstSelectedRow(List(0)), -1);
+    EXPECT_EQ(FindFirstSelectedRow(LS(0)), -1);
     Next();
     ExpectMessage(GetResourceText(61, 76));
-    PressRow(0, -1);
+    PressId(0, -1);
     Next();
     ExpectMessage(GetResourceText(61, 76));
     EXPECT_EQ(WizardState().Page, 1);
@@ -136,7 +136,7 @@ TEST_F(PaymentsWizardsTest, TheNewPaymentRowAndTheEditRowOpenTheDetailWindowOnPa
     Next();
     ASSERT_EQ(WizardState().Page, 2);
     EXPECT_EQ(RowsOf(0), (Rows{{GetResourceText(255, 14), 1}, {GetResourceText(255, 2), 2}}));
-    EXPECT_EQ(FindFirstSelectedRow(List(0)), 0);
+    EXPECT_EQ(FindFirstSelectedRow(LS(0)), 0);
     SaveWindowPicture(QStringLiteral("payments_wizard_payment.png"));
     Next();
     EXPECT_FALSE(WizardState().FrameShown);
@@ -156,11 +156,11 @@ TEST_F(PaymentsWizardsTest, ACardPaymentDeletedTakesItsBillingRecordAlong)
     PressWizardListRow(Window(), 0, 2);
     Settle();
     Next();
-    PressRow(0, 2);
+    PressId(0, 2);
     Next();
     ASSERT_EQ(WizardState().Page, 3);
     EXPECT_EQ(RowsOf(0), (Rows{{GetResourceText(188, 1), 1}, {GetResourceText(188, 2), 2}}));
-    EXPECT_EQ(FindFirstSelectedRow(List(0)), 1);
+    EXPECT_EQ(FindFirstSelectedRow(LS(0)), 1);
     SaveWindowPicture(QStringLiteral("payments_wizard_delete.png"));
 
     // No: the question again, nothing deleted; Back: the payment's page.
@@ -169,9 +169,9 @@ TEST_F(PaymentsWizardsTest, ACardPaymentDeletedTakesItsBillingRecordAlong)
     EXPECT_EQ(PaymentDates(kCard, card.ActionID).size(), 3U);
     Back();
     EXPECT_EQ(WizardState().Page, 2);
-    PressRow(0, 2);
+    PressId(0, 2);
     Next();
-    PressRow(0, 1);
+    PressId(0, 1);
     Next();
 
     EXPECT_EQ(WizardState().Page, 1);
@@ -199,7 +199,7 @@ TEST_F(PaymentsWizardsTest, APaymentChangedWhileTheQuestionShowsIsNotDeleted)
     PressWizardListRow(Window(), 0, 1);
     Settle();
     Next();
-    PressRow(0, 2);
+    PressId(0, 2);
     Next();
     ASSERT_EQ(WizardState().Page, 3);
 
@@ -214,7 +214,7 @@ TEST_F(PaymentsWizardsTest, APaymentChangedWhileTheQuestionShowsIsNotDeleted)
     ASSERT_TRUE(db::UpdateRecord(h));
     db::CloseDatabase(h);
 
-    PressRow(0, 1);
+    PressId(0, 1);
     Next();
     ExpectMessage(GetResourceText(61, 549));
     EXPECT_EQ(PaymentDates(kCard, card.ActionID).size(), 3U) << "nothing deleted";
@@ -263,10 +263,10 @@ TEST_F(PaymentsWizardsTest, APickedDateSplitsTheActionOnceAndTheResultShows)
 {
     const ActionRecord rent = Store(Monthly(kBank, D(2026, 9, 20), D(2027, 3, 20), -500, QStringLiteral("rent")));
     StartSplit(rent);
-    ASSERT_GE(List(0).count(), 3);
+    ASSERT_GE(LS(0).count(), 3);
     PressWizardListRow(Window(), 0, 2);
     Settle();
-    EXPECT_EQ(TextBoxText(), List(0).text(2));
+    EXPECT_EQ(TextBoxText(), LS(0).text(2));
     EXPECT_EQ(WizardState().Page, 1);
     Next();
     ASSERT_EQ(WizardState().Page, 2);
@@ -288,7 +288,7 @@ TEST_F(PaymentsWizardsTest, WithoutPaymentsTodayIsOfferedAndAFailedSplitSaysSo)
 {
     const ActionRecord later = Store(Monthly(kBank, D(2026, 9, 20), D(2027, 3, 20), -500, QStringLiteral("rent")), false);
     StartSplit(later);
-    EXPECT_EQ(List(0).count(), 0);
+    EXPECT_EQ(LS(0).count(), 0);
     EXPECT_EQ(TextBoxText(), FormatDate(D(2026, 12, 14)));
     Next();
     EXPECT_TRUE(PaymentsWizardsState().SplitSucceeded);
@@ -321,22 +321,22 @@ TEST_F(PaymentsWizardsTest, FromTheActionsListAVendorFilterAPaymentDeletedAndASp
 
     // The filter popup's vendor row, the vendor, Next: only its action.
     PressBottomButton(6);
-    PressRow(0, -95);
-    PressRow(0, kVendor);
+    PressId(0, -95);
+    PressId(0, kVendor);
     Next();
     EXPECT_EQ(ShownDates(), (std::vector<double>{D(2026, 10, 5)}));
 
     // Its row menu's payments entry; the second payment deleted.
     OpenRowMenu(FirstDataRow());
     ASSERT_EQ(Window().PopupListCode, PopupCode::RowMenu);
-    PressRow(0, 23);
+    PressId(0, 23);
     ASSERT_EQ(WizardState().Kind, 10);
     PressWizardListRow(Window(), 0, 2);
     Settle();
     Next();
-    PressRow(0, 2);
+    PressId(0, 2);
     Next();
-    PressRow(0, 1);
+    PressId(0, 1);
     Next();
     CloseBox();
     EXPECT_EQ(Shell().CurrentScreenType, ScreenType::Actions);
@@ -347,7 +347,7 @@ TEST_F(PaymentsWizardsTest, FromTheActionsListAVendorFilterAPaymentDeletedAndASp
     Show(ScreenType::Actions);
     ASSERT_EQ(ShownDates().front(), D(2026, 9, 20));
     OpenRowMenu(FirstDataRow());
-    PressRow(0, 10);
+    PressId(0, 10);
     ASSERT_EQ(WizardState().Kind, 9);
     Window().AFTextboxDetailed->clear();
     TypeIntoWizardTextBox(Window(), Typed(2027, 1, 1));

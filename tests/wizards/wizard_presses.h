@@ -7,6 +7,7 @@
 #include "program_fixture.h"
 
 #include "foundation/ui_state.h"
+#include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -20,6 +21,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 // The program started with the list screens, the detail editor and the
 // wizards, as main() runs it.
@@ -106,3 +110,69 @@ inline void PressMessagePanelOk(FrmMain& window)
     QTest::mouseClick(window.AboutCanvas, Qt::LeftButton, {},
                       QPoint(p.MsgButton1Left + 25, p.MsgButtonTop + p.MsgButtonHeight / 2));
 }
+
+// The rows of a list as (text, item data).
+using WizardRows = std::vector<std::pair<QString, qint32>>;
+
+// The program fixture with the presses a test of a wizard's pages makes,
+// each followed by the events it left.
+class WizardPressTest : public WizardProgramTest {
+protected:
+    static platform::ListControl& LS(int n) { return MainWindow()->PopupList(n); }
+
+    static WizardRows RowsOf(int n)
+    {
+        WizardRows rows;
+        for (int i = 0; i < LS(n).count(); ++i) {
+            rows.emplace_back(LS(n).text(i), LS(n).itemData(i));
+        }
+        return rows;
+    }
+
+    // The first row of LS(n) with the item data, -1 when none.
+    static int RowOf(int n, qint32 id)
+    {
+        for (int i = 0; i < LS(n).count(); ++i) {
+            if (LS(n).itemData(i) == id) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // The first row of LS(n) with the item data pressed.
+    void PressId(int n, qint32 id)
+    {
+        const int row = RowOf(n, id);
+        ASSERT_GE(row, 0) << "LS(" << n << ") has no row " << id;
+        PressWizardListRow(Window(), n, row);
+        Settle();
+    }
+
+    void Next()
+    {
+        PressWizardNext(Window());
+        Settle();
+    }
+
+    void Back()
+    {
+        PressWizardBack(Window());
+        Settle();
+    }
+
+    void CloseBox()
+    {
+        PressWizardCloseBox(Window());
+        Settle();
+    }
+
+    // The message panel shows the text; its OK closes it.
+    void ExpectMessage(const QString& text)
+    {
+        EXPECT_TRUE(IsAboutCanvasVisible());
+        EXPECT_EQ(MessagePanel().MessageText, text);
+        PressMessagePanelOk(Window());
+        Settle();
+    }
+};
