@@ -42,6 +42,7 @@
 
 namespace {
 
+namespace db = AFCoreDatabase;
 using chart_test::AddCategoryName;
 using chart_test::AddSums;
 using chart_test::Has;
@@ -119,6 +120,17 @@ protected:
         money_test::AddPayments(account, {pay});
     }
 
+    // Categories and their names emptied of the built-in tree.
+    static void ClearCategories()
+    {
+        for (const int table : {TableNumber::Categories, TableNumber::UserCategories}) {
+            db::Handle h = 0;
+            ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite));
+            ASSERT_TRUE(db::DeleteAllRecords(h));
+            db::CloseDatabase(h);
+        }
+    }
+
     void AddCategory(qint32 id, qint32 father, qint16 order, quint8 sign = 0)
     {
         CategoryRecord c;
@@ -164,6 +176,7 @@ TEST_F(DashboardPanesTest, TheFrameIsSunkenInItsFourColours)
 
 TEST_F(DashboardPanesTest, ThePeriodPieIsTitledAndLeavesTheMainPieAsItWas)
 {
+    Settings().AnalysisMarginPercent = 100;  // no labels over the probes
     WritePie(90, 100, {30, 20, 10});
     LayoutMetrics().PieRadius = 77;
     LayoutMetrics().PieDiameter = 154;
@@ -221,10 +234,14 @@ TEST_F(DashboardPanesTest, APieWithoutARateShowsTheMissingRateText)
     Settings().AnalysisPeriodStart = DateSerial(2026, 1, 1);
     OVCanvas& canvas = Canvas(300, 200);
     const auto texts = TextsOn(&canvas, [&] { DrawPeriodPiePane(canvas, 300, 200, 0, 0, 0); });
-    ASSERT_FALSE(texts.isEmpty());
+    // The text's first line, word-wrapped from x 10 after the busy title.
     const QString missing = GetMissingRateText(Settings().DisplayCurrencyID);
-    EXPECT_TRUE(missing.startsWith(texts.front().first.trimmed())) << texts.front().first.toStdString();
-    EXPECT_GE(texts.front().second.left(), 10);
+    const auto line = std::find_if(texts.begin(), texts.end(), [&](const auto& t) {
+        return t.first.trimmed().size() > 5 && missing.startsWith(t.first.trimmed());
+    });
+    ASSERT_NE(line, texts.end());
+    EXPECT_GE(line->second.left(), 10);
+    EXPECT_LT(line->second.top(), 25);
     EXPECT_FALSE(Has(texts, QStringLiteral("1/2026-12/2026")));
     EXPECT_EQ(canvas.Pixel(1, 100), kFrameGrey);
     EXPECT_EQ(canvas.Pixel(150, 150), kWhite);
@@ -366,6 +383,7 @@ TEST_F(DashboardPanesTest, MonthlyBarsOfAnIncomeAndAnExpenseCategory)
 
 TEST_F(DashboardPanesTest, TheTreePaneListsTheCategoriesWithTheirAmounts)
 {
+    ClearCategories();
     AddCategory(998, 0, 2);
     AddCategory(999, 0, 1);
     AddCategory(9991, 999, 1);
@@ -433,17 +451,24 @@ TEST_F(DashboardPanesTest, TheTreePaneListsTheCategoriesWithTheirAmounts)
 
 TEST_F(DashboardPanesTest, TheTreePaneShowsFutureValuesWhenAsked)
 {
+    ClearCategories();
+    // A budget of 100 a month: the whole budget of this year's twelve
+    // months, not the period's total of 0.
     CategoryRecord c;
-    c.CategoryID = 60;
+    c.CategoryID = 7060;
     c.BudgetType = 1;
-    c.TotalBudget = 1200;
+    c.MonthlyBudget = 100;
     table_test::AddToTable(TableNumber::Categories, c);
-    AddCategoryName(60, QStringLiteral("Planned"));
+    AddCategoryName(7060, QStringLiteral("Planned"));
     QTreeWidget& tree = *Window().Panes[2].DataTreeView;
-    FillCategoryTreePane(tree, 1, 3, 0, 0, 0);
+    FillCategoryTreePane(tree, 1, 1, 0, 0, 0);
     platform::TreeNodes nodes(tree);
-    ASSERT_NE(nodes.Find(QStringLiteral("C60")), nullptr);
-    EXPECT_EQ(nodes.Find(QStringLiteral("C60"))->text(0), QStringLiteral("Planned ") + FormatAmount(1200));
+    ASSERT_EQ(nodes.Count(), 1);
+    ASSERT_NE(nodes.Find(QStringLiteral("C7060")), nullptr);
+    EXPECT_EQ(nodes.Find(QStringLiteral("C7060"))->text(0), QStringLiteral("Planned ") + FormatAmount(1200));
+    FillCategoryTreePane(tree, 0, 1, 0, 0, 0);
+    EXPECT_EQ(platform::TreeNodes(tree).Find(QStringLiteral("C7060"))->text(0),
+              QStringLiteral("Planned ") + FormatAmount(0));
 }
 
 TEST_F(DashboardPanesTest, AFolderReopenedUnderTheDetailWindowBlanksThePanes)
@@ -458,19 +483,22 @@ TEST_F(DashboardPanesTest, AFolderReopenedUnderTheDetailWindowBlanksThePanes)
     QTreeWidget& tree = *Window().Panes[2].DataTreeView;
     platform::TreeNodes(tree).Add(QString(), platform::kTreeChild, QStringLiteral("C1"), QStringLiteral("kept"));
     tree.show();
-    Window().DetailedCanvas->show();
+    // The start road ends on a wizard page over the detail window, the
+    // page's panes still shown beside it.
+    const auto showStep = ShellServices().ShowWizardStep;
+    ShellServices().ShowWizardStep = [showStep, this, &canvas, &grid, &tree](bool forward, bool keepScroll) {
+        showStep(forward, keepScroll);
+        Window().DetailedCanvas->show();
+        canvas.show();
+        grid.show();
+        tree.show();
+    };
     ReopenDataFolder();
-    Settle();
-    if (!Window().DetailedCanvas->isHidden()) {
-        EXPECT_EQ(canvas.Pixel(100, 60), kWhite);
-        EXPECT_EQ(canvas.Pixel(1, 60), kFrameGrey);
-        EXPECT_EQ(grid.rowCount(), 0);
-        EXPECT_EQ(tree.topLevelItemCount(), 1);
-    } else {
-        // The start road hid the detail window: the call itself.
-        ShellServices().ClearDashboardPanes();
-        ADD_FAILURE() << "the detail window did not stay shown";
-    }
+    ASSERT_FALSE(Window().DetailedCanvas->isHidden());
+    EXPECT_EQ(canvas.Pixel(100, 60), kWhite);
+    EXPECT_EQ(canvas.Pixel(1, 60), kFrameGrey);
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
 }
 
 TEST_F(DashboardPanesTest, PaneRectanglesFromTheDashboardGeometry)
