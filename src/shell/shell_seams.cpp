@@ -187,6 +187,10 @@ ShellSeams Placeholders()
             w->HidePaneControls();
         }
     };
+    s.ClearDashboardPanes = [] {
+        g_calls << QStringLiteral("ClearDashboardPanes");
+        ShellServices().HideAllPanes();
+    };
     s.ArrangePagePanes = LoggedWith<int, int>("ArrangePagePanes");
     s.ArrangePanes = LoggedWith<int, int, int, int>("ArrangePanes");
     s.SetupDashboardPanes = Logged("SetupDashboardPanes");

@@ -286,6 +286,9 @@ struct ShellSeams {
     // Three layout codes of a dashboard page (1 to 3). Placeholder: 3/2/9.
     std::function<std::array<quint8, 3>(int page)> PageLayout;
     std::function<void()> HideAllPanes;
+    // Blanks the panes shown (a data folder reopened under the detail
+    // window). Placeholder: HideAllPanes.
+    std::function<void()> ClearDashboardPanes;
     std::function<void(int page, bool redraw)> ArrangePagePanes;
     std::function<void(int page, int firstPane, int lastPane, bool redraw)> ArrangePanes;
     std::function<void()> SetupDashboardPanes;
