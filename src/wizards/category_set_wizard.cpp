@@ -275,7 +275,12 @@ void OptionNext(qint32& option)
         const QString item =
             MakeCategorySetItem(g_state.SetCategoryID, MakeCategorySetFlags(g_state.SetOption1, g_state.SetOption2));
         if (g_state.SetItemMode == 1) {
-            g_state.SetDefinition += item;
+            // A last item without its "|" would run into the new one.
+            QString& definition = g_state.SetDefinition;
+            if (!definition.isEmpty() && !definition.endsWith(QLatin1Char('|'))) {
+                definition += QLatin1Char('|');
+            }
+            definition += item;
         } else {
             EditSetItem(g_state.SetItemPos, kReplaceItem, item);
         }

@@ -419,6 +419,23 @@ TEST_F(CategorySetWizardTest, DefinitionsInAnotherFormListWithoutAStall)
     EXPECT_EQ(MenuAfterPressing(1), (std::vector<qint32>{3, 4}));
     PressRow(0, 2);
     EXPECT_FALSE(Widget(1).isVisible());
+
+    // A category added after a last item without its "|" stays apart.
+    St().SetDefinition = QStringLiteral("C7,0");
+    JumpToWizardPage(3);
+    Settle();
+    PressId(0, -1);
+    Next();
+    PressId(0, DefaultCategoryFather(13));
+    PressId(0, 13);
+    Next();
+    PressId(0, 2);
+    Next();
+    PressId(0, 1);
+    Next();
+    ASSERT_EQ(WizardState().Page, 3);
+    EXPECT_EQ(St().SetDefinition, QStringLiteral("C7,0|C13,2|"));
+    EXPECT_EQ(DataOf(0), (std::vector<qint32>{-1, 7, 13, -2}));
 }
 
 TEST_F(CategorySetWizardTest, TheItemMenuStandsBesideThePressedRow)
