@@ -9,6 +9,7 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "platform/tablestore/content_generation.h"
+#include "platform/tablestore/number_columns.h"
 #include "platform/tablestore/tablestore.h"
 #include "language/language_state.h"
 #include "shell/shell_seams.h"
@@ -206,21 +207,27 @@ void ReadActionsAt(db::Handle h, double time, std::vector<ActionEntry>& out)
 }
 
 // Every action, in the table's order; false when an action's time is not a
-// number (no order to follow changes by).
+// number (no order to follow changes by). Read column-wise in one call: a
+// call per field is most of a walk over every action.
 bool ReadAllActions(db::Handle h, std::vector<ActionEntry>& out)
 {
     out.clear();
-    out.reserve(std::size_t(std::max(0, db::RecordCount(h))));
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        double t = 0;
-        db::GetNumberField(h, kActionTimeField, t);
+    std::vector<double> values;
+    std::vector<quint8> attributes;
+    if (!db::ReadNumberColumns(h, 0, -1, {kActionTimeField, kActionIdField}, values, &attributes)) {
+        return false;
+    }
+    out.resize(attributes.size());
+    qint64 live = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = values[2 * i];
         if (std::isnan(t)) {
             return false;
         }
-        const bool live = (db::RecordAttributes(h) & db::AttrDeleted) == 0;
-        ListsState().RecordsVisited += live ? 1 : 0;
-        out.push_back({t, NumberAt(h, kActionIdField), live});
+        out[i] = {t, qint32(values[2 * i + 1]), (attributes[i] & db::AttrDeleted) == 0};
+        live += out[i].live ? 1 : 0;
     }
+    ListsState().RecordsVisited += live;
     return true;
 }
 
@@ -240,10 +247,12 @@ bool ActionInFilter(db::Handle lines, qint32 id)
 
 void ReadShown(db::Handle lines, IdSet& shown)
 {
+    std::vector<double> values;
+    db::ReadNumberColumns(lines, 0, -1, {kLineCategoryField, kLineActionField}, values);
     std::vector<qint32> ids;
-    for (bool on = db::MoveFirst(lines); on; on = db::MoveNext(lines)) {
-        if (LineInFilter(NumberAt(lines, kLineCategoryField))) {
-            ids.push_back(NumberAt(lines, kLineActionField));
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+        if (LineInFilter(qint32(values[i]))) {
+            ids.push_back(qint32(values[i + 1]));
         }
     }
     shown.Assign(std::move(ids));
