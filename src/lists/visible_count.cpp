@@ -5,6 +5,7 @@
 #include "lists/lists_state.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/kept_values.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
@@ -15,6 +16,11 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+#include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -146,7 +152,55 @@ struct KeptCount {
     // without a category filter).
     IdSet shown;
     qint64 visible = 0;
+    // False for a count taken from the file: entries and shown are not
+    // read, and a change to the tables reads them.
+    bool entriesRead = true;
 };
+
+KeptValuesFile& CountsFile()
+{
+    static KeptValuesFile file(QStringLiteral("Counts.kept"), 64);
+    return file;
+}
+
+// What a count is filed under: the filter and the tables' file names.
+QByteArray FiledCountKey(const KeptCount& k)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << QFileInfo(k.actions).fileName() << QFileInfo(k.lines).fileName() << k.category << k.children
+        << QList<qint32>(k.categories.begin(), k.categories.end());
+    return bytes;
+}
+
+// The count filed for the filter while its tables are as they were.
+std::optional<KeptCount> TakeFiledCount(const KeptCount& key)
+{
+    QByteArray value;
+    std::vector<std::pair<QString, quint64>> tables;
+    if (!CountsFile().Take(FiledCountKey(key), value, tables)) {
+        return std::nullopt;
+    }
+    QDataStream in(value);
+    in.setVersion(QDataStream::Qt_6_0);
+    KeptCount filed = key;
+    in >> filed.visible;
+    if (in.status() != QDataStream::Ok) {
+        return std::nullopt;
+    }
+    filed.entriesRead = false;
+    return filed;
+}
+
+void FileCount(const KeptCount& k, const std::vector<std::pair<QString, quint64>>& tables)
+{
+    QByteArray value;
+    QDataStream out(&value, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << k.visible;
+    CountsFile().Put(FiledCountKey(k), value, tables);
+}
 
 std::optional<KeptCount>& Kept()
 {
@@ -346,13 +400,36 @@ qint64 CountActions()
     const quint64 linesGeneration = db::TableGeneration(key.lines);
 
     std::optional<KeptCount>& kept = Kept();
+    // The tables a count under this filter depends on, as they are now.
+    std::vector<std::pair<QString, quint64>> read{{key.actions, actionsGeneration}};
+    if (category != 0) {
+        read.emplace_back(key.lines, linesGeneration);
+    }
+    if (!kept) {
+        // Filed by an earlier start while the tables were as they are.
+        std::optional<KeptCount> filed = TakeFiledCount(key);
+        if (filed) {
+            kept = std::move(filed);
+            kept->actionsGeneration = actionsGeneration;
+            kept->linesGeneration = linesGeneration;
+            return kept->visible;
+        }
+    }
     const bool sameTables = kept && kept->actions == key.actions && kept->lines == key.lines;
     const bool sameFilter = sameTables && kept->category == key.category && kept->children == key.children &&
                             kept->categories == key.categories;
-    bool entriesTrue = sameTables && ActionsInTimeOrder(h);
+    if (sameFilter && !kept->entriesRead && kept->actionsGeneration == actionsGeneration &&
+        (category == 0 || kept->linesGeneration == linesGeneration)) {
+        return kept->visible;
+    }
+    // Nothing to count again: the file is as it was written then.
+    const bool unchanged = sameFilter && kept->entriesRead && kept->actionsGeneration == actionsGeneration &&
+                           kept->linesGeneration == linesGeneration;
+    bool entriesTrue = sameTables && kept->entriesRead && ActionsInTimeOrder(h);
     bool shownTrue = sameFilter;
     // The lines first, counted against the actions as they were; then the
     // actions, counted against the lines as they are.
+    shownTrue = shownTrue && kept->entriesRead;
     if (shownTrue && category != 0 && kept->linesGeneration != linesGeneration) {
         shownTrue = FollowLines(lines, *kept);
     }
@@ -375,6 +452,9 @@ qint64 CountActions()
     }
     kept->actionsGeneration = actionsGeneration;
     kept->linesGeneration = linesGeneration;
+    if (!unchanged) {
+        FileCount(*kept, read);
+    }
     return kept->visible;
 }
 
@@ -412,4 +492,5 @@ qint64 CountVisibleRecords()
 void ForgetVisibleCounts()
 {
     Kept().reset();
+    CountsFile().Forget();
 }

@@ -1,15 +1,8 @@
 // Account balances kept on disk in the data folder (balance_cache.h keeps
 // them in memory): the first Balances page after a start, or after the
-// memory was let go, reads them instead of valuing every payment of every
-// account again.
-//
-// Each balance is filed with the content stamp (tablestore.h) of every
-// table it was computed from, and of each table that was looked for and
-// missing as missing. It is taken back only while every one of them has
-// that stamp still: a table changed since, by this process or another, or
-// a file restored from elsewhere makes it computed again. A file that is
-// damaged, torn by a crash or of another layout is ignored whole and
-// written anew.
+// memory was let go, takes them instead of valuing every payment of every
+// account again. Each is taken back only while every table it was computed
+// from is as it was then (datastore/kept_values.h).
 #pragma once
 
 #include <QString>
@@ -26,7 +19,6 @@ struct FiledBalanceKey {
     qint32 ratesSource = 0;
     qint32 currency = 0;
     qint32 homeCurrency = 0;
-    bool operator<(const FiledBalanceKey& o) const;
 };
 
 // The filed balance (ok and balance) for the key, when every table it was
@@ -35,8 +27,7 @@ struct FiledBalanceKey {
 bool TakeFiledBalance(const FiledBalanceKey& key, bool& ok, double& balance,
                       std::vector<std::pair<QString, quint64>>& tables);
 // Files a balance computed from the tables given (TableReads::Generations,
-// taken after the computation). Nothing is filed when a table changed since
-// or has no stamp (a commit group in progress).
+// taken after the computation).
 void FileBalance(const FiledBalanceKey& key, bool ok, double balance,
                  const std::vector<std::pair<QString, quint64>>& tables);
 // Lets go of what was read from the file: the next look-up reads it again.

@@ -1,0 +1,67 @@
+// Values computed from tables, kept on disk in the data folder so that a
+// new start (or a cache let go) takes them instead of reading every record
+// again: the Balances page's balances, the Actions list's visible counts.
+//
+// Each value is kept with the content stamp (tablestore's content_stamp.h)
+// of every table it was computed from, and of each table that was looked
+// for and missing as missing. It is taken back only while every one of them
+// has that stamp still: a table changed since, by this process or another,
+// or a table file put back from elsewhere makes it computed again. A file
+// that is damaged, torn by a crash or of another layout is ignored whole
+// and written anew (docs/formats.md, "Kept values").
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <map>
+#include <utility>
+#include <vector>
+
+class KeptValuesFile {
+public:
+    // fileName: in the data folder; most: how many values the file holds
+    // (more forget the others: values asked for one after another would
+    // pile up).
+    KeptValuesFile(QString fileName, std::size_t most);
+
+    // The value kept for the key, when every table it was computed from is
+    // as it was then; tables receives those tables, each with its
+    // TableGeneration now (as TableReads::Generations gives them).
+    bool Take(const QByteArray& key, QByteArray& value, std::vector<std::pair<QString, quint64>>& tables);
+    // Keeps a value computed from the tables given (each with the
+    // generation it had when read, taken after the computation) and writes
+    // the file. Nothing is kept when a table changed since or has no stamp
+    // (a commit group holds a part of it).
+    void Put(const QByteArray& key, const QByteArray& value, const std::vector<std::pair<QString, quint64>>& tables);
+    // Lets go of what was read of the file: the next Take reads it again.
+    void Forget();
+    const QString& FileName() const { return fileName_; }
+
+private:
+    struct StampedTable {
+        QString name;  // in the data folder, or a whole path
+        bool present = false;
+        quint32 generation = 0;
+        quint32 nonce = 0;
+        quint64 journalLength = 0;
+        quint32 journalChain = 0;
+    };
+    struct Kept {
+        QByteArray value;
+        std::vector<StampedTable> tables;
+    };
+    static bool StampNow(const QString& path, StampedTable& out);
+    // The file of the data folder in use, read once.
+    void ReadIfNeeded();
+    void ReadFile();
+    void WriteFile() const;
+
+    QString fileName_;
+    std::size_t most_;
+    QString folder_;  // the data folder the values were read from
+    bool read_ = false;
+    std::map<QByteArray, Kept> kept_;
+};
