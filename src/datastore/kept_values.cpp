@@ -34,6 +34,12 @@ QString NameInFolder(const QString& folder, const QString& tableKey)
     return relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative) ? tableKey : relative;
 }
 
+std::vector<KeptValuesFile*>& Instances()
+{
+    static std::vector<KeptValuesFile*> instances;
+    return instances;
+}
+
 QString PathOf(const QString& folder, const QString& name)
 {
     return QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name;
@@ -41,7 +47,11 @@ QString PathOf(const QString& folder, const QString& name)
 
 }  // namespace
 
-KeptValuesFile::KeptValuesFile(QString fileName, std::size_t most) : fileName_(std::move(fileName)), most_(most) {}
+KeptValuesFile::KeptValuesFile(QString fileName, std::size_t most) : fileName_(std::move(fileName)), most_(most)
+{
+    // Instances are static, one per kind of value, and live to the end.
+    Instances().push_back(this);
+}
 
 bool KeptValuesFile::StampNow(const QString& path, StampedTable& out)
 {
@@ -181,6 +191,10 @@ bool KeptValuesFile::Take(const QByteArray& key, QByteArray& value, std::vector<
     }
     value = it->second.value;
     tables = reads.Generations();
+    it->second.generations.clear();
+    for (const StampedTable& t : it->second.tables) {
+        it->second.generations.push_back(db::TableGeneration(PathOf(folder_, t.name)));
+    }
     return true;
 }
 
@@ -202,6 +216,7 @@ void KeptValuesFile::Put(const QByteArray& key, const QByteArray& value,
             return;
         }
         k.tables.push_back(std::move(t));
+        k.generations.push_back(generation);
     }
     if (kept_.size() >= most_ && kept_.find(key) == kept_.end()) {
         kept_.clear();
@@ -215,4 +230,44 @@ void KeptValuesFile::Forget()
     read_ = false;
     folder_.clear();
     kept_.clear();
+}
+
+void KeptValuesFile::Restamp()
+{
+    if (!read_ || kept_.empty()) {
+        return;
+    }
+    bool changed = false;
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        Kept& k = it->second;
+        bool keep = k.generations.size() == k.tables.size();
+        for (std::size_t i = 0; keep && i < k.tables.size(); ++i) {
+            StampedTable& t = k.tables[i];
+            const QString path = PathOf(folder_, t.name);
+            StampedTable now;
+            keep = db::TableGeneration(path) == k.generations[i] && StampNow(path, now) && now.present == t.present;
+            if (keep && now.present && (now.generation != t.generation || now.nonce != t.nonce ||
+                                        now.journalLength != t.journalLength || now.journalChain != t.journalChain)) {
+                now.name = t.name;
+                t = now;
+                changed = true;
+            }
+        }
+        if (keep) {
+            ++it;
+        } else {
+            it = kept_.erase(it);
+            changed = true;
+        }
+    }
+    if (changed) {
+        WriteFile();
+    }
+}
+
+void KeptValuesFile::RestampAfterFold()
+{
+    for (KeptValuesFile* file : Instances()) {
+        file->Restamp();
+    }
 }

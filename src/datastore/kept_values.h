@@ -40,6 +40,13 @@ public:
     void Forget();
     const QString& FileName() const { return fileName_; }
 
+    // After a checkpoint folded journals into their files: every value whose
+    // tables this process has not changed since it was found true takes the
+    // tables' new stamps (a fold changes the stamp, never the content), and
+    // the files are written again. Without it a value computed before the
+    // fold at the program's end would be computed again at the next start.
+    static void RestampAfterFold();
+
 private:
     struct StampedTable {
         QString name;  // in the data folder, or a whole path
@@ -52,11 +59,15 @@ private:
     struct Kept {
         QByteArray value;
         std::vector<StampedTable> tables;
+        // Each table's TableGeneration when its stamp was last found true
+        // (not written to the file).
+        std::vector<quint64> generations;
     };
     static bool StampNow(const QString& path, StampedTable& out);
     // The file of the data folder in use, read once.
     void ReadIfNeeded();
     void ReadFile();
+    void Restamp();
     void WriteFile() const;
 
     QString fileName_;

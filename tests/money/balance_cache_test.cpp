@@ -1,6 +1,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/kept_values.h"
 #include "money/balance_cache.h"
 #include "money/balance_file.h"
 #include "money/payment_values.h"
@@ -572,6 +573,32 @@ TEST_F(FiledBalanceTest, AFiledBalanceFromAnotherHistoryOfTheTableIsNotTaken)
     ASSERT_FALSE(walked == filed);
     EXPECT_EQ(Fresh(), walked);
     EXPECT_EQ(FiledBalanceHits(), 0);
+}
+
+// The fold at the program's end gives the tables new stamps and the same
+// content: the balances filed before it are stamped again, unless a table
+// changed after they were filed.
+TEST_F(FiledBalanceTest, TheFoldAtTheEndRestampsWhatStillHolds)
+{
+    SetFirstAmount(10);
+    const Answer before = Fresh();
+    SetFirstAmount(13);
+    ASSERT_TRUE(db::CheckpointDatabases());
+    KeptValuesFile::RestampAfterFold();
+    const Answer walked = Walked(Date());
+    ASSERT_FALSE(walked == before);
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 0);
+
+    SetFirstAmount(14);
+    const Answer filed = Fresh();
+    const db::ContentStamp unfolded = PaymentsStamp();
+    ASSERT_TRUE(db::CheckpointDatabases());
+    ASSERT_NE(PaymentsStamp(), unfolded);
+    KeptValuesFile::RestampAfterFold();
+    EXPECT_EQ(Fresh(), filed);
+    EXPECT_EQ(FiledBalanceHits(), 1);
+    EXPECT_EQ(filed, Walked(Date()));
 }
 
 // A file left by an older state: its tables have changed since.
