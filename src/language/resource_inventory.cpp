@@ -92,5 +92,9 @@ QList<qint32> ComputedResourceIDs()
     ids << 3032 << 3160;
     AddRange(ids, 4001, 4008);
     ids << 4012 << 3035 << 3151 << 8001 << 1006 << 4003 << 104001;
+    // The filter-value and payments wizards: the payment conditions, the
+    // split's two outcomes and the changed-payments notice.
+    AddRange(ids, 167000, 167004);
+    ids << 61174 << 61175 << 61549;
     return ids;
 }
