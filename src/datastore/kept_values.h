@@ -12,6 +12,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
 #include <QString>
 #include <QtGlobal>
 
@@ -76,3 +78,25 @@ private:
     bool read_ = false;
     std::map<QByteArray, Kept> kept_;
 };
+
+// A key's or a value's bytes: the values given, one after another, in the
+// file's own stream version.
+template <typename... T>
+QByteArray KeptBytes(const T&... values)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    (out << ... << values);
+    return bytes;
+}
+
+// The values back from such bytes; false when the bytes do not hold them.
+template <typename... T>
+bool ReadKeptBytes(const QByteArray& bytes, T&... values)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    (in >> ... >> values);
+    return in.status() == QDataStream::Ok;
+}

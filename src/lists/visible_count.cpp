@@ -17,8 +17,6 @@
 #include "shell/shell_state.h"
 
 #include <QByteArray>
-#include <QDataStream>
-#include <QIODevice>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
@@ -166,12 +164,8 @@ KeptValuesFile& CountsFile()
 // What a count is filed under: the filter and the tables' file names.
 QByteArray FiledCountKey(const KeptCount& k)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << QFileInfo(k.actions).fileName() << QFileInfo(k.lines).fileName() << k.category << k.children
-        << QList<qint32>(k.categories.begin(), k.categories.end());
-    return bytes;
+    return KeptBytes(QFileInfo(k.actions).fileName(), QFileInfo(k.lines).fileName(), k.category, k.children,
+                     QList<qint32>(k.categories.begin(), k.categories.end()));
 }
 
 // The count filed for the filter while its tables are as they were.
@@ -182,11 +176,8 @@ std::optional<KeptCount> TakeFiledCount(const KeptCount& key)
     if (!CountsFile().Take(FiledCountKey(key), value, tables)) {
         return std::nullopt;
     }
-    QDataStream in(value);
-    in.setVersion(QDataStream::Qt_6_0);
     KeptCount filed = key;
-    in >> filed.visible;
-    if (in.status() != QDataStream::Ok) {
+    if (!ReadKeptBytes(value, filed.visible)) {
         return std::nullopt;
     }
     filed.entriesRead = false;
@@ -195,11 +186,7 @@ std::optional<KeptCount> TakeFiledCount(const KeptCount& key)
 
 void FileCount(const KeptCount& k, const std::vector<std::pair<QString, quint64>>& tables)
 {
-    QByteArray value;
-    QDataStream out(&value, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << k.visible;
-    CountsFile().Put(FiledCountKey(k), value, tables);
+    CountsFile().Put(FiledCountKey(k), KeptBytes(k.visible), tables);
 }
 
 std::optional<KeptCount>& Kept()

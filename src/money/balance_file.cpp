@@ -3,8 +3,6 @@
 #include "datastore/kept_values.h"
 
 #include <QByteArray>
-#include <QDataStream>
-#include <QIODevice>
 
 namespace {
 
@@ -17,11 +15,7 @@ KeptValuesFile& File()
 
 QByteArray KeyBytes(const FiledBalanceKey& key)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << key.payments << key.date << key.ratesSource << key.currency << key.homeCurrency;
-    return bytes;
+    return KeptBytes(key.payments, key.date, key.ratesSource, key.currency, key.homeCurrency);
 }
 
 }  // namespace
@@ -30,23 +24,13 @@ bool TakeFiledBalance(const FiledBalanceKey& key, bool& ok, double& balance,
                       std::vector<std::pair<QString, quint64>>& tables)
 {
     QByteArray value;
-    if (!File().Take(KeyBytes(key), value, tables)) {
-        return false;
-    }
-    QDataStream in(value);
-    in.setVersion(QDataStream::Qt_6_0);
-    in >> ok >> balance;
-    return in.status() == QDataStream::Ok;
+    return File().Take(KeyBytes(key), value, tables) && ReadKeptBytes(value, ok, balance);
 }
 
 void FileBalance(const FiledBalanceKey& key, bool ok, double balance,
                  const std::vector<std::pair<QString, quint64>>& tables)
 {
-    QByteArray value;
-    QDataStream out(&value, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << ok << balance;
-    File().Put(KeyBytes(key), value, tables);
+    File().Put(KeyBytes(key), KeptBytes(ok, balance), tables);
 }
 
 void ForgetFiledBalances()
