@@ -10,6 +10,7 @@
 #include "shell/window_frame.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/kept_values.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/setting_defaults.h"
@@ -274,5 +275,6 @@ void FrmMainUnload()
     CloseLanguageTable();
     // Every journal folded into its table, so the files stand complete.
     db::CheckpointDatabases();
+    KeptValuesFile::RestampAfterFold();
     ReleaseDataFolder();
 }
