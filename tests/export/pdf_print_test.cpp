@@ -8,6 +8,7 @@
 #include "export/print_frame.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
+#include "foundation/ui_state.h"
 #include "platform/print/print_dialog.h"
 #include "platform/print/recording_printer.h"
 
@@ -74,6 +75,36 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // Page 1 as a picture at 100 dots to the inch (one sixth of the
+    // printer's pixels), without smoothing, so thin lines keep their
+    // colour; kept where COINHARBOR_KEEP_PNG says.
+    QImage RenderPageOne(const QString& name)
+    {
+        const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
+        const QString folder = keep.isEmpty() ? TempPath() : keep;
+        QDir().mkpath(folder);
+        const QString stem = folder + QLatin1Char('/') + name;
+        Run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("100"),
+                                         QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
+                                         QStringLiteral("no"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                                         pdf_, stem});
+        return QImage(stem + QStringLiteral(".png"));
+    }
+    // The colour within a pixel of the printer's spot (rounding of the scale).
+    static bool Near(const QImage& page, double x, double y, QRgb colour)
+    {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint at(int(x / 6) + dx, int(y / 6) + dy);
+                if (page.valid(at) && (page.pixel(at) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     QString folder_;
     QString pdf_;
 };
@@ -129,31 +160,9 @@ TEST_F(PdfPrintTest, AThreePageReportReachesThePdf)
         EXPECT_EQ(lines, expected);
     }
 
-    // Page 1 as a picture at 100 dots to the inch (one sixth of the
-    // printer's pixels), without smoothing, so thin lines keep their colour.
-    const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
-    const QString folder = keep.isEmpty() ? TempPath() : keep;
-    QDir().mkpath(folder);
-    const QString stem = folder + QStringLiteral("/printed_report_page1");
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                     QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("100"),
-                                     QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
-                                     QStringLiteral("no"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf_,
-                                     stem});
-    const QImage page(stem + QStringLiteral(".png"));
+    const QImage page = RenderPageOne(QStringLiteral("printed_report_page1"));
     ASSERT_FALSE(page.isNull());
-    // Finds the colour within a pixel of the spot (rounding of the scale).
-    const auto near = [&](double x, double y, QRgb colour) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint at(int(x / 6) + dx, int(y / 6) + dy);
-                if (page.valid(at) && (page.pixel(at) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
+    const auto near = [&](double x, double y, QRgb colour) { return Near(page, x, y, colour); };
     const QRgb grey = qRgb(192, 192, 192);
     const QRgb black = qRgb(0, 0, 0);
     int probes = 0;
@@ -180,18 +189,49 @@ TEST_F(PdfPrintTest, AThreePageReportReachesThePdf)
     EXPECT_EQ(page.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST_F(PdfPrintTest, RightToLeftColumnLinesAreMirroredOnThePage)
+{
+    FoundationUi().RightToLeftLayout = true;
+    ASSERT_TRUE(StartJob(true));
+    const PrintedReport report{QString::fromUtf8("\u05d7\u05e9\u05d1\u05d5\u05e0\u05d5\u05ea 2026"),
+                               {2000, -1, -1},
+                               {QString::fromUtf8("\u05e9\u05dd"), QString::fromUtf8("\u05d9\u05ea\u05e8\u05d4")}};
+    SetupPrinterPage();
+    for (int i = 1; i <= 8; ++i) {
+        PrintReportRow(report, {QStringLiteral("Row %1").arg(i), QStringLiteral("%1.50").arg(i)});
+    }
+    EndReportTable(report);
+    const qint32 left = ExportState().PrintMarginLeft;
+    const qint32 right = ExportState().PrintMarginRight;
+    const double middle = (ExportState().PrintTableTop + ExportState().Printer->CurrentY()) / 2;
+    ASSERT_TRUE(EndPrintJob());
+
+    const QImage page = RenderPageOne(QStringLiteral("printed_report_page1_rtl"));
+    ASSERT_FALSE(page.isNull());
+    const QRgb grey = qRgb(192, 192, 192);
+    EXPECT_TRUE(Near(page, right - 1980, middle, grey));
+    EXPECT_FALSE(Near(page, left + 1980, middle, grey));
+}
+
 TEST_F(PdfPrintTest, ACancelledDialogOrAFailedJobLeavesNoFile)
 {
     EXPECT_FALSE(StartJob(false));
     EXPECT_EQ(ExportState().Printer, nullptr);
     EXPECT_TRUE(FolderFiles().isEmpty());
 
-    // The file fails once the first page has been written out.
-    platform::SetPrintWriteFault([](qint64 written) { return written > 0; });
+    // The file fails once the first page goes out to it, at the first
+    // page break.
+    platform::SetPrintWriteFault([](qint64 written) { return written > 2000; });
     ASSERT_TRUE(StartJob(true));
-    PrintRows();
+    SetupPrinterPage();
     const std::shared_ptr<platform::PrinterModel> printer = ExportState().Printer;
+    for (int i = 1; i <= 10; ++i) {
+        PrintReportRow(Report(), {QStringLiteral("Row %1").arg(i), QStringLiteral("x")});
+    }
+    EXPECT_FALSE(printer->Failed());
+    PrintRows();
     EXPECT_TRUE(printer->Failed());
+    EXPECT_TRUE(printer->Closed());
     EXPECT_EQ(printer->Page(), 1);
     EXPECT_FALSE(EndPrintJob());
     EXPECT_TRUE(FolderFiles().isEmpty());

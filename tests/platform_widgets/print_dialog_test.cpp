@@ -71,9 +71,9 @@ TEST_F(PrintDialogTest, APdfFileChosenInTheDialogIsWrittenThroughTheJobFile)
     EXPECT_LE(model->ScaleWidth(), 8.5 * 600);
     EXPECT_GT(model->ScaleWidth(), 7 * 600);
     model->Print(QStringLiteral("Hello"));
-    // Until the document ends only the job file exists.
+    // Until the document ends no document stands at the path (the job
+    // file is unnamed or a temporary beside it).
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 1);
     ASSERT_TRUE(model->EndDoc());
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList{QStringLiteral("chosen.pdf")});
 }
