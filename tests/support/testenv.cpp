@@ -14,6 +14,7 @@
 #include "platform/runtime/drives.h"
 #include "platform/runtime/system_info.h"
 #include "platform/widgets/message_dialog.h"
+#include "platform/widgets/print_dialog_qt.h"
 #include "shell/program_state.h"
 
 namespace {
@@ -40,6 +41,7 @@ void PrepareTestApplication()
 {
     // As the program does, so that a box no test answers is still a dialog.
     platform::SetMsgBoxDialog(platform::ShowMessageDialog);
+    platform::SetPrintDialog(platform::ShowQtPrintDialog);
     const int fontId = QFontDatabase::addApplicationFont(QString::fromLatin1(kPinnedFontFile));
     if (fontId >= 0) {
         g_pinnedFamily = QFontDatabase::applicationFontFamilies(fontId).value(0);
@@ -56,6 +58,8 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     // What tests inject into the platform goes back to the system's.
     platform::SetMachineIdSource({});
     platform::SetDriveRootsSource({});
+    platform::SetPrintDialogHandler({});
+    platform::SetPrintWriteFault({});
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;
