@@ -4,6 +4,7 @@
 #include "wizards/field_lists.h"
 #include "wizards/field_wizards.h"
 #include "wizards/first_run_wizard.h"
+#include "wizards/transfer_wizards.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -29,6 +30,7 @@ void ResetAndInstall()
     RegisterFirstRunWizard();
     RegisterDataFolderWizard();
     RegisterFieldWizards();
+    RegisterTransferWizards();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
@@ -43,6 +45,7 @@ void ResetAndInstall()
     up.GetWizardTitle = [] { return GetWizardTitle(); };
     up.StartDetailFieldsWizard = [] { StartDetailFieldsWizard(); };
     up.StartListColumnsWizard = [] { StartListColumnsWizard(); };
+    up.RunTemplateExport = [] { RunTemplateExport(); };
     // The filter popup's rows of the Actions fields; a break or another
     // id of 0 or less would read as one of its commands.
     ListServices().FillFieldListItems = [] {
