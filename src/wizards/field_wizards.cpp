@@ -230,19 +230,6 @@ void ShowFieldWizardPage()
     }
 }
 
-// The chosen row of the page's choice list; the no-selection message
-// when there is none.
-bool ChosenChoice(qint32& id)
-{
-    const int row = FindFirstSelectedRow(LS(0));
-    if (row < 0) {
-        ShowNoSelectionMessage();
-        return false;
-    }
-    id = LS(0).itemData(row);
-    return true;
-}
-
 void NameNext()
 {
     const QString name = MainWindow()->AFTextboxDetailed->toPlainText();
@@ -271,7 +258,7 @@ void FieldWizardNext()
         NameNext();
         return;
     case 3:
-        if (!ChosenChoice(choice)) {
+        if (!ChosenWizardRow(choice)) {
             return;
         }
         if (choice == kRemoveFromList) {
@@ -285,7 +272,7 @@ void FieldWizardNext()
         }
         return;
     case 4:
-        if (!ChosenChoice(choice)) {
+        if (!ChosenWizardRow(choice)) {
             return;
         }
         if (choice == kYes) {

@@ -148,6 +148,16 @@ quint8 VersionResult()
     return version >= 2 ? kTemplateNewer : kTemplateRuns;
 }
 
+// Pieces 1 (the version) and 2 (the name, not applied) of both forms;
+// true when n is one of them.
+bool ApplyLeadingField(int n, qint32 number)
+{
+    if (n == 1) {
+        TransferAnswers().TemplateVersion = number;
+    }
+    return n <= 2;
+}
+
 void StartApplying()
 {
     LS(1).clear();
@@ -369,11 +379,7 @@ void ApplyImportTemplateField(const QString& piece, int n)
     TransferWizardAnswers& a = TransferAnswers();
     ExportStateRecord& ex = ExportState();
     const qint32 number = SafeClng(piece);
-    if (n == 1) {
-        a.TemplateVersion = number;
-        return;
-    }
-    if (n == 2) {
+    if (ApplyLeadingField(n, number)) {
         return;
     }
     if (n == 3) {
@@ -432,11 +438,7 @@ void ApplyExportTemplateField(const QString& piece, int n)
     TransferWizardAnswers& a = TransferAnswers();
     ExportStateRecord& ex = ExportState();
     const qint32 number = SafeClng(piece);
-    if (n == 1) {
-        a.TemplateVersion = number;
-        return;
-    }
-    if (n == 2) {
+    if (ApplyLeadingField(n, number)) {
         return;
     }
     if (n == 3) {

@@ -10,7 +10,6 @@
 #include "datastore/settings_store.h"
 #include "export/export_state.h"
 #include "language/language_tables.h"
-#include "language/list_helpers.h"
 #include "language/text_direction.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -150,18 +149,6 @@ void ShowTransferPage(bool, bool)
     }
 }
 
-// The chosen row's ItemData of LS(0); the no-selection message when none.
-bool ChosenRow(qint32& id)
-{
-    const int row = FindFirstSelectedRow(LS(0));
-    if (row < 0) {
-        ShowNoSelectionMessage();
-        return false;
-    }
-    id = LS(0).itemData(row);
-    return true;
-}
-
 void DuplicateChosenTemplate()
 {
     const quint8 result = SaveTemplateRecord(ReadDefaultStr(ChosenTemplate(), kUseDef));
@@ -175,7 +162,7 @@ void DuplicateChosenTemplate()
 void ActionsNext()
 {
     qint32 action = 0;
-    if (!ChosenRow(action)) {
+    if (!ChosenWizardRow(action)) {
         return;
     }
     TransferAnswers().TemplateAction = action;
@@ -203,7 +190,7 @@ void TransferNext()
         }
         return;
     case kTemplatesPage:
-        if (ChosenRow(id)) {
+        if (ChosenWizardRow(id)) {
             SaveDefault(Importing() ? 302 : 303, id);
             JumpToWizardPage(kActionsPage);
         }

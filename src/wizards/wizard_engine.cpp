@@ -7,6 +7,7 @@
 #include "foundation/ui_state.h"
 #include "language/fonts.h"
 #include "language/language_tables.h"
+#include "language/list_helpers.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -223,6 +224,17 @@ void ShowNoSelectionMessage()
 {
     QString title;
     MyMsgGBox(GetResourceText(61, 189), 1, title, 0);
+}
+
+bool ChosenWizardRow(qint32& id)
+{
+    const int row = FindFirstSelectedRow(LS(0));
+    if (row < 0) {
+        ShowNoSelectionMessage();
+        return false;
+    }
+    id = LS(0).itemData(row);
+    return true;
 }
 
 bool ContainsAnyChar(const QString& text, const QString& chars)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 void PrepareWizardStart();
 // The running kind set with its page count and page, and that page shown.
@@ -33,6 +34,9 @@ bool ScrollWizardPageOnNext();
 bool ScrollWizardPageOnBack();
 
 void ShowNoSelectionMessage();
+// The ItemData of the first selected row of LS(0); the no-selection
+// message and false when no row is selected.
+bool ChosenWizardRow(qint32& id);
 bool ContainsAnyChar(const QString& text, const QString& chars);
 bool IsValidEmailAddress(const QString& text);
 void RestoreListsAfterWizard();

@@ -92,27 +92,6 @@ protected:
         PressId(0, command);
     }
 
-    void Next()
-    {
-        PressWizardNext(Window());
-        Settle();
-    }
-
-    void Back()
-    {
-        PressWizardBack(Window());
-        Settle();
-    }
-
-    // The message panel shows the text; its OK closes it.
-    void ExpectMessage(const QString& text)
-    {
-        EXPECT_TRUE(IsAboutCanvasVisible());
-        EXPECT_EQ(MessagePanel().MessageText, text);
-        PressMessagePanelOk(Window());
-        Settle();
-    }
-
     // The chooser lists side by side, each half the page, the chosen one
     // at the page's left.
     void ExpectChooserLayout()

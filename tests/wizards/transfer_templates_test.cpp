@@ -113,18 +113,6 @@ protected:
         Settle();
     }
 
-    void Next()
-    {
-        PressWizardNext(Window());
-        Settle();
-    }
-
-    void Back()
-    {
-        PressWizardBack(Window());
-        Settle();
-    }
-
     void PressRow(int row)
     {
         PressWizardListRow(Window(), 0, row);
@@ -135,14 +123,6 @@ protected:
     {
         Window().AFTextboxDetailed->clear();
         TypeIntoWizardTextBox(Window(), text);
-    }
-
-    void ExpectMessage(const QString& text)
-    {
-        EXPECT_TRUE(IsAboutCanvasVisible());
-        EXPECT_EQ(MessagePanel().MessageText, text);
-        PressMessagePanelOk(Window());
-        Settle();
     }
 
     void PressMessageButton(int button)

@@ -7,6 +7,7 @@
 #include "program_fixture.h"
 
 #include "foundation/ui_state.h"
+#include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -26,6 +27,12 @@
 class WizardProgramTest : public StartedProgramTest {
 protected:
     void InstallLayers() override { InstallProgramLayers(); }
+
+    // Next and Back pressed, and what they left run.
+    void Next();
+    void Back();
+    // The message panel shows the text; its OK closes it.
+    void ExpectMessage(const QString& text);
 };
 
 // A left press and release at a point of the step dialog's canvas.
@@ -105,4 +112,24 @@ inline void PressMessagePanelOk(FrmMain& window)
     const MessagePanelState& p = MessagePanel();
     QTest::mouseClick(window.AboutCanvas, Qt::LeftButton, {},
                       QPoint(p.MsgButton1Left + 25, p.MsgButtonTop + p.MsgButtonHeight / 2));
+}
+
+inline void WizardProgramTest::Next()
+{
+    PressWizardNext(Window());
+    Settle();
+}
+
+inline void WizardProgramTest::Back()
+{
+    PressWizardBack(Window());
+    Settle();
+}
+
+inline void WizardProgramTest::ExpectMessage(const QString& text)
+{
+    EXPECT_TRUE(IsAboutCanvasVisible());
+    EXPECT_EQ(MessagePanel().MessageText, text);
+    PressMessagePanelOk(Window());
+    Settle();
 }
