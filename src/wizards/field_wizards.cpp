@@ -16,14 +16,12 @@
 #include "platform/tablestore/tablestore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
-#include "shell/message_panel.h"
 #include "shell/popup_rows.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 #include <vector>
 
@@ -161,16 +159,7 @@ void FinishChooser()
 
 void ShowNamePage()
 {
-    BeginWizardPage();
-    int y = 0;
-    WriteWizardText(y, GetResourceText(61, 309));
-    WizardState().TextBoxLine = y;
-    ShowWizardTextBox();
-    PlaceWizardTextBoxAtLine();
-    QPlainTextEdit& box = *MainWindow()->AFTextboxDetailed;
-    box.setPlainText(FieldWizardState().FieldNameText);
-    box.moveCursor(QTextCursor::End);
-    box.setFocus();
+    ShowWizardNamePage(GetResourceText(61, 309), FieldWizardState().FieldNameText);
 }
 
 void ShowFieldActionPage()
@@ -232,10 +221,8 @@ void ShowFieldWizardPage()
 
 void NameNext()
 {
-    const QString name = MainWindow()->AFTextboxDetailed->toPlainText();
-    if (name.trimmed().isEmpty()) {
-        QString title;
-        MyMsgGBox(GetResourceText(61, kEmptyNameText), 1, title, 0);
+    QString name;
+    if (!TypedWizardName(kEmptyNameText, name)) {
         return;
     }
     FieldWizardStateRecord& st = FieldWizardState();

@@ -175,12 +175,6 @@ QString ExportTitleOf(qint32 code)
     return GetResourceText(100, code);
 }
 
-void TellTemplateName(int number)
-{
-    QString title;
-    MyMsgGBox(GetResourceText(61, number), 1, title, 0);
-}
-
 }  // namespace
 
 qint32 TemplateRangeStart()
@@ -531,14 +525,14 @@ quint8 LoadExportTemplate()
 
 bool CheckTemplateName()
 {
-    const QString name = MainWindow()->AFTextboxDetailed->toPlainText();
     // A blank name would list as an empty row.
-    if (name.trimmed().isEmpty()) {
-        TellTemplateName(343);
+    QString name;
+    if (!TypedWizardName(343, name)) {
         return false;
     }
     if (name.contains(kBar)) {
-        TellTemplateName(346);
+        QString title;
+        MyMsgGBox(GetResourceText(61, 346), 1, title, 0);
         return false;
     }
     return true;

@@ -226,14 +226,40 @@ void ShowNoSelectionMessage()
     MyMsgGBox(GetResourceText(61, 189), 1, title, 0);
 }
 
-bool ChosenWizardRow(qint32& id)
+bool ChosenWizardRow(qint32& data)
 {
     const int row = FindFirstSelectedRow(LS(0));
     if (row < 0) {
         ShowNoSelectionMessage();
         return false;
     }
-    id = LS(0).itemData(row);
+    data = LS(0).itemData(row);
+    return true;
+}
+
+void ShowWizardNamePage(const QString& prompt, const QString& name)
+{
+    BeginWizardPage();
+    int y = 0;
+    WriteWizardText(y, prompt);
+    WizardState().TextBoxLine = y;
+    ShowWizardTextBox();
+    PlaceWizardTextBoxAtLine();
+    QPlainTextEdit& box = *MainWindow()->AFTextboxDetailed;
+    box.setPlainText(name);
+    box.moveCursor(QTextCursor::End);
+    box.setFocus();
+}
+
+bool TypedWizardName(int messageNumber, QString& name)
+{
+    const QString typed = MainWindow()->AFTextboxDetailed->toPlainText();
+    if (typed.trimmed().isEmpty()) {
+        QString title;
+        MyMsgGBox(GetResourceText(61, messageNumber), 1, title, 0);
+        return false;
+    }
+    name = typed;
     return true;
 }
 

@@ -34,9 +34,14 @@ bool ScrollWizardPageOnNext();
 bool ScrollWizardPageOnBack();
 
 void ShowNoSelectionMessage();
-// The ItemData of the first selected row of LS(0); the no-selection
-// message and false when no row is selected.
-bool ChosenWizardRow(qint32& id);
+// The item data of LS(0)'s chosen row; without one, the no-selection
+// message and false.
+bool ChosenWizardRow(qint32& data);
+// A name page: the prompt, then the text box on the line after it holding
+// the name, with the focus.
+void ShowWizardNamePage(const QString& prompt, const QString& name);
+// The text box's text; a blank one is refused with language text 61/n.
+bool TypedWizardName(int messageNumber, QString& name);
 bool ContainsAnyChar(const QString& text, const QString& chars);
 bool IsValidEmailAddress(const QString& text);
 void RestoreListsAfterWizard();

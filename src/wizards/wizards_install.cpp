@@ -1,5 +1,6 @@
 #include "wizards/wizards_install.h"
 
+#include "wizards/category_set_wizard.h"
 #include "wizards/data_folder_wizard.h"
 #include "wizards/field_lists.h"
 #include "wizards/field_wizards.h"
@@ -31,6 +32,7 @@ void ResetAndInstall()
     RegisterDataFolderWizard();
     RegisterFieldWizards();
     RegisterTransferWizards();
+    RegisterCategorySetWizard();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
@@ -46,6 +48,8 @@ void ResetAndInstall()
     up.StartDetailFieldsWizard = [] { StartDetailFieldsWizard(); };
     up.StartListColumnsWizard = [] { StartListColumnsWizard(); };
     up.RunTemplateExport = [] { RunTemplateExport(); };
+    up.StartCategorySetsWizard = [] { StartCategorySetsWizard(); };
+    up.DeleteCategorySet = [] { DeleteCategorySet(); };
     // The filter popup's rows of the Actions fields; a break or another
     // id of 0 or less would read as one of its commands.
     ListServices().FillFieldListItems = [] {

@@ -99,7 +99,7 @@ void ClearTransferState()
     TransferAnswers().TemplateMarker.clear();
 }
 
-class TransferTemplateTest : public WizardProgramTest {
+class TransferTemplateTest : public WizardListTest {
 protected:
     // The kind's Def range is the running wizard's.
     static void Running(int kind) { WizardState().Kind = kind; }
@@ -132,15 +132,6 @@ protected:
         QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
                           QPoint(left + p.MsgButtonWidth / 2, p.MsgButtonTop + p.MsgButtonHeight / 2));
         Settle();
-    }
-
-    static std::vector<std::pair<QString, qint32>> Listed()
-    {
-        std::vector<std::pair<QString, qint32>> rows;
-        for (int i = 0; i < LS(0).count(); ++i) {
-            rows.emplace_back(LS(0).text(i), LS(0).itemData(i));
-        }
-        return rows;
     }
 
     static int SelectedRow()
@@ -422,8 +413,7 @@ TEST_F(TransferTemplateTest, ListingSkipsNamelessRecordsAndSelectsTheLastChosen)
     StoreTemplate(250, QStringLiteral("1|Import|2|/f|1|203|X|"));
     Settings().ChosenExportTemplate = 274;
     StartAt(3, 20);
-    using Rows = std::vector<std::pair<QString, qint32>>;
-    EXPECT_EQ(Listed(), (Rows{{QStringLiteral("Beta"), 271}, {QStringLiteral("Alpha"), 274}}));
+    EXPECT_EQ(RowsOf(0), (WizardRows{{QStringLiteral("Beta"), 271}, {QStringLiteral("Alpha"), 274}}));
     EXPECT_EQ(SelectedRow(), 1);
     EXPECT_TRUE(Window().LS[0]->isVisible());
     EXPECT_EQ(ListTemplates(false), 2);
@@ -485,7 +475,7 @@ TEST_F(TransferTemplateTest, ActionsRenameDuplicateAndDeleteTheChosenTemplate)
     Next();
     ASSERT_EQ(WizardState().Page, 20);
     EXPECT_EQ(ReadDefaultStr(270, kUseDef), QString());
-    EXPECT_EQ(Listed().size(), 2u);
+    EXPECT_EQ(RowsOf(0).size(), 2u);
     EXPECT_FALSE(IsAboutCanvasVisible());
 
     // Back from the rename page goes to the actions, from the list to the start.
