@@ -100,5 +100,9 @@ QList<qint32> ComputedResourceIDs()
     AddRange(ids, 100201, 100206);
     ids << 100208 << 100209;
     AddRange(ids, 100251, 100255);
+    // The filter-value and payments wizards: the payment conditions, the
+    // split's two outcomes and the changed-payments notice.
+    AddRange(ids, 167000, 167004);
+    ids << 61174 << 61175 << 61549;
     return ids;
 }

@@ -4,7 +4,9 @@
 #include "wizards/data_folder_wizard.h"
 #include "wizards/field_lists.h"
 #include "wizards/field_wizards.h"
+#include "wizards/filter_value_wizard.h"
 #include "wizards/first_run_wizard.h"
+#include "wizards/payments_wizards.h"
 #include "wizards/transfer_wizards.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
@@ -33,6 +35,8 @@ void ResetAndInstall()
     RegisterFieldWizards();
     RegisterTransferWizards();
     RegisterCategorySetWizard();
+    RegisterFilterValueWizard();
+    RegisterPaymentsWizards();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
@@ -50,6 +54,8 @@ void ResetAndInstall()
     up.RunTemplateExport = [] { RunTemplateExport(); };
     up.StartCategorySetsWizard = [] { StartCategorySetsWizard(); };
     up.DeleteCategorySet = [] { DeleteCategorySet(); };
+    up.JumpToChosenDate = [](int listIndex) { JumpToChosenDate(listIndex); };
+    up.StartActionPaymentsWizard = [] { StartActionPaymentsWizard(); };
     // The filter popup's rows of the Actions fields; a break or another
     // id of 0 or less would read as one of its commands.
     ListServices().FillFieldListItems = [] {

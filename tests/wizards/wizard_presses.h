@@ -133,6 +133,7 @@ protected:
         return rows;
     }
 
+    // The first row of LS(n) with the item data, -1 when none.
     static int RowOf(int n, qint32 id)
     {
         for (int i = 0; i < LS(n).count(); ++i) {
@@ -173,6 +174,12 @@ protected:
     void Back()
     {
         PressWizardBack(Window());
+        Settle();
+    }
+
+    void CloseBox()
+    {
+        PressWizardCloseBox(Window());
         Settle();
     }
 
