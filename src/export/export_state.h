@@ -59,6 +59,12 @@ struct ExportStateRecord {
     QString ExcelImportRange;
     QString AccessSourceTable;
 
+    // --- what the export run reads of the wizard's answers ---
+    // The fund of a provident-fund yields export.
+    qint32 YieldsFund = 0;
+    // The title of the exported data (a table's name, or the fund's).
+    QString ExportTitle;
+
     // --- the open target (shared, so that a run's state can be saved and
     // put back around a site document import) ---
     std::shared_ptr<platform::TextFile> AnsiTextFile;

@@ -176,6 +176,7 @@ ShellSeams Placeholders()
     s.DrawWizardStepArrows = Logged("DrawWizardStepArrows");
     s.ExportFormat = [] { return 0; };
     s.ExportFilePath = [] { return QString(); };
+    s.RunTemplateExport = Logged("RunTemplateExport");
     s.DeleteCategorySet = Logged("DeleteCategorySet");
     s.RollbackLeftoverWorkCopies = Logged("RollbackLeftoverWorkCopies");
     s.GetWizardTitle = [] { return QString(); };

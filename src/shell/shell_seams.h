@@ -249,6 +249,9 @@ struct ShellSeams {
     // The export dialog's chosen format and file. Placeholders: 0, empty.
     std::function<int()> ExportFormat;
     std::function<QString()> ExportFilePath;
+    // A template's export run after its overwrite question was answered
+    // yes (the export dialog's template page).
+    std::function<void()> RunTemplateExport;
     std::function<void()> DeleteCategorySet;
     // What a detail window cut short left in the child tables, undone when
     // a data folder is opened.

@@ -7,6 +7,7 @@
 #include "wizards/filter_value_wizard.h"
 #include "wizards/first_run_wizard.h"
 #include "wizards/payments_wizards.h"
+#include "wizards/transfer_wizards.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -32,6 +33,7 @@ void ResetAndInstall()
     RegisterFirstRunWizard();
     RegisterDataFolderWizard();
     RegisterFieldWizards();
+    RegisterTransferWizards();
     RegisterCategorySetWizard();
     RegisterFilterValueWizard();
     RegisterPaymentsWizards();
@@ -49,6 +51,7 @@ void ResetAndInstall()
     up.GetWizardTitle = [] { return GetWizardTitle(); };
     up.StartDetailFieldsWizard = [] { StartDetailFieldsWizard(); };
     up.StartListColumnsWizard = [] { StartListColumnsWizard(); };
+    up.RunTemplateExport = [] { RunTemplateExport(); };
     up.StartCategorySetsWizard = [] { StartCategorySetsWizard(); };
     up.DeleteCategorySet = [] { DeleteCategorySet(); };
     up.JumpToChosenDate = [](int listIndex) { JumpToChosenDate(listIndex); };
