@@ -14,11 +14,16 @@
 // Minutes between two successful runs of a new request row: one day.
 inline constexpr qint32 SyncDefaultFrequency = 1440;
 
-// The kind of request held in a row's SyncType. The internet-sync subsystem
-// owns the codes; these are the ones rows of the schedule carry.
+// The kind of a site request: a row's SyncType (the scheduled kinds) and a
+// request slot's RequestType (the one-shot kinds too).
 namespace SiteRequestType {
 inline constexpr qint32 AccountLines = 9;  // bank or card lines of the account Code1
 inline constexpr qint32 FinanceBase = 100;  // + finance kind: data of the items Code1..Code3
+inline constexpr qint32 Registration = 1000;  // the installation registered at the site
+inline constexpr qint32 CardCommit = 1002;    // a card transaction committed
+inline constexpr qint32 Question = 1003;      // a question or e-mail export; the reply is not used
+inline constexpr qint32 Upload = 1004;        // records uploaded
+inline constexpr qint32 VersionCheck = 1005;  // the newest version asked for; the reply is shown
 }  // namespace SiteRequestType
 
 // One row of Sync.

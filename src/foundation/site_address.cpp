@@ -2,6 +2,8 @@
 
 #include "foundation/registry.h"
 
+#include <QUrl>
+
 QString MakerSiteAddress()
 {
     return AddressSetting(QStringLiteral("SiteAddress"), kDefaultSiteAddress);
@@ -17,6 +19,25 @@ QString AddressSetting(const QString& valueName, const QString& defaultAddress)
         address.chop(1);
     }
     return address;
+}
+
+QString SiteBaseAddress()
+{
+    const QString site = MakerSiteAddress();
+    QString rest;
+    if (site.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        rest = site.mid(8);
+    } else if (site.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        rest = site.mid(7);
+    } else {
+        return {};
+    }
+    const QString base = QStringLiteral("https://") + rest;
+    const QUrl url(base, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.query().isEmpty() || !url.fragment().isEmpty()) {
+        return {};
+    }
+    return base;
 }
 
 QString FinanceDataPageAddress()

@@ -13,6 +13,12 @@ QString MakerSiteAddress();
 // when empty, without slashes at its end.
 QString AddressSetting(const QString& valueName, const QString& defaultAddress);
 
+// The site as every request and site page reaches it: MakerSiteAddress with
+// "http://" reached as "https://" (never plain HTTP); empty, so that nothing
+// is sent, when the setting names another scheme or no host. No slash at
+// the end.
+QString SiteBaseAddress();
+
 // The page of the finance data files (fund tables and the like) on the
 // maker's site, named wherever the program tells the user to download one.
 QString FinanceDataPageAddress();

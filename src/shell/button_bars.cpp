@@ -350,10 +350,9 @@ QString SitePageAddress(int view)
     if (view < 4 || view > 7) {
         return QString();
     }
-    // The site is reached over HTTPS whatever scheme the setting names.
-    QString site = MakerSiteAddress();
-    if (site.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
-        site = QStringLiteral("https://") + site.mid(7);
+    const QString site = SiteBaseAddress();
+    if (site.isEmpty()) {
+        return QString();
     }
     return site + QLatin1Char('/') + LanguageFolder(Settings().LanguageName) +
            QString::fromLatin1(scripts[std::size_t(view - 4)]) + ShellServices().GetRefSiteQuery();

@@ -92,27 +92,37 @@ FrmMain::FrmMain()
     setFont(PlatformFont(QStringLiteral("Arial"), 11.25));
     BuildControls();
     BuildMenuBar();
-    // A backup or restore copying must see no table change under it.
-    AFTimerSync.SetTimerHandler([] {
-        if (!BackupRestore().CopyRunning) {
-            ShellServices().SchedulerRun();
+    // A backup or restore copying must see no table change under it; the
+    // run comes a second later rather than a whole interval.
+    AFTimerSync.SetTimerHandler([this] {
+        if (BackupRestore().CopyRunning) {
+            AFTimerSync.SetEnabled(false);
+            AFTimerSync.SetInterval(1000);
+            AFTimerSync.SetEnabled(true);
+            return;
         }
+        ShellServices().SchedulerRun();
     });
     // The finishing step of internet sync runs once, a second after the
     // window is made, and again only while a scheduler run is busy.
     AFTimer2.SetHandler([] { AFTimer2Tick(); });
     AFTimerSyncFinish.SetHandler([this] {
         AFTimerSyncFinish.SetEnabled(false);
-        if (SchedulerBusy) {
-            AFTimerSyncFinish.SetEnabled(true);
-            return;
-        }
-        FinishBusy = true;
-        ShellServices().FinishRun();
-        FinishBusy = false;
+        RunSyncFinishStep();
     });
     // Keys reach the window before the control that has the focus.
     qApp->installEventFilter(this);
+}
+
+void FrmMain::RunSyncFinishStep()
+{
+    if (SchedulerBusy) {
+        AFTimerSyncFinish.SetEnabled(true);
+        return;
+    }
+    FinishBusy = true;
+    ShellServices().FinishRun();
+    FinishBusy = false;
 }
 
 FrmMain::~FrmMain()

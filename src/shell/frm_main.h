@@ -126,6 +126,9 @@ public:
     std::array<qint32, 24> YieldsFundChoices{};
     bool SchedulerBusy = false;
     bool FinishBusy = false;
+    // The finish step of internet sync, as a loaded page starts it: at once,
+    // or a second later (AFTimerSyncFinish) while a scheduler run is busy.
+    void RunSyncFinishStep();
     // The title line takes clicks.
     bool InputReady = false;
     // What LS(0) is open for.

@@ -7,6 +7,7 @@
 #include "shell/keyboard_input.h"
 #include "shell/language_change.h"
 #include "shell/menu_handlers.h"
+#include "shell/message_actions.h"
 #include "shell/popup_rows.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -44,6 +45,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace db = AFCoreDatabase;
 
@@ -243,6 +246,8 @@ void InitMainForm()
     Stage(9);
     w.SchedulerBusy = false;
     w.FinishBusy = false;
+    // A no to the scheduler's question holds across a restart for its day.
+    MessageAnswers().SyncDeclinedTime = std::max(MessageAnswers().SyncDeclinedTime, Settings().SyncDeclinedTime);
     if (DataStore().SyncTableOpen) {
         up.SchedulerRun();
         w.AFTimerSync.SetEnabled(true);

@@ -3,14 +3,17 @@
 // left, after the panel has been ended.
 #pragma once
 
+#include "foundation/dates.h"
+
 #include <QtGlobal>
 
 // Values the answers keep for the internet-sync scheduler.
 struct MessageAnswerValues {
     // When the "@" question was last answered yes, and no (the no is also
-    // stored, as a whole day, in setting 98).
-    double SyncConfirmedTime = 0;
-    double SyncDeclinedTime = 0;
+    // stored, as a whole day, in setting 98, which the start-up takes up).
+    // 1950-01-01 before any answer.
+    double SyncConfirmedTime = NoBalanceDate;
+    double SyncDeclinedTime = NoBalanceDate;
 };
 MessageAnswerValues& MessageAnswers();
 void ResetMessageAnswers();

@@ -31,7 +31,6 @@ namespace {
 
 SettingsScreensState g_state;
 
-const char kProgramVersion[] = "4.60";
 
 bool OnOptions()
 {
@@ -116,7 +115,7 @@ void GetSystemStatusRow(int row, QString& valueText)
     const SettingsState& s = Settings();
     switch (row) {
     case 1:
-        valueText = QString::fromLatin1(kProgramVersion);
+        valueText = QString::fromLatin1(kProgramVersionText);
         break;
     case 2:
         valueText = SystemShortDate(s.DataVersionDate);

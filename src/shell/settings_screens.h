@@ -18,6 +18,9 @@ struct SettingsScreensState {
 SettingsScreensState& SettingsScreens();
 void ResetSettingsScreensState();
 
+// The program's version text (System Status row 1, the site's version query).
+inline constexpr char kProgramVersionText[] = "4.60";
+
 inline constexpr int kSystemStatusRowCount = 19;
 inline constexpr int kSystemStatusShownRows = 18;
 

@@ -9,6 +9,7 @@
 #include "detail/detail_mapping.h"
 #include "detail/detail_new_command.h"
 #include "detail/detail_seams.h"
+#include "internet/internet_install.h"
 #include "detail/detail_state.h"
 #include "detail/record_deletion.h"
 #include "export/export_state.h"
@@ -36,6 +37,7 @@ void InstallProgramLayers()
     WireDetailAndLists();
     InstallWizards();
     InstallAnalysisScreens();
+    InstallInternetSync();
 }
 
 void WireDetailAndLists()

@@ -245,7 +245,7 @@ TEST_F(AnswerTest, ANoToTheSyncQuestionStoresTheWholeDayItIs)
     Answer(Reply::Second);
     EXPECT_EQ(Stored(98), qint32(DateSerial(2026, 12, 14)));
     EXPECT_DOUBLE_EQ(MessageAnswers().SyncDeclinedTime, NowSerial());
-    EXPECT_EQ(MessageAnswers().SyncConfirmedTime, 0);
+    EXPECT_EQ(MessageAnswers().SyncConfirmedTime, NoBalanceDate);
 
     SetClockForTest(QDateTime(QDate(2026, 12, 15), QTime(23, 59)));
     Ask(QStringLiteral("@"));

@@ -10,7 +10,9 @@
 #include <clocale>
 
 #include "datastore/datastore_state.h"
+#include "foundation/platform_helpers.h"
 #include "foundation/registry.h"
+#include "platform/net/site_transport.h"
 #include "platform/runtime/drives.h"
 #include "platform/runtime/system_info.h"
 #include "platform/widgets/message_dialog.h"
@@ -51,6 +53,18 @@ void PrepareTestApplication()
     }
 }
 
+QList<QHostAddress> LocalHostLookup(const QString& hostName)
+{
+    if (hostName.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return {QHostAddress(QHostAddress::LocalHost)};
+    }
+    const QHostAddress literal(hostName);
+    if (!literal.isNull() && literal.isLoopback()) {
+        return {literal};
+    }
+    return {};
+}
+
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile)
 {
@@ -60,6 +74,10 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     platform::SetDriveRootsSource({});
     platform::SetPrintDialogHandler({});
     platform::SetPrintWriteFault({});
+    // Nothing a test runs reaches beyond this machine.
+    SetHostLookup(LocalHostLookup);
+    platform::SetConnectionStateSource([] { return std::optional<bool>(); });
+    platform::SetExtraSiteAuthorities({});
     SetRegistryFile(registryFile);
     DataStore().DataFolder = dataFolder;
     DataStore().ProgramFolder = programFolder;

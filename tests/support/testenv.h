@@ -4,6 +4,8 @@
 
 #include "platform/ui/list_control.h"
 
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,8 +59,14 @@ private:
     QString programFolder_;
 };
 
+// The tests' host look-up: "localhost" and loopback addresses only; every
+// other name is not found, so no look-up leaves the machine.
+QList<QHostAddress> LocalHostLookup(const QString& hostName);
+
 // Every subsystem's state back to a fresh start, with these folders and
-// registry file. Each subsystem that keeps state adds its reset here.
+// registry file. Host names are looked up by LocalHostLookup, the system's
+// connection state is not asked, and no authority beyond the system's is
+// trusted. Each subsystem that keeps state adds its reset here.
 void ResetProgramState(const QString& dataFolder, const QString& programFolder,
                        const QString& registryFile);
 

@@ -1,0 +1,45 @@
+#include "internet/internet_install.h"
+
+#include "internet/internet_state.h"
+#include "internet/site_requests.h"
+#include "internet/sync_scheduler.h"
+
+#include "datastore/setting_defaults.h"
+#include "shell/program_state.h"
+#include "shell/shell_seams.h"
+
+namespace {
+
+// Until the reply import is built, the finish step only gives back the
+// slots whose page arrived.
+void FreeCapturedSlots()
+{
+    InternetStateRecord& st = InternetState();
+    for (int n = 1; n <= st.RequestSlotsInUse; ++n) {
+        SiteRequestSlot& slot = st.RequestSlots[std::size_t(n)];
+        if (slot.Status == RequestSlotStatus::ReplyCaptured) {
+            slot.Status = RequestSlotStatus::Free;
+            slot.ReplyText.clear();
+            ShowRequestStatus(n);
+        }
+    }
+}
+
+void ResetAndInstall()
+{
+    ResetInternetState();
+    ShellSeams& up = ShellServices();
+    up.SchedulerRun = [] { AFTimerSyncTimer(); };
+    up.FinishRun = [] { FreeCapturedSlots(); };
+    up.ReleaseRequestSlots = [] { ReleaseRequestSlots(); };
+    up.GetRefSiteQuery = [] { return GetRefSiteQuery(); };
+    AddWorkingValuesReset([] { ResetRequestState(); });
+}
+
+}  // namespace
+
+void InstallInternetSync()
+{
+    AddProgramStateReset(&ResetAndInstall);
+    ResetAndInstall();
+}

@@ -1,0 +1,112 @@
+// The running program with every layer installed, for internet sync: rows
+// put into the Sync table it holds open, and a transport that records what
+// is sent and answers when the test says (or at once, as the browser could).
+#pragma once
+
+#include "program_fixture.h"
+#include "test_site.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/sync_schedule.h"
+#include "datastore/table_records.h"
+#include "internet/internet_state.h"
+#include "platform/net/site_transport.h"
+#include "platform/tablestore/tablestore.h"
+#include "wiring/layer_wiring.h"
+
+#include <memory>
+#include <vector>
+
+class RecordingTransport : public platform::SiteTransport {
+public:
+    struct Log {
+        std::vector<platform::SiteRequest> sent;
+        std::vector<platform::SiteReplyHandler> waiting;
+        // Answer inside Send with this reply.
+        bool answerAtOnce = false;
+        platform::SiteReply atOnce;
+    };
+    explicit RecordingTransport(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    void Send(const platform::SiteRequest& request, platform::SiteReplyHandler onReply) override
+    {
+        log_->sent.push_back(request);
+        if (log_->answerAtOnce) {
+            onReply(log_->atOnce);
+        } else {
+            log_->waiting.push_back(std::move(onReply));
+        }
+    }
+
+private:
+    std::shared_ptr<Log> log_;
+};
+
+// Puts a recording transport in the program state's place; its log.
+inline std::shared_ptr<RecordingTransport::Log> InstallRecordingTransport()
+{
+    auto log = std::make_shared<RecordingTransport::Log>();
+    InternetState().Transport = std::make_unique<RecordingTransport>(log);
+    return log;
+}
+
+inline platform::SiteReply PageReply(const QByteArray& body)
+{
+    platform::SiteReply reply;
+    reply.status = 200;
+    reply.body = body;
+    return reply;
+}
+
+// A row written into the Sync table the program holds open, in its order.
+// Returns its record identifier.
+inline qint32 AddSyncRow(double nextSyncTime, qint32 syncType, qint32 code1, qint32 code2 = 0,
+                         const QString& requestXml = QString(), double startingFrom = NoBalanceDate)
+{
+    const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
+    SortSyncDatabase();
+    SyncRecord row;
+    row.NextSyncTime = nextSyncTime;
+    row.SyncType = syncType;
+    row.Code1 = code1;
+    row.Code2 = code2;
+    row.Freq = SyncDefaultFrequency;
+    row.RequestXML = requestXml;
+    row.StartingFrom = startingFrom;
+    EXPECT_TRUE(AFCoreDatabase::AddNew(h));
+    EXPECT_TRUE(WriteSyncRecord(row));
+    EXPECT_TRUE(AFCoreDatabase::UpdateRecord(h));
+    return AFCoreDatabase::CurrentRecordID(h);
+}
+
+// The rows in table order.
+inline std::vector<SyncRecord> SyncRows()
+{
+    std::vector<SyncRecord> rows;
+    const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
+    for (bool more = AFCoreDatabase::MoveFirst(h); more && !AFCoreDatabase::IsEOF(h);
+         more = AFCoreDatabase::MoveNext(h)) {
+        SyncRecord row;
+        ReadRecordInto(h, row);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class InternetProgramTest : public StartedProgramTest {
+protected:
+    void InstallLayers() override { InstallProgramLayers(); }
+
+    static void ClearRows() { AFCoreDatabase::DeleteAllRecords(DataStore().SyncTableHandle); }
+
+    // Whether the sync timer's count runs now, and with what period.
+    bool SyncTimerRuns()
+    {
+        const int id = Window().AFTimerSync.TimerId();
+        return id != 0 && timers_.IsRunning(id);
+    }
+    int SyncTimerPeriod()
+    {
+        const int id = Window().AFTimerSync.TimerId();
+        return id != 0 ? timers_.IntervalOf(id) : 0;
+    }
+};
