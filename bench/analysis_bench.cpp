@@ -12,12 +12,15 @@
 #include "wiring/layer_wiring.h"
 #include "analysis/widgets/chart_screens.h"
 #include "analysis/widgets/pie_chart.h"
+#include "analysis/widgets/category_tree_pane.h"
+#include "analysis/widgets/dashboard_panes.h"
 
 #include "datastore/category_tree.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
+#include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/widgets/canvas.h"
 #include "language/language_state.h"
@@ -29,8 +32,10 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTreeWidget>
 
 #include <map>
 
@@ -189,6 +194,52 @@ void RunPie(benchmark::State& state, int kind)
     KeepPicture(kind == kCategoriesPie ? "categories_pie" : "persons_pie", int(state.range(0)));
 }
 
+// The dashboard's panes drawn on pane 1's controls at 400 x 250, in the
+// household's last year (the monthly bars chart the current year).
+enum class PaneCase { BalanceChart, MonthlyBars, PeriodPie, Tree };
+
+void RunPane(benchmark::State& state, PaneCase pane)
+{
+    if (!Prepare(state, ScreenType::Categories, 2)) {
+        return;
+    }
+    SetClockForTest(QDateTime(QDate(2024, 12, 15), QTime(12, 0)));
+    const PaneControls& controls = MainWindow()->Panes[0];
+    OVCanvas& canvas = *controls.GCanvas;
+    canvas.setGeometry(0, 0, 400, 250);
+    constexpr qint32 kExpenseRoot = 998;
+    switch (pane) {
+    case PaneCase::BalanceChart:
+        Time(state, [&canvas] {
+            DrawBalanceChartPane(canvas, 400, 250, -9999, true, 3, qint32(DateSerial(2024, 9, 1)));
+        });
+        break;
+    case PaneCase::MonthlyBars: {
+        const qint32 category = BusiestCategory();
+        Time(state, [&canvas, category] { DrawMonthlyBarsPane(canvas, 400, 250, category, 3, 2); });
+        break;
+    }
+    case PaneCase::PeriodPie:
+        ListFilterValues().CategoryFilter = kExpenseRoot;
+        Time(state, [&canvas] { DrawPeriodPiePane(canvas, 400, 250, 0, 0, 0); });
+        state.counters["failed"] = ListsState().ConversionFailed ? 1 : 0;
+        break;
+    case PaneCase::Tree: {
+        QTreeWidget& tree = *controls.DataTreeView;
+        tree.setGeometry(0, 0, 400, 250);
+        Time(state, [&tree] { FillCategoryTreePane(tree, 0, 0, 0, 0, 0); });
+        state.counters["nodes"] = double(tree.topLevelItemCount());
+        break;
+    }
+    }
+    // The panes' pictures: the canvas's, the main canvas being another's.
+    if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty() && pane != PaneCase::Tree) {
+        QDir().mkpath(keep);
+        canvas.Surface().save(keep + QStringLiteral("/analysis_bench_pane_%1_x%2.png").arg(int(pane)).arg(state.range(0)));
+    }
+    ClearClockForTest();
+}
+
 const bool g_registered = [] {
     RegisterScaledBenchmark("analysis_category_report_from_menu", RunReport);
     RegisterScaledBenchmark("analysis_period_totals_12_months", [](benchmark::State& s) { RunTotals(s, 1); });
@@ -201,6 +252,12 @@ const bool g_registered = [] {
     RegisterScaledBenchmark("analysis_categories_pie_expense_root",
                             [](benchmark::State& s) { RunPie(s, kCategoriesPie); });
     RegisterScaledBenchmark("analysis_persons_pie_expense_root", [](benchmark::State& s) { RunPie(s, kPersonsPie); });
+    RegisterScaledBenchmark("analysis_pane_balance_chart_all_accounts",
+                            [](benchmark::State& s) { RunPane(s, PaneCase::BalanceChart); });
+    RegisterScaledBenchmark("analysis_pane_monthly_bars", [](benchmark::State& s) { RunPane(s, PaneCase::MonthlyBars); });
+    RegisterScaledBenchmark("analysis_pane_period_pie_expense_root",
+                            [](benchmark::State& s) { RunPane(s, PaneCase::PeriodPie); });
+    RegisterScaledBenchmark("analysis_pane_category_tree", [](benchmark::State& s) { RunPane(s, PaneCase::Tree); });
     return true;
 }();
 

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libsqlite3-dev
+  # The printer tests read the PDF files they write (pdftotext, pdftoppm).
+  poppler-utils
   # The faces the program draws in (the face table in src/language/fonts.cpp).
   fonts-liberation2 fonts-dejavu-core culmus
   # Look-alikes an ordinary desktop has: with them present, a face the

@@ -1,7 +1,10 @@
 // Program state of the analysis screens: the values of the last bar chart
 // drawn (the monthly bars or the forecast), which the scale buttons redraw
-// and the bars' tips read, and the whole and person groups of the last pie.
+// and the bars' tips read, the whole and person groups of the last pie, and
+// the dashboard's pane records, page layouts and chart pane tables.
 #pragma once
+
+#include "analysis/dashboard_records.h"
 
 #include <QtGlobal>
 
@@ -11,6 +14,11 @@
 inline constexpr int kChartSlots = 24;
 // Person groups 1 to 20 of the persons pie (entry 0 unused).
 inline constexpr int kPieGroups = 20;
+// Day slots 1 to 93 of the balance chart pane (three months are at most 92
+// days, so the last stays 0).
+inline constexpr int kPaneDaySlots = 93;
+// Month slots 1 to 24 of the monthly bars pane, of which 1 to 12 are used.
+inline constexpr int kPaneMonthSlots = 24;
 
 struct AnalysisStateRecord {
     // The bars' values in the display currency: 12 monthly sums or 24
@@ -33,6 +41,20 @@ struct AnalysisStateRecord {
     std::array<qint32, kPieGroups + 1> PieGroupIDs{};
     std::array<double, kPieGroups + 1> PieGroupTotals{};
     std::array<qint16, kPieGroups + 1> PieGroupCounts{};
+
+    // The dashboard's 21 pane records, record (page - 1) + 3 x (pane - 1),
+    // and the layouts of pages 1 to 3 (entry 0 unused), for the whole run.
+    std::array<DashboardPaneRecord, kDashboardPages * kPanesPerPage> DashboardPanes{};
+    std::array<PageLayoutRecord, kDashboardPages + 1> PageLayouts{
+        PageLayoutRecord{}, DefaultPageLayout(1), DefaultPageLayout(2), DefaultPageLayout(3)};
+
+    // The balance chart pane's day totals in the display currency and the
+    // days that could not be completed (entry 0 unused).
+    std::array<double, kPaneDaySlots + 1> PaneDayTotals{};
+    std::array<bool, kPaneDaySlots + 1> PaneDayFailed{};
+    // The monthly bars pane's month sums and failed months.
+    std::array<double, kPaneMonthSlots + 1> PaneMonthSums{};
+    std::array<bool, kPaneMonthSlots + 1> PaneMonthFailed{};
 };
 
 AnalysisStateRecord& AnalysisState();

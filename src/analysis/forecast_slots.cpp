@@ -52,27 +52,24 @@ std::array<double, 25> ForecastDates(double periodStart, int payDay, int count)
     return dates;
 }
 
-bool ForecastAccount(qint32 accountId, qint32 currencyId)
+bool AddBalancesAtDates(qint32 accountId, qint32 currencyId, std::span<const double> dates,
+                        std::span<double> values, std::span<bool> failed)
 {
-    AnalysisStateRecord& a = AnalysisState();
     MoneyState& m = Money();
     OpenConversionRates(currencyId, Settings().DisplayCurrencyID);
     const bool convert = m.Conversion.active;
     const bool tableFound = m.Conversion.tableFound;
     m.AccountCurrencyID = currencyId;
-
-    const int count = std::clamp<int>(a.ChartColumnCount, 0, kChartSlots);
-    const std::array<double, 25> dates = ForecastDates(Settings().ListPeriodStart, Settings().MonthStartDay, count);
     const db::Handle balances = OpenBalancesDatabase(accountId, OpenModeReadWrite);
     SortBalancesDatabase(balances);
     const db::Handle payments = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
     SortPaymentsDatabase(payments);
+    // Each date's sum starts from the balance found for the date before.
     double knownBalance = 0;
     double knownDate = NoBalanceDate;
-    bool failed = false;
-    for (int slot = 1; slot <= count; ++slot) {
-        const auto i = std::size_t(slot);
-        if (a.ChartValueFailed[i]) {
+    bool anyFailed = false;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        if (failed[i]) {
             continue;
         }
         const double date = dates[i];
@@ -81,8 +78,8 @@ bool ForecastAccount(qint32 accountId, qint32 currencyId)
         bool ok = false;
         FindBalance(date, balances, payments, knownBalance, knownDate, false, balance, exact, ok);
         if (!ok) {
-            a.ChartValueFailed[i] = true;
-            failed = true;
+            failed[i] = true;
+            anyFailed = true;
             continue;
         }
         knownBalance = balance;
@@ -91,14 +88,14 @@ bool ForecastAccount(qint32 accountId, qint32 currencyId)
             continue;
         }
         if (!convert) {
-            a.ChartValues[i] += balance;
+            values[i] += balance;
         } else if (tableFound) {
             float rate = 0;
             double rateDate = 0;
-            a.ChartValues[i] += ConvertAtDate(date, balance, rate, rateDate);
+            values[i] += ConvertAtDate(date, balance, rate, rateDate);
         } else {
-            a.ChartValueFailed[i] = true;
-            failed = true;
+            failed[i] = true;
+            anyFailed = true;
         }
     }
     for (const db::Handle h : {payments, balances}) {
@@ -107,28 +104,47 @@ bool ForecastAccount(qint32 accountId, qint32 currencyId)
         }
     }
     CloseConversionRates();
-    return failed;
+    return anyFailed;
 }
 
-bool ForecastAccounts(qint32 accountFilter)
+bool ListNonCardAccounts(bool all, qint32 accountId, std::vector<AccountRecord>& accounts)
 {
+    accounts.clear();
     if (!OpenAccountsDatabase(OpenModeRead)) {
         return false;
     }
-    // The rate tables the payments need are read once for every account.
-    const RateTablePool rates;
     const db::Handle h = DataStore().AccountsHandle;
-    std::vector<AccountRecord> chosen;
     AccountRecord account;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
         if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadAccountRecord(account)) {
             continue;
         }
-        if (account.AccountTypeID != kCreditCard && (accountFilter == 0 || accountFilter == account.AccountID)) {
-            chosen.push_back(account);
+        if (account.AccountTypeID != kCreditCard && (all || accountId == account.AccountID)) {
+            accounts.push_back(account);
         }
     }
     CloseAccountsDatabase();
+    return true;
+}
+
+bool ForecastAccount(qint32 accountId, qint32 currencyId)
+{
+    AnalysisStateRecord& a = AnalysisState();
+    const int count = std::clamp<int>(a.ChartColumnCount, 0, kChartSlots);
+    const std::array<double, 25> dates = ForecastDates(Settings().ListPeriodStart, Settings().MonthStartDay, count);
+    const auto n = std::size_t(count);
+    return AddBalancesAtDates(accountId, currencyId, std::span(dates).subspan(1, n),
+                              std::span(a.ChartValues).subspan(1, n), std::span(a.ChartValueFailed).subspan(1, n));
+}
+
+bool ForecastAccounts(qint32 accountFilter)
+{
+    std::vector<AccountRecord> chosen;
+    if (!ListNonCardAccounts(accountFilter == 0, accountFilter, chosen)) {
+        return false;
+    }
+    // The rate tables the payments need are read once for every account.
+    const RateTablePool rates;
     bool failed = false;
     for (const AccountRecord& a : chosen) {
         failed = ForecastAccount(a.AccountID, a.CurrencyID) || failed;

@@ -22,6 +22,16 @@ constexpr int kMonthSlots = 12;
 bool AddMonthlyBarSlots(int kind, qint32 item, double start, double end,
                         const std::function<void(int slot)>& slotChanged)
 {
+    AnalysisStateRecord& a = AnalysisState();
+    bool conversionFailed = false;
+    AddMonthlySums(kind, item, start, end, std::span(a.ChartValues).subspan(1, kMonthSlots),
+                   std::span(a.ChartValueFailed).subspan(1, kMonthSlots), conversionFailed, slotChanged);
+    return conversionFailed;
+}
+
+bool AddMonthlySums(int kind, qint32 item, double start, double end, std::span<double> values,
+                    std::span<bool> failed, bool& conversionFailed, const std::function<void(int slot)>& slotChanged)
+{
     if (item == 0 || !OpenMSumDatabase(kind)) {
         return false;
     }
@@ -31,9 +41,7 @@ bool AddMonthlyBarSlots(int kind, qint32 item, double start, double end,
     }
     // Each rate table the sums need is read once for the whole scan.
     const RateTablePool rates;
-    AnalysisStateRecord& a = AnalysisState();
     const qint32 currency = Settings().DisplayCurrencyID;
-    bool conversionFailed = false;
     MSumRecord sum;
     db::FindFirst(h, 0, start - 1);
     for (; !db::IsEOF(h); db::MoveNext(h)) {
@@ -48,18 +56,18 @@ bool AddMonthlyBarSlots(int kind, qint32 item, double start, double end,
         }
         const int slot = MonthsInPeriod(start, sum.Date);
         // A period longer than twelve months has no slot for its later rows.
-        if (slot < 1 || slot > kMonthSlots) {
+        if (slot < 1 || std::size_t(slot) > values.size()) {
             continue;
         }
-        const auto i = std::size_t(slot);
-        if (!a.ChartValueFailed[i]) {
+        const auto i = std::size_t(slot - 1);
+        if (!failed[i]) {
             double value = 0;
             if (CalcAmountFunction(sum.TotalAmountFunction, sum.Date, currency, value)) {
-                a.ChartValues[i] = 0;
-                a.ChartValueFailed[i] = true;
+                values[i] = 0;
+                failed[i] = true;
                 conversionFailed = true;
             } else {
-                a.ChartValues[i] += value;
+                values[i] += value;
             }
         }
         if (slotChanged) {
@@ -67,5 +75,5 @@ bool AddMonthlyBarSlots(int kind, qint32 item, double start, double end,
         }
     }
     CloseMSumDatabase();
-    return conversionFailed;
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "shell/startup.h"
 #include "wiring/layer_wiring.h"
 #include "platform/widgets/message_dialog.h"
+#include "platform/widgets/print_dialog_qt.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvantec"));
     QApplication::setApplicationName(QStringLiteral("Coinharbor"));
     platform::SetMsgBoxDialog(platform::ShowMessageDialog);
+    platform::SetPrintDialog(platform::ShowQtPrintDialog);
 
     // One running copy per user: a later start brings the first to the front.
     platform::SingleInstance instance;

@@ -128,10 +128,12 @@ void WizardPageRules()
     if (!box) {
         return;
     }
-    if ((kind == 2 || kind == 3) && page != 10 && page != 15 && page != 16) {
+    // The template name pages (10, and 23 for a rename) type no path.
+    const bool templateName = (kind == 2 || kind == 3) && (page == 10 || page == 23);
+    if ((kind == 2 || kind == 3) && !templateName && page != 15 && page != 16) {
         DetailServices().SetExportFilePath(box->toPlainText());
     }
-    const bool oneLine = (kind == 2 && (page == 1 || page == 16)) || (kind == 3 && page == 7) ||
+    const bool oneLine = (kind == 2 && (page == 1 || page == 16)) || (kind == 3 && page == 7) || templateName ||
                          (kind == 5 && page == 2) ||
                          (kind == 13 && (page == 3 || page == 32) && DetailServices().PaneWizardChoice() == 3);
     if (oneLine) {

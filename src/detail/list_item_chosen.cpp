@@ -131,8 +131,9 @@ void NewRecordChosen(qint32 code, qint32 id)
             sh.CurrentScreenSubType = 0;
         } else {
             sh.CurrentScreenSubType = 1;
+            // The row's id is the set's name element; its definition follows.
             if (id >= 1 && id <= 19) {
-                s.ChosenCategorySet = Settings().CategorySets[std::size_t(id)];
+                s.ChosenCategorySet = Settings().CategorySets[std::size_t(id) + 1];
             }
         }
         HideList(0);

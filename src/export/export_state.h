@@ -7,6 +7,7 @@
 #include "export/transfer_codes.h"
 
 #include "datastore/table_records.h"
+#include "platform/print/printer_model.h"
 #include "platform/runtime/text_file.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/list_control.h"
@@ -58,6 +59,12 @@ struct ExportStateRecord {
     QString ExcelImportRange;
     QString AccessSourceTable;
 
+    // --- what the export run reads of the wizard's answers ---
+    // The fund of a provident-fund yields export.
+    qint32 YieldsFund = 0;
+    // The title of the exported data (a table's name, or the fund's).
+    QString ExportTitle;
+
     // --- the open target (shared, so that a run's state can be saved and
     // put back around a site document import) ---
     std::shared_ptr<platform::TextFile> AnsiTextFile;
@@ -75,6 +82,16 @@ struct ExportStateRecord {
     // Set when a text stood for an amount that had no rate; the caller
     // that keeps the list's missing-rate flag reads and clears it.
     bool RateMissing = false;
+
+    // --- the printer of a print run (print_frame.h), null outside one ---
+    std::shared_ptr<platform::PrinterModel> Printer;
+    // The page geometry in printer pixels, from SetupPrinterPage to the end
+    // of the document; PrintTableTop is set by each page header.
+    qint32 PrintMarginTop = 0;
+    qint32 PrintMarginBottom = 0;
+    qint32 PrintMarginLeft = 0;
+    qint32 PrintMarginRight = 0;
+    qint32 PrintTableTop = 0;
 };
 
 ExportStateRecord& ExportState();

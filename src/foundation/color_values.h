@@ -12,6 +12,11 @@ constexpr qint32 RGB(int red, int green, int blue)
     return qint32((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
 
+// The two greys of the program's frames, lines and shadows: the shell's
+// start-up values and the printed page both read them.
+constexpr qint32 kDarkGreyColor = RGB(128, 128, 128);
+constexpr qint32 kLightGreyColor = RGB(192, 192, 192);
+
 // System colour codes the program names.
 constexpr qint32 kSystemColorFlag = qint32(0x80000000u);
 constexpr qint32 kColorWindow = qint32(0x80000005u);      // window background

@@ -6,9 +6,14 @@
 
 QString MakerSiteAddress()
 {
-    QString address = GetRegValue(QStringLiteral("SiteAddress")).trimmed();
+    return AddressSetting(QStringLiteral("SiteAddress"), kDefaultSiteAddress);
+}
+
+QString AddressSetting(const QString& valueName, const QString& defaultAddress)
+{
+    QString address = GetRegValue(valueName).trimmed();
     if (address.isEmpty()) {
-        address = kDefaultSiteAddress;
+        address = defaultAddress;
     }
     while (address.endsWith(QLatin1Char('/'))) {
         address.chop(1);

@@ -9,6 +9,9 @@ inline const QString kDefaultSiteAddress = QStringLiteral("https://www.orvantec.
 // The "SiteAddress" value of the registry store, else the default; never ends
 // with a slash.
 QString MakerSiteAddress();
+// A web address kept as a value of the registry store: trimmed, the default
+// when empty, without slashes at its end.
+QString AddressSetting(const QString& valueName, const QString& defaultAddress);
 
 // The site as every request and site page reaches it: MakerSiteAddress with
 // "http://" reached as "https://" (never plain HTTP); empty, so that nothing

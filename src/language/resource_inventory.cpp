@@ -92,5 +92,17 @@ QList<qint32> ComputedResourceIDs()
     ids << 3032 << 3160;
     AddRange(ids, 4001, 4008);
     ids << 4012 << 3035 << 3151 << 8001 << 1006 << 4003 << 104001;
+    // The import and export wizards' templates: the titles, the name, saved
+    // and result pages (61/350 + result), the overwrite question, the row
+    // menu's duplicate, and the table names that title an export.
+    ids << 61096 << 61097 << 61173 << 61540 << 255009;
+    AddRange(ids, 61339, 61356);
+    AddRange(ids, 100201, 100206);
+    ids << 100208 << 100209;
+    AddRange(ids, 100251, 100255);
+    // The filter-value and payments wizards: the payment conditions, the
+    // split's two outcomes and the changed-payments notice.
+    AddRange(ids, 167000, 167004);
+    ids << 61174 << 61175 << 61549;
     return ids;
 }

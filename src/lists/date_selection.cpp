@@ -298,20 +298,44 @@ void SetPeriodFromMonthList(int selectedIndex)
     RedrawCurrentView();
 }
 
-void GoToMonthOfYear(int month)
+namespace {
+
+// The Balances screen shown at balanceDate; a list shown newest first at
+// the last record before end, any other at start.
+void GoToPeriod(double balanceDate, double start, double end)
 {
-    StopPopupTimer();
-    ListsStateRecord& st = ListsState();
     if (Screen() == ScreenType::Balances) {
-        ListPage().BalanceDate = DateSerial(YearOf(ListPage().BalanceDate), month, 1);
+        ListPage().BalanceDate = balanceDate;
         if (MainWindow() != nullptr) {
             ShowScreen();
         }
     } else if (IsListDescending()) {
-        GoToDateDescending(DateSerial(st.ShownYear, month + 1, 1));
+        GoToDateDescending(end);
     } else {
-        GoToDate(DateSerial(st.ShownYear, month, 1), true);
+        GoToDate(start, true);
     }
+}
+
+}  // namespace
+
+void GoToChosenYear(int year)
+{
+    const double balanceDate = ListPage().BalanceDate;
+    GoToPeriod(DateSerial(year, MonthOf(balanceDate), 1), DateSerial(year, 1, 1), DateSerial(year + 1, 1, 1));
+}
+
+void GoToToday()
+{
+    const double today = TodaySerial();
+    GoToPeriod(today, today, today + 1);
+}
+
+void GoToMonthOfYear(int month)
+{
+    StopPopupTimer();
+    const int year = ListsState().ShownYear;
+    GoToPeriod(DateSerial(YearOf(ListPage().BalanceDate), month, 1), DateSerial(year, month, 1),
+               DateSerial(year, month + 1, 1));
     HideMonthList();
     if (OnPayments()) {
         ShellServices().RedrawTitleLine();

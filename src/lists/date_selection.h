@@ -38,6 +38,12 @@ void ShowNearbyMonthsList(int x, double date);
 void GoToNearbyMonth(int selectedIndex);
 void SetPeriodFromMonthList(int selectedIndex);
 void GoToMonthOfYear(int month);
+// The filter popup's year and today: the Balances screen at the first of
+// its date's month in the year (at today), a list shown newest first at the
+// last record before the next year (before tomorrow), any other at the
+// year's first day (at today).
+void GoToChosenYear(int year);
+void GoToToday();
 
 // Both periods made consistent and saved (settings 5 to 8) in one opening
 // of the settings table; in memory only when it does not open.

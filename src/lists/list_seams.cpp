@@ -122,7 +122,6 @@ ListSeams Placeholders()
         return qint32(-1);
     };
     s.GetRequestStatusText = [](qint32 state, qint32) { return QString::number(state); };
-    s.DashboardPane = [](int, int) { return DashboardPaneRecord(); };
     s.StartPaneWizard = [](int firstPage, const PaneWizardAnswers& answers, QPoint place) {
         g_paneStarts.push_back({firstPage, answers, place});
     };

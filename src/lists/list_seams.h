@@ -108,11 +108,9 @@ struct ListSeams {
     std::function<void()> FillFieldListItems;
     std::function<qint32()> QuerySyncState;
     std::function<QString(qint32 state, qint32 count)> GetRequestStatusText;
-    // The dashboard's pane n (1 to 7) of page 1 to 3, and the pane wizard
-    // started at its first page with the answers and the point (window
-    // pixels) where its dialog opens. Placeholders: an empty pane; the
-    // start is kept in RecordedPaneWizardStarts().
-    std::function<DashboardPaneRecord(int page, int pane)> DashboardPane;
+    // The pane wizard started at its first page with the answers and the
+    // point (window pixels) where its dialog opens. Placeholder: the start
+    // is kept in RecordedPaneWizardStarts().
     std::function<void(int firstPage, const PaneWizardAnswers& answers, QPoint place)> StartPaneWizard;
     // Choices of the title line's and the currency line's lists that the
     // detail editor carries out: the account filter (an AccountID, or an

@@ -202,7 +202,7 @@ void PanePress(PaneControl control, int index, int x, int y)
         return;
     }
     ListsState().EditedPane = quint8(index + 1);
-    const DashboardPaneRecord pane = ListServices().DashboardPane(w->MainView, index + 1);
+    const DashboardPaneRecord pane = GetPaneRecord(w->MainView, index + 1);
     RedrawTitleLine();
     const int firstPage = pane.Kind != 0 ? 1 : 2;
     PaneWizardAnswers answers;

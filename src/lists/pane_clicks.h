@@ -3,6 +3,8 @@
 // pane's definition and the dialog placed at the press point.
 #pragma once
 
+#include "analysis/dashboard_records.h"
+
 #include <QPoint>
 #include <QString>
 #include <QtGlobal>
@@ -10,14 +12,6 @@
 #include <array>
 
 class FrmMain;
-
-// One pane's definition as the dashboard keeps it.
-struct DashboardPaneRecord {
-    quint8 Kind = 0;
-    // P1 to P5 (entry 0 unused).
-    std::array<qint32, 6> P{};
-    QString Text;
-};
 
 // The pane wizard's answers this press fills (0 or empty: not given).
 struct PaneWizardAnswers {

@@ -50,12 +50,6 @@ void StopTimer(int& id)
     }
 }
 
-QString CommandText(qint32 command)
-{
-    const std::size_t entry = std::size_t(91 + command);
-    return entry < Language().UITexts.size() ? Language().UITexts[entry] : QString();
-}
-
 // The row's record read again from the screen's table into the buffer; false
 // when the table does not open or the record is gone.
 bool ReadRowRecord(int row, bool& opened)
@@ -79,6 +73,12 @@ bool ReadRowRecord(int row, bool& opened)
 }
 
 }  // namespace
+
+QString CommandText(qint32 command)
+{
+    const std::size_t entry = std::size_t(91 + command);
+    return entry < Language().UITexts.size() ? Language().UITexts[entry] : QString();
+}
 
 bool AFTimer1Running()
 {

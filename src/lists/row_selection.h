@@ -24,6 +24,8 @@ void SelectListRow(int row, bool openMenu);
 void InvertCurrentRecordRow();
 void DecreaseSelectedCount();
 
+// A row menu command's text (the common text 255/command).
+QString CommandText(qint32 command);
 // The row menu's entries (text, command) for the row, in their order.
 QList<QPair<QString, qint32>> RowMenuItems(int row);
 void ShowRowMenu(int row);

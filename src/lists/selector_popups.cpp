@@ -482,6 +482,11 @@ void ShowScreenHelpTip(int n)
 
 QString GetFilterKindName(int kind)
 {
+    return GetFilterKindName(kind, ListFilterValues().FilterColumnID);
+}
+
+QString GetFilterKindName(int kind, qint32 fieldId)
+{
     switch (kind) {
     case 1:
         return GetResourceText(3, 9);
@@ -500,12 +505,11 @@ QString GetFilterKindName(int kind)
     case 9:
         return GetResourceText(201, 7);
     case 8: {
-        const qint32 column = ListFilterValues().FilterColumnID;
-        if (column > 0 && column < 1000) {
-            return GetResourceText(165, column);
+        if (fieldId > 0 && fieldId < 1000) {
+            return GetResourceText(165, fieldId);
         }
-        if (column >= 10000) {
-            return ReadDefaultStr(column, 1);
+        if (fieldId >= 10000) {
+            return ReadDefaultStr(fieldId, 1);
         }
         return QString();
     }

@@ -22,7 +22,10 @@ void ShowDataSetList();
 void BuildFilterPopup();
 // The screen's help tip (the shell's GetScreenHelpKeys) pointing at item n.
 void ShowScreenHelpTip(int n);
+// The name of a filter kind of the Actions list; kind 8 names the field
+// (the current filter's, or fieldId).
 QString GetFilterKindName(int kind);
+QString GetFilterKindName(int kind, qint32 fieldId);
 qint32 GetCategoryOrParent();
 void FitPopupListHeight(platform::ListControl& list);
 void FillYieldsGroupList();

@@ -5,15 +5,20 @@
 #include "lists/lists_state.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/kept_values.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "platform/tablestore/content_generation.h"
+#include "platform/tablestore/number_columns.h"
 #include "platform/tablestore/tablestore.h"
 #include "language/language_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -145,7 +150,44 @@ struct KeptCount {
     // without a category filter).
     IdSet shown;
     qint64 visible = 0;
+    // False for a count taken from the file: entries and shown are not
+    // read, and a change to the tables reads them.
+    bool entriesRead = true;
 };
+
+KeptValuesFile& CountsFile()
+{
+    static KeptValuesFile file(QStringLiteral("Counts.kept"), 64);
+    return file;
+}
+
+// What a count is filed under: the filter and the tables' file names.
+QByteArray FiledCountKey(const KeptCount& k)
+{
+    return KeptBytes(QFileInfo(k.actions).fileName(), QFileInfo(k.lines).fileName(), k.category, k.children,
+                     QList<qint32>(k.categories.begin(), k.categories.end()));
+}
+
+// The count filed for the filter while its tables are as they were.
+std::optional<KeptCount> TakeFiledCount(const KeptCount& key)
+{
+    QByteArray value;
+    std::vector<std::pair<QString, quint64>> tables;
+    if (!CountsFile().Take(FiledCountKey(key), value, tables)) {
+        return std::nullopt;
+    }
+    KeptCount filed = key;
+    if (!ReadKeptBytes(value, filed.visible)) {
+        return std::nullopt;
+    }
+    filed.entriesRead = false;
+    return filed;
+}
+
+void FileCount(const KeptCount& k, const std::vector<std::pair<QString, quint64>>& tables)
+{
+    CountsFile().Put(FiledCountKey(k), KeptBytes(k.visible), tables);
+}
 
 std::optional<KeptCount>& Kept()
 {
@@ -206,21 +248,27 @@ void ReadActionsAt(db::Handle h, double time, std::vector<ActionEntry>& out)
 }
 
 // Every action, in the table's order; false when an action's time is not a
-// number (no order to follow changes by).
+// number (no order to follow changes by). Read column-wise in one call: a
+// call per field is most of a walk over every action.
 bool ReadAllActions(db::Handle h, std::vector<ActionEntry>& out)
 {
     out.clear();
-    out.reserve(std::size_t(std::max(0, db::RecordCount(h))));
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        double t = 0;
-        db::GetNumberField(h, kActionTimeField, t);
+    std::vector<double> values;
+    std::vector<quint8> attributes;
+    if (!db::ReadNumberColumns(h, 0, -1, {kActionTimeField, kActionIdField}, values, &attributes)) {
+        return false;
+    }
+    out.resize(attributes.size());
+    qint64 live = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = values[2 * i];
         if (std::isnan(t)) {
             return false;
         }
-        const bool live = (db::RecordAttributes(h) & db::AttrDeleted) == 0;
-        ListsState().RecordsVisited += live ? 1 : 0;
-        out.push_back({t, NumberAt(h, kActionIdField), live});
+        out[i] = {t, qint32(values[2 * i + 1]), (attributes[i] & db::AttrDeleted) == 0};
+        live += out[i].live ? 1 : 0;
     }
+    ListsState().RecordsVisited += live;
     return true;
 }
 
@@ -240,10 +288,12 @@ bool ActionInFilter(db::Handle lines, qint32 id)
 
 void ReadShown(db::Handle lines, IdSet& shown)
 {
+    std::vector<double> values;
+    db::ReadNumberColumns(lines, 0, -1, {kLineCategoryField, kLineActionField}, values);
     std::vector<qint32> ids;
-    for (bool on = db::MoveFirst(lines); on; on = db::MoveNext(lines)) {
-        if (LineInFilter(NumberAt(lines, kLineCategoryField))) {
-            ids.push_back(NumberAt(lines, kLineActionField));
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+        if (LineInFilter(qint32(values[i]))) {
+            ids.push_back(qint32(values[i + 1]));
         }
     }
     shown.Assign(std::move(ids));
@@ -337,13 +387,36 @@ qint64 CountActions()
     const quint64 linesGeneration = db::TableGeneration(key.lines);
 
     std::optional<KeptCount>& kept = Kept();
+    // The tables a count under this filter depends on, as they are now.
+    std::vector<std::pair<QString, quint64>> read{{key.actions, actionsGeneration}};
+    if (category != 0) {
+        read.emplace_back(key.lines, linesGeneration);
+    }
+    if (!kept) {
+        // Filed by an earlier start while the tables were as they are.
+        std::optional<KeptCount> filed = TakeFiledCount(key);
+        if (filed) {
+            kept = std::move(filed);
+            kept->actionsGeneration = actionsGeneration;
+            kept->linesGeneration = linesGeneration;
+            return kept->visible;
+        }
+    }
     const bool sameTables = kept && kept->actions == key.actions && kept->lines == key.lines;
     const bool sameFilter = sameTables && kept->category == key.category && kept->children == key.children &&
                             kept->categories == key.categories;
-    bool entriesTrue = sameTables && ActionsInTimeOrder(h);
+    if (sameFilter && !kept->entriesRead && kept->actionsGeneration == actionsGeneration &&
+        (category == 0 || kept->linesGeneration == linesGeneration)) {
+        return kept->visible;
+    }
+    // Nothing to count again: the file is as it was written then.
+    const bool unchanged = sameFilter && kept->entriesRead && kept->actionsGeneration == actionsGeneration &&
+                           kept->linesGeneration == linesGeneration;
+    bool entriesTrue = sameTables && kept->entriesRead && ActionsInTimeOrder(h);
     bool shownTrue = sameFilter;
     // The lines first, counted against the actions as they were; then the
     // actions, counted against the lines as they are.
+    shownTrue = shownTrue && kept->entriesRead;
     if (shownTrue && category != 0 && kept->linesGeneration != linesGeneration) {
         shownTrue = FollowLines(lines, *kept);
     }
@@ -366,6 +439,9 @@ qint64 CountActions()
     }
     kept->actionsGeneration = actionsGeneration;
     kept->linesGeneration = linesGeneration;
+    if (!unchanged) {
+        FileCount(*kept, read);
+    }
     return kept->visible;
 }
 
@@ -403,4 +479,5 @@ qint64 CountVisibleRecords()
 void ForgetVisibleCounts()
 {
     Kept().reset();
+    CountsFile().Forget();
 }

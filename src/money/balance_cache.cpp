@@ -4,6 +4,7 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "money/account_tables.h"
+#include "money/balance_file.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "money/payment_values.h"
@@ -50,6 +51,7 @@ struct Kept {
 struct BalanceCacheState {
     std::map<Key, Kept> kept;
     qint64 hits = 0;
+    qint64 filedHits = 0;
 };
 
 BalanceCacheState& Cache()
@@ -69,6 +71,18 @@ bool StillTrue(Kept& kept)
     }
     kept.checkedAt = now;
     return true;
+}
+
+bool Keep(const Key& key, Kept kept)
+{
+    BalanceCacheState& c = Cache();
+    // Dates picked one after another would pile up: a bound keeps it small.
+    if (c.kept.size() >= kMostKept) {
+        c.kept.clear();
+    }
+    const bool ok = kept.ok;
+    c.kept.insert_or_assign(key, std::move(kept));
+    return ok;
 }
 
 }  // namespace
@@ -91,7 +105,16 @@ bool CachedFindBalance(double date, qint32 accountId, double& balance)
         balance = it->second.balance;
         return it->second.ok;
     }
+    // Filed on disk by an earlier run or before the memory was let go.
+    const FiledBalanceKey filedKey{PaymentsTableFileName(accountId), date, key.ratesSource, key.currency,
+                                   key.homeCurrency};
     Kept computed;
+    if (TakeFiledBalance(filedKey, computed.ok, balance, computed.tables)) {
+        ++c.filedHits;
+        computed.balance = balance;
+        computed.checkedAt = db::ContentGeneration();
+        return Keep(key, std::move(computed));
+    }
     {
         const db::TableReads reads;
         computed.ok = SafeFindBalanceIn(date, accountId, currency, balance);
@@ -101,23 +124,26 @@ bool CachedFindBalance(double date, qint32 accountId, double& balance)
     }
     computed.balance = balance;
     computed.checkedAt = db::ContentGeneration();
-    // Dates picked one after another would pile up: a bound keeps it small.
-    if (c.kept.size() >= kMostKept) {
-        c.kept.clear();
-    }
-    c.kept.insert_or_assign(key, std::move(computed));
-    return c.kept.at(key).ok;
+    FileBalance(filedKey, computed.ok, balance, computed.tables);
+    return Keep(key, std::move(computed));
 }
 
 void ForgetCachedBalances()
 {
     ForgetKeptPaymentValues();
     ForgetRateMemo();
+    ForgetFiledBalances();
     Cache().kept.clear();
     Cache().hits = 0;
+    Cache().filedHits = 0;
 }
 
 qint64 CachedBalanceHits()
 {
     return Cache().hits;
+}
+
+qint64 FiledBalanceHits()
+{
+    return Cache().filedHits;
 }

@@ -14,9 +14,14 @@
 // the data folder, the account's currency, the rates source, the home
 // currency and the main window's account currency are as they were.
 bool CachedFindBalance(double date, qint32 accountId, double& balance);
-// Forgets every kept balance and payment value (the next call computes
-// again from the tables).
+// Forgets every kept balance and payment value, and what was read of the
+// balances filed on disk (balance_file.h): the next call takes a filed
+// balance whose tables are as they were, or computes again from the
+// tables.
 void ForgetCachedBalances();
 // How many calls were answered from the cache since the last forget; tests
 // use it to tell a cached answer from a computed one.
 qint64 CachedBalanceHits();
+// How many calls were answered from the balances filed on disk since the
+// last forget.
+qint64 FiledBalanceHits();

@@ -523,3 +523,53 @@ bool SumActionPayments(double& total, qint16& count, const ActionRecord& action,
     CloseConversionRates();
     return ok;
 }
+
+bool DeleteListedPayment(const ActionRecord& action, qint32 recordId, const PaymentRecord& listed)
+{
+    PaymentsCommitGroup group(QStringLiteral("DeleteListedPayment"));
+    const db::Handle h = OpenPaymentsDatabase(action.AccountID, OpenModeReadWrite);
+    if (h == 0) {
+        return false;
+    }
+    db::SortTable(h, PaymentsSortKeys);
+    PaymentRecord now;
+    bool deleted = false;
+    // The record may have been freed or handed to another payment since it
+    // was listed: only the listed payment goes.
+    if (db::GoToRecordID(h, recordId) && (db::RecordAttributes(h) & db::AttrDeleted) == 0 &&
+        ReadRecordInto(h, now) && now.ActionID == action.ActionID && !IsFreeStatus(now.PaymentInfo) &&
+        IsInfoConfirmed(now.PaymentInfo) == 0 && now.PaymentInfo == listed.PaymentInfo &&
+        now.PaymentTime == listed.PaymentTime && now.ActionTime == listed.ActionTime &&
+        now.PaymentNum == listed.PaymentNum && now.OrigAmount == listed.OrigAmount &&
+        now.PaymentAmount == listed.PaymentAmount) {
+        double time = now.PaymentTime;
+        qint64 cents = qint64(RoundHalfEven(now.OrigAmount * 100));
+        // An edited payment was posted with the date and amount its schedule
+        // gave it.
+        if (PaymentStatus(now.PaymentInfo) != StatusGenerated || (now.PaymentInfo & InfoFixed) != 0) {
+            const double horizon = Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
+            for (const PlannedPayment& p : PlanActionPayments(action, horizon)) {
+                if (p.actionTime == now.ActionTime && p.paymentNum == now.PaymentNum) {
+                    time = p.paymentTime;
+                    cents = p.cents;
+                    break;
+                }
+            }
+        }
+        deleted = db::DeleteRecord(h);
+        if (deleted && cents != 0 && IsCard(action)) {
+            const CardPostingInfo card = ReadCardPostingInfo(action.AccountID, QStringLiteral("DeleteListedPayment"));
+            if (card.payoff != 0 && card.balanceAccountId != 0) {
+                const db::Handle balance = OpenPaymentsDatabase(card.balanceAccountId, OpenModeReadWrite);
+                if (balance != 0) {
+                    db::SortTable(balance, PaymentsSortKeys);
+                    PostCardAmount(h, balance, action.AccountID, card, time, -double(cents) / 100,
+                                   action.CurrencyID);
+                    db::CloseDatabase(balance);
+                }
+            }
+        }
+    }
+    db::CloseDatabase(h);
+    return deleted;
+}

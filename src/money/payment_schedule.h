@@ -11,6 +11,8 @@
 
 #include <vector>
 
+struct PaymentRecord;
+
 // CreateTMPPayments modes.
 inline constexpr quint8 ScheduleWrite = 1;
 inline constexpr quint8 ScheduleSum = 2;
@@ -63,6 +65,12 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action);
 // generated, the new payments written straight over the taken-back ones and
 // only those left over marked free. The tables end as after the two steps.
 void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after, bool useCache);
+
+// Deletes one open payment of the action, the record recordId when it still
+// holds the listed payment (its dates, number, amounts and status), and
+// takes its card posting back from the paying account, in one commit group.
+// False, and nothing changed, when the record is gone or holds another.
+bool DeleteListedPayment(const ActionRecord& action, qint32 recordId, const PaymentRecord& listed);
 
 // The day after when the date falls on the weekly day off (setting 18; 0
 // none), else the date.

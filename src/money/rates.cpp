@@ -9,6 +9,7 @@
 #include "money/money_state.h"
 #include "platform/tablestore/content_generation.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -107,20 +108,28 @@ QString RatesTableName(qint32 currency1, qint32 currency2, qint32 rateSource)
 {
     const qint32 lower = std::min(currency1, currency2);
     const qint32 higher = std::max(currency1, currency2);
-    // A walk over payments asks for the same name payment after payment.
-    struct LastName {
+    // A walk over payments asks for the same name payment after payment, and
+    // a walk over monthly sums for the same few pairs in turn: the names of
+    // the last pairs are kept, so a look-up builds no text.
+    struct Name {
         qint32 lower = 0;
         qint32 higher = 0;
         qint32 source = 0;
         QString name;
     };
-    static LastName last;
-    if (last.name.isEmpty() || last.lower != lower || last.higher != higher || last.source != rateSource) {
-        last = {lower, higher, rateSource,
-                QStringLiteral("R") + Pad4(lower) + QStringLiteral("x") + Pad4(higher) + QStringLiteral("x") +
-                    QString::number(rateSource)};
+    static std::array<Name, 8> names;
+    static std::size_t next = 0;
+    for (const Name& n : names) {
+        if (!n.name.isEmpty() && n.lower == lower && n.higher == higher && n.source == rateSource) {
+            return n.name;
+        }
     }
-    return last.name;
+    Name& n = names[next];
+    next = (next + 1) % names.size();
+    n = {lower, higher, rateSource,
+         QStringLiteral("R") + Pad4(lower) + QStringLiteral("x") + Pad4(higher) + QStringLiteral("x") +
+             QString::number(rateSource)};
+    return n.name;
 }
 
 QString IndexSeriesName(qint32 indexId)

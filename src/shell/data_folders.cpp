@@ -160,7 +160,7 @@ void ReopenDataFolder()
     StartUp();
     if (IsDetailedCanvasVisible()) {
         ClearMainCanvas();
-        ShellServices().HideAllPanes();
+        ShellServices().ClearDashboardPanes();
         RefreshMainCanvas();
     }
 }

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <vector>
+
 namespace {
 
 // The menu bar in order: each menu's control name and its items (an empty
@@ -197,6 +199,8 @@ void FrmMain::BuildControls()
         pane.DataFlexGrid = new QTableWidget(Inner);
         pane.WebBrowser = new QLabel(Inner);
         pane.DataTreeView = new QTreeWidget(Inner);
+        // A tree view: nodes only, no column header.
+        pane.DataTreeView->setHeaderHidden(true);
     }
     HidePaneControls();
 
@@ -235,7 +239,12 @@ void FrmMain::BuildControls()
     AboutCanvas = new OVCanvas(Inner);
     AboutCanvas->setObjectName(QStringLiteral("AboutCanvas"));
     AboutCanvas->hide();
-    for (OVCanvas* canvas : {MainCanvas, FBCanvas, FB2Canvas, DetailedCanvas, AboutCanvas, InstructionsCanvas}) {
+    std::vector<OVCanvas*> canvases{MainCanvas, FBCanvas, FB2Canvas, DetailedCanvas, AboutCanvas, InstructionsCanvas};
+    for (const PaneControls& pane : Panes) {
+        canvases.push_back(pane.GCanvas);
+        canvases.push_back(pane.WinTitleCanvas);
+    }
+    for (OVCanvas* canvas : canvases) {
         canvas->SetBackColor(0xFFFFFF);
         canvas->Cls();
     }

@@ -40,6 +40,7 @@ constexpr int kActionsAccountField = 7;
 constexpr int kPaymentsScreen = 9;
 constexpr int kExportDialogKind = 3;
 constexpr int kExportFilePage = 7;
+constexpr int kTemplateRunPage = 22;
 constexpr int kDesktopDatabaseFormat = 5;
 
 bool Is(const char* code)
@@ -163,6 +164,9 @@ void DoMsgFirstButton()
                 QFile::remove(up.ExportFilePath());
             }
             up.ShowWizardStep(true, false);
+        } else if (Shell().CurrentScreenType == ShellScreen::WizardPage && wizard.Kind == kExportDialogKind &&
+                   wizard.Page == kTemplateRunPage) {
+            up.RunTemplateExport();
         }
     } else if (Is("DA")) {
         bool ok = false;

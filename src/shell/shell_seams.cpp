@@ -176,6 +176,7 @@ ShellSeams Placeholders()
     s.DrawWizardStepArrows = Logged("DrawWizardStepArrows");
     s.ExportFormat = [] { return 0; };
     s.ExportFilePath = [] { return QString(); };
+    s.RunTemplateExport = Logged("RunTemplateExport");
     s.DeleteCategorySet = Logged("DeleteCategorySet");
     s.RollbackLeftoverWorkCopies = Logged("RollbackLeftoverWorkCopies");
     s.GetWizardTitle = [] { return QString(); };
@@ -186,6 +187,10 @@ ShellSeams Placeholders()
         if (FrmMain* w = MainWindow()) {
             w->HidePaneControls();
         }
+    };
+    s.ClearDashboardPanes = [] {
+        g_calls << QStringLiteral("ClearDashboardPanes");
+        ShellServices().HideAllPanes();
     };
     s.ArrangePagePanes = LoggedWith<int, int>("ArrangePagePanes");
     s.ArrangePanes = LoggedWith<int, int, int, int>("ArrangePanes");

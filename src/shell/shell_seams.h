@@ -249,6 +249,9 @@ struct ShellSeams {
     // The export dialog's chosen format and file. Placeholders: 0, empty.
     std::function<int()> ExportFormat;
     std::function<QString()> ExportFilePath;
+    // A template's export run after its overwrite question was answered
+    // yes (the export dialog's template page).
+    std::function<void()> RunTemplateExport;
     std::function<void()> DeleteCategorySet;
     // What a detail window cut short left in the child tables, undone when
     // a data folder is opened.
@@ -286,6 +289,9 @@ struct ShellSeams {
     // Three layout codes of a dashboard page (1 to 3). Placeholder: 3/2/9.
     std::function<std::array<quint8, 3>(int page)> PageLayout;
     std::function<void()> HideAllPanes;
+    // Blanks the panes shown (a data folder reopened under the detail
+    // window). Placeholder: HideAllPanes.
+    std::function<void()> ClearDashboardPanes;
     std::function<void(int page, bool redraw)> ArrangePagePanes;
     std::function<void(int page, int firstPane, int lastPane, bool redraw)> ArrangePanes;
     std::function<void()> SetupDashboardPanes;

@@ -4,6 +4,8 @@
 // date, the masked prompt, the browser).
 #pragma once
 
+#include "foundation/color_values.h"
+
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -33,8 +35,8 @@ using ChartColorTable = std::array<qint32, 13>;
 
 struct ShellState {
     qint32 BlackColor = 0;
-    qint32 DarkGreyColor = 0x808080;
-    qint32 LightGreyColor = 0xC0C0C0;
+    qint32 DarkGreyColor = kDarkGreyColor;
+    qint32 LightGreyColor = kLightGreyColor;
 
     int YieldsFirstYear = 1999;
     int YieldsLastYear = 2005;

@@ -10,10 +10,12 @@
 #include "shell/window_frame.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/kept_values.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/setting_defaults.h"
 #include "datastore/table_catalogue.h"
+#include "foundation/color_values.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
@@ -113,8 +115,8 @@ bool StartProgram()
         folder1.startsWith(QStringLiteral("&1 ")) ? folder1.mid(3) : DataStore().ProgramFolder;
 
     s.BlackColor = 0;
-    s.DarkGreyColor = 0x808080;
-    s.LightGreyColor = 0xC0C0C0;
+    s.DarkGreyColor = kDarkGreyColor;
+    s.LightGreyColor = kLightGreyColor;
     s.YieldsFirstYear = 1999;
     s.YieldsLastYear = 2005;
     s.YieldsLastMonth = 12;
@@ -274,5 +276,6 @@ void FrmMainUnload()
     CloseLanguageTable();
     // Every journal folded into its table, so the files stand complete.
     db::CheckpointDatabases();
+    KeptValuesFile::RestampAfterFold();
     ReleaseDataFolder();
 }

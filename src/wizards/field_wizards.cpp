@@ -16,14 +16,12 @@
 #include "platform/tablestore/tablestore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
-#include "shell/message_panel.h"
 #include "shell/popup_rows.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 #include <vector>
 
@@ -161,16 +159,7 @@ void FinishChooser()
 
 void ShowNamePage()
 {
-    BeginWizardPage();
-    int y = 0;
-    WriteWizardText(y, GetResourceText(61, 309));
-    WizardState().TextBoxLine = y;
-    ShowWizardTextBox();
-    PlaceWizardTextBoxAtLine();
-    QPlainTextEdit& box = *MainWindow()->AFTextboxDetailed;
-    box.setPlainText(FieldWizardState().FieldNameText);
-    box.moveCursor(QTextCursor::End);
-    box.setFocus();
+    ShowWizardNamePage(GetResourceText(61, 309), FieldWizardState().FieldNameText);
 }
 
 void ShowFieldActionPage()
@@ -230,25 +219,10 @@ void ShowFieldWizardPage()
     }
 }
 
-// The chosen row of the page's choice list; the no-selection message
-// when there is none.
-bool ChosenChoice(qint32& id)
-{
-    const int row = FindFirstSelectedRow(LS(0));
-    if (row < 0) {
-        ShowNoSelectionMessage();
-        return false;
-    }
-    id = LS(0).itemData(row);
-    return true;
-}
-
 void NameNext()
 {
-    const QString name = MainWindow()->AFTextboxDetailed->toPlainText();
-    if (name.trimmed().isEmpty()) {
-        QString title;
-        MyMsgGBox(GetResourceText(61, kEmptyNameText), 1, title, 0);
+    QString name;
+    if (!TypedWizardName(kEmptyNameText, name)) {
         return;
     }
     FieldWizardStateRecord& st = FieldWizardState();
@@ -271,7 +245,7 @@ void FieldWizardNext()
         NameNext();
         return;
     case 3:
-        if (!ChosenChoice(choice)) {
+        if (!ChosenWizardRow(choice)) {
             return;
         }
         if (choice == kRemoveFromList) {
@@ -285,7 +259,7 @@ void FieldWizardNext()
         }
         return;
     case 4:
-        if (!ChosenChoice(choice)) {
+        if (!ChosenWizardRow(choice)) {
             return;
         }
         if (choice == kYes) {

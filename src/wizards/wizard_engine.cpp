@@ -7,6 +7,7 @@
 #include "foundation/ui_state.h"
 #include "language/fonts.h"
 #include "language/language_tables.h"
+#include "language/list_helpers.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -223,6 +224,43 @@ void ShowNoSelectionMessage()
 {
     QString title;
     MyMsgGBox(GetResourceText(61, 189), 1, title, 0);
+}
+
+bool ChosenWizardRow(qint32& data)
+{
+    const int row = FindFirstSelectedRow(LS(0));
+    if (row < 0) {
+        ShowNoSelectionMessage();
+        return false;
+    }
+    data = LS(0).itemData(row);
+    return true;
+}
+
+void ShowWizardNamePage(const QString& prompt, const QString& name)
+{
+    BeginWizardPage();
+    int y = 0;
+    WriteWizardText(y, prompt);
+    WizardState().TextBoxLine = y;
+    ShowWizardTextBox();
+    PlaceWizardTextBoxAtLine();
+    QPlainTextEdit& box = *MainWindow()->AFTextboxDetailed;
+    box.setPlainText(name);
+    box.moveCursor(QTextCursor::End);
+    box.setFocus();
+}
+
+bool TypedWizardName(int messageNumber, QString& name)
+{
+    const QString typed = MainWindow()->AFTextboxDetailed->toPlainText();
+    if (typed.trimmed().isEmpty()) {
+        QString title;
+        MyMsgGBox(GetResourceText(61, messageNumber), 1, title, 0);
+        return false;
+    }
+    name = typed;
+    return true;
 }
 
 bool ContainsAnyChar(const QString& text, const QString& chars)

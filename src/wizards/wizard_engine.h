@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 void PrepareWizardStart();
 // The running kind set with its page count and page, and that page shown.
@@ -33,6 +34,14 @@ bool ScrollWizardPageOnNext();
 bool ScrollWizardPageOnBack();
 
 void ShowNoSelectionMessage();
+// The item data of LS(0)'s chosen row; without one, the no-selection
+// message and false.
+bool ChosenWizardRow(qint32& data);
+// A name page: the prompt, then the text box on the line after it holding
+// the name, with the focus.
+void ShowWizardNamePage(const QString& prompt, const QString& name);
+// The text box's text; a blank one is refused with language text 61/n.
+bool TypedWizardName(int messageNumber, QString& name);
 bool ContainsAnyChar(const QString& text, const QString& chars);
 bool IsValidEmailAddress(const QString& text);
 void RestoreListsAfterWizard();

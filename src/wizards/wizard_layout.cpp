@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -76,13 +77,22 @@ void SetTextBoxBack(qint32 colour)
     TextBox().setPalette(palette);
 }
 
-// An empty, unlocked, unmasked text box without a scroll bar.
+// The height that shows one whole line of the box's font: the line, the
+// document's margins and the frame.
+int OneLineBoxHeight(const QPlainTextEdit& box)
+{
+    const int margin = int(std::ceil(box.document()->documentMargin()));
+    return box.fontMetrics().lineSpacing() + 2 * margin + 2 * box.frameWidth();
+}
+
+// An empty, unlocked, unmasked text box without a scroll bar, at least one
+// whole line of its font high (a text line's height clips typed text).
 void ClearTextBoxForPage(int width, int height)
 {
     QPlainTextEdit& box = TextBox();
     box.setPlainText(QString());
     HideDetailedScrollBar();
-    box.resize(std::max(0, width), std::max(0, height));
+    box.resize(std::max(0, width), std::max({0, height, OneLineBoxHeight(box)}));
     box.setReadOnly(false);
     box.setProperty("PasswordChar", QString());
     SetDetailPasswordChar(QChar());

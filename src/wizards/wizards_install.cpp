@@ -1,9 +1,13 @@
 #include "wizards/wizards_install.h"
 
+#include "wizards/category_set_wizard.h"
 #include "wizards/data_folder_wizard.h"
 #include "wizards/field_lists.h"
 #include "wizards/field_wizards.h"
+#include "wizards/filter_value_wizard.h"
 #include "wizards/first_run_wizard.h"
+#include "wizards/payments_wizards.h"
+#include "wizards/transfer_wizards.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -29,6 +33,10 @@ void ResetAndInstall()
     RegisterFirstRunWizard();
     RegisterDataFolderWizard();
     RegisterFieldWizards();
+    RegisterTransferWizards();
+    RegisterCategorySetWizard();
+    RegisterFilterValueWizard();
+    RegisterPaymentsWizards();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
@@ -43,6 +51,11 @@ void ResetAndInstall()
     up.GetWizardTitle = [] { return GetWizardTitle(); };
     up.StartDetailFieldsWizard = [] { StartDetailFieldsWizard(); };
     up.StartListColumnsWizard = [] { StartListColumnsWizard(); };
+    up.RunTemplateExport = [] { RunTemplateExport(); };
+    up.StartCategorySetsWizard = [] { StartCategorySetsWizard(); };
+    up.DeleteCategorySet = [] { DeleteCategorySet(); };
+    up.JumpToChosenDate = [](int listIndex) { JumpToChosenDate(listIndex); };
+    up.StartActionPaymentsWizard = [] { StartActionPaymentsWizard(); };
     // The filter popup's rows of the Actions fields; a break or another
     // id of 0 or less would read as one of its commands.
     ListServices().FillFieldListItems = [] {

@@ -294,7 +294,8 @@ TEST_F(ChoiceTest, TheDataSetChoiceSwitchesAndIsStored)
 
 TEST_F(ChoiceTest, NewPopupsPrepareTheNewRecord)
 {
-    Settings().CategorySets[3] = QStringLiteral("C5,1|");
+    Settings().CategorySets[3] = QStringLiteral("Groceries");
+    Settings().CategorySets[4] = QStringLiteral("C5,1|");
     ListPage().PaymentsAccount = 12;
     // Without accounts the opening refuses afterwards and goes back.
     Choose(9, 4000, -4);

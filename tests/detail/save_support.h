@@ -257,6 +257,38 @@ inline bool WriteCardBankAndCash(qint32 card, qint32 bank, qint32 cash)
     return WriteAccounts({TestAccount(card, 1, bank), TestAccount(bank, 2, 0), TestAccount(cash, 3, 0)});
 }
 
+// An action of one payment on the date in the main currency, of an account
+// of the type.
+inline ActionRecord OneTimeAction(qint32 account, quint8 accountType, double date, double amount,
+                                  const QString& text)
+{
+    ActionRecord a;
+    a.AccountID = account;
+    a.AccountTypeID = accountType;
+    a.SpecialID = 1;  // instalments from the first payment date
+    a.ActionTime = date;
+    a.ActionEndTime = date;
+    a.FirstPaymentDate = date;
+    a.StatStartDate = DateSerial(YearOf(date), MonthOf(date), 1);
+    a.StatMonthCount = 1;
+    a.Amount = amount;
+    a.FirstPayment = amount;
+    a.NumPayments = 1;
+    a.CurrencyID = 1;
+    a.Description = text;
+    return a;
+}
+
+// The same amount every month from start to end.
+inline ActionRecord MonthlyAction(qint32 account, quint8 accountType, double start, double end, double amount,
+                                  const QString& text)
+{
+    ActionRecord a = OneTimeAction(account, accountType, start, amount, text);
+    a.SpecialID = 2;
+    a.ActionEndTime = end;
+    return a;
+}
+
 // Every account of the accounts table, by ID.
 inline std::vector<qint32> AccountIds()
 {

@@ -109,61 +109,82 @@ protected:
         return live;
     }
 
+    // Random changes, after each the last page against paging forward, and
+    // asked again. forget: the memory let go before each jump, as at a new
+    // start: the second jump takes the count filed by the first.
+    void RunChanges(bool forget)
+    {
+        std::mt19937 random(1215);
+        struct Case {
+            qint32 category;
+            qint32 vendor;
+            bool newestFirst;
+            int perPage;
+        };
+        const Case cases[] = {{0, 0, false, 7}, {10, 0, false, 6}, {11, 0, true, 5}, {20, 0, false, 9},
+                              {0, 0, true, 8},  {10, 2, false, 4}, {20, 1, true, 3}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("category %1, vendor %2, %3, %4 rows")
+                             .arg(c.category).arg(c.vendor)
+                             .arg(c.newestFirst ? QStringLiteral("newest first") : QStringLiteral("oldest first"))
+                             .arg(c.perPage).toStdString());
+            MakeActions(random, 120);
+            Show(ScreenType::Actions, c.perPage);
+            Settings().ActionsMonthMode = c.newestFirst ? 2 : 1;
+            ListFilterValues().ActionsTextFilterKind = c.vendor == 0 ? 0 : 5;
+            ListFilterValues().ActionsFilterValue = c.vendor;
+            ListFilterValues().CategoryFilter = c.category;
+            CollectKeys(ActionKey);
+            std::string change = "none yet";
+            bool counted = false;
+            for (int step = 0; step < 12; ++step) {
+                SCOPED_TRACE("after " + change);
+                const QList<QList<qint32>> pages = PagesForward();
+                if (pages.size() < 2) {
+                    change = ChangeSomething(random);
+                    continue;
+                }
+                ListsState().RecordsVisited = 0;
+                if (forget) {
+                    ForgetVisibleCounts();
+                }
+                EXPECT_EQ(LastPage(), pages.last());
+                const qint64 first = ListsState().RecordsVisited;
+                ListsState().RecordsVisited = 0;
+                if (forget) {
+                    ForgetVisibleCounts();
+                }
+                EXPECT_EQ(LastPage(), pages.last());
+                if (c.vendor == 0) {
+                    // The count is kept: the second jump only walks back over
+                    // the page, never over every action, as a count would.
+                    EXPECT_LE(ListsState().RecordsVisited, first);
+                    EXPECT_LT(ListsState().RecordsVisited, LiveActions());
+                    // After a change to one record the kept count follows it
+                    // without a walk too.
+                    if (counted && !forget) {
+                        EXPECT_LT(first, LiveActions());
+                    }
+                    counted = true;
+                }
+                change = ChangeSomething(random);
+            }
+        }
+    }
+
     qint32 nextId_ = 1;
 };
 
 TEST_F(LastPageTest, FollowsEveryChangeAndAskedAgainReadsOnlyThePage)
 {
-    std::mt19937 random(1215);
-    struct Case {
-        qint32 category;
-        qint32 vendor;
-        bool newestFirst;
-        int perPage;
-    };
-    const Case cases[] = {{0, 0, false, 7}, {10, 0, false, 6}, {11, 0, true, 5}, {20, 0, false, 9},
-                          {0, 0, true, 8},  {10, 2, false, 4}, {20, 1, true, 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("category %1, vendor %2, %3, %4 rows")
-                         .arg(c.category).arg(c.vendor)
-                         .arg(c.newestFirst ? QStringLiteral("newest first") : QStringLiteral("oldest first"))
-                         .arg(c.perPage).toStdString());
-        MakeActions(random, 120);
-        Show(ScreenType::Actions, c.perPage);
-        Settings().ActionsMonthMode = c.newestFirst ? 2 : 1;
-        ListFilterValues().ActionsTextFilterKind = c.vendor == 0 ? 0 : 5;
-        ListFilterValues().ActionsFilterValue = c.vendor;
-        ListFilterValues().CategoryFilter = c.category;
-        CollectKeys(ActionKey);
-        std::string change = "none yet";
-        bool counted = false;
-        for (int step = 0; step < 12; ++step) {
-            SCOPED_TRACE("after " + change);
-            const QList<QList<qint32>> pages = PagesForward();
-            if (pages.size() < 2) {
-                change = ChangeSomething(random);
-                continue;
-            }
-            ListsState().RecordsVisited = 0;
-            EXPECT_EQ(LastPage(), pages.last());
-            const qint64 first = ListsState().RecordsVisited;
-            ListsState().RecordsVisited = 0;
-            EXPECT_EQ(LastPage(), pages.last());
-            if (c.vendor == 0) {
-                // The count is kept: the second jump only walks back over
-                // the page, never over every action, as a count would.
-                EXPECT_LE(ListsState().RecordsVisited, first);
-                EXPECT_LT(ListsState().RecordsVisited, LiveActions());
-                // After a change to one record the kept count follows it
-                // without a walk too.
-                if (counted) {
-                    EXPECT_LT(first, LiveActions());
-                }
-                counted = true;
-            }
-            change = ChangeSomething(random);
-        }
-    }
+    RunChanges(false);
+}
+
+// The count filed on disk: never taken once a table changed, and taken
+// without a walk while none did.
+TEST_F(LastPageTest, AFiledCountIsTakenOnlyWhileItsTablesAreAsTheyWere)
+{
+    RunChanges(true);
 }
 
 // A count kept for one filter is not the count of another.

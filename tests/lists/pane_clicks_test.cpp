@@ -46,16 +46,15 @@ protected:
         StartedProgramTest::TearDown();
     }
 
-    // The pane the dashboard answers for every page and index.
-    void Keep(const DashboardPaneRecord& pane)
+    // The pane as the dashboard's record of page 2, every other pane of the
+    // page empty.
+    void Keep(const DashboardPaneRecord& pane, int number = 3)
     {
-        ListServices().DashboardPane = [pane, this](int page, int index) {
-            asked_ = {page, index};
-            return pane;
-        };
+        for (int n = 1; n <= kPanesPerPage; ++n) {
+            SetPaneDefinition(2, n, 0, 0, 0, 0, 0, 0, QString());
+        }
+        SetPaneDefinition(2, number, pane.Kind, pane.P[1], pane.P[2], pane.P[3], pane.P[4], pane.P[5], pane.Text);
     }
-
-    QPair<int, int> asked_;
 };
 
 TEST_F(PaneClicksTest, EachPaneKindFillsItsAnswers)
@@ -184,7 +183,6 @@ TEST_F(PaneClicksTest, EachPaneKindFillsItsAnswers)
         // A new pane starts at the wizard's second page, an existing one at its first.
         EXPECT_EQ(start.firstPage, c.pane.Kind == 0 ? 2 : 1);
         EXPECT_EQ(ListsState().EditedPane, 3);
-        EXPECT_EQ(asked_, qMakePair(2, 3));
     }
 }
 
@@ -227,7 +225,7 @@ TEST_F(PaneClicksTest, OutsideTheDashboardPagesNoAnswersAreFilled)
 
 TEST_F(PaneClicksTest, TheDialogOpensAtThePressedPointInTheWindow)
 {
-    Keep(Pane(32, {0, 2, 1, 0, 0, 0}));
+    Keep(Pane(32, {0, 2, 1, 0, 0, 0}), 2);
     PaneControls& pane = Window().Panes[1];
     pane.GCanvas->setGeometry(40, 60, 120, 90);
     pane.WinTitleCanvas->setGeometry(40, 45, 120, 15);

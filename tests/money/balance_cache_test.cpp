@@ -1,9 +1,16 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/kept_values.h"
 #include "money/balance_cache.h"
+#include "money/balance_file.h"
+#include "money/payment_values.h"
+#include "platform/tablestore/content_stamp.h"
+#include "platform/tablestore/group_abandon.h"
 #include "money/balances.h"
 #include "money_test_support.h"
+
+#include <QFile>
 
 #include <functional>
 #include <map>
@@ -365,48 +372,77 @@ protected:
         a.ok = CachedFindBalance(date, account, a.balance);
         return a;
     }
+
+    // A random run of changes; after each, every account's answer at a few
+    // dates against a full walk. forget: the memory let go before each
+    // look-up, as at a new start, so that each answer is a filed one or
+    // computed anew. Returns how many answers came from the file.
+    qint64 RunChanges(bool forget)
+    {
+        WriteAccounts();
+        std::mt19937 rng(7);
+        for (const qint32 account : kAccounts) {
+            QList<PaymentRecord> payments;
+            for (int i = 0; i < 40; ++i) {
+                payments.push_back(RandomPayment(rng));
+            }
+            AddPayments(account, payments);
+        }
+        const double dates[] = {Day(2020, 3, 31), Day(2020, 8, 15), Day(2021, 1, 1)};
+        int changed = 0;
+        int unknown = 0;
+        qint64 filed = 0;
+        const auto ask = [&](qint32 account, double date) {
+            if (forget) {
+                filed += FiledBalanceHits();
+                ForgetCachedBalances();
+            }
+            return Cached(account, date);
+        };
+        for (int step = 0; step < 80; ++step) {
+            // Every answer kept before the change.
+            std::map<std::pair<qint32, double>, Answer> before;
+            for (const qint32 account : kAccounts) {
+                for (const double date : dates) {
+                    before[{account, date}] = ask(account, date);
+                }
+            }
+            const std::string change = RandomChange(rng);
+            // Now and then the rates source moves, and back.
+            if (step % 20 == 19) {
+                Settings().RatesSource = Settings().RatesSource == 0 ? 2 : 0;
+            }
+            for (const qint32 account : kAccounts) {
+                for (const double date : dates) {
+                    const Answer walked = Walked(account, date);
+                    const Answer answer = ask(account, date);
+                    EXPECT_EQ(answer, walked)
+                        << "step " << step << ", " << change << ", account " << account << ", date " << date;
+                    if (!(answer == walked)) {
+                        return filed;
+                    }
+                    changed += before[{account, date}] == walked ? 0 : 1;
+                    unknown += walked.ok ? 0 : 1;
+                }
+            }
+        }
+        // The run moved the answers often, and reached unknown ones as well.
+        EXPECT_GT(changed, 40);
+        EXPECT_GT(unknown, 0);
+        return filed + FiledBalanceHits();
+    }
 };
 
 TEST_F(BalanceCacheRunTest, EveryAccountEqualsTheWalkAfterEachOfARandomRunOfChanges)
 {
-    WriteAccounts();
-    std::mt19937 rng(7);
-    for (const qint32 account : kAccounts) {
-        QList<PaymentRecord> payments;
-        for (int i = 0; i < 40; ++i) {
-            payments.push_back(RandomPayment(rng));
-        }
-        AddPayments(account, payments);
-    }
-    const double dates[] = {Day(2020, 3, 31), Day(2020, 8, 15), Day(2021, 1, 1)};
-    int changed = 0;
-    int unknown = 0;
-    for (int step = 0; step < 80; ++step) {
-        // Every answer kept before the change.
-        std::map<std::pair<qint32, double>, Answer> before;
-        for (const qint32 account : kAccounts) {
-            for (const double date : dates) {
-                before[{account, date}] = Cached(account, date);
-            }
-        }
-        const std::string change = RandomChange(rng);
-        // Now and then the rates source moves, and back.
-        if (step % 20 == 19) {
-            Settings().RatesSource = Settings().RatesSource == 0 ? 2 : 0;
-        }
-        for (const qint32 account : kAccounts) {
-            for (const double date : dates) {
-                const Answer walked = Walked(account, date);
-                ASSERT_EQ(Cached(account, date), walked)
-                    << "step " << step << ", " << change << ", account " << account << ", date " << date;
-                changed += before[{account, date}] == walked ? 0 : 1;
-                unknown += walked.ok ? 0 : 1;
-            }
-        }
-    }
-    // The run moved the answers often, and reached unknown ones as well.
-    EXPECT_GT(changed, 40);
-    EXPECT_GT(unknown, 0);
+    RunChanges(false);
+}
+
+// Most answers before a change are taken from the file written after the
+// change before it; the others, whose tables changed, are computed again.
+TEST_F(BalanceCacheRunTest, FiledBalancesEqualTheWalkAfterEachOfARandomRunOfChanges)
+{
+    EXPECT_GT(RunChanges(true), 500);
 }
 
 TEST_F(BalanceCacheRunTest, AChangeToOneAccountsPaymentsLeavesTheOthersKept)
@@ -428,6 +464,211 @@ TEST_F(BalanceCacheRunTest, AChangeToOneAccountsPaymentsLeavesTheOthersKept)
     }
     EXPECT_EQ(CachedBalanceHits(), hits + 3);
     EXPECT_EQ(Cached(2, date), (Answer{true, 25}));
+}
+
+// The balances filed on disk: taken back after the memory was let go while
+// their tables are as they were, and computed again, never taken, once a
+// table or the file itself is not.
+class FiledBalanceTest : public BalanceCacheTest {
+protected:
+
+    void SetUp() override
+    {
+        BalanceCacheTest::SetUp();
+        // Enough payments that the journal of a few changes stays beside
+        // the file instead of being folded into it.
+        QList<PaymentRecord> payments;
+        for (int i = 0; i < 200; ++i) {
+            payments.push_back(Payment(Day(2020, 1, 1) + i % 120, 1 + i % 7, i % 3 == 0 ? 1 : 5));
+        }
+        AddPayments(kAccount, payments);
+        // The balances table exists: a computation within a commit group
+        // would otherwise create it there, and a table not yet written has
+        // no stamp.
+        AddBalance(kAccount, Day(2019, 6, 1), 0);
+        // Every table sorted as the balances read them and in its file, as
+        // a later start finds them.
+        Walked(Date());
+        ForgetCachedBalances();
+        ASSERT_TRUE(db::CheckpointDatabases());
+    }
+    QString FilePath() const { return DataPath() + QLatin1Char('/') + BalanceFileName(); }
+    static QString PaymentsPath() { return TablePath(PaymentsTableFileName(kAccount)); }
+    // Asked after the memory was let go, as at a new start.
+    static double Date() { return Day(2020, 5, 30); }
+    static Answer Fresh()
+    {
+        ForgetCachedBalances();
+        return Cached(Date());
+    }
+    static void SetFirstAmount(double amount)
+    {
+        const db::Handle h = OpenPaymentsDatabase(kAccount, OpenModeReadWrite);
+        ASSERT_GT(h, 0);
+        SortPaymentsDatabase(h);
+        ASSERT_TRUE(db::MoveFirst(h));
+        ASSERT_TRUE(db::EditRecord(h));
+        ASSERT_TRUE(db::SetField(h, pfOrigAmount, amount));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    }
+    static db::ContentStamp PaymentsStamp()
+    {
+        db::ContentStamp stamp;
+        const db::Handle h = OpenPaymentsDatabase(kAccount, OpenModeRead);
+        EXPECT_TRUE(db::TableContentStamp(h, stamp));
+        db::CloseDatabase(h);
+        return stamp;
+    }
+    // The payments table's files copied to or from the side, as a backup
+    // or another copy of the folder would put them.
+    static void CopyTable(const QString& from, const QString& to)
+    {
+        for (const QString& end : {QStringLiteral(".pdb"), QStringLiteral(".pdb.jnl")}) {
+            QFile::remove(to + end);
+            if (QFile::exists(from + end)) {
+                ASSERT_TRUE(QFile::copy(from + end, to + end));
+            }
+        }
+    }
+};
+
+TEST_F(FiledBalanceTest, AFiledBalanceIsTakenWithoutValuingAPayment)
+{
+    const Answer walked = Walked(Date());
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 0);
+    EXPECT_TRUE(QFile::exists(FilePath()));
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 1);
+    EXPECT_EQ(PaymentsValuedForKeeping(), 0);
+    // An unknown balance is filed as unknown.
+    AddPayments(kAccount, {Payment(Day(2020, 2, 2), 3, 9)});
+    EXPECT_FALSE(Fresh().ok);
+    EXPECT_EQ(Fresh(), Walked(Date()));
+    EXPECT_EQ(FiledBalanceHits(), 1);
+}
+
+// The payments table put back as it was before a change, and then changed
+// another way by a record of the same size: its journal is as long as the
+// one the filed balance was computed from, and only the chain of its
+// entries tells the two apart.
+TEST_F(FiledBalanceTest, AFiledBalanceFromAnotherHistoryOfTheTableIsNotTaken)
+{
+    const QString aside = TempPath() + QStringLiteral("/aside");
+    SetFirstAmount(10);
+    CopyTable(PaymentsPath(), aside);
+    SetFirstAmount(11);
+    const Answer filed = Fresh();
+    EXPECT_EQ(filed, Walked(Date()));
+    const db::ContentStamp filedStamp = PaymentsStamp();
+    CopyTable(aside, PaymentsPath());
+    SetFirstAmount(12);
+    const db::ContentStamp now = PaymentsStamp();
+    ASSERT_EQ(now.generation, filedStamp.generation);
+    ASSERT_EQ(now.nonce, filedStamp.nonce);
+    ASSERT_EQ(now.journalLength, filedStamp.journalLength);
+    EXPECT_NE(now.journalChain, filedStamp.journalChain);
+    const Answer walked = Walked(Date());
+    ASSERT_FALSE(walked == filed);
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 0);
+}
+
+// The fold at the program's end gives the tables new stamps and the same
+// content: the balances filed before it are stamped again, unless a table
+// changed after they were filed.
+TEST_F(FiledBalanceTest, TheFoldAtTheEndRestampsWhatStillHolds)
+{
+    SetFirstAmount(10);
+    const Answer before = Fresh();
+    SetFirstAmount(13);
+    ASSERT_TRUE(db::CheckpointDatabases());
+    KeptValuesFile::RestampAfterFold();
+    const Answer walked = Walked(Date());
+    ASSERT_FALSE(walked == before);
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 0);
+
+    SetFirstAmount(14);
+    const Answer filed = Fresh();
+    const db::ContentStamp unfolded = PaymentsStamp();
+    ASSERT_TRUE(db::CheckpointDatabases());
+    ASSERT_NE(PaymentsStamp(), unfolded);
+    KeptValuesFile::RestampAfterFold();
+    EXPECT_EQ(Fresh(), filed);
+    EXPECT_EQ(FiledBalanceHits(), 1);
+    EXPECT_EQ(filed, Walked(Date()));
+}
+
+// A file left by an older state: its tables have changed since.
+TEST_F(FiledBalanceTest, AFileFromAnOlderStateIsNotTaken)
+{
+    const Answer old = Fresh();
+    ASSERT_TRUE(QFile::copy(FilePath(), FilePath() + QStringLiteral(".old")));
+    AddPayments(kAccount, {Payment(Day(2020, 4, 4), 100, 5)});
+    EXPECT_EQ(Fresh(), Walked(Date()));
+    QFile::remove(FilePath());
+    ASSERT_TRUE(QFile::rename(FilePath() + QStringLiteral(".old"), FilePath()));
+    const Answer walked = Walked(Date());
+    ASSERT_FALSE(walked == old);
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 0);
+}
+
+// A balance computed while a commit group holds a change of its table is
+// not filed: the group may yet be dropped, and the files do not tell it.
+TEST_F(FiledBalanceTest, ABalanceComputedWithinACommitGroupIsNotFiled)
+{
+    db::BeginCommitGroup();
+    AddPayments(kAccount, {Payment(Day(2020, 4, 4), 100, 5)});
+    const Answer inGroup = Fresh();
+    db::AbandonCommitGroup();
+    const Answer walked = Walked(Date());
+    ASSERT_FALSE(walked == inGroup);
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 0);
+}
+
+// A damaged or torn file, or one a crash left half written, is ignored
+// whole and written anew.
+TEST_F(FiledBalanceTest, ADamagedFileIsIgnoredAndWrittenAnew)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    };
+    const Case cases[] = {
+        {"torn in the middle", [](QByteArray& b) { b.truncate(b.size() / 2); }},
+        {"one byte changed", [](QByteArray& b) { b[b.size() / 3] = char(b[b.size() / 3] ^ 0x10); }},
+        {"empty", [](QByteArray& b) { b.clear(); }},
+    };
+    const Answer walked = Walked(Date());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Fresh(), walked);
+        QFile file(FilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        c.damage(bytes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(Fresh(), walked);
+        EXPECT_EQ(FiledBalanceHits(), 0);
+        // Written anew with that computation.
+        EXPECT_EQ(Fresh(), walked);
+        EXPECT_EQ(FiledBalanceHits(), 1);
+    }
+    // A crash while the next file was being written leaves its part beside
+    // the file, which stays as it was.
+    QFile part(FilePath() + QStringLiteral(".tmp"));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("CHBK");
+    part.close();
+    EXPECT_EQ(Fresh(), walked);
+    EXPECT_EQ(FiledBalanceHits(), 1);
 }
 
 TEST_F(BalanceCacheTest, ARestartOfTheMoneyEngineForgetsEveryBalance)

@@ -16,6 +16,7 @@
 #include "platform/runtime/drives.h"
 #include "platform/runtime/system_info.h"
 #include "platform/widgets/message_dialog.h"
+#include "platform/widgets/print_dialog_qt.h"
 #include "shell/program_state.h"
 
 namespace {
@@ -42,6 +43,7 @@ void PrepareTestApplication()
 {
     // As the program does, so that a box no test answers is still a dialog.
     platform::SetMsgBoxDialog(platform::ShowMessageDialog);
+    platform::SetPrintDialog(platform::ShowQtPrintDialog);
     const int fontId = QFontDatabase::addApplicationFont(QString::fromLatin1(kPinnedFontFile));
     if (fontId >= 0) {
         g_pinnedFamily = QFontDatabase::applicationFontFamilies(fontId).value(0);
@@ -70,6 +72,8 @@ void ResetProgramState(const QString& dataFolder, const QString& programFolder,
     // What tests inject into the platform goes back to the system's.
     platform::SetMachineIdSource({});
     platform::SetDriveRootsSource({});
+    platform::SetPrintDialogHandler({});
+    platform::SetPrintWriteFault({});
     // Nothing a test runs reaches beyond this machine.
     SetHostLookup(LocalHostLookup);
     platform::SetConnectionStateSource([] { return std::optional<bool>(); });

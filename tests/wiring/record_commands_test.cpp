@@ -137,31 +137,16 @@ protected:
     }
     static QStringList Dump(int table) { return Dump(DataStore().TableFileNames[std::size_t(table)]); }
 
+    static quint8 TypeOf(qint32 account) { return account == kCard ? 1 : account == kBank ? 2 : 3; }
+
     static ActionRecord Single(qint32 account, double date, double amount, const QString& text)
     {
-        ActionRecord a;
-        a.AccountID = account;
-        a.AccountTypeID = account == kCard ? 1 : account == kBank ? 2 : 3;
-        a.SpecialID = InstalmentsFromFirstPaymentDate;
-        a.ActionTime = date;
-        a.ActionEndTime = date;
-        a.FirstPaymentDate = date;
-        a.StatStartDate = DateSerial(YearOf(date), MonthOf(date), 1);
-        a.StatMonthCount = 1;
-        a.Amount = amount;
-        a.FirstPayment = amount;
-        a.NumPayments = 1;
-        a.CurrencyID = 1;
-        a.Description = text;
-        return a;
+        return OneTimeAction(account, TypeOf(account), date, amount, text);
     }
 
     static ActionRecord Monthly(qint32 account, double start, double end, double amount, const QString& text)
     {
-        ActionRecord a = Single(account, start, amount, text);
-        a.SpecialID = 2;
-        a.ActionEndTime = end;
-        return a;
+        return MonthlyAction(account, TypeOf(account), start, end, amount, text);
     }
 
     // The action stored with committed lines in a set's tables (actions,

@@ -37,31 +37,10 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
-using Rows = std::vector<std::pair<QString, qint32>>;
+using Rows = WizardRows;
 
-class FieldWizardTest : public WizardProgramTest {
+class FieldWizardTest : public WizardListTest {
 protected:
-    static platform::ListControl& LS(int n) { return MainWindow()->PopupList(n); }
-
-    static Rows RowsOf(int n)
-    {
-        Rows rows;
-        for (int i = 0; i < LS(n).count(); ++i) {
-            rows.emplace_back(LS(n).text(i), LS(n).itemData(i));
-        }
-        return rows;
-    }
-
-    static int RowOf(int n, qint32 id)
-    {
-        for (int i = 0; i < LS(n).count(); ++i) {
-            if (LS(n).itemData(i) == id) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
     static int CountOf(int n, qint32 id)
     {
         int count = 0;
@@ -69,48 +48,6 @@ protected:
             count += LS(n).itemData(i) == id ? 1 : 0;
         }
         return count;
-    }
-
-    // The first row of LS(n) with the item data, pressed.
-    void PressId(int n, qint32 id)
-    {
-        const int row = RowOf(n, id);
-        ASSERT_GE(row, 0) << "LS(" << n << ") has no row " << id;
-        PressWizardListRow(Window(), n, row);
-        Settle();
-    }
-
-    // Bottom-bar button 5, then the command's row of the list it opens.
-    void PressScreenCommand(qint32 command)
-    {
-        const auto& bounds = Fonts().BottomBarBounds;
-        const QPoint button5((bounds[4] + bounds[5]) / 2, (LayoutMetrics().ListBottom + Shell().WorkHeight) / 2);
-        QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, button5);
-        Settle();
-        ASSERT_EQ(Window().PopupListCode, PopupCode::ScreenCommands);
-        ASSERT_TRUE(Window().LS[0]->isVisible());
-        PressId(0, command);
-    }
-
-    void Next()
-    {
-        PressWizardNext(Window());
-        Settle();
-    }
-
-    void Back()
-    {
-        PressWizardBack(Window());
-        Settle();
-    }
-
-    // The message panel shows the text; its OK closes it.
-    void ExpectMessage(const QString& text)
-    {
-        EXPECT_TRUE(IsAboutCanvasVisible());
-        EXPECT_EQ(MessagePanel().MessageText, text);
-        PressMessagePanelOk(Window());
-        Settle();
     }
 
     // The chooser lists side by side, each half the page, the chosen one

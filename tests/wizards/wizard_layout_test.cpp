@@ -266,7 +266,14 @@ TEST_F(WizardLayoutTest, ControlsSitOverTheCanvasAnchoredOrNotInBothDirections)
 
         ShowWizardTextBoxAt(30);
         EXPECT_EQ(WizardState().TextBoxLine, 35);
-        EXPECT_EQ(Window().AFTextboxDetailed->geometry(), QRect(canvas.left() + 5, canvas.top() + er + 35, w - 10, th));
+        const QPlainTextEdit& box = *Window().AFTextboxDetailed;
+        EXPECT_EQ(box.pos(), QPoint(canvas.left() + 5, canvas.top() + er + 35));
+        EXPECT_EQ(box.width(), w - 10);
+        // At least a text line high, and high enough to show a whole line of
+        // its own font inside the document's margins.
+        EXPECT_GE(box.height(), th);
+        EXPECT_GE(box.viewport()->height(),
+                  box.fontMetrics().lineSpacing() + 2 * int(box.document()->documentMargin()));
         EXPECT_FALSE(Window().AFTextboxDetailed->isReadOnly());
         PlaceWizardTextBoxAtLine();
         EXPECT_EQ(Window().AFTextboxDetailed->pos(), QPoint(canvas.left() + 5, canvas.top() + er + 35 + 4));

@@ -6,7 +6,11 @@
 
 #include "program_fixture.h"
 
+#include "datastore/settings_state.h"
+#include "detail/list_item_chosen.h"
 #include "foundation/ui_state.h"
+#include "language/fonts_state.h"
+#include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -20,6 +24,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 // The program started with the list screens, the detail editor and the
 // wizards, as main() runs it.
@@ -106,3 +113,82 @@ inline void PressMessagePanelOk(FrmMain& window)
     QTest::mouseClick(window.AboutCanvas, Qt::LeftButton, {},
                       QPoint(p.MsgButton1Left + 25, p.MsgButtonTop + p.MsgButtonHeight / 2));
 }
+
+// The rows of a list as (text, item data).
+using WizardRows = std::vector<std::pair<QString, qint32>>;
+
+// The wizard program with the presses a page test makes: rows found by
+// their item data and pressed, Next and Back, the message panel read and
+// closed, a command of the screen's command list.
+class WizardListTest : public WizardProgramTest {
+protected:
+    static platform::ListControl& LS(int n) { return MainWindow()->PopupList(n); }
+
+    static WizardRows RowsOf(int n)
+    {
+        WizardRows rows;
+        for (int i = 0; i < LS(n).count(); ++i) {
+            rows.emplace_back(LS(n).text(i), LS(n).itemData(i));
+        }
+        return rows;
+    }
+
+    // The first row of LS(n) with the item data, -1 when none.
+    static int RowOf(int n, qint32 id)
+    {
+        for (int i = 0; i < LS(n).count(); ++i) {
+            if (LS(n).itemData(i) == id) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // The first row of LS(n) with the item data, pressed.
+    void PressId(int n, qint32 id)
+    {
+        const int row = RowOf(n, id);
+        ASSERT_GE(row, 0) << "LS(" << n << ") has no row " << id;
+        PressWizardListRow(Window(), n, row);
+        Settle();
+    }
+
+    // Bottom-bar button 5, then the command's row of the list it opens.
+    void PressScreenCommand(qint32 command)
+    {
+        const auto& bounds = Fonts().BottomBarBounds;
+        const QPoint button5((bounds[4] + bounds[5]) / 2, (LayoutMetrics().ListBottom + Shell().WorkHeight) / 2);
+        QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, button5);
+        Settle();
+        ASSERT_EQ(Window().PopupListCode, PopupCode::ScreenCommands);
+        ASSERT_TRUE(Window().LS[0]->isVisible());
+        PressId(0, command);
+    }
+
+    void Next()
+    {
+        PressWizardNext(Window());
+        Settle();
+    }
+
+    void Back()
+    {
+        PressWizardBack(Window());
+        Settle();
+    }
+
+    void CloseBox()
+    {
+        PressWizardCloseBox(Window());
+        Settle();
+    }
+
+    // The message panel shows the text; its OK closes it.
+    void ExpectMessage(const QString& text)
+    {
+        EXPECT_TRUE(IsAboutCanvasVisible());
+        EXPECT_EQ(MessagePanel().MessageText, text);
+        PressMessagePanelOk(Window());
+        Settle();
+    }
+};

@@ -3,13 +3,16 @@
 #include "analysis/widgets/chart_frame.h"
 #include "analysis/widgets/chart_screens.h"
 #include "analysis/widgets/chart_tips.h"
+#include "analysis/widgets/dashboard_panes.h"
 #include "analysis/widgets/pie_chart.h"
 
 #include "analysis/analysis_state.h"
 #include "analysis/chart_periods.h"
+#include "analysis/dashboard_records.h"
 #include "analysis/period_totals.h"
 
 #include "datastore/settings_state.h"
+#include "detail/detail_seams.h"
 #include "lists/list_seams.h"
 #include "shell/frm_main.h"
 #include "shell/program_state.h"
@@ -41,6 +44,10 @@ void InstallAnalysisScreens()
             break;
         }
     };
+    shell.LoadPageStructure = [] { LoadPageStructure(); };
+    shell.PageLayout = [](int page) { return GetPageLayout(page).Codes(); };
+    shell.ClearDashboardPanes = [] { ClearDashboardPanes(); };
+    DetailServices().SetPageLayout = [](int page, const std::array<quint8, 3>& codes) { SetPageLayout(page, codes); };
     shell.ShowPersonsBar = [] { ShowPersonsBar(); };
     shell.DrawForecast = [] { DrawForecast(); };
     shell.DrawCategoriesReport = [](double start, double end) {

@@ -1,5 +1,6 @@
 #include "platform/tablestore/table_image.h"
 
+#include "platform/tablestore/crc32c.h"
 #include "platform/tablestore/pdb_file.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
@@ -20,6 +21,12 @@
 namespace AFCoreDatabase {
 
 namespace {
+
+// One journal entry, at its header, added to a chain of entry checksums.
+uint32_t ChainEntry(uint32_t chain, const char* entryHeader)
+{
+    return Crc32c(chain, entryHeader + 4, 4);
+}
 
 constexpr uint64_t kDefaultFoldThreshold = uint64_t(4) << 20;
 uint64_t g_foldThreshold = kDefaultFoldThreshold;
@@ -265,6 +272,22 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, co
     return false;
 }
 
+namespace {
+
+// The chain of the checksums of the entries in journal[header, end): the
+// entries there are whole (replay went over them).
+uint32_t JournalChain(const char* journal, uint64_t end)
+{
+    uint32_t chain = 0;
+    for (uint64_t at = kJournalHeaderSize; at + kJournalEntryHeaderSize <= end;) {
+        chain = ChainEntry(chain, journal + at);
+        at += kJournalEntryHeaderSize + qFromLittleEndian<quint32>(journal + at);
+    }
+    return chain;
+}
+
+}  // namespace
+
 qint32 TableImage::Load(const TablePaths& paths, TableContent& content, LoadInfo& info)
 {
     // A fold by another process between reading the file and reading its
@@ -352,6 +375,7 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
             }
             ReplayJournal(journal.data(), info.journalValid, apply);
         }
+        info.journalChain = JournalChain(journal.data(), info.journalValid);
     }
     return ErrNone;
 }
@@ -410,6 +434,7 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
     if (const qint32 e = Load(paths, image->content_, image->info_); e != ErrNone) {
         return e;
     }
+    image->TakeChain();
     if (writable) {
         if (const qint32 e = image->PrepareJournal(); e != ErrNone) {
             return e;
@@ -499,6 +524,21 @@ bool TableImage::SameFold() const
     return FileHoldsFold(paths_, content_.foldGeneration, content_.foldNonce);
 }
 
+void TableImage::TakeChain()
+{
+    chainLength_ = info_.journalMatches ? info_.journalValid : 0;
+    chain_ = info_.journalMatches ? info_.journalChain : 0;
+}
+
+bool TableImage::Stamp(ContentStamp& stamp) const
+{
+    if (stale_ || unwritten_ || InGroup()) {
+        return false;
+    }
+    stamp = ContentStamp{content_.foldGeneration, content_.foldNonce, chainLength_, chain_};
+    return true;
+}
+
 qint32 TableImage::Refresh()
 {
     if (writable_) {
@@ -529,6 +569,7 @@ qint32 TableImage::Reload()
     const std::vector<uint32_t> ids = CursorIds();
     content_ = std::move(fresh);
     info_ = info;
+    TakeChain();
     // A journal read from the disk may not be named durably yet (its
     // writer may have died before syncing the folder).
     journalNameDurable_ = false;
@@ -758,6 +799,8 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         }
         journal_ = std::move(file);
         journalSize_ = first.size();
+        chainLength_ = journalSize_;
+        chain_ = ChainEntry(0, entry.data());
         journalDirty_ = true;
         journalNameDurable_ = false;
         return ErrNone;
@@ -769,6 +812,8 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         return ErrIO;
     }
     journalSize_ += entry.size();
+    chainLength_ = journalSize_;
+    chain_ = ChainEntry(chain_, entry.data());
     journalDirty_ = true;
     return ErrNone;
 }
@@ -1360,6 +1405,8 @@ bool TableImage::Fold()
     }
     journal_.reset();
     journalSize_ = 0;
+    chainLength_ = 0;
+    chain_ = 0;
     journalDirty_ = false;
     env.Remove(paths_.journal);
     nextFoldAttempt_ = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/tablestore/content_generation.h"
+#include "platform/tablestore/content_stamp.h"
 #include "platform/tablestore/journal.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/table_content.h"
@@ -67,6 +68,10 @@ public:
 
     const TablePaths& Paths() const { return paths_; }
     const TableContent& Content() const { return content_; }
+    // False while the content holds what its files do not tell: a part of
+    // a commit group in progress, a table not yet written, commits that
+    // could not be read back.
+    bool Stamp(ContentStamp& stamp) const;
     bool Writable() const { return writable_; }
 
     // A handle for writing joins: the first one takes the lock (reloading the
@@ -150,6 +155,7 @@ private:
         EnvFileStamp journalStamp;
         uint64_t fileSize = 0;
         int64_t stampedAtNs = 0;  // wall-clock time the stamps were taken
+        uint32_t journalChain = 0;    // of the entries up to journalValid
     };
 
     explicit TableImage(const TablePaths& paths) : paths_(paths) {}
@@ -185,6 +191,8 @@ private:
     // null when it goes) before it is made.
     void NoteChangeOf(uint32_t id, const char* newData, uint32_t newSize) const;
     void Restamp();
+    // The journal chain from what the last load read.
+    void TakeChain();
 
     std::vector<uint32_t> CursorIds() const;
     void RestoreCursors(const std::vector<uint32_t>& ids);
@@ -200,6 +208,10 @@ private:
     std::unique_ptr<EnvLock> lock_;
     std::unique_ptr<EnvFile> journal_;
     uint64_t journalSize_ = 0;  // 0: no journal of this fold yet
+    // The journal of this fold that the content holds: its length (0 for
+    // none) and the chain of its entries' checksums.
+    uint64_t chainLength_ = 0;
+    uint32_t chain_ = 0;
     uint64_t nextFoldAttempt_ = 0;
     bool uniqueTaken_ = false;  // the counter moved since it was last written
     bool journalDirty_ = false;       // written since its last sync

@@ -1,5 +1,7 @@
 // Handles, cursors and pending edits over the shared table images.
 #include "platform/tablestore/tablestore.h"
+#include "platform/tablestore/content_stamp.h"
+#include "platform/tablestore/number_columns.h"
 
 #include "platform/tablestore/field_value.h"
 #include "platform/tablestore/group_abandon.h"
@@ -861,6 +863,45 @@ bool GetNumberField(Handle h, qint32 fieldIndex, double& value)
     return Ok(*s);
 }
 
+bool ReadNumberColumns(Handle h, qint32 from, qint32 count, const std::vector<qint32>& fields,
+                       std::vector<double>& values, std::vector<quint8>* attributes)
+{
+    values.clear();
+    if (attributes != nullptr) {
+        attributes->clear();
+    }
+    HandleState* s = Find(h);
+    if (!s) {
+        return false;
+    }
+    const TableContent& c = ContentOf(*s);
+    for (const qint32 field : fields) {
+        if (!FieldInRange(*s, field) || !IsNumeric(c.schema.Field(field).type)) {
+            return Fail(*s, ErrBadField);
+        }
+    }
+    const uint32_t size = c.RecordCount();
+    const uint32_t first = uint32_t(std::clamp<qint64>(from, 0, size));
+    const uint32_t end = count < 0 ? size : uint32_t(std::min<qint64>(qint64(first) + count, size));
+    const std::size_t width = fields.size();
+    values.resize(std::size_t(end - first) * width);
+    if (attributes != nullptr) {
+        attributes->resize(end - first);
+    }
+    OrderIndex::Hint hint;
+    double* out = values.data();
+    for (uint32_t position = first; position < end; ++position) {
+        const RecordRef r = c.AtPosition(position, hint);
+        for (std::size_t j = 0; j < width; ++j) {
+            *out++ = NumericField(c.schema, r.data, fields[j]);
+        }
+        if (attributes != nullptr) {
+            (*attributes)[position - first] = r.attributes;
+        }
+    }
+    return Ok(*s);
+}
+
 qint32 TextFieldLength(Handle h, qint32 fieldIndex)
 {
     HandleState* s = Find(h);
@@ -953,6 +994,12 @@ QString TableKey(Handle h)
 {
     const HandleState* s = Find(h);
     return s ? s->image->Paths().key : QString();
+}
+
+bool TableContentStamp(Handle h, ContentStamp& stamp)
+{
+    const HandleState* s = Find(h);
+    return s != nullptr && s->image->Stamp(stamp);
 }
 
 QString SchemaString(Handle h)

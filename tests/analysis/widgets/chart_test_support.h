@@ -15,7 +15,16 @@
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
+#include "foundation/widgets/canvas.h"
+#include "lists/lists_state.h"
+#include "shell/shell_seams.h"
 #include "table_test_support.h"
+
+#include <QRect>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +64,22 @@ inline void AddCategoryName(qint32 id, const QString& name)
     db::CloseDatabase(h);
 }
 
+// The texts a canvas drew while the call ran, with where.
+inline QList<std::pair<QString, QRect>> TextsOn(OVCanvas* canvas, const std::function<void()>& run)
+{
+    QList<std::pair<QString, QRect>> texts;
+    const auto c = QObject::connect(canvas, &OVCanvas::TextDrawn, canvas,
+                                    [&texts](const QRect& r, const QString& t) { texts.push_back({t, r}); });
+    run();
+    QObject::disconnect(c);
+    return texts;
+}
+
+inline bool Has(const QList<std::pair<QString, QRect>>& texts, const QString& text)
+{
+    return std::any_of(texts.begin(), texts.end(), [&text](const auto& t) { return t.first == text; });
+}
+
 class ChartProgramTest : public ProgramTest {
 protected:
     void InstallLayers() override { InstallProgramLayers(); }
@@ -71,6 +96,29 @@ protected:
         s.ViewScalePercent = 100;
         s.ColorDisplay = true;
         currency_ = s.DisplayCurrencyID;
+    }
+
+    // The category with its own January total and sub-categories of the
+    // amounts ("Sub 1", ...; sub-category n has n actions), chosen in the
+    // filter.
+    void WritePie(qint32 category, double own, const std::vector<double>& subs)
+    {
+        CategoryRecord c;
+        c.CategoryID = category;
+        table_test::AddToTable(TableNumber::Categories, c);
+        AddCategoryName(category, QStringLiteral("Household"));
+        QList<MSumRecord> sums = {MSumRecord{DateSerial(2026, 1, 1), category, 0, Amount(own), 1}};
+        for (std::size_t i = 0; i < subs.size(); ++i) {
+            CategoryRecord sub;
+            sub.CategoryID = category * 100 + qint32(i) + 1;
+            sub.CategoryFatherID = category;
+            sub.Order = qint16(i + 1);
+            table_test::AddToTable(TableNumber::Categories, sub);
+            AddCategoryName(sub.CategoryID, QStringLiteral("Sub %1").arg(i + 1));
+            sums << MSumRecord{DateSerial(2026, 1, 1), sub.CategoryID, 0, Amount(subs[i]), qint32(i) + 1};
+        }
+        AddSums(1, sums);
+        ListFilterValues().CategoryFilter = category;
     }
 
     // An amount in the display currency as a monthly sum holds it.

@@ -40,6 +40,8 @@ namespace {
 namespace db = AFCoreDatabase;
 using chart_test::AddCategoryName;
 using chart_test::AddSums;
+using chart_test::Has;
+using chart_test::TextsOn;
 
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kGrey = 0xC0C0C0;
@@ -56,29 +58,6 @@ protected:
         a.ActionID = 1;
         a.ActionTime = a.ActionEndTime = DateSerial(2025, 1, 1);
         table_test::AddToTable(TableNumber::Actions, a);
-    }
-
-    // The category with its own January total and sub-categories of the
-    // amounts ("Sub 1", ...; sub-category n has n actions), chosen in the
-    // filter.
-    void WritePie(qint32 category, double own, const std::vector<double>& subs)
-    {
-        CategoryRecord c;
-        c.CategoryID = category;
-        table_test::AddToTable(TableNumber::Categories, c);
-        AddCategoryName(category, QStringLiteral("Household"));
-        QList<MSumRecord> sums = {MSumRecord{DateSerial(2026, 1, 1), category, 0, Amount(own), 1}};
-        for (std::size_t i = 0; i < subs.size(); ++i) {
-            CategoryRecord sub;
-            sub.CategoryID = category * 100 + qint32(i) + 1;
-            sub.CategoryFatherID = category;
-            sub.Order = qint16(i + 1);
-            table_test::AddToTable(TableNumber::Categories, sub);
-            AddCategoryName(sub.CategoryID, QStringLiteral("Sub %1").arg(i + 1));
-            sums << MSumRecord{DateSerial(2026, 1, 1), sub.CategoryID, 0, Amount(subs[i]), qint32(i) + 1};
-        }
-        AddSums(1, sums);
-        ListFilterValues().CategoryFilter = category;
     }
 
     static int R() { return LayoutMetrics().PieRadius; }
@@ -108,21 +87,6 @@ protected:
         return false;
     }
     static qint32 Colour(int n) { return Shell().ChartColors[std::size_t(n)]; }
-
-    // The texts a canvas drew while the call ran, with where.
-    QList<std::pair<QString, QRect>> TextsOn(OVCanvas* canvas, const std::function<void()>& run)
-    {
-        QList<std::pair<QString, QRect>> texts;
-        const auto c = QObject::connect(canvas, &OVCanvas::TextDrawn, canvas,
-                                        [&texts](const QRect& r, const QString& t) { texts.push_back({t, r}); });
-        run();
-        QObject::disconnect(c);
-        return texts;
-    }
-    static bool Has(const QList<std::pair<QString, QRect>>& texts, const QString& text)
-    {
-        return std::any_of(texts.begin(), texts.end(), [&text](const auto& t) { return t.first == text; });
-    }
 
     // A press on the main canvas; the texts of the tip it showed (none when
     // no tip opened).

@@ -7,15 +7,22 @@
 #include "analysis/analysis_state.h"
 #include "analysis/forecast_slots.h"
 #include "analysis/monthly_bar_slots.h"
+#include "analysis/pane_chart_values.h"
+#include "analysis/widgets/category_tree_pane.h"
 #include "analysis/period_totals.h"
 #include "analysis/pie_slices.h"
 #include "detail/detail_lifecycle.h"
+#include "foundation/clock.h"
+#include "foundation/numbers.h"
+#include "platform/widgets/tree_nodes.h"
 #include "shell/shell_seams.h"
 #include "table_test_support.h"
 #include "money/linked_amounts.h"
 #include "money/rates.h"
 
 #include <gtest/gtest.h>
+
+#include <QTreeWidget>
 
 #include <map>
 #include <set>
@@ -139,6 +146,88 @@ protected:
         return dates;
     }
 
+    // The test's own period totals: per category, month by month in the
+    // order of the months; a month that cannot be converted starts the
+    // amount again.
+    struct Expected {
+        double amount = 0;
+        bool problems = false;
+        qint32 count = 0;
+    };
+    std::map<qint32, Expected> ExpectedTotals(double start, double end) const
+    {
+        std::map<qint32, std::map<double, std::vector<std::pair<double, qint32>>>> byMonth;
+        for (const Saved& s : saved_) {
+            if (s.month < start || s.month > end) {
+                continue;
+            }
+            for (const auto& [category, amount] : s.lines) {
+                for (qint32 c : WithAncestors(category)) {
+                    byMonth[c][s.month].push_back({amount, s.currency});
+                }
+            }
+        }
+        std::map<qint32, Expected> expected;
+        for (const auto& [category, months] : byMonth) {
+            Expected& e = expected[category];
+            for (const auto& [month, parts] : months) {
+                double sum = 0;
+                bool ok = true;
+                for (const auto& [amount, currency] : parts) {
+                    const auto v = InDisplay(amount, currency);
+                    ok = ok && v.has_value();
+                    sum += v.value_or(0);
+                }
+                e.count += qint32(parts.size());
+                if (ok) {
+                    e.amount += sum;
+                } else {
+                    e.amount = 0;
+                    e.problems = true;
+                }
+            }
+        }
+        return expected;
+    }
+
+    // An account's balance at the end of the day from its payment rows
+    // (valued in currency 1 as the test reads them) and the bank's stated
+    // balance; none when a row cannot be valued.
+    static std::optional<double> BalanceAt(qint32 account, double date)
+    {
+        double sum = 0;
+        double after = NoBalanceDate - 1;
+        if (account == kBank && D(2026, 1, 1) <= date) {
+            sum = 5000;
+            after = D(2026, 1, 1);
+        }
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        bool known = true;
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            PaymentRecord p;
+            ReadRecordInto(h, p);
+            if (IsFreeStatus(p.PaymentInfo) || (db::RecordAttributes(h) & db::AttrDeleted) != 0 ||
+                std::floor(p.PaymentTime) <= after || p.PaymentTime >= date + 1) {
+                continue;
+            }
+            std::optional<double> v;
+            if (UsesPaymentAmount(p.PaymentInfo)) {
+                v = p.PaymentAmount;
+            } else if (!p.AmountFunction.isEmpty()) {
+                double value = 0;
+                if (!CalcAmountFunction(p.AmountFunction, p.PaymentTime, 1, value)) {
+                    v = value;
+                }
+            } else {
+                v = InDisplay(p.OrigAmount, p.CurrencyID);
+            }
+            known = known && v.has_value();
+            sum += v.value_or(0);
+        }
+        db::CloseDatabase(h);
+        return known ? std::optional<double>(sum) : std::nullopt;
+    }
+
     std::vector<Saved> saved_;
     std::vector<WithPersons> withPersons_;
 };
@@ -149,45 +238,7 @@ TEST_F(SavedFolderTest, StoredTotalsAreTheLinesOfThePeriodByCategory)
     const double end = D(2026, 12, 31);
     ASSERT_TRUE(CalcPeriodTotalsData(start, end, kCategoryTotals));
 
-    // The test's own sums: per category, month by month in the order of the
-    // months; a month that cannot be converted starts the amount again.
-    struct Expected {
-        double amount = 0;
-        bool problems = false;
-        qint32 count = 0;
-    };
-    std::map<qint32, std::map<double, std::vector<std::pair<double, qint32>>>> byMonth;
-    for (const Saved& s : saved_) {
-        if (s.month < start || s.month > end) {
-            continue;
-        }
-        for (const auto& [category, amount] : s.lines) {
-            for (qint32 c : WithAncestors(category)) {
-                byMonth[c][s.month].push_back({amount, s.currency});
-            }
-        }
-    }
-    std::map<qint32, Expected> expected;
-    for (const auto& [category, months] : byMonth) {
-        Expected& e = expected[category];
-        for (const auto& [month, parts] : months) {
-            double sum = 0;
-            bool ok = true;
-            for (const auto& [amount, currency] : parts) {
-                const auto v = InDisplay(amount, currency);
-                ok = ok && v.has_value();
-                sum += v.value_or(0);
-            }
-            e.count += qint32(parts.size());
-            if (ok) {
-                e.amount += sum;
-            } else {
-                e.amount = 0;
-                e.problems = true;
-            }
-        }
-    }
-
+    std::map<qint32, Expected> expected = ExpectedTotals(start, end);
     ASSERT_TRUE(OpenCategoriesDatabase(OpenModeRead));
     const db::Handle h = DataStore().CategoriesHandle;
     int checked = 0;
@@ -233,65 +284,24 @@ TEST_F(SavedFolderTest, MonthlyBarsOfEachCategory)
             }
         }
         EXPECT_EQ(failed, !failedSlots.empty());
+        // The dashboard's monthly bars pane sums the same months of the year.
+        bool paneFailed = false;
+        ASSERT_TRUE(CollectPaneMonthSums(category, 2026, paneFailed));
+        EXPECT_EQ(paneFailed, failed);
+        const AnalysisStateRecord& a = AnalysisState();
         for (int slot = 1; slot <= 12; ++slot) {
             const bool f = failedSlots.count(slot) != 0;
-            EXPECT_EQ(AnalysisState().ChartValueFailed[std::size_t(slot)], f) << slot;
-            EXPECT_NEAR(AnalysisState().ChartValues[std::size_t(slot)], f ? 0 : values[slot], 0.005) << slot;
+            const auto i = std::size_t(slot);
+            EXPECT_EQ(a.ChartValueFailed[i], f) << slot;
+            EXPECT_NEAR(a.ChartValues[i], f ? 0 : values[slot], 0.005) << slot;
+            EXPECT_EQ(a.PaneMonthFailed[i], f) << slot;
+            EXPECT_NEAR(a.PaneMonthSums[i], f ? 0 : values[slot], 0.005) << slot;
         }
     }
 }
 
 TEST_F(SavedFolderTest, ForecastSlotsAreTheAccountsRowsSummed)
 {
-    struct Row {
-        double date;
-        std::optional<double> value;
-    };
-    // Each account's rows valued in its currency (1) as the test reads them.
-    const auto rowsOf = [](qint32 account) {
-        std::vector<Row> rows;
-        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
-        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-            PaymentRecord p;
-            ReadRecordInto(h, p);
-            if (IsFreeStatus(p.PaymentInfo) || (db::RecordAttributes(h) & db::AttrDeleted) != 0) {
-                continue;
-            }
-            std::optional<double> v;
-            if (UsesPaymentAmount(p.PaymentInfo)) {
-                v = p.PaymentAmount;
-            } else if (!p.AmountFunction.isEmpty()) {
-                double value = 0;
-                if (!CalcAmountFunction(p.AmountFunction, p.PaymentTime, 1, value)) {
-                    v = value;
-                }
-            } else {
-                v = InDisplay(p.OrigAmount, p.CurrencyID);
-            }
-            rows.push_back({p.PaymentTime, v});
-        }
-        db::CloseDatabase(h);
-        return rows;
-    };
-    const std::map<qint32, std::pair<double, double>> stated = {{kBank, {D(2026, 1, 1), 5000}}};
-    const auto balanceAt = [&](qint32 account, double date) -> std::optional<double> {
-        double sum = 0;
-        double after = NoBalanceDate - 1;
-        if (const auto s = stated.find(account); s != stated.end() && s->second.first <= date) {
-            sum = s->second.second;
-            after = s->second.first;
-        }
-        for (const Row& r : rowsOf(account)) {
-            if (std::floor(r.date) > after && r.date < date + 1) {
-                if (!r.value) {
-                    return std::nullopt;
-                }
-                sum += *r.value;
-            }
-        }
-        return sum;
-    };
-
     for (int payDay : {1, 16, 31}) {
         SCOPED_TRACE(payDay);
         Settings().MonthStartDay = quint8(payDay);
@@ -305,8 +315,8 @@ TEST_F(SavedFolderTest, ForecastSlotsAreTheAccountsRowsSummed)
         for (int slot = 1; slot <= 24; ++slot) {
             const double date = dates[std::size_t(slot)];
             // The card is left out; the bank comes before the cash.
-            const auto bank = balanceAt(kBank, date);
-            const auto cash = balanceAt(kCash, date);
+            const auto bank = BalanceAt(kBank, date);
+            const auto cash = BalanceAt(kCash, date);
             const bool f = !bank || !cash;
             EXPECT_EQ(AnalysisState().ChartValueFailed[std::size_t(slot)], f) << slot;
             EXPECT_EQ(f, date >= D(2026, 9, 20)) << slot;
@@ -314,6 +324,72 @@ TEST_F(SavedFolderTest, ForecastSlotsAreTheAccountsRowsSummed)
             EXPECT_NEAR(AnalysisState().ChartValues[std::size_t(slot)], value, 0.005) << slot;
         }
     }
+}
+
+TEST_F(SavedFolderTest, BalanceChartPaneDaysAreTheAccountsRowsSummed)
+{
+    // August to October: the bank's row without a rate on 20 September
+    // fails every day from then on.
+    const double start = D(2026, 8, 1);
+    const double end = D(2026, 11, 1);
+    bool failed = false;
+    ASSERT_TRUE(SumBalanceChartDays(-9999, start, end, failed));
+    EXPECT_TRUE(failed);
+    const AnalysisStateRecord& a = AnalysisState();
+    for (int k = 1; k <= kPaneDaySlots; ++k) {
+        const auto i = std::size_t(k);
+        const double day = start + k - 1;
+        if (day >= end) {
+            EXPECT_EQ(a.PaneDayTotals[i], 0) << k;
+            EXPECT_FALSE(a.PaneDayFailed[i]) << k;
+            continue;
+        }
+        // The card is left out; the bank comes before the cash.
+        const auto bank = BalanceAt(kBank, day);
+        const auto cash = BalanceAt(kCash, day);
+        EXPECT_EQ(a.PaneDayFailed[i], !bank || !cash) << k;
+        EXPECT_EQ(a.PaneDayFailed[i], day >= D(2026, 9, 20)) << k;
+        EXPECT_NEAR(a.PaneDayTotals[i], bank ? *bank + cash.value_or(0) : 0, 0.005) << k;
+    }
+    // One account alone.
+    ASSERT_TRUE(SumBalanceChartDays(kCash, start, end, failed));
+    EXPECT_FALSE(failed);
+    EXPECT_NEAR(a.PaneDayTotals[1], *BalanceAt(kCash, start), 0.005);
+    EXPECT_NE(a.PaneDayTotals[1], 0);
+}
+
+TEST_F(SavedFolderTest, TreePaneAmountsAreTheLinesOfThePeriod)
+{
+    const double start = D(2026, 1, 1);
+    const double end = D(2026, 12, 31);
+    const std::map<qint32, Expected> expected = ExpectedTotals(start, end);
+    // The pane's currency 1 while another currency is displayed.
+    Settings().DisplayCurrencyID = 2;
+    QTreeWidget& tree = *Window().Panes[3].DataTreeView;
+    FillCategoryTreePane(tree, 0, 5, 2026 * 12, 2026 * 12 + 11, 1);
+    EXPECT_EQ(Settings().DisplayCurrencyID, 2);
+    platform::TreeNodes nodes(tree);
+    EXPECT_EQ(nodes.Count(), 5);
+    ASSERT_TRUE(OpenUserCategoriesDatabase(OpenModeRead));
+    for (const qint32 category : {1000, 1001, 1002, 1004, 27}) {
+        SCOPED_TRACE(category);
+        const QTreeWidgetItem* node = nodes.Find(QStringLiteral("C%1").arg(category));
+        ASSERT_NE(node, nullptr);
+        const auto it = expected.find(category);
+        const Expected e = it != expected.end() ? it->second : Expected{};
+        const QString text = node->text(0);
+        const QString name = FindCategoryName(category);
+        ASSERT_TRUE(text.startsWith(name + QLatin1Char(' '))) << text.toStdString();
+        const QString amount = text.mid(name.size() + 1);
+        if (e.problems) {
+            EXPECT_EQ(amount, QStringLiteral("?"));
+        } else {
+            EXPECT_EQ(amount, FormatAmount(e.amount));
+        }
+    }
+    CloseUserCategoriesDatabase();
+    EXPECT_TRUE(expected.at(1004).problems);
+    EXPECT_NE(expected.at(1002).amount, 0);
 }
 
 TEST_F(SavedFolderTest, PersonsPieOfSavedActionsWithPersonLines)
