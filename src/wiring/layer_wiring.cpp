@@ -11,6 +11,7 @@
 #include "detail/detail_seams.h"
 #include "internet/internet_install.h"
 #include "detail/detail_state.h"
+#include "handheld/handheld_install.h"
 #include "detail/record_deletion.h"
 #include "export/export_state.h"
 #include "foundation/clock.h"
@@ -38,6 +39,7 @@ void InstallProgramLayers()
     InstallWizards();
     InstallAnalysisScreens();
     InstallInternetSync();
+    InstallHandheld();
 }
 
 void WireDetailAndLists()

@@ -235,6 +235,58 @@ TEST(ManualTimerSource, FiresDueTimersInOrderAndHonoursStopsFromTicks)
     EXPECT_FALSE(clock.IsRunning(fast));
 }
 
+// A wait on the manual clock moves it in small steps, firing the timers that
+// fall due, so a test reaches a long wait without sleeping.
+TEST(ManualTimerSource, WaitEndsWhenSignalledOrWhenItsTimeIsUp)
+{
+    struct Case {
+        const char* name;
+        int signalAtMs;  // -1: never; 0: before the wait
+        int timeoutMs;
+        bool signalled;
+        qint64 clockAfter;
+    };
+    const Case cases[] = {
+        {"already signalled", 0, 10000, true, 0},
+        {"signalled by a timer", 2500, 10000, true, 2500},
+        {"between two steps", 2505, 10000, true, 2510},
+        {"never", -1, 10000, false, 10000},
+        {"after the time is up", 10005, 10000, false, 10000},
+        {"odd timeout", -1, 3005, false, 3005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ManualTimerSource clock;
+        bool signalled = c.signalAtMs == 0;
+        if (c.signalAtMs > 0) {
+            clock.StartTimer(c.signalAtMs, true, [&signalled] { signalled = true; });
+        }
+        EXPECT_EQ(clock.WaitFor(c.timeoutMs, [&signalled] { return signalled; }), c.signalled);
+        EXPECT_EQ(clock.Now(), c.clockAfter);
+    }
+}
+
+TEST(ManualTimerSource, WaitRunsPendingEvents)
+{
+    platform::ManualTimerSource clock;
+    bool posted = false;
+    QObject context;
+    QMetaObject::invokeMethod(&context, [&posted] { posted = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(clock.WaitFor(1000, [&posted] { return posted; }));
+    EXPECT_EQ(clock.Now(), 0);
+}
+
+// The event loop's own wait: an event posted before it arrives within it.
+TEST(QtTimerSource, WaitRunsTheEventLoopUntilSignalled)
+{
+    ASSERT_EQ(platform::SetTimerSource(nullptr), nullptr);
+    bool posted = false;
+    QObject context;
+    QMetaObject::invokeMethod(&context, [&posted] { posted = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(platform::Timers().WaitFor(60000, [&posted] { return posted; }));
+    EXPECT_TRUE(platform::Timers().WaitFor(0, [] { return true; }));
+}
+
 // The program's own source, on the event loop: zero-period timers are due at
 // once, so a few passes of the loop fire them without waiting.
 TEST(QtTimerSource, SingleShotFiresOnceAndATickMayStopItsOwnTimer)

@@ -1,6 +1,11 @@
 #include "platform/ui/timer_source.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <memory>
 #include <utility>
@@ -44,7 +49,28 @@ public:
         timers_.erase(it);
     }
 
+    bool WaitFor(int timeoutMs, const std::function<bool()>& signalled) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            if (signalled()) {
+                return true;
+            }
+            const qint64 left = qint64(timeoutMs) - clock.elapsed();
+            if (left <= 0 || QCoreApplication::instance() == nullptr) {
+                return false;
+            }
+            // A short turn of the loop, so the awaited event is seen soon
+            // after it comes whatever wakes the loop.
+            QEventLoop loop;
+            QTimer::singleShot(int(std::min<qint64>(left, kPollMs)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+
 private:
+    static constexpr int kPollMs = 10;
     std::map<int, QTimer*> timers_;
     int nextId_ = 1;
 };
@@ -87,6 +113,25 @@ int ManualTimerSource::StartTimer(int intervalMs, bool singleShot, std::function
 void ManualTimerSource::StopTimer(int id)
 {
     timers_.erase(id);
+}
+
+bool ManualTimerSource::WaitFor(int timeoutMs, const std::function<bool()>& signalled)
+{
+    qint64 waited = 0;
+    for (;;) {
+        if (QCoreApplication::instance() != nullptr) {
+            QCoreApplication::processEvents();
+        }
+        if (signalled()) {
+            return true;
+        }
+        if (waited >= timeoutMs) {
+            return false;
+        }
+        const qint64 step = std::min<qint64>(kWaitStepMs, qint64(timeoutMs) - waited);
+        Advance(step);
+        waited += step;
+    }
 }
 
 int ManualTimerSource::IntervalOf(int id) const

@@ -19,6 +19,10 @@ public:
     // Stops the timer; an unknown or already stopped identifier is ignored.
     // A timer may stop itself, or others, from its own tick.
     virtual void StopTimer(int id) = 0;
+    // Runs pending events until signalled() answers true or timeoutMs have
+    // passed on this source's clock; true when it was signalled. Asked once
+    // before any wait, so an event already signalled costs no time.
+    virtual bool WaitFor(int timeoutMs, const std::function<bool()>& signalled) = 0;
 };
 
 // The source in use: QTimer on the event loop unless one was installed.
@@ -34,6 +38,11 @@ class ManualTimerSource : public TimerSource {
 public:
     int StartTimer(int intervalMs, bool singleShot, std::function<void()> onTick) override;
     void StopTimer(int id) override;
+    // Moves its own clock in steps of kWaitStepMs, firing the ticks that fall
+    // due and running pending events at each step, so a test reaches a long
+    // wait without sleeping.
+    bool WaitFor(int timeoutMs, const std::function<bool()>& signalled) override;
+    static constexpr int kWaitStepMs = 10;
 
     // Moves the clock forward by ms milliseconds, firing every tick that
     // falls due on the way, the last one at exactly now + ms.

@@ -1,0 +1,4 @@
+// Puts handheld transfer in place: its state reset with the program's.
+#pragma once
+
+void InstallHandheld();

@@ -1,0 +1,52 @@
+#include "handheld/handheld_state.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+HandheldStateRecord g_state;
+HandheldProgressSeams g_progress;
+QStringList g_progressCalls;
+
+void InstallPlaceholders()
+{
+    g_progressCalls.clear();
+    g_progress.PrepareTransferDot = [] { g_progressCalls << QStringLiteral("PrepareTransferDot"); };
+    g_progress.ShowProgressLine = [](const QString& text) {
+        g_progressCalls << QStringLiteral("ShowProgressLine ") + text;
+    };
+    g_progress.MoveTransferDot = [](int step) {
+        g_progressCalls << QStringLiteral("MoveTransferDot %1").arg(step);
+    };
+    g_progress.HideTransferDot = [] { g_progressCalls << QStringLiteral("HideTransferDot"); };
+    g_progress.RepaintWindow = [] { g_progressCalls << QStringLiteral("RepaintWindow"); };
+    g_progress.RunPendingEvents = [] {
+        g_progressCalls << QStringLiteral("RunPendingEvents");
+        if (QCoreApplication::instance() != nullptr) {
+            QCoreApplication::processEvents();
+        }
+    };
+}
+
+}  // namespace
+
+HandheldStateRecord& HandheldState()
+{
+    return g_state;
+}
+
+void ResetHandheldState()
+{
+    g_state = HandheldStateRecord{};
+    InstallPlaceholders();
+}
+
+HandheldProgressSeams& HandheldProgress()
+{
+    return g_progress;
+}
+
+QStringList& PlaceholderProgressCalls()
+{
+    return g_progressCalls;
+}
