@@ -38,6 +38,16 @@ protected:
         return DeviceFolder(SyncDevice::PocketPC) + QStringLiteral("/Program Files/Orvantec/Coinharbor");
     }
     void MakeRemoteFolder() { ASSERT_TRUE(QDir().mkpath(RemoteLocal())); }
+    // A fresh handheld state and an empty device folder (none at all when
+    // withFolder is false).
+    void FreshPocketPc(bool withFolder = true)
+    {
+        ResetHandheldState();
+        QDir(DeviceFolder(SyncDevice::PocketPC)).removeRecursively();
+        if (withFolder) {
+            MakeRemoteFolder();
+        }
+    }
 
     QString WriteFile(const QString& path, const QByteArray& bytes)
     {

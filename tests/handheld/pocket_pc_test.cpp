@@ -35,11 +35,7 @@ TEST_F(PocketPcTest, ConnectionComesUpOnlyWithTheDeviceFolderAndTheEventWithinTe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetHandheldState();
-        QDir(DeviceFolder(SyncDevice::PocketPC)).removeRecursively();
-        if (c.makeFolder) {
-            MakeRemoteFolder();
-        }
+        FreshPocketPc(c.makeFolder);
         c.fault(Faults());
         const qint64 start = timers_.Now();
         EXPECT_EQ(ConnectRAPI(), c.connected);
@@ -124,9 +120,7 @@ TEST_F(PocketPcTest, CopyToDeviceAnswersEachResultAndClosesTheConnectionWhereItS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.copy.name);
-        ResetHandheldState();
-        QDir(DeviceFolder(SyncDevice::PocketPC)).removeRecursively();
-        MakeRemoteFolder();
+        FreshPocketPc();
         const QString target = RemoteLocal() + QStringLiteral("/x.pdb");
         if (c.targetThere) {
             WriteFile(target, kOld);
@@ -199,9 +193,7 @@ TEST_F(PocketPcTest, CopyFromDeviceAnswersEachResultAndClosesTheConnectionWhereI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.copy.name);
-        ResetHandheldState();
-        QDir(DeviceFolder(SyncDevice::PocketPC)).removeRecursively();
-        MakeRemoteFolder();
+        FreshPocketPc();
         const QString deviceFile = RemoteLocal() + QStringLiteral("/x.pdb");
         if (c.deviceFile != DeviceFile::Missing) {
             WriteFile(deviceFile, c.deviceFile == DeviceFile::Full ? kContent : QByteArray());

@@ -47,29 +47,28 @@ qint32 NokiaLibrary::AFNokiaRapiUninit(qint32& handle)
 qint32 NokiaLibrary::AFNokiaRapiGetFileFromDevice(qint32 handle, const QByteArray& source, const QByteArray& dest,
                                                   qint32 overwrite)
 {
-    calls_ << Call{QStringLiteral("AFNokiaRapiGetFileFromDevice"), handle, source, dest, overwrite};
-    if (ForcedResult) {
-        return *ForcedResult;
-    }
-    const std::optional<QString> from = MapDevicePath(root_, Decode(source));
-    if (handle == 0 || handle != connection_ || !QFileInfo(root_).isDir() || !from) {
-        return kNoConnection;
-    }
-    return Copy(*from, Decode(dest), overwrite);
+    return Transfer(QStringLiteral("AFNokiaRapiGetFileFromDevice"), handle, source, dest, overwrite, true);
 }
 
 qint32 NokiaLibrary::AFNokiaRapiSendFileToDevice(qint32 handle, const QByteArray& source, const QByteArray& dest,
                                                  qint32 overwrite)
 {
-    calls_ << Call{QStringLiteral("AFNokiaRapiSendFileToDevice"), handle, source, dest, overwrite};
+    return Transfer(QStringLiteral("AFNokiaRapiSendFileToDevice"), handle, source, dest, overwrite, false);
+}
+
+qint32 NokiaLibrary::Transfer(const QString& callName, qint32 handle, const QByteArray& source,
+                              const QByteArray& dest, qint32 overwrite, bool fromDevice)
+{
+    calls_ << Call{callName, handle, source, dest, overwrite};
     if (ForcedResult) {
         return *ForcedResult;
     }
-    const std::optional<QString> to = MapDevicePath(root_, Decode(dest));
-    if (handle == 0 || handle != connection_ || !QFileInfo(root_).isDir() || !to) {
+    const std::optional<QString> onDevice = MapDevicePath(root_, Decode(fromDevice ? source : dest));
+    if (handle == 0 || handle != connection_ || !QFileInfo(root_).isDir() || !onDevice) {
         return kNoConnection;
     }
-    return Copy(Decode(source), *to, overwrite);
+    const QString onDesktop = Decode(fromDevice ? dest : source);
+    return fromDevice ? Copy(*onDevice, onDesktop, overwrite) : Copy(onDesktop, *onDevice, overwrite);
 }
 
 qint32 NokiaLibrary::Copy(const QString& from, const QString& to, qint32 overwrite) const

@@ -47,6 +47,8 @@ public:
                                        qint32 overwrite);
 
 private:
+    qint32 Transfer(const QString& callName, qint32 handle, const QByteArray& source, const QByteArray& dest,
+                    qint32 overwrite, bool fromDevice);
     qint32 Copy(const QString& from, const QString& to, qint32 overwrite) const;
     QString Decode(const QByteArray& path) const;
 
