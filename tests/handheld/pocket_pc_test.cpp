@@ -45,6 +45,8 @@ TEST_F(PocketPcTest, ConnectionComesUpOnlyWithTheDeviceFolderAndTheEventWithinTe
         // A failed attempt shuts the remote API again.
         EXPECT_EQ(Device().UninitCount(), c.connected ? 0 : 1);
         EXPECT_EQ(Device().IsInitialised(), c.connected);
+        // No signal of a given-up connection stays on the way.
+        EXPECT_EQ(timers_.RunningCount(), 0);
     }
 }
 

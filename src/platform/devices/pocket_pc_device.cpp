@@ -12,8 +12,14 @@ PocketPcDevice::PocketPcDevice() = default;
 
 PocketPcDevice::~PocketPcDevice()
 {
+    StopSignalTimer();
+}
+
+void PocketPcDevice::StopSignalTimer()
+{
     if (signalTimer_ != 0) {
         Timers().StopTimer(signalTimer_);
+        signalTimer_ = 0;
     }
 }
 
@@ -37,6 +43,7 @@ qint32 PocketPcDevice::CeRapiInitEx(RapiInitRecord& init)
 {
     lastError_ = kRapiOk;
     ++initCount_;
+    StopSignalTimer();
     if (faults_.refuseConnection) {
         return kRapiFailed;
     }
@@ -69,6 +76,8 @@ qint32 PocketPcDevice::CeRapiUninit()
 {
     ++uninitCount_;
     lastError_ = kRapiOk;
+    // A connection still coming up is given up.
+    StopSignalTimer();
     // A search already made keeps its list of names, as the device handed
     // them over; open files are closed.
     files_.clear();

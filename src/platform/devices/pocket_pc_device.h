@@ -119,6 +119,7 @@ private:
     // Clears the last error and answers whether a call may reach the device.
     bool BeginCall();
     bool Fail(qint32 error);
+    void StopSignalTimer();
 
     QString root_;
     PocketPcFaults faults_;
