@@ -17,6 +17,7 @@
 #include "export/export_state.h"
 #include "language/language_tables.h"
 #include "language/list_helpers.h"
+#include "lookups/fund_tables.h"
 #include "lookups/list_fillers.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
@@ -413,25 +414,42 @@ TEST_F(TransferFlowTest, ExportSelectionsAreCheckedBeforeTheFileType)
 
 TEST_F(TransferFlowTest, AYieldsExportChoosesCountryGroupAndFund)
 {
+    namespace db = AFCoreDatabase;
+    const QString funds = TablePath(kKupotGemelFileName, true);
+    bool removed = false;
+    db::DeleteDatabase(funds, removed);
+    const db::Handle h = db::CreateDatabase(funds, db::TypeDATA, db::CreatorSave);
+    ASSERT_GT(h, 0);
+    ASSERT_TRUE(db::CreateTable(h, kKupotGemelFileName, kKupotGemelSchema));
+    const QString hebrew = QStringLiteral("\u05e7");
+    for (const db::Record& record :
+         {db::Record{qint32(301), hebrew, qint32(2), qint32(10), QStringLiteral("Zeta fund")},
+          db::Record{qint32(303), hebrew, qint32(1), qint32(10), QStringLiteral("Other group")},
+          db::Record{qint32(302), hebrew, qint32(2), qint32(10), QStringLiteral("alpha fund")}}) {
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(db::WriteRecord(h, record));
+        ASSERT_TRUE(db::UpdateRecord(h));
+    }
+    db::CloseDatabase(h);
+
     Settings().CountryID = 4;
     Start(3);
     Run({Row(10), N(1), Row(256), N(15)});
     EXPECT_EQ(TransferAnswers().YieldsCountry, 4) << "the user's country";
     EXPECT_GE(RowOf(0, 4), 0);
-    // The countries come in text order.
+    // The countries come in text order, letter case ignored.
     for (int i = 1; i < LS(0).count(); ++i) {
-        EXPECT_LE(QString::localeAwareCompare(LS(0).text(i - 1), LS(0).text(i)), 0);
+        EXPECT_LE(QString::compare(LS(0).text(i - 1), LS(0).text(i), Qt::CaseInsensitive), 0);
     }
     Run({N(16)});
     EXPECT_EQ(RowsOf(0), (WizardRows{{GetResourceText(166, 1), 1},
                                      {GetResourceText(166, 2), 2},
                                      {GetResourceText(166, 3), 3}}));
     Run({Row(2), N(17)});
-    ASSERT_GT(LS(0).count(), 0) << "no fund of group 2";
-    const qint32 fund = LS(0).itemData(LS(0).count() - 1);
-    Run({Row(fund), N(4)});
-    EXPECT_EQ(ExportState().YieldsFund, fund);
-    EXPECT_FALSE(ExportState().ExportTitle.isEmpty());
+    EXPECT_EQ(RowsOf(0), (WizardRows{{QStringLiteral("alpha fund"), 302}, {QStringLiteral("Zeta fund"), 301}}));
+    Run({Row(301), N(4)});
+    EXPECT_EQ(ExportState().YieldsFund, 301);
+    EXPECT_EQ(ExportState().ExportTitle, QStringLiteral("Zeta fund"));
     Run({B(17), B(16), B(15), B(1)});
 
     // Another country has no fund groups.
@@ -476,15 +494,15 @@ TEST_F(TransferFlowTest, AnEmailExportNeedsAConnectionAndAnAddress)
 TEST_F(TransferFlowTest, TheTargetPageProposesFolderTableAndExtension)
 {
     const std::vector<std::tuple<QString, QString>> cases = {
-        {QStringLiteral("/data/out"), QStringLiteral("/data/out/Payments.txt")},
-        {QStringLiteral("/data/out/"), QStringLiteral("/data/out/Payments.txt")},
-        {QString(), QStringLiteral("Payments.txt")},
+        {QStringLiteral("/data/out"), QStringLiteral("/data/out/Actions.txt")},
+        {QStringLiteral("/data/out/"), QStringLiteral("/data/out/Actions.txt")},
+        {QString(), QStringLiteral("Actions.txt")},
     };
     for (const auto& [folder, proposed] : cases) {
         SCOPED_TRACE(folder.toStdString());
         ExportState().ExportFilePath.clear();
         Start(3);
-        Run({Row(10), N(1), Row(209), N(2), Account(12), N(4), Row(1), N(6)});
+        Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
         ChooseFirstField();
         // The chooser's folder as it stands when the page shows.
         TransferAnswers().ChooserFolder = folder;
@@ -497,7 +515,7 @@ TEST_F(TransferFlowTest, TheTargetPageProposesFolderTableAndExtension)
     // A path typed earlier is kept.
     ExportState().ExportFilePath = QStringLiteral("/kept/mine.csv");
     Start(3);
-    Run({Row(10), N(1), Row(209), N(2), Account(12), N(4), Row(1), N(6)});
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
     ChooseFirstField();
     Run({N(7)});
     EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), QStringLiteral("/kept/mine.csv"));
@@ -672,6 +690,7 @@ TEST_F(TransferFlowTest, AFixedWidthFileIsImportedThroughItsPages)
     Settle();
     EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), TempPath() + QStringLiteral("/cash.txt"));
     EXPECT_EQ(ExportState().ExportFormatType, ImportExportFileType::DelimitedText);
+    SaveWindowPicture(QStringLiteral("transfer_import_file.png"));
     Run({N(3), Row(9), N(4), Row(203), N(7), Row(255), Row(255), N(15), Type(QStringLiteral("10,7,20")), N(8)});
     EXPECT_EQ(ExportState().ExportFilePath, TempPath() + QStringLiteral("/cash.txt"));
     EXPECT_EQ(ExportState().FixedWidthColumns, QStringLiteral("10,7,20"));
