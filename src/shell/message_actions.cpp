@@ -204,10 +204,10 @@ void DoMsgSecondButton(quint8 code)
             up.OpenPaymentAction();
         }
     } else if (Is("FE")) {
-        // Not overwritten: the file page stays, ready for another name.
+        // Not overwritten: the file page stays, ready for another name (the
+        // panel's end draws the step arrows again).
         if (Shell().CurrentScreenType == ShellScreen::WizardPage) {
             WizardState().NextEnabled = true;
-            up.DrawWizardStepArrows();
         }
     } else if (Is("ML")) {
         SaveDefault(67, Settings().MenuHebrewEncoding == 1 ? 2 : 1);

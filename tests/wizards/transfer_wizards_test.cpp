@@ -702,4 +702,51 @@ TEST_F(TransferFlowTest, AFixedWidthFileIsImportedThroughItsPages)
     EXPECT_FALSE(Window().DetailedCanvas->isVisible());
 }
 
+TEST_F(TransferFlowTest, ADraggedDialogTakesThePagesControlsAlong)
+{
+    QPoint offset(-20, 15);
+    // The grip is the page's first text line; each drag moves the dialog
+    // and the controls of the page by the same offset, there and back.
+    const auto dragAndCompare = [&](const std::vector<QWidget*>& controls) {
+        offset = -offset;
+        std::vector<QPoint> before;
+        for (QWidget* c : controls) {
+            before.push_back(c->pos());
+        }
+        DragWizard(Window(), QPoint(120, FoundationUi().EditRowHeight + 8), offset);
+        Settle();
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i]->pos(), before[i] + offset) << "control " << i;
+        }
+    };
+    QWidget* available = Window().LS[0];
+    QWidget* chosen = Window().LS[1];
+    QWidget* accounts = Window().LS[2];
+    QWidget* box = Window().AFTextboxDetailed;
+    const QString file = MakeFile(QStringLiteral("in.txt"));
+
+    Start(2);
+    dragAndCompare({available});
+    Run({Row(2), N(1)});
+    dragAndCompare({available, box});
+    Run({Type(file), N(3), Row(1), N(4), Row(209), N(5)});
+    dragAndCompare({accounts});
+    Run({Account(12), N(7)});
+    dragAndCompare({available, chosen});
+    Run({Row(255)});
+    ExportState().ExportFormatType = ImportExportFileType::Spreadsheet;
+    Run({N(16)});
+    dragAndCompare({box});
+    WizardFinished(true, true);
+
+    Start(3);
+    Run({Row(10), N(1), Row(240), N(2)});
+    dragAndCompare({accounts});
+    Run({B(1), Row(203), N(4), Row(1), N(6)});
+    dragAndCompare({available, chosen});
+    ChooseFirstField();
+    Run({N(7)});
+    dragAndCompare({available, box});
+}
+
 }  // namespace
