@@ -104,5 +104,14 @@ QList<qint32> ComputedResourceIDs()
     // split's two outcomes and the changed-payments notice.
     AddRange(ids, 167000, 167004);
     ids << 61174 << 61175 << 61549;
+    // The import and export wizards' pages: the prompts of each wizard, the
+    // keep question, the start choices, the file types, the fund groups,
+    // the table rows of the exports, and the stand-in run's line.
+    ids << 61037 << 61038 << 61074 << 61075 << 61337 << 61338 << 61541;
+    AddRange(ids, 160001, 160009);
+    AddRange(ids, 163002, 163004);
+    ids << 163010 << 163011;
+    AddRange(ids, 166001, 166003);
+    ids << 25 << 46 << 22 << 28 << 200006;
     return ids;
 }

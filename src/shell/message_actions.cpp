@@ -157,12 +157,14 @@ void DoMsgFirstButton()
             up.OpenPaymentAction();
         }
     } else if (Is("FE")) {
-        const WizardStateRecord& wizard = WizardState();
+        WizardStateRecord& wizard = WizardState();
         if (Shell().CurrentScreenType == ShellScreen::WizardPage && wizard.Kind == kExportDialogKind &&
             wizard.Page == kExportFilePage) {
             if (up.ExportFormat() == kDesktopDatabaseFormat) {
                 QFile::remove(up.ExportFilePath());
             }
+            // One page on, to the run (page 7 is far from the last).
+            ++wizard.Page;
             up.ShowWizardStep(true, false);
         } else if (Shell().CurrentScreenType == ShellScreen::WizardPage && wizard.Kind == kExportDialogKind &&
                    wizard.Page == kTemplateRunPage) {
@@ -200,6 +202,12 @@ void DoMsgSecondButton(quint8 code)
     } else if (Is("SA2")) {
         if (code == 2 && OnPaymentsScreen()) {
             up.OpenPaymentAction();
+        }
+    } else if (Is("FE")) {
+        // Not overwritten: the file page stays, ready for another name (the
+        // panel's end draws the step arrows again).
+        if (Shell().CurrentScreenType == ShellScreen::WizardPage) {
+            WizardState().NextEnabled = true;
         }
     } else if (Is("ML")) {
         SaveDefault(67, Settings().MenuHebrewEncoding == 1 ? 2 : 1);

@@ -14,6 +14,10 @@
 
 #include <functional>
 
+namespace platform {
+class ListControl;
+}
+
 struct TransferWizardAnswers {
     // Country and fund group of a provident-fund yields export.
     qint32 YieldsCountry = 0;
@@ -35,24 +39,82 @@ struct TransferWizardAnswers {
     qint32 TemplateSourceKind = 0;
     QString TemplateMarker;
     bool TemplateColumnsEnded = false;
+    // The file chooser's folder, and what the table and file-type checks
+    // propose for an export's file: the table's English name and the
+    // extension with its dot.
+    QString ChooserFolder;
+    QString ProposedFileName;
+    QString ProposedExtension;
+    // The lines the last run wrote on the run page, shown again when Back
+    // returns to it (a return runs nothing).
+    QStringList RunResultLines;
+    int RunPageLine = 0;
 };
 
 TransferWizardAnswers& TransferAnswers();
 void ResetTransferAnswers();
 
 // The export, import and printing subsystem's services the two wizards call
-// (page builders, checks, the runs); that subsystem's installer replaces the
-// placeholders, and the wizards' page flow adds its further calls here.
+// (page builders, the file chooser, checks, the runs) and the internet
+// services of the e-mail export; their subsystems' installers replace the
+// placeholders (transfer_services.cpp), which record their call in
+// RecordedTransferCalls() and do the least their callers rely on.
 struct TransferWizardSeams {
     // The title of a column of ExportState().TransferTableCode.
     // Placeholder: "-".
     std::function<QString(qint32 columnId)> GetImportExportFieldName;
-    // The transfers of the wizard's answers. Placeholders record "RunImport"
-    // or "RunExport" in RecordedTransferCalls() and transfer nothing.
+    // The English name of a table code for file names.
+    std::function<QString(qint32 tableCode)> TableCodeName;
+
+    // Page builders: the page's text and its rows in LS(0) (the accounts:
+    // LS(2)), the current answer selected.
+    std::function<void()> ShowImportExportSelectTable;
+    std::function<void()> ShowImportExportSelectFinanceKind;
+    std::function<void()> ShowImportExportSelectAccount;
+    std::function<void(int textNumber, qint32 currency)> ShowImportExportSelectCurrency;
+    std::function<void()> ShowImportExportSelectFinance;
+    std::function<void()> ShowImportExportSelectFileType;
+    std::function<void()> ShowImportExportSelectFields;
+    // The file chooser in LS(0) below the text box; a press on one of its
+    // rows.
+    std::function<void()> ShowFileChooser;
+    std::function<void()> FileChooserListClick;
+    // A press on a file-type row: ExportFormatType, or a refusal.
+    std::function<void(platform::ListControl& list, qint32 type)> SetImportExportFileType;
+
+    // Next on the table, selection, second-currency, field, file and
+    // file-type pages: each moves the wizard on itself or shows its message
+    // and leaves the page.
+    std::function<void()> CheckImportExportTable;
+    std::function<void()> CheckImportExportSource;
+    std::function<void()> CheckImportExportCurrency;
+    std::function<void()> CheckImportExportFields;
+    std::function<void()> CheckImportExportFile;
+    std::function<void()> CheckImportExportFileType;
+    // An empty text or "letters digits:letters digits".
+    std::function<bool(const QString& text)> IsValidExcelRange;
+    // The chosen database file's own tables into the list; false when the
+    // file cannot be opened.
+    std::function<bool(platform::ListControl& list, int& count)> ListAccessTables;
+
+    // The transfers of the wizard's answers, which write their result on
+    // the run page through WriteTransferResult. Placeholders write that
+    // nothing was transferred.
     std::function<void()> RunImport;
     std::function<void()> RunExport;
+
+    // The connection test of the e-mail export: the site's host resolved
+    // and kept as the site's address, then whether the machine is online;
+    // and the message that it is not. Placeholders: offline.
+    std::function<void()> ResolveSiteHost;
+    std::function<bool()> IsInternetConnected;
+    std::function<void()> ShowNoConnectionMessage;
 };
 
 TransferWizardSeams& TransferWizardServices();
 void ResetTransferWizardSeams();
 QStringList& RecordedTransferCalls();
+
+// A line of a run's result written on the run page and kept, so that Back
+// to the page shows it again.
+void WriteTransferResult(const QString& line);

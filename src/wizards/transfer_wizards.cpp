@@ -1,26 +1,43 @@
 #include "wizards/transfer_wizards.h"
 
+#include "wizards/field_lists.h"
 #include "wizards/transfer_state.h"
 #include "wizards/transfer_templates.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
 
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
+#include "detail/detail_mapping.h"
+#include "foundation/platform_helpers.h"
 #include "export/export_state.h"
 #include "language/language_tables.h"
+#include "language/list_helpers.h"
 #include "language/text_direction.h"
+#include "lookups/fund_tables.h"
+#include "lookups/list_fillers.h"
+#include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
+#include "shell/popup_rows.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPlainTextEdit>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
+constexpr int kStartPage = 0;
+constexpr int kKeepPage = 9;
+constexpr int kTransferRunPage = 8;
 constexpr int kNamePage = 10;
 constexpr int kSavedPage = 11;
 constexpr int kTemplatesPage = 20;
@@ -35,6 +52,39 @@ constexpr qint32 kDelete = 2;
 
 constexpr int kPrinter = 7;
 constexpr int kEmail = 8;
+constexpr int kFixedWidth = 9;
+constexpr int kSpreadsheet = 2;
+constexpr int kQif = 3;
+constexpr int kXml = 6;
+
+constexpr qint32 kFinanceCode = 205;
+constexpr qint32 kPaymentsCode = 209;
+constexpr qint32 kAccountBalancesCode = 240;
+constexpr qint32 kRatesCode = 251;
+constexpr qint32 kYieldsCode = 256;
+constexpr qint32 kSkipColumn = 255;
+constexpr qint32 kYieldsGroupCountry = 4;
+
+// Import pages of their own.
+constexpr int kImportFilePage = 1;
+constexpr int kImportTypePage = 3;
+constexpr int kImportTablePage = 4;
+constexpr int kImportSelectionPage = 5;
+constexpr int kImportCurrencyPage = 6;
+constexpr int kImportFieldsPage = 7;
+constexpr int kWidthsPage = 15;
+constexpr int kRangePage = 16;
+constexpr int kAccessPage = 17;
+// Export pages of their own.
+constexpr int kExportTablePage = 1;
+constexpr int kExportSelectionPage = 2;
+constexpr int kExportCurrencyPage = 3;
+constexpr int kExportTypePage = 4;
+constexpr int kExportFieldsPage = 6;
+constexpr int kTargetPage = 7;
+constexpr int kCountryPage = 15;
+constexpr int kFundGroupPage = 16;
+constexpr int kFundPage = 17;
 
 // Ours: the template was not kept because a field of it holds "|".
 constexpr int kFieldHoldsBarText = 540;
@@ -105,6 +155,8 @@ bool ExportTargetExists()
 void ShowRunPage()
 {
     BeginWizardPage();
+    TransferAnswers().RunResultLines.clear();
+    TransferAnswers().RunPageLine = 0;
     const quint8 result = Importing() ? LoadImportTemplate() : LoadExportTemplate();
     if (result != kTemplateRuns) {
         WriteText(350 + result);
@@ -121,32 +173,6 @@ void ShowRunPage()
         return;
     }
     TransferWizardServices().RunExport();
-}
-
-void ShowTransferPage(bool, bool)
-{
-    switch (WizardState().Page) {
-    case kNamePage:
-        ShowTemplateNamePage(QString());
-        break;
-    case kSavedPage:
-        ShowSavedPage();
-        break;
-    case kTemplatesPage:
-        ShowTemplatesPage();
-        break;
-    case kActionsPage:
-        ShowTemplateActions();
-        break;
-    case kRunPage:
-        ShowRunPage();
-        break;
-    case kRenamePage:
-        ShowTemplateNamePage(GetTemplateName(ReadDefaultStr(ChosenTemplate(), kUseDef)));
-        break;
-    default:
-        break;
-    }
 }
 
 void DuplicateChosenTemplate()
@@ -179,10 +205,545 @@ void ActionsNext()
     }
 }
 
+TransferWizardSeams& Up()
+{
+    return TransferWizardServices();
+}
+
+qint32 TableCode()
+{
+    return qint32(ExportState().TransferTableCode);
+}
+
+qint32 FileType()
+{
+    return qint32(ExportState().ExportFormatType);
+}
+
+QPlainTextEdit& Box()
+{
+    return *MainWindow()->AFTextboxDetailed;
+}
+
+void Message(const QString& text)
+{
+    QString title;
+    MyMsgGBox(text, 1, title, 0);
+}
+
+// Codes whose selection page lists finance items, one account or a kind.
+bool HasSelectionPage(qint32 code)
+{
+    return code == kFinanceCode || code == kPaymentsCode || code == kAccountBalancesCode || code > 250;
+}
+
+bool AccountSelection(qint32 code)
+{
+    return code == kPaymentsCode || code == kAccountBalancesCode;
+}
+
+// The page's text box, holding the text, focused.
+void ShowTextBox(const QString& text)
+{
+    ShowWizardTextBox();
+    PlaceWizardTextBox();
+    QPlainTextEdit& box = Box();
+    box.setPlainText(text);
+    box.moveCursor(QTextCursor::End);
+    box.setFocus();
+}
+
+void ShowListRows(int n)
+{
+    FrmMain& w = *MainWindow();
+    w.ShowPopupRows(n);
+    w.LS[std::size_t(n)]->setEnabled(true);
+    w.LS[std::size_t(n)]->show();
+    w.LS[std::size_t(n)]->raise();
+}
+
+void WriteTopText(const QString& text)
+{
+    BeginWizardPage();
+    int y = 0;
+    WriteWizardText(y, text);
+}
+
+void ShowStartPage()
+{
+    WriteTopText(ReverseIfRTL(GetResourceText(61, 10)));
+    PlaceWizardList(0, 2);
+    platform::ListControl& rows = LS(0);
+    rows.clear();
+    // The chosen fields of a new run; LS(1) holds categories outside wizards.
+    LS(1).clear();
+    const bool importing = Importing();
+    const std::vector<qint32> choices = importing ? std::vector<qint32>{2, 3, 4} : std::vector<qint32>{10, 11};
+    for (qint32 choice : choices) {
+        AddListItem(rows, GetResourceText(163, choice), choice);
+    }
+    const qint32 stored = importing ? Settings().ImportStartChoice : Settings().ExportStartChoice;
+    const bool known = std::find(choices.begin(), choices.end(), stored) != choices.end();
+    SelectListItemByData(rows, known ? stored : choices.front());
+    ShowListRows(0);
+    ShowWizardList();
+}
+
+void StartNext()
+{
+    qint32 choice = 0;
+    if (!ChosenWizardRow(choice)) {
+        return;
+    }
+    const bool importing = Importing();
+    SaveDefault(importing ? 300 : 301, choice);
+    if (choice == (importing ? 4 : 11)) {
+        if (ListTemplates(false) > 0) {
+            JumpToWizardPage(kTemplatesPage);
+            return;
+        }
+        QString title;
+        MyMsgGBox(GetResourceText(61, 349) + QLatin1Char(' ') + GetResourceText(61, importing ? 351 : 350), 1, title,
+                  0);
+        return;
+    }
+    JumpToWizardPage(1);
+}
+
+void ShowSelectionPage()
+{
+    const qint32 code = TableCode();
+    TransferWizardSeams& up = Up();
+    if (code == kFinanceCode) {
+        up.ShowImportExportSelectFinanceKind();
+    } else if (AccountSelection(code) && (code == kPaymentsCode || !Importing())) {
+        up.ShowImportExportSelectAccount();
+    } else if (code == kRatesCode) {
+        up.ShowImportExportSelectCurrency(3, ListFilterValues().RateCurrencyIDs[0]);
+    } else {
+        up.ShowImportExportSelectFinance();
+    }
+}
+
+// A press on a row of the selection page stores what the table's choice is.
+void SelectionClick(int list)
+{
+    platform::ListControl& rows = LS(list);
+    const int row = FindFirstSelectedRow(rows);
+    if (row < 0) {
+        return;
+    }
+    const qint32 id = rows.itemData(row);
+    const qint32 code = TableCode();
+    if (code == kFinanceCode) {
+        ListPage().MyFavoritesSubScreen = id >= 0 && id <= 255 ? quint8(id) : 0;
+    } else if (AccountSelection(code)) {
+        SetAccountFilter(id);
+    } else if (code == kRatesCode) {
+        ListFilterValues().RateCurrencyIDs[0] = id;
+    } else if (code >= 252 && code <= 255) {
+        ListFilterValues().FinanceItemIDs[std::size_t(code - 250)] = id;
+    }
+}
+
+// The kept result of the last run when Back returns; a run otherwise.
+void ShowTransferRunPage(bool forward, bool keepScroll)
+{
+    TransferWizardAnswers& a = TransferAnswers();
+    BeginWizardPage();
+    if (!forward || keepScroll) {
+        int y = 0;
+        for (const QString& line : a.RunResultLines) {
+            WriteWizardText(y, line);
+        }
+        return;
+    }
+    a.RunResultLines.clear();
+    a.RunPageLine = 0;
+    if (Importing()) {
+        Up().RunImport();
+    } else {
+        Up().RunExport();
+    }
+}
+
+void ShowKeepPage()
+{
+    WriteTopText(GetResourceText(61, Importing() ? 338 : 337));
+    ShowYesNoChoice(1);
+}
+
+QString ProposedExportPath()
+{
+    const TransferWizardAnswers& a = TransferAnswers();
+    QString path = a.ChooserFolder;
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    return path + a.ProposedFileName + a.ProposedExtension;
+}
+
+void ShowTargetPage()
+{
+    if (FileType() == kEmail) {
+        WriteTopText(ReverseIfRTL(GetResourceText(160, 8)));
+        ShowTextBox(Settings().VendorsAndPersonsColumns[0]);
+        return;
+    }
+    const QString& path = ExportState().ExportFilePath;
+    const QString shown = path.isEmpty() ? ProposedExportPath() : path;
+    Up().ShowFileChooser();
+    ShowTextBox(shown);
+}
+
+// Countries and funds in text order through the sorted helper list.
+void CopySorted(const std::function<void(platform::ListControl&)>& fill, qint32 selected)
+{
+    platform::ListControl& sorted = DataStore().ListSorted;
+    sorted.setSorted(true);
+    sorted.clear();
+    fill(sorted);
+    LS(0).clear();
+    CopyListItems(sorted, LS(0), selected);
+    sorted.clear();
+}
+
+void ShowYieldsPage(int page)
+{
+    WriteTopText(ReverseIfRTL(GetResourceText(61, 10)));
+    PlaceWizardList(0, 2);
+    TransferWizardAnswers& a = TransferAnswers();
+    if (page == kCountryPage) {
+        if (a.YieldsCountry < 1) {
+            a.YieldsCountry = Settings().CountryID;
+        }
+        CopySorted([](platform::ListControl& list) { FillCountriesList(list); }, a.YieldsCountry);
+    } else if (page == kFundGroupPage) {
+        LS(0).clear();
+        if (a.YieldsCountry == kYieldsGroupCountry) {
+            if (a.YieldsFundGroup < 1) {
+                a.YieldsFundGroup = 1;
+            }
+            FillListFromResources(LS(0), 166, a.YieldsFundGroup, true, false, 0, 999);
+        }
+    } else {
+        CopySorted([&a](platform::ListControl& list) { FillKupotGemelCombo(list, true, a.YieldsFundGroup); },
+                   ExportState().YieldsFund);
+    }
+    SetPopupListDirection(0);
+    ShowListRows(0);
+    ShowWizardList();
+}
+
+void ShowAccessTablesPage()
+{
+    BeginWizardPage();
+    int y = 0;
+    int count = 0;
+    LS(0).clear();
+    const bool opened = Up().ListAccessTables(LS(0), count);
+    WizardStateRecord& wz = WizardState();
+    if (opened && count > 0) {
+        WriteWizardText(y, GetResourceText(61, 403));
+        PlaceWizardList(0, 2);
+        ShowListRows(0);
+        ShowWizardList();
+        return;
+    }
+    if (opened) {
+        WriteWizardText(y, GetResourceText(61, 404));
+    } else {
+        WriteWizardText(y, GetResourceText(61, 405));
+        WriteWizardText(y, GetResourceText(61, 406));
+    }
+    wz.NextEnabled = false;
+    DrawWizardArrows();
+}
+
+void ShowImportPage(bool forward, bool keepScroll)
+{
+    TransferWizardSeams& up = Up();
+    switch (WizardState().Page) {
+    case kImportFilePage:
+        up.ShowFileChooser();
+        ShowTextBox(ExportState().ExportFilePath);
+        break;
+    case kImportTypePage:
+        up.ShowImportExportSelectFileType();
+        break;
+    case kImportTablePage:
+        up.ShowImportExportSelectTable();
+        break;
+    case kImportSelectionPage:
+        ShowSelectionPage();
+        break;
+    case kImportCurrencyPage:
+        up.ShowImportExportSelectCurrency(4, ListFilterValues().RateCurrencyIDs[1]);
+        break;
+    case kImportFieldsPage:
+        up.ShowImportExportSelectFields();
+        break;
+    case kWidthsPage:
+        WriteTopText(GetResourceText(61, 361));
+        ShowTextBox(QString());
+        break;
+    case kRangePage:
+        WriteTopText(GetResourceText(61, 363));
+        ShowTextBox(ExportState().ExcelImportRange);
+        break;
+    case kAccessPage:
+        ShowAccessTablesPage();
+        break;
+    default:
+        (void)forward;
+        (void)keepScroll;
+        break;
+    }
+}
+
+void ShowExportPage()
+{
+    TransferWizardSeams& up = Up();
+    switch (WizardState().Page) {
+    case kExportTablePage:
+        up.ShowImportExportSelectTable();
+        break;
+    case kExportSelectionPage:
+        ShowSelectionPage();
+        break;
+    case kExportCurrencyPage:
+        up.ShowImportExportSelectCurrency(4, ListFilterValues().RateCurrencyIDs[1]);
+        break;
+    case kExportTypePage:
+        up.ShowImportExportSelectFileType();
+        break;
+    case kExportFieldsPage:
+        up.ShowImportExportSelectFields();
+        break;
+    case kTargetPage:
+        ShowTargetPage();
+        break;
+    case kCountryPage:
+    case kFundGroupPage:
+    case kFundPage:
+        ShowYieldsPage(WizardState().Page);
+        break;
+    default:
+        break;
+    }
+}
+
+void ShowTransferPage(bool forward, bool keepScroll)
+{
+    switch (WizardState().Page) {
+    case kStartPage:
+        ShowStartPage();
+        return;
+    case kTransferRunPage:
+        ShowTransferRunPage(forward, keepScroll);
+        return;
+    case kKeepPage:
+        ShowKeepPage();
+        return;
+    case kNamePage:
+        ShowTemplateNamePage(QString());
+        return;
+    case kSavedPage:
+        ShowSavedPage();
+        return;
+    case kTemplatesPage:
+        ShowTemplatesPage();
+        return;
+    case kActionsPage:
+        ShowTemplateActions();
+        return;
+    case kRunPage:
+        ShowRunPage();
+        return;
+    case kRenamePage:
+        ShowTemplateNamePage(GetTemplateName(ReadDefaultStr(ChosenTemplate(), kUseDef)));
+        return;
+    default:
+        break;
+    }
+    if (Importing()) {
+        ShowImportPage(forward, keepScroll);
+    } else {
+        ShowExportPage();
+    }
+}
+
+void KeepNext()
+{
+    qint32 keep = 0;
+    if (!ChosenWizardRow(keep)) {
+        return;
+    }
+    if (keep == 1) {
+        GoWizardPage(true);
+    } else if (keep == 2) {
+        WizardFinished(true, true);
+    }
+}
+
+void AccessTableNext()
+{
+    if (!WizardState().NextEnabled) {
+        Message(GetResourceText(61, 407));
+        return;
+    }
+    const int row = FindFirstSelectedRow(LS(0));
+    if (row >= 0 && !LS(0).text(row).isEmpty()) {
+        ExportState().AccessSourceTable = LS(0).text(row);
+        JumpToWizardPage(kImportTablePage);
+        return;
+    }
+    ShowNoSelectionMessage();
+}
+
+void ImportNext()
+{
+    TransferWizardSeams& up = Up();
+    ExportStateRecord& ex = ExportState();
+    switch (WizardState().Page) {
+    case kImportFilePage:
+        up.CheckImportExportFile();
+        return;
+    case kImportTypePage:
+        up.CheckImportExportFileType();
+        return;
+    case kImportTablePage:
+        up.CheckImportExportTable();
+        return;
+    case kImportSelectionPage:
+        up.CheckImportExportSource();
+        return;
+    case kImportCurrencyPage:
+        up.CheckImportExportCurrency();
+        return;
+    case kImportFieldsPage:
+        up.CheckImportExportFields();
+        return;
+    case kWidthsPage:
+        if (CheckFixedWidthText()) {
+            ex.FixedWidthColumns = TypedText();
+            JumpToWizardPage(kTransferRunPage);
+        }
+        return;
+    case kRangePage:
+        if (up.IsValidExcelRange(TypedText())) {
+            ex.ExcelImportRange = TypedText();
+            JumpToWizardPage(kTransferRunPage);
+        } else {
+            Message(GetResourceText(61, 364));
+        }
+        return;
+    case kAccessPage:
+        AccessTableNext();
+        return;
+    default:
+        GoWizardPage(true);
+        return;
+    }
+}
+
+void FileTypeNextOfExport()
+{
+    TransferWizardSeams& up = Up();
+    if (FileType() != kEmail) {
+        up.CheckImportExportFileType();
+        return;
+    }
+    ShowWaitLabel(QString());
+    up.ResolveSiteHost();
+    HideWaitLabel();
+    if (up.IsInternetConnected()) {
+        up.CheckImportExportFileType();
+    } else {
+        up.ShowNoConnectionMessage();
+    }
+}
+
+void TargetNext()
+{
+    if (FileType() != kEmail) {
+        Up().CheckImportExportFile();
+        return;
+    }
+    const QString address = TypedText();
+    if (!IsValidEmailAddress(address)) {
+        Message(GetResourceText(61, 135));
+        return;
+    }
+    Settings().VendorsAndPersonsColumns[0] = address;
+    GoWizardPage(true);
+}
+
+void YieldsNext(int page)
+{
+    qint32 id = 0;
+    if (!ChosenWizardRow(id)) {
+        return;
+    }
+    TransferWizardAnswers& a = TransferAnswers();
+    if (page == kCountryPage) {
+        a.YieldsCountry = id;
+        JumpToWizardPage(kFundGroupPage);
+    } else if (page == kFundGroupPage) {
+        a.YieldsFundGroup = id;
+        JumpToWizardPage(kFundPage);
+    } else {
+        ExportState().YieldsFund = id;
+        // The title names the fund chosen now, not the one of a run before.
+        ExportState().ExportTitle = GetKupotGemelName(id);
+        JumpToWizardPage(kExportTypePage);
+    }
+}
+
+void ExportNext()
+{
+    TransferWizardSeams& up = Up();
+    const int page = WizardState().Page;
+    switch (page) {
+    case kExportTablePage:
+        up.CheckImportExportTable();
+        return;
+    case kExportSelectionPage:
+        up.CheckImportExportSource();
+        return;
+    case kExportCurrencyPage:
+        up.CheckImportExportCurrency();
+        return;
+    case kExportTypePage:
+        FileTypeNextOfExport();
+        return;
+    case kExportFieldsPage:
+        up.CheckImportExportFields();
+        return;
+    case kTargetPage:
+        TargetNext();
+        return;
+    case kCountryPage:
+    case kFundGroupPage:
+    case kFundPage:
+        YieldsNext(page);
+        return;
+    default:
+        GoWizardPage(true);
+        return;
+    }
+}
+
 void TransferNext()
 {
     qint32 id = 0;
     switch (WizardState().Page) {
+    case kStartPage:
+        StartNext();
+        return;
+    case kKeepPage:
+        KeepNext();
+        return;
     case kNamePage:
         if (CheckTemplateName()) {
             TransferAnswers().NewTemplateName = TypedText();
@@ -208,29 +769,152 @@ void TransferNext()
         JumpToWizardPage(kTemplatesPage);
         return;
     default:
-        GoWizardPage(true);
-        return;
+        break;
+    }
+    if (Importing()) {
+        ImportNext();
+    } else {
+        ExportNext();
+    }
+}
+
+int ImportBackPage(int page)
+{
+    const qint32 code = TableCode();
+    const qint32 type = FileType();
+    switch (page) {
+    case kImportTypePage:
+        return kImportFilePage;
+    case kImportFieldsPage:
+        if (code == kRatesCode) {
+            return kImportCurrencyPage;
+        }
+        return code == kFinanceCode || code == kPaymentsCode || code > kRatesCode ? kImportSelectionPage
+                                                                                  : kImportTablePage;
+    case kTransferRunPage:
+        if (type == kFixedWidth) {
+            return kWidthsPage;
+        }
+        if (type == kQif || type == kXml) {
+            if (code == kRatesCode) {
+                return kImportCurrencyPage;
+            }
+            return code == kFinanceCode || code == kPaymentsCode || code > 250 ? kImportSelectionPage
+                                                                               : kImportTablePage;
+        }
+        // The spreadsheet's run came from its cell range, whose Back is
+        // the field page as well.
+        return kImportFieldsPage;
+    case kWidthsPage:
+    case kRangePage:
+        return kImportFieldsPage;
+    case kAccessPage:
+        return kImportTypePage;
+    default:
+        return page - 1;
+    }
+}
+
+int ExportBackPage(int page)
+{
+    const qint32 code = TableCode();
+    switch (page) {
+    case kExportTypePage:
+        if (code == kYieldsCode) {
+            return kFundPage;
+        }
+        if (code == kRatesCode) {
+            return kExportCurrencyPage;
+        }
+        return code == kFinanceCode || AccountSelection(code) || code > kRatesCode ? kExportSelectionPage
+                                                                                   : kExportTablePage;
+    case kExportFieldsPage:
+        return kExportTypePage;
+    case kCountryPage:
+        return kExportTablePage;
+    default:
+        return page - 1;
     }
 }
 
 void TransferBack()
 {
     const int page = WizardState().Page;
-    if (page == kTemplatesPage) {
-        JumpToWizardPage(0);
-    } else if (page == kRenamePage) {
-        JumpToWizardPage(kActionsPage);
-    } else {
-        GoWizardPage(false);
+    if (page <= kStartPage) {
+        return;
     }
+    int target = page - 1;
+    if (page == kTemplatesPage) {
+        target = kStartPage;
+    } else if (page == kRenamePage) {
+        target = kActionsPage;
+    } else {
+        target = Importing() ? ImportBackPage(page) : ExportBackPage(page);
+    }
+    WizardState().Page = target;
+    ShowWizardStep(false, false);
+}
+
+void TransferListClick(int list)
+{
+    const int page = WizardState().Page;
+    const bool importing = Importing();
+    platform::ListControl& rows = LS(list);
+    const int row = FindFirstSelectedRow(rows);
+    if (row < 0) {
+        return;
+    }
+    const qint32 id = rows.itemData(row);
+    TransferWizardSeams& up = Up();
+    if ((importing && page == kImportFilePage) || (!importing && page == kTargetPage && FileType() != kEmail)) {
+        if (list != 0) {
+            return;
+        }
+        up.FileChooserListClick();
+        if (importing) {
+            ExportState().ExportFormatType = ImportExportFileType(std::max(1, FileTypeFromName(TypedText())));
+        }
+    } else if (page == (importing ? kImportTypePage : kExportTypePage)) {
+        up.SetImportExportFileType(rows, id);
+    } else if (page == (importing ? kImportTablePage : kExportTablePage)) {
+        ExportState().TransferTableCode = ImportExportTableCode(id);
+    } else if (page == (importing ? kImportSelectionPage : kExportSelectionPage)) {
+        SelectionClick(list);
+    } else if (page == (importing ? kImportCurrencyPage : kExportCurrencyPage)) {
+        ListFilterValues().RateCurrencyIDs[1] = id;
+    } else if (page == (importing ? kImportFieldsPage : kExportFieldsPage)) {
+        MoveImportExportField(list, id);
+    }
+}
+
+// Where the finance kind or account page keeps its list: LS(2) for the
+// accounts.
+int SelectionListOf(qint32 code)
+{
+    return AccountSelection(code) ? 2 : 0;
 }
 
 void PlaceTransferControls(int page)
 {
-    if (page == kNamePage || page == kRenamePage) {
+    const bool importing = Importing();
+    if (page == kNamePage || page == kRenamePage || (importing && (page == kWidthsPage || page == kRangePage))) {
         PlaceWizardTextBox();
-    } else if (page == kTemplatesPage || page == kActionsPage) {
+    } else if ((importing && page == kImportFilePage) || (!importing && page == kTargetPage)) {
+        MoveWizardList(0, 3);
+        PlaceWizardTextBox();
+    } else if (page == (importing ? kImportFieldsPage : kExportFieldsPage)) {
+        RePlaceChooserLists();
+    } else if (page == (importing ? kImportSelectionPage : kExportSelectionPage)) {
+        MoveWizardList(SelectionListOf(TableCode()), 2);
+    } else if (page != kTransferRunPage && page != kSavedPage && page != kRunPage) {
         MoveWizardList(0, 2);
+    }
+}
+
+void FinishTransfer(bool, bool)
+{
+    if (MainWindow() != nullptr) {
+        RemoveNegativeItems(LS(2));
     }
 }
 
@@ -244,10 +928,12 @@ WizardKindModule TransferModule(int titleNumber)
     m.ShowPage = &ShowTransferPage;
     m.Next = &TransferNext;
     m.Back = &TransferBack;
+    m.ListClick = &TransferListClick;
     m.Finish.RestoreLists = true;
     m.Finish.ReturnScreen = true;
     m.Finish.Reshow = true;
     m.Finish.ReshowOnlyWithFixBackForm = true;
+    m.OwnFinish = &FinishTransfer;
     m.PlaceControls = &PlaceTransferControls;
     return m;
 }
@@ -265,4 +951,70 @@ void RegisterTransferWizards()
 void RunTemplateExport()
 {
     TransferWizardServices().RunExport();
+}
+
+void StartTransferWizard(int kind)
+{
+    PrepareWizardStart();
+    // The QIF "all" code is the import's alone.
+    if (kind == kExportWizardKind && ExportState().TransferTableCode == ImportExportTableCode::QifEverything) {
+        ExportState().TransferTableCode = ImportExportTableCode::None;
+    }
+    StartWizardKind(kind, 11, 0);
+}
+
+int FileTypeFromName(const QString& name)
+{
+    const QString lower = name.toLower();
+    // In this order, anywhere in the name; then the documents this program
+    // writes for the database and the spreadsheet targets.
+    static const std::pair<const char*, int> kMarks[] = {
+        {".qif", 3}, {".xml", 6}, {".xls", 2}, {".mdb", 5}, {".sqlite", 5}, {".ods", 2},
+    };
+    for (const auto& [mark, type] : kMarks) {
+        if (lower.contains(QLatin1String(mark))) {
+            return type;
+        }
+    }
+    return 0;
+}
+
+bool CheckFixedWidthText()
+{
+    if (TypedText().trimmed().isEmpty()) {
+        Message(GetResourceText(61, 362));
+        return false;
+    }
+    return true;
+}
+
+void MoveImportExportField(int list, qint32 id)
+{
+    FrmMain& w = *MainWindow();
+    const int row = FindFirstSelectedRow(LS(list));
+    if (row < 0) {
+        return;
+    }
+    // The chosen list stands at the left, the available one beside it.
+    const bool fromChosen = w.LS[std::size_t(list)]->x() == w.LS[1]->x();
+    platform::ListControl& chosen = LS(1);
+    platform::ListControl& available = LS(0);
+    const bool importing = Importing();
+    if (fromChosen) {
+        const QString text = chosen.text(row);
+        if (importing && id != kSkipColumn) {
+            AddListItem(available, text, id);
+        }
+        chosen.removeItem(row);
+    } else {
+        const QString text = available.text(row);
+        AddListItem(chosen, text, id);
+        if (importing && id != kSkipColumn) {
+            available.removeItem(row);
+        }
+    }
+    available.clearSelection();
+    chosen.clearSelection();
+    w.ShowPopupRows(0);
+    w.ShowPopupRows(1);
 }

@@ -1,10 +1,16 @@
 // The import (kind 2) and export (kind 3) wizards, pages counted from 0, 11
-// pages (a step forward from page 11 or above ends them). Built so far: the
-// template route - the name page (10), the saved page (11), the template
-// list (20), a template's actions (21), its run (22) and its rename (23).
-// The other pages, their Back rows and the start page come with the page
-// flow, which adds its pages to this module.
+// pages (a step forward from page 11 or above ends them): the start page,
+// the pages that choose the table, its selection, the file type, the fields
+// and the file or address, the run (8), the question whether to keep the
+// answers (9), the template name and saved pages (10, 11), the column widths,
+// cell range and database table of an import (15 to 17), the country, fund
+// group and fund of a yields export (15 to 17), and the template route
+// (20 to 23). The pages' builders, checks and runs are the seam of
+// transfer_state.h.
 #pragma once
+
+#include <QString>
+#include <QtGlobal>
 
 inline constexpr int kImportWizardKind = 2;
 inline constexpr int kExportWizardKind = 3;
@@ -12,6 +18,23 @@ inline constexpr int kExportWizardKind = 3;
 // Kinds 2 and 3 registered with the engine, their answers reset.
 void RegisterTransferWizards();
 
+// The common start, then the kind's page 0 (what the Import and Export
+// commands run).
+void StartTransferWizard(int kind);
+
 // The export of the template loaded on page 22, once the user agreed to
 // overwrite its existing target.
 void RunTemplateExport();
+
+// The file type a name suggests (".qif" 3, ".xml" 6, ".xls" 2, ".mdb" 5,
+// ".sqlite" 5, ".ods" 2, searched in that order anywhere in the name), 0
+// when none.
+int FileTypeFromName(const QString& name);
+
+// Next on the column-width page: a blank text is refused with its message.
+bool CheckFixedWidthText();
+
+// A press on a row of the field page: from the available list to the end of
+// the chosen one, or back. The import takes a field once and keeps the skip
+// row (255) available; the export keeps every field available.
+void MoveImportExportField(int list, qint32 id);

@@ -14,6 +14,7 @@
 
 #include "datastore/settings_state.h"
 #include "detail/detail_seams.h"
+#include "export/export_state.h"
 #include "foundation/numbers.h"
 #include "lists/list_seams.h"
 #include "shell/frm_main.h"
@@ -68,6 +69,7 @@ void ResetAndInstall()
     up.ValidateChosenLanguage = [](platform::ListControl& list, const QString& language) {
         return ValidateChosenLanguage(list, language);
     };
+    DetailServices().SetExportFilePath = [](const QString& path) { ExportState().ExportFilePath = path; };
     DetailServices().DrawPressedButtonFace = [](int left, int top, int right, int bottom) {
         if (FrmMain* w = MainWindow()) {
             DrawPressedButtonFace(*w->DetailedCanvas, left, top, right, bottom);

@@ -1,0 +1,752 @@
+// The import and export wizards' page flow in the running program: the
+// start page, the page sequences forward and back by file type and table,
+// the field page's moves, the run page reached by Back, the overwrite
+// question, the e-mail target with and without a connection, the yields
+// export, the finish, and whole runs by presses and typing.
+#include "action_wizards_support.h"
+
+#include "wizards/transfer_state.h"
+#include "wizards/transfer_templates.h"
+#include "wizards/transfer_wizards.h"
+#include "wizards/wizard_engine.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "detail/detail_mapping.h"
+#include "detail/detail_seams.h"
+#include "export/export_state.h"
+#include "language/language_tables.h"
+#include "language/list_helpers.h"
+#include "lookups/fund_tables.h"
+#include "lookups/list_fillers.h"
+#include "shell/canvas_accessors.h"
+#include "shell/message_panel.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <vector>
+
+namespace {
+
+enum class Op { Row, Account, Type, Next, Back };
+
+// A press on a row (by its item data) of LS(0) or of the accounts list,
+// typing into the text box, or Next or Back with the page expected after it.
+struct Step {
+    Op op;
+    qint32 value = 0;
+    QString text;
+};
+
+Step Row(qint32 id)
+{
+    return {Op::Row, id, {}};
+}
+Step Account(qint32 id)
+{
+    return {Op::Account, id, {}};
+}
+Step Type(const QString& text)
+{
+    return {Op::Type, 0, text};
+}
+Step N(int page)
+{
+    return {Op::Next, page, {}};
+}
+Step B(int page)
+{
+    return {Op::Back, page, {}};
+}
+
+// The program with a card (11), a bank (12) and a cash account (14).
+class TransferFlowTest : public action_wizards::ActionWizardTest {
+protected:
+    void SetUp() override
+    {
+        ActionWizardTest::SetUp();
+        RecordedTransferCalls().clear();
+    }
+
+    void Start(int kind)
+    {
+        StartTransferWizard(kind);
+        Settle();
+    }
+
+    static int Page() { return WizardState().Page; }
+
+    void TypeText(const QString& text)
+    {
+        Window().AFTextboxDetailed->clear();
+        TypeIntoWizardTextBox(Window(), text);
+    }
+
+    QString MakeFile(const QString& name, const QByteArray& content = "a,b\n")
+    {
+        const QString path = TempPath() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    static int FindListIndexOf(const QString& text)
+    {
+        for (int i = 0; i < LS(0).count(); ++i) {
+            if (LS(0).text(i) == text) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // The first available field of the field page moved to the chosen list.
+    void ChooseFirstField()
+    {
+        ASSERT_GT(LS(0).count(), 0) << "no field to choose";
+        PressWizardListRow(Window(), 0, 0);
+        Settle();
+    }
+
+    void PressMessageButton(int button)
+    {
+        const MessagePanelState& p = MessagePanel();
+        const int left = button == 1 ? p.MsgButton1Left : p.MsgButton2Left;
+        QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                          QPoint(left + p.MsgButtonWidth / 2, p.MsgButtonTop + p.MsgButtonHeight / 2));
+        Settle();
+    }
+
+    // Each step done; after every Next and Back the page and whether Back
+    // is offered (not on page 0).
+    void Run(const std::vector<Step>& steps)
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "step " << i);
+            const Step& s = steps[i];
+            switch (s.op) {
+            case Op::Row:
+                PressId(0, s.value);
+                break;
+            case Op::Account:
+                PressId(2, s.value);
+                break;
+            case Op::Type:
+                TypeText(s.text);
+                break;
+            case Op::Next:
+            case Op::Back:
+                s.op == Op::Next ? Next() : Back();
+                ASSERT_FALSE(IsAboutCanvasVisible()) << MessagePanel().MessageText.toStdString();
+                ASSERT_EQ(Page(), s.value);
+                EXPECT_EQ(WizardState().BackShown, s.value != 0);
+                break;
+            }
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+
+    // Page 0 to the file page with a new import of the file, then its type.
+    std::vector<Step> ImportOf(const QString& path, qint32 type)
+    {
+        return {Row(2), N(1), Type(path), N(3), Row(type), N(type == 5 ? 17 : 4)};
+    }
+};
+
+TEST(TransferFileNames, FileTypeFromNameLooksForItsMarksInOrder)
+{
+    const std::vector<std::pair<QString, int>> cases = {
+        {QStringLiteral("/d/Money.QIF"), 3},
+        {QStringLiteral("/d/rates.xml"), 6},
+        {QStringLiteral("/d/book.xlsx"), 2},
+        {QStringLiteral("/d/old.mdb"), 5},
+        {QStringLiteral("/d/store.sqlite"), 5},
+        {QStringLiteral("/d/sheet.ods"), 2},
+        // Anywhere in the name, the earlier mark winning.
+        {QStringLiteral("/d/a.xml.qif.bak"), 3},
+        {QStringLiteral("/d/a.xls.xml"), 6},
+        {QStringLiteral("/d/plain.txt"), 0},
+        {QString(), 0},
+    };
+    for (const auto& [name, type] : cases) {
+        EXPECT_EQ(FileTypeFromName(name), type) << name.toStdString();
+    }
+}
+
+TEST_F(TransferFlowTest, TheStartPageSelectsTheStoredChoiceOrTheFirstRow)
+{
+    struct Case {
+        int kind;
+        qint32 stored;
+        qint32 shown;
+    };
+    for (const Case& c : {Case{2, 3, 3}, Case{2, 4, 4}, Case{2, 7, 2}, Case{2, 0, 2}, Case{3, 11, 11},
+                          Case{3, 0, 10}, Case{3, 2, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.stored);
+        (c.kind == 2 ? Settings().ImportStartChoice : Settings().ExportStartChoice) = c.stored;
+        Start(c.kind);
+        ASSERT_EQ(Page(), 0);
+        EXPECT_FALSE(WizardState().BackShown);
+        const WizardRows expected = c.kind == 2
+                                        ? WizardRows{{GetResourceText(163, 2), 2},
+                                                     {GetResourceText(163, 3), 3},
+                                                     {GetResourceText(163, 4), 4}}
+                                        : WizardRows{{GetResourceText(163, 10), 10}, {GetResourceText(163, 11), 11}};
+        EXPECT_EQ(RowsOf(0), expected);
+        const int row = FindFirstSelectedRow(LS(0));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(LS(0).itemData(row), c.shown);
+        WizardFinished(true, true);
+        Settle();
+    }
+}
+
+TEST_F(TransferFlowTest, TheTemplateChoiceNeedsATemplateOfItsWizard)
+{
+    // An import template does not count for the export.
+    ASSERT_TRUE(SaveDefaultStr(250, QStringLiteral("1|In|2|/f|1|203|1|X|")));
+    Start(3);
+    PressId(0, 11);
+    Next();
+    EXPECT_EQ(Page(), 0);
+    ExpectMessage(GetResourceText(61, 349) + QLatin1Char(' ') + GetResourceText(61, 350));
+    EXPECT_EQ(Settings().ExportStartChoice, 11);
+    qint32 stored = 0;
+    EXPECT_TRUE(ReadDefaultLng(301, stored));
+    EXPECT_EQ(stored, 11);
+
+    WizardFinished(true, true);
+    Start(2);
+    PressId(0, 4);
+    Next();
+    EXPECT_EQ(Page(), 20);
+    Back();
+    EXPECT_EQ(Page(), 0);
+
+    DeleteDefaultsRange(250, 250, false, kUseDef);
+    PressId(0, 4);
+    Next();
+    EXPECT_EQ(Page(), 0);
+    ExpectMessage(GetResourceText(61, 349) + QLatin1Char(' ') + GetResourceText(61, 351));
+    // Nothing chosen: the no-selection message.
+    LS(0).clearSelection();
+    Next();
+    ExpectMessage(GetResourceText(61, 189));
+}
+
+TEST_F(TransferFlowTest, ImportPagesFollowTheFileTypeAndTable)
+{
+    const QString file = MakeFile(QStringLiteral("in.txt"));
+    struct Case {
+        const char* name;
+        qint32 type;
+        std::vector<Step> rest;
+    };
+    const std::vector<Case> cases = {
+        // QIF and XML go from the table or selection page to the run.
+        {"qif", 3, {Row(203), N(8), B(4), B(3), B(1), B(0)}},
+        {"xml rates", 6, {Row(251), N(5), Row(1), N(6), Row(2), N(8), B(6), B(5), B(4)}},
+        {"xml payments", 6, {Row(209), N(5), Account(12), N(8), B(5), B(4)}},
+        // The spreadsheet's cell range and the fixed-width column widths
+        // stand between the fields and the run.
+        {"excel", 2, {Row(203), N(7), Row(255), N(16), Type(QStringLiteral("A1:C9")), N(8), B(7), N(16), B(7), B(4)}},
+        {"fixed", 9, {Row(203), N(7), Row(255), N(15), Type(QStringLiteral("10,5")), N(8), B(15), B(7)}},
+        {"text rates", 1, {Row(251), N(5), Row(1), N(6), Row(2), N(7), B(6), B(5), B(4)}},
+        {"text payments", 1, {Row(209), N(5), Account(12), N(7), Row(255), N(8), B(7), B(5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(2);
+        std::vector<Step> steps = ImportOf(file, c.type);
+        steps.insert(steps.end(), c.rest.begin(), c.rest.end());
+        Run(steps);
+        WizardFinished(true, true);
+        Settle();
+    }
+    EXPECT_EQ(ExportState().ExcelImportRange, QStringLiteral("A1:C9"));
+    EXPECT_EQ(ExportState().FixedWidthColumns, QStringLiteral("10,5"));
+    EXPECT_EQ(ListFilterValues().RateCurrencyIDs[1], 2);
+}
+
+TEST_F(TransferFlowTest, ImportPagesRefuseWhatTheyCannotUse)
+{
+    Start(2);
+    Run({Row(2), N(1)});
+    // No file, then one that does not exist.
+    Next();
+    ExpectMessage(GetResourceText(61, 71));
+    TypeText(TempPath() + QStringLiteral("/missing.txt"));
+    Next();
+    ExpectMessage(GetResourceText(61, 87));
+    EXPECT_EQ(Page(), 1);
+
+    // A type only the export writes is refused and deselected.
+    const QString file = MakeFile(QStringLiteral("in.txt"));
+    Run({Type(file), N(3)});
+    EXPECT_EQ(RowOf(0, 7), -1) << "the import lists the printer";
+    ExportState().ExportFormatType = ImportExportFileType::None;
+    LS(0).clearSelection();
+    Next();
+    ExpectMessage(GetResourceText(61, 55));
+
+    Run({Row(9), N(4), Row(203), N(7)});
+    // No column chosen.
+    Next();
+    ExpectMessage(GetResourceText(61, 78));
+    Run({Row(255), N(15)});
+    TypeText(QStringLiteral("   "));
+    Next();
+    ExpectMessage(GetResourceText(61, 362));
+    EXPECT_EQ(Page(), 15);
+
+    ExportState().ExportFormatType = ImportExportFileType::Spreadsheet;
+    Run({B(7), N(16), Type(QStringLiteral("A1-C9"))});
+    Next();
+    ExpectMessage(GetResourceText(61, 364));
+    EXPECT_EQ(Page(), 16);
+    // An empty range is the whole used region.
+    Run({Type(QString()), N(8)});
+    EXPECT_TRUE(ExportState().ExcelImportRange.isEmpty());
+}
+
+TEST_F(TransferFlowTest, AnAccessImportChoosesOneOfTheFilesTables)
+{
+    const QString file = MakeFile(QStringLiteral("base.mdb"));
+    // The file cannot be opened: Next stays disabled and says why.
+    Start(2);
+    Run(ImportOf(file, 5));
+    EXPECT_FALSE(WizardState().NextEnabled);
+    EXPECT_TRUE(RecordedTransferCalls().contains(QStringLiteral("ListAccessTables")));
+    Next();
+    ExpectMessage(GetResourceText(61, 407));
+    Run({B(3)});
+    WizardFinished(true, true);
+
+    // Without tables, the same.
+    TransferWizardServices().ListAccessTables = [](platform::ListControl&, int& count) {
+        count = 0;
+        return true;
+    };
+    Start(2);
+    Run(ImportOf(file, 5));
+    EXPECT_FALSE(WizardState().NextEnabled);
+    Next();
+    ExpectMessage(GetResourceText(61, 407));
+    WizardFinished(true, true);
+
+    TransferWizardServices().ListAccessTables = [](platform::ListControl& list, int& count) {
+        list.addItem(QStringLiteral("Orders"), 1);
+        list.addItem(QStringLiteral("Items"), 2);
+        count = 2;
+        return true;
+    };
+    Start(2);
+    Run(ImportOf(file, 5));
+    EXPECT_TRUE(WizardState().NextEnabled);
+    LS(0).clearSelection();
+    Next();
+    ExpectMessage(GetResourceText(61, 189));
+    Run({Row(2), N(4)});
+    EXPECT_EQ(ExportState().AccessSourceTable, QStringLiteral("Items"));
+}
+
+TEST_F(TransferFlowTest, ExportPagesFollowTheTargetAndTable)
+{
+    TransferAnswers().ChooserFolder = TempPath();
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    // The field page's first field is chosen between its Next and the next.
+    const std::vector<Case> cases = {
+        {"printer", {Row(10), N(1), Row(203), N(4), Row(7), N(6)}},
+        {"balances of all accounts", {Row(10), N(1), Row(240), N(2), Account(-999), N(4), B(2), B(1), B(0)}},
+        {"rates", {Row(10), N(1), Row(251), N(2), Row(1), N(3), Row(2), N(4), B(3), B(2), B(1)}},
+        {"payments", {Row(10), N(1), Row(209), N(2), Account(11), N(4), Row(1), N(6), B(4), B(2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(3);
+        Run(c.steps);
+        WizardFinished(true, true);
+        Settle();
+    }
+    // The printer goes from the fields straight to the run; Back shows the
+    // target page.
+    Start(3);
+    Run({Row(10), N(1), Row(203), N(4), Row(7), N(6)});
+    ChooseFirstField();
+    Run({N(8)});
+    EXPECT_TRUE(RecordedTransferCalls().contains(QStringLiteral("PrinterDialog")));
+    Run({B(7), B(6), B(4), B(1), B(0)});
+}
+
+TEST_F(TransferFlowTest, ExportSelectionsAreCheckedBeforeTheFileType)
+{
+    Start(3);
+    Run({Row(10), N(1)});
+    // No table.
+    ExportState().TransferTableCode = ImportExportTableCode::None;
+    LS(0).clearSelection();
+    Next();
+    ExpectMessage(GetResourceText(61, 76));
+    Run({Row(209), N(2)});
+    SetAccountFilter(-9999);
+    LS(2).clearSelection();
+    Next();
+    ExpectMessage(GetResourceText(3, 47));
+    // The all-accounts row belongs to Balances per account only.
+    EXPECT_EQ(RowOf(2, -999), -1);
+    Run({B(1), Row(251), N(2)});
+    ListFilterValues().RateCurrencyIDs = {0, 0};
+    LS(0).clearSelection();
+    Next();
+    ExpectMessage(GetResourceText(61, 5));
+    Run({Row(1), N(3)});
+    Next();
+    ExpectMessage(GetResourceText(61, 5));
+    EXPECT_EQ(Page(), 3);
+}
+
+TEST_F(TransferFlowTest, AYieldsExportChoosesCountryGroupAndFund)
+{
+    namespace db = AFCoreDatabase;
+    const QString funds = TablePath(kKupotGemelFileName, true);
+    bool removed = false;
+    db::DeleteDatabase(funds, removed);
+    const db::Handle h = db::CreateDatabase(funds, db::TypeDATA, db::CreatorSave);
+    ASSERT_GT(h, 0);
+    ASSERT_TRUE(db::CreateTable(h, kKupotGemelFileName, kKupotGemelSchema));
+    const QString hebrew = QStringLiteral("\u05e7");
+    for (const db::Record& record :
+         {db::Record{qint32(301), hebrew, qint32(2), qint32(10), QStringLiteral("Zeta fund")},
+          db::Record{qint32(303), hebrew, qint32(1), qint32(10), QStringLiteral("Other group")},
+          db::Record{qint32(302), hebrew, qint32(2), qint32(10), QStringLiteral("alpha fund")}}) {
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(db::WriteRecord(h, record));
+        ASSERT_TRUE(db::UpdateRecord(h));
+    }
+    db::CloseDatabase(h);
+
+    Settings().CountryID = 4;
+    Start(3);
+    Run({Row(10), N(1), Row(256), N(15)});
+    EXPECT_EQ(TransferAnswers().YieldsCountry, 4) << "the user's country";
+    EXPECT_GE(RowOf(0, 4), 0);
+    // The countries come in text order, letter case ignored.
+    for (int i = 1; i < LS(0).count(); ++i) {
+        EXPECT_LE(QString::compare(LS(0).text(i - 1), LS(0).text(i), Qt::CaseInsensitive), 0);
+    }
+    Run({N(16)});
+    EXPECT_EQ(RowsOf(0), (WizardRows{{GetResourceText(166, 1), 1},
+                                     {GetResourceText(166, 2), 2},
+                                     {GetResourceText(166, 3), 3}}));
+    Run({Row(2), N(17)});
+    EXPECT_EQ(RowsOf(0), (WizardRows{{QStringLiteral("alpha fund"), 302}, {QStringLiteral("Zeta fund"), 301}}));
+    Run({Row(301), N(4)});
+    EXPECT_EQ(ExportState().YieldsFund, 301);
+    EXPECT_EQ(ExportState().ExportTitle, QStringLiteral("Zeta fund"));
+    Run({B(17), B(16), B(15), B(1)});
+
+    // Another country has no fund groups.
+    Run({N(15)});
+    const int other = LS(0).itemData(0) == 4 ? 1 : 0;
+    PressWizardListRow(Window(), 0, other);
+    Settle();
+    Run({N(16)});
+    EXPECT_EQ(LS(0).count(), 0);
+    Next();
+    ExpectMessage(GetResourceText(61, 189));
+    EXPECT_EQ(Page(), 16);
+}
+
+TEST_F(TransferFlowTest, AnEmailExportNeedsAConnectionAndAnAddress)
+{
+    Start(3);
+    Run({Row(10), N(1), Row(203), N(4), Row(8)});
+    Next();
+    EXPECT_EQ(Page(), 4);
+    EXPECT_EQ(RecordedTransferCalls().mid(RecordedTransferCalls().indexOf(QStringLiteral("ResolveHost"))),
+              (QStringList{QStringLiteral("ResolveHost"), QStringLiteral("IsInternetConnected"),
+                           QStringLiteral("ShowNoConnectionMessage")}));
+    ExpectMessage(GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 119));
+
+    TransferWizardServices().IsInternetConnected = [] { return true; };
+    Settings().VendorsAndPersonsColumns[0] = QStringLiteral("last@example.org");
+    Run({N(6)});
+    ChooseFirstField();
+    Run({N(7)});
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), QStringLiteral("last@example.org"));
+    EXPECT_FALSE(Window().LS[0]->isVisible()) << "an address has no file chooser";
+    TypeText(QStringLiteral("me@x"));
+    Next();
+    ExpectMessage(GetResourceText(61, 135));
+    EXPECT_EQ(Page(), 7);
+    Run({Type(QStringLiteral("me@example.org")), N(8)});
+    EXPECT_EQ(Settings().VendorsAndPersonsColumns[0], QStringLiteral("me@example.org"));
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunExport")), 1);
+}
+
+TEST_F(TransferFlowTest, TheTargetPageProposesFolderTableAndExtension)
+{
+    const std::vector<std::tuple<QString, QString>> cases = {
+        {QStringLiteral("/data/out"), QStringLiteral("/data/out/Actions.txt")},
+        {QStringLiteral("/data/out/"), QStringLiteral("/data/out/Actions.txt")},
+        {QString(), QStringLiteral("Actions.txt")},
+    };
+    for (const auto& [folder, proposed] : cases) {
+        SCOPED_TRACE(folder.toStdString());
+        ExportState().ExportFilePath.clear();
+        Start(3);
+        Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
+        ChooseFirstField();
+        // The chooser's folder as it stands when the page shows.
+        TransferAnswers().ChooserFolder = folder;
+        TransferWizardServices().ShowFileChooser = [] {};
+        Run({N(7)});
+        EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), proposed);
+        WizardFinished(true, true);
+        ResetTransferWizardSeams();
+    }
+    // A path typed earlier is kept.
+    ExportState().ExportFilePath = QStringLiteral("/kept/mine.csv");
+    Start(3);
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
+    ChooseFirstField();
+    Run({N(7)});
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), QStringLiteral("/kept/mine.csv"));
+}
+
+TEST_F(TransferFlowTest, FieldPagesMoveFieldsByWizard)
+{
+    // Import: a field leaves the available list and comes back at its end;
+    // the skip row stays and can be chosen twice.
+    const QString file = MakeFile(QStringLiteral("in.txt"));
+    Start(2);
+    Run(ImportOf(file, 1));
+    Run({Row(203), N(7)});
+    const WizardRows available = RowsOf(0);
+    ASSERT_GE(available.size(), 2u);
+    const auto [firstText, firstId] = available.front();
+    PressId(0, firstId);
+    PressId(0, 255);
+    PressId(0, 255);
+    EXPECT_EQ(RowsOf(1), (WizardRows{{firstText, firstId}, {GetResourceText(61, 77), 255}, {GetResourceText(61, 77), 255}}));
+    EXPECT_EQ(RowOf(0, firstId), -1);
+    EXPECT_EQ(LS(0).count(), int(available.size()) - 1);
+    // Back out of the chosen list: the field returns last, the skip row
+    // only leaves.
+    PressWizardListRow(Window(), 1, 0);
+    Settle();
+    PressWizardListRow(Window(), 1, 0);
+    Settle();
+    EXPECT_EQ(RowsOf(1), (WizardRows{{GetResourceText(61, 77), 255}}));
+    EXPECT_EQ(RowsOf(0).back(), (std::pair<QString, qint32>{firstText, firstId}));
+    EXPECT_EQ(LS(0).count(), int(available.size()));
+    WizardFinished(true, true);
+
+    // Export: every field stays available and can be exported twice.
+    Start(3);
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
+    const WizardRows offered = RowsOf(0);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(RowOf(0, 255), -1) << "the export has no skip row";
+    PressWizardListRow(Window(), 0, 0);
+    Settle();
+    PressWizardListRow(Window(), 0, 0);
+    Settle();
+    EXPECT_EQ(RowsOf(1), (WizardRows{offered.front(), offered.front()}));
+    EXPECT_EQ(RowsOf(0), offered);
+    PressWizardListRow(Window(), 1, 1);
+    Settle();
+    EXPECT_EQ(RowsOf(1), (WizardRows{offered.front()}));
+    EXPECT_EQ(RowsOf(0), offered);
+}
+
+TEST_F(TransferFlowTest, BackToTheRunPageShowsTheResultAndRunsNothing)
+{
+    const QString file = MakeFile(QStringLiteral("in.qif"));
+    Start(2);
+    Run(ImportOf(file, 3));
+    Run({Row(203), N(8)});
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);
+    EXPECT_EQ(TransferAnswers().RunResultLines, QStringList{GetResourceText(61, 541)});
+    const QImage afterRun = Window().DetailedCanvas->grab().toImage();
+    Run({N(9), B(8)});
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);
+    EXPECT_EQ(Window().DetailedCanvas->grab().toImage(), afterRun) << "the result is shown again";
+    // Forward again onto the run page from before it runs again.
+    Run({B(4), N(8)});
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 2);
+}
+
+TEST_F(TransferFlowTest, AnExistingTargetIsOverwrittenOnlyWhenTheUserAgrees)
+{
+    const QString target = MakeFile(QStringLiteral("Actions.txt"), "kept");
+    TransferAnswers().ChooserFolder = TempPath();
+    ExportState().ExportFilePath.clear();
+    Start(3);
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
+    ChooseFirstField();
+    Run({N(7)});
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), target);
+    Next();
+    EXPECT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("FE"));
+    EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, 173));
+    EXPECT_FALSE(WizardState().NextEnabled);
+    // No: page 7 again, Next enabled, nothing run.
+    PressMessageButton(2);
+    EXPECT_EQ(Page(), 7);
+    EXPECT_TRUE(WizardState().NextEnabled);
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunExport")), 0);
+    // Yes: one page on, the run, once.
+    Next();
+    PressMessageButton(1);
+    EXPECT_EQ(Page(), 8);
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunExport")), 1);
+    EXPECT_EQ(ExportState().ExportFilePath, target);
+}
+
+TEST_F(TransferFlowTest, TheFinishTakesTheAllAccountsRowOutAndShowsTheScreenAgain)
+{
+    Show(3);
+    const qint32 screen = Shell().CurrentScreenType;
+    const int accounts = LS(2).count();
+    Start(3);
+    Run({Row(10), N(1), Row(240), N(2)});
+    EXPECT_EQ(LS(2).count(), accounts + 1);
+    Run({Account(-999), N(4)});
+    EXPECT_EQ(ListFilterValues().AccountFilter, -999);
+    CloseBox();
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(RowOf(2, -999), -1);
+    EXPECT_EQ(LS(2).count(), accounts);
+
+    // No template kept: the wizard ends on the question page.
+    Start(3);
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
+    ChooseFirstField();
+    TransferAnswers().ChooserFolder = TempPath();
+    Run({N(7), N(8), N(9), Row(2)});
+    Next();
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(Shell().CurrentScreenType, screen);
+    EXPECT_EQ(ListTemplates(false), 0);
+}
+
+TEST_F(TransferFlowTest, AnExportIsKeptAsATemplateAndRunFromIt)
+{
+    TransferAnswers().ChooserFolder = TempPath();
+    Start(3);
+    SaveWindowPicture(QStringLiteral("transfer_start.png"));
+    Run({Row(10), N(1), Row(203), N(4)});
+    SaveWindowPicture(QStringLiteral("transfer_file_type.png"));
+    Run({Row(1), N(6)});
+    ChooseFirstField();
+    const qint32 field = LS(1).itemData(0);
+    SaveWindowPicture(QStringLiteral("transfer_fields.png"));
+    Run({N(7)});
+    // The file chooser lists the folder: choose a name by typing.
+    const QString target = TempPath() + QStringLiteral("/mine.txt");
+    Run({Type(target), N(8)});
+    EXPECT_EQ(ExportState().ExportFilePath, target);
+    Run({N(9)});
+    SaveWindowPicture(QStringLiteral("transfer_keep.png"));
+    Run({Row(1), N(10), Type(QStringLiteral("Weekly actions")), N(11)});
+    EXPECT_EQ(TransferAnswers().TemplateSaveResult, kTemplateSaved);
+    Next();
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    const QString kept = ReadDefaultStr(270, kUseDef);
+    EXPECT_EQ(kept, QStringLiteral("1|Weekly actions|203|W|1|%1|%2|X|").arg(target).arg(field));
+
+    // Run from the template page.
+    RecordedTransferCalls().clear();
+    ExportState().ExportFilePath.clear();
+    Start(3);
+    Run({Row(11), N(20)});
+    SaveWindowPicture(QStringLiteral("transfer_templates.png"));
+    Run({Row(270), N(21), Row(1), N(22)});
+    EXPECT_EQ(RecordedTransferCalls(), QStringList{QStringLiteral("RunExport")});
+    EXPECT_EQ(ExportState().ExportFilePath, target);
+    Next();
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+}
+
+TEST_F(TransferFlowTest, AFixedWidthFileIsImportedThroughItsPages)
+{
+    MakeFile(QStringLiteral("cash.txt"), "2026-12-01  12.50 Bakery\n");
+    TransferAnswers().ChooserFolder = TempPath();
+    Start(2);
+    Run({Row(2), N(1)});
+    // The chooser lists the folder; a press on the file puts it in the box
+    // and its name tells the type.
+    const int row = FindListIndexOf(QStringLiteral("cash.txt"));
+    ASSERT_GE(row, 0);
+    PressWizardListRow(Window(), 0, row);
+    Settle();
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), TempPath() + QStringLiteral("/cash.txt"));
+    EXPECT_EQ(ExportState().ExportFormatType, ImportExportFileType::DelimitedText);
+    SaveWindowPicture(QStringLiteral("transfer_import_file.png"));
+    Run({N(3), Row(9), N(4), Row(203), N(7), Row(255), Row(255), N(15), Type(QStringLiteral("10,7,20")), N(8)});
+    EXPECT_EQ(ExportState().ExportFilePath, TempPath() + QStringLiteral("/cash.txt"));
+    EXPECT_EQ(ExportState().FixedWidthColumns, QStringLiteral("10,7,20"));
+    EXPECT_EQ(ExportState().TransferTableCode, ImportExportTableCode::Actions);
+    EXPECT_EQ(LS(1).count(), 2);
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);
+    Run({N(9), Row(2)});
+    Next();
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+}
+
+TEST_F(TransferFlowTest, ADraggedDialogTakesThePagesControlsAlong)
+{
+    QPoint offset(-20, 15);
+    // The grip is the page's first text line; each drag moves the dialog
+    // and the controls of the page by the same offset, there and back.
+    const auto dragAndCompare = [&](const std::vector<QWidget*>& controls) {
+        offset = -offset;
+        std::vector<QPoint> before;
+        for (QWidget* c : controls) {
+            before.push_back(c->pos());
+        }
+        DragWizard(Window(), QPoint(120, FoundationUi().EditRowHeight + 8), offset);
+        Settle();
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i]->pos(), before[i] + offset) << "control " << i;
+        }
+    };
+    QWidget* available = Window().LS[0];
+    QWidget* chosen = Window().LS[1];
+    QWidget* accounts = Window().LS[2];
+    QWidget* box = Window().AFTextboxDetailed;
+    const QString file = MakeFile(QStringLiteral("in.txt"));
+
+    Start(2);
+    dragAndCompare({available});
+    Run({Row(2), N(1)});
+    dragAndCompare({available, box});
+    Run({Type(file), N(3), Row(1), N(4), Row(209), N(5)});
+    dragAndCompare({accounts});
+    Run({Account(12), N(7)});
+    dragAndCompare({available, chosen});
+    Run({Row(255)});
+    ExportState().ExportFormatType = ImportExportFileType::Spreadsheet;
+    Run({N(16)});
+    dragAndCompare({box});
+    WizardFinished(true, true);
+
+    Start(3);
+    Run({Row(10), N(1), Row(240), N(2)});
+    dragAndCompare({accounts});
+    Run({B(1), Row(203), N(4), Row(1), N(6)});
+    dragAndCompare({available, chosen});
+    ChooseFirstField();
+    Run({N(7)});
+    dragAndCompare({available, box});
+}
+
+}  // namespace
