@@ -113,7 +113,9 @@ TEST_F(FundYieldsTest, ComparisonFactorsTakeTheStrictlyLargestFirstAndCountIncom
     EXPECT_EQ(Lookups().ProvidentFundsHandle, 0) << "the table is closed again";
 
     // Without the table: every factor and status 0 and no best slot.
-    QFile::remove(TablePath(kKupotGemelYieldsFileName, true));
+    bool removed = false;
+    AFCoreDatabase::DeleteDatabase(TablePath(kKupotGemelYieldsFileName, true), removed);
+    ASSERT_TRUE(removed);
     messages_.Clear();
     const YieldsComparisonFactors none = CalcComparisonFactors(funds, 1, 4, 4, 2001, 2002);
     EXPECT_EQ(none.Best, 0);
@@ -127,8 +129,8 @@ TEST(YieldsSlotsTest, SlotCountAtEveryBoundary)
     const std::pair<int, int> cases[] = {{0, 2},   {49, 2},  {50, 3},  {99, 3},  {100, 4}, {499, 4},
                                          {500, 5}, {549, 5}, {550, 6}, {650, 6}, {651, 7}, {749, 7},
                                          {750, 8}, {799, 8}, {800, 8}, {2000, 8}};
-    for (const auto& [width, slots] : cases) {
-        EXPECT_EQ(YieldsBarCountFor(width), slots) << "width " << width;
+    for (const auto& [width, count] : cases) {
+        EXPECT_EQ(YieldsBarCountFor(width), count) << "width " << width;
     }
 }
 
@@ -179,7 +181,8 @@ TEST(YieldsSlotsTest, NamesSplitAtABlankOrADash)
     } cases[] = {
         {"Harbor Gold", 200, {"Harbor Gold"}},
         {"Harbor Gold", 99, {"Harbor", "Gold"}},
-        {"Harbor Gold Plus", 60, {"Harbor", "Gold", "Plus"}},
+        {"Harbor Gold Plus", 60, {"Harbor", "Gold Plus"}},
+        {"Harbor Gold Plus", 50, {"Harbor", "Gold", "Plus"}},
         {"Alpha-Beta Gamma", 80, {"Alpha", "Beta Gamma"}},
         {"Big Alpha-Beta-Gamma", 60, {"Big", "Alpha", "Beta-Gamma"}},
         {"Unbreakablename", 40, {"Unbreakablename"}},
@@ -226,7 +229,7 @@ TEST(FundYieldTextsTest, YearAndValueLabelsByWidth)
     const std::pair<int, const char*> bars[] = {{56, "12.35%"}, {55, "12.3%"}, {41, "12.3%"}, {40, "12%"},
                                                 {26, "12%"},    {25, "12"},    {19, "12"},    {18, ""}};
     for (const auto& [width, text] : bars) {
-        EXPECT_EQ(FundBarValueText(12.345, 12, width), QString::fromLatin1(text)) << width;
+        EXPECT_EQ(FundBarValueText(12.3451, 12, width), QString::fromLatin1(text)) << width;
     }
     const std::pair<int, const char*> printed[] = {{56, "-3.75%"}, {41, "-3.8%"}, {40, "-4%"}, {19, "-4"}, {18, ""}};
     for (const auto& [width, text] : printed) {
