@@ -10,8 +10,10 @@
 #include "foundation/rounding.h"
 #include "foundation/widgets/balloon_tip.h"
 #include "foundation/widgets/widgets_state.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
+#include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 
 #include <QListWidget>
@@ -410,6 +412,7 @@ TEST_F(FundYieldBarsTest, GapYearsAndRecordsOutsideTheHeldYears)
     EXPECT_EQ(BarHeight(153 + 25, 100), 20);
     EXPECT_EQ(canvas_->Pixel(153 + 25, 90), kGreen) << "colour index 0 is green";
 
+    canvas_->resize(440, 200);
     canvas_->Cls();
     const auto texts = TextsOn(canvas_.get(), [&] { DrawFundYieldBars(803, 1, true, 430, 200, 0, 0, 2, *canvas_); });
     // 1979 to 2021: 43 slots of 10, too narrow for labels; 1979 and 2021 are 0.
