@@ -20,12 +20,6 @@ namespace {
 
 constexpr double kLargestBar = 30000;
 
-platform::PrinterModel* ThePrinter()
-{
-    platform::PrinterModel* printer = ExportState().Printer.get();
-    return printer != nullptr && !printer->Closed() ? printer : nullptr;
-}
-
 int Rnd(double v)
 {
     return int(RoundHalfEven(v));
@@ -82,7 +76,7 @@ std::vector<int> PrintedBarHeights(const FundYears& years, qint32 measure, int h
 
 void PrinterDrawRectangle(int x, int y, int width, int height)
 {
-    platform::PrinterModel* p = ThePrinter();
+    platform::PrinterModel* p = PrintRunPrinter();
     if (p == nullptr) {
         return;
     }
@@ -92,7 +86,7 @@ void PrinterDrawRectangle(int x, int y, int width, int height)
 
 void PrinterDrawHorizontalParallelogram(int x, int y, int width, int height, int gap)
 {
-    platform::PrinterModel* p = ThePrinter();
+    platform::PrinterModel* p = PrintRunPrinter();
     if (p == nullptr || width < 1 || height < 1) {
         return;
     }
@@ -113,7 +107,7 @@ void PrinterDrawHorizontalParallelogram(int x, int y, int width, int height, int
 
 void PrinterDrawVerticalParallelogram(int x, int y, int width, int height, int gap)
 {
-    platform::PrinterModel* p = ThePrinter();
+    platform::PrinterModel* p = PrintRunPrinter();
     if (p == nullptr || width < 1 || height < 1) {
         return;
     }
@@ -135,7 +129,7 @@ void PrinterDrawVerticalParallelogram(int x, int y, int width, int height, int g
 void PrintFundYieldChart(qint32 fundId, qint32 measure, bool valueLabels, qint32 colour)
 {
     SetupPrinterPage();
-    platform::PrinterModel* p = ThePrinter();
+    platform::PrinterModel* p = PrintRunPrinter();
     if (p == nullptr) {
         return;
     }

@@ -1,5 +1,5 @@
 #include "analysis_test_support.h"
-#include "fund_table_fixture.h"
+#include "fund_table_support.h"
 #include "language_table_support.h"
 
 #include "analysis/fund_yield_print.h"

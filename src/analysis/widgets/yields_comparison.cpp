@@ -74,24 +74,22 @@ bool ChartCountry()
     return ListFilterValues().YieldsCountry == kYieldsChartCountry;
 }
 
-// The main window's measuring font and the canvas drawn in bold while it
-// lives; both plain again after.
+// The main window's measuring font and the canvas in bold while it lives,
+// then plain: the title's widths are measured as it is drawn.
 class BoldText {
 public:
-    explicit BoldText(OVCanvas& canvas) : canvas_(canvas)
-    {
-        FoundationUi().MainWindowFont.setBold(true);
-        canvas_.SetFontBold(true);
-    }
-    ~BoldText()
-    {
-        FoundationUi().MainWindowFont.setBold(false);
-        canvas_.SetFontBold(false);
-    }
+    explicit BoldText(OVCanvas& canvas) : canvas_(canvas) { Set(true); }
+    ~BoldText() { Set(false); }
     BoldText(const BoldText&) = delete;
     BoldText& operator=(const BoldText&) = delete;
 
 private:
+    void Set(bool on)
+    {
+        FoundationUi().MainWindowFont.setBold(on);
+        canvas_.SetFontBold(on);
+    }
+
     OVCanvas& canvas_;
 };
 

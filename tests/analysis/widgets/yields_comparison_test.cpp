@@ -1,6 +1,6 @@
 #include "chart_test_support.h"
 
-#include "../fund_table_fixture.h"
+#include "fund_table_support.h"
 
 #include "analysis/analysis_state.h"
 #include "analysis/fund_yields.h"
