@@ -1,7 +1,8 @@
 // Program state of the analysis screens: the values of the last bar chart
 // drawn (the monthly bars or the forecast), which the scale buttons redraw
 // and the bars' tips read, the whole and person groups of the last pie, and
-// the dashboard's pane records, page layouts and chart pane tables.
+// the dashboard's pane records, page layouts and chart pane tables, and the
+// yields comparison's choices and instruction banner.
 #pragma once
 
 #include "analysis/dashboard_records.h"
@@ -55,6 +56,23 @@ struct AnalysisStateRecord {
     // The monthly bars pane's month sums and failed months.
     std::array<double, kPaneMonthSlots + 1> PaneMonthSums{};
     std::array<bool, kPaneMonthSlots + 1> PaneMonthFailed{};
+
+    // The yields comparison (the country and fund type are the lists'
+    // filters, the compared funds the main window's). The measure of the
+    // bars, 4 to 6 (any other value is painted as 4).
+    qint32 CompareYieldsMeasure = 4;
+    // Bar slots 2 to 8 for the drawing area's width, and the slot last
+    // pressed (0 none).
+    quint8 YieldsBarCount = 0;
+    quint8 YieldsSelectedBar = 0;
+    // The y of the chart's baseline (the printed page's too, after a print).
+    qint32 YieldsChartBaseline = 0;
+    // The instruction banner's tick, 0 to 28, and the flags that silence its
+    // tips once the user has done what they suggest (only ever set).
+    qint32 TipTick = 0;
+    bool FundTypeChosen = false;
+    bool FundPicked = false;
+    bool CalculatorShown = false;
 };
 
 AnalysisStateRecord& AnalysisState();

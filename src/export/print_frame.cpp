@@ -37,6 +37,11 @@ bool StartPrintJob(std::unique_ptr<platform::PrintTarget> target)
     return ExportState().Printer != nullptr;
 }
 
+platform::PrinterModel* PrintRunPrinter()
+{
+    return ThePrinter();
+}
+
 bool EndPrintJob()
 {
     const std::shared_ptr<platform::PrinterModel> printer = std::move(ExportState().Printer);

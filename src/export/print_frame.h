@@ -24,6 +24,8 @@ bool StartPrintJob(std::unique_ptr<platform::PrintTarget> target);
 // Ends the document and releases the printer; false when the job failed
 // (it left nothing behind).
 bool EndPrintJob();
+// The printer of the print run; null when none is open.
+platform::PrinterModel* PrintRunPrinter();
 
 // The printer's reading order and the four margins (7.5 % and 92.5 % of the
 // printable height and width, halves to even); the current y at the top

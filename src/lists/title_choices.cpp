@@ -1,5 +1,6 @@
 #include "lists/title_choices.h"
 
+#include "analysis/analysis_state.h"
 #include "lists/canvas_mouse.h"
 #include "lists/currency_line.h"
 #include "lists/draw_loop.h"
@@ -203,10 +204,12 @@ void TitleSelectorChosen(int n, int listIndex, qint32 id)
         if (IsFirstOfPair(n)) {
             f.YieldsCountry = id;
             f.YieldsFundType = 0;
+            ShellServices().DrawYieldsComparison();
         } else {
             f.YieldsFundType = id;
+            ShellServices().DrawYieldsComparison();
+            AnalysisState().FundTypeChosen = true;
         }
-        ShellServices().DrawYieldsComparison();
         return;
     case ShellScreen::Forecast:
         ListServices().SetAccountFilter(id);

@@ -108,6 +108,8 @@ public:
     FormTimer AFTimer2{kPopupOpenMs, false};
     FormTimer AFTimerHelpArrow{200, false};
     FormTimer TimerMenu{1000, false};
+    // The yields comparison's instruction banner, a tick a second.
+    FormTimer AFTimerInstructions{1000, false};
 
     // --- menu bar: menus and items by control name ---
     std::map<QString, QMenu*> Menus;

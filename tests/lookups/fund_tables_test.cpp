@@ -6,6 +6,7 @@
 #include "lookups/lookups_state.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/list_control.h"
+#include "fund_table_support.h"
 #include "testenv.h"
 
 #include <QDateTime>
@@ -61,19 +62,7 @@ protected:
     static void WriteTable(const QString& name, const QString& schema,
                            const QList<db::Record>& records, const QString& sortKeys = QString())
     {
-        const db::Handle h =
-            db::CreateDatabase(TablePath(name, true), db::TypeDATA, db::CreatorSave);
-        ASSERT_GT(h, 0);
-        ASSERT_TRUE(db::CreateTable(h, name, schema));
-        for (const db::Record& record : records) {
-            ASSERT_TRUE(db::AddNew(h));
-            ASSERT_TRUE(db::WriteRecord(h, record));
-            ASSERT_TRUE(db::UpdateRecord(h));
-        }
-        if (!sortKeys.isEmpty()) {
-            ASSERT_TRUE(db::SortTable(h, sortKeys));
-        }
-        db::CloseDatabase(h);
+        fund_fixture::WriteTable(name, schema, records, sortKeys);
     }
 
     static void WriteFunds()

@@ -5,6 +5,7 @@
 #include "analysis/widgets/chart_tips.h"
 #include "analysis/widgets/dashboard_panes.h"
 #include "analysis/widgets/pie_chart.h"
+#include "analysis/widgets/yields_comparison.h"
 
 #include "analysis/analysis_state.h"
 #include "analysis/chart_periods.h"
@@ -69,4 +70,5 @@ void InstallAnalysisScreens()
     lists.PieHitTest = [](int x, int y) { PieHitTest(x, y); };
     lists.BarHitTest = [](int x, int y) { BarHitTest(x, y); };
     lists.HideChartValueLabels = [] { HideChartValueLabels(); };
+    InstallYieldsComparison();
 }

@@ -1,0 +1,102 @@
+// The yields comparison screen with eight slots (each slot's fund sought in
+// the yields table) and one fund's yield bars (the whole of its records
+// read), painted on the offscreen window over the household's data folder
+// with the fund tables of a program folder beside it.
+#include "fund_tables.h"
+#include "painted_screen.h"
+
+#include "analysis/analysis_state.h"
+#include "analysis/widgets/fund_yield_bars.h"
+#include "analysis/widgets/yields_comparison.h"
+#include "datastore/datastore_state.h"
+#include "foundation/widgets/canvas.h"
+#include "offscreen_window.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "wiring/layer_wiring.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace {
+
+using bench::RegisterScaledBenchmark;
+
+const bench::FundTablesFolder* Prepare(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    const bench::FundTablesFolder& funds = bench::FundTablesAtScale(scale);
+    if (!funds.ok) {
+        state.SkipWithError("the fund tables could not be written");
+        return nullptr;
+    }
+    if (bench::OpenPaintedScreen(state, ShellScreen::YieldsComparison, 1) == nullptr) {
+        return nullptr;
+    }
+    InstallProgramLayers();
+    DataStore().ProgramFolder = funds.folder;
+    ListFilterValues().YieldsCountry = 4;
+    ListFilterValues().YieldsFundType = 2;
+    FrmMain& w = *MainWindow();
+    const std::array<qint32, 8> spread = bench::SpreadFunds(funds, 2);
+    for (int slot = 1; slot <= 8; ++slot) {
+        w.YieldsFundChoices[std::size_t((slot - 1) * 3 + 1)] = spread[std::size_t(slot - 1)];
+    }
+    // Eight slots need a drawing area of 750 pixels or more.
+    Shell().ScreenSize.setWidth(std::max(Shell().ScreenSize.width(), 800));
+    return &funds;
+}
+
+template <typename F>
+void Time(benchmark::State& state, F run)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void KeepPicture(const QImage& picture, const char* name, int scale)
+{
+    if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        picture.save(keep + QStringLiteral("/yields_bench_%1_x%2.png").arg(name).arg(scale));
+    }
+}
+
+void RunComparison(benchmark::State& state)
+{
+    const bench::FundTablesFolder* funds = Prepare(state);
+    if (funds == nullptr) {
+        return;
+    }
+    Time(state, [] { DrawYieldsComparison(); });
+    state.counters["slots"] = AnalysisState().YieldsBarCount;
+    state.counters["yield_records"] = funds->yields;
+    KeepPicture(MainWindow()->MainCanvas->Surface(), "comparison", int(state.range(0)));
+}
+
+void RunFundBars(benchmark::State& state)
+{
+    const bench::FundTablesFolder* funds = Prepare(state);
+    if (funds == nullptr) {
+        return;
+    }
+    OVCanvas& canvas = *MainWindow()->MainCanvas;
+    // A fund in the middle of the table.
+    const qint32 fund = bench::kBenchFirstFundID + funds->funds / 2;
+    Time(state, [&] { DrawFundYieldBars(fund, 4, true, 600, 300, 0, 0, 3, canvas); });
+    state.counters["yield_records"] = funds->yields;
+    KeepPicture(canvas.Surface(), "fund_bars", int(state.range(0)));
+}
+
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterScaledBenchmark("yields_comparison_8_slots", RunComparison);
+    RegisterScaledBenchmark("yields_fund_bars_one_fund", RunFundBars);
+    return true;
+}();
+
+}  // namespace
