@@ -104,5 +104,7 @@ QList<qint32> ComputedResourceIDs()
     // split's two outcomes and the changed-payments notice.
     AddRange(ids, 167000, 167004);
     ids << 61174 << 61175 << 61549;
+    // The office targets' failure line.
+    ids << 61405 << 61406;
     return ids;
 }
