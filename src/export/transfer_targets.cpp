@@ -527,6 +527,7 @@ bool ReadAccessTable(const platform::ListControl& list)
 bool ListAccessTables(platform::ListControl& list, qint32& count)
 {
     ExportStateRecord& s = ExportState();
+    s.TransferFailure.clear();
     count = 0;
     quint8 stage = 0;
     if (!OpenDatabase(stage, false)) {
