@@ -7,6 +7,9 @@
 #include "export/transfer_codes.h"
 
 #include "datastore/table_records.h"
+#include "platform/office/database_file.h"
+#include "platform/office/spreadsheet_file.h"
+#include "platform/office/word_file.h"
 #include "platform/print/printer_model.h"
 #include "platform/runtime/text_file.h"
 #include "platform/tablestore/tablestore.h"
@@ -16,6 +19,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -69,6 +73,32 @@ struct ExportStateRecord {
     // put back around a site document import) ---
     std::shared_ptr<platform::TextFile> AnsiTextFile;
     std::shared_ptr<platform::TextFile> UnicodeTextFile;
+    // Why the last opening, close or read of a target failed, in words the
+    // run's message shows.
+    QString TransferFailure;
+    // The file an export writes until its close puts it in the place of
+    // ExportFilePath; empty for an import and for targets without a file.
+    QString ExportTemporaryPath;
+    // OpenExportTarget succeeded: only then does the close save and replace.
+    bool ExportTargetReady = false;
+    // The office target: the library's start of a spreadsheet or a
+    // word-processor document (OfficeApp) or a database (AccessApp).
+    std::shared_ptr<platform::OfficeKind> OfficeApp;
+    // An export's workbook; ExcelWorksheet is true once its first worksheet
+    // is made (the workbook writes the cells).
+    std::shared_ptr<platform::SpreadsheetWriter> ExcelWorkbook;
+    bool ExcelWorksheet = false;
+    // An import's first worksheet, read whole when the source opens.
+    std::shared_ptr<platform::SheetData> ExcelSourceSheet;
+    std::shared_ptr<platform::WordDocumentWriter> WordDocument;
+    std::shared_ptr<platform::WordTable> WordTable;
+    std::shared_ptr<platform::OfficeKind> AccessApp;
+    std::shared_ptr<platform::DatabaseFile> AccessDatabase;
+    // The table an export makes: its name, and the fields in AccessFieldSlots
+    // (at most 25, empty slots unused).
+    std::shared_ptr<QString> AccessTableDef;
+    std::array<QString, 25> AccessFieldSlots;
+    std::shared_ptr<platform::DatabaseRecordset> AccessRecordset;
 
     // --- staging ---
     // The Finance item an import writes; its CurrencyType is set when a

@@ -113,5 +113,7 @@ QList<qint32> ComputedResourceIDs()
     ids << 163010 << 163011;
     AddRange(ids, 166001, 166003);
     ids << 25 << 46 << 22 << 28 << 200006;
+    // The office targets' failure line.
+    ids << 61405 << 61406;
     return ids;
 }

@@ -23,8 +23,6 @@
 #include "money/payment_schedule.h"
 #include "money/recalculation.h"
 
-#include <QFile>
-
 #include <cmath>
 #include <vector>
 
@@ -41,7 +39,6 @@ constexpr int kPaymentsScreen = 9;
 constexpr int kExportDialogKind = 3;
 constexpr int kExportFilePage = 7;
 constexpr int kTemplateRunPage = 22;
-constexpr int kDesktopDatabaseFormat = 5;
 
 bool Is(const char* code)
 {
@@ -160,9 +157,6 @@ void DoMsgFirstButton()
         WizardStateRecord& wizard = WizardState();
         if (Shell().CurrentScreenType == ShellScreen::WizardPage && wizard.Kind == kExportDialogKind &&
             wizard.Page == kExportFilePage) {
-            if (up.ExportFormat() == kDesktopDatabaseFormat) {
-                QFile::remove(up.ExportFilePath());
-            }
             // One page on, to the run (page 7 is far from the last).
             ++wizard.Page;
             up.ShowWizardStep(true, false);

@@ -174,8 +174,6 @@ ShellSeams Placeholders()
         return CheckChosenLanguage(language);
     };
     s.DrawWizardStepArrows = Logged("DrawWizardStepArrows");
-    s.ExportFormat = [] { return 0; };
-    s.ExportFilePath = [] { return QString(); };
     s.RunTemplateExport = Logged("RunTemplateExport");
     s.DeleteCategorySet = Logged("DeleteCategorySet");
     s.RollbackLeftoverWorkCopies = Logged("RollbackLeftoverWorkCopies");

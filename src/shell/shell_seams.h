@@ -246,9 +246,6 @@ struct ShellSeams {
     std::function<void(bool fixBackForm, bool makeChanges)> WizardFinished;
     // The step dialog's arrows drawn again after a panel closed over it.
     std::function<void()> DrawWizardStepArrows;
-    // The export dialog's chosen format and file. Placeholders: 0, empty.
-    std::function<int()> ExportFormat;
-    std::function<QString()> ExportFilePath;
     // A template's export run after its overwrite question was answered
     // yes (the export dialog's template page).
     std::function<void()> RunTemplateExport;

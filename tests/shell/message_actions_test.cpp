@@ -276,11 +276,11 @@ TEST_F(AnswerTest, TheMenuEncodingQuestionSwitchesOnlyOnTheSecondButton)
     EXPECT_EQ(Shell().NavigationLog, QStringLiteral("I10"));
 }
 
+// The overwrite question of the export's file page: Yes only goes on, and an
+// existing database stays until the export's close replaces it.
 TEST_F(AnswerTest, TheExportQuestionGoesOnOnlyFromTheFilePageOfTheExportDialog)
 {
-    const QString file = TempPath() + QStringLiteral("/export.mdb");
-    ShellServices().ExportFilePath = [file] { return file; };
-    ShellServices().ExportFormat = [] { return 5; };
+    const QString file = TempPath() + QStringLiteral("/export.sqlite");
     const struct {
         qint32 screen;
         int kind;
@@ -291,6 +291,7 @@ TEST_F(AnswerTest, TheExportQuestionGoesOnOnlyFromTheFilePageOfTheExportDialog)
         SCOPED_TRACE(c.page);
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("old database");
         out.close();
         Shell().CurrentScreenType = c.screen;
         WizardState().Kind = c.kind;
@@ -302,7 +303,9 @@ TEST_F(AnswerTest, TheExportQuestionGoesOnOnlyFromTheFilePageOfTheExportDialog)
         Ask(QStringLiteral("FE"));
         Answer(Reply::First);
         EXPECT_EQ(PlaceholderShellCalls().contains(QStringLiteral("ShowWizardStep(1)")), c.goesOn);
-        EXPECT_EQ(QFile::exists(file), !c.goesOn);
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old database"));
     }
 }
 

@@ -1,0 +1,260 @@
+#include "platform/office/database_file.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+struct SqliteConnection {
+    sqlite3* db = nullptr;
+    ~SqliteConnection()
+    {
+        // Statements still open are finalized with the handle.
+        sqlite3_close_v2(db);
+    }
+};
+
+namespace {
+
+QString ErrorOf(sqlite3* db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool Exec(sqlite3* db, const char* sql, QString& failure)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failure = ErrorOf(db);
+        return false;
+    }
+    return true;
+}
+
+OfficeValue ValueOf(sqlite3_stmt* statement, int column)
+{
+    OfficeValue v;
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        v.kind = OfficeValue::Kind::Number;
+        v.number = sqlite3_column_double(statement, column);
+        break;
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        v.kind = OfficeValue::Kind::Text;
+        v.text = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    }
+    return v;
+}
+
+}  // namespace
+
+QString DatabaseFile::QuoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+DatabaseRecordset::DatabaseRecordset(std::shared_ptr<SqliteConnection> connection, sqlite3_stmt* statement)
+    : connection_(std::move(connection)), statement_(statement), fields_(sqlite3_column_count(statement))
+{
+}
+
+DatabaseRecordset::~DatabaseRecordset()
+{
+    sqlite3_finalize(statement_);
+}
+
+bool DatabaseRecordset::Next(QList<OfficeValue>& values, bool& atEnd, QString& failure)
+{
+    values.clear();
+    atEnd = false;
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_DONE) {
+        atEnd = true;
+        return true;
+    }
+    if (rc != SQLITE_ROW) {
+        failure = ErrorOf(connection_->db);
+        return false;
+    }
+    if (++rows_ > kMaxDatabaseRows) {
+        failure = QStringLiteral("the table has more rows than can be read");
+        return false;
+    }
+    for (int i = 0; i < fields_; ++i) {
+        values.append(ValueOf(statement_, i));
+    }
+    return true;
+}
+
+DatabaseFile::~DatabaseFile()
+{
+    sqlite3_finalize(insert_);
+}
+
+std::unique_ptr<DatabaseFile> DatabaseFile::Create(const QString& path, OfficeFailure& failure)
+{
+    if (InjectedOfficeFailure(OfficeKind::Database, OfficeStage::Document, failure)) {
+        return nullptr;
+    }
+    auto connection = std::make_shared<SqliteConnection>();
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    QString cause;
+    if (rc != SQLITE_OK || !Exec(connection->db, "BEGIN", cause)) {
+        failure = {OfficeStage::Document, cause.isEmpty() ? ErrorOf(connection->db) : cause};
+        return nullptr;
+    }
+    return std::unique_ptr<DatabaseFile>(new DatabaseFile(std::move(connection)));
+}
+
+std::unique_ptr<DatabaseFile> DatabaseFile::OpenReadOnly(const QString& path, OfficeFailure& failure)
+{
+    if (InjectedOfficeFailure(OfficeKind::Database, OfficeStage::Document, failure)) {
+        return nullptr;
+    }
+    auto connection = std::make_shared<SqliteConnection>();
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection->db,
+                                   SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        failure = {OfficeStage::Document, ErrorOf(connection->db)};
+        return nullptr;
+    }
+    sqlite3* db = connection->db;
+    // A file from outside: its schema may hold functions and views meant to
+    // run on opening, so nothing in it is trusted or loaded.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    QString cause;
+    // The schema is read here, so a file that is no database fails now.
+    if (!Exec(db, "SELECT count(*) FROM sqlite_master", cause)) {
+        failure = {OfficeStage::Document, cause};
+        return nullptr;
+    }
+    return std::unique_ptr<DatabaseFile>(new DatabaseFile(std::move(connection)));
+}
+
+QString DatabaseFile::LastError() const
+{
+    return ErrorOf(connection_->db);
+}
+
+bool DatabaseFile::CreateTable(const QString& name, const QStringList& fields, QString& failure)
+{
+    if (fields.isEmpty()) {
+        failure = QStringLiteral("a table needs at least one field");
+        return false;
+    }
+    QStringList columns;
+    QStringList names;
+    QStringList marks;
+    for (const QString& field : fields) {
+        columns << QuoteIdentifier(field) + QStringLiteral(" TEXT");
+        names << QuoteIdentifier(field);
+        marks << QStringLiteral("?");
+    }
+    const QByteArray create =
+        (QStringLiteral("CREATE TABLE ") + QuoteIdentifier(name) + u'(' + columns.join(u',') + u')').toUtf8();
+    if (!Exec(connection_->db, create.constData(), failure)) {
+        return false;
+    }
+    const QByteArray insert = (QStringLiteral("INSERT INTO ") + QuoteIdentifier(name) + u'(' + names.join(u',') +
+                               QStringLiteral(") VALUES(") + marks.join(u',') + u')')
+                                  .toUtf8();
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    if (sqlite3_prepare_v2(connection_->db, insert.constData(), int(insert.size()), &insert_, nullptr) != SQLITE_OK) {
+        failure = LastError();
+        return false;
+    }
+    insertFields_ = int(fields.size());
+    return true;
+}
+
+bool DatabaseFile::InsertRow(const QStringList& values, QString& failure)
+{
+    if (!insert_) {
+        failure = QStringLiteral("the table has not been made");
+        return false;
+    }
+    sqlite3_reset(insert_);
+    for (int i = 0; i < insertFields_; ++i) {
+        const QByteArray text = i < values.size() ? values[i].toUtf8() : QByteArray();
+        sqlite3_bind_text(insert_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    if (sqlite3_step(insert_) != SQLITE_DONE) {
+        failure = LastError();
+        sqlite3_reset(insert_);
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseFile::Commit(OfficeFailure& failure)
+{
+    if (InjectedOfficeFailure(OfficeKind::Database, OfficeStage::Save, failure)) {
+        return false;
+    }
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    QString cause;
+    if (!Exec(connection_->db, "COMMIT", cause)) {
+        failure = {OfficeStage::Save, cause};
+        return false;
+    }
+    if (sqlite3_close(connection_->db) != SQLITE_OK) {
+        failure = {OfficeStage::Save, LastError()};
+        return false;
+    }
+    connection_->db = nullptr;
+    return true;
+}
+
+bool DatabaseFile::ListTables(QStringList& names, QString& failure)
+{
+    names.clear();
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid";
+    if (sqlite3_prepare_v2(connection_->db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        failure = LastError();
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const QString name = QString::fromUtf8(text, sqlite3_column_bytes(statement, 0));
+        if (!name.startsWith(QLatin1StringView("sqlite_"), Qt::CaseInsensitive)) {
+            names << name;
+        }
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        failure = LastError();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<DatabaseRecordset> DatabaseFile::OpenRecordset(const QString& table, QString& failure)
+{
+    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + QuoteIdentifier(table)).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection_->db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        failure = LastError();
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return std::unique_ptr<DatabaseRecordset>(new DatabaseRecordset(connection_, statement));
+}
+
+}  // namespace platform

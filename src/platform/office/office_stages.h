@@ -1,0 +1,61 @@
+// What the office documents of the import and export share: the opening
+// stages a failure is reported in, the failure hook tests use to fail a
+// stage that has no other trigger, the limits on hostile documents and the
+// temporary file an export writes beside its target.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// The documents reached through this layer.
+enum class OfficeKind {
+    Spreadsheet,
+    WordProcessor,
+    Database,
+};
+
+// The stages of opening and closing a document. Application is the
+// library's own start; Document the workbook, document or database file;
+// Sheet the worksheet or the database's current handle; Save the writing
+// of an export and the replacement of its target.
+enum class OfficeStage {
+    Application = 1,
+    Document = 2,
+    Sheet = 3,
+    Save = 4,
+};
+
+// A failure of one stage, in words the user reads.
+struct OfficeFailure {
+    OfficeStage stage = OfficeStage::Application;
+    QString text;
+};
+
+// Tests make a stage fail: the hook is asked before each stage and a true
+// answer fails it as a library error would. An empty hook fails nothing.
+using OfficeFailureHook = std::function<bool(OfficeKind kind, OfficeStage stage)>;
+OfficeFailureHook SetOfficeFailureHook(OfficeFailureHook hook);
+// True (and the failure filled) when the hook fails this stage.
+bool InjectedOfficeFailure(OfficeKind kind, OfficeStage stage, OfficeFailure& failure);
+
+// Limits on documents read from outside.
+inline constexpr qint64 kMaxZipEntryBytes = qint64(64) << 20;   // one part, expanded
+inline constexpr qint64 kMaxZipTotalBytes = qint64(256) << 20;  // all parts read
+inline constexpr int kMaxZipEntries = 10000;
+inline constexpr int kMaxSheetRows = 1048576;   // the largest sheet
+inline constexpr int kMaxSheetColumns = 16384;  // column XFD
+inline constexpr qint64 kMaxSheetCells = 4000000;  // cells that hold a value
+inline constexpr int kMaxXmlDepth = 64;
+inline constexpr qint64 kMaxDatabaseRows = 4000000;
+
+// A new file name in the target's folder that an export writes to before
+// it replaces the target; empty when the folder cannot take a file.
+QString TemporaryTargetPath(const QString& target);
+// Puts the written file in the target's place in one step (the old target
+// stays until then); false, with the temporary file removed, when it fails.
+bool ReplaceTarget(const QString& temporary, const QString& target, OfficeFailure& failure);
+
+}  // namespace platform

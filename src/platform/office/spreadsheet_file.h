@@ -1,0 +1,84 @@
+// Spreadsheet documents: a new .xlsx workbook written with libxlsxwriter,
+// and the first worksheet of an .xlsx or .ods file read into memory. The
+// reader decides by content; a legacy binary workbook is refused by name.
+#pragma once
+
+#include "platform/office/office_stages.h"
+#include "platform/office/office_values.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+
+namespace platform {
+
+// An export's workbook at its temporary path, written by Save.
+class SpreadsheetWriter {
+public:
+    ~SpreadsheetWriter();
+    SpreadsheetWriter(const SpreadsheetWriter&) = delete;
+    SpreadsheetWriter& operator=(const SpreadsheetWriter&) = delete;
+
+    // The workbook (stage Document).
+    static std::unique_ptr<SpreadsheetWriter> Create(const QString& path, OfficeFailure& failure);
+    // Its first worksheet (stage Sheet).
+    bool AddWorksheet(OfficeFailure& failure);
+    // Rows and columns from 1; false beyond the largest sheet or when the
+    // library refuses the value.
+    bool WriteNumber(int row, int column, double value);
+    bool WriteText(int row, int column, const QString& text);
+    // Writes the file (stage Save); the workbook is gone afterwards either way.
+    bool Save(OfficeFailure& failure);
+
+private:
+    explicit SpreadsheetWriter(lxw_workbook* workbook) : workbook_(workbook) {}
+    lxw_workbook* workbook_;
+    lxw_worksheet* sheet_ = nullptr;
+};
+
+// A rectangle of cells, rows and columns from 1, all four edges inclusive.
+struct SheetRect {
+    int top = 1;
+    int left = 1;
+    int bottom = 1;
+    int right = 1;
+};
+
+// The cells of one worksheet that hold a value.
+class SheetData {
+public:
+    void Set(int row, int column, const OfficeValue& value);
+    // The value at the cell; an Empty value where there is none.
+    OfficeValue At(int row, int column) const;
+    qint64 CellCount() const { return cells_.size(); }
+    // The rectangle around A1 bounded by empty rows and columns (A1 alone
+    // when nothing touches it).
+    SheetRect CurrentRegion() const;
+
+private:
+    static quint64 Key(int row, int column) { return quint64(row) * (kMaxSheetColumns + 1) + quint64(column); }
+    bool AnyInRow(int row, int from, int to) const;
+    bool AnyInColumn(int column, int from, int to) const;
+    void Sort() const;
+
+    QHash<quint64, OfficeValue> cells_;
+    mutable QHash<int, std::vector<int>> rowColumns_;
+    mutable QHash<int, std::vector<int>> columnRows_;
+    mutable bool sorted_ = true;
+};
+
+// A cell reference such as "B12" (letters, then digits) inside the largest
+// sheet.
+bool ParseCellReference(QStringView text, int& row, int& column);
+
+// Reads the first worksheet in workbook order of an .xlsx or .ods file.
+// False with the cause (naming the document part) when the file is not such
+// a workbook, is damaged or breaks the limits.
+bool ReadSpreadsheet(const QString& path, SheetData& sheet, QString& failure);
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/office/zip_parts.h"
+
+#include "platform/office/office_stages.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+namespace platform {
+
+ZipReader::~ZipReader()
+{
+    zip_discard(archive_);
+}
+
+std::unique_ptr<ZipReader> ZipReader::Open(const QString& path, QString& failure)
+{
+    int error = 0;
+    zip* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_error_t z;
+        zip_error_init_with_code(&z, error);
+        failure = QStringLiteral("not a readable zip archive (%1)").arg(QString::fromUtf8(zip_error_strerror(&z)));
+        zip_error_fini(&z);
+        return nullptr;
+    }
+    if (zip_get_num_entries(archive, 0) > kMaxZipEntries) {
+        zip_discard(archive);
+        failure = QStringLiteral("the archive holds too many parts");
+        return nullptr;
+    }
+    return std::unique_ptr<ZipReader>(new ZipReader(archive));
+}
+
+bool ZipReader::Has(const QString& name) const
+{
+    return zip_name_locate(archive_, name.toUtf8().constData(), 0) >= 0;
+}
+
+bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
+{
+    data.clear();
+    const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), 0);
+    if (index < 0) {
+        failure = QStringLiteral("the part %1 is missing").arg(name);
+        return false;
+    }
+    zip_file_t* file = zip_fopen_index(archive_, zip_uint64_t(index), 0);
+    if (!file) {
+        failure = QStringLiteral("the part %1 cannot be opened (%2)")
+                      .arg(name, QString::fromUtf8(zip_strerror(archive_)));
+        return false;
+    }
+    // The sizes the archive states are not trusted: the bytes are counted
+    // as they are expanded.
+    char block[65536];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, block, sizeof block);
+        if (n < 0) {
+            failure = QStringLiteral("the part %1 is damaged (%2)")
+                          .arg(name, QString::fromUtf8(zip_file_strerror(file)));
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        totalRead_ += n;
+        if (data.size() + n > kMaxZipEntryBytes || totalRead_ > kMaxZipTotalBytes) {
+            failure = QStringLiteral("the part %1 expands beyond the size allowed").arg(name);
+            ok = false;
+            break;
+        }
+        data.append(block, qsizetype(n));
+    }
+    zip_fclose(file);
+    if (!ok) {
+        data.clear();
+    }
+    return ok;
+}
+
+bool ZipWriter::Write(const QString& path, QString& failure) const
+{
+    int error = 0;
+    zip* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_error_t z;
+        zip_error_init_with_code(&z, error);
+        failure = QStringLiteral("the file cannot be written (%1)").arg(QString::fromUtf8(zip_error_strerror(&z)));
+        zip_error_fini(&z);
+        return false;
+    }
+    for (const auto& [name, data] : parts_) {
+        // The buffers live in parts_ until zip_close has written them.
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            if (source) {
+                zip_source_free(source);
+            }
+            failure = QStringLiteral("the part %1 cannot be written (%2)")
+                          .arg(name, QString::fromUtf8(zip_strerror(archive)));
+            zip_discard(archive);
+            return false;
+        }
+    }
+    if (zip_close(archive) != 0) {
+        failure = QStringLiteral("the file cannot be written (%1)").arg(QString::fromUtf8(zip_strerror(archive)));
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// The zip containers of the office documents: a reader of hostile archives
+// (every part's expanded size and their total bounded, damage reported) and
+// a writer of the parts of a new document.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+struct zip;
+
+namespace platform {
+
+class ZipReader {
+public:
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    // nullptr, with the cause, when the file is not a readable zip archive.
+    static std::unique_ptr<ZipReader> Open(const QString& path, QString& failure);
+
+    bool Has(const QString& name) const;
+    // The expanded part; false with the cause when it is missing, damaged or
+    // larger than the limits allow.
+    bool Read(const QString& name, QByteArray& data, QString& failure);
+
+private:
+    explicit ZipReader(zip* archive) : archive_(archive) {}
+    zip* archive_;
+    qint64 totalRead_ = 0;
+};
+
+// The parts of a new archive, written in the order added.
+class ZipWriter {
+public:
+    void Add(const QString& name, QByteArray data) { parts_.append({name, std::move(data)}); }
+    // Writes the archive at path (truncating it); false with the cause.
+    bool Write(const QString& path, QString& failure) const;
+
+private:
+    QList<std::pair<QString, QByteArray>> parts_;
+};
+
+}  // namespace platform

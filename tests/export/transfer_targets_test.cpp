@@ -1,0 +1,663 @@
+// The targets of the import and export through real files: text files and
+// their encoding, spreadsheets, word-processor documents and databases
+// written and read back by our readers and by independent ones (unzip,
+// xmllint, sqlite3), hostile documents, and a failure at every stage.
+#include "../../tools/office_fuzz.h"
+
+#include "export/export_state.h"
+#include "export/print_frame.h"
+#include "export/transfer_targets.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/dates.h"
+#include "foundation/ui_state.h"
+#include "language_table_support.h"
+#include "platform/office/office_stages.h"
+#include "platform/office/spreadsheet_file.h"
+#include "platform/print/painted_printer.h"
+#include "platform/runtime/text_file.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+using T = ImportExportFileType;
+using platform::OfficeKind;
+using platform::OfficeStage;
+
+constexpr quint8 kImport = 2;
+constexpr quint8 kExport = 3;
+
+class TransferTargetsTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        ResetExportState();
+        ResetExportSeams();
+        for (int i = 0; i < 8; ++i) {
+            mapping_.addItem(QString::number(i), 10 + i);
+        }
+    }
+
+    void TearDown() override
+    {
+        platform::SetOfficeFailureHook({});
+        ResetExportState();
+        DataFolderTest::TearDown();
+    }
+
+    QString Path(const QString& name) const { return TempPath() + u'/' + name; }
+
+    // The files of the temporary folder, so a test sees a stray temporary file.
+    QStringList Files() const { return QDir(TempPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    // The records the pipeline received, one text per record: "10=a 11=b".
+    static QStringList Records()
+    {
+        QStringList records;
+        for (const QString& call : RecordedImportCalls()) {
+            if (call.startsWith(QStringLiteral("begin"))) {
+                records << QString();
+            } else if (call.startsWith(QStringLiteral("field ")) && !records.isEmpty()) {
+                records.last() += (records.last().isEmpty() ? QString() : QStringLiteral(" ")) + call.mid(6);
+            }
+        }
+        return records;
+    }
+
+    // Opens the source at path and reads it whole into the pipeline.
+    QStringList Import(T type, const QString& path, bool* ok = nullptr)
+    {
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = type;
+        s.ExportFilePath = path;
+        RecordedImportCalls().clear();
+        quint8 stage = 0;
+        bool result = OpenImportSource(1, kImport, stage);
+        EXPECT_TRUE(result) << s.TransferFailure.toStdString();
+        if (result) {
+            result = type == T::Spreadsheet ? ReadExcelRange(mapping_) : ReadAccessTable(mapping_);
+        }
+        CloseTransferTarget(1, kImport);
+        if (ok != nullptr) {
+            *ok = result;
+        }
+        return Records();
+    }
+
+    // Standard output of an independent tool; fails the test when it fails.
+    static QString Run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+    {
+        QProcess process;
+        process.start(program, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
+                                         << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    // An XPath value of one part of a zip document, by unzip and xmllint.
+    static QString XPath(const QString& document, const QString& part, const QString& expression)
+    {
+        const QByteArray xml = Run(QStringLiteral("unzip"), {QStringLiteral("-p"), document, part}).toUtf8();
+        return Run(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, QStringLiteral("-")}, xml);
+    }
+
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(office_fuzz::WriteAll(path, bytes));
+    }
+
+    platform::ListControl mapping_;
+};
+
+TEST_F(TransferTargetsTest, TypedRangesAreTwoCellReferences)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {{"", true},         {"A1", false},        {"A1:C20", true},  {"A1:C", false},
+                 {"1A:C2", false},   {"AB10:ZZ99", true},  {"ab12:c3", true}, {"$A$1:B2", false},
+                 {"A1:B2:C3", false}, {"A1 :B2", false},   {":", false},      {"A:B", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsValidExcelRange(QString::fromLatin1(c.text)), c.valid);
+    }
+    EXPECT_TRUE(IsCellReference(QStringLiteral("ab12")));
+    EXPECT_FALSE(IsCellReference(QStringLiteral("A")));
+    EXPECT_FALSE(IsCellReference(QStringLiteral("12")));
+    EXPECT_FALSE(IsCellReference(QStringLiteral("A1x")));
+    EXPECT_FALSE(IsCellReference(QString()));
+}
+
+TEST_F(TransferTargetsTest, DatabaseNamesAreCleanedAndScreened)
+{
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {{"It's \"mine\"", "Its_mine"}, {"a b-c", "a_b_c"}, {"#", "ID"},        {"##", "##"},
+                 {"Date", "DateField"},          {"VALUES", "VALUESField"}, {"join", "joinField"},
+                 {"Dates", "Dates"},            {"x;)--", "x;)__"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(ScreenSqlKeyword(CleanAccessName(QString::fromUtf8(c.title))), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(QuoteSqlText(QStringLiteral("it's 'x'")), QStringLiteral("it''s ''x''"));
+}
+
+TEST_F(TransferTargetsTest, TheOfficeFailureLineNamesTheProgramOfTheType)
+{
+    table_test::OpenLanguageTable(QStringLiteral("English"),
+                      {{61405, QStringLiteral("Access did not start (Access).")},
+                       {61406, QStringLiteral("Install Access.")}});
+    const struct {
+        T type;
+        const char* line;
+    } cases[] = {{T::DesktopDatabase, "Access did not start (Access). Install Access."},
+                 {T::Spreadsheet, "Excel did not start (Excel). Install Excel."},
+                 {T::WordDocument, "Word did not start (Word). Install Word."},
+                 {T::DelimitedText, ""},
+                 {T::Printer, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        ExportState().ExportFormatType = c.type;
+        EXPECT_EQ(OfficeAppFailureText(), QString::fromLatin1(c.line));
+    }
+}
+
+TEST_F(TransferTargetsTest, EncodingIsDetectedByMarkThenByTheMarkerOfTheType)
+{
+    Settings().TextFieldSeparator = QStringLiteral(";");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        T type;
+        const char* separator;
+        quint8 encoding;
+    } cases[] = {
+        {"delimited", "a b\nc;d\n", T::DelimitedText, ";", 1},
+        {"separator on a last line without an end", "ab\ncd\nx;y", T::DelimitedText, ";", 1},
+        {"no separator anywhere", "ab\ncd\n", T::DelimitedText, ";", 2},
+        {"upper-case separator", "aXb\nAXB\n", T::DelimitedText, "X", 2},
+        {"lower-case letter separator", "AXB\n", T::DelimitedText, "x", 1},
+        {"qif in upper case", "!Type:Bank\nD1/2/24\n", T::Qif, ";", 1},
+        {"xml", "<?XML version=\"1.0\"?>\n<a/>", T::Xml, ";", 1},
+        {"fixed width", "abc def\n", T::FixedWidthText, ";", 1},
+        {"any other type, a line", "\n\nx\n", T::Spreadsheet, ";", 1},
+        {"any other type, empty lines", "\n\n", T::Spreadsheet, ";", 2},
+        {"empty file", "", T::DelimitedText, ";", 2},
+        {"utf-8 with a mark", "\xEF\xBB\xBF" "a;b\n", T::DelimitedText, ";", 2},
+        {"utf-16 with a mark", QByteArray("\xFF\xFE" "a\0;\0b\0\n\0", 10), T::DelimitedText, ";", 2},
+        {"utf-16 without a mark", QByteArray("a\0;\0b\0\n\0", 8), T::DelimitedText, ";", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings().TextFieldSeparator = QString::fromLatin1(c.separator);
+        WriteFile(Path(QStringLiteral("in.txt")), c.bytes);
+        EXPECT_EQ(DetectImportEncoding(Path(QStringLiteral("in.txt")), qint32(c.type)), c.encoding);
+    }
+    EXPECT_EQ(DetectImportEncoding(Path(QStringLiteral("missing.txt")), 1), 0);
+}
+
+// A QIF export in ANSI and then a delimited one: each close releases the file
+// its own opening made, and each file replaces its target whole.
+TEST_F(TransferTargetsTest, EachTextExportClosesItsOwnFileAndReplacesTheTarget)
+{
+    ExportStateRecord& s = ExportState();
+    const QString qif = Path(QStringLiteral("out.qif"));
+    const QString txt = Path(QStringLiteral("out.txt"));
+    WriteFile(txt, "old text\n");
+    Settings().QifExportEncoding = 1;
+    s.ExportFormatType = T::Qif;
+    s.ExportFilePath = qif;
+    quint8 stage = 9;
+    ASSERT_TRUE(OpenExportTarget(stage));
+    EXPECT_EQ(stage, 9);
+    ASSERT_TRUE(s.AnsiTextFile);
+    EXPECT_FALSE(s.UnicodeTextFile);
+    ASSERT_TRUE(s.AnsiTextFile->WriteLine(QStringLiteral("!Type:Bank")));
+    EXPECT_FALSE(QFile::exists(qif));  // written beside it until the close
+    ASSERT_TRUE(CloseTransferTarget(Settings().QifExportEncoding, kExport));
+    EXPECT_FALSE(s.AnsiTextFile);
+    EXPECT_EQ(office_fuzz::ReadAll(qif), QByteArray("!Type:Bank\n"));
+
+    s.ExportFormatType = T::DelimitedText;
+    s.ExportFilePath = txt;
+    ASSERT_TRUE(OpenExportTarget(stage));
+    ASSERT_TRUE(s.UnicodeTextFile);
+    EXPECT_FALSE(s.AnsiTextFile);
+    ASSERT_TRUE(s.UnicodeTextFile->WriteLine(QStringLiteral("a;b")));
+    EXPECT_EQ(office_fuzz::ReadAll(txt), QByteArray("old text\n"));
+    ASSERT_TRUE(CloseTransferTarget(Settings().QifExportEncoding, kExport));
+    EXPECT_FALSE(s.UnicodeTextFile);
+    EXPECT_EQ(office_fuzz::ReadAll(txt), QByteArray("\xEF\xBB\xBF" "a;b\n"));
+    EXPECT_EQ(Files(), QStringList({QStringLiteral("out.qif"), QStringLiteral("out.txt")}));
+
+    // An import closes the file of its own encoding.
+    s.ExportFilePath = txt;
+    ASSERT_TRUE(OpenImportSource(2, kImport, stage));
+    ASSERT_TRUE(s.UnicodeTextFile);
+    CloseTransferTarget(2, kImport);
+    EXPECT_FALSE(s.UnicodeTextFile);
+}
+
+// Cells of an exported workbook: plain numbers in the export's form become
+// number cells, every other text (leading zeros, trailing zeros, grouping)
+// a text cell; read back, each gives the text it was written from.
+TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
+{
+    ExportStateRecord& s = ExportState();
+    const QString book = Path(QStringLiteral("out.xlsx"));
+    s.ExportFormatType = T::Spreadsheet;
+    s.ExportFilePath = book;
+    quint8 stage = 0;
+    ASSERT_TRUE(OpenExportTarget(stage)) << s.TransferFailure.toStdString();
+    EXPECT_EQ(stage, 3);
+    const QStringList titles = {QStringLiteral("Check"), QStringLiteral("Sum"), QStringLiteral("Note"),
+                                QStringLiteral("Rate"), QStringLiteral("Big"), QStringLiteral("Neg")};
+    const QStringList values = {QStringLiteral("0012"), QStringLiteral("12.5"), QStringLiteral("it's; \"x\""),
+                                QStringLiteral("1.50"), QStringLiteral("1E+15"), QStringLiteral("-3")};
+    for (int c = 0; c < titles.size(); ++c) {
+        ASSERT_TRUE(SetExcelCell(1, c + 1, titles[c]));
+        ASSERT_TRUE(SetExcelCell(2, c + 1, values[c]));
+    }
+    EXPECT_FALSE(SetExcelCell(platform::kMaxSheetRows + 1, 1, QStringLiteral("x")));
+    ASSERT_TRUE(CloseTransferTarget(0, kExport)) << s.TransferFailure.toStdString();
+    EXPECT_FALSE(s.ExcelWorkbook);
+
+    // By unzip and xmllint: which cells are numbers.
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString count = QStringLiteral("count(//*[local-name()='c'][not(@t)])");
+    EXPECT_EQ(XPath(book, sheet, count), QStringLiteral("3"));
+    EXPECT_EQ(XPath(book, sheet, QStringLiteral("string(//*[local-name()='c'][@r='B2']/*[local-name()='v'])")),
+              QStringLiteral("12.5"));
+    EXPECT_EQ(XPath(book, sheet, QStringLiteral("string(//*[local-name()='c'][@r='A2']/@t)")), QStringLiteral("s"));
+
+    EXPECT_EQ(Import(T::Spreadsheet, book),
+              QStringList({QStringLiteral("10=Check 11=Sum 12=Note 13=Rate 14=Big 15=Neg"),
+                           QStringLiteral("10=0012 11=12.5 12=it's; \"x\" 13=1.50 14=1E+15 15=-3")}));
+}
+
+TEST_F(TransferTargetsTest, WordExportHoldsOneTableWithBoldTitles)
+{
+    ExportStateRecord& s = ExportState();
+    const QString doc = Path(QStringLiteral("out.docx"));
+    s.ExportFormatType = T::WordDocument;
+    s.ExportFilePath = doc;
+    quint8 stage = 0;
+    ASSERT_TRUE(OpenExportTarget(stage));
+    EXPECT_EQ(stage, 2);
+    s.WordTable = s.WordDocument->AddTable(1, 3);
+    for (int c = 1; c <= 3; ++c) {
+        s.WordTable->SetCellText(1, c, QStringLiteral("Title %1").arg(c));
+    }
+    s.WordTable->SetRowBold(1, true);
+    for (int r = 2; r <= 3; ++r) {
+        s.WordTable->AddRow();
+        s.WordTable->SetCellText(r, 1, QStringLiteral("<a & b>\x01 %1").arg(r));
+    }
+    ASSERT_TRUE(CloseTransferTarget(0, kExport)) << s.TransferFailure.toStdString();
+    EXPECT_FALSE(s.WordDocument);
+    EXPECT_FALSE(s.WordTable);
+
+    Run(QStringLiteral("unzip"), {QStringLiteral("-tq"), doc});
+    const QString part = QStringLiteral("word/document.xml");
+    const auto w = [](const char* path) { return QString::fromLatin1(path).replace(u'W', QStringLiteral("*[local-name()='")).replace(u'!', QStringLiteral("']")); };
+    EXPECT_EQ(XPath(doc, part, QStringLiteral("count(") + w("//Wtbl!") + u')'), QStringLiteral("1"));
+    EXPECT_EQ(XPath(doc, part, QStringLiteral("count(") + w("//Wtr!") + u')'), QStringLiteral("3"));
+    EXPECT_EQ(XPath(doc, part, QStringLiteral("count(") + w("//Wtr![1]//Wr![WrPr!/Wb!]") + u')'), QStringLiteral("3"));
+    EXPECT_EQ(XPath(doc, part, QStringLiteral("count(") + w("//Wtr![position()>1]//Wb!") + u')'), QStringLiteral("0"));
+    EXPECT_EQ(XPath(doc, part, QStringLiteral("string(") + w("//Wtr![3]/Wtc![1]") + u')'), QStringLiteral("<a & b>  3"));
+}
+
+// Titles with quotes, blanks, dashes, SQL words and twins become distinct
+// quoted fields; values with quotes and semicolons are bound, never part of
+// the statement.
+TEST_F(TransferTargetsTest, DatabaseExportReadsBackBySqliteAndByOurReader)
+{
+    ExportStateRecord& s = ExportState();
+    const QString file = Path(QStringLiteral("out.sqlite"));
+    s.ExportFormatType = T::DesktopDatabase;
+    s.ExportFilePath = file;
+    s.XmlRootName = QStringLiteral("My-Table's");
+    quint8 stage = 0;
+    ASSERT_TRUE(OpenExportTarget(stage)) << s.TransferFailure.toStdString();
+    EXPECT_EQ(stage, 3);
+    QStringList titles = {QStringLiteral("Name"), QStringLiteral("name"),     QStringLiteral("It's \"x\""),
+                          QStringLiteral("a b-c"), QStringLiteral("Date"),    QStringLiteral("Name"),
+                          QStringLiteral("#"),     QStringLiteral("x\");--")};
+    for (int i = titles.size(); i < 30; ++i) {
+        titles << QStringLiteral("c%1").arg(i);
+    }
+    ASSERT_TRUE(CreateAccessTable(titles)) << s.TransferFailure.toStdString();
+    EXPECT_EQ(s.AccessFieldSlots[1], QStringLiteral("name1"));
+    QStringList row = {QStringLiteral("it's'); DROP TABLE x;--"), QStringLiteral("a;b"), QStringLiteral("\"q\"")};
+    for (int i = row.size(); i < 30; ++i) {
+        row << QString::number(i);
+    }
+    ASSERT_TRUE(WriteAccessRecord(row));
+    ASSERT_TRUE(WriteAccessRecord({QStringLiteral("0012")}));
+    ASSERT_TRUE(CloseTransferTarget(0, kExport)) << s.TransferFailure.toStdString();
+    EXPECT_FALSE(s.AccessDatabase);
+    EXPECT_FALSE(s.AccessApp);
+
+    const QString sqlite = QStringLiteral("sqlite3");
+    EXPECT_EQ(Run(sqlite, {QStringLiteral("-batch"), file, QStringLiteral("SELECT name FROM sqlite_master")}),
+              QStringLiteral("My_Tables"));
+    const QString fields = Run(sqlite, {QStringLiteral("-batch"), file,
+                                        QStringLiteral("SELECT group_concat(name, '|') FROM pragma_table_info('My_Tables')")});
+    EXPECT_EQ(fields.split(u'|').size(), 25);
+    EXPECT_TRUE(fields.startsWith(QStringLiteral("Name|name1|Its_x|a_b_c|DateField|Name2|ID|x);__|c8|")))
+        << fields.toStdString();
+    EXPECT_EQ(Run(sqlite, {QStringLiteral("-batch"), file,
+                           QStringLiteral("SELECT Name, name1, Its_x, c24, c8 IS NULL FROM My_Tables")}),
+              QStringLiteral("it's'); DROP TABLE x;--|a;b|\"q\"|24|0\n0012||||0"));
+
+    s.AccessSourceTable = QStringLiteral("My_Tables");
+    const QStringList records = Import(T::DesktopDatabase, file);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records[0].startsWith(QStringLiteral("10=it's'); DROP TABLE x;-- 11=a;b 12=\"q\" 13=3")));
+    EXPECT_TRUE(records[1].startsWith(QStringLiteral("10=0012 11= 12=")));
+}
+
+// Our own fixtures, one .xlsx and one .ods of the same rows: shared, inline
+// and phonetic strings, dates by format and by type, booleans, errors,
+// padded texts; the region around A1 ends at the gap row and the gap column,
+// and the first sheet in workbook order is read.
+TEST_F(TransferTargetsTest, WorkbooksReadWithTheirValueKinds)
+{
+    const QString date = FormatShortDate(45321);
+    const QString noonDate = FormatShortDate(45322.5);
+    const QStringList region = {
+        QStringLiteral("10=Name 11=Kind 12=Sum 13=On 14=Ok 15=Bad"),
+        QStringLiteral("10=caf\u00e9 11=0012 12=12.5 13=%1 14=True 15=").arg(date),
+        QStringLiteral("10=padded 11=%1 12=-3 13=Name 14= 15=").arg(noonDate),
+    };
+    const QString xlsx = Path(QStringLiteral("fixture.xlsx"));
+    const QString ods = Path(QStringLiteral("fixture.ods"));
+    ASSERT_TRUE(office_fuzz::WriteZip(xlsx, office_fuzz::XlsxParts(office_fuzz::SeedSheet(), office_fuzz::SeedStrings())));
+    ASSERT_TRUE(office_fuzz::WriteZip(ods, office_fuzz::OdsParts(office_fuzz::OdsContent(office_fuzz::SeedOdsRows()))));
+    for (const QString& book : {xlsx, ods}) {
+        SCOPED_TRACE(book.toStdString());
+        ExportState().ExcelImportRange.clear();
+        EXPECT_EQ(Import(T::Spreadsheet, book), region);
+        // A typed range reaches past the data with empty values; the gap
+        // row and column are read like any other.
+        ExportState().ExcelImportRange = QStringLiteral("h1:G6");
+        EXPECT_EQ(Import(T::Spreadsheet, book),
+                  QStringList({QStringLiteral("10= 11=5"), QStringLiteral("10= 11="), QStringLiteral("10= 11="),
+                               QStringLiteral("10= 11="), QStringLiteral("10= 11="), QStringLiteral("10= 11=")}));
+        ExportState().ExcelImportRange = QStringLiteral("A4:A5");
+        EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10="), QStringLiteral("10=7")}));
+        EXPECT_EQ(ExportState().TransferRecordCount, 2 + 6 + 3);
+        ExportState().TransferRecordCount = 0;
+    }
+}
+
+TEST_F(TransferTargetsTest, ASheetOfThe1904SystemAndAnEmptySheet)
+{
+    const QString book = Path(QStringLiteral("dates.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        book, office_fuzz::XlsxParts(office_fuzz::Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>43859</v></c></row>"),
+                                     {}, true)));
+    EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=%1").arg(FormatShortDate(45321))}));
+    ASSERT_TRUE(office_fuzz::WriteZip(book, office_fuzz::XlsxParts(office_fuzz::Sheet({}), {})));
+    // A1 alone: one empty record, as the region of an empty cell is that cell.
+    EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=")}));
+}
+
+TEST_F(TransferTargetsTest, ARelativePathLiesInTheProgramFolderAndOldWorkbooksAreRefused)
+{
+    ASSERT_TRUE(office_fuzz::WriteZip(QDir(ProgramPath()).filePath(QStringLiteral("data.xlsx")),
+                                      office_fuzz::XlsxParts(office_fuzz::SeedSheet(), office_fuzz::SeedStrings())));
+    ExportState().ExcelImportRange = QStringLiteral("A5:A5");
+    EXPECT_EQ(Import(T::Spreadsheet, QStringLiteral("data.xlsx")), QStringList({QStringLiteral("10=7")}));
+
+    // The old binary kind, even named .xlsx, and a text named .xlsx.
+    WriteFile(Path(QStringLiteral("old.xlsx")), QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(512, '\0'));
+    WriteFile(Path(QStringLiteral("text.xlsx")), "Name;Sum\n");
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = T::Spreadsheet;
+    quint8 stage = 0;
+    s.ExportFilePath = Path(QStringLiteral("old.xlsx"));
+    EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+    EXPECT_TRUE(s.TransferFailure.contains(QStringLiteral("(.xls)"))) << s.TransferFailure.toStdString();
+    s.ExportFilePath = Path(QStringLiteral("text.xlsx"));
+    EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+    EXPECT_TRUE(s.TransferFailure.contains(QStringLiteral("not a spreadsheet"))) << s.TransferFailure.toStdString();
+    CloseTransferTarget(1, kImport);
+}
+
+// Each damage ends the opening with a cause that names the part (or the
+// range); nothing is read.
+TEST_F(TransferTargetsTest, HostileWorkbooksFailWithTheirCause)
+{
+    using office_fuzz::Sheet;
+    using office_fuzz::XlsxParts;
+    const struct {
+        const char* name;
+        office_fuzz::Parts parts;
+        const char* cause;
+    } cases[] = {
+        {"a reference beyond the last row", XlsxParts(Sheet("<row><c r=\"A1048577\"><v>1</v></c></row>"), {}),
+         "\"A1048577\" lies beyond the largest sheet"},
+        {"a reference beyond column XFD", XlsxParts(Sheet("<row><c r=\"XFE1\"><v>1</v></c></row>"), {}),
+         "\"XFE1\" lies beyond"},
+        {"a row number of many digits", XlsxParts(Sheet("<row r=\"99999999999999999999\"/>"), {}), "row number"},
+        {"a shared string that does not exist",
+         XlsxParts(Sheet("<row><c r=\"A1\" t=\"s\"><v>4000000000</v></c></row>"), "<si><t>a</t></si>"),
+         "shared string 4000000000 does not exist"},
+        {"a number that is none", XlsxParts(Sheet("<row><c r=\"A1\"><v>inf</v></c></row>"), {}), "is not a number"},
+        {"nesting past the limit",
+         XlsxParts(Sheet(QByteArray("<x>").repeated(100) + QByteArray("</x>").repeated(100)), {}),
+         "nested too deep"},
+        {"a document type", XlsxParts(Sheet({}).replace("?>", "?><!DOCTYPE a [<!ENTITY b \"c\">]>"), {}),
+         "document type declaration"},
+        {"a part cut short", XlsxParts(Sheet("<row><c r=\"A1\"><v>1</v></c></row>").left(120), {}), "is damaged"},
+        {"no workbook part", {{QStringLiteral("xl/other.xml"), "<a/>"}}, "not a spreadsheet document"},
+    };
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = T::Spreadsheet;
+    s.ExportFilePath = Path(QStringLiteral("bad.xlsx"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, c.parts));
+        quint8 stage = 0;
+        EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+        EXPECT_TRUE(s.TransferFailure.contains(QString::fromLatin1(c.cause))) << s.TransferFailure.toStdString();
+        EXPECT_FALSE(s.ExcelSourceSheet);
+        CloseTransferTarget(1, kImport);
+    }
+    // A zip bomb: a part that expands past the limit.
+    office_fuzz::Parts bomb = XlsxParts(Sheet({}), {});
+    bomb.append({QStringLiteral("xl/strings.xml"), QByteArray(platform::kMaxZipEntryBytes + 1, ' ')});
+    bomb.removeAt(4);
+    ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, bomb));
+    EXPECT_LT(QFileInfo(s.ExportFilePath).size(), 1 << 20);
+    quint8 stage = 0;
+    EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+    EXPECT_TRUE(s.TransferFailure.contains(QStringLiteral("xl/strings.xml expands beyond"))) << s.TransferFailure.toStdString();
+
+    // A typed range beyond the largest sheet ends the read with a message.
+    ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, XlsxParts(office_fuzz::SeedSheet(), office_fuzz::SeedStrings())));
+    s.ExcelImportRange = QStringLiteral("A1:A1048577");
+    bool ok = true;
+    EXPECT_EQ(Import(T::Spreadsheet, s.ExportFilePath, &ok), QStringList());
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(messages_.Texts().size(), 1);
+    EXPECT_TRUE(messages_.Texts()[0].contains(QStringLiteral("A1:A1048577 lies beyond the largest sheet")));
+}
+
+TEST_F(TransferTargetsTest, OnlyUserTablesAreListed)
+{
+    const QString file = Path(QStringLiteral("tables.sqlite"));
+    Run(QStringLiteral("sqlite3"),
+        {QStringLiteral("-batch"), file,
+         QStringLiteral("CREATE TABLE Accounts(a); CREATE TABLE MSysObjects(a); CREATE TABLE USysRibbons(a);"
+                        "CREATE TABLE msysdata(a); CREATE TABLE Seq(id INTEGER PRIMARY KEY AUTOINCREMENT, v);"
+                        "INSERT INTO Seq(v) VALUES(2.5); INSERT INTO Seq(v) VALUES(NULL);"
+                        "CREATE VIEW Shown AS SELECT 1; CREATE INDEX i ON Accounts(a);")});
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = T::DesktopDatabase;
+    s.ExportFilePath = file;
+    platform::ListControl list;
+    list.addItem(QStringLiteral("left over"));
+    qint32 count = -1;
+    ASSERT_TRUE(ListAccessTables(list, count)) << s.TransferFailure.toStdString();
+    EXPECT_EQ(ListRows(list), QStringList({QStringLiteral("Accounts=0"), QStringLiteral("msysdata=0"),
+                                           QStringLiteral("Seq=0")}));
+    EXPECT_EQ(count, 3);
+    // The listing released what it opened.
+    EXPECT_FALSE(s.AccessDatabase);
+    EXPECT_FALSE(s.AccessApp);
+
+    // Numbers in the program's form, NULL as empty.
+    s.AccessSourceTable = QStringLiteral("Seq");
+    EXPECT_EQ(Import(T::DesktopDatabase, file), QStringList({QStringLiteral("10=1 11=2.5"), QStringLiteral("10=2 11=")}));
+
+    // A table that does not open: the message, nothing read.
+    s.AccessSourceTable = QStringLiteral("Nope\"; DROP TABLE Accounts;--");
+    bool ok = true;
+    EXPECT_EQ(Import(T::DesktopDatabase, file, &ok), QStringList());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(messages_.Texts(), QStringList({QStringLiteral("Couldn't open table Nope\"; DROP TABLE Accounts;--")}));
+    EXPECT_FALSE(s.AccessRecordset);
+    ASSERT_TRUE(ListAccessTables(list, count));
+    EXPECT_EQ(count, 3);
+
+    // A file that is no database, and one cut short.
+    WriteFile(file, "SQLite format 3\0 but nothing else");
+    EXPECT_FALSE(ListAccessTables(list, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(s.TransferFailure.isEmpty());
+    EXPECT_FALSE(s.AccessApp);
+}
+
+// A failure at each stage of opening each kind: False, the stage it got to,
+// a cause, and the old target untouched with no file left beside it.
+TEST_F(TransferTargetsTest, AFailureAtEveryOpeningStageLeavesTheOldTarget)
+{
+    const QString book = Path(QStringLiteral("in.xlsx"));
+    const QString base = Path(QStringLiteral("in.sqlite"));
+    ASSERT_TRUE(office_fuzz::WriteZip(book, office_fuzz::XlsxParts(office_fuzz::SeedSheet(), office_fuzz::SeedStrings())));
+    ASSERT_TRUE(office_fuzz::WriteSeedDatabase(base));
+    const struct {
+        T type;
+        OfficeKind kind;
+        OfficeStage failing;
+        bool exporting;
+        quint8 stage;  // 7: left as the caller set it
+    } cases[] = {
+        {T::Spreadsheet, OfficeKind::Spreadsheet, OfficeStage::Application, true, 1},
+        {T::Spreadsheet, OfficeKind::Spreadsheet, OfficeStage::Document, true, 2},
+        {T::Spreadsheet, OfficeKind::Spreadsheet, OfficeStage::Sheet, true, 3},
+        {T::WordDocument, OfficeKind::WordProcessor, OfficeStage::Application, true, 1},
+        {T::WordDocument, OfficeKind::WordProcessor, OfficeStage::Document, true, 2},
+        {T::DesktopDatabase, OfficeKind::Database, OfficeStage::Application, true, 1},
+        {T::DesktopDatabase, OfficeKind::Database, OfficeStage::Document, true, 2},
+        {T::DesktopDatabase, OfficeKind::Database, OfficeStage::Sheet, true, 3},
+        {T::Spreadsheet, OfficeKind::Spreadsheet, OfficeStage::Application, false, 7},
+        {T::Spreadsheet, OfficeKind::Spreadsheet, OfficeStage::Document, false, 7},
+        {T::Spreadsheet, OfficeKind::Spreadsheet, OfficeStage::Sheet, false, 7},
+        {T::DesktopDatabase, OfficeKind::Database, OfficeStage::Application, false, 1},
+        {T::DesktopDatabase, OfficeKind::Database, OfficeStage::Document, false, 2},
+        {T::DesktopDatabase, OfficeKind::Database, OfficeStage::Sheet, false, 3},
+    };
+    ExportStateRecord& s = ExportState();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.type) << " stage " << int(c.failing) << " export " << c.exporting);
+        const QString target = c.type == T::DesktopDatabase ? base : book;
+        const QByteArray before = office_fuzz::ReadAll(target);
+        platform::SetOfficeFailureHook(
+            [&c](OfficeKind kind, OfficeStage stage) { return kind == c.kind && stage == c.failing; });
+        s.ExportFormatType = c.type;
+        s.ExportFilePath = target;
+        s.TransferFailure.clear();
+        quint8 stage = 7;
+        EXPECT_FALSE(c.exporting ? OpenExportTarget(stage) : OpenImportSource(1, kImport, stage));
+        EXPECT_EQ(stage, c.stage);
+        EXPECT_FALSE(s.TransferFailure.isEmpty());
+        platform::SetOfficeFailureHook({});
+        CloseTransferTarget(1, c.exporting ? kExport : kImport);
+        EXPECT_FALSE(s.OfficeApp || s.AccessApp || s.ExcelWorkbook || s.AccessDatabase || s.WordDocument ||
+                     s.ExcelSourceSheet);
+        EXPECT_EQ(office_fuzz::ReadAll(target), before);
+        EXPECT_EQ(Files(), QStringList({QStringLiteral("in.sqlite"), QStringLiteral("in.xlsx")}));
+    }
+}
+
+// A failed save or replacement at the close: False with the cause, the old
+// file as it was, no new file beside it.
+TEST_F(TransferTargetsTest, AFailedCloseLeavesTheOldFileIntact)
+{
+    ExportStateRecord& s = ExportState();
+    const struct {
+        T type;
+        OfficeKind kind;
+        const char* name;
+    } cases[] = {{T::Spreadsheet, OfficeKind::Spreadsheet, "out.xlsx"},
+                 {T::WordDocument, OfficeKind::WordProcessor, "out.docx"},
+                 {T::DesktopDatabase, OfficeKind::Database, "out.sqlite"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = Path(QString::fromLatin1(c.name));
+        WriteFile(target, "the old document");
+        s.ExportFormatType = c.type;
+        s.ExportFilePath = target;
+        quint8 stage = 0;
+        ASSERT_TRUE(OpenExportTarget(stage));
+        if (c.type == T::Spreadsheet) {
+            ASSERT_TRUE(SetExcelCell(1, 1, QStringLiteral("new")));
+        } else if (c.type == T::DesktopDatabase) {
+            ASSERT_TRUE(CreateAccessTable({QStringLiteral("a")}));
+            ASSERT_TRUE(WriteAccessRecord({QStringLiteral("new")}));
+        }
+        platform::SetOfficeFailureHook(
+            [&c](OfficeKind kind, OfficeStage stage) { return kind == c.kind && stage == OfficeStage::Save; });
+        EXPECT_FALSE(CloseTransferTarget(0, kExport));
+        platform::SetOfficeFailureHook({});
+        EXPECT_FALSE(s.TransferFailure.isEmpty());
+        EXPECT_EQ(office_fuzz::ReadAll(target), QByteArray("the old document"));
+        EXPECT_EQ(Files(), QStringList({QString::fromLatin1(c.name)}));
+        QFile::remove(target);
+    }
+    // A folder that does not exist: the opening fails and makes nothing.
+    s.ExportFormatType = T::DelimitedText;
+    s.ExportFilePath = Path(QStringLiteral("no/such/out.txt"));
+    quint8 stage = 0;
+    EXPECT_FALSE(OpenExportTarget(stage));
+    EXPECT_FALSE(s.UnicodeTextFile);
+}
+
+// The printer takes the reading order at the opening and ends its document
+// at the close; without a print job the opening fails.
+TEST_F(TransferTargetsTest, ThePrinterTakesTheReadingOrderAndEndsItsDocument)
+{
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = T::Printer;
+    quint8 stage = 5;
+    EXPECT_FALSE(OpenExportTarget(stage));
+    EXPECT_FALSE(s.TransferFailure.isEmpty());
+    const QString pdf = Path(QStringLiteral("out.pdf"));
+    for (const bool rightToLeft : {true, false}) {
+        SCOPED_TRACE(rightToLeft);
+        ASSERT_TRUE(StartPrintJob(std::make_unique<platform::PdfFileTarget>(pdf)));
+        FoundationUi().RightToLeftLayout = rightToLeft;
+        ASSERT_TRUE(OpenExportTarget(stage));
+        EXPECT_EQ(stage, 5);
+        EXPECT_EQ(s.Printer->RightToLeft(), rightToLeft);
+        PrinterTextAt(0, 0, QStringLiteral("row"));
+        EXPECT_TRUE(CloseTransferTarget(0, kExport));
+        EXPECT_FALSE(s.Printer);
+        EXPECT_TRUE(office_fuzz::ReadAll(pdf).startsWith("%PDF"));
+    }
+    FoundationUi().RightToLeftLayout = false;
+}
+
+}  // namespace
