@@ -18,6 +18,7 @@
 #include "lists/lists_state.h"
 #include "lookups/lookups_state.h"
 #include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
 #include "shell/message_actions.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace db = AFCoreDatabase;
 
@@ -248,7 +250,8 @@ qint32 RegisterRecordForSync(int mode)
             db::DeleteRecord(h);
             return kSyncNotRegistered;
         }
-        return nextSyncTime < NowSerial() ? kSyncDue : qint32(lastReturnCode);
+        // A row added this instant is due too.
+        return nextSyncTime <= NowSerial() ? kSyncDue : qint32(lastReturnCode);
     }
     if (mode == SyncRegistration::AddWhenMissing || mode == SyncRegistration::Toggle) {
         if (AddSyncSchedule(item.SyncType, item.Code1, item.Code2, item.Code3, requestXml)) {
@@ -344,9 +347,11 @@ void StartRecordSync()
         ArmSyncTimer(1000);
         return;
     }
+    // The update was ordered: a refusal of the last day no longer holds, the
+    // question may come a minute from now.
     MessageAnswerValues& answers = MessageAnswers();
     answers.SyncConfirmedTime = NoBalanceDate;
-    answers.SyncDeclinedTime = std::max(answers.SyncDeclinedTime, now + kMinute - 1);
+    answers.SyncDeclinedTime = now + kMinute - 1;
 }
 
 void ToggleRecordSync()
@@ -405,6 +410,10 @@ bool ClearStoredLogins()
         if (db::GoToRecordID(h, id)) {
             SetRowRequestXml(h, WithoutLogin(db::GetField(h, 7).toString()));
         }
+    }
+    // The old texts would otherwise stay in the journal until a fold.
+    if (!rows.empty()) {
+        db::CheckpointDatabase(TablePath(DataStore().TableFileNames[TableNumber::Sync]));
     }
     return true;
 }

@@ -17,6 +17,8 @@
 #include "platform/runtime/system_info.h"
 #include "shell/shell_state.h"
 
+#include <vector>
+
 namespace {
 
 QString CBUnique()

@@ -12,6 +12,8 @@
 #include "foundation/clock.h"
 #include "internet/record_sync.h"
 #include "internet/sync_scheduler.h"
+#include "lookups/list_fillers.h"
+#include "language/language_state.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "shell/shell_seams.h"
@@ -57,6 +59,8 @@ protected:
         Settings().SiteUserID = 4711;
         Settings().ConfirmDelete = false;
         WriteAccount(kBank, 2, kBankSite, kLogin);
+        // The accounts list the screens keep, as the program fills it.
+        FillAccountsPicker(Window().PopupList(2), false, true, 0);
     }
     void TearDown() override
     {

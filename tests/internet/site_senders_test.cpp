@@ -13,6 +13,7 @@
 #include "internet/site_requests.h"
 #include "internet/site_senders.h"
 #include "language/language_state.h"
+#include "language/text_encoding.h"
 #include "lookups/personal_fields.h"
 #include "platform/runtime/system_info.h"
 #include "shell/shell_state.h"

@@ -7,9 +7,11 @@
 #include "internet_fixture.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
+#include "foundation/rounding.h"
 #include "foundation/scrambling.h"
 #include "foundation/scrambling_keys.h"
 #include "foundation/secret_texts.h"
@@ -130,7 +132,7 @@ inline bool BytesHold(const QByteArray& bytes, const QString& text)
 inline bool SyncBoxTicked(FrmMain& window)
 {
     const int y = CurrencyLine().CurrencyLineY;
-    const int d = int(std::lround((LayoutMetrics().RowMetrics[3] - 9) / 2.0));
+    const int d = int(RoundHalfEven((LayoutMetrics().RowMetrics[3] - 9) / 2.0));
     const int box = CurrencyLine().SyncBoxX;
     EXPECT_GE(box, 0) << "no sync box drawn";
     EXPECT_EQ(window.MainCanvas->Pixel(box, y + d) & 0xFFFFFF, Shell().BlackColor) << "the box's frame";
