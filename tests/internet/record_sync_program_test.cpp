@@ -160,6 +160,16 @@ TEST_F(RecordSyncProgramTest, AnAccountsRowFollowsTheSyncBoxItsEditedLoginAndIts
     ASSERT_TRUE(AFCoreDatabase::UpdateRecord(DataStore().SyncTableHandle));
     ArmSyncTimer(1000);
     r = NextRequest();
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.path, "/CBInfoFinance.asp");
+    // The login follows CBUnique in its order, before the common tail.
+    const QList<QByteArray> keys = r.QueryKeys();
+    const qsizetype at = keys.indexOf("CBUnique");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(keys.mid(at + 1, 7),
+              (QList<QByteArray>{"acctype", "acc", "iaid", "ic", "iun", "ipass", "BoosterVersion"}));
+    EXPECT_EQ(r.QueryValue("iaid"), QByteArray::number(kBankSite));
+    EXPECT_EQ(SiteReadsLogin(r.QueryValue("ic")), kLogin.code);
     EXPECT_EQ(SiteReadsLogin(r.QueryValue("ipass")), kEdited);
     EXPECT_EQ(SiteReadsLogin(r.QueryValue("iun")), kLogin.user);
     EXPECT_EQ(SiteReadsLogin(r.QueryValue("acc")), kLogin.num);
