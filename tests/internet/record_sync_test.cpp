@@ -89,18 +89,12 @@ const QStringList kLoginKeys = {QStringLiteral("acctype"), QStringLiteral("acc")
 
 }  // namespace
 
-class RecordSyncTest : public InternetProgramTest {
+class RecordSyncTest : public RecordingInternetTest {
 protected:
-    void InstallLayers() override
-    {
-        InternetProgramTest::InstallLayers();
-        log_ = InstallRecordingTransport();
-    }
 
     void SetUp() override
     {
-        InternetProgramTest::SetUp();
-        SetRegistryValue(QStringLiteral("SiteAddress"), QStringLiteral("https://127.0.0.1:9"));
+        RecordingInternetTest::SetUp();
         WriteAccount(kBank, 2, kBankSite, kBankLogin);
         WriteAccount(kCard, 1, kThroughBank, kCardLogin, kBank);
         WriteAccount(kCash, 3, 0, {});
@@ -112,7 +106,7 @@ protected:
     void TearDown() override
     {
         platform::SetConnectionStateSource([] { return std::optional<bool>(); });
-        InternetProgramTest::TearDown();
+        RecordingInternetTest::TearDown();
     }
 
     void Fresh()
@@ -186,7 +180,6 @@ protected:
 
     bool SyncBoxTicked() { return sync_items::SyncBoxTicked(Window()); }
 
-    std::shared_ptr<RecordingTransport::Log> log_;
 };
 
 TEST_F(RecordSyncTest, EachScreenRegistersItsOwnItem)
