@@ -71,6 +71,31 @@ bool AddSyncSchedule(qint32 syncType, qint32 code1, qint32 code2, qint32 code3,
     return true;
 }
 
+bool FindSyncRecord(qint32 syncType, qint32 code1, qint32 code2, qint32 code3, quint8& lastReturnCode,
+                    double& nextSyncTime)
+{
+    const db::Handle h = DataStore().SyncTableHandle;
+    if (h == 0) {
+        return false;
+    }
+    const auto fieldIs = [h](qint32 field, qint32 value) {
+        double read = 0;
+        return db::GetNumberField(h, field, read) && qint32(read) == value;
+    };
+    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        // Code1 alone tells most rows apart.
+        if (fieldIs(2, code1) && fieldIs(3, code2) && fieldIs(4, code3) && fieldIs(1, syncType)) {
+            double code = 0;
+            db::GetNumberField(h, 11, code);
+            lastReturnCode = quint8(code);
+            nextSyncTime = 0;
+            db::GetNumberField(h, 0, nextSyncTime);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool OpenDelRecDatabase(int mode)
 {
     return OpenPDBFile(DataStore().TableFileNames[TableNumber::DelRec], DataStore().DelRecHandle,

@@ -76,6 +76,11 @@ bool WriteSyncRecord(const SyncRecord& record);
 // when the table is not open for writing or the write is refused.
 bool AddSyncSchedule(qint32 syncType, qint32 code1, qint32 code2, qint32 code3,
                      const QString& requestXml);
+// Whether the Sync table held open has a row of the type with the three
+// codes; when it has, the table is left on that row and its last reply code
+// and next run time are given. False when the table is not open.
+bool FindSyncRecord(qint32 syncType, qint32 code1, qint32 code2, qint32 code3, quint8& lastReturnCode,
+                    double& nextSyncTime);
 
 bool OpenDelRecDatabase(int mode);
 void CloseDelRecDatabase();

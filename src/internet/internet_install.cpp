@@ -1,10 +1,13 @@
 #include "internet/internet_install.h"
 
 #include "internet/internet_state.h"
+#include "internet/record_sync.h"
 #include "internet/site_requests.h"
 #include "internet/sync_scheduler.h"
 
 #include "datastore/setting_defaults.h"
+#include "detail/detail_seams.h"
+#include "lists/list_seams.h"
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
 
@@ -33,6 +36,11 @@ void ResetAndInstall()
     up.FinishRun = [] { FreeCapturedSlots(); };
     up.ReleaseRequestSlots = [] { ReleaseRequestSlots(); };
     up.GetRefSiteQuery = [] { return GetRefSiteQuery(); };
+    ListSeams& lists = ListServices();
+    lists.QuerySyncState = [] { return RegisterRecordForSync(SyncRegistration::Query); };
+    lists.SyncIndicatorClick = [] { ToggleRecordSync(); };
+    lists.SyncListRowNow = [](int row) { SyncListRowNow(row); };
+    DetailServices().RegisterRecordForSync = [](int mode) { RegisterRecordForSync(mode); };
     AddWorkingValuesReset([] { ResetRequestState(); });
 }
 

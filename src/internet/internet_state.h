@@ -65,6 +65,9 @@ struct InternetStateRecord {
     // The site host's numeric address as ResolveHost last found it.
     QString SitePostAddress;
     quint64 LastRequestSerial = 0;
+    // The question typed in the online-help question dialog, which
+    // SendPCQuestion sends.
+    QString PCQuestionText;
     // The transport of this program state, made at the first request; tests
     // put their own in place.
     std::unique_ptr<platform::SiteTransport> Transport;

@@ -1,6 +1,7 @@
 #include "internet/sync_scheduler.h"
 
 #include "internet/internet_state.h"
+#include "internet/record_sync.h"
 #include "internet/site_requests.h"
 
 #include "datastore/datastore_state.h"
@@ -89,6 +90,9 @@ void WalkSyncRows(FrmMain& w, bool gatesApply, int mode)
         w.AFTimerSync.SetEnabled(false);
         return;
     }
+    // Rows of older folders carried an account's login: it never goes out
+    // from there (nor rests there) again.
+    ClearStoredLogins();
     db::MoveFirst(h);
     const qint32 rowCount = db::RecordCount(h);
     qint32 visited = 0;
@@ -154,19 +158,31 @@ void WalkSyncRows(FrmMain& w, bool gatesApply, int mode)
         slot.Code2 = row.Code2;
         slot.Code3 = row.Code3;
         slot.StartingFrom = row.StartingFrom;
-        slot.RequestXML = row.RequestXML;
         slot.SyncRowPosition = recordId;
+        const bool carriesLogin = row.SyncType == SiteRequestType::AccountLines;
+        if (!carriesLogin) {
+            slot.RequestXML = row.RequestXML;
+        }
 
         qint32 interval = NextSyncInterval(row.NextSyncTime);
         if (TestSiteConnection()) {
             slot.Status = RequestSlotStatus::ConnectionTested;
             slot.ListFlag = ListRowShowing(recordId);
             ShowRequestStatus(freeSlot);
-            const QString address = BuildInfoFinanceURL();
+            // An account's login is read now and kept only until the address
+            // holds it.
+            if (carriesLogin) {
+                slot.RequestXML = RequestXmlForSending(row.SyncType, row.Code1, row.RequestXML);
+            }
+            QString address = BuildInfoFinanceURL();
+            if (carriesLogin) {
+                WipeText(slot.RequestXML);
+            }
             if (st.CurrentRequestSlot != 0) {
                 SetStatus(freeSlot, RequestSlotStatus::AddressBuilt);
                 NavigateSyncBrowser(address);
             }
+            WipeText(address);
             // The page may have loaded inside the call and cleared it.
             if (st.CurrentRequestSlot != 0) {
                 SetStatus(freeSlot, RequestSlotStatus::Navigated);

@@ -110,3 +110,21 @@ protected:
         return id != 0 ? timers_.IntervalOf(id) : 0;
     }
 };
+
+// The running program whose requests go to a recording transport (log_),
+// the site address set to a local one that is never reached.
+class RecordingInternetTest : public InternetProgramTest {
+protected:
+    void InstallLayers() override
+    {
+        InternetProgramTest::InstallLayers();
+        log_ = InstallRecordingTransport();
+    }
+    void SetUp() override
+    {
+        InternetProgramTest::SetUp();
+        SetRegistryValue(QStringLiteral("SiteAddress"), QStringLiteral("https://127.0.0.1:9"));
+    }
+
+    std::shared_ptr<RecordingTransport::Log> log_;
+};

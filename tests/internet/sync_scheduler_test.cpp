@@ -29,17 +29,11 @@ constexpr double kSecond = 1.0 / 86400.0;
 
 }  // namespace
 
-class SchedulerTest : public InternetProgramTest {
+class SchedulerTest : public RecordingInternetTest {
 protected:
-    void InstallLayers() override
-    {
-        InternetProgramTest::InstallLayers();
-        log_ = InstallRecordingTransport();
-    }
     void SetUp() override
     {
-        InternetProgramTest::SetUp();
-        SetRegistryValue(QStringLiteral("SiteAddress"), QStringLiteral("https://127.0.0.1:9"));
+        RecordingInternetTest::SetUp();
         Fresh();
     }
 
@@ -73,7 +67,6 @@ protected:
         Settle();
     }
 
-    std::shared_ptr<RecordingTransport::Log> log_;
 };
 
 TEST_F(SchedulerTest, EachRunArmsTheTimerAsItsSituationSays)

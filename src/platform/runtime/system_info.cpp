@@ -58,4 +58,18 @@ quint32 HardwareNumber()
     return MachineNumber("hardware").toUInt();
 }
 
+QString PlatformVersionText()
+{
+    // Sent as it stands in a query: anything that could end a value goes.
+    QString text;
+    for (const QChar c : QSysInfo::kernelVersion()) {
+        if (c.isLetterOrNumber() && c.unicode() < 128) {
+            text += c;
+        } else if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_')) {
+            text += c;
+        }
+    }
+    return text;
+}
+
 }  // namespace platform

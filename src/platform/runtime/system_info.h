@@ -27,5 +27,8 @@ QString MachineNumber(const char* label);
 // hardware number (the labels "serial" and "hardware").
 QString DeviceSerialNumber();
 quint32 HardwareNumber();
+// The system's version text, as the site's registration names the platform:
+// the kernel's version (ASCII letters, digits, "." "-" and "_" only).
+QString PlatformVersionText();
 
 }  // namespace platform
