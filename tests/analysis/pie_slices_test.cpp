@@ -271,8 +271,9 @@ TEST_F(PieDataTest, ThePersonGroupsFollowChangesToTheActionsAndTheirLines)
     ASSERT_EQ(Groups().size(), 2u);
     EXPECT_EQ(Groups()[1].person, 102);
     EXPECT_EQ(Groups()[1].total, -12.5);
-    // The first action moved out of the period.
+    // The first action moved out of the period (its date, then its end).
     edit(QStringLiteral("Actions"), 0, 1, Day(2025, 3, 1));
+    edit(QStringLiteral("Actions"), 0, 2, Day(2025, 3, 1));
     ASSERT_TRUE(Collect());
     ASSERT_EQ(Groups().size(), 1u);
     EXPECT_EQ(Groups()[0].person, 102);
