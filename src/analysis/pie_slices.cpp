@@ -15,10 +15,10 @@
 #include "money/rates.h"
 #include "platform/tablestore/content_generation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -163,10 +163,12 @@ bool ReadNumbers(db::Handle h, std::initializer_list<std::pair<int, double*>> fi
     return true;
 }
 
-// Every counting line of a line table sorted by action, by ActionID.
-std::unordered_map<qint32, std::vector<PieLine>> LinesByAction(db::Handle h, bool categories)
+// Every counting line of a line table kept by action, with its ActionID,
+// in the table's order (so by ActionID).
+using ActionLine = std::pair<qint32, PieLine>;
+std::vector<ActionLine> LinesByAction(db::Handle h, bool categories)
 {
-    std::unordered_map<qint32, std::vector<PieLine>> lines;
+    std::vector<ActionLine> lines;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
         double actionId = 0;
         double workEria = 0;
@@ -177,23 +179,35 @@ std::unordered_map<qint32, std::vector<PieLine>> LinesByAction(db::Handle h, boo
             (categories && !db::GetNumberField(h, 5, quantity)) || !ChildRowCounts(qint32(workEria))) {
             continue;
         }
-        lines[qint32(actionId)].push_back({qint32(id), amount, float(quantity)});
+        lines.push_back({qint32(actionId), {qint32(id), amount, float(quantity)}});
     }
     return lines;
 }
 
-template <typename Line>
-std::vector<PieLine> AsPieLines(const std::vector<Line>& rows)
+// Appends the lines of the action to out; how many.
+std::size_t AppendLinesOf(const std::vector<ActionLine>& lines, qint32 actionId, std::vector<PieLine>& out)
 {
-    std::vector<PieLine> lines;
+    const auto less = [](const ActionLine& line, qint32 id) { return line.first < id; };
+    std::size_t n = 0;
+    for (auto it = std::lower_bound(lines.begin(), lines.end(), actionId, less);
+         it != lines.end() && it->first == actionId; ++it, ++n) {
+        out.push_back(it->second);
+    }
+    return n;
+}
+
+template <typename Line>
+std::size_t AppendSearchedLines(db::Handle h, qint32 actionId, std::vector<PieLine>& out)
+{
+    const std::vector<Line> rows = ActionLines<Line>(h, actionId);
     for (const Line& row : rows) {
         if constexpr (std::is_same_v<Line, ActionCategoryRecord>) {
-            lines.push_back({row.CategoryID, row.Amount, row.Quantity});
+            out.push_back({row.CategoryID, row.Amount, row.Quantity});
         } else {
-            lines.push_back({row.PersonID, row.Amount, 0});
+            out.push_back({row.PersonID, row.Amount, 0});
         }
     }
-    return lines;
+    return rows.size();
 }
 
 // The memo read anew from the open tables.
@@ -205,48 +219,44 @@ void ReadPieActions(PieActionsMemo& memo, db::Handle actions, bool byDate)
     // is searched per action, as a look-up by ActionID finds the lines.
     const bool sortedLines = db::IsSortedBy(ds.ActionPersonsHandle, ActionLinesSortKeys) &&
                              db::IsSortedBy(ds.ActionCategoriesHandle, ActionLinesSortKeys);
-    std::unordered_map<qint32, std::vector<PieLine>> personLines;
-    std::unordered_map<qint32, std::vector<PieLine>> categoryLines;
+    std::vector<ActionLine> personLines;
+    std::vector<ActionLine> categoryLines;
     if (sortedLines) {
         personLines = LinesByAction(ds.ActionPersonsHandle, false);
         categoryLines = LinesByAction(ds.ActionCategoriesHandle, true);
     }
-    const auto linesOf = [&](qint32 actionId, bool categories) {
+    const auto appendLines = [&](qint32 actionId, bool categories, std::vector<PieLine>& out) {
         if (sortedLines) {
-            const auto& all = categories ? categoryLines : personLines;
-            const auto it = all.find(actionId);
-            return it == all.end() ? std::vector<PieLine>{} : it->second;
+            return AppendLinesOf(categories ? categoryLines : personLines, actionId, out);
         }
-        return categories
-                   ? AsPieLines(ActionLines<ActionCategoryRecord>(ds.ActionCategoriesHandle, actionId))
-                   : AsPieLines(ActionLines<ActionPersonRecord>(ds.ActionPersonsHandle, actionId));
+        return categories ? AppendSearchedLines<ActionCategoryRecord>(ds.ActionCategoriesHandle, actionId, out)
+                          : AppendSearchedLines<ActionPersonRecord>(ds.ActionPersonsHandle, actionId, out);
     };
     for (bool on = db::MoveFirst(actions); on; on = db::MoveNext(actions)) {
         PieAction action;
         double actionId = 0;
         double currency = 0;
-        if (IsDeleted(actions) ||
-            !ReadNumbers(actions, {{kActionTimeField, &action.time},
-                                   {kActionEndTimeField, &action.endTime},
-                                   {kSpecialIdField, &action.special},
-                                   {kActionIdField, &actionId},
-                                   {kAmountField, &action.amount},
-                                   {kCurrencyField, &currency}})) {
+        // The ActionID first: most actions have no person line.
+        if (IsDeleted(actions) || !db::GetNumberField(actions, kActionIdField, actionId)) {
             continue;
         }
         action.actionId = qint32(actionId);
-        action.currency = qint32(currency);
-        const std::vector<PieLine> persons = linesOf(action.actionId, false);
-        if (persons.empty()) {
+        action.firstPerson = memo.persons.size();
+        action.personCount = appendLines(action.actionId, false, memo.persons);
+        if (action.personCount == 0) {
             continue;
         }
-        const std::vector<PieLine> categories = linesOf(action.actionId, true);
-        action.firstPerson = memo.persons.size();
-        action.personCount = persons.size();
-        memo.persons.insert(memo.persons.end(), persons.begin(), persons.end());
+        if (!ReadNumbers(actions, {{kActionTimeField, &action.time},
+                                   {kActionEndTimeField, &action.endTime},
+                                   {kSpecialIdField, &action.special},
+                                   {kAmountField, &action.amount},
+                                   {kCurrencyField, &currency}})) {
+            memo.persons.resize(action.firstPerson);
+            continue;
+        }
+        action.currency = qint32(currency);
         action.firstCategory = memo.categories.size();
-        action.categoryCount = categories.size();
-        memo.categories.insert(memo.categories.end(), categories.begin(), categories.end());
+        action.categoryCount = appendLines(action.actionId, true, memo.categories);
         memo.actions.push_back(action);
     }
     memo.actionsKey = db::TableKey(actions);
