@@ -27,6 +27,7 @@
 #include "lists/canvas_mouse.h"
 #include "lists/draw_loop.h"
 #include "lists/lists_state.h"
+#include "money/payment_values.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
 #include "shell/shell_seams.h"
@@ -144,7 +145,12 @@ void RunForecast(benchmark::State& state, qint32 displayCurrency)
         return;
     }
     Settings().DisplayCurrencyID = displayCurrency;
+    const qint64 valuedBefore = PaymentsValuedForKeeping();
     Time(state, [] { ForecastClick(); });
+    // Payments valued anew per forecast: what the balances could not take
+    // from the values kept between look-ups.
+    state.counters["payments_valued"] = benchmark::Counter(double(PaymentsValuedForKeeping() - valuedBefore),
+                                                           benchmark::Counter::kAvgIterations);
     state.counters["failed_slots"] = [] {
         int n = 0;
         for (int slot = 1; slot <= kChartSlots; ++slot) {

@@ -1,5 +1,7 @@
 #include "analysis/analysis_state.h"
 
+#include "analysis/pie_slices.h"
+
 #include <algorithm>
 
 namespace {
@@ -16,6 +18,7 @@ AnalysisStateRecord& AnalysisState()
 void ResetAnalysisState()
 {
     g_analysis = AnalysisStateRecord{};
+    ForgetPersonPieActions();
 }
 
 void ClearChartSlots(int count)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -56,51 +57,56 @@ bool AddBalancesAtDates(qint32 accountId, qint32 currencyId, std::span<const dou
                         std::span<double> values, std::span<bool> failed)
 {
     MoneyState& m = Money();
+    m.AccountCurrencyID = currencyId;
+    // The balances first, with no conversion open: the payments' values kept
+    // between look-ups serve only then (a payment in the display currency
+    // takes the same pair's rate either way), so a balance does not walk the
+    // account's payments again.
+    std::vector<double> balances(dates.size(), 0.0);
+    std::vector<bool> found(dates.size(), false);
+    {
+        const db::Handle balanceTable = OpenBalancesDatabase(accountId, OpenModeReadWrite);
+        SortBalancesDatabase(balanceTable);
+        const db::Handle payments = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
+        SortPaymentsDatabase(payments);
+        // Each date's sum starts from the balance found for the date before.
+        double knownBalance = 0;
+        double knownDate = NoBalanceDate;
+        for (std::size_t i = 0; i < dates.size(); ++i) {
+            if (failed[i]) {
+                continue;
+            }
+            quint8 exact = 0;
+            bool ok = false;
+            FindBalance(dates[i], balanceTable, payments, knownBalance, knownDate, false, balances[i], exact, ok);
+            if (ok) {
+                found[i] = true;
+                knownBalance = balances[i];
+                knownDate = dates[i];
+            }
+        }
+        for (const db::Handle h : {payments, balanceTable}) {
+            if (h != 0) {
+                db::CloseDatabase(h);
+            }
+        }
+    }
     OpenConversionRates(currencyId, Settings().DisplayCurrencyID);
     const bool convert = m.Conversion.active;
     const bool tableFound = m.Conversion.tableFound;
-    m.AccountCurrencyID = currencyId;
-    const db::Handle balances = OpenBalancesDatabase(accountId, OpenModeReadWrite);
-    SortBalancesDatabase(balances);
-    const db::Handle payments = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
-    SortPaymentsDatabase(payments);
-    // Each date's sum starts from the balance found for the date before.
-    double knownBalance = 0;
-    double knownDate = NoBalanceDate;
     bool anyFailed = false;
     for (std::size_t i = 0; i < dates.size(); ++i) {
         if (failed[i]) {
             continue;
         }
-        const double date = dates[i];
-        double balance = 0;
-        quint8 exact = 0;
-        bool ok = false;
-        FindBalance(date, balances, payments, knownBalance, knownDate, false, balance, exact, ok);
-        if (!ok) {
+        const double balance = balances[i];
+        if (!found[i] || (balance != 0 && convert && !tableFound)) {
             failed[i] = true;
             anyFailed = true;
-            continue;
-        }
-        knownBalance = balance;
-        knownDate = date;
-        if (balance == 0) {
-            continue;
-        }
-        if (!convert) {
-            values[i] += balance;
-        } else if (tableFound) {
+        } else if (balance != 0) {
             float rate = 0;
             double rateDate = 0;
-            values[i] += ConvertAtDate(date, balance, rate, rateDate);
-        } else {
-            failed[i] = true;
-            anyFailed = true;
-        }
-    }
-    for (const db::Handle h : {payments, balances}) {
-        if (h != 0) {
-            db::CloseDatabase(h);
+            values[i] += convert ? ConvertAtDate(dates[i], balance, rate, rateDate) : balance;
         }
     }
     CloseConversionRates();

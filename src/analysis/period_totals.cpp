@@ -12,6 +12,7 @@
 #include "money/rates.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <vector>
 
@@ -30,6 +31,28 @@ struct Total {
     qint32 count = 0;
     double budget = 0;
 };
+
+// The totals the record holds now, as its number fields read.
+struct StoredTotals {
+    double amount = 0;
+    double problems = 0;
+    double count = 0;
+    double budget = 0;
+    bool read = false;
+};
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
+
+// Whether writing the totals would leave the record as it is (to the bit:
+// a -0 is not taken for a 0).
+bool Unchanged(const Total& t, const StoredTotals& stored, bool categories)
+{
+    return stored.read && SameBits(stored.amount, t.amount) && stored.problems == (t.problems ? -1.0 : 0.0) &&
+           stored.count == double(t.count) && (!categories || SameBits(stored.budget, t.budget));
+}
 
 bool IsDeleted(db::Handle h)
 {
@@ -165,6 +188,7 @@ bool CalcPeriodTotalsData(double start, double end, int subject)
     // Every record's totals start afresh; a monthly sum goes to the first
     // record of its ID, as a look-up by ID finds it.
     std::vector<Total> records;
+    std::vector<StoredTotals> stored;
     std::map<qint32, std::size_t> firstOfId;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
         if (IsDeleted(h)) {
@@ -178,8 +202,14 @@ bool CalcPeriodTotalsData(double start, double end, int subject)
             fresh.budget = PeriodBudget(rows == budgetRows.end() ? nullptr : &rows->second,
                                         db::GetField(h, kMonthlyBudgetField).toDouble(), start, end, months);
         }
+        StoredTotals now;
+        now.read = db::GetNumberField(h, table.amountColumn, now.amount) &&
+                   db::GetNumberField(h, table.problemsColumn, now.problems) &&
+                   db::GetNumberField(h, table.countColumn, now.count) &&
+                   (!categories || db::GetNumberField(h, kTotalBudgetField, now.budget));
         firstOfId.emplace(id, records.size());
         records.push_back(fresh);
+        stored.push_back(now);
     }
     std::map<qint32, Total*> totals;
     for (const auto& [id, index] : firstOfId) {
@@ -187,8 +217,21 @@ bool CalcPeriodTotalsData(double start, double end, int subject)
     }
     AddMonthlySums(table.monthlySumKind, start, end, totals);
 
+    // Only the records whose totals change are written: a period shown
+    // again leaves the table (and the disk) alone.
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!Unchanged(records[i], stored[i], categories)) {
+            changed.push_back(i);
+        }
+    }
+    if (changed.empty()) {
+        CloseTotalsTable(subject);
+        return true;
+    }
     db::BeginCommitGroup();
-    for (const Total& t : records) {
+    for (const std::size_t i : changed) {
+        const Total& t = records[i];
         if (!db::GoToRecordID(h, t.recordId) || !db::EditRecord(h)) {
             continue;
         }

@@ -13,8 +13,13 @@
 #include "foundation/rounding.h"
 #include "money/linked_amounts.h"
 #include "money/rates.h"
+#include "platform/tablestore/content_generation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,9 @@ constexpr int kFatherField = 3;  // CategoryFatherID
 constexpr int kActionTimeField = 1;
 constexpr int kActionEndTimeField = 2;
 constexpr int kSpecialIdField = 8;
+constexpr int kActionIdField = 0;
+constexpr int kAmountField = 13;
+constexpr int kCurrencyField = 21;
 constexpr qint16 kMostCount = 32767;
 constexpr quint8 kWeekly = 255;
 constexpr quint8 kTwoWeekly = 254;
@@ -104,48 +112,202 @@ struct PersonScan {
     const std::function<bool(qint32)>* inCategory = nullptr;
 };
 
+// What the persons pie reads of an action that has person lines.
+struct PieAction {
+    double time = 0;  // the fields as numbers, as the scan tests them
+    double endTime = 0;
+    double special = 0;
+    qint32 actionId = 0;
+    double amount = 0;
+    qint32 currency = 0;
+    std::size_t firstPerson = 0;  // its lines in the memo's arrays
+    std::size_t personCount = 0;
+    std::size_t firstCategory = 0;
+    std::size_t categoryCount = 0;
+};
+
+struct PieLine {
+    qint32 id = 0;  // PersonID or CategoryID
+    double amount = 0;
+    float quantity = 0;  // category lines
+};
+
+// The actions of the main data set that have person lines, in the table's
+// order, with their lines: the persons pie reads them again for each
+// category and period, and a walk over every action and a search of its
+// lines costs far more than the pie. True while the three tables keep the
+// generations they had when read.
+struct PieActionsMemo {
+    bool valid = false;
+    QString actionsKey;
+    bool byDate = false;
+    std::vector<std::pair<QString, quint64>> generations;
+    std::vector<PieAction> actions;
+    std::vector<PieLine> persons;
+    std::vector<PieLine> categories;
+};
+
+PieActionsMemo& PieMemo()
+{
+    static PieActionsMemo memo;
+    return memo;
+}
+
+bool ReadNumbers(db::Handle h, std::initializer_list<std::pair<int, double*>> fields)
+{
+    for (const auto& [field, value] : fields) {
+        if (!db::GetNumberField(h, field, *value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every counting line of a line table kept by action, with its ActionID,
+// in the table's order (so by ActionID).
+using ActionLine = std::pair<qint32, PieLine>;
+std::vector<ActionLine> LinesByAction(db::Handle h, bool categories)
+{
+    std::vector<ActionLine> lines;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        double actionId = 0;
+        double workEria = 0;
+        double id = 0;
+        double amount = 0;
+        double quantity = 0;
+        if (IsDeleted(h) || !ReadNumbers(h, {{0, &actionId}, {2, &workEria}, {3, &id}, {4, &amount}}) ||
+            (categories && !db::GetNumberField(h, 5, quantity)) || !ChildRowCounts(qint32(workEria))) {
+            continue;
+        }
+        lines.push_back({qint32(actionId), {qint32(id), amount, float(quantity)}});
+    }
+    return lines;
+}
+
+// Appends the lines of the action to out; how many.
+std::size_t AppendLinesOf(const std::vector<ActionLine>& lines, qint32 actionId, std::vector<PieLine>& out)
+{
+    const auto less = [](const ActionLine& line, qint32 id) { return line.first < id; };
+    std::size_t n = 0;
+    for (auto it = std::lower_bound(lines.begin(), lines.end(), actionId, less);
+         it != lines.end() && it->first == actionId; ++it, ++n) {
+        out.push_back(it->second);
+    }
+    return n;
+}
+
+template <typename Line>
+std::size_t AppendSearchedLines(db::Handle h, qint32 actionId, std::vector<PieLine>& out)
+{
+    const std::vector<Line> rows = ActionLines<Line>(h, actionId);
+    for (const Line& row : rows) {
+        if constexpr (std::is_same_v<Line, ActionCategoryRecord>) {
+            out.push_back({row.CategoryID, row.Amount, row.Quantity});
+        } else {
+            out.push_back({row.PersonID, row.Amount, 0});
+        }
+    }
+    return rows.size();
+}
+
+// The memo read anew from the open tables.
+void ReadPieActions(PieActionsMemo& memo, db::Handle actions, bool byDate)
+{
+    const DataStoreState& ds = DataStore();
+    memo = PieActionsMemo{};
+    // Line tables kept by action are read once each; one in another order
+    // is searched per action, as a look-up by ActionID finds the lines.
+    const bool sortedLines = db::IsSortedBy(ds.ActionPersonsHandle, ActionLinesSortKeys) &&
+                             db::IsSortedBy(ds.ActionCategoriesHandle, ActionLinesSortKeys);
+    std::vector<ActionLine> personLines;
+    std::vector<ActionLine> categoryLines;
+    if (sortedLines) {
+        personLines = LinesByAction(ds.ActionPersonsHandle, false);
+        categoryLines = LinesByAction(ds.ActionCategoriesHandle, true);
+    }
+    const auto appendLines = [&](qint32 actionId, bool categories, std::vector<PieLine>& out) {
+        if (sortedLines) {
+            return AppendLinesOf(categories ? categoryLines : personLines, actionId, out);
+        }
+        return categories ? AppendSearchedLines<ActionCategoryRecord>(ds.ActionCategoriesHandle, actionId, out)
+                          : AppendSearchedLines<ActionPersonRecord>(ds.ActionPersonsHandle, actionId, out);
+    };
+    for (bool on = db::MoveFirst(actions); on; on = db::MoveNext(actions)) {
+        PieAction action;
+        double actionId = 0;
+        double currency = 0;
+        // The ActionID first: most actions have no person line.
+        if (IsDeleted(actions) || !db::GetNumberField(actions, kActionIdField, actionId)) {
+            continue;
+        }
+        action.actionId = qint32(actionId);
+        action.firstPerson = memo.persons.size();
+        action.personCount = appendLines(action.actionId, false, memo.persons);
+        if (action.personCount == 0) {
+            continue;
+        }
+        if (!ReadNumbers(actions, {{kActionTimeField, &action.time},
+                                   {kActionEndTimeField, &action.endTime},
+                                   {kSpecialIdField, &action.special},
+                                   {kAmountField, &action.amount},
+                                   {kCurrencyField, &currency}})) {
+            memo.persons.resize(action.firstPerson);
+            continue;
+        }
+        action.currency = qint32(currency);
+        action.firstCategory = memo.categories.size();
+        action.categoryCount = appendLines(action.actionId, true, memo.categories);
+        memo.actions.push_back(action);
+    }
+    memo.actionsKey = db::TableKey(actions);
+    memo.byDate = byDate;
+    for (const db::Handle h : {actions, ds.ActionPersonsHandle, ds.ActionCategoriesHandle}) {
+        const QString key = db::TableKey(h);
+        memo.generations.emplace_back(key, db::TableGeneration(key));
+    }
+    memo.valid = true;
+}
+
 // The action's person lines, each its share of the category's lines, added
 // once per occurrence from the period start on. False when a rate needed
 // is missing.
-bool AddActionToPersonGroups(const PersonScan& scan, const ActionRecord& action, double endDate)
+bool AddActionToPersonGroups(const PersonScan& scan, const PieActionsMemo& memo, const PieAction& action,
+                             double endDate)
 {
-    const DataStoreState& ds = DataStore();
-    const auto persons = ActionLines<ActionPersonRecord>(ds.ActionPersonsHandle, action.ActionID);
-    if (persons.empty()) {
-        return true;
-    }
     double share = 0;
-    for (const ActionCategoryRecord& line : ActionLines<ActionCategoryRecord>(ds.ActionCategoriesHandle,
-                                                                              action.ActionID)) {
-        if (line.CategoryID == scan.category || (*scan.inCategory)(line.CategoryID)) {
-            share += double(line.Quantity) * line.Amount;
+    for (std::size_t i = 0; i < action.categoryCount; ++i) {
+        const PieLine& line = memo.categories[action.firstCategory + i];
+        if (line.id == scan.category || (*scan.inCategory)(line.id)) {
+            share += double(line.quantity) * line.amount;
         }
     }
     if (share == 0) {
         return true;
     }
     AnalysisStateRecord& a = AnalysisState();
-    for (const ActionPersonRecord& line : persons) {
-        if (line.Amount == 0) {
+    const auto specialId = quint8(action.special);
+    for (std::size_t i = 0; i < action.personCount; ++i) {
+        const PieLine& line = memo.persons[action.firstPerson + i];
+        if (line.amount == 0) {
             continue;
         }
-        const int g = PersonGroup(line.PersonID);
+        const int g = PersonGroup(line.id);
         if (g == 0) {
             continue;
         }
-        const double value = action.Amount == 0 ? 0 : line.Amount * share / action.Amount;
+        const double value = action.amount == 0 ? 0 : line.amount * share / action.amount;
         for (qint64 k = 0;; ++k) {
-            const double date = Occurrence(action.ActionTime, action.SpecialID, k);
-            if (k > 0 && (action.SpecialID <= 1 || date > endDate || date > scan.end)) {
+            const double date = Occurrence(action.time, specialId, k);
+            if (k > 0 && (specialId <= 1 || date > endDate || date > scan.end)) {
                 break;
             }
             if (date < scan.start) {
                 continue;
             }
             double added = value;
-            if (value != 0 && action.CurrencyID != scan.display) {
+            if (value != 0 && action.currency != scan.display) {
                 float rate = 1;
-                if (!FindRate(date, action.CurrencyID, scan.display, scan.source, rate)) {
+                if (!FindRate(date, action.currency, scan.display, scan.source, rate)) {
                     return false;
                 }
                 added = value * rate;
@@ -271,29 +433,31 @@ bool CollectPersonGroups(qint32 category, double start, double end,
         const db::Handle h = DataStore().ActionsHandle;
         // Actions are kept by date; a table that is not ends no scan early.
         const bool byDate = db::IsSortedBy(h, ActionsSortKeys);
-        ActionRecord action;
-        for (bool on = db::MoveFirst(h); ok && on; on = db::MoveNext(h)) {
-            // The dates and repeat first: most actions end before the period.
-            double time = 0;
-            double endTime = 0;
-            double special = 0;
-            if (IsDeleted(h) || !db::GetNumberField(h, kActionTimeField, time) ||
-                !db::GetNumberField(h, kActionEndTimeField, endTime) ||
-                !db::GetNumberField(h, kSpecialIdField, special)) {
-                continue;
+        PieActionsMemo& memo = PieMemo();
+        if (!memo.valid || memo.byDate != byDate || memo.actionsKey != db::TableKey(h) ||
+            !db::TablesUnchanged(memo.generations)) {
+            ReadPieActions(memo, h, byDate);
+        } else {
+            for (const auto& [key, generation] : memo.generations) {
+                db::NoteKeptRead(key);
             }
-            if (time > end) {
+        }
+        for (const PieAction& action : memo.actions) {
+            if (!ok) {
+                break;
+            }
+            if (action.time > end) {
                 if (byDate) {
                     break;
                 }
                 continue;
             }
-            const bool single = special == 1;
-            const double endDate = single ? EmptyDate : endTime;
-            if ((single ? time : endDate) < start || !ReadRecordInto(h, action)) {
+            const bool single = action.special == 1;
+            const double endDate = single ? EmptyDate : action.endTime;
+            if ((single ? action.time : endDate) < start) {
                 continue;
             }
-            ok = AddActionToPersonGroups(scan, action, endDate);
+            ok = AddActionToPersonGroups(scan, memo, action, endDate);
         }
     }
     CloseCategoriesDatabase();
@@ -301,6 +465,11 @@ bool CollectPersonGroups(qint32 category, double start, double end,
     CloseActionPersonsDatabase();
     CloseActionsDatabase();
     return ok;
+}
+
+void ForgetPersonPieActions()
+{
+    PieMemo() = PieActionsMemo{};
 }
 
 std::vector<PieItem> PersonGroupSlices()

@@ -58,5 +58,8 @@ bool PersonsPieTotal(qint32 category, double start, double end, double& total);
 // False when an occurrence needs a rate that is missing.
 bool CollectPersonGroups(qint32 category, double start, double end,
                          const std::function<bool(qint32 lineCategory)>& inCategory);
+// Lets go of the actions and lines CollectPersonGroups keeps between calls
+// (a data folder replaced from outside the table store is read anew).
+void ForgetPersonPieActions();
 // The groups as slices, in group order.
 std::vector<PieItem> PersonGroupSlices();

@@ -33,40 +33,43 @@ QChar ShownGroupingChar()
     return ShownDecimalSeparator() == QString(kComma) ? kDot : kComma;
 }
 
-// The program's own text-to-number conversion (what the system's locale
-// conversion was): see numbers.h for what it accepts.
-bool ConvertNumberText(const QString& text, double& result)
+// The number's characters in C notation into out; decimal is the decimal
+// character, and with bothDecimal "." and "," both are (no grouping then),
+// else grouping is accepted in the whole part after its first digit.
+bool ConvertNumberChars(QStringView t, QChar decimal, QChar grouping, bool bothDecimal, double& result)
 {
-    const FoundationState& state = Foundation();
-    QString t = text.trimmed();
-    if (state.SystemNeedsComma) {
-        t.replace(kDot, kComma);
+    const auto isDecimal = [&](QChar c) { return c == decimal || (bothDecimal && (c == kDot || c == kComma)); };
+    // A linked-amount text holds thousands of numbers: no allocation for a
+    // number of ordinary length.
+    char small[64];
+    std::string large;
+    char* normal = small;
+    if (t.size() + 1 > qsizetype(sizeof small)) {
+        large.resize(std::size_t(t.size()) + 1);
+        normal = large.data();
     }
-    const QChar decimal = state.SystemNeedsComma ? kComma : ShownDecimalSeparator().at(0);
-    const QChar grouping = decimal == kComma ? kDot : kComma;
-
-    std::string normal;  // the number in C notation
-    normal.reserve(size_t(text.size()));
+    std::size_t length = 0;
+    const auto put = [&](char c) { normal[length++] = c; };
     qsizetype i = 0;
     const qsizetype n = t.size();
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-        normal += char(t[i++].unicode());
+        put(char(t[i++].unicode()));
     }
     int digits = 0;
     for (; i < n; ++i) {
         if (IsAsciiDigit(t[i])) {
-            normal += char(t[i].unicode());
+            put(char(t[i].unicode()));
             ++digits;
-        } else if (t[i] == grouping && digits > 0) {
+        } else if (!bothDecimal && t[i] == grouping && digits > 0) {
             continue;
         } else {
             break;
         }
     }
-    if (i < n && t[i] == decimal) {
-        normal += '.';
+    if (i < n && isDecimal(t[i])) {
+        put('.');
         for (++i; i < n && IsAsciiDigit(t[i]); ++i) {
-            normal += char(t[i].unicode());
+            put(char(t[i].unicode()));
             ++digits;
         }
     }
@@ -74,14 +77,14 @@ bool ConvertNumberText(const QString& text, double& result)
         return false;
     }
     if (i < n && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
-        normal += 'e';
+        put('e');
         ++i;
         if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-            normal += char(t[i++].unicode());
+            put(char(t[i++].unicode()));
         }
         int exponentDigits = 0;
         for (; i < n && IsAsciiDigit(t[i]); ++i) {
-            normal += char(t[i].unicode());
+            put(char(t[i].unicode()));
             ++exponentDigits;
         }
         if (exponentDigits == 0) {
@@ -93,8 +96,8 @@ bool ConvertNumberText(const QString& text, double& result)
     }
     // Correctly rounded, as the locale's conversion; what lies out of range
     // is left to it.
-    const char* first = normal.data();
-    const char* last = first + normal.size();
+    const char* first = normal;
+    const char* last = first + length;
     if (*first == '+') {
         ++first;  // from_chars takes no plus sign
     }
@@ -102,7 +105,7 @@ bool ConvertNumberText(const QString& text, double& result)
     const auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end != last) {
         bool ok = false;
-        value = QLocale::c().toDouble(QString::fromLatin1(normal.data(), qsizetype(normal.size())), &ok);
+        value = QLocale::c().toDouble(QString::fromLatin1(normal, qsizetype(length)), &ok);
         if (!ok) {
             return false;
         }
@@ -114,8 +117,28 @@ bool ConvertNumberText(const QString& text, double& result)
     return true;
 }
 
+// The decimal character the user's texts are read with.
+QChar UserDecimalChar()
+{
+    const FoundationState& state = Foundation();
+    if (state.SystemNeedsComma) {
+        return kComma;
+    }
+    return state.DecimalSeparator.isEmpty() ? kDot : state.DecimalSeparator.at(0);
+}
+
+// The program's own text-to-number conversion (what the system's locale
+// conversion was): see numbers.h for what it accepts.
+bool ConvertNumberText(QStringView text, double& result)
+{
+    const QChar decimal = UserDecimalChar();
+    const QChar grouping = decimal == kComma ? kDot : kComma;
+    // A system that needs the comma reads a dot as one.
+    return ConvertNumberChars(text.trimmed(), decimal, grouping, Foundation().SystemNeedsComma, result);
+}
+
 // A whole number of the range [low, high], rounded half to even.
-bool ConvertWholeNumber(const QString& text, double low, double high, double& result)
+bool ConvertWholeNumber(QStringView text, double low, double high, double& result)
 {
     double value = 0;
     if (!ConvertNumberText(text, value)) {
@@ -130,7 +153,7 @@ bool ConvertWholeNumber(const QString& text, double low, double high, double& re
 }
 
 template <typename T>
-T WholeOrZero(const QString& text)
+T WholeOrZero(QStringView text)
 {
     double value = 0;
     if (!ConvertWholeNumber(text, double(std::numeric_limits<T>::min()),
@@ -140,7 +163,7 @@ T WholeOrZero(const QString& text)
     return static_cast<T>(value);
 }
 
-float SingleOrZero(const QString& text)
+float SingleOrZero(QStringView text)
 {
     double value = 0;
     if (!ConvertNumberText(text, value) || std::fabs(value) > double(std::numeric_limits<float>::max())) {
@@ -213,12 +236,32 @@ float SafeCSngFromDot(const QString& text)
     return SafeCSng(DotsAsCommasWhereNeeded(text));
 }
 
+double SafeCDblDotOrComma(QStringView text)
+{
+    const FoundationState& state = Foundation();
+    // Unless the user's decimal character is an odd one, both characters
+    // read as the decimal one: the text is read where it stands.
+    if (state.SystemNeedsComma || state.DecimalSeparator == QString(kComma) || UserDecimalChar() == kDot) {
+        double value = 0;
+        return ConvertNumberChars(text.trimmed(), kDot, kComma, true, value) ? value : 0;
+    }
+    QString t = text.toString();
+    t.replace(kComma, kDot);
+    return SafeCDblFromDot(t);
+}
+
+float SafeCSngDotOrComma(QStringView text)
+{
+    const double value = SafeCDblDotOrComma(text);
+    return std::fabs(value) > double(std::numeric_limits<float>::max()) ? 0 : static_cast<float>(value);
+}
+
 std::int16_t SafeCInt(const QString& text)
 {
     return WholeOrZero<std::int16_t>(text);
 }
 
-std::int32_t CLngOrZero(const QString& text)
+std::int32_t CLngOrZero(QStringView text)
 {
     if (text.isEmpty()) {
         return 0;

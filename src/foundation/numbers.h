@@ -19,10 +19,14 @@ float SafeCSng(const QString& text);
 // For texts written with "." whatever the user's choice (files, site replies).
 double SafeCDblFromDot(const QString& text);
 float SafeCSngFromDot(const QString& text);
+// For texts written with "." or "," as the decimal character and no grouping
+// (linked-amount texts), read where they stand.
+double SafeCDblDotOrComma(QStringView text);
+float SafeCSngDotOrComma(QStringView text);
 // Whole numbers: a fraction rounds to the nearest, a half to even; a value
 // outside the type gives 0.
 std::int16_t SafeCInt(const QString& text);
-std::int32_t CLngOrZero(const QString& text);
+std::int32_t CLngOrZero(QStringView text);
 // As CLngOrZero, with a silent error report when the text does not convert.
 std::int32_t SafeClng(const QString& text);
 std::uint8_t SafeCByte(const QString& text);

@@ -9,6 +9,7 @@
 #include "money/rates.h"
 
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
@@ -39,17 +40,17 @@ enum LinkageField : int {
     fdAmountRateSource = 115,
 };
 
-QString Arg(const AmountFunctionScanner& s, int n)
+QStringView Arg(const AmountFunctionScanner& s, int n)
 {
-    return n >= 1 && n <= s.argCount ? s.args[n] : QString();
+    return n >= 1 && n <= s.argCount ? s.args[n] : QStringView();
 }
 
-bool IsSourceArg(const QString& arg)
+bool IsSourceArg(QStringView arg)
 {
     return arg.startsWith(QLatin1Char('t'));
 }
 
-qint32 SourceNumber(const QString& arg)
+qint32 SourceNumber(QStringView arg)
 {
     return CLngOrZero(arg.mid(1));
 }
@@ -63,18 +64,18 @@ qint32 EffectiveSource(qint32 source)
 
 double DateOfArgs(const AmountFunctionScanner& s, int first)
 {
-    return MakeDateFromText(Arg(s, first), Arg(s, first + 1), Arg(s, first + 2));
+    return MakeDateFromText(Arg(s, first).toString(), Arg(s, first + 1).toString(), Arg(s, first + 2).toString());
 }
 
 QString DateTextOfArgs(const AmountFunctionScanner& s, int first)
 {
-    QString year = Arg(s, first);
-    return FormatDateParts(year, Arg(s, first + 1), Arg(s, first + 2), false);
+    QString year = Arg(s, first).toString();
+    return FormatDateParts(year, Arg(s, first + 1).toString(), Arg(s, first + 2).toString(), false);
 }
 
 // A number argument as the user types numbers (the detail fields are read
 // with the user's separator).
-QString FieldNumberText(const QString& arg)
+QString FieldNumberText(QStringView arg)
 {
     return arg.isEmpty() ? QString() : GeneralNumberText(FunctionNumberValue(arg));
 }
@@ -144,7 +145,7 @@ float LinkageFactor(AmountFunctionOp op, const AmountFunctionScanner& s, double 
 
 }  // namespace
 
-AmountFunctionOp AmountFunctionOpOf(const QString& code)
+AmountFunctionOp AmountFunctionOpOf(QStringView code)
 {
     if (code == QLatin1String("c")) {
         return AmountFunctionOp::C;
@@ -187,7 +188,7 @@ void SplitFirstTerm(AmountFunctionScanner& scanner)
     const qsizetype star = scanner.rest.indexOf(kTermSeparator);
     if (star < 0) {
         scanner.term = scanner.rest;
-        scanner.rest.clear();
+        scanner.rest = QStringView();
         scanner.moreTerms = false;
     } else {
         scanner.term = scanner.rest.left(star);
@@ -198,7 +199,7 @@ void SplitFirstTerm(AmountFunctionScanner& scanner)
 
 void SplitTermArguments(AmountFunctionScanner& scanner)
 {
-    scanner.args.fill(QString());
+    scanner.args.fill(QStringView());
     scanner.argCount = 0;
     const qsizetype blank = scanner.term.indexOf(kBlank);
     if (blank < 0) {
@@ -206,7 +207,7 @@ void SplitTermArguments(AmountFunctionScanner& scanner)
         return;
     }
     scanner.code = scanner.term.left(blank);
-    QString remainder = scanner.term.mid(blank + 1);
+    QStringView remainder = scanner.term.mid(blank + 1);
     while (scanner.argCount < 6) {
         const qsizetype next = remainder.indexOf(kBlank);
         ++scanner.argCount;
@@ -222,10 +223,15 @@ void SplitTermArguments(AmountFunctionScanner& scanner)
 bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency, double& value)
 {
     value = 0;
-    const QStringList sections = text.split(kSectionSeparator);
-    for (const QString& section : sections) {
+    const QStringView whole = text;
+    for (qsizetype from = 0; from <= whole.size();) {
+        qsizetype bar = whole.indexOf(kSectionSeparator, from);
+        if (bar < 0) {
+            bar = whole.size();
+        }
         AmountFunctionScanner s;
-        s.rest = section;
+        s.rest = whole.sliced(from, bar - from);
+        from = bar + 1;
         double v = 0;
         qint32 sectionCurrency = 0;
         do {
@@ -377,16 +383,17 @@ QString ReplaceFunctionAmount(const QString& text, double amount)
     // Only the first section is scanned; any further ones stay as they are.
     const qsizetype bar = text.indexOf(kSectionSeparator);
     AmountFunctionScanner s;
-    s.rest = bar < 0 ? text : text.left(bar);
-    const QString otherSections = bar < 0 ? QString() : text.mid(bar);
+    s.rest = bar < 0 ? QStringView(text) : QStringView(text).left(bar);
+    const QStringView otherSections = bar < 0 ? QStringView() : QStringView(text).mid(bar);
     SplitFirstTerm(s);
     SplitTermArguments(s);
+    const QString amountText = FunctionNumberText(amount);
     if (IsCurrencyTerm(AmountFunctionOpOf(s.code))) {
         const int amountArg = ReadCurrencyTerm(s).amountArg;
-        s.args[amountArg] = FunctionNumberText(amount);
+        s.args[amountArg] = amountText;
         s.argCount = std::max(s.argCount, amountArg);
     }
-    QString result = s.code + kBlank;
+    QString result = s.code.toString() + kBlank;
     for (int i = 1; i <= s.argCount; ++i) {
         if (i > 1) {
             result += kBlank;
@@ -394,9 +401,11 @@ QString ReplaceFunctionAmount(const QString& text, double amount)
         result += s.args[i];
     }
     if (s.moreTerms) {
-        result += kTermSeparator + s.rest;
+        result += kTermSeparator;
+        result += s.rest;
     }
-    return result + otherSections;
+    result += otherSections;
+    return result;
 }
 
 void AddAmountToFunction(QString& text, double amount, qint32 currency)
@@ -472,16 +481,12 @@ QString FunctionNumberText(double x)
     return text;
 }
 
-double FunctionNumberValue(const QString& text)
+double FunctionNumberValue(QStringView text)
 {
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return SafeCDblFromDot(t);
+    return SafeCDblDotOrComma(text);
 }
 
-float FunctionSingleValue(const QString& text)
+float FunctionSingleValue(QStringView text)
 {
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return SafeCSngFromDot(t);
+    return SafeCSngDotOrComma(text);
 }

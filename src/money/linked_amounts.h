@@ -28,17 +28,18 @@ enum class AmountFunctionOp {
     R,      // series, annual percent, year, month, day
 };
 
-AmountFunctionOp AmountFunctionOpOf(const QString& code);
+AmountFunctionOp AmountFunctionOpOf(QStringView code);
 bool IsCurrencyTerm(AmountFunctionOp op);
 
 // The shared scanner: the rest of the current section, the current term, its
-// code and arguments (1 to 6; index 0 is not used).
+// code and arguments (1 to 6; index 0 is not used). Every part is a view into
+// the text being scanned, which must outlive the scanner.
 struct AmountFunctionScanner {
-    QString rest;
-    QString term;
+    QStringView rest;
+    QStringView term;
     bool moreTerms = false;
-    QString code;
-    std::array<QString, 7> args;
+    QStringView code;
+    std::array<QStringView, 7> args;
     int argCount = 0;
 };
 // Takes the text before the first "*" of rest as the term.
@@ -94,5 +95,5 @@ QString BuildAmountFunction(const AmountFunctionParts& parts);
 QString FunctionNumberText(double x);
 // A number of a linked-amount text, written with "." or ","; 0 when it does
 // not convert.
-double FunctionNumberValue(const QString& text);
-float FunctionSingleValue(const QString& text);
+double FunctionNumberValue(QStringView text);
+float FunctionSingleValue(QStringView text);

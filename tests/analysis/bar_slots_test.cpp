@@ -210,6 +210,41 @@ TEST_F(ForecastTest, SlotsAreTheConvertedBalancesOfTheAccountsThatAreNotCards)
     }
 }
 
+TEST_F(ForecastTest, PaymentsInOtherCurrenciesAreValuedAtTheirPairsRates)
+{
+    // One unit of currency 1 is 4 of currency 2; currencies 2 and 3 have no
+    // table between them.
+    AddRates(RatesTableName(1, 2, 0), {{Day(2020, 1, 1), 4.0f}});
+    AccountRecord account;
+    account.AccountID = 1;
+    account.AccountTypeID = 2;
+    account.CurrencyID = 2;
+    Write(QStringLiteral("Accounts"), AccountsSchema, QList<AccountRecord>{account});
+    AddBalance(1, Day(2025, 12, 1), 400);
+    // 100 in the display currency is 400 in the account's; then 8 of its
+    // own; then 50 of a currency without a rate to the account's.
+    AddPayments(1, {Payment(Day(2026, 2, 1), 100, 1), Payment(Day(2026, 5, 1), 8, 2),
+                    Payment(Day(2026, 9, 1), 50, 3)});
+    Settings().DisplayCurrencyID = 1;
+    Settings().MonthStartDay = 1;
+    // Twice: the second forecast takes the payments' values kept by the first.
+    for (int run = 0; run < 2; ++run) {
+        Run(0);
+        EXPECT_TRUE(failed_);
+        const auto dates = ForecastDates(Settings().ListPeriodStart, 1, 24);
+        for (int slot = 1; slot <= 24; ++slot) {
+            const double date = dates[std::size_t(slot)];
+            SCOPED_TRACE(slot);
+            const bool failed = AnalysisState().ChartValueFailed[std::size_t(slot)];
+            EXPECT_EQ(failed, date >= Day(2026, 9, 1));
+            if (!failed) {
+                const double expected = date < Day(2026, 2, 1) ? 100 : date < Day(2026, 5, 1) ? 200 : 202;
+                EXPECT_DOUBLE_EQ(AnalysisState().ChartValues[std::size_t(slot)], expected);
+            }
+        }
+    }
+}
+
 TEST_F(ForecastTest, AFailedSlotKeepsWhatEarlierAccountsAdded)
 {
     WriteAccounts({

@@ -4,7 +4,9 @@
 #include "analysis/chart_periods.h"
 #include "analysis/period_totals.h"
 #include "foundation/clock.h"
+#include "platform/tablestore/content_generation.h"
 
+#include <cmath>
 #include <map>
 
 using namespace analysis_test;
@@ -123,6 +125,54 @@ TEST_F(PeriodTotalsTest, CategoryTotalsBudgetsAndProblems)
     EXPECT_TRUE(totals.at(40).problems);
     EXPECT_EQ(totals.at(40).count, 2 + 1 + 1 + 3);
     EXPECT_EQ(totals.at(40).budget, 0);
+}
+
+TEST_F(PeriodTotalsTest, TotalsComputedAgainWriteOnlyWhatChanged)
+{
+    WriteCategories();
+    const auto generation = [] {
+        TotalsTable t;
+        EXPECT_TRUE(OpenTotalsTable(kCategoryTotals, OpenModeRead, t));
+        const quint64 g = db::TableGeneration(db::TableKey(t.handle));
+        CloseTotalsTable(kCategoryTotals);
+        return g;
+    };
+    const double start = Day(2026, 1, 1);
+    const double end = Day(2026, 12, 31);
+    ASSERT_TRUE(CalcPeriodTotalsData(start, end, kCategoryTotals));
+    const auto first = Totals(kCategoryTotals);
+    const quint64 written = generation();
+    // The same period again: nothing to write, the table is not touched.
+    ASSERT_TRUE(CalcPeriodTotalsData(start, end, kCategoryTotals));
+    EXPECT_EQ(generation(), written);
+    EXPECT_EQ(Totals(kCategoryTotals).at(10).amount, first.at(10).amount);
+
+    // One sum changed: its category takes the new total, the others keep theirs.
+    WriteSums(1, {Sum(Day(2026, 1, 1), 10, QStringLiteral("c 1 t0 8")),
+                  Sum(Day(2026, 4, 1), 40, QStringLiteral("c 2 t0 10"), 3)});
+    ASSERT_TRUE(CalcPeriodTotalsData(start, end, kCategoryTotals));
+    EXPECT_NE(generation(), written);
+    const auto second = Totals(kCategoryTotals);
+    EXPECT_EQ(second.at(10).amount, 8);
+    EXPECT_DOUBLE_EQ(second.at(40).amount, 2.5);
+    EXPECT_FALSE(second.at(40).problems);
+    EXPECT_EQ(second.at(40).count, 3);
+    EXPECT_EQ(second.at(20).budget, 2700);
+}
+
+TEST_F(PeriodTotalsTest, AStoredMinusZeroIsWrittenAsTheComputedZero)
+{
+    // Every total as the computation leaves it but the amount's sign.
+    CategoryRecord c = Category(20, 100);
+    c.TotalAmount = -0.0;
+    c.TotalAmountCalcProblems = false;
+    c.TotalActions = 0;
+    c.TotalBudget = 1200;
+    Write<CategoryRecord>(QStringLiteral("Categories"), CategoriesSchema, {c});
+    ASSERT_TRUE(CalcPeriodTotalsData(Day(2026, 1, 1), Day(2026, 12, 31), kCategoryTotals));
+    const double amount = Totals(kCategoryTotals).at(20).amount;
+    EXPECT_EQ(amount, 0);
+    EXPECT_FALSE(std::signbit(amount));
 }
 
 TEST_F(PeriodTotalsTest, ABudgetLineUnderEditCountsAsCommitted)

@@ -248,6 +248,67 @@ TEST_F(PieDataTest, APersonLineWithoutARateFailsThePie)
     EXPECT_TRUE(Groups().empty());
 }
 
+TEST_F(PieDataTest, ThePersonGroupsFollowChangesToTheActionsAndTheirLines)
+{
+    WriteActions({{1, Day(2026, 3, 1), Day(2026, 3, 1), 0, -10, 1, {{kFilter, -10}}, {{101, -10}}},
+                  {2, Day(2026, 4, 1), Day(2026, 4, 1), 0, -30, 1, {{kFilter, -30}}, {{102, -30}}}});
+    ASSERT_TRUE(Collect());
+    ASSERT_EQ(Groups().size(), 2u);
+    EXPECT_EQ(Groups()[1].total, -30);
+
+    // A person line's amount and an action's date changed where they stand.
+    const auto edit = [](const QString& table, qint32 index, int field, const QVariant& value) {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenPDBFile(table, h, OpenModeReadWrite, 0));
+        ASSERT_TRUE(db::GoToRecordIndex(h, index));
+        ASSERT_TRUE(db::EditRecord(h));
+        ASSERT_TRUE(db::SetField(h, field, value));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    };
+    edit(QStringLiteral("ActionPersons"), 1, 4, -12.5);
+    ASSERT_TRUE(Collect());
+    ASSERT_EQ(Groups().size(), 2u);
+    EXPECT_EQ(Groups()[1].person, 102);
+    EXPECT_EQ(Groups()[1].total, -12.5);
+    // The first action moved out of the period (its date, then its end).
+    edit(QStringLiteral("Actions"), 0, 1, Day(2025, 3, 1));
+    edit(QStringLiteral("Actions"), 0, 2, Day(2025, 3, 1));
+    ASSERT_TRUE(Collect());
+    ASSERT_EQ(Groups().size(), 1u);
+    EXPECT_EQ(Groups()[0].person, 102);
+    // A new action's lines written afresh.
+    WriteActions({{3, Day(2026, 5, 1), Day(2026, 5, 1), 0, -7, 2, {{kFilter, -7}}, {{103, -7}}}});
+    ASSERT_TRUE(Collect());
+    ASSERT_EQ(Groups().size(), 1u);
+    EXPECT_EQ(Groups()[0].person, 103);
+    EXPECT_EQ(Groups()[0].total, -7.0 / 4);
+}
+
+TEST_F(PieDataTest, LineTablesInAnotherOrderGiveTheSameGroups)
+{
+    const std::vector<Action> actions = {
+        {1, Day(2026, 2, 1), Day(2026, 2, 1), 0, -40, 1, {{kFilter, -40}}, {{105, -40}}},
+        {2, Day(2025, 12, 20), Day(2026, 1, 20), 255, -70, 1, {{kChild, -70}}, {{101, -70}}},
+        {3, Day(2026, 3, 1), Day(2026, 3, 1), 0, -30, 2, {{kFilter, -30}}, {{103, -30}}},
+    };
+    WriteActions(actions);
+    ASSERT_TRUE(Collect());
+    const std::vector<Group> sorted = Groups();
+    ASSERT_EQ(sorted.size(), 3u);
+    // By person and by category instead of by action.
+    Sort(QStringLiteral("ActionPersons"), QStringLiteral("3"));
+    Sort(QStringLiteral("ActionCategories"), QStringLiteral("3"));
+    ASSERT_TRUE(Collect());
+    const std::vector<Group> other = Groups();
+    ASSERT_EQ(other.size(), sorted.size());
+    for (std::size_t i = 0; i < other.size(); ++i) {
+        EXPECT_EQ(other[i].person, sorted[i].person) << i;
+        EXPECT_EQ(other[i].total, sorted[i].total) << i;
+        EXPECT_EQ(other[i].count, sorted[i].count) << i;
+    }
+}
+
 TEST_F(PieDataTest, ThePersonsPieWholeIsTheCategoryMonthlySums)
 {
     WriteSums(1,

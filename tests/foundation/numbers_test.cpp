@@ -111,6 +111,40 @@ TEST_F(NumbersTest, DotTextsReadWhateverTheUsersSeparator)
     }
 }
 
+TEST_F(NumbersTest, DotOrCommaTextsReadInPlaceAsACopyWithDotsReads)
+{
+    // What a text with "." or "," read before: a copy with "," made ".",
+    // read as a dot text.
+    const auto copied = [](const QString& text) {
+        QString t = text;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        return SafeCDblFromDot(t);
+    };
+    const QString texts[] = {
+        QStringLiteral("12.5"), QStringLiteral("12,5"), QStringLiteral(" -0.25 "), QStringLiteral("+3"),
+        QStringLiteral("1.5E+3"), QStringLiteral("2e-2"), QStringLiteral("1,234.5"), QStringLiteral("1.2.3"),
+        QStringLiteral(".5"), QStringLiteral("5."), QStringLiteral("1e"), QStringLiteral("-"),
+        QStringLiteral("1e400"), QStringLiteral("12x"), QString(), QStringLiteral("\t7\n"),
+        QStringLiteral("123456789012345678901234567890123456789012345678901234567890123456789.5"),
+    };
+    // The usual styles, and separators no function text is written with.
+    const Style styles[] = {{".", false}, {",", false}, {".", true}, {"", false}, {"'", false}, {",x", false}};
+    for (const Style& style : styles) {
+        UseNumberStyle(style.separator, style.needsComma);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(std::string(style.separator) + " / " + text.toStdString());
+            const double expected = copied(text);
+            EXPECT_EQ(SafeCDblDotOrComma(text), expected);
+            EXPECT_EQ(SafeCSngDotOrComma(text), SafeCSngFromDot(QString(text).replace(QLatin1Char(','), QLatin1Char('.'))));
+        }
+    }
+    UseNumberStyle(".", false);
+    EXPECT_EQ(SafeCDblDotOrComma(u"7,25"), 7.25);
+    // A view into a longer text reads only its own characters.
+    const QString term = QStringLiteral("c 1 t0 100.5 2020");
+    EXPECT_EQ(SafeCDblDotOrComma(QStringView(term).mid(7, 5)), 100.5);
+}
+
 TEST_F(NumbersTest, WholeNumbersRoundHalfToEvenAndMustFit)
 {
     struct Case {

@@ -23,8 +23,12 @@ protected:
 
 TEST(AmountScannerTest, TermsAndTheirArguments)
 {
+    // The scanner's parts are views into these texts.
+    const QString text = QStringLiteral("ct 7 t41 100 2020 5 1*lr 3 50 200");
+    const QString sevenArguments = QStringLiteral("cd 1 t0 5 2020 1 2 extra more");
+    const QString codeOnly = QStringLiteral("c");
     AmountFunctionScanner s;
-    s.rest = QStringLiteral("ct 7 t41 100 2020 5 1*lr 3 50 200");
+    s.rest = text;
     SplitFirstTerm(s);
     EXPECT_EQ(s.term, QStringLiteral("ct 7 t41 100 2020 5 1"));
     EXPECT_TRUE(s.moreTerms);
@@ -39,12 +43,12 @@ TEST(AmountScannerTest, TermsAndTheirArguments)
     EXPECT_TRUE(s.rest.isEmpty());
 
     // Seven arguments are read as six, the sixth ending at its first blank.
-    s.term = QStringLiteral("cd 1 t0 5 2020 1 2 extra more");
+    s.term = sevenArguments;
     SplitTermArguments(s);
     EXPECT_EQ(s.argCount, 6);
     EXPECT_EQ(s.args[6], QStringLiteral("2"));
 
-    s.term = QStringLiteral("c");
+    s.term = codeOnly;
     SplitTermArguments(s);
     EXPECT_EQ(s.code, QStringLiteral("c"));
     EXPECT_EQ(s.argCount, 0);
