@@ -45,6 +45,7 @@ namespace {
 namespace db = AFCoreDatabase;
 
 using bench::OpenPaintedScreen;
+using bench::TimeEachRun;
 using bench::RegisterScaledBenchmark;
 
 // The category with the most monthly sums in the household's last year.
@@ -90,17 +91,6 @@ bool Prepare(benchmark::State& state, qint32 screen, quint8 subMode)
     return true;
 }
 
-template <typename F>
-void Time(benchmark::State& state, F run)
-{
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-}
-
 void KeepPicture(const char* name, int scale)
 {
     if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty() && MainWindow()) {
@@ -125,7 +115,7 @@ void RunReport(benchmark::State& state)
     // The category picker as the start-up fills it (the report's screen
     // shows a hint in its place while it is empty).
     FillSubCategories(MainWindow()->PopupList(1), 0, true, QString());
-    Time(state, [] { RunMenuItem("ReportByCategories"); });
+    TimeEachRun(state, [] { RunMenuItem("ReportByCategories"); });
     state.counters["rows"] = double(ListPage().RowsPainted);
     KeepPicture("report", int(state.range(0)));
 }
@@ -136,7 +126,7 @@ void RunTotals(benchmark::State& state, int years)
         return;
     }
     const double start = DateSerial(2024 - years + 1, 1, 1);
-    Time(state, [start] { CalcPeriodTotalsData(start, DateSerial(2024, 12, 31), kCategoryTotals); });
+    TimeEachRun(state, [start] { CalcPeriodTotalsData(start, DateSerial(2024, 12, 31), kCategoryTotals); });
 }
 
 void RunForecast(benchmark::State& state, qint32 displayCurrency)
@@ -146,7 +136,7 @@ void RunForecast(benchmark::State& state, qint32 displayCurrency)
     }
     Settings().DisplayCurrencyID = displayCurrency;
     const qint64 valuedBefore = PaymentsValuedForKeeping();
-    Time(state, [] { ForecastClick(); });
+    TimeEachRun(state, [] { ForecastClick(); });
     // Payments valued anew per forecast: what the balances could not take
     // from the values kept between look-ups.
     state.counters["payments_valued"] = benchmark::Counter(double(PaymentsValuedForKeeping() - valuedBefore),
@@ -167,7 +157,7 @@ void RunMonthlyBars(benchmark::State& state)
         return;
     }
     ListFilterValues().CategoryFilter = BusiestCategory();
-    Time(state, [] { CategoriesBarClick(); });
+    TimeEachRun(state, [] { CategoriesBarClick(); });
     KeepPicture("monthly_bars", int(state.range(0)));
 }
 
@@ -180,7 +170,7 @@ void RunScalePress(benchmark::State& state)
     CategoriesBarClick();
     int press = 0;
     // Up and down in turn, so the scale stays near where it started.
-    Time(state, [&press] { ChangeChartScale(press++ % 2 == 0 ? 0 : 10000); });
+    TimeEachRun(state, [&press] { ChangeChartScale(press++ % 2 == 0 ? 0 : 10000); });
 }
 
 // The pie of the expense root for the analysis year: the categories pie
@@ -192,7 +182,7 @@ void RunPie(benchmark::State& state, int kind)
     }
     constexpr qint32 kExpenseRoot = 998;
     ListFilterValues().CategoryFilter = kExpenseRoot;
-    Time(state, [kind] { ShowPieChart(kind); });
+    TimeEachRun(state, [kind] { ShowPieChart(kind); });
     const AnalysisStateRecord& a = AnalysisState();
     state.counters["pie_total"] = a.PieTotal;
     state.counters["person_groups"] = a.PieGroupCount;
@@ -216,24 +206,24 @@ void RunPane(benchmark::State& state, PaneCase pane)
     constexpr qint32 kExpenseRoot = 998;
     switch (pane) {
     case PaneCase::BalanceChart:
-        Time(state, [&canvas] {
+        TimeEachRun(state, [&canvas] {
             DrawBalanceChartPane(canvas, 400, 250, -9999, true, 3, qint32(DateSerial(2024, 9, 1)));
         });
         break;
     case PaneCase::MonthlyBars: {
         const qint32 category = BusiestCategory();
-        Time(state, [&canvas, category] { DrawMonthlyBarsPane(canvas, 400, 250, category, 3, 2); });
+        TimeEachRun(state, [&canvas, category] { DrawMonthlyBarsPane(canvas, 400, 250, category, 3, 2); });
         break;
     }
     case PaneCase::PeriodPie:
         ListFilterValues().CategoryFilter = kExpenseRoot;
-        Time(state, [&canvas] { DrawPeriodPiePane(canvas, 400, 250, 0, 0, 0); });
+        TimeEachRun(state, [&canvas] { DrawPeriodPiePane(canvas, 400, 250, 0, 0, 0); });
         state.counters["failed"] = ListsState().ConversionFailed ? 1 : 0;
         break;
     case PaneCase::Tree: {
         QTreeWidget& tree = *controls.DataTreeView;
         tree.setGeometry(0, 0, 400, 250);
-        Time(state, [&tree] { FillCategoryTreePane(tree, 0, 0, 0, 0, 0); });
+        TimeEachRun(state, [&tree] { FillCategoryTreePane(tree, 0, 0, 0, 0, 0); });
         state.counters["nodes"] = double(tree.topLevelItemCount());
         break;
     }

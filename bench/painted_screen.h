@@ -6,11 +6,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+
 namespace bench {
 
 // The folder at the case's scale opened, with the list layer's own services
 // and the shell's stand-ins, showing screen and sub; null (the benchmark
 // skipped) when either cannot be had.
 const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 screen, quint8 subMode);
+
+// Times each run of the case by the wall clock, for cases registered with
+// manual time.
+template <typename F>
+void TimeEachRun(benchmark::State& state, F run)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
 
 }  // namespace bench

@@ -48,17 +48,6 @@ const bench::FundTablesFolder* Prepare(benchmark::State& state)
     return &funds;
 }
 
-template <typename F>
-void Time(benchmark::State& state, F run)
-{
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-}
-
 void KeepPicture(const QImage& picture, const char* name, int scale)
 {
     if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty()) {
@@ -73,7 +62,7 @@ void RunComparison(benchmark::State& state)
     if (funds == nullptr) {
         return;
     }
-    Time(state, [] { DrawYieldsComparison(); });
+    bench::TimeEachRun(state, [] { DrawYieldsComparison(); });
     state.counters["slots"] = AnalysisState().YieldsBarCount;
     state.counters["yield_records"] = funds->yields;
     KeepPicture(MainWindow()->MainCanvas->Surface(), "comparison", int(state.range(0)));
@@ -88,7 +77,7 @@ void RunFundBars(benchmark::State& state)
     OVCanvas& canvas = *MainWindow()->MainCanvas;
     // A fund in the middle of the table.
     const qint32 fund = bench::kBenchFirstFundID + funds->funds / 2;
-    Time(state, [&] { DrawFundYieldBars(fund, 4, true, 600, 300, 0, 0, 3, canvas); });
+    bench::TimeEachRun(state, [&] { DrawFundYieldBars(fund, 4, true, 600, 300, 0, 0, 3, canvas); });
     state.counters["yield_records"] = funds->yields;
     KeepPicture(canvas.Surface(), "fund_bars", int(state.range(0)));
 }
