@@ -178,15 +178,7 @@ TEST_F(FieldWizardTest, ADraggedDialogTakesItsListsAndTextBoxAlong)
     Show(2);
     const QPoint offset(15, 10);
     const auto dragAndCompare = [&](const std::vector<QWidget*>& controls) {
-        std::vector<QPoint> before;
-        for (QWidget* c : controls) {
-            before.push_back(c->pos());
-        }
-        DragWizard(Window(), QPoint(120, FoundationUi().EditRowHeight + 8), offset);
-        Settle();
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            EXPECT_EQ(controls[i]->pos(), before[i] + offset) << "control " << i;
-        }
+        ExpectControlsFollowDrag(Window(), controls, offset, [this] { Settle(); });
     };
     QWidget* available = Window().LS[0];
     QWidget* chosen = Window().LS[1];

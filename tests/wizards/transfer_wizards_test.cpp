@@ -709,15 +709,7 @@ TEST_F(TransferFlowTest, ADraggedDialogTakesThePagesControlsAlong)
     // and the controls of the page by the same offset, there and back.
     const auto dragAndCompare = [&](const std::vector<QWidget*>& controls) {
         offset = -offset;
-        std::vector<QPoint> before;
-        for (QWidget* c : controls) {
-            before.push_back(c->pos());
-        }
-        DragWizard(Window(), QPoint(120, FoundationUi().EditRowHeight + 8), offset);
-        Settle();
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            EXPECT_EQ(controls[i]->pos(), before[i] + offset) << "control " << i;
-        }
+        ExpectControlsFollowDrag(Window(), controls, offset, [this] { Settle(); });
     };
     QWidget* available = Window().LS[0];
     QWidget* chosen = Window().LS[1];

@@ -106,6 +106,23 @@ inline void DragWizard(FrmMain& window, QPoint from, QPoint offset)
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, released);
 }
 
+// Drags the dialog by its first text line and expects each control to have
+// moved by the same offset; settle runs the events the drag left.
+template <typename Settle>
+inline void ExpectControlsFollowDrag(FrmMain& window, const std::vector<QWidget*>& controls, QPoint offset,
+                                     Settle settle)
+{
+    std::vector<QPoint> before;
+    for (QWidget* c : controls) {
+        before.push_back(c->pos());
+    }
+    DragWizard(window, QPoint(120, FoundationUi().EditRowHeight + 8), offset);
+    settle();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_EQ(controls[i]->pos(), before[i] + offset) << "control " << i;
+    }
+}
+
 // The message panel's first button (OK) pressed.
 inline void PressMessagePanelOk(FrmMain& window)
 {
