@@ -20,11 +20,6 @@ namespace {
 
 constexpr double kLargestBar = 30000;
 
-int Rnd(double v)
-{
-    return int(RoundHalfEven(v));
-}
-
 QPointF At(double x, double y)
 {
     return QPointF(x, y);
@@ -95,7 +90,7 @@ void PrinterDrawHorizontalParallelogram(int x, int y, int width, int height, int
     {
         const FillColourPen fill(*p);
         for (int i = 0; i < width; ++i) {
-            lastY = Rnd(y + double(gap) * (width - i) / width);
+            lastY = RoundHalfEvenToInt(y + double(gap) * (width - i) / width);
             p->Line(At(left + i, lastY), At(left + i, lastY + height));
         }
     }
@@ -116,7 +111,7 @@ void PrinterDrawVerticalParallelogram(int x, int y, int width, int height, int g
     {
         const FillColourPen fill(*p);
         for (int d = 0; d < height; ++d) {
-            lastX = Rnd(double(height - d) / height * gap + left);
+            lastX = RoundHalfEvenToInt(double(height - d) / height * gap + left);
             p->Line(At(lastX, y + d), At(lastX + width, y + d));
         }
     }
@@ -139,7 +134,7 @@ void PrintFundYieldChart(qint32 fundId, qint32 measure, bool valueLabels, qint32
     const int width = m.PrintMarginRight - m.PrintMarginLeft;
     const int top = m.PrintMarginTop;
     const int pageHeight = p->ScaleHeight();
-    const int halfHeight = std::max(Rnd((pageHeight / 2.0 - top) * 0.85), 0);
+    const int halfHeight = std::max(RoundHalfEvenToInt((pageHeight / 2.0 - top) * 0.85), 0);
     const double lineHeight = p->TextHeight();
 
     const QString caption = ReverseIfRTL(GetResourceText(0, 46));
@@ -147,12 +142,12 @@ void PrintFundYieldChart(qint32 fundId, qint32 measure, bool valueLabels, qint32
     const QString title = rtl ? name + QLatin1Char(' ') + caption : caption + QLatin1Char(' ') + name;
     const double titleX = (width - p->TextWidth(title)) / 2;
     PrinterTextAt(titleX, top, title);
-    PrinterTextAt(titleX, Rnd(top + 1.5 * lineHeight), GetResourceText(170, measure));
+    PrinterTextAt(titleX, RoundHalfEvenToInt(top + 1.5 * lineHeight), GetResourceText(170, measure));
 
     FundYears years;
     const bool read = ReadFundYears(fundId, measure, years);
 
-    const int baseline = Rnd(top + pageHeight / 2.0);
+    const int baseline = RoundHalfEvenToInt(top + pageHeight / 2.0);
     p->SetForeColor(Qt::black);
     p->Line(At(m.PrintMarginLeft + 3, baseline), At(m.PrintMarginRight, baseline));
     p->SetFillColor(ColorToQColor(colour));
@@ -160,8 +155,8 @@ void PrintFundYieldChart(qint32 fundId, qint32 measure, bool valueLabels, qint32
 
     if (read && years.Found()) {
         const int slot = int(std::trunc(double(width) / (years.Last - years.First + 1)));
-        const int bar = Rnd(0.85 * slot);
-        const int offset = Rnd((slot - bar) / 2.0);
+        const int bar = RoundHalfEvenToInt(0.85 * slot);
+        const int offset = RoundHalfEvenToInt((slot - bar) / 2.0);
         const std::vector<int> heights = PrintedBarHeights(years, measure, halfHeight);
         for (int year = years.First; year <= years.Last; ++year) {
             const int k = heights[std::size_t(year - years.First)];
@@ -173,12 +168,12 @@ void PrintFundYieldChart(qint32 fundId, qint32 measure, bool valueLabels, qint32
             }
             const QString label = FundYearLabel(year, slot);
             if (!label.isEmpty()) {
-                PrinterTextAt(Rnd((slot - p->TextWidth(label)) / 2 + x), Rnd(4 * lineHeight + top), label);
+                PrinterTextAt(RoundHalfEvenToInt((slot - p->TextWidth(label)) / 2 + x), RoundHalfEvenToInt(4 * lineHeight + top), label);
             }
             if (valueLabels) {
                 const QString value = PrintedYieldValueText(years.Value(year), slot);
                 if (!value.isEmpty()) {
-                    PrinterTextAt(Rnd((slot - p->TextWidth(value)) / 2 + x), baseline + 7, value);
+                    PrinterTextAt(RoundHalfEvenToInt((slot - p->TextWidth(value)) / 2 + x), baseline + 7, value);
                 }
             }
         }
@@ -186,5 +181,5 @@ void PrintFundYieldChart(qint32 fundId, qint32 measure, bool valueLabels, qint32
 
     const QString footer = MakerSiteAddress();
     const double footerX = rtl ? width - 10 - p->TextWidth(footer) : 10;
-    PrinterTextAt(footerX, Rnd(m.PrintMarginBottom - lineHeight), footer);
+    PrinterTextAt(footerX, RoundHalfEvenToInt(m.PrintMarginBottom - lineHeight), footer);
 }

@@ -23,11 +23,6 @@ constexpr float kNoDeduction = -9.99f;
 constexpr int kLargestBar = 30000;
 constexpr qint32 kGreen = 0x00FF00;
 
-int Rnd(double v)
-{
-    return int(RoundHalfEven(v));
-}
-
 QString Percent(double v)
 {
     return GeneralNumberText(v) + QLatin1Char('%');
@@ -94,7 +89,7 @@ quint8 YieldsBarCountFor(int width)
         return 4;
     }
     if (width < 800) {
-        return quint8(Rnd(5 + (width - 500) / 100.0));
+        return quint8(RoundHalfEvenToInt(5 + (width - 500) / 100.0));
     }
     return 8;
 }
@@ -171,9 +166,9 @@ YieldsComparisonFactors CalcComparisonFactors(const ComparedFundTable& funds, qi
 YieldsChartGeometry ComparisonGeometry(int width, int height, int count, double bestFactor)
 {
     YieldsChartGeometry g;
-    g.Baseline = Rnd(height / 2.0);
-    g.SlotWidth = count == 0 ? 1 : Rnd(double(width) / count);
-    g.Scale = Rnd(height / 2.5);
+    g.Baseline = RoundHalfEvenToInt(height / 2.0);
+    g.SlotWidth = count == 0 ? 1 : RoundHalfEvenToInt(double(width) / count);
+    g.Scale = RoundHalfEvenToInt(height / 2.5);
     if (bestFactor > 1) {
         double d = std::max(g.Baseline - 90, 0) / (bestFactor - 1);
         d = d > 32767 ? 32767 : RoundHalfEven(d);
@@ -181,7 +176,7 @@ YieldsChartGeometry ComparisonGeometry(int width, int height, int count, double 
             g.Scale = int(d);
         }
     }
-    g.Margin = Rnd(g.SlotWidth / 10.0);
+    g.Margin = RoundHalfEvenToInt(g.SlotWidth / 10.0);
     return g;
 }
 

@@ -6,6 +6,12 @@
 
 double RoundHalfEven(double x);
 
+// The same as a whole number, for pixel places.
+inline int RoundHalfEvenToInt(double x)
+{
+    return int(RoundHalfEven(x));
+}
+
 // x rounded to the given number of decimals (0 or more) by the same rule,
 // applied to x scaled by the power of ten.
 double RoundHalfEvenTo(double x, int decimals);

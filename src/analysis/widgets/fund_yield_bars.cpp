@@ -15,11 +15,6 @@ namespace {
 constexpr qint32 kBlack = 0x000000;
 constexpr double kLargestBar = 30000;
 
-int Rnd(double v)
-{
-    return int(RoundHalfEven(v));
-}
-
 }  // namespace
 
 void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int width, int height, int left, int top,
@@ -30,7 +25,7 @@ void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int widt
     if (!ReadFundYears(fundId, measure, years)) {
         return;
     }
-    const int baseline = Rnd(height / 2.0 + top);
+    const int baseline = RoundHalfEvenToInt(height / 2.0 + top);
     canvas.SetPenColor(kBlack);
     canvas.DrawHorizontalLine(baseline, left + 3, left + width);
     canvas.SetBrushColor(colour);
@@ -51,12 +46,12 @@ void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int widt
         }
         const QString label = FundYearLabel(year, slot);
         if (!label.isEmpty()) {
-            canvas.DrawText(Rnd((slot - GetTextWidth(label)) / 2.0 + x), top + 5, label, true);
+            canvas.DrawText(RoundHalfEvenToInt((slot - GetTextWidth(label)) / 2.0 + x), top + 5, label, true);
         }
         if (valueLabels) {
             const QString value = FundBarValueText(percent, k, slot);
             if (!value.isEmpty()) {
-                canvas.DrawText(Rnd(x + (slot - GetTextWidth(value)) / 2.0), baseline + 7, value, true);
+                canvas.DrawText(RoundHalfEvenToInt(x + (slot - GetTextWidth(value)) / 2.0), baseline + 7, value, true);
             }
         }
     }

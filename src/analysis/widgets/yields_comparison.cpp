@@ -49,11 +49,6 @@ constexpr int kFundListMaxHeight = 298;
 // The banner's cycle: ticks 0 to 28, a tip every other second.
 constexpr qint32 kLastTipTick = 28;
 
-int Rnd(double v)
-{
-    return int(RoundHalfEven(v));
-}
-
 int Fix(double v)
 {
     return int(std::trunc(v));
@@ -135,7 +130,7 @@ void DrawTitle(OVCanvas& c, qint32 measure)
     }
     const int d = GetTextWidth(t);
     int y = 20;
-    DrawWrappedText(c, y, d + 8, Rnd((width - d) / 2.0), 0, true, t, kBlack, 0);
+    DrawWrappedText(c, y, d + 8, RoundHalfEvenToInt((width - d) / 2.0), 0, true, t, kBlack, 0);
 }
 
 void DrawLinkLine(OVCanvas& c)
@@ -161,7 +156,7 @@ void DrawFundNames(OVCanvas& c, qint32 fund, double centre, int baseline, int sl
     const quint8 variant = Settings().LanguageName == QStringLiteral("Hebrew") ? 1 : 2;
     const auto drawCentred = [&](const QString& text, int y) {
         if (!text.isEmpty()) {
-            c.DrawText(Rnd(centre - GetTextWidth(text) / 2.0), y, text, true);
+            c.DrawText(RoundHalfEvenToInt(centre - GetTextWidth(text) / 2.0), y, text, true);
         }
     };
     drawCentred(GetKupotFIName(GetKupotGemelFIID(fund), variant), baseline + 10);
@@ -238,11 +233,11 @@ void DrawChart(FrmMain& w, OVCanvas& c, qint32 measure)
         if (f.Status[std::size_t(slot)] == kYieldsComplete && factor != 1.0) {
             const QString v = ComparisonValueText(factor, sw);
             if (!v.isEmpty()) {
-                c.DrawText(Rnd(centre - GetTextWidth(v) / 2.0 - 7), top - 30, v, true);
+                c.DrawText(RoundHalfEvenToInt(centre - GetTextWidth(v) / 2.0 - 7), top - 30, v, true);
             }
         } else {
             const QString mark = FootnoteMark(fund);
-            c.DrawText(Rnd(centre - GetTextWidth(mark) / 2.0 - 7), b - 50, mark, true);
+            c.DrawText(RoundHalfEvenToInt(centre - GetTextWidth(mark) / 2.0 - 7), b - 50, mark, true);
             used[std::size_t(FootnoteNumber(fund))] = true;
         }
         if (sw > 50) {
@@ -284,7 +279,7 @@ OVCanvas* Banner()
 void PlaceBanner(int top)
 {
     if (OVCanvas* banner = Banner()) {
-        banner->move(Rnd((AreaWidth() - banner->width()) / 2.0), top);
+        banner->move(RoundHalfEvenToInt((AreaWidth() - banner->width()) / 2.0), top);
     }
 }
 
@@ -470,14 +465,14 @@ void PrepareYieldsTip(const QString& text)
     banner->Cls();
     banner->Gradient();
     banner->SetPenColor(kWhite);
-    const int textHeight = Rnd(GetCurrentFontTextHeight(text));
-    banner->DrawText(5, Rnd((kBannerHeight - textHeight) / 2.0 - 2), text, true);
+    const int textHeight = RoundHalfEvenToInt(GetCurrentFontTextHeight(text));
+    banner->DrawText(5, RoundHalfEvenToInt((kBannerHeight - textHeight) / 2.0 - 2), text, true);
 }
 
 void ShowFundTypeTip()
 {
     PrepareYieldsTip(GetResourceText(61, 298));
-    PlaceBanner(std::max(Rnd(MainCanvasTop() - 3.0), 0));
+    PlaceBanner(std::max(RoundHalfEvenToInt(MainCanvasTop() - 3.0), 0));
 }
 
 void ShowFundPickTip()
