@@ -18,6 +18,7 @@
 #include "datastore/category_tree.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "foundation/clock.h"
@@ -27,6 +28,8 @@
 #include "lists/canvas_mouse.h"
 #include "lists/draw_loop.h"
 #include "lists/lists_state.h"
+#include "money/balance_cache.h"
+#include "money/balance_file.h"
 #include "money/payment_values.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
@@ -35,6 +38,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTreeWidget>
 
@@ -129,17 +133,38 @@ void RunTotals(benchmark::State& state, int years)
     TimeEachRun(state, [start] { CalcPeriodTotalsData(start, DateSerial(2024, 12, 31), kCategoryTotals); });
 }
 
-void RunForecast(benchmark::State& state, qint32 displayCurrency)
+// What the forecast finds kept from before: everything in memory (the chart
+// shown again), only the balances filed on disk (the first forecast after a
+// start), or nothing at all (the first forecast the data folder ever had).
+enum class Kept { Memory, Filed, Nothing };
+
+void RunForecast(benchmark::State& state, qint32 displayCurrency, Kept kept = Kept::Memory)
 {
     if (!Prepare(state, ShellScreen::Forecast, 0)) {
         return;
     }
     Settings().DisplayCurrencyID = displayCurrency;
-    const qint64 valuedBefore = PaymentsValuedForKeeping();
-    TimeEachRun(state, [] { ForecastClick(); });
+    // The first forecast of a trial fills what the others find kept.
+    ForecastClick();
+    // The count starts again at each forget.
+    qint64 valued = 0;
+    qint64 mark = PaymentsValuedForKeeping();
+    TimeEachRun(
+        state,
+        [kept, &valued, &mark] {
+            if (kept != Kept::Memory) {
+                valued += PaymentsValuedForKeeping() - mark;
+                ForgetCachedBalances();
+                mark = 0;
+            }
+            if (kept == Kept::Nothing) {
+                QFile::remove(TablePath(BalanceFileName()));
+            }
+        },
+        [] { ForecastClick(); });
     // Payments valued anew per forecast: what the balances could not take
     // from the values kept between look-ups.
-    state.counters["payments_valued"] = benchmark::Counter(double(PaymentsValuedForKeeping() - valuedBefore),
+    state.counters["payments_valued"] = benchmark::Counter(double(valued + PaymentsValuedForKeeping() - mark),
                                                            benchmark::Counter::kAvgIterations);
     state.counters["failed_slots"] = [] {
         int n = 0;
@@ -243,6 +268,10 @@ const bool g_registered = [] {
     RegisterScaledBenchmark("analysis_forecast_all_accounts", [](benchmark::State& s) { RunForecast(s, 1); });
     RegisterScaledBenchmark("analysis_forecast_unused_display_currency",
                             [](benchmark::State& s) { RunForecast(s, 4); });
+    RegisterScaledBenchmark("analysis_forecast_after_start",
+                            [](benchmark::State& s) { RunForecast(s, 1, Kept::Filed); });
+    RegisterScaledBenchmark("analysis_forecast_first_ever",
+                            [](benchmark::State& s) { RunForecast(s, 1, Kept::Nothing); });
     RegisterScaledBenchmark("analysis_monthly_bars_category", RunMonthlyBars);
     RegisterScaledBenchmark("analysis_redraw_after_scale_press", RunScalePress);
     RegisterScaledBenchmark("analysis_categories_pie_expense_root",

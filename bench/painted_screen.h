@@ -20,7 +20,15 @@ const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 s
 template <typename F>
 void TimeEachRun(benchmark::State& state, F run)
 {
+    TimeEachRun(state, [] {}, run);
+}
+
+// The same with untimed work before each run.
+template <typename P, typename F>
+void TimeEachRun(benchmark::State& state, P before, F run)
+{
     for (auto _ : state) {
+        before();
         QElapsedTimer timer;
         timer.start();
         run();

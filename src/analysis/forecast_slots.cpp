@@ -10,6 +10,7 @@
 #include "foundation/dates.h"
 #include "foundation/rounding.h"
 #include "money/account_tables.h"
+#include "money/balance_cache.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "money/rates.h"
@@ -64,15 +65,27 @@ bool AddBalancesAtDates(qint32 accountId, qint32 currencyId, std::span<const dou
     // account's payments again.
     std::vector<double> balances(dates.size(), 0.0);
     std::vector<bool> found(dates.size(), false);
+    // The first balance walks the account's whole history: it comes from the
+    // balances kept in memory or filed on disk by an earlier run while their
+    // tables are as they were, and the later dates go on from it.
+    const auto first = std::find(failed.begin(), failed.end(), false);
+    const std::size_t from = std::size_t(first - failed.begin());
+    double knownBalance = 0;
+    double knownDate = NoBalanceDate;
+    if (from < dates.size()) {
+        found[from] = CachedFindBalance(dates[from], accountId, balances[from]);
+        if (found[from]) {
+            knownBalance = balances[from];
+            knownDate = dates[from];
+        }
+    }
     {
         const db::Handle balanceTable = OpenBalancesDatabase(accountId, OpenModeReadWrite);
         SortBalancesDatabase(balanceTable);
         const db::Handle payments = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
         SortPaymentsDatabase(payments);
         // Each date's sum starts from the balance found for the date before.
-        double knownBalance = 0;
-        double knownDate = NoBalanceDate;
-        for (std::size_t i = 0; i < dates.size(); ++i) {
+        for (std::size_t i = from + 1; i < dates.size(); ++i) {
             if (failed[i]) {
                 continue;
             }

@@ -4,6 +4,7 @@
 
 #include "analysis/forecast_slots.h"
 #include "analysis/monthly_bar_slots.h"
+#include "money/balance_cache.h"
 
 #include <QDate>
 
@@ -257,6 +258,39 @@ TEST_F(ForecastTest, AFailedSlotKeepsWhatEarlierAccountsAdded)
     for (int slot = 1; slot <= 24; ++slot) {
         EXPECT_EQ(AnalysisState().ChartValues[std::size_t(slot)], 70);
         EXPECT_TRUE(AnalysisState().ChartValueFailed[std::size_t(slot)]);
+    }
+}
+
+TEST_F(ForecastTest, AfterAStartEachFirstBalanceIsTakenFromTheFiledOnesWhileItHolds)
+{
+    WriteAccounts({
+        {1, 2, 1, {{Day(2025, 6, 1), 1000}}, {{Day(2025, 8, 3), -200.1}, {Day(2026, 2, 1), 500.7}}},
+        {2, 3, 1, {}, {{Day(2024, 3, 5), 40.3}, {Day(2026, 9, 1), -12.9}}},
+    });
+    Settings().MonthStartDay = 1;
+    Run(0);
+    const auto first = AnalysisState().ChartValues;
+    ASSERT_FALSE(failed_);
+
+    // A new start: nothing in memory, the balances filed on disk.
+    ForgetCachedBalances();
+    Run(0);
+    EXPECT_EQ(FiledBalanceHits(), 2);
+    EXPECT_EQ(AnalysisState().ChartValues, first);
+
+    // A payment before the first date: that account's filed balance no
+    // longer holds and its slots move by the amount.
+    AddPayments(2, {Payment(Day(2025, 11, 2), 7.25, 1)});
+    ForgetCachedBalances();
+    Run(0);
+    EXPECT_EQ(FiledBalanceHits(), 1);
+    const auto dates = ForecastDates(Settings().ListPeriodStart, 1, 24);
+    for (int slot = 1; slot <= 24; ++slot) {
+        SCOPED_TRACE(slot);
+        const double date = dates[std::size_t(slot)];
+        EXPECT_NEAR(AnalysisState().ChartValues[std::size_t(slot)], first[std::size_t(slot)] + 7.25, 1e-9);
+        EXPECT_NEAR(AnalysisState().ChartValues[std::size_t(slot)],
+                    BalanceAt(accounts_[0], date) + BalanceAt(accounts_[1], date) + 7.25, 1e-9);
     }
 }
 
