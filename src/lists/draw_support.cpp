@@ -9,6 +9,7 @@
 #include "datastore/table_access.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
+#include "foundation/picture_files.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
@@ -446,9 +447,10 @@ QImage LoadScreenPicture(qint32 screenType)
     case ScreenType::Balances:
     case ScreenType::Persons:
     case ScreenType::Payments:
-        return QImage(DataStore().ProgramFolder + QStringLiteral("/ScreenPicture%1.png").arg(screenType));
+        break;
     default:
         return QImage();
     }
+    return ReadPictureFile(DataStore().ProgramFolder + QStringLiteral("/ScreenPicture%1.png").arg(screenType));
 }
 

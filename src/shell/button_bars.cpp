@@ -10,6 +10,7 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "foundation/picture_files.h"
 #include "foundation/pixel_shapes.h"
 #include "foundation/site_address.h"
 #include "foundation/ui_state.h"
@@ -200,11 +201,7 @@ void InstallButtonBars()
 
 QImage LoadProgramPicture(const QString& fileName)
 {
-    const QString path = DataStore().ProgramFolder + QLatin1Char('/') + fileName;
-    QImage picture;
-    if (QFileInfo(path).isFile()) {
-        picture.load(path);
-    }
+    const QImage picture = ReadPictureFile(DataStore().ProgramFolder + QLatin1Char('/') + fileName);
     if (picture.isNull() && !g_bars.MissingPictureReported) {
         // The button stays empty and the program goes on; once a run is enough.
         g_bars.MissingPictureReported = true;
