@@ -17,15 +17,6 @@ namespace {
 using device_folders::FileBytes;
 using device_folders::TableFilesIn;
 
-QStringList Names(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* name : names) {
-        list << QString::fromLatin1(name);
-    }
-    return list;
-}
-
 QStringList Sorted(QStringList list)
 {
     std::sort(list.begin(), list.end());
@@ -84,16 +75,6 @@ protected:
             lines << QStringLiteral("%1/%2 files copied").arg(n).arg(total);
         }
         return lines;
-    }
-    static QList<int> DotSteps()
-    {
-        QList<int> steps;
-        for (const QString& call : PlaceholderProgressCalls()) {
-            if (call.startsWith(QLatin1String("MoveTransferDot "))) {
-                steps << call.mid(16).toInt();
-            }
-        }
-        return steps;
     }
 
     QString phoneApp_;
