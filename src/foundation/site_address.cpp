@@ -44,3 +44,13 @@ QString FinanceDataPageAddress()
 {
     return MakerSiteAddress() + QStringLiteral("/csr/Finance.asp");
 }
+
+QString SymbianRuntimeSiteAddress()
+{
+    return AddressSetting(QStringLiteral("SymbianRuntimeSite"), kDefaultSymbianRuntimeSite);
+}
+
+QString SymbianConnectPageAddress()
+{
+    return MakerSiteAddress() + QStringLiteral("/SymbianConnect");
+}

@@ -22,3 +22,10 @@ QString SiteBaseAddress();
 // The page of the finance data files (fund tables and the like) on the
 // maker's site, named wherever the program tells the user to download one.
 QString FinanceDataPageAddress();
+
+// The phone link runtime's download page at its vendor: the
+// "SymbianRuntimeSite" value of the registry store, else the default.
+inline const QString kDefaultSymbianRuntimeSite = QStringLiteral("https://www.symbian.com");
+QString SymbianRuntimeSiteAddress();
+// The maker's page about the phone link, under MakerSiteAddress.
+QString SymbianConnectPageAddress();

@@ -11,14 +11,7 @@
 
 namespace {
 
-constexpr quint8 kTransferPage = 3;
-constexpr int kDotSteps = 5;
-
-bool TransferStopped()
-{
-    const HandheldStateRecord& st = HandheldState();
-    return st.AskToCancel || st.page != kTransferPage;
-}
+constexpr int kDotSteps = kTransferDotSteps;
 
 // The entry's name cut after its first ".pdb"; without one, its first three
 // characters.

@@ -1,5 +1,7 @@
 #include "handheld/handheld_state.h"
 
+#include "handheld/phone_browser.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -20,6 +22,7 @@ void InstallPlaceholders()
     };
     g_progress.HideTransferDot = [] { g_progressCalls << QStringLiteral("HideTransferDot"); };
     g_progress.RepaintWindow = [] { g_progressCalls << QStringLiteral("RepaintWindow"); };
+    g_progress.ShowSelectedDir = [] { g_progressCalls << QStringLiteral("ShowSelectedDir"); };
     g_progress.RunPendingEvents = [] {
         g_progressCalls << QStringLiteral("RunPendingEvents");
         if (QCoreApplication::instance() != nullptr) {
@@ -37,8 +40,17 @@ HandheldStateRecord& HandheldState()
 
 void ResetHandheldState()
 {
+    ReleaseSymbianBrowser();
+    // The window's connection object goes before the runtime it came from.
+    g_state.m_SymbianDirectory.reset();
+    g_state.m_SymbianConnect.reset();
     g_state = HandheldStateRecord{};
     InstallPlaceholders();
+}
+
+bool TransferStopped()
+{
+    return g_state.AskToCancel || g_state.page != kTransferPage;
 }
 
 HandheldProgressSeams& HandheldProgress()

@@ -5,6 +5,7 @@
 
 #include "platform/devices/nokia_library.h"
 #include "platform/devices/pocket_pc_device.h"
+#include "platform/devices/symbian_connect.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The device of a transfer (the sync window's SelectedDevice).
 namespace SyncDevice {
@@ -28,6 +30,11 @@ inline constexpr quint8 Send = 1;
 inline constexpr quint8 Receive = 2;
 }  // namespace SyncDirection
 
+// The sync window's transfer page, and the places of the transfer dot on
+// its way (0 beside the device to 4 beside the computer).
+inline constexpr quint8 kTransferPage = 3;
+inline constexpr int kTransferDotSteps = 5;
+
 struct HandheldStateRecord {
     // --- the sync window's values ---
     quint8 page = 0;  // 1 device, 2 folder or user, 3 transfer; 0 before the window first opens
@@ -39,6 +46,8 @@ struct HandheldStateRecord {
     qint32 SelectedOptionsEncodeText = 0;
     qint32 SelectedOptionsBackup = 0;
     bool AskToCancel = false;
+    // The folder box of page 2: the folder of the transfer, as typed or chosen.
+    QString SelectedDir;
     bool InReadLoop = false;
     // The Palm's values.
     QString PalmUser;
@@ -60,10 +69,19 @@ struct HandheldStateRecord {
     // to them when a connection starts).
     std::unique_ptr<platform::PocketPcDevice> PocketPc = std::make_unique<platform::PocketPcDevice>();
     std::unique_ptr<platform::NokiaLibrary> Nokia = std::make_unique<platform::NokiaLibrary>();
+    // The phone link's runtime (its folder is handed to it whenever a
+    // connection object is made), the window's own connection object, which
+    // alone receives events, and the target folder of the send in progress.
+    std::shared_ptr<platform::SymbianRuntime> Symbian = platform::SymbianRuntime::Make();
+    std::unique_ptr<platform::SymbianConnection> m_SymbianConnect;
+    std::optional<platform::SymbianFolder> m_SymbianDirectory;
 };
 
 HandheldStateRecord& HandheldState();
 void ResetHandheldState();
+// Whether a copy loop stops before its next file: Cancel was pressed, or the
+// window has left its transfer page.
+bool TransferStopped();
 
 // How the copies show their progress on the sync window's transfer page.
 // The window installs its own; the placeholders record each call in
@@ -80,6 +98,8 @@ struct HandheldProgressSeams {
     std::function<void()> RepaintWindow;
     // Lets pending events run (the window's Cancel and Back among them).
     std::function<void()> RunPendingEvents;
+    // SelectedDir changed outside the folder box (the phone folder browser).
+    std::function<void()> ShowSelectedDir;
 };
 HandheldProgressSeams& HandheldProgress();
 QStringList& PlaceholderProgressCalls();

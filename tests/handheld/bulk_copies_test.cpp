@@ -18,15 +18,6 @@ namespace {
 using device_folders::FileBytes;
 using device_folders::TableFilesIn;
 
-QStringList Names(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* name : names) {
-        list << QString::fromLatin1(name);
-    }
-    return list;
-}
-
 // Forwards to a transfer and runs a test's action during the n-th copy, as a
 // click handled while the file is on its way would.
 class DuringCopy : public IFileTransfer {
@@ -86,17 +77,6 @@ protected:
     qint16 Send(qint32 set, IFileTransfer* ft)
     {
         return CopyFilesToCE(staging_ + QStringLiteral("/*.pdb"), staging_, RemoteFolder(), ft, set);
-    }
-    // The dot's steps, in the order shown.
-    static QList<int> DotSteps()
-    {
-        QList<int> steps;
-        for (const QString& call : PlaceholderProgressCalls()) {
-            if (call.startsWith(QLatin1String("MoveTransferDot "))) {
-                steps << call.mid(16).toInt();
-            }
-        }
-        return steps;
     }
 
     QString remote_;

@@ -12,7 +12,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+inline QStringList Names(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names) {
+        list << QString::fromLatin1(name);
+    }
+    return list;
+}
 
 class HandheldTest : public DataFolderTest {
 protected:
@@ -56,6 +69,18 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
         file.write(bytes);
         return path;
+    }
+
+    // The transfer dot's steps, in the order the copies placed it.
+    static QList<int> DotSteps()
+    {
+        QList<int> steps;
+        for (const QString& call : PlaceholderProgressCalls()) {
+            if (call.startsWith(QLatin1String("MoveTransferDot "))) {
+                steps << call.mid(16).toInt();
+            }
+        }
+        return steps;
     }
 
     platform::PocketPcDevice& Device() { return *HandheldState().PocketPc; }
