@@ -31,7 +31,10 @@ const QChar kPlaceholder = QLatin1Char('.');
 
 QTreeWidgetItem* NewNode(const QString& key, const QString& text)
 {
-    auto* node = new QTreeWidgetItem(QStringList{text});
+    // A phone path reads left to right in a right-to-left tree too: without
+    // the mark the drive "C:\" would show as "\:C".
+    const QString shown = FoundationUi().RightToLeftLayout ? text + QChar(0x200E) : text;
+    auto* node = new QTreeWidgetItem(QStringList{shown});
     node->setData(0, kKeyRole, key);
     return node;
 }

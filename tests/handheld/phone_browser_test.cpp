@@ -226,6 +226,8 @@ TEST_F(PhoneBrowserTest, DrawnInBothDirections)
     Browser().ButtonRefresh->click();
     Expand(QStringLiteral("-C:\\"));
     EXPECT_FALSE(Browser().FilesTreeView->isHidden());
+    // The paths keep their left-to-right order: a mark ends each shown name.
+    EXPECT_EQ(Tree().first(), QStringLiteral("+C:\\|C:\\\u200e"));
     SavePicture(QStringLiteral("phone_browser_rtl_tree.png"));
     FoundationUi().RightToLeftLayout = false;
 }
