@@ -9,19 +9,13 @@
 #include "text_fuzz.h"
 
 #include "export/export_state.h"
-#include "export/text_lines.h"
-#include "platform/runtime/text_file.h"
-#include "platform/ui/messagebox.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QString>
-#include <QStringList>
 
 namespace qif_xml_fuzz {
 
@@ -83,13 +77,6 @@ inline QByteArray Mutate(QByteArray bytes, QRandomGenerator& random)
 // empty text when every run behaved, else what went wrong.
 inline QString RunOne(const QByteArray& bytes)
 {
-    QStringList messages;
-    const platform::MsgBoxHandler previous =
-        platform::SetMsgBoxHandler([&messages](const platform::MsgBoxRequest& r) {
-            messages << r.text;
-            return int(platform::IdOk);
-        });
-    static const QRegularExpression failure(QStringLiteral("^fin( Unicode [15],\\d+)?\\nLine \\d+: .+$"));
     platform::ListControl mapping;
     for (const char* title : {"Name", "Account Number", "Notes", "Bank", "#"}) {
         mapping.addItem(QString::fromLatin1(title), mapping.count());
@@ -102,52 +89,27 @@ inline QString RunOne(const QByteArray& bytes)
     const Run runs[] = {{ImportExportFileType::Qif, C::Accounts},   {ImportExportFileType::Qif, C::Vendors},
                         {ImportExportFileType::Qif, C::Actions},    {ImportExportFileType::Qif, C::Categories},
                         {ImportExportFileType::Qif, C::Payments},   {ImportExportFileType::Xml, C::Accounts}};
-    QString problem;
     for (const bool unicode : {false, true}) {
         for (const Run& run : runs) {
             ExportStateRecord& s = ExportState();
             s.ExportFormatType = run.type;
             s.TransferTableCode = run.table;
             s.XmlRecordName = QStringLiteral("Record");
-            s.LinesReadCount = 0;
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(bytes);
-            std::shared_ptr<platform::TextFile> file = platform::TextFile::ForReading(std::move(buffer), 1252);
-            if (!file) {
-                problem = QStringLiteral("the file did not open");
-                break;
-            }
-            (unicode ? s.UnicodeTextFile : s.AnsiTextFile) = file;
-            messages.clear();
-            RecordedImportCalls().clear();
-            const bool ok = unicode ? ReadUnicodeLines(mapping) : ReadAnsiLines(mapping);
-            (unicode ? s.UnicodeTextFile : s.AnsiTextFile).reset();
-            if (s.LinesReadCount > bytes.size() + 1) {
-                problem = QStringLiteral("%1 lines from %2 bytes").arg(s.LinesReadCount).arg(bytes.size());
-            } else if (s.XmlElementDepth < 0 || s.QifSplits.size() > kMaxQifSplits) {
+            QString problem = text_fuzz::ReadOnce(bytes, unicode, mapping, 1252);
+            if (problem.isEmpty() && (s.XmlElementDepth < 0 || s.QifSplits.size() > kMaxQifSplits)) {
                 problem = QStringLiteral("reader state out of bounds: depth %1, %2 splits")
                               .arg(s.XmlElementDepth)
                               .arg(s.QifSplits.size());
-            } else if (ok && !messages.isEmpty()) {
-                problem = QStringLiteral("a message after a whole read: ") + messages.first();
-            } else if (!ok && (messages.size() != 1 || !failure.match(messages.first()).hasMatch())) {
-                problem = QStringLiteral("a failed read without one message naming a line: ") + messages.join(u'|');
             }
             if (!problem.isEmpty()) {
-                problem += QStringLiteral(" (type %1, table %2, %3)")
-                               .arg(qint32(run.type))
-                               .arg(qint32(run.table))
-                               .arg(unicode ? QStringLiteral("Unicode") : QStringLiteral("ANSI"));
-                break;
+                return problem + QStringLiteral(" (type %1, table %2, %3)")
+                                     .arg(qint32(run.type))
+                                     .arg(qint32(run.table))
+                                     .arg(unicode ? QStringLiteral("Unicode") : QStringLiteral("ANSI"));
             }
         }
-        if (!problem.isEmpty()) {
-            break;
-        }
     }
-    RecordedImportCalls().clear();
-    platform::SetMsgBoxHandler(previous);
-    return problem;
+    return QString();
 }
 
 }  // namespace qif_xml_fuzz

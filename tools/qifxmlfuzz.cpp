@@ -6,9 +6,6 @@
 
 #include "export/export_state.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,23 +21,10 @@ int main(int argc, char** argv)
         std::printf("no .qif or .xml fixtures in %s\n", qPrintable(folder));
         return 2;
     }
-    QRandomGenerator random(seed);
-    QElapsedTimer timer;
-    timer.start();
-    qint64 cases = 0;
-    while (timer.elapsed() < seconds * 1000) {
-        const QByteArray bytes = qif_xml_fuzz::Mutate(seeds[random.bounded(int(seeds.size()))], random);
-        const QString problem = qif_xml_fuzz::RunOne(bytes);
-        ++cases;
-        if (!problem.isEmpty()) {
-            QFile out(QStringLiteral("qifxmlfuzz-failure.bin"));
-            if (out.open(QIODevice::WriteOnly)) {
-                out.write(bytes);
-            }
-            std::printf("case %lld (seed %u): %s\n", cases, seed, qPrintable(problem));
-            return 1;
-        }
-    }
-    std::printf("%lld cases in %lld s, seed %u: no failure\n", cases, seconds, seed);
-    return 0;
+    return text_fuzz::FuzzForBudget(
+        seconds, seed,
+        [&seeds](QRandomGenerator& random) {
+            return qif_xml_fuzz::Mutate(seeds[random.bounded(int(seeds.size()))], random);
+        },
+        qif_xml_fuzz::RunOne, QStringLiteral("qifxmlfuzz-failure.bin"));
 }

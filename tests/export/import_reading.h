@@ -16,13 +16,30 @@
 
 #include <QFile>
 
-class ImportReadingTest : public DataFolderTest {
+// The engine's state and seams afresh; what a read left open closed after.
+class ExportReaderTest : public DataFolderTest {
 protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
         ResetExportState();
         ResetExportSeams();
+    }
+
+    void TearDown() override
+    {
+        ExportState().AnsiTextFile.reset();
+        ExportState().UnicodeTextFile.reset();
+        CloseUserCategoriesDatabase();
+        DataFolderTest::TearDown();
+    }
+};
+
+class ImportReadingTest : public ExportReaderTest {
+protected:
+    void SetUp() override
+    {
+        ExportReaderTest::SetUp();
         ExportSeams& sink = ExportServices();
         const auto reset = sink.ResetStagingRecord;
         sink.ResetStagingRecord = [this, reset](ImportExportTableCode table) {
@@ -36,14 +53,6 @@ protected:
             records_ << current_.join(u' ') + CompanionText();
             return commitResult_;
         };
-    }
-
-    void TearDown() override
-    {
-        ExportState().AnsiTextFile.reset();
-        ExportState().UnicodeTextFile.reset();
-        CloseUserCategoriesDatabase();
-        DataFolderTest::TearDown();
     }
 
     static QString Fixture(const QString& name)

@@ -4,32 +4,17 @@
 // line. tools/qifxmlfuzz runs the same for longer.
 #include "../../tools/qif_xml_fuzz.h"
 
-#include "datastore/table_modules.h"
-#include "export/export_state.h"
-#include "testenv.h"
+#include "import_reading.h"
 
 namespace {
 
-class QifXmlFuzzTest : public DataFolderTest {
-protected:
-    void SetUp() override
-    {
-        DataFolderTest::SetUp();
-        ResetExportState();
-        ResetExportSeams();
-    }
-
-    void TearDown() override
-    {
-        CloseUserCategoriesDatabase();
-        DataFolderTest::TearDown();
-    }
-};
+using QifXmlFuzzTest = ExportReaderTest;
 
 TEST_F(QifXmlFuzzTest, MutatedFixturesEndCleanlyOrWithAMessageNamingTheLine)
 {
     const QList<QByteArray> seeds = qif_xml_fuzz::SeedFiles(QStringLiteral(COINHARBOR_EXPORT_FIXTURES));
     ASSERT_GE(seeds.size(), 10);
+    // The fixtures themselves read whole.
     for (const QByteArray& seed : seeds) {
         EXPECT_EQ(qif_xml_fuzz::RunOne(seed), QString());
     }
