@@ -185,22 +185,13 @@ BENCHMARK(BM_ImportDelimited)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(BM_ImportFile, qif, ImportExportFileType::Qif)
-    ->Name("import_qif")
-    ->ArgNames({"records"})
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Both QIF and XML at the household and ten times it.
+void ImportFileRuns(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"records"})->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
-BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)
-    ->Name("import_xml")
-    ->ArgNames({"records"})
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportFile, qif, ImportExportFileType::Qif)->Name("import_qif")->Apply(ImportFileRuns);
+BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_xml")->Apply(ImportFileRuns);
 
 }  // namespace

@@ -75,6 +75,22 @@ bool IsBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
+// True when the text is a name as it stands (as nearly every tag of a file
+// is), so that it need not be made again.
+bool IsValidName(QStringView text)
+{
+    qsizetype units = 1;
+    if (text.isEmpty() || !IsNameStart(CodePointAt(text, 0, units))) {
+        return false;
+    }
+    for (qsizetype i = units; i < text.size(); i += units) {
+        if (!IsNameChar(CodePointAt(text, i, units))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The element name of a tag's text: up to its first blank, made valid.
 QString TagName(QStringView tag)
 {
@@ -239,6 +255,9 @@ QString DashForBlank(const QString& text)
 
 QString XmlElementName(const QString& title)
 {
+    if (IsValidName(title)) {
+        return title;
+    }
     const QString dashed = DashForBlank(title);
     QString name;
     name.reserve(dashed.size() + 1);
