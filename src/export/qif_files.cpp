@@ -297,18 +297,21 @@ quint8 QifSectionMatch()
 bool ReadQifLine(const QString& line)
 {
     ExportStateRecord& s = ExportState();
-    if (StartsWithNoCase(line, QLatin1StringView("!Type:"))) {
-        EnterSection(QifSectionCode(line.mid(6)));
-        return true;
-    }
-    // An account list, or the account the next section's transactions
-    // belong to.
-    if (line.trimmed().compare(QLatin1String("!Account"), Qt::CaseInsensitive) == 0) {
-        EnterSection(qint32(Code::Accounts));
-        return true;
-    }
-    if (StartsWithNoCase(line, QLatin1StringView("!Option:")) || StartsWithNoCase(line, QLatin1StringView("!Clear:"))) {
-        return true;
+    if (line.startsWith(QLatin1Char('!'))) {
+        if (StartsWithNoCase(line, QLatin1StringView("!Type:"))) {
+            EnterSection(QifSectionCode(line.mid(6)));
+            return true;
+        }
+        // An account list, or the account the next section's transactions
+        // belong to.
+        if (QStringView(line).trimmed().compare(QLatin1StringView("!Account"), Qt::CaseInsensitive) == 0) {
+            EnterSection(qint32(Code::Accounts));
+            return true;
+        }
+        if (StartsWithNoCase(line, QLatin1StringView("!Option:")) ||
+            StartsWithNoCase(line, QLatin1StringView("!Clear:"))) {
+            return true;
+        }
     }
     if (IsRecordEnd(line)) {
         ++s.TransferRecordCount;
