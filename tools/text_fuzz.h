@@ -11,11 +11,15 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace text_fuzz {
 
@@ -89,9 +93,10 @@ inline QByteArray Mutate(QByteArray bytes, QRandomGenerator& random)
     return bytes;
 }
 
-// Runs the bytes through both loops, as delimited and as fixed-width text;
-// the empty text when every run behaved, else what went wrong.
-inline QString RunOne(const QByteArray& bytes)
+// One read of the bytes through the ANSI or the Unicode loop, as the file
+// type of ExportState() (set by the caller), message boxes answered; the
+// empty text when it behaved, else what went wrong.
+inline QString ReadOnce(const QByteArray& bytes, bool unicode, const platform::ListControl& mapping, int codePage)
 {
     QStringList messages;
     const platform::MsgBoxHandler previous =
@@ -100,7 +105,36 @@ inline QString RunOne(const QByteArray& bytes)
             return int(platform::IdOk);
         });
     static const QRegularExpression failure(QStringLiteral("^fin( Unicode [15],\\d+)?\\nLine \\d+: .+$"));
+    ExportStateRecord& s = ExportState();
+    s.LinesReadCount = 0;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    std::shared_ptr<platform::TextFile> file = platform::TextFile::ForReading(std::move(buffer), codePage);
     QString problem;
+    if (!file) {
+        problem = QStringLiteral("the file did not open");
+    } else {
+        (unicode ? s.UnicodeTextFile : s.AnsiTextFile) = file;
+        RecordedImportCalls().clear();
+        const bool ok = unicode ? ReadUnicodeLines(mapping) : ReadAnsiLines(mapping);
+        (unicode ? s.UnicodeTextFile : s.AnsiTextFile).reset();
+        RecordedImportCalls().clear();
+        if (s.LinesReadCount > bytes.size() + 1) {
+            problem = QStringLiteral("%1 lines from %2 bytes").arg(s.LinesReadCount).arg(bytes.size());
+        } else if (ok && !messages.isEmpty()) {
+            problem = QStringLiteral("a message after a whole read: ") + messages.first();
+        } else if (!ok && (messages.size() != 1 || !failure.match(messages.first()).hasMatch())) {
+            problem = QStringLiteral("a failed read without one message naming a line: ") + messages.join(u'|');
+        }
+    }
+    platform::SetMsgBoxHandler(previous);
+    return problem;
+}
+
+// Runs the bytes through both loops, as delimited and as fixed-width text;
+// the empty text when every run behaved, else what went wrong.
+inline QString RunOne(const QByteArray& bytes)
+{
     platform::ListControl mapping;
     for (int i = 0; i < 6; ++i) {
         mapping.addItem(QString::number(i), 10 + i);
@@ -112,37 +146,41 @@ inline QString RunOne(const QByteArray& bytes)
             s.ExportFormatType = type;
             s.TransferSeparator = QStringLiteral("|");
             s.FixedWidthColumns = QStringLiteral("3,2,x,-1,40");
-            s.LinesReadCount = 0;
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(bytes);
-            std::shared_ptr<platform::TextFile> file = platform::TextFile::ForReading(std::move(buffer), 1255);
-            if (!file) {
-                problem = QStringLiteral("the file did not open");
-                break;
-            }
-            (unicode ? s.UnicodeTextFile : s.AnsiTextFile) = file;
-            messages.clear();
-            RecordedImportCalls().clear();
-            const bool ok = unicode ? ReadUnicodeLines(mapping) : ReadAnsiLines(mapping);
-            (unicode ? s.UnicodeTextFile : s.AnsiTextFile).reset();
-            if (s.LinesReadCount > bytes.size() + 1) {
-                problem = QStringLiteral("%1 lines from %2 bytes").arg(s.LinesReadCount).arg(bytes.size());
-            } else if (ok && !messages.isEmpty()) {
-                problem = QStringLiteral("a message after a whole read: ") + messages.first();
-            } else if (!ok && (messages.size() != 1 || !failure.match(messages.first()).hasMatch())) {
-                problem = QStringLiteral("a failed read without one message naming a line: ") + messages.join(u'|');
-            }
+            const QString problem = ReadOnce(bytes, unicode, mapping, 1255);
             if (!problem.isEmpty()) {
-                break;
+                return problem;
             }
-        }
-        if (!problem.isEmpty()) {
-            break;
         }
     }
-    RecordedImportCalls().clear();
-    platform::SetMsgBoxHandler(previous);
-    return problem;
+    return QString();
+}
+
+// A fuzz tool's run: cases made by next(random) and checked by run (the
+// empty text when the case behaved) for a time budget. Prints the cases run,
+// or the first case that misbehaved, whose bytes go to failureFile. The
+// tool's exit code: 0 no failure, 1 a failure.
+template <typename Next, typename Run>
+int FuzzForBudget(qint64 seconds, quint32 seed, Next next, Run run, const QString& failureFile)
+{
+    QRandomGenerator random(seed);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 cases = 0;
+    while (timer.elapsed() < seconds * 1000) {
+        const QByteArray bytes = next(random);
+        const QString problem = run(bytes);
+        ++cases;
+        if (!problem.isEmpty()) {
+            QFile out(failureFile);
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(bytes);
+            }
+            std::printf("case %lld (seed %u): %s\n", cases, seed, qPrintable(problem));
+            return 1;
+        }
+    }
+    std::printf("%lld cases in %lld s, seed %u: no failure\n", cases, seconds, seed);
+    return 0;
 }
 
 }  // namespace text_fuzz

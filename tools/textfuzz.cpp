@@ -6,10 +6,6 @@
 
 #include "export/export_state.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-
-#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -18,24 +14,11 @@ int main(int argc, char** argv)
     const quint32 seed = argc > 2 ? quint32(std::strtoul(argv[2], nullptr, 10)) : 1;
     ResetExportState();
     ResetExportSeams();
-    QRandomGenerator random(seed);
     const QList<QByteArray> seeds = text_fuzz::SeedFiles();
-    QElapsedTimer timer;
-    timer.start();
-    qint64 cases = 0;
-    while (timer.elapsed() < seconds * 1000) {
-        const QByteArray bytes = text_fuzz::Mutate(seeds[random.bounded(int(seeds.size()))], random);
-        const QString problem = text_fuzz::RunOne(bytes);
-        ++cases;
-        if (!problem.isEmpty()) {
-            QFile out(QStringLiteral("textfuzz-failure.bin"));
-            if (out.open(QIODevice::WriteOnly)) {
-                out.write(bytes);
-            }
-            std::printf("case %lld (seed %u): %s\n", cases, seed, qPrintable(problem));
-            return 1;
-        }
-    }
-    std::printf("%lld cases in %lld s, seed %u: no failure\n", cases, seconds, seed);
-    return 0;
+    return text_fuzz::FuzzForBudget(
+        seconds, seed,
+        [&seeds](QRandomGenerator& random) {
+            return text_fuzz::Mutate(seeds[random.bounded(int(seeds.size()))], random);
+        },
+        text_fuzz::RunOne, QStringLiteral("textfuzz-failure.bin"));
 }

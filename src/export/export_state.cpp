@@ -31,6 +31,12 @@ void ResetExportSeams()
     g_seams.GetCodeScreenText = [](qint32 code) { return GetResourceText(202, code); };
     g_seams.ResetStagingRecord = [](ImportExportTableCode table) {
         g_recorded << QStringLiteral("begin %1").arg(qint32(table));
+        if (table == ImportExportTableCode::Payments) {
+            g_state.StagingPayment = PaymentRecord{};
+            g_state.StagingLineKind = 0;
+        } else if (table == ImportExportTableCode::Categories) {
+            g_state.StagingCategory = CategoryRecord{};
+        }
     };
     g_seams.AssignImportField = [](qint32 columnId, const QString& text) {
         g_recorded << QStringLiteral("field %1=%2").arg(columnId).arg(text);

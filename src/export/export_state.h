@@ -7,6 +7,7 @@
 #include "export/transfer_codes.h"
 
 #include "datastore/table_records.h"
+#include "money/account_tables.h"
 #include "platform/office/database_file.h"
 #include "platform/office/spreadsheet_file.h"
 #include "platform/office/word_file.h"
@@ -22,6 +23,16 @@
 #include <array>
 #include <functional>
 #include <memory>
+
+// One split of a QIF transaction: its category text, amount and quantity.
+struct QifSplit {
+    QString Category;
+    double Amount = 0;
+    float Quantity = 0;
+};
+
+inline constexpr int kMaxQifSplits = 20;
+inline constexpr int kXmlStackSize = 10;
 
 struct ExportStateRecord {
     // --- the run ---
@@ -122,6 +133,38 @@ struct ExportStateRecord {
     qint32 PrintMarginLeft = 0;
     qint32 PrintMarginRight = 0;
     qint32 PrintTableTop = 0;
+
+    // --- the QIF and XML readers (qif_files.h, xml_files.h); BeginTableImport
+    // starts them afresh ---
+    // The table code of the QIF section being read; 0 for a section not read.
+    qint32 QifSection = 0;
+    // The splits of the transaction being read (at most kMaxQifSplits) and
+    // its own category text; cleared by BeginImportRecord.
+    QList<QifSplit> QifSplits;
+    QString QifActionCategory;
+    // A split past the last one held was met: its amount line is dropped too.
+    bool QifSplitDropped = false;
+    // The open XML elements, the innermost at XmlElementDepth - 1; the depth
+    // goes on counting past the names held.
+    std::array<QString, kXmlStackSize> XmlElementStack;
+    qint32 XmlElementDepth = 0;
+    // Between the start tag of a record element and its end tag.
+    bool XmlRecordOpen = false;
+    // The valid element names compared with the tags, and the record name
+    // and StagingList titles they were made from.
+    QStringList XmlMatchNames;
+    QStringList XmlMatchSources;
+    // A QIF or XML record was given values and not committed yet: the end of
+    // the read commits it.
+    bool ImportRecordPending = false;
+    // The staging bank or card line the QIF reader writes to directly (the
+    // memo and, at its end, the kind and status); the field assignment fills
+    // the rest.
+    PaymentRecord StagingPayment;
+    quint8 StagingLineKind = 0;  // 0 none yet, 1 balance, 2 payment, 3 both
+    // The staging category, whose parent a QIF income or expense line sets
+    // to a root when no other parent was given.
+    CategoryRecord StagingCategory;
 };
 
 ExportStateRecord& ExportState();
@@ -147,6 +190,9 @@ struct ExportSeams {
 
 ExportSeams& ExportServices();
 void ResetExportSeams();
+// The placeholder ResetStagingRecord also clears the staging records the
+// QIF reader writes to: StagingPayment and StagingLineKind (209) and
+// StagingCategory (204).
 // The calls the sink's placeholders received, in order: "begin 203",
 // "field 7=text", "commit".
 QStringList& RecordedImportCalls();

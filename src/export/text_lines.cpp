@@ -1,7 +1,9 @@
 #include "export/text_lines.h"
 
 #include "export/export_state.h"
+#include "export/qif_files.h"
 #include "export/transfer_engine.h"
+#include "export/xml_files.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/error_report.h"
@@ -34,10 +36,33 @@ bool HandleLine(const QString& line)
         return ReadDelimitedLine(line);
     case ImportExportFileType::FixedWidthText:
         return ReadFixedWidthLine(line);
+    case ImportExportFileType::Qif:
+        return ReadQifLine(line);
+    case ImportExportFileType::Xml:
+        return ReadXmlLine(line);
     default:
-        // QIF and XML lines have readers of their own, not built yet.
         return true;
     }
+}
+
+// After the last line: the record a QIF or XML file left open.
+bool FinishRead()
+{
+    switch (ExportState().ExportFormatType) {
+    case ImportExportFileType::Qif:
+        return FinishQifRead();
+    case ImportExportFileType::Xml:
+        return FinishXmlRead();
+    default:
+        return true;
+    }
+}
+
+// Why the reader stopped, when it said so.
+QString HandlingFailure()
+{
+    const QString& cause = ExportState().TransferFailure;
+    return cause.isEmpty() ? QStringLiteral("the record could not be stored") : cause;
 }
 
 bool ReadLines(const std::shared_ptr<platform::TextFile>& file, const platform::ListControl& list,
@@ -66,10 +91,13 @@ bool ReadLines(const std::shared_ptr<platform::TextFile>& file, const platform::
         }
         ++linesRead;
         ++s.LinesReadCount;
+        s.TransferFailure.clear();
         if (!HandleLine(line)) {
-            return ReadFailed(unicode, kStageHandling, linesRead,
-                              QStringLiteral("the record could not be stored"));
+            return ReadFailed(unicode, kStageHandling, linesRead, HandlingFailure());
         }
+    }
+    if (!FinishRead()) {
+        return ReadFailed(unicode, kStageHandling, linesRead, HandlingFailure());
     }
     EndTableImport();
     return true;
@@ -114,14 +142,6 @@ bool TakeQuotedValue(QString& rest, const QString& separator, QString& value, bo
 bool QuotingApplies(const QString& separator)
 {
     return !separator.isEmpty() && !separator.contains(kQuote);
-}
-
-QString OneLine(QString value)
-{
-    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value;
 }
 
 QList<qint32> FixedWidths(const QString& columns)
@@ -231,9 +251,17 @@ void ShowDebugLine(const QString& line)
     }
 }
 
+QString OneLineText(QString value)
+{
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
 QString DelimitedValueText(const QString& value, const QString& separator)
 {
-    QString text = OneLine(value);
+    QString text = OneLineText(value);
     if (QuotingApplies(separator) && (text.startsWith(kQuote) || text.contains(separator))) {
         text.replace(kQuote, QStringLiteral("\"\""));
         text = kQuote + text + kQuote;
@@ -243,7 +271,7 @@ QString DelimitedValueText(const QString& value, const QString& separator)
 
 QString FixedWidthValueText(const QString& value)
 {
-    QString text = OneLine(value);
+    QString text = OneLineText(value);
     if (text.size() > kFixedWidthExportColumn) {
         const bool splitsPair = text[kFixedWidthExportColumn - 1].isHighSurrogate() &&
                                 text[kFixedWidthExportColumn].isLowSurrogate();

@@ -38,6 +38,8 @@ bool ReadFixedWidthLine(const QString& line);
 // Shows the line in a message box when the setting DebugText is "10".
 void ShowDebugLine(const QString& line);
 
+// The text on one line: CR LF, CR and LF each become a blank.
+QString OneLineText(QString value);
 // A value as a delimited or e-mail row holds it: line breaks become blanks,
 // and a value holding the separator or beginning with a double quote is put
 // in double quotes, its own doubled.

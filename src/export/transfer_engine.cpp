@@ -84,6 +84,13 @@ void SetImportFinanceKind(quint8 kind)
 void BeginTableImport()
 {
     ExportStateRecord& s = ExportState();
+    // An earlier file or pass must not leave a section or open elements
+    // behind (a file nested too deep would spoil every later read).
+    s.QifSection = 0;
+    s.XmlElementStack.fill(QString());
+    s.XmlElementDepth = 0;
+    s.XmlRecordOpen = false;
+    s.ImportRecordPending = false;
     switch (s.TransferTableCode) {
     case ImportExportTableCode::Categories:
         OpenUserCategoriesDatabase(OpenModeReadWrite);
@@ -105,7 +112,12 @@ void EndTableImport()
 
 void BeginImportRecord()
 {
-    ExportState().ImportRecordError = false;
+    ExportStateRecord& s = ExportState();
+    s.ImportRecordError = false;
+    s.QifSplits.clear();
+    s.QifActionCategory.clear();
+    s.QifSplitDropped = false;
+    s.ImportRecordPending = false;
     ExportServices().ResetStagingRecord(ExportState().TransferTableCode);
 }
 

@@ -20,3 +20,6 @@ QString GetWindowsUserName();
 
 // The caption of the program's message boxes.
 inline const QString kProgramName = QStringLiteral("Coinharbor");
+// The program's version text (System Status row 1, the site's version query,
+// the creator comment of an XML export).
+inline constexpr char kProgramVersionText[] = "4.60";

@@ -2,6 +2,8 @@
 // facts as two-column lists on the main canvas, paged with the bottom bar.
 #pragma once
 
+#include "foundation/error_report.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,9 +19,6 @@ struct SettingsScreensState {
 
 SettingsScreensState& SettingsScreens();
 void ResetSettingsScreensState();
-
-// The program's version text (System Status row 1, the site's version query).
-inline constexpr char kProgramVersionText[] = "4.60";
 
 inline constexpr int kSystemStatusRowCount = 19;
 inline constexpr int kSystemStatusShownRows = 18;

@@ -7,6 +7,7 @@
 #include "export/transfer_engine.h"
 
 #include "../money/money_test_support.h"
+#include "import_reading.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
@@ -23,23 +24,15 @@ using T = ImportExportFileType;
 using money_test::AddRecord;
 using money_test::Day;
 
-class TransferEngineTest : public DataFolderTest {
+class TransferEngineTest : public ExportReaderTest {
 protected:
-    void SetUp() override
-    {
-        DataFolderTest::SetUp();
-        ResetExportState();
-        ResetExportSeams();
-    }
-
     void TearDown() override
     {
-        CloseUserCategoriesDatabase();
         if (payments_ != 0) {
             AFCoreDatabase::CloseDatabase(payments_);
         }
         ResetMoneyState();
-        DataFolderTest::TearDown();
+        ExportReaderTest::TearDown();
     }
 
     static void MapColumns(std::initializer_list<qint32> ids)

@@ -1,0 +1,61 @@
+// QIF files: the header and tag lines an export writes, and the reader the
+// import's line loops hand every line of a QIF file to. Reader state
+// (QifSection, QifSplits, QifActionCategory) in ExportState().
+//
+// The reader takes the sections this program writes and the forms other
+// programs write: section lines in any letter case with trailing blanks,
+// "!Account" blocks read as an account section, "!Option:" and "!Clear:"
+// lines passed over, record ends of one or more carets, dates with an
+// apostrophe year or blank-padded parts, amounts in either decimal
+// convention, and category texts naming transfers, parents or classes.
+#pragma once
+
+#include "export/transfer_codes.h"
+
+#include "platform/runtime/text_file.h"
+
+#include <QString>
+#include <QStringList>
+
+// What QifSectionMatch says of the current section.
+inline constexpr quint8 kQifSectionNotRead = 1;
+inline constexpr quint8 kQifSectionRecords = 2;
+inline constexpr quint8 kQifSectionCategories = 3;  // a bank section read for the categories
+
+// The QIF section of a table code ("!Type:Account" 201, "!Type:Bank" 203,
+// "!Type:Cat" 204), the empty line for any other.
+QString QifHeaderLine(ImportExportTableCode table);
+// One line to the export's QIF file: the ANSI file when QifExportEncoding
+// is 1 (or unset), the Unicode file when it is 2. False when it refused.
+bool WriteQifLine(const QString& text);
+// The header of TransferTableCode as one line.
+bool WriteQifHeader();
+// A column's line: its tag letter and its text, a line break in the text
+// written as a blank.
+QString QifTagLine(const QString& tag, const QString& text);
+
+// The table code a section name stands for, 0 for a section not read.
+qint32 QifSectionCode(const QString& sectionName);
+quint8 QifSectionMatch();
+// Handles one line of a QIF import. False when the read must end (an amount
+// line with no split before it, or a commit that failed); the cause is then
+// in ExportState().TransferFailure.
+bool ReadQifLine(const QString& line);
+// After the last line: a record that was given values but never reached its
+// record end is counted and committed as if closed. False when that commit
+// failed.
+bool FinishQifRead();
+// Appends a text (blank texts are passed over) to the Description of the
+// staging payment, after "," when it holds one already.
+void AppendImportMemo(const QString& text);
+
+// The value forms the reader hands on (values already in lower case):
+// a date with "'" as "/" and its blanks dropped ("1/15'24" 1/15/24,
+// "8/ 1/97" 8/1/97);
+QString QifDateText(const QString& value);
+// an amount holding both "." and ",", the later being the decimal point, in
+// the program's general number form; any other amount as it stands;
+QString QifAmountText(const QString& value);
+// the category a transaction names: the empty text for a transfer
+// ("[account]"), the child of "parent:child", without a "/class" suffix.
+QString QifCategoryName(const QString& value);
