@@ -16,7 +16,6 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
-#include "lists/lists_state.h"
 #include "lookups/fund_tables.h"
 #include "lookups/screen_records.h"
 #include "platform/tablestore/tablestore.h"
@@ -25,6 +24,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
+#include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
@@ -176,7 +176,15 @@ void ShowFundProjectionResult()
     platform::FlexGridView& grid = *MainWindow()->WizardFlexGrid;
     FillFundProjectionGrid(grid.grid());
     PlaceWizardGrid(3);
+    if (!FoundationUi().RightToLeftLayout) {
+        // The names take what the values leave of the grid's width.
+        const double twips = Shell().TwipsPerPixel ? Shell().TwipsPerPixel() : 15.0;
+        const int width = grid.width() - 24;
+        grid.grid().setColWidth(0, RoundHalfEvenToInt(width * 0.62 * twips));
+        grid.grid().setColWidth(1, RoundHalfEvenToInt(width * 0.38 * twips));
+    }
     grid.show();
+    grid.raise();
     SaveDefaultStr(133, GeneralNumberText(s.SavingsAmounts[0]));
     SaveDefault(135, RoundHalfEvenToInt(s.SavingsStartDate));
     AnalysisState().CalculatorShown = true;

@@ -10,6 +10,7 @@
 #include "lookups/list_fillers.h"
 #include "shell/frm_main.h"
 #include "shell/popup_rows.h"
+#include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "wizards/wizard_engine.h"

@@ -25,6 +25,7 @@
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/startup.h"
 
+#include <QAction>
 #include <QDate>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -95,9 +96,12 @@ protected:
         WizardListTest::TearDown();
     }
 
+    // The comparison as its menu item shows it.
     void ShowComparison()
     {
-        Show(kComparisonScreen, 1);
+        QAction* item = Window().MenuItem(QStringLiteral("CompareYields"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
         Settle();
     }
 
@@ -131,7 +135,7 @@ protected:
         }
     }
 
-    bool WizardShown() const { return Shell().CurrentScreenType == kWizardScreen && Window().DetailedCanvas->isVisible(); }
+    bool WizardShown() { return Shell().CurrentScreenType == kWizardScreen && Window().DetailedCanvas->isVisible(); }
 
     // A pixel of the wizard's canvas.
     qint32 Pixel(int x, int y) const { return MainWindow()->DetailedCanvas->Pixel(x, y); }
@@ -435,8 +439,9 @@ TEST_F(SavingsWizardsTest, TheChartDrawsAxesArrowheadsMonthLinesAndYearLabels)
     // The x axis and its arrowhead, the y axis and its.
     EXPECT_EQ(c.Pixel(x + 1, y + h - 13), kBlack);
     EXPECT_EQ(c.Pixel(x + w - 1, y + h - 13), kBlack);
-    EXPECT_EQ(c.Pixel(x + w - 2, y + h - 14), kBlack);
-    EXPECT_EQ(c.Pixel(x + w - 2, y + h - 12), kBlack);
+    EXPECT_EQ(c.Pixel(x + w - 2, y + h - 15), kBlack);
+    EXPECT_EQ(c.Pixel(x + w - 2, y + h - 11), kBlack);
+    EXPECT_NE(c.Pixel(x + w - 2, y + h - 14), kBlack) << "a head, not a block";
     EXPECT_EQ(c.Pixel(x + 3, y + 20), kBlack);
     EXPECT_EQ(c.Pixel(x + 2, y + 1), kBlack);
     EXPECT_EQ(c.Pixel(x + 4, y + 1), kBlack);
