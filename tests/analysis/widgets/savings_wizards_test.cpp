@@ -587,9 +587,19 @@ TEST_F(SavingsWizardsTest, ThePeriodWizardListsFromTheChosenYearAndPaintsTheNewP
     const bool titled = std::any_of(texts.begin(), texts.end(),
                                     [](const auto& t) { return t.first.contains(QStringLiteral("2002-2004")); });
     EXPECT_TRUE(titled) << "the chart painted again with the new period";
-    // Fund 303 grows by 0.05, 0.06 and 0.07 in 2002 to 2004.
-    const double factor = double(1.05f) * double(1.06f) * double(1.07f);
-    EXPECT_NEAR(CalcComparisonFactors(Window().YieldsFundChoices, 1, 4, 4, 2002, 2004).Factor[3], factor, 1e-6);
+    // The bars count the chosen years only: fund 303 grows by 0.05, 0.06 and
+    // 0.07 in 2002 to 2004, and its bar's value says so.
+    const int count = AnalysisState().YieldsBarCount;
+    const YieldsComparisonFactors f = CalcComparisonFactors(Window().YieldsFundChoices, 1, count, 4, 2002, 2004);
+    EXPECT_NEAR(f.Factor[3], double(1.05f) * double(1.06f) * double(1.07f), 1e-6);
+    const QSize area = Shell().ScreenSize;
+    const YieldsChartGeometry g = ComparisonGeometry(area.width(), area.height(), count, f.Factor[std::size_t(f.Best)]);
+    const QString shown = ComparisonValueText(f.Factor[3], g.SlotWidth);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(Has(texts, shown)) << shown.toStdString();
+    EXPECT_FALSE(Has(texts, ComparisonValueText(double(1.02f) * 1.03f * 1.04f * 1.05f * 1.06f * 1.07f * 1.08f,
+                                                g.SlotWidth)))
+        << "not the whole 1999 to 2005";
 }
 
 TEST_F(SavingsWizardsTest, ClosingThePeriodWizardOnItsLastPageChangesNothing)
