@@ -485,6 +485,8 @@ void RegisterSavingsWizards()
     RegisterWizardKind(kSavingsCalculatorWizard, std::move(savings));
 
     WizardKindModule deposits = CalculatorModule(291, 4);
+    // The one calculator with a help mark beside its close box.
+    deposits.HelpMark = true;
     deposits.ShowPage = [](bool, bool) { ShowDepositPeriodPage(); };
     deposits.Next = [] { DepositPeriodNext(); };
     RegisterWizardKind(kDepositPeriodWizard, std::move(deposits));
