@@ -15,6 +15,7 @@
 #include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/rounding.h"
+#include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -275,6 +276,21 @@ TEST_F(SavingsWizardsTest, BackGoesOnePageBackAndTheCloseBoxReturnsToTheComparis
         EXPECT_EQ(Shell().CurrentScreenType, kComparisonScreen);
         EXPECT_TRUE(Window().InputReady);
     }
+}
+
+TEST_F(SavingsWizardsTest, TheDepositPeriodCalculatorAloneHasAHelpMarkBesideItsCloseBox)
+{
+    // The title strip's 16 pixels left of the close box, on each calculator.
+    const auto beside = [this](qint32 command) {
+        Start(command);
+        const OVCanvas& c = *Window().DetailedCanvas;
+        const QImage strip = c.Grab(c.width() - 34, 1, 16, FoundationUi().EditRowHeight - 2);
+        CloseBox();
+        return strip;
+    };
+    const QImage projection = beside(-1);
+    EXPECT_EQ(beside(-2), projection) << "the strip alone on both";
+    EXPECT_NE(beside(-3), projection);
 }
 
 TEST_F(SavingsWizardsTest, OnlyTheResultPagesWriteSettingsAndAnEarlyCloseKeepsValuesInMemoryOnly)
