@@ -6,15 +6,22 @@
 #include "painted_screen.h"
 
 #include "analysis/analysis_state.h"
+#include "analysis/fund_yields.h"
 #include "analysis/widgets/fund_yield_bars.h"
+#include "analysis/widgets/savings_wizards.h"
 #include "analysis/widgets/yields_comparison.h"
 #include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "foundation/dates.h"
 #include "foundation/widgets/canvas.h"
 #include "offscreen_window.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "wiring/layer_wiring.h"
+#include "wizards/wizard_engine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,9 +89,49 @@ void RunFundBars(benchmark::State& state)
     KeepPicture(canvas.Surface(), "fund_bars", int(state.range(0)));
 }
 
+// --- the comparison's calculators --------------------------------------------
+
+// The fund projection's grid of the eight slots: each fund walked month by
+// month from 1999 with a seek per year.
+void RunProjectionGrid(benchmark::State& state)
+{
+    const bench::FundTablesFolder* funds = Prepare(state);
+    if (funds == nullptr) {
+        return;
+    }
+    SetYieldsBarCount(Shell().ScreenSize.width());
+    Settings().SavingsStartDate = DateSerial(1999, 1, 1);
+    Settings().SavingsAmounts = {10000, 100};
+    platform::FlexGrid& grid = MainWindow()->WizardFlexGrid->grid();
+    bench::TimeEachRun(state, [&] { FillFundProjectionGrid(grid); });
+    state.counters["rows"] = grid.rows();
+    state.counters["yield_records"] = funds->yields;
+}
+
+// The savings calculator's result page at 1000 years: the text, 12,000 month
+// lines and the settings written.
+void RunSavingsResultPage(benchmark::State& state)
+{
+    if (Prepare(state) == nullptr) {
+        return;
+    }
+    SettingsState& s = Settings();
+    s.SavingsStartAmount = 1000;
+    s.SavingsMonthlyDeposit = 300;
+    s.SavingsYears = 1000;
+    s.SavingsYearlyRate = 4.0f;
+    PrepareWizardStart();
+    StartWizardKind(kSavingsCalculatorWizard, 5, 5);
+    bench::TimeEachRun(state, [] { ShowWizardStep(true, false); });
+    state.counters["plot_lines"] = double(s.SavingsYears) * 12;
+    KeepPicture(MainWindow()->DetailedCanvas->Surface(), "savings_result", int(state.range(0)));
+}
+
 [[maybe_unused]] const bool g_registered = [] {
     RegisterScaledBenchmark("yields_comparison_8_slots", RunComparison);
     RegisterScaledBenchmark("yields_fund_bars_one_fund", RunFundBars);
+    RegisterScaledBenchmark("savings_projection_grid_8_funds", RunProjectionGrid);
+    RegisterScaledBenchmark("savings_result_page_1000_years", RunSavingsResultPage);
     return true;
 }();
 

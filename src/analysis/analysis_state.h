@@ -73,6 +73,10 @@ struct AnalysisStateRecord {
     bool FundTypeChosen = false;
     bool FundPicked = false;
     bool CalculatorShown = false;
+
+    // The yields-period wizard's first year, chosen on its first page; the
+    // period itself changes only on the second.
+    int YieldsFirstYearChoice = 1999;
 };
 
 AnalysisStateRecord& AnalysisState();

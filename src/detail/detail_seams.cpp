@@ -135,6 +135,7 @@ void ResetDetailSeams()
     };
     s.ReverseVendorTexts = Rec<qint32>("ReverseVendorTexts");
     s.YieldsFundChosen = Rec<int, qint32>("YieldsFundChosen");
+    s.PrepareYieldsPeriodChoice = Rec<>("PrepareYieldsPeriodChoice");
     s.NewActionFromBankLine = Rec<qint32>("NewActionFromBankLine");
     s.FinanceScreenCommand = Rec<qint32>("FinanceScreenCommand");
     s.ShowNotEditableMessage = Rec<>("ShowNotEditableMessage");

@@ -122,6 +122,9 @@ struct DetailSeams {
     std::function<void(int changeType, qint32 statusRow, bool reverse)> ChangeFilesEncoding;
     std::function<void(qint32 vendorRowId)> ReverseVendorTexts;
     std::function<void(int listIndex, qint32 id)> YieldsFundChosen;
+    // The yields-period wizard about to start: its first-year choice begins
+    // at the period's first year. Placeholder: recorded only.
+    std::function<void()> PrepareYieldsPeriodChoice;
     std::function<void(qint32 categoryId)> NewActionFromBankLine;
     // The finance screen's comparison commands (-1, -2, -3, -5).
     std::function<void(qint32 command)> FinanceScreenCommand;

@@ -328,6 +328,9 @@ void ScreenCommandChosen(qint32 id)
         for (const auto& wz : kWizards) {
             if (wz.id == id) {
                 up.PrepareWizardStart();
+                if (id == -5) {
+                    DetailServices().PrepareYieldsPeriodChoice();
+                }
                 up.StartWizardKind(wz.kind, wz.pages, 1);
             }
         }

@@ -115,5 +115,9 @@ QList<qint32> ComputedResourceIDs()
     ids << 25 << 46 << 22 << 28 << 200006;
     // The office targets' failure line.
     ids << 61405 << 61406;
+    // The yields comparison's measure and period wizards: the measures'
+    // rows and the period's two pages (61/327 + page).
+    AddRange(ids, 170004, 170006);
+    ids << 61328 << 61329;
     return ids;
 }

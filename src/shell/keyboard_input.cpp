@@ -223,7 +223,7 @@ void FormKeyDown(int keyCode, int)
 
 void DetectDateOrder()
 {
-    const QString text = Shell().SystemShortDate();
+    const QString text = Shell().SystemShortDate(DateSerial(2013, 12, 11));
     FoundationState& f = Foundation();
     if (text.contains(QLatin1Char('/'))) {
         f.DateSeparator = QStringLiteral("/");

@@ -22,8 +22,6 @@
 #include "money/money_state.h"
 #include "platform/runtime/system_info.h"
 
-#include <QDate>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -69,16 +67,12 @@ QString ScreenRowText(int row)
 
 // An empty date (no version yet, no terms accepted) shows as nothing: the
 // serial that stands for it is not a day anything happened.
-QString SystemShortDate(double date)
+QString StatusDateText(double date)
 {
     if (date <= EmptyDate) {
         return QString();
     }
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    DateParts(date, year, month, day);
-    return QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat);
+    return Shell().SystemShortDate(date);
 }
 
 }  // namespace
@@ -118,10 +112,10 @@ void GetSystemStatusRow(int row, QString& valueText)
         valueText = QString::fromLatin1(kProgramVersionText);
         break;
     case 2:
-        valueText = SystemShortDate(s.DataVersionDate);
+        valueText = StatusDateText(s.DataVersionDate);
         break;
     case 3:
-        valueText = SystemShortDate(s.TermsAcceptedDate);
+        valueText = StatusDateText(s.TermsAcceptedDate);
         break;
     case 4:
         valueText = QString::fromLatin1(qVersion());

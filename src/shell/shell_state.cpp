@@ -3,6 +3,8 @@
 #include "shell/frm_main.h"
 #include "shell/screen_switching.h"
 
+#include "foundation/dates.h"
+
 #include <QDate>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -21,7 +23,13 @@ ShellState FreshState()
         const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
         return dpi > 0 ? 1440.0 / dpi : 15.0;
     };
-    s.SystemShortDate = [] { return QLocale::system().toString(QDate(2013, 12, 11), QLocale::ShortFormat); };
+    s.SystemShortDate = [](double date) {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        DateParts(date, year, month, day);
+        return QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat);
+    };
     s.DisplayColorLevel = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen != nullptr ? screen->depth() : 24;

@@ -76,8 +76,9 @@ struct ShellState {
     // --- platform facts that tests replace --------------------------------
     // Twips per pixel of the screen (1440 / its logical dots per inch).
     std::function<double()> TwipsPerPixel;
-    // The date 2013-12-11 in the system's short date format.
-    std::function<QString()> SystemShortDate;
+    // A date in the system's short date format; the date 2013-12-11 in it
+    // tells the system's date order.
+    std::function<QString(double date)> SystemShortDate;
     // Colour levels of the display (above 2: colours).
     std::function<int()> DisplayColorLevel;
     // Opens a page in the user's browser.

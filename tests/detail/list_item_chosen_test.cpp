@@ -123,6 +123,7 @@ TEST_F(ChoiceTest, CodesWhoseWorkIsElsewhereCallItWithTheChoice)
         {9, 8000, -12, "StartListColumnsWizard"},
         {15, 8000, -3, "PrepareWizardStart StartWizardKind(17,4,1)"},
         {15, 8000, -5, "PrepareWizardStart StartWizardKind(22,2,1)"},
+        {15, 8000, -5, "PrepareYieldsPeriodChoice()"},
         {7, 8000, -2, "FinanceScreenCommand(-2)"},
         {20, 6000, 1, "WizardListClick(0)"},
     };

@@ -160,7 +160,7 @@ TEST(DateOrderTest, TheSystemsShortDateGivesTheOrderAndSeparator)
     };
     for (const auto& c : cases) {
         Foundation().DateOrder = 7;
-        Shell().SystemShortDate = [&c] { return c.text; };
+        Shell().SystemShortDate = [&c](double) { return c.text; };
         DetectDateOrder();
         EXPECT_EQ(Foundation().DateOrder, c.order) << c.text.toStdString();
         EXPECT_EQ(Foundation().DateSeparator, c.separator) << c.text.toStdString();

@@ -41,7 +41,14 @@ void ProgramTest::InstallTestFacts()
 {
     ShellState& s = Shell();
     s.TwipsPerPixel = [] { return 15.0; };
-    s.SystemShortDate = [] { return QStringLiteral("11/12/2013"); };
+    // Day first: 2013-12-11 is "11/12/2013".
+    s.SystemShortDate = [](double date) {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        DateParts(date, year, month, day);
+        return QDate(year, month, day).toString(QStringLiteral("dd/MM/yyyy"));
+    };
     s.DisplayColorLevel = [] { return 24; };
     s.OpenUrl = [this](const QUrl& url) { openedUrls_ << url; };
     // No folder dialog ever opens in a test: unanswered, it is cancelled.

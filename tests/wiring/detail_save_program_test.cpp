@@ -239,7 +239,7 @@ TEST_F(SaveProgramTest, ADateTypedKeyByKeyIsKeptInEveryDateOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.systemDate);
         const QString systemDate = QString::fromLatin1(c.systemDate);
-        Shell().SystemShortDate = [systemDate] { return systemDate; };
+        Shell().SystemShortDate = [systemDate](double) { return systemDate; };
         ASSERT_TRUE(StartAndSettle());
         if (Accounts().empty()) {
             ChooseMenuItem(QStringLiteral("Accounts"));

@@ -5,7 +5,9 @@
 #include "analysis/widgets/chart_tips.h"
 #include "analysis/widgets/dashboard_panes.h"
 #include "analysis/widgets/pie_chart.h"
+#include "analysis/widgets/savings_wizards.h"
 #include "analysis/widgets/yields_comparison.h"
+#include "analysis/widgets/yields_period_wizards.h"
 
 #include "analysis/analysis_state.h"
 #include "analysis/chart_periods.h"
@@ -19,6 +21,18 @@
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+namespace {
+
+// The comparison's step dialogs, registered again after every reset of the
+// wizards' kinds.
+void RegisterAnalysisWizards()
+{
+    RegisterSavingsWizards();
+    RegisterYieldsPeriodWizards();
+}
+
+}  // namespace
 
 void InstallAnalysisScreens()
 {
@@ -71,4 +85,6 @@ void InstallAnalysisScreens()
     lists.BarHitTest = [](int x, int y) { BarHitTest(x, y); };
     lists.HideChartValueLabels = [] { HideChartValueLabels(); };
     InstallYieldsComparison();
+    AddProgramStateReset(RegisterAnalysisWizards);
+    RegisterAnalysisWizards();
 }
