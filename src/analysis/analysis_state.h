@@ -2,10 +2,12 @@
 // drawn (the monthly bars or the forecast), which the scale buttons redraw
 // and the bars' tips read, the whole and person groups of the last pie, and
 // the dashboard's pane records, page layouts and chart pane tables, and the
-// yields comparison's choices and instruction banner.
+// yields comparison's choices and instruction banner, and the finance
+// series comparison's list.
 #pragma once
 
 #include "analysis/dashboard_records.h"
+#include "analysis/finance_series.h"
 
 #include <QtGlobal>
 
@@ -73,6 +75,9 @@ struct AnalysisStateRecord {
     bool FundTypeChosen = false;
     bool FundPicked = false;
     bool CalculatorShown = false;
+
+    // The finance series comparison's series, for the whole run.
+    ComparisonSeriesListRecord ComparisonSeriesList;
 };
 
 AnalysisStateRecord& AnalysisState();

@@ -4,6 +4,7 @@
 #include "analysis/widgets/chart_screens.h"
 #include "analysis/widgets/chart_tips.h"
 #include "analysis/widgets/dashboard_panes.h"
+#include "analysis/widgets/finance_comparison.h"
 #include "analysis/widgets/pie_chart.h"
 #include "analysis/widgets/yields_comparison.h"
 
@@ -71,4 +72,5 @@ void InstallAnalysisScreens()
     lists.BarHitTest = [](int x, int y) { BarHitTest(x, y); };
     lists.HideChartValueLabels = [] { HideChartValueLabels(); };
     InstallYieldsComparison();
+    InstallFinanceComparison();
 }
