@@ -177,7 +177,12 @@ TEST_F(FinanceSeriesTest, OneSeriesRangeWidensByFivePercentWithoutAZeroLine)
     const int months = int(RoundHalfEven((range.LastDate - range.FirstDate) / 30));
     EXPECT_EQ(scale.Months, months);
     EXPECT_FLOAT_EQ(scale.PixelsPerMonth, 200.0f / months);
-    EXPECT_FLOAT_EQ(scale.SeriesShift, 1.0f) << "a month is under two pixels: the shift stays 1";
+    // About 32 months: 6.25 pixels a month, one series, less one.
+    EXPECT_EQ(months, 32);
+    EXPECT_FLOAT_EQ(scale.SeriesShift, 5.25f);
+    // Four series would stand 0.56 pixels apart: at least 1; none gives 1.
+    EXPECT_FLOAT_EQ(GetComparisonScale(range, 243, 27, 4).SeriesShift, 1.0f);
+    EXPECT_FLOAT_EQ(GetComparisonScale(range, 243, 27, 0).SeriesShift, 1.0f);
 }
 
 TEST_F(FinanceSeriesTest, SeriesAcrossZeroWidenByTheWholeRangeAndDrawTheZeroLine)
@@ -198,9 +203,10 @@ TEST_F(FinanceSeriesTest, SeriesAcrossZeroWidenByTheWholeRangeAndDrawTheZeroLine
     EXPECT_TRUE(scale.ZeroLine);
     EXPECT_EQ(scale.ZeroY, int(RoundHalfEven(scale.Baseline + scale.Minimum * scale.YScale)));
     EXPECT_LT(scale.ZeroY, scale.Baseline);
-    // About three months: 67 pixels a month, a quarter of it less one.
-    EXPECT_EQ(scale.Months, 3);
-    EXPECT_FLOAT_EQ(scale.SeriesShift, 200.0f / 3 / 4 - 1);
+    // January to the end of April: 4 months of 50 pixels, a quarter of it
+    // less one.
+    EXPECT_EQ(scale.Months, 4);
+    EXPECT_FLOAT_EQ(scale.SeriesShift, 11.5f);
 }
 
 TEST_F(FinanceSeriesTest, ValuesTouchingZeroOrAllBelowItDrawNoZeroLine)

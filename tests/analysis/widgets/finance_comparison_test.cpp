@@ -16,10 +16,12 @@
 #include "detail/detail_state.h"
 #include "foundation/rounding.h"
 #include "foundation/ui_state.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
 #include "money/money_state.h"
 #include "shell/canvas_accessors.h"
+#include "shell/popup_rows.h"
 #include "wizards/wizard_kinds.h"
 
 #include <QPlainTextEdit>
@@ -206,8 +208,12 @@ protected:
         fund_fixture::WriteYields({{41, 2019, 0.05f}, {41, 2020, 0.08f}});
     }
 
+    // The sub-screen shown, then its series chosen (the stocks and goods of
+    // the test have no item records, which the screen would not keep).
     void ShowSeries(int sub, qint32 item)
     {
+        Show(ScreenType::FinanceValues, quint8(sub));
+        Settle();
         ListFilters& f = ListFilterValues();
         if (sub == 1) {
             f.RateCurrencyIDs = {1, 2};
@@ -215,8 +221,6 @@ protected:
         } else {
             f.FinanceItemIDs[std::size_t(sub)] = item;
         }
-        Show(ScreenType::FinanceValues, quint8(sub));
-        Settle();
     }
 
     // The command list of bottom-bar button 5 as it opens, then closed.
@@ -230,7 +234,10 @@ protected:
         for (const auto& row : RowsOf(0)) {
             ids << row.second;
         }
+        // Closed as a chosen row closes it, the button released.
         Window().LS[0]->hide();
+        StopPopupTimer();
+        ShellServices().SetToolbarButtonState(5, 0);
         return ids;
     }
 
