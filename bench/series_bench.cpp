@@ -11,14 +11,11 @@
 #include "analysis/finance_series.h"
 #include "analysis/widgets/finance_comparison.h"
 #include "analysis/widgets/series_bars.h"
-#include "datastore/datastore_state.h"
 #include "foundation/widgets/canvas.h"
+#include "language/language_state.h"
 #include "offscreen_window.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
-#include "wiring/layer_wiring.h"
-
-#include <QDir>
 
 namespace {
 
@@ -26,26 +23,12 @@ using bench::RegisterScaledBenchmark;
 
 const bench::FundTablesFolder* Prepare(benchmark::State& state)
 {
-    const int scale = int(state.range(0));
-    const bench::FundTablesFolder& funds = bench::FundTablesAtScale(scale);
-    if (!funds.ok) {
-        state.SkipWithError("the fund tables could not be written");
-        return nullptr;
-    }
-    if (bench::OpenPaintedScreen(state, ScreenType::FinanceValues, 1) == nullptr) {
-        return nullptr;
-    }
-    InstallProgramLayers();
-    DataStore().ProgramFolder = funds.folder;
-    return &funds;
+    return bench::OpenPaintedScreenWithFunds(state, ScreenType::FinanceValues, 1);
 }
 
 void KeepPicture(const QImage& picture, const char* name, int scale)
 {
-    if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty()) {
-        QDir().mkpath(keep);
-        picture.save(keep + QStringLiteral("/series_bench_%1_x%2.png").arg(name).arg(scale));
-    }
+    bench::KeepBenchPicture(picture, QStringLiteral("series_bench_%1_x%2.png").arg(name).arg(scale));
 }
 
 void RunComparison(benchmark::State& state)
