@@ -3,13 +3,11 @@
 #include "bench_files.h"
 #include "household_data.h"
 #include "household_folder.h"
-#include "painted_screen.h"
 
 #include "datastore/datastore_state.h"
 #include "foundation/dates.h"
 #include "lookups/fund_tables.h"
 #include "lookups/lookups_state.h"
-#include "wiring/layer_wiring.h"
 
 #include <map>
 #include <vector>
@@ -107,21 +105,6 @@ std::array<qint32, 8> SpreadFunds(const FundTablesFolder& tables, qint32 fundTyp
         ids[std::size_t(slot)] = kBenchFirstFundID + index;
     }
     return ids;
-}
-
-const FundTablesFolder* OpenPaintedScreenWithFunds(benchmark::State& state, qint32 screen, quint8 subMode)
-{
-    const FundTablesFolder& funds = FundTablesAtScale(int(state.range(0)));
-    if (!funds.ok) {
-        state.SkipWithError("the fund tables could not be written");
-        return nullptr;
-    }
-    if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
-        return nullptr;
-    }
-    InstallProgramLayers();
-    DataStore().ProgramFolder = funds.folder;
-    return &funds;
 }
 
 }  // namespace bench

@@ -8,13 +8,32 @@
 #include "analysis/analysis_state.h"
 #include "analysis/widgets/fund_yield_bars.h"
 #include "analysis/widgets/yields_comparison.h"
+#include "datastore/datastore_state.h"
 #include "foundation/widgets/canvas.h"
 #include "offscreen_window.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "wiring/layer_wiring.h"
 
 #include <QElapsedTimer>
+
+// The fund tables' program folder belongs to the yields screens and the
+// finance comparison alike.
+const bench::FundTablesFolder* bench::OpenPaintedScreenWithFunds(benchmark::State& state, qint32 screen, quint8 subMode)
+{
+    const FundTablesFolder& funds = FundTablesAtScale(int(state.range(0)));
+    if (!funds.ok) {
+        state.SkipWithError("the fund tables could not be written");
+        return nullptr;
+    }
+    if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
+        return nullptr;
+    }
+    InstallProgramLayers();
+    DataStore().ProgramFolder = funds.folder;
+    return &funds;
+}
 
 namespace {
 
