@@ -16,6 +16,7 @@
 #include "offscreen_window.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
+#include "shell/window_services.h"
 
 namespace {
 
@@ -23,7 +24,14 @@ using bench::RegisterScaledBenchmark;
 
 const bench::FundTablesFolder* Prepare(benchmark::State& state)
 {
-    return bench::OpenPaintedScreenWithFunds(state, ScreenType::FinanceValues, 1);
+    const bench::FundTablesFolder* funds = bench::OpenPaintedScreenWithFunds(state, ScreenType::FinanceValues, 1);
+    if (funds != nullptr) {
+        // What the start gives the window before any screen shows.
+        MainWindow()->SeriesTablePrefixes = {QStringLiteral("R"), QStringLiteral("I"), QStringLiteral("H"),
+                                             QStringLiteral("S"), QStringLiteral("G")};
+        InitChartColors();
+    }
+    return funds;
 }
 
 void KeepPicture(const QImage& picture, const char* name, int scale)
