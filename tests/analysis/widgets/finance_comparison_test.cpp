@@ -37,11 +37,6 @@ constexpr qint32 kGround = 0x123456;
 constexpr qint32 kBlack = 0x000000;
 constexpr qint32 kGreen = 0x00FF00;
 
-int Rnd(double v)
-{
-    return int(RoundHalfEven(v));
-}
-
 // ---- the bars of one series -------------------------------------------
 
 class SeriesBarsTest : public chart_test::ChartProgramTest {
@@ -275,14 +270,14 @@ protected:
         const float min = lo - margin;
         const float max = hi + margin;
         const float yScale = float(plot - 2) / (max - min);
-        return {min, max, yScale, Rnd((max - min) * yScale + erh + 10), first, last};
+        return {min, max, yScale, RoundHalfEvenToInt((max - min) * yScale + erh + 10), first, last};
     }
 
     // The x of a date on the 200-pixel time axis from x offset.
     static int X(const Expected& e, double date, double xOffset = 21)
     {
-        const int days = Rnd(e.last - e.first);
-        return Rnd((date - e.first) * (200.0 / days) + xOffset);
+        const int days = RoundHalfEvenToInt(e.last - e.first);
+        return RoundHalfEvenToInt((date - e.first) * (200.0 / days) + xOffset);
     }
 
     void ExpectVerticalAxis(int baseline)
@@ -311,7 +306,7 @@ TEST_F(FinanceComparisonTest, OneRatesSeriesRisesFromTheBaselineWithoutAZeroLine
     ExpectVerticalAxis(e.baseline);
     // The April bar: 4.5 over the widened minimum 3.45.
     const int x = X(e, Day(2020, 5, 1));
-    const int top = Rnd(e.baseline - (4.5 - double(e.min)) * double(e.yScale));
+    const int top = RoundHalfEvenToInt(e.baseline - (4.5 - double(e.min)) * double(e.yScale));
     EXPECT_EQ(Pixel(x, top), Colour(1));
     EXPECT_EQ(Pixel(x, e.baseline - 1), Colour(1));
     EXPECT_NE(Pixel(x, top - 1), Colour(1));
@@ -327,7 +322,7 @@ TEST_F(FinanceComparisonTest, SeriesAcrossZeroDrawTheZeroLineAndShiftTheSecondSe
     const double first = Day(2020, 1, 1);
     const double last = Day(2020, 9, 1) + (Day(2020, 9, 1) - first) / 3;
     const Expected e = Scale(-8, 2, first, last);
-    const int zeroY = Rnd(e.baseline + e.min * e.yScale);
+    const int zeroY = RoundHalfEvenToInt(e.baseline + e.min * e.yScale);
     ExpectVerticalAxis(e.baseline);
     for (int x : {10, 100, 243}) {
         EXPECT_EQ(Pixel(x, zeroY), kBlack) << "zero line at x " << x;
@@ -336,15 +331,15 @@ TEST_F(FinanceComparisonTest, SeriesAcrossZeroDrawTheZeroLineAndShiftTheSecondSe
     EXPECT_EQ(Pixel(241, zeroY + 2), kBlack) << "arrow head";
 
     // The index's first value, -2, hangs below the zero line from x 21.
-    const int below = Rnd(2 * e.yScale);
+    const int below = RoundHalfEvenToInt(2 * e.yScale);
     EXPECT_EQ(Pixel(22, zeroY + 1), Colour(1));
     EXPECT_EQ(Pixel(22, zeroY + below - 1), Colour(1));
     // The stock stands a series shift to the right in colour 2: its first
     // value -8 hangs from the zero line down to the lowest value.
-    const int months = Rnd((last - first) / 30);
+    const int months = RoundHalfEvenToInt((last - first) / 30);
     const float shift = std::max(1.0f, 200.0f / float(months) / 2 - 1);
     const int stockX = X(e, Day(2020, 3, 1), 21 + shift);
-    EXPECT_EQ(Pixel(stockX, zeroY + Rnd(7 * e.yScale)), Colour(2));
+    EXPECT_EQ(Pixel(stockX, zeroY + RoundHalfEvenToInt(7 * e.yScale)), Colour(2));
     EXPECT_NE(Pixel(stockX, zeroY - 2), Colour(2)) << "nothing of the stock above zero";
 }
 
@@ -353,7 +348,7 @@ TEST_F(FinanceComparisonTest, FundsOnlyDrawTheirOwnBarsWithLabelsForASingleFund)
     const auto single = TextsOn(Window().DetailedCanvas, [this] { DrawList({{6, 41, 4, 0}}); });
     const int erh = FoundationUi().EditRowHeight;
     const int plot = DetailedCanvasHeight() - erh - 40;
-    const int fundBase = Rnd(plot / 2.0 + 40);
+    const int fundBase = RoundHalfEvenToInt(plot / 2.0 + 40);
     // No zero line of the graph: the fund bars' own axis only from x 23.
     EXPECT_NE(Pixel(12, fundBase), kBlack);
     EXPECT_EQ(Pixel(30, fundBase), kBlack);
