@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 
 namespace bench {
 
@@ -14,6 +16,22 @@ namespace bench {
 // and the shell's stand-ins, showing screen and sub; null (the benchmark
 // skipped) when either cannot be had.
 const SharedHouseholdFolder* OpenPaintedScreen(benchmark::State& state, qint32 screen, quint8 subMode);
+
+struct FundTablesFolder;
+// OpenPaintedScreen with every layer installed and the fund tables at the
+// case's scale as the program folder; null (the benchmark skipped) when
+// either cannot be had.
+const FundTablesFolder* OpenPaintedScreenWithFunds(benchmark::State& state, qint32 screen, quint8 subMode);
+
+// The picture saved as fileName in the folder COINHARBOR_KEEP_PNG names,
+// when it names one.
+inline void KeepBenchPicture(const QImage& picture, const QString& fileName)
+{
+    if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        picture.save(keep + QLatin1Char('/') + fileName);
+    }
+}
 
 // Times each run of the case by the wall clock, for cases registered with
 // manual time.

@@ -23,8 +23,24 @@
 #include "wiring/layer_wiring.h"
 #include "wizards/wizard_engine.h"
 
-#include <QDir>
 #include <QElapsedTimer>
+
+// The fund tables' program folder belongs to the yields screens and the
+// finance comparison alike.
+const bench::FundTablesFolder* bench::OpenPaintedScreenWithFunds(benchmark::State& state, qint32 screen, quint8 subMode)
+{
+    const FundTablesFolder& funds = FundTablesAtScale(int(state.range(0)));
+    if (!funds.ok) {
+        state.SkipWithError("the fund tables could not be written");
+        return nullptr;
+    }
+    if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
+        return nullptr;
+    }
+    InstallProgramLayers();
+    DataStore().ProgramFolder = funds.folder;
+    return &funds;
+}
 
 namespace {
 
@@ -32,35 +48,26 @@ using bench::RegisterScaledBenchmark;
 
 const bench::FundTablesFolder* Prepare(benchmark::State& state)
 {
-    const int scale = int(state.range(0));
-    const bench::FundTablesFolder& funds = bench::FundTablesAtScale(scale);
-    if (!funds.ok) {
-        state.SkipWithError("the fund tables could not be written");
+    const bench::FundTablesFolder* funds =
+        bench::OpenPaintedScreenWithFunds(state, ShellScreen::YieldsComparison, 1);
+    if (funds == nullptr) {
         return nullptr;
     }
-    if (bench::OpenPaintedScreen(state, ShellScreen::YieldsComparison, 1) == nullptr) {
-        return nullptr;
-    }
-    InstallProgramLayers();
-    DataStore().ProgramFolder = funds.folder;
     ListFilterValues().YieldsCountry = 4;
     ListFilterValues().YieldsFundType = 2;
     FrmMain& w = *MainWindow();
-    const std::array<qint32, 8> spread = bench::SpreadFunds(funds, 2);
+    const std::array<qint32, 8> spread = bench::SpreadFunds(*funds, 2);
     for (int slot = 1; slot <= 8; ++slot) {
         w.YieldsFundChoices[std::size_t((slot - 1) * 3 + 1)] = spread[std::size_t(slot - 1)];
     }
     // Eight slots need a drawing area of 750 pixels or more.
     Shell().ScreenSize.setWidth(std::max(Shell().ScreenSize.width(), 800));
-    return &funds;
+    return funds;
 }
 
 void KeepPicture(const QImage& picture, const char* name, int scale)
 {
-    if (const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG"); !keep.isEmpty()) {
-        QDir().mkpath(keep);
-        picture.save(keep + QStringLiteral("/yields_bench_%1_x%2.png").arg(name).arg(scale));
-    }
+    bench::KeepBenchPicture(picture, QStringLiteral("yields_bench_%1_x%2.png").arg(name).arg(scale));
 }
 
 void RunComparison(benchmark::State& state)

@@ -2,10 +2,12 @@
 // drawn (the monthly bars or the forecast), which the scale buttons redraw
 // and the bars' tips read, the whole and person groups of the last pie, and
 // the dashboard's pane records, page layouts and chart pane tables, and the
-// yields comparison's choices and instruction banner.
+// yields comparison's choices and instruction banner, and the finance
+// series comparison's list.
 #pragma once
 
 #include "analysis/dashboard_records.h"
+#include "analysis/finance_series.h"
 
 #include <QtGlobal>
 
@@ -77,6 +79,8 @@ struct AnalysisStateRecord {
     // The yields-period wizard's first year, chosen on its first page; the
     // period itself changes only on the second.
     int YieldsFirstYearChoice = 1999;
+    // The finance series comparison's series, for the whole run.
+    ComparisonSeriesListRecord ComparisonSeriesList;
 };
 
 AnalysisStateRecord& AnalysisState();

@@ -355,3 +355,19 @@ qint32 FundChartColor(const std::array<qint32, 13>& chartColors, qint32 index)
 {
     return index >= 1 && index <= 12 ? chartColors[std::size_t(index)] : kGreen;
 }
+
+bool FundRecordSpan(qint32 fundId, double& firstDate, double& lastDate)
+{
+    const YieldsTableRead table;
+    if (!table.Open()) {
+        return false;
+    }
+    bool found = false;
+    ForEachFundRecord(fundId, [&](const FundYieldRecord& r) {
+        const double yearEnd = DateSerial(YearOf(r.YieldDate), 12, 31);
+        firstDate = found ? std::min(firstDate, double(r.YieldDate)) : double(r.YieldDate);
+        lastDate = found ? std::max(lastDate, yearEnd) : yearEnd;
+        found = true;
+    });
+    return found;
+}

@@ -116,3 +116,8 @@ void GetChartScale(float& xScale, float& base, float& yScale, float min, float m
 // The colour of a yield chart: chart colour n (1 to 12) of the table, green
 // for any other n.
 qint32 FundChartColor(const std::array<qint32, 13>& chartColors, qint32 index);
+
+// The month of the fund's earliest record and 31 December of its latest
+// record's year; false (both untouched) when the yields table cannot be read
+// or holds no record of the fund.
+bool FundRecordSpan(qint32 fundId, double& firstDate, double& lastDate);

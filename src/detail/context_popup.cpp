@@ -1,5 +1,7 @@
 #include "detail/context_popup.h"
 
+#include "analysis/analysis_state.h"
+
 #include "detail/detail_new_command.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
@@ -22,8 +24,6 @@
 
 namespace {
 
-GraphSeriesState g_series;
-
 constexpr int kRatesSubScreen = 1;
 constexpr int kPopupWidth = 75;
 constexpr int kWidePopupWidth = 80;
@@ -45,19 +45,24 @@ bool ShownSeriesChosenForErase()
     return sub >= 2 && sub <= 5 && f.FinanceItemIDs[std::size_t(sub)] != 0;
 }
 
+ComparisonSeriesListRecord& SeriesList()
+{
+    return AnalysisState().ComparisonSeriesList;
+}
+
 void AddGraphCommands()
 {
-    const GraphSeriesState& g = g_series;
+    const ComparisonSeriesListRecord& g = SeriesList();
     const bool detailShown = CheckDetailWindowVisible();
-    if (g.count > 0 && !detailShown) {
+    if (g.Count > 0 && !detailShown) {
         AddPopupTextItem(176, 5, -5);
     }
     if (HasFinanceSeriesChosen()) {
         AddPopupTextItem(176, 1, -1);
     }
-    if (g.count > 0) {
+    if (g.Count > 0) {
         const int found = FindGraphSeries();
-        if (g.count < 4 && found == 0) {
+        if (g.Count < 4 && found == 0) {
             AddPopupTextItem(176, 2, -2);
         }
         if (found != 0) {
@@ -139,16 +144,6 @@ void AddScreenRows(qint32 screen)
 
 }  // namespace
 
-GraphSeriesState& GraphSeriesList()
-{
-    return g_series;
-}
-
-void ResetGraphSeriesList()
-{
-    g_series = GraphSeriesState{};
-}
-
 bool CheckDetailWindowVisible()
 {
     return IsDetailedCanvasVisible();
@@ -168,14 +163,19 @@ int FindGraphSeries()
 {
     const ListFilters& f = ListFilterValues();
     const int sub = SubScreen();
+    const ComparisonSeriesListRecord& list = SeriesList();
     int found = 0;
-    for (int n = 1; n <= g_series.count && n <= int(g_series.entries.size()); ++n) {
-        const GraphSeries& e = g_series.entries[std::size_t(n - 1)];
+    for (int n = 1; n <= list.Count && n <= int(list.Entries.size()); ++n) {
+        const ComparisonSeries& e = list.Entries[std::size_t(n - 1)];
+        // An index and a stock may share an ID: the kind tells them apart.
+        if (e.DataType != sub) {
+            continue;
+        }
         const bool same = sub == kRatesSubScreen
-                              ? e.firstId == f.RateCurrencyIDs[0] && e.secondId == f.RateCurrencyIDs[1] &&
-                                    e.rateSource == f.RatesSource
+                              ? e.Id1 == f.RateCurrencyIDs[0] && e.Id2 == f.RateCurrencyIDs[1] &&
+                                    e.Id3 == f.RatesSource
                               : sub > 0 && sub < int(f.FinanceItemIDs.size()) &&
-                                    e.firstId == f.FinanceItemIDs[std::size_t(sub)];
+                                    e.Id1 == f.FinanceItemIDs[std::size_t(sub)];
         if (same) {
             found = n;
         }
@@ -185,15 +185,16 @@ int FindGraphSeries()
 
 void RemoveGraphSeries(int n)
 {
-    const int count = std::min<int>(g_series.count, int(g_series.entries.size()));
+    ComparisonSeriesListRecord& list = SeriesList();
+    const int count = std::min<int>(list.Count, int(list.Entries.size()));
     if (n < 1 || n > count) {
         return;
     }
     for (int k = n; k < count; ++k) {
-        g_series.entries[std::size_t(k - 1)] = g_series.entries[std::size_t(k)];
+        list.Entries[std::size_t(k - 1)] = list.Entries[std::size_t(k)];
     }
-    g_series.entries[std::size_t(count - 1)] = GraphSeries{};
-    g_series.count = quint8(count - 1);
+    list.Entries[std::size_t(count - 1)] = ComparisonSeries{};
+    list.Count = quint8(count - 1);
 }
 
 void ShowContextPopup()

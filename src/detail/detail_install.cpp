@@ -1,5 +1,7 @@
 #include "detail/detail_install.h"
 
+#include "analysis/analysis_state.h"
+
 #include "detail/action_line_sums.h"
 #include "detail/category_helpers.h"
 #include "detail/context_popup.h"
@@ -109,7 +111,7 @@ void ResetAndInstall()
     DetailServices().ApplyCategoryToAmount = [](int cell) { ApplyCategoryToAmount(cell); };
     DetailServices().OpenEmptySplitCell = [] { OpenEmptySplitCell(); };
     ResetDeletionState();
-    ResetGraphSeriesList();
+    AnalysisState().ComparisonSeriesList = ComparisonSeriesListRecord{};
     DetailServices().DeleteSelectedRecord = [] { DeleteSelectedRecord(); };
     ShellServices().DeleteRecord = [] { DeleteRecord(); };
     ShellServices().CancelDeleteRecord = [] { CancelDeleteRecord(); };

@@ -8,6 +8,7 @@
 #include "detail/detail_state.h"
 
 #include "datastore/settings_state.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr int kCloseBoxSize = 15;
 constexpr int kWizardButtonWidth = 35;
+// The step-dialog kind of the finance comparison graph.
+constexpr int kComparisonGraphKind = 11;
 
 bool Within(int v, int low, int high)
 {
@@ -116,6 +119,15 @@ void PressOk()
     DetailServices().AFButtonDetailedOK_Click();
 }
 
+// The finance comparison graph stands in the step-dialog frame while its
+// screen stays current; its presses are the frame's.
+bool ComparisonGraphShown()
+{
+    const WizardStateRecord& wz = WizardState();
+    return Shell().CurrentScreenType == ScreenType::FinanceValues && wz.Kind == kComparisonGraphKind &&
+           wz.FrameShown && DetailState().DetailMode == 0;
+}
+
 }  // namespace
 
 void AFWidgetDetailed_MouseDown(int x, int y)
@@ -124,7 +136,7 @@ void AFWidgetDetailed_MouseDown(int x, int y)
     HideDatePicker();
     s.DetailDragAnchorX = x;
     s.DetailDragAnchorY = y;
-    if (Shell().CurrentScreenType == ShellScreen::WizardPage) {
+    if (Shell().CurrentScreenType == ShellScreen::WizardPage || ComparisonGraphShown()) {
         WizardPagePress(x, y);
         return;
     }

@@ -5,6 +5,7 @@
 // ListFilterValues(); the draw loop keeps those in step after every draw.
 #pragma once
 
+#include "lists/pane_clicks.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QSet>
@@ -162,6 +163,8 @@ struct ListsStateRecord {
 
     // The dashboard pane being edited (1 to 7, 0 none).
     quint8 EditedPane = 0;
+    // The answers of the pane wizard's run, which its pages preselect.
+    PaneWizardAnswers PaneWizard;
 };
 
 ListsStateRecord& ListsState();

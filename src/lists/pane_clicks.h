@@ -38,6 +38,9 @@ struct PaneWizardAnswers {
     qint32 GridParameter = 0;
     qint32 TreeParameter = 0;
     QString Url;
+    // The last finance series' status (11, 12, 21 or 22) the series choice
+    // found.
+    quint8 SeriesStatus = 0;
 };
 
 // Which of a pane's controls was pressed.

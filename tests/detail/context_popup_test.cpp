@@ -4,6 +4,8 @@
 #include "detail_fixture.h"
 
 #include "detail/context_popup.h"
+
+#include "analysis/analysis_state.h"
 #include "detail/detail_seams.h"
 #include "detail/list_item_chosen.h"
 
@@ -90,7 +92,7 @@ TEST_F(ContextPopupTest, EachScreenOffersItsCommandsAndTheOptionsRowLast)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetGraphSeriesList();
+        AnalysisState().ComparisonSeriesList = {};
         DetailServices().FavoritesKind = [] { return quint8(0); };
         SetScreen(c.screen, c.sub);
         c.arrange();
@@ -137,7 +139,7 @@ TEST_F(ContextPopupTest, GraphCommandsFollowTheSeriesListAndTheDetailWindow)
 {
     SetScreen(7, 3);
     SetFinance(3, {0, 0}, 12);
-    GraphSeriesState& g = GraphSeriesList();
+    ComparisonSeriesListRecord& g = AnalysisState().ComparisonSeriesList;
     struct Case {
         const char* name;
         std::vector<qint32> series;
@@ -153,9 +155,9 @@ TEST_F(ContextPopupTest, GraphCommandsFollowTheSeriesListAndTheDetailWindow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetGraphSeriesList();
+        AnalysisState().ComparisonSeriesList = {};
         for (qint32 id : c.series) {
-            g.entries[g.count++] = GraphSeries{id, 0, 0};
+            g.Entries[g.Count++] = ComparisonSeries{3, id, 0, 0};
         }
         Window().DetailedCanvas->setVisible(c.detailShown);
         ShowContextPopup();
@@ -165,29 +167,36 @@ TEST_F(ContextPopupTest, GraphCommandsFollowTheSeriesListAndTheDetailWindow)
 
 TEST_F(ContextPopupTest, SeriesAreFoundByTheirLastEntryAndRemovedInOrder)
 {
-    GraphSeriesState& g = GraphSeriesList();
+    ComparisonSeriesListRecord& g = AnalysisState().ComparisonSeriesList;
     SetScreen(7, 1);
     ListFilterValues().RatesSource = 2;
     SetFinance(1, {3, 5}, 0);
-    g.count = 4;
-    g.entries = {GraphSeries{3, 5, 2}, GraphSeries{3, 5, 1}, GraphSeries{3, 5, 2}, GraphSeries{5, 3, 2}};
+    g.Count = 4;
+    g.Entries = {ComparisonSeries{1, 3, 5, 2}, ComparisonSeries{1, 3, 5, 1}, ComparisonSeries{1, 3, 5, 2},
+                 ComparisonSeries{4, 3, 0, 0}};
     EXPECT_EQ(FindGraphSeries(), 3) << "the last entry with the pair and the source";
     EXPECT_TRUE(HasFinanceSeriesChosen());
 
     RemoveGraphSeries(3);
-    EXPECT_EQ(g.count, 3);
+    EXPECT_EQ(g.Count, 3);
     EXPECT_EQ(FindGraphSeries(), 1);
-    EXPECT_EQ(g.entries[2].firstId, 5) << "the later entry moved down";
+    EXPECT_EQ(g.Entries[2].DataType, 4) << "the later entry moved down";
+    EXPECT_EQ(g.Entries[3].DataType, 0) << "the freed entry is emptied";
     RemoveGraphSeries(1);
     EXPECT_EQ(FindGraphSeries(), 0);
     RemoveGraphSeries(5);
     RemoveGraphSeries(0);
-    EXPECT_EQ(g.count, 2) << "out of range: nothing moves";
+    EXPECT_EQ(g.Count, 2) << "out of range: nothing moves";
 
-    // Other sub-screens compare the first id with the chosen item only.
+    // Other sub-screens compare the first id with the chosen item, among the
+    // series of their own kind.
     SetScreen(7, 4);
     SetFinance(4, {0, 0}, 3);
-    EXPECT_EQ(FindGraphSeries(), 1);
+    EXPECT_EQ(FindGraphSeries(), 2) << "the stock 3, not the rates pair whose first currency is 3";
+    SetScreen(7, 2);
+    SetFinance(2, {0, 0}, 3);
+    EXPECT_EQ(FindGraphSeries(), 0) << "no index 3 in the list";
+    SetScreen(7, 4);
     SetFinance(4, {0, 0}, 0);
     EXPECT_FALSE(HasFinanceSeriesChosen());
 }

@@ -4,6 +4,7 @@
 #include "analysis/widgets/chart_screens.h"
 #include "analysis/widgets/chart_tips.h"
 #include "analysis/widgets/dashboard_panes.h"
+#include "analysis/widgets/finance_comparison.h"
 #include "analysis/widgets/pie_chart.h"
 #include "analysis/widgets/savings_wizards.h"
 #include "analysis/widgets/yields_comparison.h"
@@ -30,6 +31,7 @@ void RegisterAnalysisWizards()
 {
     RegisterSavingsWizards();
     RegisterYieldsPeriodWizards();
+    RegisterFinanceComparisonKind();
 }
 
 }  // namespace
@@ -85,6 +87,7 @@ void InstallAnalysisScreens()
     lists.BarHitTest = [](int x, int y) { BarHitTest(x, y); };
     lists.HideChartValueLabels = [] { HideChartValueLabels(); };
     InstallYieldsComparison();
+    InstallFinanceComparison();
     AddProgramStateReset(RegisterAnalysisWizards);
     RegisterAnalysisWizards();
 }
