@@ -43,8 +43,8 @@ struct TransferWizardAnswers {
     // propose for an export's file: the table's English name and the
     // extension with its dot.
     QString ChooserFolder;
-    QString ProposedFileName;
-    QString ProposedExtension;
+    QString ExportFileBaseName;
+    QString ExportFileExtension;
     // The lines the last run wrote on the run page, shown again when Back
     // returns to it (a return runs nothing).
     QStringList RunResultLines;
@@ -75,8 +75,8 @@ struct TransferWizardSeams {
     std::function<void()> ShowImportExportSelectFinance;
     std::function<void()> ShowImportExportSelectFileType;
     std::function<void()> ShowImportExportSelectFields;
-    // The file chooser in LS(0) below the text box; a press on one of its
-    // rows.
+    // The file chooser in LS(0) below the text box, the box shown empty
+    // (the page puts the path in it); a press on one of its rows.
     std::function<void()> ShowFileChooser;
     std::function<void()> FileChooserListClick;
     // A press on a file-type row: ExportFormatType, or a refusal.
