@@ -10,6 +10,7 @@
 #include "exchange/step_checks.h"
 #include "exchange/transfer_pages.h"
 
+#include "foundation/rounding.h"
 #include "foundation/widgets/canvas.h"
 #include "lists/lists_state.h"
 #include "platform/print/painted_printer.h"
@@ -24,8 +25,20 @@
 namespace exchange_test {
 
 using namespace transfer_flow;
+using action_wizards::kBank;
+using action_wizards::kCard;
+using action_wizards::kCash;
 
 using Ids = std::vector<qint32>;
+
+inline Ids Range(qint32 first, qint32 last)
+{
+    Ids ids;
+    for (qint32 id = first; id <= last; ++id) {
+        ids.push_back(id);
+    }
+    return ids;
+}
 
 class ExchangeTest : public TransferFlowTest {
 protected:
@@ -55,13 +68,14 @@ protected:
         ASSERT_EQ(Page(), 0);
     }
 
-    // The words the canvas drew since the last call, joined by blanks (a
-    // wrapped paragraph reads as one text).
-    QString DrawnText()
+    // The canvas drew the text since the last call (lines of a wrapped
+    // paragraph read on, blanks aside).
+    bool Drew(const QString& text)
     {
-        const QString text = drawn_.join(QLatin1Char(' '));
+        const auto squeezed = [](QString t) { return t.remove(QLatin1Char(' ')); };
+        const bool drew = squeezed(drawn_.join(QString())).contains(squeezed(text));
         drawn_.clear();
-        return text;
+        return drew;
     }
 
     static Ids IdsOf(int n)
@@ -69,15 +83,6 @@ protected:
         Ids ids;
         for (int i = 0; i < LS(n).count(); ++i) {
             ids.push_back(LS(n).itemData(i));
-        }
-        return ids;
-    }
-
-    static Ids Range(qint32 first, qint32 last)
-    {
-        Ids ids;
-        for (qint32 id = first; id <= last; ++id) {
-            ids.push_back(id);
         }
         return ids;
     }

@@ -82,7 +82,7 @@ protected:
 TEST_F(FileChooserTest, TheListingShowsThePathThenSubfoldersThenFiles)
 {
     ImportChooserOn(tree_);
-    EXPECT_TRUE(DrawnText().contains(GetResourceText(61, 70)));
+    EXPECT_TRUE(Drew(GetResourceText(61, 70)));
     const QString in = Indent(tree_);
     WizardRows expected = PathRows(tree_);
     // Subfolders above the files, in the reverse of their name order.
@@ -141,7 +141,7 @@ TEST_F(FileChooserTest, EachFilterKeepsTheNamesEndingInItsExtension)
     const int pathRows = int(PathRows(tree_).size()) + 2;
     for (const auto& [extension, files] : filters) {
         SCOPED_TRACE(extension.toStdString());
-        DrawnText();
+        drawn_.clear();
         PressHeader(true);
         EXPECT_EQ(SetChooserExtension(), extension);
         QStringList shown;
@@ -149,7 +149,7 @@ TEST_F(FileChooserTest, EachFilterKeepsTheNamesEndingInItsExtension)
             shown.append(LS(0).text(i).mid(in.size()));
         }
         EXPECT_EQ(shown, files);
-        EXPECT_TRUE(DrawnText().contains(extension)) << "the filter box shows it";
+        EXPECT_TRUE(Drew(extension)) << "the filter box shows it";
     }
     EXPECT_EQ(ExchangeState().ChooserFilter, 0) << "eight presses come back to every file";
 }

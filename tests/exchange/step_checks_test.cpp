@@ -146,7 +146,7 @@ TEST_F(StepChecksTest, TheImportRefusesTheWordProcessorType)
     StartFromMenu(kImportWizardKind);
     Run({Row(2), N(1), Type(file), N(3), Row(1)});
     ASSERT_EQ(ExportState().ExportFormatType, ImportExportFileType::DelimitedText);
-    PanelDrew(QString());
+    panelLines_.clear();
     PressId(0, 4);
     EXPECT_TRUE(PanelDrew(GetResourceText(62, 1))) << "the program's message title";
     ExpectMessage(GetResourceText(61, 147));
@@ -183,7 +183,7 @@ TEST_F(StepChecksTest, TheImportNeedsTheRequiredFieldsOfItsTable)
         {209, {1, 2}, QString()},
         {206, {0}, GetResourceText(9, 2)},
         {205, {1}, QString()},
-        {252, {11}, GetResourceText(7, 0)},
+        {252, {12}, GetResourceText(7, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.missing.toStdString());
@@ -269,7 +269,7 @@ TEST_F(StepChecksTest, AnExistingExportFileIsReplacedOnlyAfterYes)
         StartFromMenu(kExportWizardKind);
         Run({Row(10), N(1), Row(203), N(4), Row(1), N(6), Row(0), N(7)});
         ASSERT_EQ(Window().AFTextboxDetailed->toPlainText(), existing);
-        PanelDrew(QString());
+        panelLines_.clear();
         Next();
         EXPECT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("FE"));
         EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, 173));

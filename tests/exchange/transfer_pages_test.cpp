@@ -55,7 +55,7 @@ TEST_F(TransferPagesTest, TheTablePageListsTheCodesOfTheWizardAndItsFileType)
     // is selected when the page comes again.
     ExportState().TransferTableCode = ImportExportTableCode::QifEverything;
     ImportTablePage(3);
-    EXPECT_TRUE(DrawnText().contains(GetResourceText(61, 74)));
+    EXPECT_TRUE(Drew(GetResourceText(61, 74)));
     EXPECT_EQ(IdsOf(0), Concat({{200}, kImportCodes}));
     EXPECT_EQ(LS(0).text(0), GetResourceText(212, 0));
     EXPECT_EQ(SelectedIds(0), Ids{200});
@@ -72,9 +72,9 @@ TEST_F(TransferPagesTest, TheTablePageListsTheCodesOfTheWizardAndItsFileType)
     ExportState().TransferTableCode = ImportExportTableCode::QifEverything;
     StartFromMenu(kExportWizardKind);
     EXPECT_EQ(ExportState().TransferTableCode, ImportExportTableCode::None);
-    DrawnText();
+    drawn_.clear();
     Run({Row(10), N(1)});
-    EXPECT_TRUE(DrawnText().contains(GetResourceText(61, 75)));
+    EXPECT_TRUE(Drew(GetResourceText(61, 75)));
     EXPECT_EQ(IdsOf(0), (Ids{203, 216, 201, 202, 204, 205, 206, 208, 209, 251, 252, 253, 254, 255, 256, 240, 241, 242}));
     EXPECT_TRUE(SelectedIds(0).empty());
     const std::vector<std::pair<qint32, QString>> reports = {{216, GetResourceText(0, 25)},
@@ -93,9 +93,9 @@ TEST_F(TransferPagesTest, TheAccountPageAddsTheAllAccountsRowForBalancesPerAccou
     ASSERT_GT(accounts, 0);
     SetAccountFilter(kBank);
     StartFromMenu(kExportWizardKind);
-    DrawnText();
+    drawn_.clear();
     Run({Row(10), N(1), Row(209), N(2)});
-    EXPECT_TRUE(DrawnText().contains(GetResourceText(61, 38)));
+    EXPECT_TRUE(Drew(GetResourceText(61, 38)));
     EXPECT_EQ(LS(2).count(), accounts);
     EXPECT_EQ(SelectedIds(2), Ids{kBank}) << "the last answer";
     Run({B(1), Row(240), N(2)});
@@ -109,10 +109,10 @@ TEST_F(TransferPagesTest, TheAccountPageAddsTheAllAccountsRowForBalancesPerAccou
 
     StartFromMenu(kImportWizardKind);
     const QString file = MakeFile(QStringLiteral("in.txt"));
-    DrawnText();
+    drawn_.clear();
     Run(ImportOf(file, 1));
     Run({Row(209), N(5)});
-    EXPECT_TRUE(DrawnText().contains(GetResourceText(61, 37)));
+    EXPECT_TRUE(Drew(GetResourceText(61, 37)));
     EXPECT_EQ(RowOf(2, -999), -1);
 }
 
@@ -259,14 +259,14 @@ TEST_F(TransferPagesTest, TheFileTypePageOffersTheWizardsTypesWithTheLastOneSele
         StartFromMenu(c.kind);
         if (c.kind == kImportWizardKind) {
             Run({Row(2), N(1), Type(file)});
-            DrawnText();
+            drawn_.clear();
             Run({N(3)});
         } else {
             Run({Row(10), N(1), Row(203)});
-            DrawnText();
+            drawn_.clear();
             Run({N(4)});
         }
-        EXPECT_TRUE(DrawnText().contains(GetResourceText(61, c.text)));
+        EXPECT_TRUE(Drew(GetResourceText(61, c.text)));
         EXPECT_EQ(IdsOf(0), c.types);
         for (std::size_t i = 0; i < c.types.size(); ++i) {
             EXPECT_EQ(LS(0).text(int(i)), GetResourceText(160, c.types[i]));
@@ -359,7 +359,7 @@ TEST_F(TransferPagesTest, TheFieldPageShowsTheChosenFieldsLeftAndTheAvailableOne
 {
     StartFromMenu(kExportWizardKind);
     Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
-    EXPECT_TRUE(DrawnText().contains(GetResourceText(61, 40)));
+    EXPECT_TRUE(Drew(GetResourceText(61, 40)));
     const QListWidget& chosen = *Window().LS[1];
     const QListWidget& available = *Window().LS[0];
     const int half = int(RoundHalfEven((DetailedCanvasWidth() - 12) / 2.0));
