@@ -28,6 +28,9 @@
 
 #include <QListWidget>
 
+#include <map>
+#include <vector>
+
 namespace db = AFCoreDatabase;
 
 namespace {
@@ -92,16 +95,69 @@ void AddRange(platform::ListControl& list, qint32 section, qint32 first, qint32 
     FillListFromResources(list, section, kRecordNumberNone, false, false, first, last);
 }
 
-void AddJoined(platform::ListControl& list, qint32 s1, qint32 n1, qint32 s2, qint32 n2, qint32 id)
+// One row of a table's field list: every text of a section from first to
+// last that the language table has, its number the id; or one text (a
+// second one joined to it by "-") with its id, always added; or the record
+// number "#" (section 0).
+struct FieldRow {
+    qint32 section = 0;
+    qint32 first = 0;
+    qint32 last = -1;  // -1: one text, with id
+    qint32 id = 0;
+    bool exportOnly = false;
+    qint32 joinedSection = 0;
+    qint32 joinedNumber = -1;
+};
+
+constexpr FieldRow Texts(qint32 section, qint32 first, qint32 last)
 {
-    list.addItem(GetResourceText(s1, n1) + QLatin1Char('-') + GetResourceText(s2, n2), id);
+    return {section, first, last};
 }
 
-void AddBalancesFields(platform::ListControl& list)
+constexpr FieldRow Text(qint32 section, qint32 number, qint32 id, bool exportOnly = false)
 {
-    AddResourceItem(list, 3, 11, 0);
-    AddResourceItem(list, 3, 3, 1);
-    AddResourceItem(list, 9, 2, 2);
+    return {section, number, -1, id, exportOnly};
+}
+
+constexpr FieldRow Joined(qint32 section, qint32 number, qint32 joinedSection, qint32 joinedNumber, qint32 id)
+{
+    return {section, number, -1, id, false, joinedSection, joinedNumber};
+}
+
+constexpr FieldRow RecordNumber(qint32 id)
+{
+    return {0, 0, -1, id, true};
+}
+
+const std::vector<FieldRow>& FieldRowsOf(qint32 code)
+{
+    static const std::map<qint32, std::vector<FieldRow>> kRows = {
+        {201, {Texts(1, 0, 8), RecordNumber(9)}},
+        {202, {Texts(2, 0, 2), RecordNumber(4)}},
+        {203,
+         {Texts(3, 0, 6), Texts(3, 8, 27), Text(3, 32, 32), Text(1, 6, 33), Text(4, 3, 34, true),
+          Texts(3, 120, 132)}},
+        {204, {Texts(4, 0, 7), RecordNumber(9)}},
+        {205, {Texts(5, 0, 2), RecordNumber(4)}},
+        {206, {Text(3, 11, 0), Text(3, 3, 1), Text(9, 2, 2)}},
+        {240,
+         {Text(3, 11, 0), Text(3, 3, 1), Text(9, 2, 2), Text(1, 6, 3), Joined(9, 2, 9, 11, 4), Text(9, 11, 5),
+          Text(7, 11, 6), Joined(3, 11, 7, 11, 7), Text(9, 3, 8)}},
+        {208, {Texts(8, 0, 2), RecordNumber(4)}},
+        {209, {Texts(9, 0, 13), Text(3, 1, 20, true), Text(3, 2, 21, true), Text(3, 32, 22, true)}},
+        {216, {Text(4, 12, 12), Text(3, 35, 35), Text(104, 1, 19), Text(4, 8, 8), Text(3, 151, 151)}},
+        {241, {Text(3, 35, 1), Text(104, 1, 2), Text(3, 151, 3), Text(3, 31, 5)}},
+        {242, {Text(9, 2, 2), Joined(9, 2, 9, 11, 4), Text(3, 31, 5)}},
+        {251, {Text(7, 0, 0), Text(7, 11, 11)}},
+        {252, {Text(7, 0, 0), Text(7, 12, 12)}},
+        {253, {Text(7, 0, 0), Text(7, 13, 13)}},
+        {254, {Text(7, 0, 0), Text(7, 14, 14)}},
+        {255, {Text(7, 0, 0), Text(7, 15, 15)}},
+        {256, {Text(200, 27, 0), Texts(170, 1, 3)}},
+    };
+    static const std::vector<FieldRow> kNone;
+    const auto it = kRows.find(code);
+    return it == kRows.end() ? kNone : it->second;
 }
 
 // The section whose texts title a field id of a table with a range of its
@@ -124,9 +180,14 @@ qint32 FieldSectionOf(qint32 code)
     }
 }
 
-qint32 RecordNumberIdOf(qint32 code)
+bool IsRecordNumber(qint32 code, qint32 id)
 {
-    return code == 201 || code == 204 ? 9 : 4;
+    for (const FieldRow& row : FieldRowsOf(code)) {
+        if (row.section == 0 && row.id == id) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The title of a field as (section, number); false when the field has none.
@@ -349,88 +410,22 @@ void ShowImportExportSelectFields()
 
 void FillTableFields(platform::ListControl& list)
 {
-    const qint32 code = TableCode();
-    switch (code) {
-    case 201:
-        AddRange(list, 1, 0, 8);
-        break;
-    case 202:
-        AddRange(list, 2, 0, 2);
-        break;
-    case 203:
-        AddRange(list, 3, 0, 6);
-        AddRange(list, 3, 8, 27);
-        AddResourceItem(list, 3, 32, 32);
-        AddResourceItem(list, 1, 6, 33);
-        if (!Importing()) {
-            AddResourceItem(list, 4, 3, 34);
+    const bool importing = Importing();
+    for (const FieldRow& row : FieldRowsOf(TableCode())) {
+        if (row.section == 0) {
+            AddRecordNumberField(list, row.id);
+        } else if (row.exportOnly && importing) {
+            continue;
+        } else if (row.last >= 0) {
+            AddRange(list, row.section, row.first, row.last);
+        } else if (row.joinedNumber >= 0) {
+            list.addItem(GetResourceText(row.section, row.first) + QLatin1Char('-') +
+                             GetResourceText(row.joinedSection, row.joinedNumber),
+                         row.id);
+        } else {
+            AddResourceItem(list, row.section, row.first, row.id);
         }
-        AddRange(list, 3, 120, 132);
-        return;
-    case 204:
-        AddRange(list, 4, 0, 7);
-        break;
-    case 205:
-        AddRange(list, 5, 0, 2);
-        break;
-    case 206:
-        AddBalancesFields(list);
-        return;
-    case 240:
-        AddBalancesFields(list);
-        AddResourceItem(list, 1, 6, 3);
-        AddJoined(list, 9, 2, 9, 11, 4);
-        AddResourceItem(list, 9, 11, 5);
-        AddResourceItem(list, 7, 11, 6);
-        AddJoined(list, 3, 11, 7, 11, 7);
-        AddResourceItem(list, 9, 3, 8);
-        return;
-    case 208:
-        AddRange(list, 8, 0, 2);
-        break;
-    case 209:
-        AddRange(list, 9, 0, 13);
-        if (!Importing()) {
-            AddResourceItem(list, 3, 1, 20);
-            AddResourceItem(list, 3, 2, 21);
-            AddResourceItem(list, 3, 32, 22);
-        }
-        return;
-    case 216:
-        AddResourceItem(list, 4, 12, 12);
-        AddResourceItem(list, 3, 35, 35);
-        AddResourceItem(list, 104, 1, 19);
-        AddResourceItem(list, 4, 8, 8);
-        AddResourceItem(list, 3, 151, 151);
-        return;
-    case 241:
-        AddResourceItem(list, 3, 35, 1);
-        AddResourceItem(list, 104, 1, 2);
-        AddResourceItem(list, 3, 151, 3);
-        AddResourceItem(list, 3, 31, 5);
-        return;
-    case 242:
-        AddResourceItem(list, 9, 2, 2);
-        AddJoined(list, 9, 2, 9, 11, 4);
-        AddResourceItem(list, 3, 31, 5);
-        return;
-    case 251:
-    case 252:
-    case 253:
-    case 254:
-    case 255:
-        AddResourceItem(list, 7, 0, 0);
-        AddResourceItem(list, 7, code - 240, code - 240);
-        return;
-    case 256:
-        AddResourceItem(list, 200, 27, 0);
-        AddRange(list, 170, 1, 3);
-        return;
-    default:
-        return;
     }
-    // The tables of records end with their record number.
-    AddRecordNumberField(list, RecordNumberIdOf(code));
 }
 
 void AddRecordNumberField(platform::ListControl& list, qint32 id)
@@ -448,7 +443,7 @@ void AddTableCodeItems(qint32 from, qint32 to)
 QString GetImportExportFieldName(qint32 id)
 {
     const qint32 code = TableCode();
-    if (FieldSectionOf(code) > 0 && id == RecordNumberIdOf(code)) {
+    if (IsRecordNumber(code, id)) {
         return QStringLiteral("#");
     }
     qint32 section = 0;

@@ -8,6 +8,9 @@
 
 #include <QListWidget>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace exchange_test;
@@ -187,9 +190,19 @@ TEST_F(FileChooserTest, PressesOnTheListingGoIntoFoldersUpTheirPathAndPickFiles)
 
 TEST_F(FileChooserTest, AFolderThatCannotBeOpenedShowsItsPathOnly)
 {
-    const QString gone = tree_ + QStringLiteral("/gone");
-    ImportChooserOn(gone);
-    EXPECT_EQ(RowsOf(0), PathRows(gone));
+    std::vector<QString> folders = {tree_ + QStringLiteral("/gone")};
+    // The superuser reads a folder without permissions too.
+    if (::geteuid() != 0) {
+        const QString locked = tree_ + QStringLiteral("/sub2");
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        folders.push_back(locked);
+    }
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        ImportChooserOn(folder);
+        EXPECT_EQ(RowsOf(0), PathRows(folder));
+        Finish();
+    }
 }
 
 TEST_F(FileChooserTest, ADeepPathShowsTheParentRowAndNoIndent)

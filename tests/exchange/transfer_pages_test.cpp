@@ -158,24 +158,33 @@ TEST_F(TransferPagesTest, TheFinancePagesListTheSeriesOfTheirKind)
 {
     // Indices and interest rates of the user's country, stocks and goods
     // from the user's items and the built-in ones.
-    Settings().CountryID = 4;
-    for (qint32 code : {252, 253, 254, 255}) {
-        SCOPED_TRACE(code);
-        const int kind = int(code - 250);
+    struct Case {
+        qint32 code;
+        qint32 country;
+    };
+    int listed = 0;
+    for (const Case& c : {Case{252, 4}, Case{252, 1}, Case{253, 4}, Case{253, 1}, Case{254, 4}, Case{255, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.code << " in country " << c.country);
+        Settings().CountryID = c.country;
+        const int kind = int(c.code - 250);
         platform::ListControl expected;
-        if (code <= 253) {
-            FillFinanceDataList(kind, 4, expected, true, 0, false);
+        if (c.code <= 253) {
+            FillFinanceDataList(kind, c.country, expected, true, 0, false);
         } else {
             FillFinanceItemsList(kind, expected, true, true, 0);
         }
+        listed += expected.count();
         const qint32 current = expected.count() > 1 ? expected.itemData(1) : 0;
         ListFilterValues().FinanceItemIDs[std::size_t(kind)] = current;
         StartFromMenu(kExportWizardKind);
-        Run({Row(10), N(1), Row(code), N(2)});
-        ASSERT_EQ(LS(0).count(), expected.count());
-        for (int i = 0; i < expected.count(); ++i) {
-            EXPECT_EQ(LS(0).itemData(i), expected.itemData(i));
-        }
+        Run({Row(10), N(1), Row(c.code), N(2)});
+        EXPECT_EQ(RowsOf(0), [&] {
+            WizardRows rows;
+            for (int i = 0; i < expected.count(); ++i) {
+                rows.emplace_back(expected.text(i), expected.itemData(i));
+            }
+            return rows;
+        }());
         if (current != 0) {
             EXPECT_EQ(SelectedIds(0), Ids{current});
         }
@@ -184,6 +193,7 @@ TEST_F(TransferPagesTest, TheFinancePagesListTheSeriesOfTheirKind)
         Run({N(4)});
         Finish();
     }
+    EXPECT_GT(listed, 0) << "some series to list";
 }
 
 TEST_F(TransferPagesTest, AFinanceSeriesPageWithoutSeriesGoesBackToTheTablePage)

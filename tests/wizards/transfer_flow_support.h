@@ -114,15 +114,6 @@ protected:
         Settle();
     }
 
-    void PressMessageButton(int button)
-    {
-        const MessagePanelState& p = MessagePanel();
-        const int left = button == 1 ? p.MsgButton1Left : p.MsgButton2Left;
-        QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
-                          QPoint(left + p.MsgButtonWidth / 2, p.MsgButtonTop + p.MsgButtonHeight / 2));
-        Settle();
-    }
-
     // Each step done; after every Next and Back the page and whether Back
     // is offered (not on page 0).
     void Run(const std::vector<Step>& steps)
