@@ -58,12 +58,13 @@ void ResetTransferAnswers();
 // (page builders, the file chooser, checks, the runs) and the internet
 // services of the e-mail export; their subsystems' installers replace the
 // placeholders (transfer_services.cpp), which record their call in
-// RecordedTransferCalls() and do the least their callers rely on.
+// RecordedTransferCalls() and do the least their callers rely on (the
+// builders, the chooser and the checks nothing more).
 struct TransferWizardSeams {
     // The title of a column of ExportState().TransferTableCode.
     // Placeholder: "-".
     std::function<QString(qint32 columnId)> GetImportExportFieldName;
-    // The English name of a table code for file names.
+    // The English name of a table code for file names. Placeholder: empty.
     std::function<QString(qint32 tableCode)> TableCodeName;
 
     // Page builders: the page's text and its rows in LS(0) (the accounts:
