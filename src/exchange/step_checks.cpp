@@ -1,7 +1,7 @@
 #include "exchange/step_checks.h"
 
 #include "exchange/exchange_state.h"
-#include "exchange/file_chooser.h"
+#include "exchange/transfer_pages.h"
 
 #include "export/export_state.h"
 #include "export/print_frame.h"
@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kPrinter = 7;
 constexpr int kEmail = 8;
-constexpr qint32 kAllAccounts = -999;
 
 bool Importing()
 {
@@ -149,7 +148,7 @@ void CheckImportExportSource()
     }
     if (code == 209 || code == 240) {
         const qint32 account = ListFilterValues().AccountFilter;
-        if (account < 1 && !(code == 240 && account == kAllAccounts)) {
+        if (account < 1 && !(code == 240 && account == kAllAccountsId)) {
             Message(GetResourceText(3, 47));
             return;
         }

@@ -1,7 +1,5 @@
 #include "exchange/transfer_pages.h"
 
-#include "exchange/step_checks.h"
-
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"

@@ -17,7 +17,8 @@ namespace platform {
 class ListControl;
 }
 
-// The wizards' text for the field ids with no title of their own.
+// The import's field row of a file column that is not imported, and the
+// account row of every account (Balances per account).
 inline constexpr qint32 kSkippedColumnId = 255;
 inline constexpr qint32 kAllAccountsId = -999;
 
