@@ -245,7 +245,7 @@ void ReshowAfterErase()
 }
 
 // The items whose owners are not built yet (the data folders, printing,
-// import and export, internet sync and the site, the handheld) have no
+// internet sync and the site, the handheld) have no
 // handler until their owners connect one; help and About connect theirs in
 // InstallHelpPanels.
 const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTable()
@@ -278,6 +278,8 @@ const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTab
         {"Yields", ShowYieldsScreen},
         {"CompareYields", CompareYieldsClick},
         {"MyFavorites", [] { ShowListScreen(ScreenType::MyFavorites); }},
+        {"Import", [] { ShellServices().ImportClick(); }},
+        {"Export", [] { ShellServices().ExportClick(); }},
     };
     return kHandlers;
 }

@@ -162,6 +162,8 @@ ShellSeams Placeholders()
     s.PlaceWizardControls = Logged("PlaceWizardControls");
     s.WizardListClick = LoggedWith<int>("WizardListClick");
     s.FileChooserClick = LoggedWith<int, int>("FileChooserClick");
+    s.ImportClick = Logged("ImportClick");
+    s.ExportClick = Logged("ExportClick");
     s.PrepareWizardStart = Logged("PrepareWizardStart");
     s.StartWizardKind = LoggedWith<int, int, int>("StartWizardKind");
     s.StartDetailFieldsWizard = Logged("StartDetailFieldsWizard");

@@ -267,6 +267,9 @@ struct ShellSeams {
     std::function<void()> PlaceWizardControls;
     std::function<void(int listIndex)> WizardListClick;
     std::function<void(int x, int y)> FileChooserClick;
+    // The Tools menu's Import and Export: the two transfer wizards.
+    std::function<void()> ImportClick;
+    std::function<void()> ExportClick;
     std::function<void()> PrepareWizardStart;
     std::function<void(int kind, int pages, int page)> StartWizardKind;
     std::function<void()> StartDetailFieldsWizard;

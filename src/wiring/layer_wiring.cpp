@@ -13,6 +13,7 @@
 #include "detail/detail_state.h"
 #include "handheld/handheld_install.h"
 #include "detail/record_deletion.h"
+#include "exchange/exchange_install.h"
 #include "export/export_state.h"
 #include "foundation/clock.h"
 #include "language/language_state.h"
@@ -40,6 +41,8 @@ void InstallProgramLayers()
     InstallAnalysisScreens();
     InstallInternetSync();
     InstallHandheld();
+    // Last: it fills seams of every layer above.
+    InstallExchange();
 }
 
 void WireDetailAndLists()

@@ -43,8 +43,8 @@ struct TransferWizardAnswers {
     // propose for an export's file: the table's English name and the
     // extension with its dot.
     QString ChooserFolder;
-    QString ProposedFileName;
-    QString ProposedExtension;
+    QString ExportFileBaseName;
+    QString ExportFileExtension;
     // The lines the last run wrote on the run page, shown again when Back
     // returns to it (a return runs nothing).
     QStringList RunResultLines;
@@ -58,12 +58,13 @@ void ResetTransferAnswers();
 // (page builders, the file chooser, checks, the runs) and the internet
 // services of the e-mail export; their subsystems' installers replace the
 // placeholders (transfer_services.cpp), which record their call in
-// RecordedTransferCalls() and do the least their callers rely on.
+// RecordedTransferCalls() and do the least their callers rely on (the
+// builders, the chooser and the checks nothing more).
 struct TransferWizardSeams {
     // The title of a column of ExportState().TransferTableCode.
     // Placeholder: "-".
     std::function<QString(qint32 columnId)> GetImportExportFieldName;
-    // The English name of a table code for file names.
+    // The English name of a table code for file names. Placeholder: empty.
     std::function<QString(qint32 tableCode)> TableCodeName;
 
     // Page builders: the page's text and its rows in LS(0) (the accounts:
@@ -75,8 +76,8 @@ struct TransferWizardSeams {
     std::function<void()> ShowImportExportSelectFinance;
     std::function<void()> ShowImportExportSelectFileType;
     std::function<void()> ShowImportExportSelectFields;
-    // The file chooser in LS(0) below the text box; a press on one of its
-    // rows.
+    // The file chooser in LS(0) below the text box, the box shown empty
+    // (the page puts the path in it); a press on one of its rows.
     std::function<void()> ShowFileChooser;
     std::function<void()> FileChooserListClick;
     // A press on a file-type row: ExportFormatType, or a refusal.

@@ -253,6 +253,16 @@ void ShowTextBox(const QString& text)
     box.setFocus();
 }
 
+// The chooser's text box, which the chooser placed and sized, holding the
+// text, focused.
+void SetChooserText(const QString& text)
+{
+    QPlainTextEdit& box = Box();
+    box.setPlainText(text);
+    box.moveCursor(QTextCursor::End);
+    box.setFocus();
+}
+
 void ShowListRows(int n)
 {
     FrmMain& w = *MainWindow();
@@ -380,7 +390,7 @@ QString ProposedExportPath()
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/'))) {
         path += QLatin1Char('/');
     }
-    return path + a.ProposedFileName + a.ProposedExtension;
+    return path + a.ExportFileBaseName + a.ExportFileExtension;
 }
 
 void ShowTargetPage()
@@ -393,7 +403,7 @@ void ShowTargetPage()
     const QString& path = ExportState().ExportFilePath;
     const QString shown = path.isEmpty() ? ProposedExportPath() : path;
     Up().ShowFileChooser();
-    ShowTextBox(shown);
+    SetChooserText(shown);
 }
 
 // Countries and funds in text order through the sorted helper list.
@@ -466,7 +476,7 @@ void ShowImportPage(bool forward, bool keepScroll)
     switch (WizardState().Page) {
     case kImportFilePage:
         up.ShowFileChooser();
-        ShowTextBox(ExportState().ExportFilePath);
+        SetChooserText(ExportState().ExportFilePath);
         break;
     case kImportTypePage:
         up.ShowImportExportSelectFileType();

@@ -664,14 +664,23 @@ TEST_F(MenuTest, ExitItemsCloseTheWindowInOrder)
 TEST_F(MenuTest, ItemsOfLaterOwnersDoNothingYet)
 {
     Shell().CurrentScreenType = 3;
-    for (const char* item : {"PrintMenu", "Import", "Export", "InternetSync", "UpdateSite", "OnLineHelp",
-                             "OnlineUpgrade"}) {
+    for (const char* item : {"PrintMenu", "InternetSync", "UpdateSite", "OnLineHelp", "OnlineUpgrade"}) {
         SCOPED_TRACE(item);
         PlaceholderShellCalls().clear();
         Choose(QString::fromLatin1(item));
         EXPECT_TRUE(PlaceholderShellCalls().isEmpty());
         EXPECT_EQ(Shell().CurrentScreenType, 3);
         EXPECT_TRUE(Window().isVisible());
+    }
+}
+
+TEST_F(MenuTest, ImportAndExportGoToTheTransferWizardsSeam)
+{
+    for (const char* item : {"Import", "Export"}) {
+        SCOPED_TRACE(item);
+        PlaceholderShellCalls().clear();
+        Choose(QString::fromLatin1(item));
+        EXPECT_EQ(PlaceholderShellCalls(), QStringList{QString::fromLatin1(item) + QStringLiteral("Click")});
     }
 }
 

@@ -125,15 +125,6 @@ protected:
         TypeIntoWizardTextBox(Window(), text);
     }
 
-    void PressMessageButton(int button)
-    {
-        const MessagePanelState& p = MessagePanel();
-        const int left = button == 1 ? p.MsgButton1Left : p.MsgButton2Left;
-        QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
-                          QPoint(left + p.MsgButtonWidth / 2, p.MsgButtonTop + p.MsgButtonHeight / 2));
-        Settle();
-    }
-
     static int SelectedRow()
     {
         for (int i = 0; i < LS(0).count(); ++i) {

@@ -3,159 +3,11 @@
 // the field page's moves, the run page reached by Back, the overwrite
 // question, the e-mail target with and without a connection, the yields
 // export, the finish, and whole runs by presses and typing.
-#include "action_wizards_support.h"
-
-#include "wizards/transfer_state.h"
-#include "wizards/transfer_templates.h"
-#include "wizards/transfer_wizards.h"
-#include "wizards/wizard_engine.h"
-
-#include "datastore/settings_state.h"
-#include "datastore/settings_store.h"
-#include "detail/detail_mapping.h"
-#include "detail/detail_seams.h"
-#include "export/export_state.h"
-#include "language/language_tables.h"
-#include "language/list_helpers.h"
-#include "lookups/fund_tables.h"
-#include "lookups/list_fillers.h"
-#include "shell/canvas_accessors.h"
-#include "shell/message_panel.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <vector>
+#include "transfer_flow_support.h"
 
 namespace {
 
-enum class Op { Row, Account, Type, Next, Back };
-
-// A press on a row (by its item data) of LS(0) or of the accounts list,
-// typing into the text box, or Next or Back with the page expected after it.
-struct Step {
-    Op op;
-    qint32 value = 0;
-    QString text;
-};
-
-Step Row(qint32 id)
-{
-    return {Op::Row, id, {}};
-}
-Step Account(qint32 id)
-{
-    return {Op::Account, id, {}};
-}
-Step Type(const QString& text)
-{
-    return {Op::Type, 0, text};
-}
-Step N(int page)
-{
-    return {Op::Next, page, {}};
-}
-Step B(int page)
-{
-    return {Op::Back, page, {}};
-}
-
-// The program with a card (11), a bank (12) and a cash account (14).
-class TransferFlowTest : public action_wizards::ActionWizardTest {
-protected:
-    void SetUp() override
-    {
-        ActionWizardTest::SetUp();
-        RecordedTransferCalls().clear();
-    }
-
-    void Start(int kind)
-    {
-        StartTransferWizard(kind);
-        Settle();
-    }
-
-    static int Page() { return WizardState().Page; }
-
-    void TypeText(const QString& text)
-    {
-        Window().AFTextboxDetailed->clear();
-        TypeIntoWizardTextBox(Window(), text);
-    }
-
-    QString MakeFile(const QString& name, const QByteArray& content = "a,b\n")
-    {
-        const QString path = TempPath() + QLatin1Char('/') + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
-    static int FindListIndexOf(const QString& text)
-    {
-        for (int i = 0; i < LS(0).count(); ++i) {
-            if (LS(0).text(i) == text) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
-    // The first available field of the field page moved to the chosen list.
-    void ChooseFirstField()
-    {
-        ASSERT_GT(LS(0).count(), 0) << "no field to choose";
-        PressWizardListRow(Window(), 0, 0);
-        Settle();
-    }
-
-    void PressMessageButton(int button)
-    {
-        const MessagePanelState& p = MessagePanel();
-        const int left = button == 1 ? p.MsgButton1Left : p.MsgButton2Left;
-        QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
-                          QPoint(left + p.MsgButtonWidth / 2, p.MsgButtonTop + p.MsgButtonHeight / 2));
-        Settle();
-    }
-
-    // Each step done; after every Next and Back the page and whether Back
-    // is offered (not on page 0).
-    void Run(const std::vector<Step>& steps)
-    {
-        for (std::size_t i = 0; i < steps.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "step " << i);
-            const Step& s = steps[i];
-            switch (s.op) {
-            case Op::Row:
-                PressId(0, s.value);
-                break;
-            case Op::Account:
-                PressId(2, s.value);
-                break;
-            case Op::Type:
-                TypeText(s.text);
-                break;
-            case Op::Next:
-            case Op::Back:
-                s.op == Op::Next ? Next() : Back();
-                ASSERT_FALSE(IsAboutCanvasVisible()) << MessagePanel().MessageText.toStdString();
-                ASSERT_EQ(Page(), s.value);
-                EXPECT_EQ(WizardState().BackShown, s.value != 0);
-                break;
-            }
-            if (HasFatalFailure()) {
-                return;
-            }
-        }
-    }
-
-    // Page 0 to the file page with a new import of the file, then its type.
-    std::vector<Step> ImportOf(const QString& path, qint32 type)
-    {
-        return {Row(2), N(1), Type(path), N(3), Row(type), N(type == 5 ? 17 : 4)};
-    }
-};
+using namespace transfer_flow;
 
 TEST(TransferFileNames, FileTypeFromNameLooksForItsMarksInOrder)
 {
@@ -253,10 +105,15 @@ TEST_F(TransferFlowTest, ImportPagesFollowTheFileTypeAndTable)
         {"xml payments", 6, {Row(209), N(5), Account(12), N(8), B(5), B(4)}},
         // The spreadsheet's cell range and the fixed-width column widths
         // stand between the fields and the run.
-        {"excel", 2, {Row(203), N(7), Row(255), N(16), Type(QStringLiteral("A1:C9")), N(8), B(7), N(16), B(7), B(4)}},
-        {"fixed", 9, {Row(203), N(7), Row(255), N(15), Type(QStringLiteral("10,5")), N(8), B(15), B(7)}},
+        // An action needs its amount and name; the field page chosen again
+        // after Back.
+        {"excel",
+         2,
+         {Row(203), N(7), Row(0), Row(11), N(16), Type(QStringLiteral("A1:C9")), N(8), B(7), Row(0), Row(11), N(16),
+          B(7), B(4)}},
+        {"fixed", 9, {Row(203), N(7), Row(0), Row(11), N(15), Type(QStringLiteral("10,5")), N(8), B(15), B(7)}},
         {"text rates", 1, {Row(251), N(5), Row(1), N(6), Row(2), N(7), B(6), B(5), B(4)}},
-        {"text payments", 1, {Row(209), N(5), Account(12), N(7), Row(255), N(8), B(7), B(5)}},
+        {"text payments", 1, {Row(209), N(5), Account(12), N(7), Row(1), Row(4), N(8), B(7), B(5)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,14 +154,14 @@ TEST_F(TransferFlowTest, ImportPagesRefuseWhatTheyCannotUse)
     // No column chosen.
     Next();
     ExpectMessage(GetResourceText(61, 78));
-    Run({Row(255), N(15)});
+    Run({Row(0), Row(11), N(15)});
     TypeText(QStringLiteral("   "));
     Next();
     ExpectMessage(GetResourceText(61, 362));
     EXPECT_EQ(Page(), 15);
 
     ExportState().ExportFormatType = ImportExportFileType::Spreadsheet;
-    Run({B(7), N(16), Type(QStringLiteral("A1-C9"))});
+    Run({B(7), Row(0), Row(11), N(16), Type(QStringLiteral("A1-C9"))});
     Next();
     ExpectMessage(GetResourceText(61, 364));
     EXPECT_EQ(Page(), 16);
@@ -320,7 +177,6 @@ TEST_F(TransferFlowTest, AnAccessImportChoosesOneOfTheFilesTables)
     Start(2);
     Run(ImportOf(file, 5));
     EXPECT_FALSE(WizardState().NextEnabled);
-    EXPECT_TRUE(RecordedTransferCalls().contains(QStringLiteral("ListAccessTables")));
     Next();
     ExpectMessage(GetResourceText(61, 407));
     Run({B(3)});
@@ -380,8 +236,11 @@ TEST_F(TransferFlowTest, ExportPagesFollowTheTargetAndTable)
     Start(3);
     Run({Row(10), N(1), Row(203), N(4), Row(7), N(6)});
     ChooseFirstField();
+    const QString pdf = TempPath() + QStringLiteral("/printed.pdf");
+    platform::SetPrintDialogHandler(
+        [pdf](const platform::PrintDialogRequest&) { return std::make_unique<platform::PdfFileTarget>(pdf); });
     Run({N(8)});
-    EXPECT_TRUE(RecordedTransferCalls().contains(QStringLiteral("PrinterDialog")));
+    EXPECT_NE(ExportState().Printer, nullptr) << "the run prints on the chosen printer";
     Run({B(7), B(6), B(4), B(1), B(0)});
 }
 
@@ -506,11 +365,12 @@ TEST_F(TransferFlowTest, TheTargetPageProposesFolderTableAndExtension)
         ChooseFirstField();
         // The chooser's folder as it stands when the page shows.
         TransferAnswers().ChooserFolder = folder;
+        const auto chooser = TransferWizardServices().ShowFileChooser;
         TransferWizardServices().ShowFileChooser = [] {};
         Run({N(7)});
         EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), proposed);
         WizardFinished(true, true);
-        ResetTransferWizardSeams();
+        TransferWizardServices().ShowFileChooser = chooser;
     }
     // A path typed earlier is kept.
     ExportState().ExportFilePath = QStringLiteral("/kept/mine.csv");
@@ -597,7 +457,8 @@ TEST_F(TransferFlowTest, AnExistingTargetIsOverwrittenOnlyWhenTheUserAgrees)
     Next();
     EXPECT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("FE"));
     EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, 173));
-    EXPECT_FALSE(WizardState().NextEnabled);
+    // The page stays with Next enabled while the question is open.
+    EXPECT_TRUE(WizardState().NextEnabled);
     // No: page 7 again, Next enabled, nothing run.
     PressMessageButton(2);
     EXPECT_EQ(Page(), 7);
@@ -691,7 +552,7 @@ TEST_F(TransferFlowTest, AFixedWidthFileIsImportedThroughItsPages)
     EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), TempPath() + QStringLiteral("/cash.txt"));
     EXPECT_EQ(ExportState().ExportFormatType, ImportExportFileType::DelimitedText);
     SaveWindowPicture(QStringLiteral("transfer_import_file.png"));
-    Run({N(3), Row(9), N(4), Row(203), N(7), Row(255), Row(255), N(15), Type(QStringLiteral("10,7,20")), N(8)});
+    Run({N(3), Row(9), N(4), Row(203), N(7), Row(0), Row(11), N(15), Type(QStringLiteral("10,7,20")), N(8)});
     EXPECT_EQ(ExportState().ExportFilePath, TempPath() + QStringLiteral("/cash.txt"));
     EXPECT_EQ(ExportState().FixedWidthColumns, QStringLiteral("10,7,20"));
     EXPECT_EQ(ExportState().TransferTableCode, ImportExportTableCode::Actions);
@@ -725,7 +586,7 @@ TEST_F(TransferFlowTest, ADraggedDialogTakesThePagesControlsAlong)
     dragAndCompare({accounts});
     Run({Account(12), N(7)});
     dragAndCompare({available, chosen});
-    Run({Row(255)});
+    Run({Row(1), Row(4)});
     ExportState().ExportFormatType = ImportExportFileType::Spreadsheet;
     Run({N(16)});
     dragAndCompare({box});

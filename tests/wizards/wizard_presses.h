@@ -200,6 +200,16 @@ protected:
         Settle();
     }
 
+    // The message panel's first (1) or second button pressed.
+    void PressMessageButton(int button)
+    {
+        const MessagePanelState& p = MessagePanel();
+        const int left = button == 1 ? p.MsgButton1Left : p.MsgButton2Left;
+        QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                          QPoint(left + p.MsgButtonWidth / 2, p.MsgButtonTop + p.MsgButtonHeight / 2));
+        Settle();
+    }
+
     // The message panel shows the text; its OK closes it.
     void ExpectMessage(const QString& text)
     {

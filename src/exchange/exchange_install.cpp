@@ -1,0 +1,71 @@
+#include "exchange/exchange_install.h"
+
+#include "exchange/exchange_state.h"
+#include "exchange/file_chooser.h"
+#include "exchange/step_checks.h"
+#include "exchange/transfer_pages.h"
+
+#include "datastore/datastore_state.h"
+#include "export/export_state.h"
+#include "export/transfer_targets.h"
+#include "lists/title_line.h"
+#include "shell/program_state.h"
+#include "shell/shell_seams.h"
+#include "wizards/transfer_state.h"
+#include "wizards/transfer_wizards.h"
+
+namespace {
+
+// The menu's command: the lists' title line closes its open list first.
+void StartFromMenu(int kind)
+{
+    RefreshTitleLineIfPopup();
+    StartTransferWizard(kind);
+}
+
+void ResetAndInstall()
+{
+    ResetExchangeState();
+    // The chooser starts in the program folder.
+    TransferAnswers().ChooserFolder = DataStore().ProgramFolder;
+
+    ShellSeams& shell = ShellServices();
+    shell.ImportClick = [] { StartFromMenu(kImportWizardKind); };
+    shell.ExportClick = [] { StartFromMenu(kExportWizardKind); };
+    shell.FileChooserClick = [](int x, int y) { FileChooserClick(x, y); };
+
+    TransferWizardSeams& s = TransferWizardServices();
+    s.GetImportExportFieldName = &GetImportExportFieldName;
+    s.TableCodeName = &TableCodeName;
+    s.ShowImportExportSelectTable = &ShowImportExportSelectTable;
+    s.ShowImportExportSelectFinanceKind = &ShowImportExportSelectFinanceKind;
+    s.ShowImportExportSelectAccount = &ShowImportExportSelectAccount;
+    s.ShowImportExportSelectCurrency = &ShowImportExportSelectCurrency;
+    s.ShowImportExportSelectFinance = &ShowImportExportSelectFinance;
+    s.ShowImportExportSelectFileType = &ShowImportExportSelectFileType;
+    s.ShowImportExportSelectFields = &ShowImportExportSelectFields;
+    s.ShowFileChooser = [] { ShowFileChooser(true); };
+    s.FileChooserListClick = [] { FileChooserListClick(true); };
+    s.SetImportExportFileType = &SetImportExportFileType;
+    s.CheckImportExportTable = &CheckImportExportTable;
+    s.CheckImportExportSource = &CheckImportExportSource;
+    s.CheckImportExportCurrency = &CheckImportExportCurrency;
+    s.CheckImportExportFields = &CheckImportExportFields;
+    s.CheckImportExportFile = &CheckImportExportFile;
+    s.CheckImportExportFileType = &CheckImportExportFileType;
+    s.IsValidExcelRange = [](const QString& text) { return IsValidExcelRange(text); };
+    s.ListAccessTables = [](platform::ListControl& list, int& count) {
+        qint32 n = 0;
+        const bool opened = ListAccessTables(list, n);
+        count = int(n);
+        return opened;
+    };
+}
+
+}  // namespace
+
+void InstallExchange()
+{
+    AddProgramStateReset(&ResetAndInstall);
+    ResetAndInstall();
+}

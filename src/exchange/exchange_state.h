@@ -1,0 +1,24 @@
+// The import and export wizards' state that the exchange's pages, checks and
+// file chooser keep for the run of the program: the chooser's filter, the
+// chosen account's name, and what the required-field test of an import
+// found. The wizards' other answers live where the wizards keep them
+// (TransferAnswers(): the chooser's folder, the proposed file name and
+// extension, the chosen memo) and in ExportState() (table code, file type,
+// path, XmlRootName).
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct ExchangeStateRecord {
+    // The chooser's file-type filter, 0 ("*.*") to 7.
+    quint8 ChooserFilter = 0;
+    QString ImportExportAccountName;
+    // The first required field an import lacks (-1: none), and the titles
+    // that would have met its rule.
+    qint32 MissingFieldID = -1;
+    QString MissingFieldNames;
+};
+
+ExchangeStateRecord& ExchangeState();
+void ResetExchangeState();
