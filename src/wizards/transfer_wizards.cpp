@@ -231,12 +231,6 @@ void Message(const QString& text)
     MyMsgGBox(text, 1, title, 0);
 }
 
-// Codes whose selection page lists finance items, one account or a kind.
-bool HasSelectionPage(qint32 code)
-{
-    return code == kFinanceCode || code == kPaymentsCode || code == kAccountBalancesCode || code > 250;
-}
-
 bool AccountSelection(qint32 code)
 {
     return code == kPaymentsCode || code == kAccountBalancesCode;

@@ -298,7 +298,6 @@ TEST_F(CanvasMouseTest, ChartsAndTheLineUnderTheListTakeTheirZonesInOrder)
     const LayoutMetricsState& m = LayoutMetrics();
     const int w = Shell().ScreenSize.width();
     const int h = Shell().ScreenSize.height();
-    const int chartBottom = std::min(m.ListBottom - 20, 300);
     const int middle = ChartMiddle();
     // The zones this table relies on lie apart on the started window.
     ASSERT_GT(m.ListTop, 0);

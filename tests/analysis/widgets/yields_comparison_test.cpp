@@ -31,11 +31,6 @@ constexpr qint32 kBlue = 0xFF0000;
 constexpr qint32 kGreen = 0x00FF00;
 constexpr qint32 kWhite = 0xFFFFFF;
 
-int Rnd(double v)
-{
-    return int(RoundHalfEven(v));
-}
-
 // Seven years of one yield each, 1999 to 2005 (the start-up period).
 QList<Yield> EveryYear(qint32 fund, float yield)
 {
