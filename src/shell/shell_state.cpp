@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
@@ -36,6 +37,9 @@ ShellState FreshState()
     };
     s.ChooseFolder = [](const QString& caption, const QString& root) {
         return QFileDialog::getExistingDirectory(MainWindow(), caption, root);
+    };
+    s.AskText = [](const QString& prompt, const QString& title, const QString& proposed) {
+        return QInputDialog::getText(MainWindow(), title, prompt, QLineEdit::Normal, proposed);
     };
     return s;
 }

@@ -46,6 +46,7 @@ void ProgramTest::InstallTestFacts()
     s.OpenUrl = [this](const QUrl& url) { openedUrls_ << url; };
     // No folder dialog ever opens in a test: unanswered, it is cancelled.
     s.ChooseFolder = [](const QString&, const QString&) { return QString(); };
+    s.AskText = [](const QString&, const QString&, const QString&) { return QString(); };
     s.SystemCountryName = [] { return QString(); };
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [this, pages = up.ShowWizardStep](bool forward, bool keepScroll) {
