@@ -62,10 +62,6 @@ constexpr int kLabel6Width = 3600;
 constexpr int kFolderBoxLeft = 1800;
 constexpr int kFolderBoxWidth = 3500;
 constexpr int kFolderBoxHeight = 315;
-constexpr int kFolderLabelWidth = 1500;
-constexpr int kGridLeft = 200;
-constexpr int kGridWidth = 6230;
-constexpr int kGridBottom = 3750;
 
 const std::array<const char*, 5> kDeviceNames = {"P800/P900", "Pocket PC", "Palm", "Laptop", "Nokia"};
 const std::array<const char*, 5> kDevicePictures = {"SyncP800.png", "SyncPocketPC.png", "SyncPalm.png",
@@ -74,11 +70,6 @@ const std::array<const char*, 5> kDevicePictures = {"SyncP800.png", "SyncPocketP
 bool Rtl()
 {
     return FoundationUi().RightToLeftLayout;
-}
-
-QString Printable(qint32 section, qint32 number)
-{
-    return PrintableText(GetResourceText(section, number));
 }
 
 void SetShown(QWidget* control, bool visible)
@@ -205,9 +196,8 @@ void FrmSyncOptions::PrepareForm()
             SetOptionsFormCharset(238);
         }
     }
-    // Cancel and OK trade places right to left.
-    ButtonCancel->setGeometry(px(rtl ? 3480 : 2280), px(2760), px(975), px(375));
-    ButtonOK->setGeometry(px(rtl ? 2280 : 3480), px(2760), px(975), px(375));
+    ButtonCancel->setGeometry(px(2280), px(2760), px(975), px(375));
+    ButtonOK->setGeometry(px(3480), px(2760), px(975), px(375));
     ButtonCancel->setText(Language().UITexts[kCancelText]);
     ButtonOK->setText(Language().UITexts[kOkText]);
     LabelSyncType->setText(GetResourceText(61, 398));
@@ -237,7 +227,9 @@ void FrmSyncOptions::SetOptionsFormCharset(qint32 charset)
         return;
     }
     for (QLabel* label : {LabelOpText, LabelEncodingText, LabelBackup}) {
-        label->setFont(PlatformFont(face, label->font().pointSizeF()));
+        QFont font = label->font();
+        font.setFamilies(PlatformFaceFamilies(face));
+        label->setFont(font);
     }
 }
 
@@ -548,8 +540,8 @@ void FrmSync::SetSyncFormCharset(qint32 charset)
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, Label2A, Label3, Label4, Label4A, Label5,
                                                              Label5A, DontShowAgain, Label6, LabelDirectory,
                                                              CommandCancel, UserGrid}) {
-        QFont font = PlatformFont(face, control->font().pointSizeF());
-        font.setBold(control->font().bold());
+        QFont font = control->font();
+        font.setFamilies(PlatformFaceFamilies(face));
         control->setFont(font);
     }
 }
@@ -882,12 +874,12 @@ void FrmSync::OptionsButton_Click()
     dialog.PrepareForm();
     ParseSelectedOptions();
     const HandheldStateRecord& s = HandheldState();
-    dialog.ComboSyncType->setCurrentText(GetResourceText(172, s.SelectedOptionsSyncType));
-    dialog.ComboOpText->setCurrentText(s.SelectedOptionsOpText == 0 ? GetResourceText(177, 0)
-                                                                     : GetResourceText(188, s.SelectedOptionsOpText));
-    const QString letterForms[] = {GetResourceText(177, 0), QStringLiteral("ASCII"), QStringLiteral("Unicode")};
-    dialog.ComboEncodingText->setCurrentText(letterForms[s.SelectedOptionsEncodeText]);
-    dialog.ComboBackup->setCurrentText(GetResourceText(188, s.SelectedOptionsBackup));
+    // The entry of each value is the one at its index (matching by text would
+    // fail where texts repeat, as in a language that lacks some of them).
+    dialog.ComboSyncType->setCurrentIndex(s.SelectedOptionsSyncType);
+    dialog.ComboOpText->setCurrentIndex(s.SelectedOptionsOpText);
+    dialog.ComboEncodingText->setCurrentIndex(s.SelectedOptionsEncodeText);
+    dialog.ComboBackup->setCurrentIndex(s.SelectedOptionsBackup - 1);
     dialog.show();
 }
 

@@ -130,6 +130,7 @@ void SetOptionsBox(FrmSync& w, const QString& options)
 {
     HandheldState().SelectedOptionsStr = options;
     w.SelectedOptions->setText(BuildOptions(options));
+    w.SelectedOptions->setCursorPosition(0);
 }
 
 QString PlaceholderLine(const char* flow)
@@ -139,7 +140,7 @@ QString PlaceholderLine(const char* flow)
         .arg(QLatin1String(flow))
         .arg(s.SelectedDevice)
         .arg(s.SyncType)
-        .arg(s.SelectedDir, s.PalmUser, s.SelectedOptionsStr);
+        .arg(s.SelectedDir, s.SelectedDevice == SyncDevice::Palm ? s.PalmUser : QString(), s.SelectedOptionsStr);
 }
 
 // A flow not built yet: recorded, and the window on its transfer page as a
@@ -439,7 +440,8 @@ QString TextX(const QString& text, qint32 n)
 
 void SafeKill(const QString& pattern)
 {
-    const QString path = QDir::fromNativeSeparators(pattern);
+    QString path = pattern;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : path.left(slash);
     const QString name = path.mid(slash + 1);
