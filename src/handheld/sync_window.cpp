@@ -59,9 +59,6 @@ constexpr int kButtonTop = 4080;
 constexpr int kCheckTop = 3870;
 constexpr int kCheckSize = 255;
 constexpr int kLabel6Width = 3600;
-constexpr int kFolderBoxLeft = 1800;
-constexpr int kFolderBoxWidth = 3500;
-constexpr int kFolderBoxHeight = 315;
 
 const std::array<const char*, 5> kDeviceNames = {"P800/P900", "Pocket PC", "Palm", "Laptop", "Nokia"};
 const std::array<const char*, 5> kDevicePictures = {"SyncP800.png", "SyncPocketPC.png", "SyncPalm.png",

@@ -25,6 +25,10 @@ class QTableWidget;
 // The window's design size in twips.
 inline constexpr int kSyncWindowWidth = 6630;
 inline constexpr int kSyncWindowHeight = 4650;
+// Page 2's folder box (left to right; mirrored right to left).
+inline constexpr int kFolderBoxLeft = 1800;
+inline constexpr int kFolderBoxWidth = 3500;
+inline constexpr int kFolderBoxHeight = 315;
 
 // A picture that answers a click (the device pictures).
 class SyncPicture : public QWidget {

@@ -115,5 +115,7 @@ QList<qint32> ComputedResourceIDs()
     ids << 25 << 46 << 22 << 28 << 200006;
     // The office targets' failure line.
     ids << 61405 << 61406;
+    // The handheld options: the four transfer sets (172/list index).
+    AddRange(ids, 172000, 172003);
     return ids;
 }

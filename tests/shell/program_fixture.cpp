@@ -155,11 +155,16 @@ bool ProgramTest::StartAndSettle()
 
 QString ProgramTest::SaveWindowPicture(const QString& name)
 {
+    return SaveWidgetPicture(Window(), name);
+}
+
+QString ProgramTest::SaveWidgetPicture(QWidget& widget, const QString& name)
+{
     const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
     const QString folder = keep.isEmpty() ? TempPath() : keep;
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name;
-    Window().grab().save(path);
+    widget.grab().save(path);
     return path;
 }
 

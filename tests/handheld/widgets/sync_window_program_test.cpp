@@ -73,15 +73,6 @@ protected:
     {
         return PlaceholderFlowCalls().isEmpty() ? QString() : PlaceholderFlowCalls().last();
     }
-    QString SaveSyncPicture(QWidget& widget, const QString& name)
-    {
-        const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
-        const QString folder = keep.isEmpty() ? TempPath() : keep;
-        QDir().mkpath(folder);
-        const QString path = folder + QLatin1Char('/') + name;
-        widget.grab().save(path);
-        return path;
-    }
 };
 
 TEST_F(SyncWindowTest, TheMenuItemsOpenTheWindowByTheSkipValues)
@@ -558,7 +549,7 @@ TEST_F(SyncWindowTest, PicturesOfThePagesInBothDirections)
         Set("MyPDA", "1");
         ChooseMenuItem(QStringLiteral("WriteToPDA"));
         EXPECT_EQ(W().layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        EXPECT_FALSE(QImage(SaveSyncPicture(W(), QStringLiteral("sync_page1") + suffix)).isNull());
+        EXPECT_FALSE(QImage(SaveWidgetPicture(W(), QStringLiteral("sync_page1") + suffix)).isNull());
         Click(W().RightArrow);
         const QRect box = W().TwipsRect(W().SelectedDir);
         const QRect label = W().TwipsRect(W().LabelDirectory);
@@ -566,26 +557,26 @@ TEST_F(SyncWindowTest, PicturesOfThePagesInBothDirections)
         EXPECT_EQ(rtl, label.x() > box.x());
         EXPECT_EQ(rtl, browse.x() < box.x());
         EXPECT_EQ(rtl, (W().Label1->alignment() & Qt::AlignRight) != 0);
-        SaveSyncPicture(W(), QStringLiteral("sync_page2_folder") + suffix);
+        SaveWidgetPicture(W(), QStringLiteral("sync_page2_folder") + suffix);
         Click(W().OptionsButton);
         FrmSyncOptions& dialog = *W().OptionsIfMade();
         EXPECT_EQ(dialog.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_EQ(rtl, dialog.LabelBackup->x() > dialog.ComboBackup->x());
         EXPECT_EQ(dialog.ComboSyncType->currentIndex(), 1);
         EXPECT_EQ(dialog.ComboEncodingText->currentIndex(), 2);
-        SaveSyncPicture(dialog, QStringLiteral("sync_options") + suffix);
+        SaveWidgetPicture(dialog, QStringLiteral("sync_options") + suffix);
         Click(dialog.ButtonCancel);
         Click(W().LeftArrow);
         Click(W().Image1[2]);
         Click(W().RightArrow);
-        SaveSyncPicture(W(), QStringLiteral("sync_page2_palm") + suffix);
+        SaveWidgetPicture(W(), QStringLiteral("sync_page2_palm") + suffix);
         S().SelectedDevice = SyncDevice::PocketPC;
         PrepareTransferPage();
         W().Label1->setText(StepX(3));
         W().Label2->setText(QStringLiteral("Accounts.pdb"));
         W().SetPCLineFilesTransfer();
         W().MoveTransferDot(2);
-        SaveSyncPicture(W(), QStringLiteral("sync_page3") + suffix);
+        SaveWidgetPicture(W(), QStringLiteral("sync_page3") + suffix);
         W().hide();
     }
     EXPECT_EQ(W().SyncCharset, 177) << Settings().LanguageName.toStdString();
