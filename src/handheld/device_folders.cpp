@@ -43,3 +43,10 @@ QString DeviceFolder(quint8 device)
     }
     return DataStore().ProgramFolder + QStringLiteral("/Devices/") + DeviceFolderName(device);
 }
+
+platform::PalmDesktop& PalmOfDevice()
+{
+    platform::PalmDesktop& palm = *HandheldState().Palm;
+    palm.SetRoot(DeviceFolder(SyncDevice::Palm));
+    return palm;
+}

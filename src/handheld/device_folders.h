@@ -3,6 +3,8 @@
 // folder. A missing folder means that no such device is connected.
 #pragma once
 
+#include "platform/devices/palm_desktop.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -13,3 +15,5 @@ QString DeviceFolderValueName(quint8 device);
 // program folder + "/Devices/" + the device's name ("P800", "PocketPC",
 // "Palm", "Nokia"); empty for the Laptop.
 QString DeviceFolder(quint8 device);
+// The Palm's install aide and HotSync status over the Palm's folder.
+platform::PalmDesktop& PalmOfDevice();

@@ -1,6 +1,8 @@
 #include "handheld/handheld_state.h"
 
 #include "handheld/phone_browser.h"
+#include "handheld/sync_window.h"
+#include "handheld/transfer_start.h"
 
 #include <QCoreApplication>
 
@@ -41,11 +43,13 @@ HandheldStateRecord& HandheldState()
 void ResetHandheldState()
 {
     ReleaseSymbianBrowser();
+    ReleaseSyncWindow();
     // The window's connection object goes before the runtime it came from.
     g_state.m_SymbianDirectory.reset();
     g_state.m_SymbianConnect.reset();
     g_state = HandheldStateRecord{};
     InstallPlaceholders();
+    InstallFlowPlaceholders();
 }
 
 bool TransferStopped()

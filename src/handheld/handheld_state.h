@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/devices/nokia_library.h"
+#include "platform/devices/palm_desktop.h"
 #include "platform/devices/pocket_pc_device.h"
 #include "platform/devices/symbian_connect.h"
 
@@ -69,6 +70,9 @@ struct HandheldStateRecord {
     // to them when a connection starts).
     std::unique_ptr<platform::PocketPcDevice> PocketPc = std::make_unique<platform::PocketPcDevice>();
     std::unique_ptr<platform::NokiaLibrary> Nokia = std::make_unique<platform::NokiaLibrary>();
+    // The Palm's install aide and HotSync status (PalmOfDevice() hands it its
+    // folder).
+    std::unique_ptr<platform::PalmDesktop> Palm = std::make_unique<platform::PalmDesktop>();
     // The phone link's runtime (its folder is handed to it whenever a
     // connection object is made), the window's own connection object, which
     // alone receives events, and the target folder of the send in progress.

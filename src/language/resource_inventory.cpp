@@ -119,5 +119,7 @@ QList<qint32> ComputedResourceIDs()
     // rows and the period's two pages (61/327 + page).
     AddRange(ids, 170004, 170006);
     ids << 61328 << 61329;
+    // The handheld options: the four transfer sets (172/list index).
+    AddRange(ids, 172000, 172003);
     return ids;
 }

@@ -146,6 +146,7 @@ ShellSeams Placeholders()
     s.ReloadSelectedRecord = Logged("ReloadSelectedRecord");
     s.OpenPaymentAction = Logged("OpenPaymentAction");
     s.ConnectDetailInput = [](FrmMain&) { g_calls << QStringLiteral("ConnectDetailInput"); };
+    s.ConnectHandheldMenu = [](FrmMain&) { g_calls << QStringLiteral("ConnectHandheldMenu"); };
 
     // Without the wizards the first run asks nothing: straight to the main
     // start-up.

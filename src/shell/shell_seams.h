@@ -239,6 +239,9 @@ struct ShellSeams {
     // The detail canvas's and the popup lists' presses handed to the detail
     // editor; called once, when the main window is made.
     std::function<void(FrmMain& window)> ConnectDetailInput;
+    // The handheld transfer's File menu items connected; called once, when
+    // the main window is made.
+    std::function<void(FrmMain& window)> ConnectHandheldMenu;
 
     // --- wizards ---
     // The current page shown; keepScroll keeps a long page's scroll.

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
@@ -44,6 +45,9 @@ ShellState FreshState()
     };
     s.ChooseFolder = [](const QString& caption, const QString& root) {
         return QFileDialog::getExistingDirectory(MainWindow(), caption, root);
+    };
+    s.AskText = [](const QString& prompt, const QString& title, const QString& proposed) {
+        return QInputDialog::getText(MainWindow(), title, prompt, QLineEdit::Normal, proposed);
     };
     return s;
 }

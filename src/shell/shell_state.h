@@ -89,6 +89,8 @@ struct ShellState {
     // The folder dialog, opened at root: the chosen folder, empty when the
     // user cancelled.
     std::function<QString(const QString& caption, const QString& root)> ChooseFolder;
+    // The input box: the answer typed, empty when the user cancelled.
+    std::function<QString(const QString& prompt, const QString& title, const QString& proposed)> AskText;
 };
 
 ShellState& Shell();

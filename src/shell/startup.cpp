@@ -144,6 +144,7 @@ bool StartProgram()
     InstallButtonBars();
     ShellServices().ConnectMainCanvasInput(*w.MainCanvas);
     ShellServices().ConnectDetailInput(w);
+    ShellServices().ConnectHandheldMenu(w);
     // The window as designed: the drawing area 364 x 343 under the menu bar,
     // a fixed border until the first activation.
     const int menuHeight = w.height() - w.InnerSize().height();

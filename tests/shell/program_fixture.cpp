@@ -53,6 +53,7 @@ void ProgramTest::InstallTestFacts()
     s.OpenUrl = [this](const QUrl& url) { openedUrls_ << url; };
     // No folder dialog ever opens in a test: unanswered, it is cancelled.
     s.ChooseFolder = [](const QString&, const QString&) { return QString(); };
+    s.AskText = [](const QString&, const QString&, const QString&) { return QString(); };
     s.SystemCountryName = [] { return QString(); };
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [this, pages = up.ShowWizardStep](bool forward, bool keepScroll) {
@@ -161,11 +162,16 @@ bool ProgramTest::StartAndSettle()
 
 QString ProgramTest::SaveWindowPicture(const QString& name)
 {
+    return SaveWidgetPicture(Window(), name);
+}
+
+QString ProgramTest::SaveWidgetPicture(QWidget& widget, const QString& name)
+{
     const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
     const QString folder = keep.isEmpty() ? TempPath() : keep;
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name;
-    Window().grab().save(path);
+    widget.grab().save(path);
     return path;
 }
 

@@ -53,6 +53,8 @@ protected:
     // The window as a picture, saved under name in the test's folder (or in
     // COINHARBOR_KEEP_PNG when set); returns the path.
     QString SaveWindowPicture(const QString& name);
+    // Any window or dialog of the program, saved the same way.
+    QString SaveWidgetPicture(QWidget& widget, const QString& name);
     // The panel as the notice with this text draws it, for comparing with a
     // panel a command showed.
     QImage NoticePicture(const QString& text);
