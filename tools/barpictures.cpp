@@ -5,6 +5,8 @@
 // ("LightBlue_320x320.jpg", "Blue6_256x128.jpg") and the person pictures
 // "pr<n>.gif" (n 1 to 12, 19 x 19).
 // They are drawn here from plain shapes, so the build needs no art files.
+#include "picture_output.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -362,50 +364,34 @@ bool SaveGif(const QDir& folder, const QString& name, const QImage& image)
     return true;
 }
 
-bool Save(const QDir& folder, const QString& name, const QImage& image, const char* format)
-{
-    const QString path = folder.filePath(name);
-    QImage out = image;
-    if (qstrcmp(format, "PNG") != 0) {
-        out = image.convertToFormat(QImage::Format_RGB32);
-    }
-    if (!out.save(path, format, 95)) {
-        std::fprintf(stderr, "barpictures: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: barpictures <folder>\n");
+    QDir folder;
+    if (!OpenPictureFolder(argc, argv, "barpictures", folder)) {
         return 2;
     }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "barpictures: cannot make %s\n", argv[1]);
-        return 1;
-    }
+    const auto Save = [&folder](const QString& name, const QImage& image, const char* format) {
+        return SavePicture("barpictures", folder, name, image, format);
+    };
     const std::function<void(QPainter&)> shortcut[] = {Actions, Payments, Report, Pie, Bars, Forecast, Help};
     const std::function<void(QPainter&)> view[] = {
         [](QPainter& p) { Dashboard(p, 1); }, [](QPainter& p) { Dashboard(p, 2); },
         [](QPainter& p) { Dashboard(p, 3); }, Search, University, PreviousQuestions, AskQuestion};
     bool ok = true;
     for (int n = 0; n < 7; ++n) {
-        ok &= Save(folder, QStringLiteral("FB%1_32x32.bmp").arg(n), Draw(32, Qt::white, shortcut[n]), "BMP");
-        ok &= Save(folder, QStringLiteral("PCFB%1_32x32.jpg").arg(n), Draw(32, Qt::white, view[n]), "JPG");
+        ok &= Save(QStringLiteral("FB%1_32x32.bmp").arg(n), Draw(32, Qt::white, shortcut[n]), "BMP");
+        ok &= Save(QStringLiteral("PCFB%1_32x32.jpg").arg(n), Draw(32, Qt::white, view[n]), "JPG");
     }
-    ok &= Save(folder, QStringLiteral("LightBlue_320x320.jpg"), Background(320, 320, QColor(190, 215, 245)), "JPG");
-    ok &= Save(folder, QStringLiteral("Blue6_256x128.jpg"), Background(256, 128, QColor(70, 110, 190)), "JPG");
-    ok &= Save(folder, QStringLiteral("ArrowRight.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, true); }),
+    ok &= Save(QStringLiteral("LightBlue_320x320.jpg"), Background(320, 320, QColor(190, 215, 245)), "JPG");
+    ok &= Save(QStringLiteral("Blue6_256x128.jpg"), Background(256, 128, QColor(70, 110, 190)), "JPG");
+    ok &= Save(QStringLiteral("ArrowRight.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, true); }),
                "PNG");
-    ok &= Save(folder, QStringLiteral("ArrowLeft.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, false); }),
+    ok &= Save(QStringLiteral("ArrowLeft.png"), Draw(16, Qt::transparent, [](QPainter& p) { MenuArrow(p, false); }),
                "PNG");
-    ok &= Save(folder, QStringLiteral("Blank.png"), Draw(16, Qt::transparent, [](QPainter&) {}), "PNG");
+    ok &= Save(QStringLiteral("Blank.png"), Draw(16, Qt::transparent, [](QPainter&) {}), "PNG");
     for (int n = 1; n <= 12; ++n) {
         ok &= SaveGif(folder, QStringLiteral("pr%1.gif").arg(n), PersonPicture(n));
     }

@@ -4,6 +4,8 @@
 // ("SyncComputer.png"), the waiting-for-HotSync picture ("SyncHotSync.png")
 // and the finished mark ("SyncFinish.png"). Drawn from plain shapes, so the
 // build needs no art files.
+#include "picture_output.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -104,41 +106,30 @@ void Finish(QPainter& p)
     p.drawPolyline(QPolygonF({QPointF(34, 24), QPointF(43, 34), QPointF(58, 14)}));
 }
 
-bool Save(const QDir& folder, const QString& name, const QImage& image)
-{
-    if (!image.save(folder.filePath(name), "PNG")) {
-        std::fprintf(stderr, "syncpictures: cannot write %s\n", qPrintable(folder.filePath(name)));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: syncpictures <folder>\n");
+    QDir folder;
+    if (!OpenPictureFolder(argc, argv, "syncpictures", folder)) {
         return 2;
     }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "syncpictures: cannot make %s\n", argv[1]);
-        return 1;
-    }
+    const auto Save = [&folder](const QString& name, const QImage& image) {
+        return SavePicture("syncpictures", folder, name, image);
+    };
     // Device pictures 89 x 52, the computer 89 x 65 (the window's sizes at
     // 15 twips a pixel).
     bool ok = true;
-    ok &= Save(folder, QStringLiteral("SyncP800.png"), Draw(89, 52, [](QPainter& p) { Phone(p, false); }));
-    ok &= Save(folder, QStringLiteral("SyncPocketPC.png"),
+    ok &= Save(QStringLiteral("SyncP800.png"), Draw(89, 52, [](QPainter& p) { Phone(p, false); }));
+    ok &= Save(QStringLiteral("SyncPocketPC.png"),
                Draw(89, 52, [](QPainter& p) { Handheld(p, QRectF(26, 2, 36, 48), 0.62, 4); }));
-    ok &= Save(folder, QStringLiteral("SyncPalm.png"),
+    ok &= Save(QStringLiteral("SyncPalm.png"),
                Draw(89, 52, [](QPainter& p) { Handheld(p, QRectF(28, 2, 32, 48), 0.55, 4); }));
-    ok &= Save(folder, QStringLiteral("SyncLaptop.png"), Draw(89, 52, Laptop));
-    ok &= Save(folder, QStringLiteral("SyncNokia.png"), Draw(89, 52, [](QPainter& p) { Phone(p, true); }));
-    ok &= Save(folder, QStringLiteral("SyncComputer.png"), Draw(89, 65, Computer));
-    ok &= Save(folder, QStringLiteral("SyncHotSync.png"), Draw(89, 52, HotSync));
-    ok &= Save(folder, QStringLiteral("SyncFinish.png"), Draw(89, 52, Finish));
+    ok &= Save(QStringLiteral("SyncLaptop.png"), Draw(89, 52, Laptop));
+    ok &= Save(QStringLiteral("SyncNokia.png"), Draw(89, 52, [](QPainter& p) { Phone(p, true); }));
+    ok &= Save(QStringLiteral("SyncComputer.png"), Draw(89, 65, Computer));
+    ok &= Save(QStringLiteral("SyncHotSync.png"), Draw(89, 52, HotSync));
+    ok &= Save(QStringLiteral("SyncFinish.png"), Draw(89, 52, Finish));
     return ok ? 0 : 1;
 }
