@@ -159,6 +159,7 @@ void RunForecast(benchmark::State& state, qint32 displayCurrency, Kept kept = Ke
             }
             if (kept == Kept::Nothing) {
                 QFile::remove(TablePath(BalanceFileName()));
+                QFile::remove(TablePath(BalanceSeriesFileName()));
             }
         },
         [] { ForecastClick(); });

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,49 +60,25 @@ bool AddBalancesAtDates(qint32 accountId, qint32 currencyId, std::span<const dou
 {
     MoneyState& m = Money();
     m.AccountCurrencyID = currencyId;
-    // The balances first, with no conversion open: the payments' values kept
-    // between look-ups serve only then (a payment in the display currency
-    // takes the same pair's rate either way), so a balance does not walk the
-    // account's payments again.
-    std::vector<double> balances(dates.size(), 0.0);
-    std::vector<bool> found(dates.size(), false);
-    // The first balance walks the account's whole history: it comes from the
-    // balances kept in memory or filed on disk by an earlier run while their
-    // tables are as they were, and the later dates go on from it.
-    const auto first = std::find(failed.begin(), failed.end(), false);
-    const std::size_t from = std::size_t(first - failed.begin());
-    double knownBalance = 0;
-    double knownDate = NoBalanceDate;
-    if (from < dates.size()) {
-        found[from] = CachedFindBalance(dates[from], accountId, balances[from]);
-        if (found[from]) {
-            knownBalance = balances[from];
-            knownDate = dates[from];
+    // The balances first, with no conversion open: then they are kept, in
+    // memory and on disk, from one forecast or chart to the next while the
+    // account's tables stay as they were.
+    std::vector<double> asked;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        if (!failed[i]) {
+            asked.push_back(dates[i]);
         }
     }
-    {
-        const db::Handle balanceTable = OpenBalancesDatabase(accountId, OpenModeReadWrite);
-        SortBalancesDatabase(balanceTable);
-        const db::Handle payments = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
-        SortPaymentsDatabase(payments);
-        // Each date's sum starts from the balance found for the date before.
-        for (std::size_t i = from + 1; i < dates.size(); ++i) {
-            if (failed[i]) {
-                continue;
-            }
-            quint8 exact = 0;
-            bool ok = false;
-            FindBalance(dates[i], balanceTable, payments, knownBalance, knownDate, false, balances[i], exact, ok);
-            if (ok) {
-                found[i] = true;
-                knownBalance = balances[i];
-                knownDate = dates[i];
-            }
-        }
-        for (const db::Handle h : {payments, balanceTable}) {
-            if (h != 0) {
-                db::CloseDatabase(h);
-            }
+    std::vector<double> askedBalances(asked.size(), 0.0);
+    auto askedFound = std::make_unique<bool[]>(asked.size());
+    CachedFindBalances(asked, accountId, askedBalances, std::span(askedFound.get(), asked.size()));
+    std::vector<double> balances(dates.size(), 0.0);
+    std::vector<bool> found(dates.size(), false);
+    for (std::size_t i = 0, k = 0; i < dates.size(); ++i) {
+        if (!failed[i]) {
+            balances[i] = askedBalances[k];
+            found[i] = askedFound[k];
+            ++k;
         }
     }
     OpenConversionRates(currencyId, Settings().DisplayCurrencyID);

@@ -11,9 +11,12 @@
 #include "money/rates.h"
 #include "platform/tablestore/content_generation.h"
 
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <map>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -48,10 +51,36 @@ struct Kept {
     quint64 checkedAt = 0;
 };
 
+// A series: one account's balances at several dates.
+struct SeriesKey {
+    QString paymentsPath;
+    std::vector<double> dates;
+    qint32 ratesSource = 0;
+    qint32 currency = 0;
+    qint32 homeCurrency = 0;
+    bool operator<(const SeriesKey& o) const
+    {
+        return std::tie(paymentsPath, dates, ratesSource, currency, homeCurrency) <
+               std::tie(o.paymentsPath, o.dates, o.ratesSource, o.currency, o.homeCurrency);
+    }
+};
+
+struct KeptSeries {
+    QList<bool> found;
+    QList<double> balances;
+    std::vector<std::pair<QString, quint64>> tables;
+    quint64 checkedAt = 0;
+};
+
+constexpr std::size_t kMostSeriesKept = 256;
+
 struct BalanceCacheState {
     std::map<Key, Kept> kept;
+    std::map<SeriesKey, KeptSeries> series;
     qint64 hits = 0;
     qint64 filedHits = 0;
+    qint64 seriesHits = 0;
+    qint64 filedSeriesHits = 0;
 };
 
 BalanceCacheState& Cache()
@@ -60,29 +89,101 @@ BalanceCacheState& Cache()
     return state;
 }
 
-bool StillTrue(Kept& kept)
+bool StillTrue(const std::vector<std::pair<QString, quint64>>& tables, quint64& checkedAt)
 {
     const quint64 now = db::ContentGeneration();
-    if (kept.checkedAt == now) {
+    if (checkedAt == now) {
         return true;
     }
-    if (!db::TablesUnchanged(kept.tables)) {
+    if (!db::TablesUnchanged(tables)) {
         return false;
     }
-    kept.checkedAt = now;
+    checkedAt = now;
     return true;
 }
 
-bool Keep(const Key& key, Kept kept)
+// Dates picked one after another would pile up: a bound keeps each map small.
+template <typename Map, typename K, typename V>
+void KeepIn(Map& map, std::size_t most, const K& key, V value)
+{
+    if (map.size() >= most) {
+        map.clear();
+    }
+    map.insert_or_assign(key, std::move(value));
+}
+
+// The account's balance at the date with the tables it was computed from:
+// kept in memory, filed on disk, or computed (and then kept and filed).
+Kept KeptBalance(double date, qint32 accountId, qint32 currency)
 {
     BalanceCacheState& c = Cache();
-    // Dates picked one after another would pile up: a bound keeps it small.
-    if (c.kept.size() >= kMostKept) {
-        c.kept.clear();
+    const Key key{TablePath(PaymentsTableFileName(accountId)), date, Settings().RatesSource,
+                  currency != 0 ? currency : Money().AccountCurrencyID, Settings().HomeCurrencyID};
+    if (const auto it = c.kept.find(key); it != c.kept.end() && StillTrue(it->second.tables, it->second.checkedAt)) {
+        ++c.hits;
+        return it->second;
     }
-    const bool ok = kept.ok;
-    c.kept.insert_or_assign(key, std::move(kept));
-    return ok;
+    // Filed on disk by an earlier run or before the memory was let go.
+    const FiledBalanceKey filedKey{PaymentsTableFileName(accountId), date, key.ratesSource, key.currency,
+                                   key.homeCurrency};
+    Kept computed;
+    if (TakeFiledBalance(filedKey, computed.ok, computed.balance, computed.tables)) {
+        ++c.filedHits;
+    } else {
+        const db::TableReads reads;
+        computed.ok = SafeFindBalanceIn(date, accountId, currency, computed.balance);
+        // Taken after the walk: opening the tables may have read a file
+        // another process changed, and the balance is that of what was read.
+        computed.tables = reads.Generations();
+        FileBalance(filedKey, computed.ok, computed.balance, computed.tables);
+    }
+    computed.checkedAt = db::ContentGeneration();
+    KeepIn(c.kept, kMostKept, key, computed);
+    return computed;
+}
+
+// Each date after the first summed on from the balance before it, so only
+// the first walks the account's whole history.
+void ChainBalances(std::span<const double> dates, qint32 accountId, qint32 currency, const Kept& first,
+                   QList<bool>& found, QList<double>& balances)
+{
+    MoneyState& m = Money();
+    const qint32 savedCurrency = m.AccountCurrencyID;
+    if (currency != 0) {
+        m.AccountCurrencyID = currency;
+    }
+    found = QList<bool>(qsizetype(dates.size()), false);
+    balances = QList<double>(qsizetype(dates.size()), 0.0);
+    found[0] = first.ok;
+    balances[0] = first.balance;
+    double knownBalance = 0;
+    double knownDate = NoBalanceDate;
+    if (first.ok) {
+        knownBalance = first.balance;
+        knownDate = dates[0];
+    }
+    const db::Handle balanceTable = OpenBalancesDatabase(accountId, OpenModeReadWrite);
+    SortBalancesDatabase(balanceTable);
+    const db::Handle payments = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
+    SortPaymentsDatabase(payments);
+    for (std::size_t i = 1; i < dates.size(); ++i) {
+        quint8 exact = 0;
+        bool ok = false;
+        double balance = 0;
+        FindBalance(dates[i], balanceTable, payments, knownBalance, knownDate, false, balance, exact, ok);
+        balances[qsizetype(i)] = balance;
+        if (ok) {
+            found[qsizetype(i)] = true;
+            knownBalance = balance;
+            knownDate = dates[i];
+        }
+    }
+    for (const db::Handle h : {payments, balanceTable}) {
+        if (h != 0) {
+            db::CloseDatabase(h);
+        }
+    }
+    m.AccountCurrencyID = savedCurrency;
 }
 
 }  // namespace
@@ -96,36 +197,65 @@ bool CachedFindBalance(double date, qint32 accountId, double& balance)
     }
     // Looked up outside the noted reads: a change to another account's
     // record leaves this balance as it was.
+    const Kept kept = KeptBalance(date, accountId, FindAccountCurrency(accountId));
+    balance = kept.balance;
+    return kept.ok;
+}
+
+void CachedFindBalances(std::span<const double> dates, qint32 accountId, std::span<double> balances,
+                        std::span<bool> found)
+{
+    if (dates.empty()) {
+        return;
+    }
     const qint32 currency = FindAccountCurrency(accountId);
-    BalanceCacheState& c = Cache();
-    const Key key{TablePath(PaymentsTableFileName(accountId)), date, Settings().RatesSource,
-                  currency != 0 ? currency : Money().AccountCurrencyID, Settings().HomeCurrencyID};
-    if (const auto it = c.kept.find(key); it != c.kept.end() && StillTrue(it->second)) {
-        ++c.hits;
-        balance = it->second.balance;
-        return it->second.ok;
+    QList<bool> foundList;
+    QList<double> balanceList;
+    if (Money().Conversion.active) {
+        double first = 0;
+        const bool ok = SafeFindBalance(dates[0], accountId, first);
+        ChainBalances(dates, accountId, currency, Kept{ok, first, {}, 0}, foundList, balanceList);
+    } else {
+        BalanceCacheState& c = Cache();
+        const SeriesKey key{TablePath(PaymentsTableFileName(accountId)), std::vector(dates.begin(), dates.end()),
+                            Settings().RatesSource, currency != 0 ? currency : Money().AccountCurrencyID,
+                            Settings().HomeCurrencyID};
+        const FiledBalancesKey filedKey{PaymentsTableFileName(accountId), QList<double>(dates.begin(), dates.end()),
+                                        key.ratesSource, key.currency, key.homeCurrency};
+        KeptSeries series;
+        if (const auto it = c.series.find(key);
+            it != c.series.end() && StillTrue(it->second.tables, it->second.checkedAt)) {
+            ++c.seriesHits;
+            series = it->second;
+        } else if (TakeFiledBalances(filedKey, series.found, series.balances, series.tables)) {
+            ++c.filedSeriesHits;
+            series.checkedAt = db::ContentGeneration();
+            KeepIn(c.series, kMostSeriesKept, key, series);
+        } else {
+            const Kept first = KeptBalance(dates[0], accountId, currency);
+            {
+                const db::TableReads reads;
+                ChainBalances(dates, accountId, currency, first, series.found, series.balances);
+                series.tables = reads.Generations();
+            }
+            // The first balance's tables too: it may have come from memory
+            // or the file without reading them.
+            for (const auto& table : first.tables) {
+                if (std::find(series.tables.begin(), series.tables.end(), table) == series.tables.end()) {
+                    series.tables.push_back(table);
+                }
+            }
+            series.checkedAt = db::ContentGeneration();
+            FileBalances(filedKey, series.found, series.balances, series.tables);
+            KeepIn(c.series, kMostSeriesKept, key, series);
+        }
+        foundList = std::move(series.found);
+        balanceList = std::move(series.balances);
     }
-    // Filed on disk by an earlier run or before the memory was let go.
-    const FiledBalanceKey filedKey{PaymentsTableFileName(accountId), date, key.ratesSource, key.currency,
-                                   key.homeCurrency};
-    Kept computed;
-    if (TakeFiledBalance(filedKey, computed.ok, balance, computed.tables)) {
-        ++c.filedHits;
-        computed.balance = balance;
-        computed.checkedAt = db::ContentGeneration();
-        return Keep(key, std::move(computed));
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        found[i] = foundList[qsizetype(i)];
+        balances[i] = balanceList[qsizetype(i)];
     }
-    {
-        const db::TableReads reads;
-        computed.ok = SafeFindBalanceIn(date, accountId, currency, balance);
-        // Taken after the walk: opening the tables may have read a file
-        // another process changed, and the balance is that of what was read.
-        computed.tables = reads.Generations();
-    }
-    computed.balance = balance;
-    computed.checkedAt = db::ContentGeneration();
-    FileBalance(filedKey, computed.ok, balance, computed.tables);
-    return Keep(key, std::move(computed));
 }
 
 void ForgetCachedBalances()
@@ -133,9 +263,7 @@ void ForgetCachedBalances()
     ForgetKeptPaymentValues();
     ForgetRateMemo();
     ForgetFiledBalances();
-    Cache().kept.clear();
-    Cache().hits = 0;
-    Cache().filedHits = 0;
+    Cache() = BalanceCacheState{};
 }
 
 qint64 CachedBalanceHits()
@@ -146,4 +274,14 @@ qint64 CachedBalanceHits()
 qint64 FiledBalanceHits()
 {
     return Cache().filedHits;
+}
+
+qint64 CachedSeriesHits()
+{
+    return Cache().seriesHits;
+}
+
+qint64 FiledSeriesHits()
+{
+    return Cache().filedSeriesHits;
 }

@@ -13,6 +13,14 @@ KeptValuesFile& File()
     return file;
 }
 
+KeptValuesFile& SeriesFile()
+{
+    // Fewer and larger than the single balances: one per account and set of
+    // dates (the forecast's, the balance chart pane's).
+    static KeptValuesFile file(QStringLiteral("BalanceSeries.kept"), 256);
+    return file;
+}
+
 QByteArray KeyBytes(const FiledBalanceKey& key)
 {
     return KeptBytes(key.payments, key.date, key.ratesSource, key.currency, key.homeCurrency);
@@ -27,6 +35,23 @@ bool TakeFiledBalance(const FiledBalanceKey& key, bool& ok, double& balance,
     return File().Take(KeyBytes(key), value, tables) && ReadKeptBytes(value, ok, balance);
 }
 
+bool TakeFiledBalances(const FiledBalancesKey& key, QList<bool>& found, QList<double>& balances,
+                       std::vector<std::pair<QString, quint64>>& tables)
+{
+    QByteArray value;
+    return SeriesFile().Take(KeptBytes(key.payments, key.dates, key.ratesSource, key.currency, key.homeCurrency),
+                             value, tables) &&
+           ReadKeptBytes(value, found, balances) && found.size() == key.dates.size() &&
+           balances.size() == key.dates.size();
+}
+
+void FileBalances(const FiledBalancesKey& key, const QList<bool>& found, const QList<double>& balances,
+                  const std::vector<std::pair<QString, quint64>>& tables)
+{
+    SeriesFile().Put(KeptBytes(key.payments, key.dates, key.ratesSource, key.currency, key.homeCurrency),
+                     KeptBytes(found, balances), tables);
+}
+
 void FileBalance(const FiledBalanceKey& key, bool ok, double balance,
                  const std::vector<std::pair<QString, quint64>>& tables)
 {
@@ -36,9 +61,15 @@ void FileBalance(const FiledBalanceKey& key, bool ok, double balance,
 void ForgetFiledBalances()
 {
     File().Forget();
+    SeriesFile().Forget();
 }
 
 QString BalanceFileName()
 {
     return File().FileName();
+}
+
+QString BalanceSeriesFileName()
+{
+    return SeriesFile().FileName();
 }

@@ -5,6 +5,7 @@
 // from is as it was then (datastore/kept_values.h).
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,7 +31,23 @@ bool TakeFiledBalance(const FiledBalanceKey& key, bool& ok, double& balance,
 // taken after the computation).
 void FileBalance(const FiledBalanceKey& key, bool ok, double balance,
                  const std::vector<std::pair<QString, quint64>>& tables);
-// Lets go of what was read from the file: the next look-up reads it again.
+// The balances of one account at several dates, filed as one value (a
+// forecast's or a chart's dates): what they are for, as FiledBalanceKey
+// with the dates in their order.
+struct FiledBalancesKey {
+    QString payments;
+    QList<double> dates;
+    qint32 ratesSource = 0;
+    qint32 currency = 0;
+    qint32 homeCurrency = 0;
+};
+// found and balances receive one entry per date.
+bool TakeFiledBalances(const FiledBalancesKey& key, QList<bool>& found, QList<double>& balances,
+                       std::vector<std::pair<QString, quint64>>& tables);
+void FileBalances(const FiledBalancesKey& key, const QList<bool>& found, const QList<double>& balances,
+                  const std::vector<std::pair<QString, quint64>>& tables);
+// Lets go of what was read from the files: the next look-up reads it again.
 void ForgetFiledBalances();
-// The file's name in the data folder.
+// The files' names in the data folder: the single balances', the series'.
 QString BalanceFileName();
+QString BalanceSeriesFileName();

@@ -5,6 +5,7 @@
 #include "analysis/forecast_slots.h"
 #include "analysis/monthly_bar_slots.h"
 #include "money/balance_cache.h"
+#include "money/payment_values.h"
 
 #include <QDate>
 
@@ -261,7 +262,7 @@ TEST_F(ForecastTest, AFailedSlotKeepsWhatEarlierAccountsAdded)
     }
 }
 
-TEST_F(ForecastTest, AfterAStartEachFirstBalanceIsTakenFromTheFiledOnesWhileItHolds)
+TEST_F(ForecastTest, AfterAStartEachAccountsBalancesAreTakenFromTheFiledOnesWhileTheyHold)
 {
     WriteAccounts({
         {1, 2, 1, {{Day(2025, 6, 1), 1000}}, {{Day(2025, 8, 3), -200.1}, {Day(2026, 2, 1), 500.7}}},
@@ -272,18 +273,26 @@ TEST_F(ForecastTest, AfterAStartEachFirstBalanceIsTakenFromTheFiledOnesWhileItHo
     const auto first = AnalysisState().ChartValues;
     ASSERT_FALSE(failed_);
 
-    // A new start: nothing in memory, the balances filed on disk.
-    ForgetCachedBalances();
+    // Shown again: every account's balances from memory.
     Run(0);
-    EXPECT_EQ(FiledBalanceHits(), 2);
+    EXPECT_EQ(CachedSeriesHits(), 2);
     EXPECT_EQ(AnalysisState().ChartValues, first);
 
-    // A payment before the first date: that account's filed balance no
-    // longer holds and its slots move by the amount.
+    // A new start: nothing in memory, the balances filed on disk, no
+    // payment valued again.
+    ForgetCachedBalances();
+    Run(0);
+    EXPECT_EQ(FiledSeriesHits(), 2);
+    EXPECT_EQ(PaymentsValuedForKeeping(), 0);
+    EXPECT_EQ(AnalysisState().ChartValues, first);
+
+    // A payment before the first date: that account's filed balances no
+    // longer hold and its slots move by the amount.
     AddPayments(2, {Payment(Day(2025, 11, 2), 7.25, 1)});
     ForgetCachedBalances();
     Run(0);
-    EXPECT_EQ(FiledBalanceHits(), 1);
+    EXPECT_EQ(FiledSeriesHits(), 1);
+    EXPECT_EQ(FiledBalanceHits(), 0);
     const auto dates = ForecastDates(Settings().ListPeriodStart, 1, 24);
     for (int slot = 1; slot <= 24; ++slot) {
         SCOPED_TRACE(slot);
