@@ -8,6 +8,7 @@
 #include "painted_screen.h"
 
 #include "analysis/analysis_state.h"
+#include "analysis/forecast_slots.h"
 #include "analysis/period_totals.h"
 #include "wiring/layer_wiring.h"
 #include "analysis/widgets/chart_screens.h"
@@ -134,9 +135,11 @@ void RunTotals(benchmark::State& state, int years)
 }
 
 // What the forecast finds kept from before: everything in memory (the chart
-// shown again), only the balances filed on disk (the first forecast after a
-// start), or nothing at all (the first forecast the data folder ever had).
-enum class Kept { Memory, Filed, Nothing };
+// shown again), everything but one account's balances (a saved action
+// changed its payments), only the balances filed on disk (the first
+// forecast after a start), or nothing at all (the first forecast the data
+// folder ever had).
+enum class Kept { Memory, AllButOneAccount, Filed, Nothing };
 
 void RunForecast(benchmark::State& state, qint32 displayCurrency, Kept kept = Kept::Memory)
 {
@@ -146,13 +149,18 @@ void RunForecast(benchmark::State& state, qint32 displayCurrency, Kept kept = Ke
     Settings().DisplayCurrencyID = displayCurrency;
     // The first forecast of a trial fills what the others find kept.
     ForecastClick();
+    std::vector<AccountRecord> forecast;
+    ListNonCardAccounts(true, 0, forecast);
+    const qint32 changedAccount = forecast.empty() ? 0 : forecast.front().AccountID;
     // The count starts again at each forget.
     qint64 valued = 0;
     qint64 mark = PaymentsValuedForKeeping();
     TimeEachRun(
         state,
-        [kept, &valued, &mark] {
-            if (kept != Kept::Memory) {
+        [kept, changedAccount, &valued, &mark] {
+            if (kept == Kept::AllButOneAccount) {
+                bench::TouchAccountPayments(changedAccount);
+            } else if (kept != Kept::Memory) {
                 valued += PaymentsValuedForKeeping() - mark;
                 ForgetCachedBalances();
                 mark = 0;
@@ -269,6 +277,8 @@ const bool g_registered = [] {
     RegisterScaledBenchmark("analysis_forecast_all_accounts", [](benchmark::State& s) { RunForecast(s, 1); });
     RegisterScaledBenchmark("analysis_forecast_unused_display_currency",
                             [](benchmark::State& s) { RunForecast(s, 4); });
+    RegisterScaledBenchmark("analysis_forecast_after_change",
+                            [](benchmark::State& s) { RunForecast(s, 1, Kept::AllButOneAccount); });
     RegisterScaledBenchmark("analysis_forecast_after_start",
                             [](benchmark::State& s) { RunForecast(s, 1, Kept::Filed); });
     RegisterScaledBenchmark("analysis_forecast_first_ever",

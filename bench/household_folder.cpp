@@ -4,6 +4,7 @@
 #include "household_data.h"
 
 #include "datastore/data_verification.h"
+#include "money/account_tables.h"
 #include "datastore/datastore_state.h"
 #include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
@@ -639,6 +640,24 @@ const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale)
         it = folders.emplace(scale, std::move(f)).first;
     }
     return it->second;
+}
+
+void TouchAccountPayments(qint32 account)
+{
+    namespace db = AFCoreDatabase;
+    const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
+    if (h == 0) {
+        return;
+    }
+    if (db::GoToRecordIndex(h, db::RecordCount(h) / 2)) {
+        const double amount = db::GetField(h, pfOrigAmount).toDouble();
+        for (const double value : {amount + 1, amount}) {
+            db::EditRecord(h);
+            db::SetField(h, pfOrigAmount, value);
+            db::UpdateRecord(h);
+        }
+    }
+    db::CloseDatabase(h);
 }
 
 }  // namespace bench

@@ -57,6 +57,11 @@ void OpenDataFolder(const QString& folder, const std::function<void(const char* 
 // another process can open the folder as the program does.
 void ReleaseDataFolder();
 
+// One payment of the account changed and changed back (the middle row of
+// its payments table): two commits to that table and to no other, as a
+// saved action makes.
+void TouchAccountPayments(qint32 account);
+
 // A new table of the data folder holding the records, sorted by its keys when
 // it holds any, written as one commit group.
 template <typename R>

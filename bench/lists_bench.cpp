@@ -395,25 +395,6 @@ using bench::OpenPaintedScreen;
 // one account's, whose payments changed (as after a saved action).
 enum class Kept { All, None, AllButOneAccount };
 
-// One payment of the account changed and changed back: two commits to its
-// payments table and to no other.
-void TouchAccountPayments(qint32 account)
-{
-    const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
-    if (h == 0) {
-        return;
-    }
-    if (db::GoToRecordIndex(h, db::RecordCount(h) / 2)) {
-        const double amount = db::GetField(h, pfOrigAmount).toDouble();
-        for (const double value : {amount + 1, amount}) {
-            db::EditRecord(h);
-            db::SetField(h, pfOrigAmount, value);
-            db::UpdateRecord(h);
-        }
-    }
-    db::CloseDatabase(h);
-}
-
 void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, Kept kept)
 {
     if (OpenPaintedScreen(state, screen, subMode) == nullptr) {
@@ -440,7 +421,7 @@ void RunScreenPaint(benchmark::State& state, qint32 screen, quint8 subMode, Kept
         if (kept == Kept::None) {
             ForgetCachedBalances();
         } else if (kept == Kept::AllButOneAccount) {
-            TouchAccountPayments(changedAccount);
+            bench::TouchAccountPayments(changedAccount);
         }
         QElapsedTimer timer;
         timer.start();
