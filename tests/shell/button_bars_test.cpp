@@ -376,7 +376,7 @@ TEST_F(ButtonBarsTest, TheHelpArrowMovesTickByTick)
     ClearMainCanvas();
     ASSERT_GT(LayoutMetrics().ListBottom, 170);
     HelpArrowState& a = ButtonBars().HelpArrow;
-    a = HelpArrowState{60, 100, 100, 10, 150, 10};
+    a = HelpArrowState{60, 100, 100, 10, 150, 10, {}, {}, {}};
     w.AFTimerHelpArrow.SetInterval(200);
     w.AFTimerHelpArrow.SetEnabled(true);
     const int expected[] = {110, 120, 130, 140, 100, 110};
@@ -399,7 +399,7 @@ TEST_F(ButtonBarsTest, TheHelpArrowMovesTickByTick)
 
     // Upward: the head at the upper end, restarting below its limit.
     ClearMainCanvas();
-    a = HelpArrowState{30, 70, 70, -10, 5, 10};
+    a = HelpArrowState{30, 70, 70, -10, 5, 10, {}, {}, {}};
     const int upward[] = {60, 50, 40, 30, 20, 10, 70};
     for (int y : upward) {
         timers_.Advance(200);
@@ -411,7 +411,7 @@ TEST_F(ButtonBarsTest, TheHelpArrowMovesTickByTick)
     // An arrow that would reach the bottom bar is not drawn.
     ClearMainCanvas();
     const int bottom = LayoutMetrics().ListBottom;
-    a = HelpArrowState{80, qint16(bottom - 20), qint16(bottom - 20), 10, qint16(bottom + 40), 10};
+    a = HelpArrowState{80, qint16(bottom - 20), qint16(bottom - 20), 10, qint16(bottom + 40), 10, {}, {}, {}};
     timers_.Advance(200);
     EXPECT_EQ(InkedPixels(canvas, 75, bottom - 12, 11, 12), 0);
 }

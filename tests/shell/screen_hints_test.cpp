@@ -421,7 +421,7 @@ TEST_F(ScreenHintsTest, AnArrowOverTheScreenPictureGivesThePictureBack)
     canvas.DrawImage(left, top, 100, 60, picture, 0, 0, 0);
     // An arrow halfway down the picture, moving down.
     HelpArrowState& a = ButtonBars().HelpArrow;
-    a = HelpArrowState{qint16(left + 50), qint16(top + 10), qint16(top + 10), 10, qint16(top + 40), 10};
+    a = HelpArrowState{qint16(left + 50), qint16(top + 10), qint16(top + 10), 10, qint16(top + 40), 10, {}, {}, {}};
     w.AFTimerHelpArrow.SetInterval(200);
     w.AFTimerHelpArrow.SetEnabled(true);
     const qint32 red = 0x0000C8;
