@@ -27,20 +27,25 @@ namespace {
 
 constexpr std::size_t kMostKept = 4096;
 
-struct Key {
+// A balance's date, or a series' dates.
+template <typename Dates>
+struct BalanceKey {
     QString paymentsPath;  // names the data folder and the account
-    double date = 0;
+    Dates dates{};
     qint32 ratesSource = 0;
     // The account's currency, or the main window's when it has none.
     qint32 currency = 0;
     // What a stored "main currency" stands for.
     qint32 homeCurrency = 0;
-    bool operator<(const Key& o) const
+    bool operator<(const BalanceKey& o) const
     {
-        return std::tie(paymentsPath, date, ratesSource, currency, homeCurrency) <
-               std::tie(o.paymentsPath, o.date, o.ratesSource, o.currency, o.homeCurrency);
+        return std::tie(paymentsPath, dates, ratesSource, currency, homeCurrency) <
+               std::tie(o.paymentsPath, o.dates, o.ratesSource, o.currency, o.homeCurrency);
     }
 };
+using Key = BalanceKey<double>;
+// A series: one account's balances at several dates.
+using SeriesKey = BalanceKey<std::vector<double>>;
 
 struct Kept {
     bool ok = false;
@@ -49,20 +54,6 @@ struct Kept {
     std::vector<std::pair<QString, quint64>> tables;
     // The content generation at which the tables were last found unchanged.
     quint64 checkedAt = 0;
-};
-
-// A series: one account's balances at several dates.
-struct SeriesKey {
-    QString paymentsPath;
-    std::vector<double> dates;
-    qint32 ratesSource = 0;
-    qint32 currency = 0;
-    qint32 homeCurrency = 0;
-    bool operator<(const SeriesKey& o) const
-    {
-        return std::tie(paymentsPath, dates, ratesSource, currency, homeCurrency) <
-               std::tie(o.paymentsPath, o.dates, o.ratesSource, o.currency, o.homeCurrency);
-    }
 };
 
 struct KeptSeries {
