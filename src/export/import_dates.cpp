@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kLastImportYear = 9999;
+
 // The 1-based position of the first occurrence, 0 when absent.
 qsizetype Position(const QString& pattern, QLatin1StringView part)
 {
@@ -94,6 +96,10 @@ double ImportDate(const QString& text)
     if (!pattern.isEmpty()) {
         quint8 error = 0;
         date = ParseDateByPattern(text, error, pattern);
+        // Parts rolled over past the calendar are no date.
+        if (YearOf(date) > kLastImportYear) {
+            date = EmptyDate;
+        }
     }
     if (date == EmptyDate) {
         date = SafeCDate(text);
