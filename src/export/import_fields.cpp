@@ -356,13 +356,20 @@ bool PersonField(qint32 column, const QString& text)
     return true;
 }
 
+// The filtered text equals the interface text (a missing text equals none).
+bool IsKindText(const QString& filtered, qint32 number)
+{
+    const QString name = GetResourceText(61, number);
+    return !name.isEmpty() && filtered == name;
+}
+
 void LineKind(const QString& text)
 {
     ExportStateRecord& s = ExportState();
     const QString filtered = Filtered(text);
-    if (filtered == GetResourceText(61, 1) || text == QLatin1String("Balance")) {
+    if (IsKindText(filtered, 1) || text == QLatin1String("Balance")) {
         s.StagingLineKind = 1;
-    } else if (filtered == GetResourceText(61, 2) || text == QLatin1String("Payment")) {
+    } else if (IsKindText(filtered, 2) || text == QLatin1String("Payment")) {
         s.StagingLineKind = 2;
     } else if (text == QLatin1String("Combined")) {
         s.StagingLineKind = 3;

@@ -142,7 +142,7 @@ TEST_F(ImportDatesTest, ImportDateFallsBackToTheGeneralConversionAndFlagsWhatNei
     const Case cases[] = {
         {T::DelimitedText, "mm/dd/yyyy", "12/25/2021", "2021-12-25", false},
         // Not the pattern's form: the general conversion (day first) reads it.
-        {T::DelimitedText, "dd.mm.yyyy", "2021-12-25", "2021-12-25", false},
+        {T::DelimitedText, "yyyymmdd", "25/12/2021", "2021-12-25", false},
         {T::DelimitedText, "dd.mm.yyyy", "ab.03.2021", "empty", true},
         {T::DelimitedText, "", "05/03/2021", "2021-03-05", false},
         {T::DelimitedText, "", "yesterday", "empty", true},

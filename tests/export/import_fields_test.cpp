@@ -7,6 +7,7 @@
 #include "export/text_lines.h"
 #include "export/transfer_engine.h"
 
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_schemas.h"
 #include "foundation/dates.h"
@@ -40,8 +41,10 @@ protected:
         Settings().TextFieldSeparator = QStringLiteral(",");
         Settings().HomeCurrencyID = kHome;
         Settings().ExportEncoding = 1;
+        // Built-in categories are in section 50 + ProductIndex (5).
+        DataStore().ProductIndex = 5;
         OpenLanguageTable(QStringLiteral("English"),
-                          {{50005, QStringLiteral("Food")},
+                          {{55005, QStringLiteral("Food")},
                            {58002, QStringLiteral("Euro")},
                            {61001, QStringLiteral("Balance")},
                            {61002, QStringLiteral("Payment")},

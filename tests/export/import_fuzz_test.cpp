@@ -90,8 +90,11 @@ TEST_F(ImportFuzzTest, SiteDocumentsOfRandomLinesEndCleanly)
         ASSERT_LE(s.LinesReadCount, text.size() + 1);
         ASSERT_LE(s.TransferRecordCount, s.LinesReadCount + 1);
         const QStringList& captions = RecordedProgressCaptions();
-        ASSERT_EQ(captions.isEmpty(), text.size() <= 1000);
-        if (!captions.isEmpty()) {
+        // Short texts leave the label alone; a document refused for want of
+        // a map never shows it.
+        if (text.size() <= 1000) {
+            ASSERT_TRUE(captions.isEmpty());
+        } else if (!captions.isEmpty()) {
             ASSERT_EQ(captions.last(), QStringLiteral("restore"));
         }
         ASSERT_LE(captions.size(), 11);

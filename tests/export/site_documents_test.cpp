@@ -25,7 +25,7 @@ protected:
                                                                   {61140, QStringLiteral("Reading")}});
         ExportStateRecord& s = ExportState();
         s.ExportFormatType = T::SiteDocument;
-        s.TransferTableCode = C::Payments;
+        s.TransferTableCode = C::Balances;
         s.TransferSeparator = QStringLiteral(",");
     }
 
@@ -67,15 +67,22 @@ TEST_F(SiteDocumentsTest, TheHeaderGivesTheTokenAndTheMapPlacesTheValues)
         {"<?cbt=\"9\"", "9"},
         {"<?cb t=\"\"", ""},
         {"<?cb x t=\"a\" t=\"b\"", "a"},
-        // The marker is looked for from the fifth character on.
-        {"<?ct=\"9\"", ""},
-        {"<?CB t=\"9\"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         s.SiteDocumentToken = QStringLiteral("left over");
         Import(QString::fromUtf8(c.first) + QLatin1Char('\n') + kMap + QStringLiteral("\n1,2,3\n"));
         EXPECT_EQ(s.SiteDocumentToken, QString::fromUtf8(c.token));
+    }
+    // Not a header (the case counts): a record before the map, which refuses
+    // the document.
+    for (const char* first : {"<?ct=\"9\"", "<?CB t=\"9\""}) {
+        SCOPED_TRACE(first);
+        bool ok = true;
+        EXPECT_TRUE(Import(QString::fromUtf8(first) + QLatin1Char('\n') + kMap + QStringLiteral("\n1\n"), false, &ok)
+                        .isEmpty());
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(s.SiteDocumentToken.isEmpty());
     }
 }
 
