@@ -23,6 +23,7 @@ struct ExchangeStateRecord {
     // read.
     QString SavedLabelCaption;
     bool SavedLabelVisible = false;
+    bool SavedLabelFilled = false;
     QRect SavedLabelGeometry;
 };
 

@@ -24,6 +24,10 @@ void ShowSiteDocumentProgress(SiteProgressStage stage, const QString& caption)
         s.SavedLabelCaption = label.text();
         s.SavedLabelVisible = !label.isHidden();
         s.SavedLabelGeometry = label.geometry();
+        s.SavedLabelFilled = label.autoFillBackground();
+        // Opaque and one text line high, as the wait label is.
+        label.setAutoFillBackground(true);
+        label.resize(label.width(), FoundationUi().TextHeight + 4);
         ShowCenteredLabel(label, caption);
         label.show();
         label.raise();
@@ -44,6 +48,7 @@ void ShowSiteDocumentProgress(SiteProgressStage stage, const QString& caption)
     case SiteProgressStage::Restore:
         label.setText(s.SavedLabelCaption);
         label.setGeometry(s.SavedLabelGeometry);
+        label.setAutoFillBackground(s.SavedLabelFilled);
         label.setVisible(s.SavedLabelVisible);
         label.repaint();
         break;
