@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -114,23 +115,28 @@ bool CategoryByName(const QString& name, qint32& categoryId)
 // calendar refuses the record. False when the date cannot be read.
 bool DateFromParts(const ImportDateParts& parts, const QString& yearText, double& date)
 {
-    const std::int64_t year = SafeCInt(yearText);
-    date = DateSerial(year, parts.Month, parts.Day);
+    // A year too large for its Integer would read as 0, that is 2000.
+    const double yearValue = SafeCDbl(yearText);
+    const bool yearRead = ReadsAsNumber(yearText);
+    if (yearRead && std::fabs(yearValue) > kLastYear) {
+        Staged().FieldError = true;
+        date = EmptyDate;
+        return false;
+    }
+    date = DateSerial(SafeCInt(yearText), parts.Month, parts.Day);
     const int built = YearOf(date);
     if (built < kFirstYear || built > kLastYear) {
         Staged().FieldError = true;
         date = EmptyDate;
         return false;
     }
-    return !parts.Unreadable && ReadsAsNumber(yearText);
+    return parts.DayRead && parts.MonthRead && yearRead;
 }
 
-void DatePart(qint32& part, bool& unreadable, const QString& text)
+void DatePart(qint32& part, bool& read, const QString& text)
 {
     part = SafeCByte(text);
-    if (!ReadsAsNumber(text)) {
-        unreadable = true;
-    }
+    read = ReadsAsNumber(text);
 }
 
 // A byte sum or status that would pass 255 refuses the record and leaves the
@@ -446,8 +452,8 @@ bool BankLineField(qint32 column, const QString& text)
     case 14: p.ActionID = CLngOrZero(text); break;
     case 41: b.BalanceInfo = SafeCByte(text); break;
     case 42: p.PaymentInfo = SafeCByte(text); break;
-    case 51: DatePart(st.PaymentDateParts.Day, st.PaymentDateParts.Unreadable, text); break;
-    case 52: DatePart(st.PaymentDateParts.Month, st.PaymentDateParts.Unreadable, text); break;
+    case 51: DatePart(st.PaymentDateParts.Day, st.PaymentDateParts.DayRead, text); break;
+    case 52: DatePart(st.PaymentDateParts.Month, st.PaymentDateParts.MonthRead, text); break;
     case 53: {
         double date = EmptyDate;
         st.DateMissing = !DateFromParts(st.PaymentDateParts, text, date);
@@ -455,8 +461,8 @@ bool BankLineField(qint32 column, const QString& text)
         b.Date = date;
         break;
     }
-    case 54: DatePart(st.ActionDateParts.Day, st.ActionDateParts.Unreadable, text); break;
-    case 55: DatePart(st.ActionDateParts.Month, st.ActionDateParts.Unreadable, text); break;
+    case 54: DatePart(st.ActionDateParts.Day, st.ActionDateParts.DayRead, text); break;
+    case 55: DatePart(st.ActionDateParts.Month, st.ActionDateParts.MonthRead, text); break;
     case 56: {
         double date = EmptyDate;
         DateFromParts(st.ActionDateParts, text, date);
@@ -510,8 +516,8 @@ bool FinanceValueField(qint32 column, const QString& text)
     case 13:
     case 14:
     case 15: r.Rate = ExportState().ImportDotDecimals ? SafeCSngFromDot(text) : SafeCSng(text); break;
-    case 51: DatePart(st.RateDateParts.Day, st.RateDateParts.Unreadable, text); break;
-    case 52: DatePart(st.RateDateParts.Month, st.RateDateParts.Unreadable, text); break;
+    case 51: DatePart(st.RateDateParts.Day, st.RateDateParts.DayRead, text); break;
+    case 52: DatePart(st.RateDateParts.Month, st.RateDateParts.MonthRead, text); break;
     case 53: {
         double date = EmptyDate;
         DateFromParts(st.RateDateParts, text, date);

@@ -19,12 +19,13 @@
 // Column ids the assignment knows are all below this.
 inline constexpr int kImportColumnLimit = 256;
 
-// Day and month of a date given in parts; the year column builds the date.
+// Day and month of a date given in parts; the year column builds the date,
+// which reads only when both parts were given as numbers.
 struct ImportDateParts {
     qint32 Day = 0;
     qint32 Month = 0;
-    // A part whose text is not a number: the built date is not read.
-    bool Unreadable = false;
+    bool DayRead = false;
+    bool MonthRead = false;
 };
 
 // The flags of a bank or card line.
