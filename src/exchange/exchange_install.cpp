@@ -2,11 +2,15 @@
 
 #include "exchange/exchange_state.h"
 #include "exchange/file_chooser.h"
+#include "exchange/site_progress_label.h"
 #include "exchange/step_checks.h"
 #include "exchange/transfer_pages.h"
 
 #include "datastore/datastore_state.h"
+#include "detail/detail_seams.h"
 #include "export/export_state.h"
+#include "export/import_dates.h"
+#include "export/import_fields.h"
 #include "export/transfer_targets.h"
 #include "lists/title_line.h"
 #include "shell/program_state.h"
@@ -33,6 +37,12 @@ void ResetAndInstall()
     shell.ImportClick = [] { StartFromMenu(kImportWizardKind); };
     shell.ExportClick = [] { StartFromMenu(kExportWizardKind); };
     shell.FileChooserClick = [](int x, int y) { FileChooserClick(x, y); };
+
+    // The import's field assignment, its date pattern on the Options screen
+    // and the progress of long downloaded documents.
+    InstallImportFields();
+    ExportServices().SiteDocumentProgress = &ShowSiteDocumentProgress;
+    DetailServices().CheckDatePattern = [](const QString& pattern) { return int(CheckDatePattern(pattern)); };
 
     TransferWizardSeams& s = TransferWizardServices();
     s.GetImportExportFieldName = &GetImportExportFieldName;

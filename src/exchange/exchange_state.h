@@ -7,6 +7,7 @@
 // path, XmlRootName).
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,6 +19,12 @@ struct ExchangeStateRecord {
     // that would have met its rule.
     qint32 MissingFieldID = -1;
     QString MissingFieldNames;
+    // The progress label as it was before a long downloaded document was
+    // read.
+    QString SavedLabelCaption;
+    bool SavedLabelVisible = false;
+    bool SavedLabelFilled = false;
+    QRect SavedLabelGeometry;
 };
 
 ExchangeStateRecord& ExchangeState();

@@ -7,6 +7,7 @@ namespace {
 ExportStateRecord g_state;
 ExportSeams g_seams;
 QStringList g_recorded;
+QStringList g_progress;
 
 }  // namespace
 
@@ -45,9 +46,20 @@ void ResetExportSeams()
         g_recorded << QStringLiteral("commit");
         return true;
     };
+    g_progress.clear();
+    g_seams.SiteDocumentProgress = [](SiteProgressStage stage, const QString& caption) {
+        static constexpr const char* kStages[] = {"show", "first", "step", "restore"};
+        const QString name = QLatin1String(kStages[int(stage)]);
+        g_progress << (caption.isEmpty() ? name : name + QLatin1Char(' ') + caption);
+    };
 }
 
 QStringList& RecordedImportCalls()
 {
     return g_recorded;
+}
+
+QStringList& RecordedProgressCaptions()
+{
+    return g_progress;
 }

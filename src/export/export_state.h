@@ -4,6 +4,7 @@
 // cleared at the end of a run; ResetExportState starts afresh.
 #pragma once
 
+#include "export/import_staging.h"
 #include "export/transfer_codes.h"
 
 #include "datastore/table_records.h"
@@ -165,10 +166,30 @@ struct ExportStateRecord {
     // The staging category, whose parent a QIF income or expense line sets
     // to a root when no other parent was given.
     CategoryRecord StagingCategory;
+
+    // --- the field assignment (import_fields.h) ---
+    // The other staging records and every target's companions and flags.
+    ImportStagingRecords Staging;
+    // The source writes numbers with "." (downloaded documents); RunImport
+    // clears it.
+    bool ImportDotDecimals = false;
 };
 
 ExportStateRecord& ExportState();
 void ResetExportState();
+
+// The steps of the progress label of a long downloaded document.
+enum class SiteProgressStage {
+    // Remember the label's caption, visibility and place; show the caption
+    // centred and the label.
+    Show,
+    // The first percentage: the label narrowed to "100%" and centred, the
+    // main window refreshed.
+    FirstStep,
+    Step,
+    // What Show remembered given back.
+    Restore,
+};
 
 // What the engine needs from subsystems built above it.
 struct ExportSeams {
@@ -186,6 +207,12 @@ struct ExportSeams {
     // Stores the staging record or counts it as rejected; false when it
     // raised an error that must end the read.
     std::function<bool()> CommitImportRecord;
+
+    // The detail window's progress label while a long downloaded document is
+    // read (the caption is empty for Restore). Placeholder: records
+    // "show caption", "first caption", "step caption" and "restore" in
+    // RecordedProgressCaptions().
+    std::function<void(SiteProgressStage stage, const QString& caption)> SiteDocumentProgress;
 };
 
 ExportSeams& ExportServices();
@@ -196,3 +223,5 @@ void ResetExportSeams();
 // The calls the sink's placeholders received, in order: "begin 203",
 // "field 7=text", "commit".
 QStringList& RecordedImportCalls();
+// What the progress label's placeholder was asked to show, in order.
+QStringList& RecordedProgressCaptions();

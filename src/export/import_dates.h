@@ -1,0 +1,39 @@
+// Dates of import files read by the user's date pattern (setting
+// ImportDatePattern): "dd", "mm" and "yyyy" or "yy" with any characters
+// around them, describing the date text character by character, positions
+// counted from 1 in UTF-16 units. A one-digit day or month is padded while
+// reading, so that the later parts move into their pattern positions.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What is wrong with a pattern.
+enum DatePatternError : quint8 {
+    DatePatternUsable = 0,
+    DatePatternNoDay = 1,
+    DatePatternNoMonth = 2,
+    DatePatternNoYear = 3,
+    // The pattern holds TextFieldSeparator (an empty separator counts as held).
+    DatePatternHoldsSeparator = 4,
+};
+
+// An imported date: a site document's dates by the general conversion
+// (SafeCDate); otherwise by the pattern, falling back to the general
+// conversion, and DatePatternMismatch set when neither reads it. EmptyDate
+// when nothing reads it.
+double ImportDate(const QString& text);
+
+// The date of the text read by the pattern; EmptyDate when the pattern is not
+// usable (error set) or a part is missing. Years of one or two digits follow
+// DateSerial's window, days and months beyond their range roll over.
+double ParseDateByPattern(const QString& text, quint8& error, const QString& pattern);
+
+// From the start position (from 1), at most maxCount characters: a blank
+// while nothing is collected counts as "0", digits are taken, anything else
+// ends the scan.
+QString TakeDigits(const QString& text, qsizetype start, qsizetype maxCount);
+
+// 0 for an empty pattern; else the error code of reading today's date, written
+// as FormatShortDate writes it, with the pattern.
+quint8 CheckDatePattern(const QString& pattern);
