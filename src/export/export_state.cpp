@@ -45,6 +45,13 @@ void ResetExportSeams()
         g_recorded << QStringLiteral("commit");
         return true;
     };
+    const auto unknown = [] { return QStringLiteral("?"); };
+    g_seams.GetPaymentAmountText = [unknown](int) { return unknown(); };
+    g_seams.GetPaymentBalanceText = [unknown](int) { return unknown(); };
+    g_seams.GetAccountBalanceText = unknown;
+    g_seams.BalanceDate = [] { return 0.0; };
+    g_seams.ImportExportAccountName = [] { return QString(); };
+    g_seams.GetForecastBalanceText = [unknown](const AccountRecord&) { return unknown(); };
 }
 
 QStringList& RecordedImportCalls()
