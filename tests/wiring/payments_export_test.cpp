@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/widgets/canvas.h"
 #include "lists/draw_loop.h"
+#include "lists/draw_support.h"
 #include "lists/lists_state.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
@@ -47,8 +48,6 @@ TEST_F(PaymentsExportTest, TheExportWritesTheTextsThePageShows)
         ShowScreen();
         QObject::disconnect(connection);
         ASSERT_EQ(ListsState().PaymentsDisplayCurrencyID, display);
-        const int painted = ListPage().RowsPainted;
-        ASSERT_GT(painted, 6);
         SaveWindowPicture(QStringLiteral("payments_page_exported_%1.png").arg(display));
 
         ExportStateRecord& s = ExportState();
@@ -62,27 +61,39 @@ TEST_F(PaymentsExportTest, TheExportWritesTheTextsThePageShows)
         s.StagingList.addItem(QStringLiteral("Balance"), 2);
         Settings().ExportPeriodStart = 0;
         Settings().ExportPeriodEnd = 100000;
+        // As the export run starts the walk of a screen.
+        SetListCursorCount();
+        SetPaymentsCurrency();
+        ResetViewState();
         RefreshList(ListStartMode::FromTop, DrawListMode::ExportRow);
 
+        // Six payments and the balance after each of the three days.
         const QStringList rows = s.EmailExportText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        ASSERT_EQ(rows.size(), painted);
+        ASSERT_EQ(rows.size(), 9) << s.EmailExportText.toStdString();
         int amounts = 0;
         int balances = 0;
-        for (int r = 0; r < painted; ++r) {
-            SCOPED_TRACE(r);
-            const QStringList fields = rows[r].split(u';');
+        qsizetype from = 0;
+        for (const QString& line : rows) {
+            SCOPED_TRACE(line.toStdString());
+            const QStringList fields = line.split(u';');
             ASSERT_EQ(fields.size(), 2);
-            const bool payment = ListsState().RowCursor[std::size_t(r)] == 0;
+            // A payment row has no balance, a balance row no amount.
+            const bool payment = fields[1] == QLatin1String("0");
             const QString shown = payment ? fields[0] : fields[1];
-            EXPECT_EQ(payment ? fields[1] : fields[0], QStringLiteral("0"));
-            EXPECT_TRUE(drawn.contains(shown)) << shown.toStdString();
+            if (!payment) {
+                EXPECT_EQ(fields[0], QStringLiteral("0"));
+            }
             ++(payment ? amounts : balances);
             if (display == 2) {
                 EXPECT_EQ(shown, QStringLiteral("?"));
             }
+            // The screen painted the same text, in the same order.
+            from = drawn.indexOf(shown, from);
+            ASSERT_GE(from, 0) << drawn.join(u'|').toStdString();
+            ++from;
         }
         EXPECT_EQ(amounts, 6);
-        EXPECT_GT(balances, 0);
+        EXPECT_EQ(balances, 3);
         if (display == 1) {
             // Each payment's own amount, 1 to 6, as the row shows it.
             for (int amount = 1; amount <= 6; ++amount) {
