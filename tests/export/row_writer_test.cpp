@@ -423,6 +423,26 @@ TEST_F(RowWriterTest, DistributionRowsWithTheirTitleRowAndTotals)
               QStringList({QStringLiteral("0= 1=1/2016 2=2/2016 3=3/2016 4=Total"),
                            QStringLiteral("0=Food 1=0 2=120.5 3=30 4=150.5"),
                            QStringLiteral("0=Food-Difference 1=? 2=? 3=? 4=?")}));
+
+    // In a document the months are written in words, the first title cell
+    // stays empty and the title row does not count.
+    Begin(T::WordDocument, Code::CategoryDistribution, {{QStringLiteral("Sums"), 1}}, QStringLiteral("distribution.docx"));
+    s.DistributionExportState.RowKind = 1;
+    WriteExportRow(0, 0);
+    EXPECT_EQ(s.TransferRecordCount, 1);
+    ASSERT_TRUE(s.WordTable);
+    EXPECT_EQ(s.WordTable->CellText(1, 1), QString());
+    EXPECT_EQ(s.WordTable->CellText(1, 2), FormatMonthYear(DateSerial(2016, 1, 1)));
+    EXPECT_EQ(s.WordTable->CellText(1, 4), FormatMonthYear(DateSerial(2016, 3, 1)));
+    EXPECT_EQ(s.WordTable->CellText(1, 5), QStringLiteral("Total"));
+    EXPECT_TRUE(s.WordTable->RowBold(1));
+    EXPECT_EQ(s.WordTable->CellText(2, 1), QStringLiteral("Food"));
+    EXPECT_EQ(s.WordTable->CellText(2, 5), QStringLiteral("150.5"));
+    End();
+    const QString doc = Path(QStringLiteral("distribution.docx"));
+    EXPECT_EQ(XPath(doc, QStringLiteral("word/document.xml"),
+                    QStringLiteral("string((//*[local-name()='tr'])[2]/*[local-name()='tc'][3])")),
+              QStringLiteral("120.5"));
 }
 
 // The forecast by e-mail: the day, one balance per account in the table's
