@@ -203,65 +203,61 @@ QString TotalText(double sum, bool allKnown)
     return allKnown ? DecimalText(sum) : QStringLiteral("?");
 }
 
-QStringList DistributionRow(int n)
+// A row of the report layouts: column 0, then each month's or account's
+// value added into the running total, the total column last ("?" once a
+// value was "?").
+template <typename Value>
+QStringList ReportRow(int n, const QString& first, Value value)
 {
-    const CategoryRecord& c = DataStore().CategoryBuffer;
-    const quint8 kind = ExportState().DistributionExportState.RowKind;
-    QStringList texts;
+    QStringList texts{first};
     double sum = 0;
     bool allKnown = true;
-    for (int i = 0; i < n; ++i) {
-        QString text;
-        if (i == 0) {
-            text = ExportTextFilter(FindCategoryName(c.CategoryID));
-            if (kind == 2) {
-                text += QLatin1Char('-') + GetResourceText(104, 1);
-            } else if (kind == 3) {
-                text += QLatin1Char('-') + GetResourceText(3, 151);
-            }
-        } else if (IsTotalColumn(i, n)) {
-            text = TotalText(sum, allKnown);
-        } else {
-            const double month = DistributionMonth(i);
-            if (kind == 1) {
-                text = GetMonthSumText(month, c.CategoryID);
-            } else if (kind == 2) {
-                text = GetMonthBudgetText(month);
-            } else if (kind == 3) {
-                const QString actual = GetMonthSumText(month, c.CategoryID);
-                const QString planned = GetMonthBudgetText(month);
-                text = actual == QLatin1String("?") || planned == QLatin1String("?")
-                           ? QStringLiteral("?")
-                           : DecimalText(SafeCDbl(planned) - SafeCDbl(actual));
-            }
-            AddToTotal(text, sum, allKnown);
+    for (int i = 1; i < n; ++i) {
+        if (IsTotalColumn(i, n)) {
+            texts << TotalText(sum, allKnown);
+            continue;
         }
+        const QString text = value(i);
+        AddToTotal(text, sum, allKnown);
         texts << text;
     }
     return texts;
 }
 
+QStringList DistributionRow(int n)
+{
+    const CategoryRecord& c = DataStore().CategoryBuffer;
+    const quint8 kind = ExportState().DistributionExportState.RowKind;
+    QString name = ExportTextFilter(FindCategoryName(c.CategoryID));
+    if (kind == 2) {
+        name += QLatin1Char('-') + GetResourceText(104, 1);
+    } else if (kind == 3) {
+        name += QLatin1Char('-') + GetResourceText(3, 151);
+    }
+    return ReportRow(n, name, [&c, kind](int column) {
+        const double month = DistributionMonth(column);
+        switch (kind) {
+        case 1: return GetMonthSumText(month, c.CategoryID);
+        case 2: return GetMonthBudgetText(month);
+        case 3: {
+            const QString actual = GetMonthSumText(month, c.CategoryID);
+            const QString planned = GetMonthBudgetText(month);
+            return actual == QLatin1String("?") || planned == QLatin1String("?")
+                       ? QStringLiteral("?")
+                       : DecimalText(SafeCDbl(planned) - SafeCDbl(actual));
+        }
+        default: return QString();
+        }
+    });
+}
+
+// An account whose record cannot be read gives an empty cell.
 QStringList ForecastRow(int n)
 {
-    QStringList texts;
-    double sum = 0;
-    bool allKnown = true;
-    for (int i = 0; i < n; ++i) {
-        QString text;
-        if (i == 0) {
-            text = FormatShortDate(ExportState().ForecastExportState.Day);
-        } else if (IsTotalColumn(i, n)) {
-            text = TotalText(sum, allKnown);
-        } else {
-            AccountRecord account;
-            if (NextAccount(account)) {
-                text = ExportServices().GetForecastBalanceText(account);
-                AddToTotal(text, sum, allKnown);
-            }
-        }
-        texts << text;
-    }
-    return texts;
+    return ReportRow(n, FormatShortDate(ExportState().ForecastExportState.Day), [](int) {
+        AccountRecord account;
+        return NextAccount(account) ? ExportServices().GetForecastBalanceText(account) : QString();
+    });
 }
 
 // Places the row's texts in the target; false when it refused a write.

@@ -3,6 +3,7 @@
 // xmllint, sqlite3); the report layouts with their title rows and totals;
 // the printer's slots; a refused write in each target.
 #include "import_reading.h"
+#include "office_tools.h"
 
 #include "export/print_frame.h"
 #include "export/qif_files.h"
@@ -20,7 +21,6 @@
 #include "platform/print/recording_printer.h"
 
 #include <QBuffer>
-#include <QProcess>
 
 using namespace table_test;
 
@@ -120,24 +120,6 @@ protected:
         return f.readAll();
     }
 
-    static QString Run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
-    {
-        QProcess process;
-        process.start(program, arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                         << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-
-    static QString XPath(const QString& document, const QString& part, const QString& expression)
-    {
-        const QByteArray xml = Run(QStringLiteral("unzip"), {QStringLiteral("-p"), document, part}).toUtf8();
-        return Run(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, QStringLiteral("-")}, xml);
-    }
-
     // Imports the workbook or database through the exchange's own reader.
     QStringList ReadOffice(T type, const QString& path)
     {
@@ -218,7 +200,7 @@ TEST_F(RowWriterTest, QifTagsAndXmlElementsReadBack)
                                              "    </Record>\n")))
         << text.toStdString();
     EXPECT_EQ(XmlFieldLine(QStringLiteral("a<b"), 0, 2), QStringLiteral("        <Person-Name>a&lt;b</Person-Name>"));
-    EXPECT_EQ(Run(QStringLiteral("xmllint"), {QStringLiteral("--xpath"),
+    EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"),
                                               QStringLiteral("string(/Persons/Record[2]/Remark)"), xml}),
               QStringLiteral("\"Uncle\" Bo"));
     EXPECT_EQ(Read(xml, T::Xml, Code::Persons), personRecords_);
@@ -269,11 +251,11 @@ TEST_F(RowWriterTest, OfficeTargetsHoldTheRowsAndTheirTitles)
     End();
     const QString file = Path(QStringLiteral("people.sqlite"));
     const QString sqlite = QStringLiteral("sqlite3");
-    const QString fields = Run(sqlite, {QStringLiteral("-batch"), file,
+    const QString fields = RunTool(sqlite, {QStringLiteral("-batch"), file,
                                         QStringLiteral("SELECT group_concat(name, '|') FROM pragma_table_info('Persons')")});
     EXPECT_EQ(fields.split(u'|').size(), 25);
     EXPECT_TRUE(fields.startsWith(QStringLiteral("Total|Total1|DateField|Person_name_x|c4|"))) << fields.toStdString();
-    EXPECT_EQ(Run(sqlite, {QStringLiteral("-batch"), file,
+    EXPECT_EQ(RunTool(sqlite, {QStringLiteral("-batch"), file,
                            QStringLiteral("SELECT Total, Total1, DateField, c24 FROM Persons WHERE DateField = '5'")}),
               QStringLiteral("O'Brien|\"Uncle\" Bo|5|5"));
     ExportState().AccessSourceTable = QStringLiteral("Persons");
@@ -486,10 +468,10 @@ TEST_F(RowWriterTest, ForecastRowsWalkTheAccounts)
     WriteExportRow(0, 0);
     End();
     const QString file = Path(QStringLiteral("forecast.sqlite"));
-    EXPECT_EQ(Run(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file,
+    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file,
                                               QStringLiteral("SELECT group_concat(name, '|') FROM pragma_table_info('Persons')")}),
               QStringLiteral("DateField|A1|A2|A3|A4|Total"));
-    EXPECT_EQ(Run(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, QStringLiteral("SELECT A1, A4, Total FROM Persons")}),
+    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, QStringLiteral("SELECT A1, A4, Total FROM Persons")}),
               QStringLiteral("10|40|100"));
 }
 
