@@ -11,7 +11,9 @@
 #include "export/export_state.h"
 #include "export/import_dates.h"
 #include "export/import_fields.h"
+#include "export/row_writer.h"
 #include "export/transfer_targets.h"
+#include "lists/list_seams.h"
 #include "lists/title_line.h"
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
@@ -70,6 +72,10 @@ void ResetAndInstall()
         count = int(n);
         return opened;
     };
+
+    // The draw loop's export rows go to the row writer.
+    ListServices().WriteExportRow = [](int row, quint8 cursor) { WriteExportRow(row, cursor); };
+    ExportServices().ImportExportAccountName = [] { return ExchangeState().ImportExportAccountName; };
 }
 
 }  // namespace

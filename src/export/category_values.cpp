@@ -146,3 +146,12 @@ double CalcCategoryFutureValue(int kind, double date, int depth)
         return 0;
     }
 }
+
+QString GetMonthBudgetText(double date)
+{
+    const DataStoreState& st = DataStore();
+    if (st.CategoriesBudgetHandle == 0 || st.CategoriesHandle == 0) {
+        return QStringLiteral("?");
+    }
+    return DecimalText(CalcCategoryFutureValue(2, date, 0));
+}

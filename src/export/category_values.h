@@ -16,3 +16,8 @@ QString GetMonthSumText(double date, qint32 id);
 // passes the table's record count (a chain that refers to itself). The table
 // and the buffer are back on the starting record afterwards.
 double CalcCategoryFutureValue(int kind, double date, int depth);
+
+// The planned value of the category in DataStore().CategoryBuffer for the
+// month of the date (CalcCategoryFutureValue kind 2): "?" when the budget
+// table or the Categories table is not open.
+QString GetMonthBudgetText(double date);

@@ -52,6 +52,13 @@ void ResetExportSeams()
         const QString name = QLatin1String(kStages[int(stage)]);
         g_progress << (caption.isEmpty() ? name : name + QLatin1Char(' ') + caption);
     };
+    const auto unknown = [] { return QStringLiteral("?"); };
+    g_seams.GetPaymentAmountText = [unknown](int) { return unknown(); };
+    g_seams.GetPaymentBalanceText = [unknown](int) { return unknown(); };
+    g_seams.GetAccountBalanceText = unknown;
+    g_seams.BalanceDate = [] { return 0.0; };
+    g_seams.ImportExportAccountName = [] { return QString(); };
+    g_seams.GetForecastBalanceText = [unknown](const AccountRecord&) { return unknown(); };
 }
 
 QStringList& RecordedImportCalls()

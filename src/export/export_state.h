@@ -173,6 +173,46 @@ struct ExportStateRecord {
     // The source writes numbers with "." (downloaded documents); RunImport
     // clears it.
     bool ImportDotDecimals = false;
+    // --- the export's row writer (row_writer.h) ---
+    // A write into the target was refused: the writer writes nothing more
+    // into it and the run has failed (the cause in TransferFailure).
+    bool ExportWriteFailed = false;
+
+    // --- the rows of the report exporters, filled by them before each
+    // WriteExportRow and read by the row writer and the field texts ---
+    // Balances per account (240): one day of one account.
+    struct BalanceRow {
+        double Date = 0;
+        QString AccountName;
+        QString ConvertedBalance;
+        QString DisplayCurrencyName;
+        QString Balance;
+        QString AccountCurrencyName;
+        QString Rate;
+        QString RateDate;
+        // The balance was read from a balance record of that very day.
+        bool Exact = false;
+        // Carried from one day to the next.
+        double KnownBalance = 0;
+        double KnownDate = 18264;
+    } BalanceExportRow;
+    // The category distribution (241): the analysis period copied, the row
+    // kind (1 sums, 2 budget, 3 difference) and whether a total column ends
+    // every row.
+    struct DistributionRow {
+        double PeriodStart = 0;
+        double PeriodEnd = 0;
+        quint8 RowKind = 0;
+        bool TotalColumn = false;
+    } DistributionExportState;
+    // The forecast (242): the Accounts table's record count, the day, the
+    // row kind (2 converted, 4 in the account's currency), the total column.
+    struct ForecastRow {
+        qint32 AccountCount = 0;
+        double Day = 0;
+        quint8 RowKind = 0;
+        bool TotalColumn = false;
+    } ForecastExportState;
 };
 
 ExportStateRecord& ExportState();
@@ -213,6 +253,20 @@ struct ExportSeams {
     // "show caption", "first caption", "step caption" and "restore" in
     // RecordedProgressCaptions().
     std::function<void(SiteProgressStage stage, const QString& caption)> SiteDocumentProgress;
+    // The list screens' own texts of the row just read, so that an export
+    // shows what the screen shows (the lists install them): a Payments
+    // row's amount and balance, the Balances row's account balance and the
+    // Balances screen's date. Placeholders: "?" and day 0.
+    std::function<QString(int row)> GetPaymentAmountText;
+    std::function<QString(int row)> GetPaymentBalanceText;
+    std::function<QString()> GetAccountBalanceText;
+    std::function<double()> BalanceDate;
+    // The account chosen on the wizard's account page (the exchange's).
+    // Placeholder: empty.
+    std::function<QString()> ImportExportAccountName;
+    // An account's balance at the forecast day in the row kind's currency
+    // (the report exporters build it). Placeholder: "?".
+    std::function<QString(const AccountRecord& account)> GetForecastBalanceText;
 };
 
 ExportSeams& ExportServices();

@@ -14,6 +14,7 @@
 #include "foundation/numbers.h"
 #include "foundation/scrambling.h"
 #include "language/language_tables.h"
+#include "lookups/fund_tables.h"
 #include "lookups/lookups_state.h"
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
@@ -246,6 +247,153 @@ void PersonText(qint32 id, QString& text)
     }
 }
 
+void FinanceItemText(qint32 id, QString& text)
+{
+    const CurrencyRecord& c = Lookups().ScreenRecordBuffer.Currency;
+    switch (id) {
+    case 0: text = ExportTextFilter(c.CurrencyName); break;
+    case 1: text = ExportTextFilter(c.Description); break;
+    case 2: text.clear(); break;
+    case 4: text = DecimalText(c.CurrencyID); break;
+    default: break;
+    }
+}
+
+void BalancesText(qint32 id, QString& text)
+{
+    switch (id) {
+    case 0: text = ExportDateText(ExportServices().BalanceDate()); break;
+    case 1: text = ExportTextFilter(Lookups().ScreenRecordBuffer.Account.Name); break;
+    case 2: text = ExportServices().GetAccountBalanceText(); break;
+    default: break;
+    }
+}
+
+// The payment's action, its category, person or vendor text; empty for a
+// confirmed payment or one without an action.
+QString PaymentActionText(qint32 id, const PaymentRecord& p)
+{
+    if (IsInfoConfirmed(p.PaymentInfo) != 0 || p.ActionID == 0) {
+        return QString();
+    }
+    switch (id) {
+    case 20: return ExportTextFilter(GetActionCategoriesText(p.ActionID, 0));
+    case 21: return ExportTextFilter(GetActionPersonNames(p.ActionID, DataStore().ActionPersonsHandle != 0));
+    default: {
+        const QString where = LookupFieldText(DataStore().ActionsHandle, p.ActionID, 0, 3);
+        return where.isEmpty() ? QString() : ExportTextFilter(FindVendorName(where.toInt(), false));
+    }
+    }
+}
+
+void PaymentText(qint32 id, int row, QString& text)
+{
+    const PaymentRecord& p = Lookups().ScreenRecordBuffer.Payment;
+    switch (id) {
+    case 1: text = ExportDateText(p.PaymentTime); break;
+    case 2:
+    case 3: text = QStringLiteral("0"); break;
+    case 4: text = ExportServices().GetPaymentAmountText(row); break;
+    case 5: text = ExportTextFilter(p.Description); break;
+    case 6: text = ExportTextFilter(GetResourceText(192, p.PaymentInfo / 16)); break;
+    case 7: text = DecimalText(p.PaymentInfo & 1); break;
+    case 8: text = DecimalText((p.PaymentInfo >> 1) & 1); break;
+    case 9: text = ExportTextFilter(GetResourceText(61, 2)); break;
+    case 10: text = DecimalText(p.OrigAmount); break;
+    case 11: text = ExportTextFilter(GetCurrencyName(p.CurrencyID)); break;
+    case 12: text = p.AmountFunction; break;
+    case 13: {
+        const qsizetype bar = p.Reference.indexOf(QLatin1Char('|'));
+        text = bar < 0 ? p.Reference : p.Reference.mid(bar + 1);
+        break;
+    }
+    case 14: text = DecimalText(p.ActionID); break;
+    case 20:
+    case 21:
+    case 22: text = PaymentActionText(id, p); break;
+    default: break;
+    }
+}
+
+void BalanceRowText(qint32 id, int row, QString& text)
+{
+    const BalanceRecord& b = Lookups().ScreenRecordBuffer.Balance;
+    switch (id) {
+    case 1: text = ExportDateText(b.Date); break;
+    case 2: text = ExportServices().GetPaymentBalanceText(row); break;
+    case 3: text = DecimalText(b.BalanceInfo & 1); break;
+    case 4: text = QStringLiteral("0"); break;
+    case 6: text = ExportTextFilter(GetResourceText(192, b.BalanceInfo / 16)); break;
+    // Both read bit 1, as the columns always have.
+    case 7:
+    case 8: text = DecimalText((b.BalanceInfo >> 1) & 1); break;
+    case 9: text = ExportTextFilter(GetResourceText(61, 1)); break;
+    case 5:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 20:
+    case 21:
+    case 22: text.clear(); break;
+    default: break;
+    }
+}
+
+void PaymentsText(qint32 id, quint8 cursor, int row, QString& text)
+{
+    if (id == 0) {
+        text = ExportServices().ImportExportAccountName();
+    } else if (cursor == 0) {
+        PaymentText(id, row, text);
+    } else if (cursor == 1) {
+        BalanceRowText(id, row, text);
+    }
+}
+
+void AccountBalancesText(qint32 id, QString& text)
+{
+    const ExportStateRecord::BalanceRow& b = ExportState().BalanceExportRow;
+    switch (id) {
+    case 0: text = FormatShortDate(b.Date); break;
+    case 1: text = b.AccountName; break;
+    case 2: text = b.ConvertedBalance; break;
+    case 3: text = b.DisplayCurrencyName; break;
+    case 4: text = b.Balance; break;
+    case 5: text = b.AccountCurrencyName; break;
+    case 6: text = b.Rate; break;
+    case 7: text = b.RateDate; break;
+    case 8: text = GetResourceText(192, b.Exact ? 1 : 0); break;
+    default: break;
+    }
+}
+
+void FinanceValueText(qint32 id, QString& text)
+{
+    const RateRecord& r = Lookups().ScreenRecordBuffer.Rate;
+    if (id == 0) {
+        text = ExportDateText(r.Date);
+    } else if (id >= 11 && id <= 15) {
+        text = SingleNumberText(r.Rate);
+    }
+}
+
+void FundYieldText(qint32 id, QString& text)
+{
+    const FundYieldRecord& y = Lookups().ScreenRecordBuffer.FundYield;
+    const int year = YearOf(y.YieldDate);
+    // Single arithmetic, as the yields are stored.
+    const float change = GetYearIndexChange(qint16(year));
+    switch (id) {
+    case 0: text = DecimalText(year); break;
+    case 1: text = SingleNumberText(y.Yield); break;
+    case 2: text = SingleNumberText(y.Yield - change); break;
+    case 3: text = SingleNumberText(y.Yield - y.SecondRate - change); break;
+    default: break;
+    }
+}
+
 void CategoryReportText(qint32 id, QString& text)
 {
     const CategoryRecord& c = DataStore().CategoryBuffer;
@@ -279,6 +427,25 @@ void CategoryReportText(qint32 id, QString& text)
     }
 }
 
+// Whether an occurrence of the marker in the pattern stands right beside
+// another date marker ("dd", "mm" or "yy").
+bool MarkerTouchesMarker(const QString& pattern, const QString& marker)
+{
+    const auto markerAt = [&pattern](qsizetype at) {
+        if (at < 0 || at + 2 > pattern.size()) {
+            return false;
+        }
+        const QStringView two = QStringView(pattern).mid(at, 2);
+        return two == u"dd" || two == u"mm" || two == u"yy";
+    };
+    for (qsizetype at = pattern.indexOf(marker); at >= 0; at = pattern.indexOf(marker, at + marker.size())) {
+        if (markerAt(at - 2) || markerAt(at + marker.size())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 QString DecimalText(double value)
@@ -294,17 +461,44 @@ QString SingleNumberText(float value)
 
 void ExportFieldText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, QString& text, QString& tag)
 {
-    Q_UNUSED(cursor);
-    Q_UNUSED(row);
     switch (tableCode) {
     case 201: AccountText(columnId, text, tag); break;
     case 202: VendorText(columnId, text); break;
     case 203: ActionText(columnId, text, tag); break;
     case 204: CategoryText(columnId, text, tag); break;
+    case 205: FinanceItemText(columnId, text); break;
+    case 206: BalancesText(columnId, text); break;
     case 208: PersonText(columnId, text); break;
+    case 209: PaymentsText(columnId, cursor, row, text); break;
     case 216: CategoryReportText(columnId, text); break;
+    case 240: AccountBalancesText(columnId, text); break;
+    case 251:
+    case 252:
+    case 253:
+    case 254:
+    case 255: FinanceValueText(columnId, text); break;
+    case 256: FundYieldText(columnId, text); break;
     default: break;
     }
+}
+
+bool ExportRowFilter(quint8 cursor)
+{
+    const ScreenRecordBuffers& records = Lookups().ScreenRecordBuffer;
+    const qint32 code = qint32(ExportState().TransferTableCode);
+    double date = 0;
+    if (code == 203) {
+        date = records.Action.ActionTime;
+    } else if (code == 209 && cursor == 0) {
+        date = records.Payment.PaymentTime;
+    } else if (code == 209 && cursor == 1) {
+        date = records.Balance.Date;
+    } else if (code >= 251 && code <= 255) {
+        date = records.Rate.Date;
+    } else {
+        return true;
+    }
+    return Settings().ExportPeriodStart <= date && date <= Settings().ExportPeriodEnd;
 }
 
 QString ExportDateText(double date)
@@ -315,9 +509,15 @@ QString ExportDateText(double date)
     }
     const int year = YearOf(date);
     const QString yearText = QString::number(year);
+    // A day or month whose marker touches another marker (yyyymmdd) is
+    // written with two digits, or the text could not be split again.
+    const auto part = [&pattern](const QString& marker, int value) {
+        return MarkerTouchesMarker(pattern, marker) ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'))
+                                                     : QString::number(value);
+    };
     QString text = pattern;
-    text.replace(QStringLiteral("dd"), QString::number(DayOf(date)));
-    text.replace(QStringLiteral("mm"), QString::number(MonthOf(date)));
+    text.replace(QStringLiteral("dd"), part(QStringLiteral("dd"), DayOf(date)));
+    text.replace(QStringLiteral("mm"), part(QStringLiteral("mm"), MonthOf(date)));
     text.replace(QStringLiteral("yyyy"), yearText);
     const QString shortYear =
         yearText.size() == 4 ? yearText.right(2) : (yearText.size() == 2 ? yearText : QString());

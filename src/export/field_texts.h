@@ -9,13 +9,24 @@
 #include <QtGlobal>
 
 // Sets text (and tag, for the columns a QIF file tags) for the column; a
-// column without a rule leaves both as they are. Built for the list tables
-// 201 Accounts, 202 Vendors, 203 Actions, 204 Categories, 208 Persons and
-// 216 the report by categories.
+// column without a rule leaves both as they are. Every table code an export
+// writes through it: the list tables 201 to 209 (Payments by cursor: 0 the
+// payment, 1 the balance row; row is the row on the page, whose amount and
+// balance texts the lists give), 216 the report by categories, 240 the
+// balances per account (ExportState().BalanceExportRow), 251 to 255 the
+// finance values and 256 the provident-fund yields.
 void ExportFieldText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, QString& text, QString& tag);
 
+// Whether the record just read lies in the export period (settings 131 and
+// 132, both days included): Actions by their date, Payments by the
+// payment's (cursor 0) or the balance's (cursor 1) date, finance values by
+// the rate's date; every other row is exported.
+bool ExportRowFilter(quint8 cursor);
+
 // A date as the export writes it: the short date, or the pattern of setting
-// 130 with "dd", "mm", "yyyy" and "yy" replaced (no leading zeros).
+// 130 with "dd", "mm", "yyyy" and "yy" replaced. Day and month have no
+// leading zeros, except where their marker touches another marker
+// (yyyymmdd gives 20160409).
 QString ExportDateText(double date);
 
 // The read field of the first record whose search field holds the value;

@@ -68,6 +68,7 @@ void ResetImportCounters()
     s.DatePatternMismatch = false;
     s.RejectedLineNumbers.clear();
     s.EmailExportText.clear();
+    s.ExportWriteFailed = false;
 }
 
 void SetImportAccountTables(db::Handle payments, db::Handle balances)

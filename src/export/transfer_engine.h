@@ -15,7 +15,7 @@
 
 #include <QString>
 
-// Counters and texts of the run to 0 and empty.
+// Counters and texts of the run to 0 and empty; a new export may write.
 void ResetImportCounters();
 void SetImportAccountTables(AFCoreDatabase::Handle payments, AFCoreDatabase::Handle balances);
 void SetImportFinanceKind(quint8 kind);

@@ -3,6 +3,7 @@
 #include "lists/list_lookups.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
+#include "lists/row_painting.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -75,6 +76,16 @@ void InstallExportTexts()
         }
         return text;
     };
+    // The export writes what the rows show.
+    ExportSeams& out = ExportServices();
+    out.GetPaymentAmountText = &GetPaymentAmountText;
+    out.GetPaymentBalanceText = &GetPaymentBalanceText;
+    out.GetAccountBalanceText = [] {
+        bool known = false;
+        double balance = 0;
+        return GetAccountBalanceText(known, balance);
+    };
+    out.BalanceDate = [] { return ListPage().BalanceDate; };
 }
 
 QString GetAccountBalanceText(bool& known, double& balance)
@@ -123,6 +134,20 @@ QString GetPaymentBalanceText(int row)
     }
     st.RowAmountKnown[std::size_t(row)] = text != QStringLiteral("?");
     return text;
+}
+
+QString GetPaymentAmountText(int row)
+{
+    if (row >= kListRowSlots - 1) {
+        return QStringLiteral("0");
+    }
+    double shown = 0;
+    double inAccount = 0;
+    bool shownOk = false;
+    bool accountOk = false;
+    ConvertPaymentAmount(Lookups().ScreenRecordBuffer.Payment, ListsState().PaymentsDisplayCurrencyID, shown,
+                         inAccount, shownOk, accountOk);
+    return FormatAmountText(shown, shownOk, 2);
 }
 
 QString GetPaymentDescriptionText(quint8& mark, bool vendorLookUp)

@@ -22,6 +22,10 @@ QString GetAccountBalanceText(bool& known, double& balance);
 // row 52 on. RowAmountKnown of the row tells whether a number was shown.
 QString GetPaymentBalanceText(int row);
 
+// A Payments payment row's amount in the shown currency, as the row shows
+// it: "?" without a rate, "0" from row 52 on.
+QString GetPaymentAmountText(int row);
+
 // The Payments row's description: "n/m " for a payment of a series, the
 // action's categories and vendor (or, for a confirmed payment, the accounts
 // list's text of its ActionID), then the payment's Description. mark: 1 the

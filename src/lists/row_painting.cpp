@@ -291,16 +291,7 @@ void DrawPaymentRow(int row)
     if (row == 0 || p.PaymentTime != st.LastRowDate) {
         DrawCellText(0, PaymentsDateText(p.PaymentTime), true, Fonts().ListFont);
     }
-    QString amount = QStringLiteral("0");
-    if (row < kListRowSlots - 1) {
-        double shown = 0;
-        double inAccount = 0;
-        bool shownOk = false;
-        bool accountOk = false;
-        ConvertPaymentAmount(p, st.PaymentsDisplayCurrencyID, shown, inAccount, shownOk, accountOk);
-        amount = FormatAmountText(shown, shownOk, 2);
-    }
-    DrawCellText(1, amount, true, Fonts().ListFont);
+    DrawCellText(1, GetPaymentAmountText(row), true, Fonts().ListFont);
     quint8 mark = 0;
     DrawCellText(2, GetPaymentDescriptionText(mark, true), RightToLeft(), Fonts().CurrentFont);
     if (row >= 0 && row < kListRowSlots) {

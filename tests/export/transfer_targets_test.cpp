@@ -3,6 +3,7 @@
 // written and read back by our readers and by independent ones (unzip,
 // xmllint, sqlite3), hostile documents, and a failure at every stage.
 #include "../../tools/office_fuzz.h"
+#include "office_tools.h"
 
 #include "export/export_state.h"
 #include "export/print_frame.h"
@@ -20,7 +21,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace {
 
@@ -87,26 +87,6 @@ protected:
             *ok = result;
         }
         return Records();
-    }
-
-    // Standard output of an independent tool; fails the test when it fails.
-    static QString Run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
-    {
-        QProcess process;
-        process.start(program, arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                         << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-
-    // An XPath value of one part of a zip document, by unzip and xmllint.
-    static QString XPath(const QString& document, const QString& part, const QString& expression)
-    {
-        const QByteArray xml = Run(QStringLiteral("unzip"), {QStringLiteral("-p"), document, part}).toUtf8();
-        return Run(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, QStringLiteral("-")}, xml);
     }
 
     static void WriteFile(const QString& path, const QByteArray& bytes)
@@ -306,7 +286,7 @@ TEST_F(TransferTargetsTest, WordExportHoldsOneTableWithBoldTitles)
     EXPECT_FALSE(s.WordDocument);
     EXPECT_FALSE(s.WordTable);
 
-    Run(QStringLiteral("unzip"), {QStringLiteral("-tq"), doc});
+    RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), doc});
     const QString part = QStringLiteral("word/document.xml");
     const auto w = [](const char* path) { return QString::fromLatin1(path).replace(u'W', QStringLiteral("*[local-name()='")).replace(u'!', QStringLiteral("']")); };
     EXPECT_EQ(XPath(doc, part, QStringLiteral("count(") + w("//Wtbl!") + u')'), QStringLiteral("1"));
@@ -348,14 +328,14 @@ TEST_F(TransferTargetsTest, DatabaseExportReadsBackBySqliteAndByOurReader)
     EXPECT_FALSE(s.AccessApp);
 
     const QString sqlite = QStringLiteral("sqlite3");
-    EXPECT_EQ(Run(sqlite, {QStringLiteral("-batch"), file, QStringLiteral("SELECT name FROM sqlite_master")}),
+    EXPECT_EQ(RunTool(sqlite, {QStringLiteral("-batch"), file, QStringLiteral("SELECT name FROM sqlite_master")}),
               QStringLiteral("My_Tables"));
-    const QString fields = Run(sqlite, {QStringLiteral("-batch"), file,
+    const QString fields = RunTool(sqlite, {QStringLiteral("-batch"), file,
                                         QStringLiteral("SELECT group_concat(name, '|') FROM pragma_table_info('My_Tables')")});
     EXPECT_EQ(fields.split(u'|').size(), 25);
     EXPECT_TRUE(fields.startsWith(QStringLiteral("Name|name1|Its_x|a_b_c|DateField|Name2|ID|x);__|c8|")))
         << fields.toStdString();
-    EXPECT_EQ(Run(sqlite, {QStringLiteral("-batch"), file,
+    EXPECT_EQ(RunTool(sqlite, {QStringLiteral("-batch"), file,
                            QStringLiteral("SELECT Name, name1, Its_x, c24, c8 IS NULL FROM My_Tables")}),
               QStringLiteral("it's'); DROP TABLE x;--|a;b|\"q\"|24|0\n0012||||0"));
 
@@ -497,7 +477,7 @@ TEST_F(TransferTargetsTest, HostileWorkbooksFailWithTheirCause)
 TEST_F(TransferTargetsTest, OnlyUserTablesAreListed)
 {
     const QString file = Path(QStringLiteral("tables.sqlite"));
-    Run(QStringLiteral("sqlite3"),
+    RunTool(QStringLiteral("sqlite3"),
         {QStringLiteral("-batch"), file,
          QStringLiteral("CREATE TABLE Accounts(a); CREATE TABLE MSysObjects(a); CREATE TABLE USysRibbons(a);"
                         "CREATE TABLE msysdata(a); CREATE TABLE Seq(id INTEGER PRIMARY KEY AUTOINCREMENT, v);"
