@@ -38,18 +38,6 @@ void Step(int step)
     }
 }
 
-// Holds the copy flag for one backup or restore.
-class CopyRunningScope {
-public:
-    CopyRunningScope() : was_(g_state.CopyRunning) { g_state.CopyRunning = true; }
-    ~CopyRunningScope() { g_state.CopyRunning = was_; }
-    CopyRunningScope(const CopyRunningScope&) = delete;
-    CopyRunningScope& operator=(const CopyRunningScope&) = delete;
-
-private:
-    bool was_;
-};
-
 std::string Native(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -229,6 +217,16 @@ void TellCopyFailures(const QStringList& failed)
     }
 }
 
+CopyRunningScope::CopyRunningScope() : was_(g_state.CopyRunning)
+{
+    g_state.CopyRunning = true;
+}
+
+CopyRunningScope::~CopyRunningScope()
+{
+    g_state.CopyRunning = was_;
+}
+
 BackupRestoreState& BackupRestore()
 {
     return g_state;
@@ -254,7 +252,7 @@ QString GetBackupSubfolder()
     return QStringLiteral("%1/%2/%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day());
 }
 
-int CopyDataFiles(const QString& source, const QString& target, int transferSet)
+int CopyDataFiles(const QString& source, const QString& target, int transferSet, QStringList* failedNames)
 {
     // The table files alone must hold every commit: journals are not copied.
     db::CheckpointDatabases(source);
@@ -269,6 +267,9 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet)
     }
     SyncFolder(target);
     TellCopyFailures(failed);
+    if (failedNames != nullptr) {
+        *failedNames = failed;
+    }
     return int(names.size());
 }
 
