@@ -1,6 +1,8 @@
 #include "shell/backup_restore.h"
 
 #include "shell/data_folders.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_catalogue.h"
@@ -11,6 +13,7 @@
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -217,14 +220,50 @@ void TellCopyFailures(const QStringList& failed)
     }
 }
 
+namespace {
+
+// The File menu's items that would change the data folder under a copy
+// (the copies let events run), with whether each was enabled before.
+const char* const kHeldMenuItems[] = {"OpenFolder", "NewFolder", "Folder1", "Folder2",   "Folder3",   "Folder4",
+                                      "Backup",     "Restore",   "EraseAll", "GetFromPDA", "WriteToPDA"};
+QHash<QString, bool> g_heldItems;
+
+void HoldMenuItems(bool hold)
+{
+    FrmMain* window = MainWindow();
+    if (window == nullptr) {
+        return;
+    }
+    for (const char* name : kHeldMenuItems) {
+        QAction* item = window->MenuItem(QString::fromLatin1(name));
+        if (item == nullptr) {
+            continue;
+        }
+        if (hold) {
+            g_heldItems[QString::fromLatin1(name)] = item->isEnabled();
+            item->setEnabled(false);
+        } else {
+            item->setEnabled(g_heldItems.value(QString::fromLatin1(name), true));
+        }
+    }
+}
+
+}  // namespace
+
 CopyRunningScope::CopyRunningScope() : was_(g_state.CopyRunning)
 {
     g_state.CopyRunning = true;
+    if (!was_) {
+        HoldMenuItems(true);
+    }
 }
 
 CopyRunningScope::~CopyRunningScope()
 {
     g_state.CopyRunning = was_;
+    if (!was_) {
+        HoldMenuItems(false);
+    }
 }
 
 BackupRestoreState& BackupRestore()

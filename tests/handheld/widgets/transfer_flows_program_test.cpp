@@ -27,6 +27,7 @@
 #include "shell/backup_restore.h"
 #include "wiring/layer_wiring.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -519,6 +520,37 @@ TEST_F(TransferFlowsTest, AReceiveThatFailsLeavesTheDataFolderAsItWas)
         }
         EXPECT_FALSE(BackupRestore().CopyRunning);
     }
+}
+
+// While a receive copies, the data folder is held as a backup holds it: the
+// File menu's items that would change it are disabled, and come back after.
+TEST_F(TransferFlowsTest, AReceiveHoldsTheDataFolderWhileItCopies)
+{
+    device_folders::FillLaptop(laptop_, QStringLiteral("Laptop"));
+    const QStringList items{QStringLiteral("OpenFolder"), QStringLiteral("NewFolder"), QStringLiteral("Backup"),
+                            QStringLiteral("Restore"),    QStringLiteral("EraseAll"),  QStringLiteral("GetFromPDA"),
+                            QStringLiteral("WriteToPDA")};
+    QStringList enabledDuring;
+    bool heldDuring = false;
+    FlowBackEnds().MakeFolderTransfer = [&] {
+        return std::make_unique<DuringCopy>(2, false, [&] {
+            heldDuring = BackupRestore().CopyRunning;
+            for (const QString& item : items) {
+                if (Window().MenuItem(item)->isEnabled()) {
+                    enabledDuring << item;
+                }
+            }
+        });
+    };
+    Open(SyncDevice::Laptop, SyncDirection::Receive);
+    FromNetwork(SyncDevice::Laptop, laptop_);
+    EXPECT_TRUE(heldDuring);
+    EXPECT_EQ(enabledDuring.join(QLatin1Char(' ')).toStdString(), "");
+    EXPECT_FALSE(BackupRestore().CopyRunning);
+    for (const QString& item : items) {
+        EXPECT_TRUE(Window().MenuItem(item)->isEnabled()) << item.toStdString();
+    }
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Laptop"));
 }
 
 TEST_F(TransferFlowsTest, AFolderAnotherProgramHoldsOrThatIsNoFolderIsRefused)
