@@ -122,6 +122,8 @@ void ConvertStaged(const QString& staging, const EncodingDecision& decision)
     ConvertFolderTexts(staging, decision, false);
     db::CheckpointDatabases(staging);
     ReopenSyncTable();
+    // The screen's own tables were closed with the others.
+    RefreshScreenAfterImport();
 }
 
 // The end of a receive on the transfer page: the finish button.
@@ -132,6 +134,15 @@ void ShowReceiveEnd(FrmSync& w)
     w.RightArrowText->setText(GetResourceText(61, 395));
     w.RightArrowText->setVisible(HandheldState().page == kTransferPage);
     w.RightArrow->setEnabled(true);
+}
+
+// The finish button, and the screen drawn again when the set was looked at.
+void EndReceive(FrmSync& w, bool lookedAt)
+{
+    ShowReceiveEnd(w);
+    if (lookedAt) {
+        RefreshScreenAfterImport();
+    }
 }
 
 bool Stopped()
@@ -167,16 +178,6 @@ QString DataFolderName(const QStringList& present, const QString& name)
         }
     }
     return name;
-}
-
-bool OpensAsTable(const QString& path)
-{
-    const db::Handle h = db::OpenDatabase(path.chopped(4), db::ModeRead);
-    if (h == 0) {
-        return false;
-    }
-    db::CloseDatabase(h);
-    return true;
 }
 
 // The table files of the folder (not language files) in the set, as the
@@ -239,6 +240,22 @@ void TellReceiveRefused(const QStringList& failed)
 QStringList ReceivedIn(const QString& staging)
 {
     return QDir(staging).entryList({kTableMask}, QDir::Files, QDir::Name);
+}
+
+// A gathered set taken when it arrived whole and the transfer was not
+// stopped. True when it was looked at (the data folder's tables were
+// closed for it, so the screen must be drawn again).
+bool TakeGatheredSet(const QString& staging, qint32 n, const QStringList& failed)
+{
+    if (!failed.isEmpty()) {
+        TellReceiveRefused(failed);
+        return false;
+    }
+    if (n < 1 || Stopped()) {
+        return false;
+    }
+    TakeReceivedSet(staging, ReceivedIn(staging), ReceiveDecision(staging, GetOpTextOption()));
+    return true;
 }
 
 }  // namespace
@@ -611,7 +628,9 @@ void FromNetwork(quint8 device, const QString& path)
             return;
         }
     }
-    bool taken = false;
+    // Whether the set was looked at: its tables were closed, the screen is
+    // drawn again (from the new set or the old one).
+    bool lookedAt = false;
     {
         const CopyRunningScope hold;
         QStringList failed;
@@ -624,17 +643,9 @@ void FromNetwork(quint8 device, const QString& path)
             n = GatherFromFolder(source, staging, set, failed);
         }
         w.Label2A->setText(ResultLine(n));
-        if (!failed.isEmpty()) {
-            TellReceiveRefused(failed);
-        } else if (n >= 1 && !Stopped()) {
-            taken = TakeReceivedSet(staging, ReceivedIn(staging),
-                                    ReceiveDecision(staging, GetOpTextOption()));
-        }
+        lookedAt = TakeGatheredSet(staging, n, failed);
     }
-    ShowReceiveEnd(w);
-    if (taken) {
-        RefreshScreenAfterImport();
-    }
+    EndReceive(w, lookedAt);
 }
 
 void FromMyWindowsMobile()
@@ -682,18 +693,8 @@ void FromMyWindowsMobile()
             break;
         }
     }
-    bool taken = false;
-    if (connected) {
-        if (!failed.isEmpty()) {
-            TellReceiveRefused(failed);
-        } else if (n >= 1 && !Stopped()) {
-            taken = TakeReceivedSet(staging, ReceivedIn(staging), ReceiveDecision(staging, GetOpTextOption()));
-        }
-    }
-    ShowReceiveEnd(w);
-    if (taken) {
-        RefreshScreenAfterImport();
-    }
+    const bool lookedAt = connected && TakeGatheredSet(staging, n, failed);
+    EndReceive(w, lookedAt);
 }
 
 void FromMyPalm()
@@ -706,7 +707,9 @@ void FromMyPalm()
     const QString source = (item != nullptr ? item->text() : QString()) + QStringLiteral("/Backup");
     const QString staging = ReceiveStagingFolder(SyncDevice::Palm);
     EmptyStaging(staging);
-    bool taken = false;
+    // Whether the set was looked at: its tables were closed, the screen is
+    // drawn again (from the new set or the old one).
+    bool lookedAt = false;
     qint32 copied = 0;
     QStringList failed;
     if (platform::FolderHeldByAnotherProcess(source)) {
@@ -722,7 +725,8 @@ void FromMyPalm()
         }
         w.Label1->setText(TextX(Printable(212), copied));
         if (failed.isEmpty() && copied > 0) {
-            taken = TakeReceivedSet(staging, ReceivedIn(staging), PalmReceiveDecision(GetOpTextOption()));
+            TakeReceivedSet(staging, ReceivedIn(staging), PalmReceiveDecision(GetOpTextOption()));
+            lookedAt = true;
         }
     }
     w.Label1->setText(TextX(Printable(212), copied));
@@ -730,10 +734,7 @@ void FromMyPalm()
     w.Label6->hide();
     w.DontShowAgain->hide();
     w.SelectedOptions->hide();
-    ShowReceiveEnd(w);
-    if (taken) {
-        RefreshScreenAfterImport();
-    }
+    EndReceive(w, lookedAt);
 }
 
 void InstallTransferFlows()

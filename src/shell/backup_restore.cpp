@@ -116,18 +116,6 @@ bool CopyChecked(const QString& from, const QString& to, FileSum& sum, int writt
     return SumOf(to, copied) && copied == sum;
 }
 
-// The table of the file opens through the store (read only: nothing is
-// written beside it).
-bool OpensAsTable(const QString& path)
-{
-    const db::Handle h = db::OpenDatabase(path.chopped(kTableExtension.size()), db::ModeRead);
-    if (h == 0) {
-        return false;
-    }
-    db::CloseDatabase(h);
-    return true;
-}
-
 // The program data files of the folder in the transfer set, by name.
 QStringList ProgramDataFiles(const QString& folder, int transferSet)
 {
@@ -264,6 +252,16 @@ CopyRunningScope::~CopyRunningScope()
     if (!was_) {
         HoldMenuItems(false);
     }
+}
+
+bool OpensAsTable(const QString& path)
+{
+    const db::Handle h = db::OpenDatabase(path.chopped(kTableExtension.size()), db::ModeRead);
+    if (h == 0) {
+        return false;
+    }
+    db::CloseDatabase(h);
+    return true;
 }
 
 BackupRestoreState& BackupRestore()

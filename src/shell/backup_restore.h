@@ -60,6 +60,10 @@ private:
     bool was_;
 };
 
+// Whether the table file (a path ending in ".pdb") opens through the store,
+// read only: nothing is written beside it.
+bool OpensAsTable(const QString& path);
+
 // <program folder>/Backup, where backups are proposed.
 QString BackupRootFolder();
 
