@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
 #include "platform/devices/device_paths.h"
@@ -195,6 +196,8 @@ void StartKnownDeviceTransfer()
 {
     FrmSync& w = SyncWindow();
     w.SetDirection();
+    // The device page, which names the button, is skipped.
+    w.CommandCancel->setText(Language().UITexts[96]);
     HandheldStateRecord& s = HandheldState();
     s.SelectedDevice = SafeCByte(GetRegValue(QStringLiteral("MyPDA")));
     const quint8 skipFolder = SafeCByte(GetRegValue(QStringLiteral("RegShowSelectDirectory")));

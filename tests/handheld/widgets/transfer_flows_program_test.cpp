@@ -449,6 +449,63 @@ TEST_F(TransferFlowsTest, ASendAndReceiveRoundTripThroughTheMenuAndWindow)
     SaveWidgetPicture(W(), QStringLiteral("transfer_receive_laptop.png"));
 }
 
+// Each device through the File menu and the window's Next: send, change the
+// record here, receive the sent set back.
+TEST_F(TransferFlowsTest, EveryDeviceRoundTripsThroughTheMenuAndWindow)
+{
+    const QString pocketPc = device_folders::FillPocketPc();
+    const QString phone = device_folders::FillPhone();
+    const QString nokia = device_folders::FillNokia();
+    const QString palmUser = device_folders::FillPalmUser(QStringLiteral("Dana"));
+    SetRegValue(QStringLiteral("PalmDefUser"), QStringLiteral("Dana"));
+    struct Case {
+        quint8 device;
+        QString typed;      // the folder typed on page 2; empty: the grid's or the Palm user
+        QString sentTo;     // where the sent Accounts table lies
+    };
+    const Case cases[] = {
+        {SyncDevice::P800, QString(), phone},
+        {SyncDevice::PocketPC, QString(), pocketPc},
+        {SyncDevice::Palm, QString(), palmUser + QStringLiteral("/Install")},
+        {SyncDevice::Laptop, laptop_, laptop_},
+        {SyncDevice::Nokia, nokia, nokia},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.device));
+        for (const QString& name : TableFilesIn(c.sentTo)) {
+            QFile::remove(c.sentTo + QLatin1Char('/') + name);
+        }
+        SetAccountName(data_, QStringLiteral("Sent %1").arg(c.device));
+        for (quint8 direction : {SyncDirection::Send, SyncDirection::Receive}) {
+            Open(c.device, direction);
+            StartMSymbian();
+            ASSERT_EQ(S().page, 2);
+            if (!c.typed.isEmpty()) {
+                W().SelectedDir->clear();
+                QTest::keyClicks(W().SelectedDir, c.typed);
+            }
+            QTest::mouseClick(W().RightArrow, Qt::LeftButton);
+            Settle();
+            EXPECT_EQ(S().page, kTransferPage);
+            const QString suffix = direction == SyncDirection::Send ? QStringLiteral("send") : QStringLiteral("receive");
+            SaveWidgetPicture(W(), QStringLiteral("transfer_%1_%2.png").arg(suffix).arg(c.device));
+            if (direction == SyncDirection::Send) {
+                EXPECT_EQ(AccountName(c.sentTo), QStringLiteral("Sent %1").arg(c.device));
+                SetAccountName(data_, QStringLiteral("Changed"));
+                if (c.device == SyncDevice::Palm) {
+                    // The HotSync: the queued files reach the Palm's backup.
+                    for (const QString& name : TableFilesIn(c.sentTo)) {
+                        QFile::remove(palmUser + QStringLiteral("/Backup/") + name);
+                        QFile::copy(c.sentTo + QLatin1Char('/') + name, palmUser + QStringLiteral("/Backup/") + name);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(AccountName(data_), QStringLiteral("Sent %1").arg(c.device));
+        EXPECT_TRUE(W().RightArrowText->isVisible());
+    }
+}
+
 // Every way a receive can fail leaves the data folder as it was.
 TEST_F(TransferFlowsTest, AReceiveThatFailsLeavesTheDataFolderAsItWas)
 {
