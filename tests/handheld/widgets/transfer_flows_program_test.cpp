@@ -326,6 +326,20 @@ TEST_F(TransferFlowsTest, AFolderSendStagesEveryTableAndCopiesTheSet)
         EXPECT_TRUE(W().RightArrow->isEnabled());
     }
     EXPECT_EQ(AccountName(laptop_), QStringLiteral("Desktop"));
+    // Cancel before the copy to the target: nothing leaves, the staged copy
+    // stays.
+    QDir(laptop_).removeRecursively();
+    QDir().mkpath(laptop_);
+    Open(SyncDevice::Laptop, SyncDirection::Send);
+    const auto pending = HandheldProgress().RunPendingEvents;
+    HandheldProgress().RunPendingEvents = [&pending] {
+        HandheldState().AskToCancel = true;
+        pending();
+    };
+    ToNetwork(SyncDevice::Laptop, laptop_);
+    HandheldProgress().RunPendingEvents = pending;
+    EXPECT_TRUE(TableFilesIn(laptop_).isEmpty());
+    EXPECT_EQ(TableFilesIn(ProgramFolder() + QStringLiteral("/PDAs/Directory/Temp")), staged);
     // English converts nothing, and a send never touches the data folder.
     EXPECT_TRUE(conversions_.isEmpty()) << conversions_.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(TableBytes(data_), before);
