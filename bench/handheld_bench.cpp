@@ -19,6 +19,8 @@
 #include "handheld/handheld_install.h"
 #include "handheld/handheld_state.h"
 #include "handheld/transfer_flows.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,10 @@ bool Prepare(benchmark::State& state, const SharedHouseholdFolder& household)
         state.SkipWithError("no offscreen window");
         return false;
     }
+    // The flows let events run: the window's internet sync steps, which this
+    // process has not installed, must not come due meanwhile.
+    MainWindow()->AFTimerSyncFinish.SetEnabled(false);
+    MainWindow()->AFTimerSync.SetEnabled(false);
     InstallHandheld();
     return true;
 }
