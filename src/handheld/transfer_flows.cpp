@@ -723,7 +723,6 @@ void FromMyPalm()
             const int tried = CopyDataFiles(source, staging, TransferSetOption(), &failed);
             copied = tried - qint32(failed.size());
         }
-        w.Label1->setText(TextX(Printable(212), copied));
         if (failed.isEmpty() && copied > 0) {
             TakeReceivedSet(staging, ReceivedIn(staging), PalmReceiveDecision(GetOpTextOption()));
             lookedAt = true;
