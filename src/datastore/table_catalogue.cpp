@@ -1,5 +1,6 @@
 #include "datastore/table_catalogue.h"
 
+#include "datastore/set_replacement.h"
 #include "datastore/table_rebuild.h"
 #include "foundation/error_report.h"
 #include "platform/ui/messagebox.h"
@@ -148,6 +149,7 @@ void LocateDataFolderFiles(const QString& folder)
     // What was found unusable belongs to the folder located before.
     DataStore().DamagedTables.clear();
     if (FolderExists(folder)) {
+        RecoverInterruptedReplacement(folder);
         RecoverInterruptedRebuilds(folder);
     }
     LocateFiles(folder);

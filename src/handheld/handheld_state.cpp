@@ -2,6 +2,7 @@
 
 #include "handheld/phone_browser.h"
 #include "handheld/sync_window.h"
+#include "handheld/transfer_flows.h"
 #include "handheld/transfer_start.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ void ResetHandheldState()
     g_state.m_SymbianConnect.reset();
     g_state = HandheldStateRecord{};
     InstallPlaceholders();
-    InstallFlowPlaceholders();
+    InstallTransferFlows();
 }
 
 bool TransferStopped()

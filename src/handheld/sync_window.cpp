@@ -136,6 +136,19 @@ void SyncPicture::mousePressEvent(QMouseEvent* event)
     }
 }
 
+// --- the grid's folder column ------------------------------------------------
+
+void FolderColumnDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() != kFolderColumn || option->direction == Qt::LeftToRight) {
+        return;
+    }
+    // Still on the reading side's start: right aligned, drawn left to right.
+    option->direction = Qt::LeftToRight;
+    option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+}
+
 // --- the options dialog ------------------------------------------------------
 
 FrmSyncOptions::FrmSyncOptions(QWidget* parent) : QDialog(parent)
@@ -331,6 +344,7 @@ FrmSync::FrmSync() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogH
     UserGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     UserGrid->verticalHeader()->hide();
     UserGrid->horizontalHeader()->setHighlightSections(false);
+    UserGrid->setItemDelegate(new FolderColumnDelegate(UserGrid));
     DontShowAgain = new QCheckBox(this);
     Label6 = new QLabel(this);
     LeftArrow = new QPushButton(this);

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QStyledItemDelegate>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,17 @@ protected:
 
 private:
     QString fileName_;
+};
+
+// The grid's folder column is drawn left to right in either layout: a device
+// path such as "\Storage Card\Coinharbor\" would otherwise show its
+// leading "\" at the end. Only the drawing changes; the cell's text, which
+// is read back as the folder, stays as stored.
+class FolderColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kFolderColumn = 2;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // A line of the transfer picture, in twips.

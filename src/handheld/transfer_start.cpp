@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
 #include "platform/devices/device_paths.h"
@@ -32,7 +33,6 @@
 namespace {
 
 HandheldFlowSeams g_flows;
-QStringList g_flowCalls;
 
 constexpr int kGridLeft = 200;
 constexpr int kGridWidth = 6230;
@@ -131,30 +131,6 @@ void SetOptionsBox(FrmSync& w, const QString& options)
     w.SelectedOptions->setCursorPosition(0);
 }
 
-QString PlaceholderLine(const char* flow)
-{
-    const HandheldStateRecord& s = HandheldState();
-    return QStringLiteral("%1 device=%2 direction=%3 folder=%4 user=%5 options=%6")
-        .arg(QLatin1String(flow))
-        .arg(s.SelectedDevice)
-        .arg(s.SyncType)
-        .arg(s.SelectedDir, s.SelectedDevice == SyncDevice::Palm ? s.PalmUser : QString(), s.SelectedOptionsStr);
-}
-
-// A flow not built yet: recorded, and the window on its transfer page as a
-// flow leaves it.
-std::function<void()> FlowPlaceholder(const char* flow)
-{
-    return [flow] {
-        g_flowCalls << PlaceholderLine(flow);
-        PrepareTransferPage();
-        FrmSync& w = SyncWindow();
-        w.Label1->setText(StepX(3));
-        w.Label2->setText(QString::fromLatin1(flow));
-        w.RightArrow->setEnabled(true);
-    };
-}
-
 }  // namespace
 
 QString DefaultDeviceFolder(quint8 device)
@@ -220,6 +196,8 @@ void StartKnownDeviceTransfer()
 {
     FrmSync& w = SyncWindow();
     w.SetDirection();
+    // The device page, which names the button, is skipped.
+    w.CommandCancel->setText(Language().UITexts[96]);
     HandheldStateRecord& s = HandheldState();
     s.SelectedDevice = SafeCByte(GetRegValue(QStringLiteral("MyPDA")));
     const quint8 skipFolder = SafeCByte(GetRegValue(QStringLiteral("RegShowSelectDirectory")));
@@ -374,7 +352,7 @@ void ConnectPDA(std::unique_ptr<IFileTransfer>& transfer)
     FrmSync& w = SyncWindow();
     PrepareTransferPage();
     w.show();
-    w.repaint();
+    HandheldProgress().RepaintWindow();
     w.Label1->setText(StepX(2) + QStringLiteral(": ") + Printable(61, 210));
     const QRect computer = w.TwipsRect(w.Computer);
     const QRect device = w.TwipsRect(w.Image1[HandheldState().SelectedDevice]);
@@ -385,13 +363,14 @@ void ConnectPDA(std::unique_ptr<IFileTransfer>& transfer)
     w.Line2 = {QPoint(w.Line2.from.x(), t), joint, true};
     w.Line3 = {QPoint(w.Line3.from.x(), t + h), joint, true};
     w.Shape1Visible = false;
-    w.repaint();
-    // The start of Line1 sweeps along the device: down, up, down and up.
+    HandheldProgress().RepaintWindow();
+    // The start of Line1 sweeps along the device: down, up, down and up,
+    // each step drawn at once.
     const auto sweep = [&w](int from, int to) {
         const int step = from < to ? 5 : -5;
         for (int y = from; step > 0 ? y <= to : y >= to; y += step) {
             w.Line1.from.setY(y);
-            w.repaint();
+            HandheldProgress().RepaintWindow();
         }
     };
     for (int round = 0; round < 2; ++round) {
@@ -466,28 +445,9 @@ std::unique_ptr<IFileTransfer> NewFileTransfer(int kind)
     }
 }
 
-// --- the flows' placeholders -------------------------------------------------------------
+// --- the flows -------------------------------------------------------------------------
 
 HandheldFlowSeams& HandheldFlows()
 {
     return g_flows;
-}
-
-QStringList& PlaceholderFlowCalls()
-{
-    return g_flowCalls;
-}
-
-void InstallFlowPlaceholders()
-{
-    g_flowCalls.clear();
-    const auto network = [](const char* flow) {
-        return [flow](quint8, const QString&) { FlowPlaceholder(flow)(); };
-    };
-    g_flows.ToNetwork = network("ToNetwork");
-    g_flows.FromNetwork = network("FromNetwork");
-    g_flows.ToMyWindowsMobile = FlowPlaceholder("ToMyWindowsMobile");
-    g_flows.FromMyWindowsMobile = FlowPlaceholder("FromMyWindowsMobile");
-    g_flows.ToMyPalm = FlowPlaceholder("ToMyPalm");
-    g_flows.FromMyPalm = FlowPlaceholder("FromMyPalm");
 }

@@ -45,10 +45,8 @@ void SafeKill(const QString& pattern);
 // The back end of a FileTransferKind; another kind: a message and nothing.
 std::unique_ptr<IFileTransfer> NewFileTransfer(int kind);
 
-// The six transfer flows that Next on page 2 starts. Until they are built,
-// placeholders record each call (PlaceholderFlowCalls(): the flow, device,
-// direction, folder or Palm user and options) and switch the window to its
-// transfer page as a flow does.
+// The six transfer flows that Next on page 2 starts (transfer_flows.h puts
+// them here; tests may record the calls instead).
 struct HandheldFlowSeams {
     std::function<void(quint8 device, const QString& folder)> ToNetwork;
     std::function<void(quint8 device, const QString& folder)> FromNetwork;
@@ -58,5 +56,3 @@ struct HandheldFlowSeams {
     std::function<void()> FromMyPalm;
 };
 HandheldFlowSeams& HandheldFlows();
-QStringList& PlaceholderFlowCalls();
-void InstallFlowPlaceholders();

@@ -1,6 +1,8 @@
 #include "shell/backup_restore.h"
 
 #include "shell/data_folders.h"
+#include "shell/frm_main.h"
+#include "shell/shell_state.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_catalogue.h"
@@ -11,6 +13,7 @@
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -37,18 +40,6 @@ void Step(int step)
         g_state.StepHook(step);
     }
 }
-
-// Holds the copy flag for one backup or restore.
-class CopyRunningScope {
-public:
-    CopyRunningScope() : was_(g_state.CopyRunning) { g_state.CopyRunning = true; }
-    ~CopyRunningScope() { g_state.CopyRunning = was_; }
-    CopyRunningScope(const CopyRunningScope&) = delete;
-    CopyRunningScope& operator=(const CopyRunningScope&) = delete;
-
-private:
-    bool was_;
-};
 
 std::string Native(const QString& path)
 {
@@ -123,18 +114,6 @@ bool CopyChecked(const QString& from, const QString& to, FileSum& sum, int writt
     }
     FileSum copied;
     return SumOf(to, copied) && copied == sum;
-}
-
-// The table of the file opens through the store (read only: nothing is
-// written beside it).
-bool OpensAsTable(const QString& path)
-{
-    const db::Handle h = db::OpenDatabase(path.chopped(kTableExtension.size()), db::ModeRead);
-    if (h == 0) {
-        return false;
-    }
-    db::CloseDatabase(h);
-    return true;
 }
 
 // The program data files of the folder in the transfer set, by name.
@@ -229,6 +208,62 @@ void TellCopyFailures(const QStringList& failed)
     }
 }
 
+namespace {
+
+// The File menu's items that would change the data folder under a copy
+// (the copies let events run), with whether each was enabled before.
+const char* const kHeldMenuItems[] = {"OpenFolder", "NewFolder", "Folder1", "Folder2",   "Folder3",   "Folder4",
+                                      "Backup",     "Restore",   "EraseAll", "GetFromPDA", "WriteToPDA"};
+QHash<QString, bool> g_heldItems;
+
+void HoldMenuItems(bool hold)
+{
+    FrmMain* window = MainWindow();
+    if (window == nullptr) {
+        return;
+    }
+    for (const char* name : kHeldMenuItems) {
+        QAction* item = window->MenuItem(QString::fromLatin1(name));
+        if (item == nullptr) {
+            continue;
+        }
+        if (hold) {
+            g_heldItems[QString::fromLatin1(name)] = item->isEnabled();
+            item->setEnabled(false);
+        } else {
+            item->setEnabled(g_heldItems.value(QString::fromLatin1(name), true));
+        }
+    }
+}
+
+}  // namespace
+
+CopyRunningScope::CopyRunningScope() : was_(g_state.CopyRunning)
+{
+    g_state.CopyRunning = true;
+    if (!was_) {
+        HoldMenuItems(true);
+    }
+}
+
+CopyRunningScope::~CopyRunningScope()
+{
+    g_state.CopyRunning = was_;
+    if (!was_) {
+        HoldMenuItems(false);
+    }
+}
+
+bool OpensAsTable(const QString& path)
+{
+    const db::Handle h = db::OpenDatabase(path.chopped(kTableExtension.size()), db::ModeRead);
+    if (h == 0) {
+        return false;
+    }
+    db::CloseDatabase(h);
+    return true;
+}
+
 BackupRestoreState& BackupRestore()
 {
     return g_state;
@@ -254,7 +289,7 @@ QString GetBackupSubfolder()
     return QStringLiteral("%1/%2/%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day());
 }
 
-int CopyDataFiles(const QString& source, const QString& target, int transferSet)
+int CopyDataFiles(const QString& source, const QString& target, int transferSet, QStringList* failedNames)
 {
     // The table files alone must hold every commit: journals are not copied.
     db::CheckpointDatabases(source);
@@ -269,6 +304,9 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet)
     }
     SyncFolder(target);
     TellCopyFailures(failed);
+    if (failedNames != nullptr) {
+        *failedNames = failed;
+    }
     return int(names.size());
 }
 

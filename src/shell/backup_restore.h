@@ -47,6 +47,23 @@ struct BackupRestoreState {
 };
 BackupRestoreState& BackupRestore();
 
+// Holds CopyRunning for its lifetime (a backup, a restore, a handheld
+// transfer copying or converting table files).
+class CopyRunningScope {
+public:
+    CopyRunningScope();
+    ~CopyRunningScope();
+    CopyRunningScope(const CopyRunningScope&) = delete;
+    CopyRunningScope& operator=(const CopyRunningScope&) = delete;
+
+private:
+    bool was_;
+};
+
+// Whether the table file (a path ending in ".pdb") opens through the store,
+// read only: nothing is written beside it.
+bool OpensAsTable(const QString& path);
+
 // <program folder>/Backup, where backups are proposed.
 QString BackupRootFolder();
 
@@ -60,8 +77,9 @@ QString GetBackupSubfolder();
 // Copies the program data files of the source folder that belong to the
 // transfer set into the target folder, each one whole and checked, after
 // every commit reached the table files. Returns the number of files tried;
-// the failures (but a failed "sync.pdb") are shown once at the end.
-int CopyDataFiles(const QString& source, const QString& target, int transferSet);
+// the failures (but a failed "sync.pdb") are shown once at the end and
+// handed to failedNames when given.
+int CopyDataFiles(const QString& source, const QString& target, int transferSet, QStringList* failedNames = nullptr);
 
 // The File menu items.
 void BackupClick();

@@ -8,6 +8,7 @@
 #include "datastore/settings_state.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
+#include "handheld/bulk_copies.h"
 #include "handheld/device_folders.h"
 #include "handheld/handheld_state.h"
 #include "handheld/phone_browser.h"
@@ -24,10 +25,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <QStyleOptionViewItem>
 
 namespace {
 
@@ -39,7 +43,36 @@ protected:
         ProgramTest::SetUp();
         ASSERT_TRUE(StartAndSettle());
         Window().setFixedSize(1000, 700);
+        RecordFlows();
     }
+
+    // The flows recorded in place of running them (the page tests): the
+    // flow, device, direction, folder or Palm user and options; the window
+    // on its transfer page as a flow leaves it.
+    void RecordFlows()
+    {
+        const auto record = [this](const char* flow) {
+            return [this, flow] {
+                const HandheldStateRecord& s = S();
+                flowCalls_ << QStringLiteral("%1 device=%2 direction=%3 folder=%4 user=%5 options=%6")
+                                  .arg(QLatin1String(flow))
+                                  .arg(s.SelectedDevice)
+                                  .arg(s.SyncType)
+                                  .arg(s.SelectedDir, s.SelectedDevice == SyncDevice::Palm ? s.PalmUser : QString(),
+                                       s.SelectedOptionsStr);
+                PrepareTransferPage();
+                W().RightArrow->setEnabled(true);
+            };
+        };
+        HandheldFlowSeams& flows = HandheldFlows();
+        flows.ToNetwork = [record](quint8, const QString&) { record("ToNetwork")(); };
+        flows.FromNetwork = [record](quint8, const QString&) { record("FromNetwork")(); };
+        flows.ToMyWindowsMobile = record("ToMyWindowsMobile");
+        flows.FromMyWindowsMobile = record("FromMyWindowsMobile");
+        flows.ToMyPalm = record("ToMyPalm");
+        flows.FromMyPalm = record("FromMyPalm");
+    }
+    QStringList flowCalls_;
 
     FrmSync& W() { return SyncWindow(); }
     static HandheldStateRecord& S() { return HandheldState(); }
@@ -71,7 +104,7 @@ protected:
     }
     QString LastFlow() const
     {
-        return PlaceholderFlowCalls().isEmpty() ? QString() : PlaceholderFlowCalls().last();
+        return flowCalls_.isEmpty() ? QString() : flowCalls_.last();
     }
 };
 
@@ -99,7 +132,7 @@ TEST_F(SyncWindowTest, TheMenuItemsOpenTheWindowByTheSkipValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         W().hide();
-        PlaceholderFlowCalls().clear();
+        flowCalls_.clear();
         Set("MyPDA", "3");
         Set("RegShowSelectDevice", c.skipDevice);
         Set("RegShowSelectDirectory", c.skipFolder);
@@ -174,7 +207,7 @@ TEST_F(SyncWindowTest, EveryDeviceReachesItsFlowByClicks)
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.device).arg(QLatin1String(item)).toStdString());
             W().hide();
             Set("RegShowSelectDevice", "0");
-            PlaceholderFlowCalls().clear();
+            flowCalls_.clear();
             ChooseMenuItem(QString::fromLatin1(item));
             ASSERT_EQ(S().page, 1);
             Click(W().Image1[std::size_t(c.device)]);
@@ -251,11 +284,11 @@ TEST_F(SyncWindowTest, APhoneWithoutItsRuntimeIsRefusedOnPage2)
         ASSERT_EQ(S().page, 2);
         S().IsSymbianInstalled = c.installed;
         messages_.Clear();
-        PlaceholderFlowCalls().clear();
+        flowCalls_.clear();
         Click(W().RightArrow);
         ASSERT_EQ(messages_.Texts().size(), 1);
         EXPECT_TRUE(messages_.Texts()[0].startsWith(QString::fromLatin1(c.message))) << messages_.Texts()[0].toStdString();
-        EXPECT_TRUE(PlaceholderFlowCalls().isEmpty());
+        EXPECT_TRUE(flowCalls_.isEmpty());
         EXPECT_EQ(S().page, 2);
     }
 }
@@ -423,6 +456,40 @@ TEST_F(SyncWindowTest, TheWindowsEvents)
     EXPECT_FALSE(W().isVisible());
 }
 
+TEST_F(SyncWindowTest, BackDuringACopyStopsItBeforeItsNextFile)
+{
+    // A Pocket PC send on the transfer page, three table files staged.
+    Set("RegShowSelectDevice", "0");
+    Set("MyPDA", "1");
+    ChooseMenuItem(QStringLiteral("WriteToPDA"));
+    Click(W().RightArrow);
+    ASSERT_EQ(S().page, 2);
+    const QString remote = device_folders::FillPocketPc();
+    for (const QString& name : device_folders::TableFilesIn(remote)) {
+        QFile::remove(remote + QLatin1Char('/') + name);
+    }
+    const QString staging = TempPath() + QStringLiteral("/staged");
+    device_folders::FillDataSet(staging, QStringLiteral("Desktop"));
+    PrepareTransferPage();
+    clsPPCFileTransfer transfer;
+    transfer.Initialize();
+    ASSERT_TRUE(IsRAPIConnected());
+    // Back is clicked while the first file is on its way: the click waits for
+    // the loop's pending events.
+    const QPoint centre = W().LeftArrow->rect().center();
+    const QPointF global = W().LeftArrow->mapToGlobal(QPointF(centre));
+    QCoreApplication::postEvent(W().LeftArrow, new QMouseEvent(QEvent::MouseButtonPress, QPointF(centre), global,
+                                                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(W().LeftArrow, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre), global,
+                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    const qint16 sent = CopyFilesToCE(staging + QStringLiteral("/*.pdb"), staging, kPocketPcDefaultFolder, &transfer, 0);
+    transfer.Terminate();
+    EXPECT_EQ(S().page, 2);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(device_folders::TableFilesIn(remote), QStringList{QStringLiteral("Accounts.pdb")});
+    EXPECT_FALSE(S().InReadLoop);
+}
+
 TEST_F(SyncWindowTest, TheDotFollowsTheFormulaAndTheHotSyncPollMovesIt)
 {
     S().SelectedDevice = SyncDevice::Palm;
@@ -480,7 +547,35 @@ TEST_F(SyncWindowTest, ConnectingDrawsTheLinesAndMakesAPocketPcTransfer)
     S().SelectedDevice = SyncDevice::PocketPC;
     device_folders::FillPocketPc();
     std::unique_ptr<IFileTransfer> transfer;
+    // Each step of the animation is drawn as it is made: the start of Line1
+    // in 5-twip steps down the device, up, down and up again.
+    PrepareTransferPage();
+    const QRect page3Device = W().TwipsRect(W().Image1[1]);
+    const int top = page3Device.y();
+    const int bottom = top + page3Device.height();
+    const int before = W().Line1.from.y();
+    QList<int> expected{before};
+    for (int round = 0; round < 2; ++round) {
+        for (int y = top; y <= bottom; y += 5) {
+            expected << y;
+        }
+        for (int y = bottom; y >= top; y -= 5) {
+            expected << y;
+        }
+    }
+    // Where Line1 starts at every repaint while the lines are shown.
+    QList<int> starts;
+    const auto repaint = HandheldProgress().RepaintWindow;
+    HandheldProgress().RepaintWindow = [&] {
+        if (W().Line1.visible) {
+            starts << W().Line1.from.y();
+        }
+        repaint();
+    };
     ConnectPDA(transfer);
+    HandheldProgress().RepaintWindow = repaint;
+    EXPECT_EQ(starts, expected);
+    ASSERT_GT(expected.size(), 20);
     ASSERT_NE(transfer, nullptr);
     EXPECT_NE(dynamic_cast<clsPPCFileTransfer*>(transfer.get()), nullptr);
     EXPECT_TRUE(IsRAPIConnected());
@@ -537,7 +632,8 @@ TEST_F(SyncWindowTest, SmallHelpers)
 TEST_F(SyncWindowTest, PicturesOfThePagesInBothDirections)
 {
     device_folders::FillPalmUser(QStringLiteral("Dana"));
-    Remember(1, 1, QStringLiteral("\\Storage Card\\Coinharbor"), QStringLiteral("<SYNCTYPE>1</SYNCTYPE><ETEXT>2</ETEXT>"));
+    const QString card = QStringLiteral("\\Storage Card\\Coinharbor\\");
+    Remember(1, 1, card, QStringLiteral("<SYNCTYPE>1</SYNCTYPE><ETEXT>2</ETEXT>"));
     for (bool rtl : {false, true}) {
         SCOPED_TRACE(rtl);
         const QString suffix = rtl ? QStringLiteral("_rtl.png") : QStringLiteral("_ltr.png");
@@ -557,6 +653,18 @@ TEST_F(SyncWindowTest, PicturesOfThePagesInBothDirections)
         EXPECT_EQ(rtl, label.x() > box.x());
         EXPECT_EQ(rtl, browse.x() < box.x());
         EXPECT_EQ(rtl, (W().Label1->alignment() & Qt::AlignRight) != 0);
+        // The device path is drawn left to right on the reading side's start;
+        // the folder read back from the grid is the one stored.
+        QStyleOptionViewItem cell;
+        cell.initFrom(W().UserGrid);
+        const QModelIndex index = W().UserGrid->model()->index(0, FolderColumnDelegate::kFolderColumn);
+        static_cast<FolderColumnDelegate*>(W().UserGrid->itemDelegate())->initStyleOption(&cell, index);
+        EXPECT_EQ(cell.direction, Qt::LeftToRight);
+        EXPECT_EQ(cell.displayAlignment & Qt::AlignHorizontal_Mask, rtl ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_EQ(cell.text, card);
+        W().SelectGridRow(0);
+        EXPECT_EQ(S().SelectedDir, card);
+        EXPECT_EQ(W().SelectedDir->text(), card);
         SaveWidgetPicture(W(), QStringLiteral("sync_page2_folder") + suffix);
         Click(W().OptionsButton);
         FrmSyncOptions& dialog = *W().OptionsIfMade();

@@ -1,0 +1,53 @@
+// Puts a set of table files into a folder all at once: afterwards the folder
+// holds either every file of the set or, when a step failed or the program
+// died on the way, every file as it was before. Never a mix.
+//
+// The new files are first copied whole into a work folder inside the target
+// folder (one file system, so the renames below are atomic), then a marker
+// listing the set is written, and each old file (with its journal) is moved
+// aside and the new one renamed into its place. Removing the marker is the
+// moment the new set counts. A marker found later means the replacement did
+// not end: RecoverInterruptedReplacement puts the old files back.
+//
+// The tables of the target folder must be closed and checkpointed first.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The work folder inside the target folder and its marker.
+inline constexpr char kReplacementWorkFolder[] = ".replacing";
+inline constexpr char kReplacementMarker[] = "replacing.txt";
+
+// The points a replacement passes, in order, for the step hook.
+namespace ReplaceStep {
+inline constexpr int Copied = 21;         // every new file whole in the work folder
+inline constexpr int MarkerWritten = 22;  // the set's list on disk
+inline constexpr int OldMoved = 23;       // one old file moved aside
+inline constexpr int NewMoved = 24;       // ... the new one in its place
+inline constexpr int MarkerRemoved = 25;  // the new set counts
+}  // namespace ReplaceStep
+
+struct SetReplacementState {
+    // Called at every step; tests end the process there.
+    std::function<void(int step)> StepHook;
+};
+SetReplacementState& SetReplacement();
+
+// One file of a set: its name in the target folder and the path to copy it
+// from.
+using ReplacementFile = QPair<QString, QString>;
+
+// Replaces the files of the set in folder. False when anything failed (the
+// names that could not be copied in failed, or the step that failed), and
+// then the folder is as it was.
+bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed);
+
+// A replacement cut short in folder undone (the old files back, the work
+// folder removed); a finished one's leftovers removed. True when there was
+// one to undo.
+bool RecoverInterruptedReplacement(const QString& folder);
