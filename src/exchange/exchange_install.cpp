@@ -2,12 +2,14 @@
 
 #include "exchange/exchange_state.h"
 #include "exchange/file_chooser.h"
+#include "exchange/payments_grid_rows.h"
 #include "exchange/step_checks.h"
 #include "exchange/transfer_pages.h"
 
 #include "datastore/datastore_state.h"
 #include "export/export_state.h"
 #include "export/transfer_targets.h"
+#include "lists/list_seams.h"
 #include "lists/title_line.h"
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
@@ -33,6 +35,7 @@ void ResetAndInstall()
     shell.ImportClick = [] { StartFromMenu(kImportWizardKind); };
     shell.ExportClick = [] { StartFromMenu(kExportWizardKind); };
     shell.FileChooserClick = [](int x, int y) { FileChooserClick(x, y); };
+    ListServices().AddPaymentRowToGrid = &AddPaymentRowToGrid;
 
     TransferWizardSeams& s = TransferWizardServices();
     s.GetImportExportFieldName = &GetImportExportFieldName;
