@@ -792,9 +792,9 @@ TEST_F(GridPanesTest, APageOfEveryGridKind)
     Shell().SystemShortDate = [](double date) { return FormatShortDate(date); };
     SetPaneDefinition(1, 1, PaneKind::DataGrid, 3, 0, 0, 0, 0, QString());
     SetPaneDefinition(1, 2, PaneKind::DataGrid, 3, 7, 1, 0, 0, QString());
-    const QRect places[] = {{10, 60, 330, 150}, {350, 60, 330, 150}, {10, 220, 330, 150},
-                            {350, 220, 330, 150}, {10, 380, 330, 120}, {350, 380, 160, 120},
-                            {520, 380, 160, 120}};
+    const QRect places[] = {{10, 60, 330, 115}, {350, 60, 340, 115}, {10, 180, 330, 115},
+                            {350, 180, 340, 115}, {10, 300, 330, 115}, {350, 300, 165, 115},
+                            {520, 300, 170, 115}};
     for (int i = 0; i < 7; ++i) {
         Grid(i + 1).setGeometry(places[i]);
         Grid(i + 1).show();
