@@ -19,6 +19,7 @@
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 
 #include <QDateTime>
 

@@ -7,6 +7,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_module_support.h"
 #include "datastore/table_modules.h"
 #include "export/field_texts.h"
 #include "foundation/clock.h"
@@ -135,28 +136,8 @@ platform::FlexGridView* PaneGrid(int paneIndex)
     return w->Panes[std::size_t(paneIndex)].DataFlexGrid;
 }
 
-// A handle of the caller's own on a table, closed when it goes.
-class OwnTable {
-public:
-    explicit OwnTable(int tableNumber)
-    {
-        if (!OpenTableByNumber(tableNumber, handle_, OpenModeRead)) {
-            handle_ = 0;
-        }
-    }
-    ~OwnTable()
-    {
-        if (handle_ != 0) {
-            db::CloseDatabase(handle_);
-        }
-    }
-    OwnTable(const OwnTable&) = delete;
-    OwnTable& operator=(const OwnTable&) = delete;
-    db::Handle handle() const { return handle_; }
-
-private:
-    db::Handle handle_ = 0;
-};
+// A handle of the caller's own on a table, for reading, closed when it goes.
+using OwnTable = table_modules_detail::TableUse;
 
 // A shared table opened for the run when no one holds it open already, so
 // the description texts do not open it once per action.
@@ -408,7 +389,7 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
     };
 
     {
-        const OwnTable actions(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet));
+        const OwnTable actions(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), 0, false);
         if (actions.handle() != 0) {
             const HeldOpen lines(DataStore().ActionCategoriesHandle, &OpenActiveActionCategories,
                                  &CloseActionCategoriesDatabase);
@@ -417,10 +398,10 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
             ActionCategoryIndex index;
             {
                 const OwnTable ownLines(
-                    TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet));
+                    TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet), 0, false);
                 std::optional<OwnTable> tree;
                 if (categoryTreeNeeded) {
-                    tree.emplace(TableNumber::Categories);
+                    tree.emplace(TableNumber::Categories, 0, false);
                 }
                 index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
             }
@@ -524,7 +505,7 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
     TotalCurrencies currencies;
     const qint32 savedAccountCurrency = Money().AccountCurrencyID;
     {
-        const OwnTable accounts(TableNumber::Accounts);
+        const OwnTable accounts(TableNumber::Accounts, 0, false);
         const db::Handle h = accounts.handle();
         if (h != 0 && db::MoveFirst(h)) {
             do {
