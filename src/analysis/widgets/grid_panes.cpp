@@ -27,6 +27,7 @@
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
+#include "money/balance_cache.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
@@ -515,7 +516,8 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
                 }
                 Money().AccountCurrencyID = a.CurrencyID;
                 double balance = 0;
-                bool known = SafeFindBalanceIn(date, a.AccountID, a.CurrencyID, balance);
+                // The money engine's kept balances: a page shown again reads no table.
+                bool known = CachedFindBalance(date, a.AccountID, balance);
                 if (currency != -1 && known && !SameCurrency(currency, a.CurrencyID) && balance != 0) {
                     float rate = 1;
                     if (FindRate(date, a.CurrencyID, currency, Settings().RatesSource, rate)) {
