@@ -2,6 +2,7 @@
 
 #include "exchange/exchange_state.h"
 #include "exchange/file_chooser.h"
+#include "exchange/payments_grid_rows.h"
 #include "exchange/site_progress_label.h"
 #include "exchange/step_checks.h"
 #include "exchange/transfer_pages.h"
@@ -39,6 +40,7 @@ void ResetAndInstall()
     shell.ImportClick = [] { StartFromMenu(kImportWizardKind); };
     shell.ExportClick = [] { StartFromMenu(kExportWizardKind); };
     shell.FileChooserClick = [](int x, int y) { FileChooserClick(x, y); };
+    ListServices().AddPaymentRowToGrid = &AddPaymentRowToGrid;
 
     // The import's field assignment, its date pattern on the Options screen
     // and the progress of long downloaded documents.

@@ -222,6 +222,11 @@ void TellAccountTablesProblem(quint8 outputMode)
 
 void AfterDraw(quint8 outputMode)
 {
+    // A dashboard grid's fill tells nothing: the dashboard reports a
+    // missing rate once for the page.
+    if (outputMode == DrawListMode::GridRow) {
+        return;
+    }
     TellAccountTablesProblem(outputMode);
     ListsStateRecord& st = ListsState();
     if (st.ConversionFailed && outputMode != DrawListMode::WalkOnly && MainWindow() != nullptr) {

@@ -163,6 +163,8 @@ struct ListsStateRecord {
 
     // The dashboard pane being edited (1 to 7, 0 none).
     quint8 EditedPane = 0;
+    // The pane (number - 1) whose grid the draw loop's grid rows go to.
+    int ListGridIndex = 0;
     // The answers of the pane wizard's run, which its pages preselect.
     PaneWizardAnswers PaneWizard;
 };

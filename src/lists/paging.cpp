@@ -224,7 +224,10 @@ void ReloadCurrentPage(quint8 outputMode)
     }
     RefreshList(ListStartMode::FromAnchors, outputMode);
     if (Screen() == ScreenType::Payments) {
-        ShellServices().RedrawTitleLine();
+        // A page drawn into a dashboard grid leaves the screen's title alone.
+        if (outputMode != DrawListMode::GridRow) {
+            ShellServices().RedrawTitleLine();
+        }
         st.PageOfMonth = st.ShownMonth == month && st.ShownYear == year ? st.PageOfMonth + 1 : 1;
     }
 }

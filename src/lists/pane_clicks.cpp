@@ -8,12 +8,13 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/widgets/canvas.h"
+#include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QTableWidget>
+#include <QAbstractItemView>
 
 namespace {
 
@@ -33,7 +34,7 @@ qint32 MonthFrom2000(double date)
 // The grid's viewport hands its presses to the pane, in the grid's pixels.
 class GridPressFilter : public QObject {
 public:
-    GridPressFilter(QTableWidget* grid, int index) : QObject(grid), grid_(grid), index_(index) {}
+    GridPressFilter(QAbstractItemView* grid, int index) : QObject(grid), grid_(grid), index_(index) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -49,7 +50,7 @@ protected:
     }
 
 private:
-    QTableWidget* grid_;
+    QAbstractItemView* grid_;
     int index_;
 };
 

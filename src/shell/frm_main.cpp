@@ -29,7 +29,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -196,7 +195,11 @@ void FrmMain::BuildControls()
     for (PaneControls& pane : Panes) {
         pane.GCanvas = new OVCanvas(Inner);
         pane.WinTitleCanvas = new OVCanvas(Inner);
-        pane.DataFlexGrid = new QTableWidget(Inner);
+        pane.DataFlexGrid = new platform::FlexGridView(Inner);
+        pane.DataFlexGrid->setTwipsPerPixelSource([] { return Shell().TwipsPerPixel ? Shell().TwipsPerPixel() : 15.0; });
+        // Row 0 holds the column titles.
+        pane.DataFlexGrid->grid().setFixedRows(1);
+        pane.DataFlexGrid->grid().setRows(1);
         pane.WebBrowser = new QLabel(Inner);
         pane.DataTreeView = new QTreeWidget(Inner);
         // A tree view: nodes only, no column header.

@@ -25,7 +25,6 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
-class QTableWidget;
 class QTreeWidget;
 namespace platform {
 class FlexGridView;
@@ -63,7 +62,7 @@ struct SplitterRatiosRecord {
 struct PaneControls {
     OVCanvas* GCanvas = nullptr;
     OVCanvas* WinTitleCanvas = nullptr;
-    QTableWidget* DataFlexGrid = nullptr;
+    platform::FlexGridView* DataFlexGrid = nullptr;
     QLabel* WebBrowser = nullptr;
     QTreeWidget* DataTreeView = nullptr;
 };

@@ -10,9 +10,9 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/ui_state.h"
+#include "platform/widgets/flex_grid_view.h"
 #include "shell/shell_state.h"
 
-#include <QTableWidget>
 #include <QTest>
 
 #include <functional>

@@ -24,7 +24,7 @@
 #include "shell/list_drawing.h"
 #include "shell/shell_state.h"
 
-#include <QTableWidget>
+#include "platform/widgets/flex_grid_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,9 +308,9 @@ void ClearDashboardPanes()
             DrawPaneFrame(canvas, canvas.MyWidth(), canvas.MyHeight(), true);
             canvas.Refresh();
         }
-        // The grid's titles stand in its header, outside its rows.
+        // Row 0 holds the titles.
         if (pane.DataFlexGrid != nullptr && !pane.DataFlexGrid->isHidden()) {
-            pane.DataFlexGrid->setRowCount(0);
+            pane.DataFlexGrid->grid().setRows(1);
         }
     }
 }

@@ -1,13 +1,27 @@
 #include "platform/ui/flex_grid.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 
-void FlexGrid::changed() const
+void FlexGrid::changed()
 {
+    if (!redraw_) {
+        pending_ = true;
+        return;
+    }
+    pending_ = false;
     if (listener_) {
         listener_();
+    }
+}
+
+void FlexGrid::setRedraw(bool on)
+{
+    redraw_ = on;
+    if (on && pending_) {
+        changed();
     }
 }
 
@@ -19,8 +33,10 @@ bool FlexGrid::validCell(int row, int col) const
 void FlexGrid::setRows(int rows)
 {
     rows = std::max(0, rows);
+    const bool shrinks = cells_.size() > rows;
     while (cells_.size() > rows) {
         cells_.removeLast();
+        bold_.removeLast();
     }
     while (cells_.size() < rows) {
         QStringList row;
@@ -28,6 +44,12 @@ void FlexGrid::setRows(int rows)
             row << QString();
         }
         cells_.append(row);
+        bold_.append(0);
+    }
+    if (shrinks) {
+        for (auto it = cellAlignments_.begin(); it != cellAlignments_.end();) {
+            it = (it.key() >> 16) >= rows ? cellAlignments_.erase(it) : std::next(it);
+        }
     }
     changed();
 }
@@ -45,13 +67,97 @@ void FlexGrid::setCols(int cols)
     }
     colWidths_.resize(cols_, -1);
     colAlignments_.resize(cols_, General);
+    const quint64 kept = cols_ >= 64 ? ~quint64(0) : (quint64(1) << cols_) - 1;
+    for (quint64& mask : bold_) {
+        mask &= kept;
+    }
+    for (auto it = cellAlignments_.begin(); it != cellAlignments_.end();) {
+        it = (it.key() & 0xFFFF) >= cols_ ? cellAlignments_.erase(it) : std::next(it);
+    }
     changed();
 }
 
 void FlexGrid::clear()
 {
     cells_.clear();
+    bold_.clear();
+    cellAlignments_.clear();
     row_ = 0;
+    changed();
+}
+
+void FlexGrid::setRow(int row)
+{
+    row_ = row;
+    rowSel_ = row;
+}
+
+void FlexGrid::setCol(int col)
+{
+    col_ = col;
+    colSel_ = col;
+}
+
+template <typename Apply>
+void FlexGrid::forFilledCells(Apply apply)
+{
+    if (fillStyle_ != 1) {
+        if (validCell(row_, col_)) {
+            apply(row_, col_);
+        }
+        return;
+    }
+    for (int r = std::min(row_, rowSel_); r <= std::max(row_, rowSel_); ++r) {
+        for (int c = std::min(col_, colSel_); c <= std::max(col_, colSel_); ++c) {
+            if (validCell(r, c)) {
+                apply(r, c);
+            }
+        }
+    }
+}
+
+bool FlexGrid::cellFontBold(int row, int col) const
+{
+    return validCell(row, col) && col < 64 && (bold_[row] & (quint64(1) << col)) != 0;
+}
+
+void FlexGrid::setCellFontBold(bool bold)
+{
+    forFilledCells([this, bold](int r, int c) {
+        if (c < 64) {
+            const quint64 bit = quint64(1) << c;
+            bold_[r] = bold ? (bold_[r] | bit) : (bold_[r] & ~bit);
+        }
+    });
+    changed();
+}
+
+int FlexGrid::cellAlignment(int row, int col) const
+{
+    return cellAlignments_.value(CellKey(row, col), -1);
+}
+
+void FlexGrid::setCellAlignment(int alignment)
+{
+    forFilledCells([this, alignment](int r, int c) { cellAlignments_[CellKey(r, c)] = alignment; });
+    changed();
+}
+
+QString FlexGrid::textArray(int index) const
+{
+    return cols_ > 0 && index >= 0 ? textMatrix(index / cols_, index % cols_) : QString();
+}
+
+void FlexGrid::setTextArray(int index, const QString& text)
+{
+    if (cols_ > 0 && index >= 0) {
+        setTextMatrix(index / cols_, index % cols_, text);
+    }
+}
+
+void FlexGrid::setFixedRows(int rows)
+{
+    fixedRows_ = std::clamp(rows, 0, 1);
     changed();
 }
 
@@ -76,6 +182,7 @@ void FlexGrid::addItem(const QString& tabSeparated)
         row << (c < parts.size() ? parts[c] : QString());
     }
     cells_.append(row);
+    bold_.append(0);
     changed();
 }
 

@@ -5,6 +5,7 @@
 // (platform/widgets/flex_grid_view.h) shows it and follows its changes.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,17 +51,53 @@ public:
     int focusRect() const { return focusRect_; }
     void setFocusRect(int style);
 
+    // The current cell and the far corner of the selection; the cell
+    // formats below apply to the current cell, or with FillStyle 1 to every
+    // cell of the selection.
     int row() const { return row_; }
-    void setRow(int row) { row_ = row; }
+    void setRow(int row);
+    int col() const { return col_; }
+    void setCol(int col);
+    int rowSel() const { return rowSel_; }
+    void setRowSel(int row) { rowSel_ = row; }
+    int colSel() const { return colSel_; }
+    void setColSel(int col) { colSel_ = col; }
+    // 0 the current cell only, 1 repeat over the selection.
+    int fillStyle() const { return fillStyle_; }
+    void setFillStyle(int style) { fillStyle_ = style; }
+    bool cellFontBold(int row, int col) const;
+    void setCellFontBold(bool bold);
+    // The cell's own alignment; -1 when it follows its column's.
+    int cellAlignment(int row, int col) const;
+    void setCellAlignment(int alignment);
+
+    // The cells numbered row by row from the top left.
+    QString textArray(int index) const;
+    void setTextArray(int index, const QString& text);
+
+    // Rows at the top that stay in place as the header (0 or 1).
+    int fixedRows() const { return fixedRows_; }
+    void setFixedRows(int rows);
+
+    // With redraw off the view is told of the changes once, when it is
+    // turned on again: a fill of many rows costs one update.
+    bool redraw() const { return redraw_; }
+    void setRedraw(bool on);
 
     // Called after every change, for the view that shows the grid.
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
 private:
-    void changed() const;
+    void changed();
     bool validCell(int row, int col) const;
+    template <typename Apply>
+    void forFilledCells(Apply apply);
+    static qint64 CellKey(int row, int col) { return (qint64(row) << 16) | qint64(col); }
 
     QList<QStringList> cells_;
+    // Bit c set: cell c of the row is bold (columns beyond 63 never are).
+    QList<quint64> bold_;
+    QHash<qint64, int> cellAlignments_;
     int cols_ = 2;
     QList<int> colWidths_{-1, -1};
     QList<int> colAlignments_{General, General};
@@ -68,6 +105,13 @@ private:
     int selectionMode_ = SelectionFree;
     int focusRect_ = 1;
     int row_ = 0;
+    int col_ = 0;
+    int rowSel_ = 0;
+    int colSel_ = 0;
+    int fillStyle_ = 0;
+    int fixedRows_ = 0;
+    bool redraw_ = true;
+    bool pending_ = false;
     std::function<void()> listener_;
 };
 

@@ -23,6 +23,10 @@ public:
     const FlexGrid& grid() const { return grid_; }
     // Twips per pixel for the column widths (15 unless set).
     void setTwipsPerPixelSource(std::function<double()> source);
+    double twipsPerPixel() const;
+    // The column's width in twips: the one set, else the width the view
+    // gives it.
+    int colWidthTwips(int col) const;
 
 private:
     void applySettings();

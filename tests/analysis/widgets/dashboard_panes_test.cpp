@@ -26,6 +26,7 @@
 #include "foundation/widgets/canvas.h"
 #include "lists/draw_loop.h"
 #include "lists/lists_state.h"
+#include "platform/widgets/flex_grid_view.h"
 #include "platform/widgets/tree_nodes.h"
 #include "shell/data_folders.h"
 #include "shell/frm_main.h"
@@ -34,7 +35,6 @@
 #include "shell/shell_state.h"
 
 #include <QDir>
-#include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -477,8 +477,8 @@ TEST_F(DashboardPanesTest, AFolderReopenedUnderTheDetailWindowBlanksThePanes)
     canvas.SetBrushColor(kRed);
     canvas.SetBrushStyle(0);
     canvas.DrawRectangle(0, 0, 200, 120);
-    QTableWidget& grid = *Window().Panes[1].DataFlexGrid;
-    grid.setRowCount(3);
+    platform::FlexGridView& grid = *Window().Panes[1].DataFlexGrid;
+    grid.grid().setRows(3);
     grid.show();
     QTreeWidget& tree = *Window().Panes[2].DataTreeView;
     platform::TreeNodes(tree).Add(QString(), platform::kTreeChild, QStringLiteral("C1"), QStringLiteral("kept"));
@@ -497,7 +497,9 @@ TEST_F(DashboardPanesTest, AFolderReopenedUnderTheDetailWindowBlanksThePanes)
     ASSERT_FALSE(Window().DetailedCanvas->isHidden());
     EXPECT_EQ(canvas.Pixel(100, 60), kWhite);
     EXPECT_EQ(canvas.Pixel(1, 60), kFrameGrey);
-    EXPECT_EQ(grid.rowCount(), 0);
+    // Down to the titles' row.
+    EXPECT_EQ(grid.grid().rows(), 1);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
     EXPECT_EQ(tree.topLevelItemCount(), 1);
 }
 

@@ -1,0 +1,110 @@
+// The dashboard's table panes on the household: a page with the expense
+// root's actions and a payment check filled in one pass, the pane listing
+// every action, every account's balance now, and the busiest account's
+// whole Payments list, on pane grids of the offscreen window.
+#include "household_folder.h"
+#include "offscreen_window.h"
+#include "painted_screen.h"
+
+#include "analysis/dashboard_records.h"
+#include "analysis/widgets/grid_panes.h"
+#include "wiring/layer_wiring.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
+#include "language/language_state.h"
+#include "lists/draw_loop.h"
+#include "lists/lists_state.h"
+#include "platform/widgets/flex_grid_view.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QDateTime>
+
+namespace {
+
+using bench::OpenPaintedScreen;
+using bench::RegisterScaledBenchmark;
+using bench::TimeEachRun;
+
+constexpr qint32 kExpenseRoot = 998;
+
+enum class GridCase { CategoryAndCheck, EveryAction, Balances, Payments };
+
+// The account with the most payment rows.
+qint32 BusiestAccount(const bench::SharedHouseholdFolder& shared)
+{
+    qint32 best = 0;
+    std::size_t most = 0;
+    for (const bench::LedgerAccount& a : shared.household.ledger.accounts) {
+        if (best == 0 || a.payments.size() > most) {
+            best = a.id;
+            most = a.payments.size();
+        }
+    }
+    return best;
+}
+
+void RunGrid(benchmark::State& state, GridCase which)
+{
+    const bench::SharedHouseholdFolder* shared = OpenPaintedScreen(state, ScreenType::Categories, 2);
+    if (shared == nullptr) {
+        return;
+    }
+    InstallProgramLayers();
+    SetMaxRecInPage();
+    SetClockForTest(QDateTime(QDate(2024, 12, 15), QTime(12, 0)));
+    FrmMain& w = *MainWindow();
+    w.MainView = 1;
+    for (int pane = 1; pane <= kPanesPerPage; ++pane) {
+        SetPaneDefinition(1, pane, PaneKind::Empty, 0, 0, 0, 0, 0, QString());
+        w.Panes[std::size_t(pane - 1)].DataFlexGrid->setGeometry(0, 0, 400, 250);
+    }
+    platform::FlexGridView& first = *w.Panes[0].DataFlexGrid;
+    switch (which) {
+    case GridCase::CategoryAndCheck:
+    case GridCase::EveryAction: {
+        const bool both = which == GridCase::CategoryAndCheck;
+        SetPaneDefinition(1, 1, PaneKind::DataGrid, 3, 0, both ? kExpenseRoot : 0, 0, 0, QString());
+        if (both) {
+            SetPaneDefinition(1, 2, PaneKind::DataGrid, 3, 7, 1, 0, 0, QString());
+        }
+        TimeEachRun(state, [both] { FillActionsGridPanes(both, true, 1, both ? 2 : 1); });
+        state.counters["rows"] = double(first.grid().rows() - 2);
+        if (both) {
+            state.counters["check_rows"] = double(w.Panes[1].DataFlexGrid->grid().rows() - 2);
+        }
+        break;
+    }
+    case GridCase::Balances:
+        SetupBalancesGridPane(first);
+        TimeEachRun(state, [&first] {
+            qint32 currency = 0;
+            FillBalancesGridPane(first, 1, 0, currency);
+        });
+        state.counters["rows"] = double(first.grid().rows() - 2);
+        break;
+    case GridCase::Payments: {
+        const qint32 account = BusiestAccount(*shared);
+        SetupPaymentsGridPane(first);
+        TimeEachRun(state, [account] { FillPaymentsGridPane(0, account); });
+        state.counters["rows"] = double(first.grid().rows() - 1);
+        break;
+    }
+    }
+    ClearClockForTest();
+}
+
+const bool g_registered = [] {
+    RegisterScaledBenchmark("grid_panes_category_998_and_payment_check",
+                            [](benchmark::State& s) { RunGrid(s, GridCase::CategoryAndCheck); });
+    RegisterScaledBenchmark("grid_panes_every_action", [](benchmark::State& s) { RunGrid(s, GridCase::EveryAction); });
+    RegisterScaledBenchmark("grid_panes_balances_now", [](benchmark::State& s) { RunGrid(s, GridCase::Balances); });
+    RegisterScaledBenchmark("grid_panes_payments_busiest_account",
+                            [](benchmark::State& s) { RunGrid(s, GridCase::Payments); });
+    return true;
+}();
+
+}  // namespace

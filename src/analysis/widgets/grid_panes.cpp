@@ -1,0 +1,648 @@
+#include "analysis/widgets/grid_panes.h"
+
+#include "analysis/dashboard_records.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/home_currency.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_module_support.h"
+#include "datastore/table_modules.h"
+#include "export/field_texts.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
+#include "foundation/numbers.h"
+#include "foundation/rounding.h"
+#include "foundation/ui_state.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "language/text_direction.h"
+#include "lists/draw_loop.h"
+#include "lists/draw_support.h"
+#include "lists/list_filters.h"
+#include "lists/list_texts.h"
+#include "lists/lists_state.h"
+#include "lists/paging.h"
+#include "lookups/screen_records.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
+#include "money/balance_cache.h"
+#include "money/balances.h"
+#include "money/money_state.h"
+#include "money/payment_schedule.h"
+#include "money/rates.h"
+#include "platform/tablestore/tablestore.h"
+#include "platform/widgets/flex_grid_view.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+constexpr double kCheckTolerance = 0.0000001;
+
+int CInt(double v)
+{
+    return int(RoundHalfEven(v));
+}
+
+// Redraw held off while many cells change; the view is told once at the end.
+class GridBatch {
+public:
+    explicit GridBatch(platform::FlexGrid& grid) : grid_(grid), was_(grid.redraw()) { grid_.setRedraw(false); }
+    ~GridBatch() { grid_.setRedraw(was_); }
+    GridBatch(const GridBatch&) = delete;
+    GridBatch& operator=(const GridBatch&) = delete;
+
+private:
+    platform::FlexGrid& grid_;
+    bool was_;
+};
+
+// The grid emptied down to its title row.
+void EmptyGrid(platform::FlexGrid& grid)
+{
+    grid.setRows(1);
+}
+
+void SetupGridPane(platform::FlexGridView& view, const QStringList& titles)
+{
+    if (view.isHidden()) {
+        view.move(-1000, view.y());
+    }
+    platform::FlexGrid& grid = view.grid();
+    {
+        const GridBatch batch(grid);
+        const int n = int(titles.size());
+        grid.setFocusRect(0);
+        grid.setSelectionMode(platform::FlexGrid::SelectionByRow);
+        grid.setCols(n);
+        if (grid.rows() < 1) {
+            grid.setRows(1);
+        }
+        const bool rtl = FoundationUi().RightToLeftLayout;
+        grid.setRightToLeft(rtl);
+        if (rtl) {
+            for (int c = 0; c < n; ++c) {
+                grid.setColAlignment(c, platform::FlexGrid::LeftCenter);
+            }
+        }
+        grid.setRow(0);
+        grid.setCol(0);
+        grid.setRowSel(0);
+        grid.setColSel(n - 1);
+        grid.setFillStyle(1);
+        grid.setCellFontBold(true);
+        grid.setCellAlignment(platform::FlexGrid::LeftCenter);
+        for (int c = 0; c < n; ++c) {
+            grid.setTextArray(c, titles[c]);
+        }
+    }
+    view.viewport()->update();
+}
+
+QString Printable(qint32 section, qint32 number)
+{
+    return PrintableText(GetResourceText(section, number));
+}
+
+// The last row's first two cells made bold: the total.
+void BoldLastRow(platform::FlexGrid& grid)
+{
+    if (grid.rows() < 1) {
+        return;
+    }
+    grid.setRow(grid.rows() - 1);
+    grid.setCol(0);
+    grid.setColSel(1);
+    grid.setFillStyle(1);
+    grid.setCellFontBold(true);
+}
+
+platform::FlexGridView* PaneGrid(int paneIndex)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr || paneIndex < 0 || paneIndex >= kPanesPerPage) {
+        return nullptr;
+    }
+    return w->Panes[std::size_t(paneIndex)].DataFlexGrid;
+}
+
+// A handle of the caller's own on a table, for reading, closed when it goes.
+using OwnTable = table_modules_detail::TableUse;
+
+// A shared table opened for the run when no one holds it open already, so
+// the description texts do not open it once per action.
+class HeldOpen {
+public:
+    HeldOpen(db::Handle held, bool (*open)(int), void (*close)()) : close_(close)
+    {
+        opened_ = held == 0 && open(OpenModeRead);
+    }
+    ~HeldOpen()
+    {
+        if (opened_) {
+            close_();
+        }
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+private:
+    void (*close_)();
+    bool opened_ = false;
+};
+
+bool OpenActiveActionCategories(int mode)
+{
+    return OpenActionCategoriesDatabase(mode, TransactionSetSelector::ActiveSet);
+}
+
+// The currencies of the amounts a total adds: more than one makes the sum
+// no figure at all.
+class TotalCurrencies {
+public:
+    void Add(qint32 currency)
+    {
+        if (!first_) {
+            first_ = currency;
+        } else if (!SameCurrency(*first_, currency)) {
+            mixed_ = true;
+        }
+    }
+    bool Mixed() const { return mixed_; }
+
+private:
+    std::optional<qint32> first_;
+    bool mixed_ = false;
+};
+
+struct ActionsPane {
+    int index = 0;
+    qint32 list = 0;
+    qint32 value = 0;
+    double total = 0;
+    TotalCurrencies currencies;
+};
+
+bool PassesCheck(qint32 kind, double amount, bool amountKnown, const ActionPaymentSum& payments)
+{
+    if (kind == 4) {
+        return !amountKnown || !payments.Known;
+    }
+    if (!amountKnown || !payments.Known) {
+        return false;
+    }
+    const double d = amount - payments.Total;
+    switch (kind) {
+    case 1:
+        return d > kCheckTolerance || d < -kCheckTolerance;
+    case 2:
+        return d > kCheckTolerance;
+    case 3:
+        return d < -kCheckTolerance;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void AddTwoCellRow(platform::FlexGrid& grid, const QString& first, const QString& second)
+{
+    grid.addItem(first + QLatin1Char('\t') + second);
+}
+
+void AddThreeCellRow(platform::FlexGrid& grid, const QString& first, const QString& second, const QString& third)
+{
+    grid.addItem(first + QLatin1Char('\t') + second + QLatin1Char('\t') + third);
+}
+
+void SetupActionsGridPane(platform::FlexGridView& view)
+{
+    SetupGridPane(view, {Printable(3, 11), Printable(3, 35), Printable(3, 1)});
+}
+
+void SetupBalancesGridPane(platform::FlexGridView& view)
+{
+    SetupGridPane(view, {Printable(9, 0), Printable(9, 2)});
+}
+
+void SetupPaymentsGridPane(platform::FlexGridView& view)
+{
+    SetupGridPane(view, {Printable(3, 11), Printable(3, 35), Printable(3, 1), Printable(9, 2)});
+}
+
+void SetupFinanceGridPane(platform::FlexGridView& view, int seriesKind)
+{
+    if (seriesKind == 6) {
+        SetupGridPane(view, {GetResourceText(200, 27), GetResourceText(61, 227)});
+    } else {
+        SetupGridPane(view, {Printable(7, 0), Printable(7, 11)});
+    }
+}
+
+void SetGridPaneColumnWidths(platform::FlexGridView& view, int paneKind, qint32 p1)
+{
+    const double tpp = view.twipsPerPixel();
+    const int w = CInt(view.width() * tpp);
+    const int margin = CInt(tpp * 6.7);
+    const auto minimum = [tpp](int pixels) { return CInt(tpp * pixels); };
+    platform::FlexGrid& grid = view.grid();
+    if (paneKind == PaneKind::DataGrid && p1 == 3) {
+        grid.setColWidth(2, std::max(w - view.colWidthTwips(0) - view.colWidthTwips(1) - margin, minimum(30)));
+    } else if (paneKind == PaneKind::DataGrid && p1 == 6) {
+        grid.setColWidth(0, std::max(w - view.colWidthTwips(1) - margin, minimum(30)));
+    } else if (paneKind == PaneKind::PaymentsList) {
+        grid.setCols(4);
+        grid.setColWidth(2, std::max(w - view.colWidthTwips(0) - view.colWidthTwips(1) - view.colWidthTwips(3) - margin,
+                                     minimum(60)));
+    }
+}
+
+ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categoriesHandle)
+{
+    ActionCategoryIndex index;
+    if (linesHandle != 0 && db::MoveFirst(linesHandle)) {
+        do {
+            ActionCategoryRecord line;
+            if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0 && ReadRecordInto(linesHandle, line)) {
+                index.LinesOfAction[line.ActionID].append(line.CategoryID);
+            }
+        } while (db::MoveNext(linesHandle));
+    }
+    if (categoriesHandle != 0 && db::MoveFirst(categoriesHandle)) {
+        index.CategoryCount = db::RecordCount(categoriesHandle);
+        do {
+            CategoryRecord c;
+            if ((db::RecordAttributes(categoriesHandle) & db::AttrDeleted) == 0 && ReadRecordInto(categoriesHandle, c)) {
+                index.FatherOf.insert(c.CategoryID, c.CategoryFatherID);
+            }
+        } while (db::MoveNext(categoriesHandle));
+    }
+    return index;
+}
+
+bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryIndex& index)
+{
+    if (category == 0) {
+        return true;
+    }
+    const auto lines = index.LinesOfAction.constFind(actionId);
+    if (lines == index.LinesOfAction.constEnd()) {
+        return false;
+    }
+    for (const qint32 lineCategory : *lines) {
+        qint32 c = lineCategory;
+        // A looping tree (damaged data) ends after as many steps as it has
+        // categories.
+        for (qint32 steps = 0; c != 0 && steps <= index.CategoryCount; ++steps) {
+            if (c == category) {
+                return true;
+            }
+            c = index.FatherOf.value(c, 0);
+        }
+    }
+    return false;
+}
+
+ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
+{
+    auto account = accounts_.find(action.AccountID);
+    if (account == accounts_.end()) {
+        account = accounts_.emplace(action.AccountID, QHash<qint32, ActionPaymentSum>{}).first;
+        QHash<qint32, ActionPaymentSum>& sums = account->second;
+        quint8 slot = 0;
+        const db::Handle h = GetPaymentsHandle(action.AccountID, OpenModeRead, slot);
+        if (h != 0 && db::MoveFirst(h)) {
+            const AccountTablesHold hold(action.AccountID);
+            const qint32 second = Settings().SecondAmountCurrencyID;
+            // As the money engine sums one action: the payments valued in the
+            // account's currency, converted into the second currency.
+            Money().AccountCurrencyID = FindAccountCurrency(action.AccountID);
+            OpenConversionRates(Money().AccountCurrencyID, second);
+            do {
+                if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+                    continue;
+                }
+                const auto info = quint8(FieldNumber(h, pfPaymentInfo));
+                if (IsFreeStatus(info) || IsInfoConfirmed(info) != 0) {
+                    continue;
+                }
+                PaymentRecord p;
+                if (!ReadRecordInto(h, p)) {
+                    continue;
+                }
+                ActionPaymentSum& sum = sums[p.ActionID];
+                // The engine stops at an action's first payment it cannot value.
+                if (!sum.Known) {
+                    continue;
+                }
+                double secondAmount = 0;
+                double accountAmount = 0;
+                bool ok = true;
+                bool accountOk = false;
+                ConvertPaymentAmount(p, second, secondAmount, accountAmount, ok, accountOk);
+                sum.Total += secondAmount;
+                sum.Known = ok;
+            } while (db::MoveNext(h));
+            CloseConversionRates();
+        }
+    }
+    return account->second.value(action.ActionID, ActionPaymentSum{});
+}
+
+void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int firstPane, int lastPane)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr) {
+        return;
+    }
+    std::vector<ActionsPane> panes;
+    for (int pane = std::max(firstPane, 1); pane <= std::min(lastPane, kPanesPerPage); ++pane) {
+        const DashboardPaneRecord r = GetPaneRecord(w->MainView, pane);
+        if (r.Kind != PaneKind::DataGrid || r.P[1] != 3) {
+            continue;
+        }
+        platform::FlexGridView& view = *w->Panes[std::size_t(pane - 1)].DataFlexGrid;
+        view.grid().setRedraw(false);
+        EmptyGrid(view.grid());
+        if (r.P[2] == 0 || r.P[2] == 7) {
+            SetupActionsGridPane(view);
+        }
+        SetGridPaneColumnWidths(view, PaneKind::DataGrid, 3);
+        panes.push_back(ActionsPane{pane - 1, r.P[2], r.P[3], 0, {}});
+    }
+    if (panes.empty()) {
+        return;
+    }
+    const auto grid = [w](const ActionsPane& pane) -> platform::FlexGrid& {
+        return w->Panes[std::size_t(pane.index)].DataFlexGrid->grid();
+    };
+
+    {
+        const OwnTable actions(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), 0, false);
+        if (actions.handle() != 0) {
+            const HeldOpen lines(DataStore().ActionCategoriesHandle, &OpenActiveActionCategories,
+                                 &CloseActionCategoriesDatabase);
+            const HeldOpen names(DataStore().UserCategoriesHandle, &OpenUserCategoriesDatabase,
+                                 &CloseUserCategoriesDatabase);
+            ActionCategoryIndex index;
+            {
+                const OwnTable ownLines(
+                    TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet), 0, false);
+                std::optional<OwnTable> tree;
+                if (categoryTreeNeeded) {
+                    tree.emplace(TableNumber::Categories, 0, false);
+                }
+                index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
+            }
+            ActionPaymentSums paymentSums;
+            const qint32 second = Settings().SecondAmountCurrencyID;
+            const qint32 savedAccountCurrency = Money().AccountCurrencyID;
+            const db::Handle h = actions.handle();
+            if (db::MoveFirst(h)) {
+                do {
+                    ActionRecord a;
+                    if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, a)) {
+                        continue;
+                    }
+                    double converted = 0;
+                    bool amountKnown = false;
+                    ConvertAmount(second, a.ActionTime, a.CurrencyID, Settings().RatesSource, a.Amount, converted,
+                                  amountKnown);
+                    if (!amountKnown) {
+                        converted = 0;
+                    }
+                    ActionPaymentSum payments;
+                    if (paymentSumsNeeded) {
+                        payments = paymentSums.Of(a);
+                    }
+                    std::optional<QString> dateText;
+                    std::optional<QString> description;
+                    for (ActionsPane& pane : panes) {
+                        bool listed = false;
+                        if (pane.list == 0) {
+                            listed = ActionHasCategory(pane.value, a.ActionID, index);
+                        } else if (pane.list == 7) {
+                            listed = PassesCheck(pane.value, converted, amountKnown, payments);
+                        }
+                        if (!listed) {
+                            continue;
+                        }
+                        if (!dateText) {
+                            dateText = Shell().SystemShortDate(a.ActionTime);
+                            description = PrintableText(GetActionDescriptionText(a));
+                        }
+                        AddThreeCellRow(grid(pane), *dateText,
+                                        amountKnown ? FormatAmount(converted) : QStringLiteral("?"), *description);
+                        pane.total += converted;
+                        if (amountKnown && converted != 0) {
+                            pane.currencies.Add(second == -1 ? a.CurrencyID : second);
+                        }
+                    }
+                } while (db::MoveNext(h));
+            }
+            Money().AccountCurrencyID = savedAccountCurrency;
+        }
+    }
+    if (paymentSumsNeeded) {
+        CloseAccountTables();
+    }
+    for (ActionsPane& pane : panes) {
+        platform::FlexGrid& g = grid(pane);
+        AddThreeCellRow(g, Printable(3, 0), pane.currencies.Mixed() ? QStringLiteral("?") : FormatAmount(pane.total),
+                        QString());
+        BoldLastRow(g);
+        g.setRedraw(true);
+    }
+}
+
+double GetBalanceDate(qint32 dateCode, qint32 number)
+{
+    const double today = TodaySerial();
+    const int y = YearOf(today);
+    const int m = MonthOf(today);
+    const int d = DayOf(today);
+    switch (dateCode) {
+    case 1:
+        return NowSerial();
+    case 2:
+        return DateSerial(y, m + 1, 0);
+    case 3:
+        return d <= number ? DateSerial(y, m, number) : DateSerial(y, m + 1, number);
+    case 4:
+        return today + number;
+    case 5:
+        // A day number a settings file cannot hold for a real date.
+        if (number < qint32(DateSerial(1900, 1, 1)) || number > qint32(DateSerial(9999, 12, 31))) {
+            return today;
+        }
+        return number;
+    default:
+        return 0;
+    }
+}
+
+void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 number, qint32& currency)
+{
+    if (currency == 0) {
+        currency = Settings().HomeCurrencyID;
+    }
+    const double date = GetBalanceDate(dateCode, number);
+    platform::FlexGrid& grid = view.grid();
+    const GridBatch batch(grid);
+    EmptyGrid(grid);
+    double total = 0;
+    TotalCurrencies currencies;
+    const qint32 savedAccountCurrency = Money().AccountCurrencyID;
+    {
+        const OwnTable accounts(TableNumber::Accounts, 0, false);
+        const db::Handle h = accounts.handle();
+        if (h != 0 && db::MoveFirst(h)) {
+            do {
+                AccountRecord a;
+                if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, a)) {
+                    continue;
+                }
+                Money().AccountCurrencyID = a.CurrencyID;
+                double balance = 0;
+                // The money engine's kept balances: a page shown again reads no table.
+                bool known = CachedFindBalance(date, a.AccountID, balance);
+                if (currency != -1 && known && !SameCurrency(currency, a.CurrencyID) && balance != 0) {
+                    float rate = 1;
+                    if (FindRate(date, a.CurrencyID, currency, Settings().RatesSource, rate)) {
+                        balance *= double(rate);
+                    } else {
+                        known = false;
+                    }
+                }
+                QString text;
+                if (known && balance == 0) {
+                    text = FormatAmount(0);
+                } else if (known) {
+                    text = FormatAmount(balance);
+                    total += balance;
+                    currencies.Add(currency == -1 ? a.CurrencyID : currency);
+                } else {
+                    text = QStringLiteral("?");
+                }
+                AddTwoCellRow(grid, PrintableText(a.Name), text);
+            } while (db::MoveNext(h));
+        }
+    }
+    Money().AccountCurrencyID = savedAccountCurrency;
+    AddTwoCellRow(grid, Printable(3, 0) + QLatin1Char(' ') + GetCurrencyName(currency),
+                  currencies.Mixed() ? QStringLiteral("?") : FormatAmount(total));
+    BoldLastRow(grid);
+}
+
+void FillPaymentsGridPane(int paneIndex, qint32 account)
+{
+    platform::FlexGridView* view = PaneGrid(paneIndex);
+    if (view == nullptr) {
+        return;
+    }
+    // Everything the Payments screen's list keeps, given back whole below.
+    const ListsStateRecord savedLists = ListsState();
+    const std::array<db::Handle, 2> savedCursors = CursorTable();
+    const ListPageState savedPage = ListPage();
+    const ListFilters savedFilters = ListFilterValues();
+    const qint32 savedAccountCurrency = Money().AccountCurrencyID;
+    const qint32 savedScreen = Shell().CurrentScreenType;
+
+    platform::FlexGrid& grid = view->grid();
+    {
+        const GridBatch batch(grid);
+        EmptyGrid(grid);
+        grid.setCols(4);
+
+        Shell().CurrentScreenType = ScreenType::Payments;
+        ListPage().PaymentsAccount = account;
+        ListFilterValues().AccountFilter = account;
+        ListsStateRecord& st = ListsState();
+        st.PaymentsDisplayCurrencyID = FindAccountCurrency(account);
+        st.ListGridIndex = paneIndex;
+        // The list of this account from its first month, not the month the
+        // screen was showing.
+        st.ShownMonth = 0;
+        st.ShownYear = 0;
+        st.PageOfMonth = 1;
+        st.PendingBalanceRow = false;
+        SetListCursorCount();
+        SetPaymentsCurrency();
+        ResetViewState();
+
+        RefreshList(ListStartMode::FromTop, DrawListMode::GridRow);
+        // A page that adds no row ends the walk even when the list does not
+        // say it is at its end.
+        int before = -1;
+        while (!ListsState().ListAtEnd && grid.rows() != before) {
+            before = grid.rows();
+            ReloadCurrentPage(DrawListMode::GridRow);
+        }
+    }
+
+    const bool conversionFailed = ListsState().ConversionFailed;
+    ListsState() = savedLists;
+    ListsState().ConversionFailed = savedLists.ConversionFailed || conversionFailed;
+    CursorTable() = savedCursors;
+    ListPage() = savedPage;
+    ListFilterValues() = savedFilters;
+    Money().AccountCurrencyID = savedAccountCurrency;
+    Shell().CurrentScreenType = savedScreen;
+    SetListCursorCount();
+}
+
+void FillRatesGridPane(platform::FlexGridView& view, bool invert)
+{
+    platform::FlexGrid& grid = view.grid();
+    const GridBatch batch(grid);
+    EmptyGrid(grid);
+    const db::Handle h = Money().RatesTableHandle;
+    if (h == 0) {
+        return;
+    }
+    SortRatesDatabase();
+    if (!db::MoveLast(h)) {
+        return;
+    }
+    int added = 0;
+    do {
+        RateRecord r;
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, r)) {
+            continue;
+        }
+        QString value;
+        if (!invert) {
+            value = SingleNumberText(r.Rate);
+        } else if (r.Rate == 0) {
+            value = QStringLiteral("?");
+        } else {
+            value = SingleNumberText(1.0f / r.Rate);
+        }
+        grid.addItem(FormatShortDate(r.Date) + QLatin1Char('\t') + value);
+        ++added;
+    } while (added < 31 && db::MovePrevious(h));
+}
+
+QString GetRatesPaneTitle(qint32 firstCurrency, qint32 secondCurrency, qint32 rateSource)
+{
+    const QString s = ReverseIfRTL(GetResourceText(0, 41));
+    const QString source = GetItemName(rateSource, 48);
+    const QString c1 = GetCurrencyName(firstCurrency);
+    const QString c2 = GetCurrencyName(secondCurrency);
+    if (FoundationUi().RightToLeftLayout) {
+        return c1 + QLatin1Char('-') + c2 + QLatin1Char(' ') + source + QLatin1Char(' ') + s;
+    }
+    return s + QLatin1Char(' ') + source + QLatin1Char(' ') + c1 + QLatin1Char('-') + c2;
+}

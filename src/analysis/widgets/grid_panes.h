@@ -1,0 +1,84 @@
+// The dashboard's table panes: each pane's grid prepared (columns, titles
+// in row 0, alignment, widths) and filled with the actions of a category or
+// a payment check, every account's balance at a date, an account's whole
+// Payments list, or the newest values of a rate or finance series.
+#pragma once
+
+#include "datastore/table_records.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <map>
+
+namespace platform {
+class FlexGrid;
+class FlexGridView;
+}  // namespace platform
+
+// One row of two or three tab-joined cells.
+void AddTwoCellRow(platform::FlexGrid& grid, const QString& first, const QString& second);
+void AddThreeCellRow(platform::FlexGrid& grid, const QString& first, const QString& second, const QString& third);
+
+// An empty grid of the pane kind with its titles; seriesKind is the pane
+// kind less 200 (1 to 6, 6 the provident-fund yields).
+void SetupActionsGridPane(platform::FlexGridView& view);
+void SetupBalancesGridPane(platform::FlexGridView& view);
+void SetupPaymentsGridPane(platform::FlexGridView& view);
+void SetupFinanceGridPane(platform::FlexGridView& view, int seriesKind);
+
+// The flexible column takes the width the others leave, at least its
+// minimum (twips, from the screen's twips per pixel).
+void SetGridPaneColumnWidths(platform::FlexGridView& view, int paneKind, qint32 p1);
+
+// The category lines by action and the category tree's fathers, read once
+// for a fill of the actions panes.
+struct ActionCategoryIndex {
+    QHash<qint32, QList<qint32>> LinesOfAction;
+    QHash<qint32, qint32> FatherOf;
+    // The climb from a line's category never takes more steps.
+    qint32 CategoryCount = 0;
+};
+// The index from the open category-lines and categories tables (handles 0:
+// nothing of that table).
+ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categoriesHandle);
+// Whether one of the action's lines lies in the category or below it;
+// category 0 takes every action.
+bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryIndex& index);
+
+// Each action's open payments summed as SumActionPayments would, read in
+// one pass over each account's payments table for the run.
+struct ActionPaymentSum {
+    double Total = 0;
+    bool Known = true;
+};
+class ActionPaymentSums {
+public:
+    ActionPaymentSum Of(const ActionRecord& action);
+
+private:
+    std::map<qint32, QHash<qint32, ActionPaymentSum>> accounts_;
+};
+
+// Fills every actions pane (kind 100, P1 3) of the current page whose pane
+// number lies in the range.
+void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int firstPane, int lastPane);
+
+// The date of a balances pane: 1 now, 2 the month's last day, 3 day n of
+// this month or of the next once it is past, 4 today plus n days, 5 the day
+// numbered n (today for one outside the years 1900 to 9999); any other code
+// the zero date.
+double GetBalanceDate(qint32 dateCode, qint32 number);
+// currency 0 becomes the home currency, in the caller's variable.
+void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 number, qint32& currency);
+
+// The whole Payments list of the account into pane paneIndex + 1's grid;
+// the Payments screen's list state is given back as it was.
+void FillPaymentsGridPane(int paneIndex, qint32 account);
+
+// The 31 newest records of the open rate or series table
+// (Money().RatesTableHandle), newest first; invert shows 1 / rate.
+void FillRatesGridPane(platform::FlexGridView& view, bool invert);
+QString GetRatesPaneTitle(qint32 firstCurrency, qint32 secondCurrency, qint32 rateSource);
