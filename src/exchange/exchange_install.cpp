@@ -2,6 +2,7 @@
 
 #include "exchange/exchange_state.h"
 #include "exchange/file_chooser.h"
+#include "exchange/print_command.h"
 #include "exchange/step_checks.h"
 #include "exchange/transfer_pages.h"
 
@@ -33,6 +34,7 @@ void ResetAndInstall()
     shell.ImportClick = [] { StartFromMenu(kImportWizardKind); };
     shell.ExportClick = [] { StartFromMenu(kExportWizardKind); };
     shell.FileChooserClick = [](int x, int y) { FileChooserClick(x, y); };
+    shell.PrintMenuClick = &PrintMenuClick;
 
     TransferWizardSeams& s = TransferWizardServices();
     s.GetImportExportFieldName = &GetImportExportFieldName;
