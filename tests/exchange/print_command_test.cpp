@@ -667,6 +667,21 @@ protected:
                                                  QStringLiteral("-")});
     }
 
+    // A page of the PDF as a picture at the density, without smoothing;
+    // kept where COINHARBOR_KEEP_PNG says.
+    QImage RenderPage(int page, int dotsPerInch, const QString& name) const
+    {
+        const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
+        const QString folder = keep.isEmpty() ? TempPath() : keep;
+        QDir().mkpath(folder);
+        const QString stem = folder + QLatin1Char('/') + name;
+        Run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+             QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-aa"), QStringLiteral("no"),
+             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf_, stem});
+        return QImage(stem + QStringLiteral(".png"));
+    }
+
     QStringList TempFiles() const
     {
         return QDir(TempPath()).entryList({QStringLiteral("*.pdf*"), QStringLiteral(".*pdf*")},
@@ -785,6 +800,7 @@ TEST_F(PrintMenuTest, TheAccountsScreenPrintsToAPdfFileOfThreePages)
         }
     }
     EXPECT_EQ(next, stored.size());
+    EXPECT_FALSE(RenderPage(2, 100, QStringLiteral("print_accounts_page2")).isNull());
     EXPECT_TRUE(Run(QStringLiteral("pdfinfo"), {pdf_}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
 }
 
@@ -802,15 +818,7 @@ TEST_F(PrintMenuTest, AChartScreenPrintsItsCanvasPixels)
     ASSERT_TRUE(QFileInfo::exists(pdf_));
 
     // 150 dots to the inch: one picture pixel for each canvas pixel.
-    const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
-    const QString folder = keep.isEmpty() ? TempPath() : keep;
-    QDir().mkpath(folder);
-    const QString stem = folder + QStringLiteral("/print_forecast_page");
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                     QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("150"),
-                                     QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-singlefile"),
-                                     QStringLiteral("-png"), pdf_, stem});
-    const QImage page(stem + QStringLiteral(".png"));
+    const QImage page = RenderPage(1, 150, QStringLiteral("print_forecast_page"));
     ASSERT_FALSE(page.isNull());
     const OVCanvas& canvas = *Window().MainCanvas;
     const int width = Shell().ScreenSize.width();
