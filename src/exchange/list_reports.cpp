@@ -86,6 +86,21 @@ void PrintTextRow(const PrintedReport& report, const QString& first, const QStri
     PrintReportRow(report, {PrintableText(first), PrintableText(second)}, indent);
 }
 
+// A table's records in stored order under the name and description titles.
+template <typename R>
+void PrintNamesReport(bool (*open)(int), void (*close)(), db::Handle DataStoreState::*handle, const QString& title,
+                      const std::function<void(const PrintedReport&, const R&)>& printRow)
+{
+    const ReadTable table(open, close);
+    if (!table) {
+        return;
+    }
+    const PrintedReport report =
+        TwoColumnReport(title, kSecondColumn, GetResourceText(1, 0), GetResourceText(1, 8));
+    ForEachStoredRecord<R>(DataStore().*handle, [&](const R& record) { printRow(report, record); });
+    EndReportTable(report);
+}
+
 // The tree walk runs as the tree's screen lists it: the screen type, the
 // walk's level and path and the screens' tree buffers are the walk's while
 // it runs and the screen's again afterwards.
@@ -174,47 +189,30 @@ QString CategoryValueText(quint8 subMode, const CategoryRecord& category)
 
 void PrintAccountsReport()
 {
-    const ReadTable accounts(OpenAccountsDatabase, CloseAccountsDatabase);
-    if (!accounts) {
-        return;
-    }
-    const PrintedReport report =
-        TwoColumnReport(FindResourceText(3), kSecondColumn, GetResourceText(1, 0), GetResourceText(1, 8));
-    ForEachStoredRecord<AccountRecord>(DataStore().AccountsHandle, [&report](const AccountRecord& account) {
-        PrintTextRow(report, account.Name, account.Description);
-    });
-    EndReportTable(report);
+    PrintNamesReport<AccountRecord>(OpenAccountsDatabase, CloseAccountsDatabase, &DataStoreState::AccountsHandle,
+                                    FindResourceText(3), [](const PrintedReport& report, const AccountRecord& account) {
+                                        PrintTextRow(report, account.Name, account.Description);
+                                    });
 }
 
 void PrintPersonsReport()
 {
-    const ReadTable persons(OpenPersonsDatabase, ClosePersonsDatabase);
-    if (!persons) {
-        return;
-    }
-    const PrintedReport report =
-        TwoColumnReport(FindResourceText(5), kSecondColumn, GetResourceText(1, 0), GetResourceText(1, 8));
-    ForEachStoredRecord<PersonRecord>(DataStore().PersonsHandle, [&report](const PersonRecord& person) {
-        PrintTextRow(report, person.PersonName, person.Remark);
-    });
-    EndReportTable(report);
+    PrintNamesReport<PersonRecord>(OpenPersonsDatabase, ClosePersonsDatabase, &DataStoreState::PersonsHandle,
+                                   FindResourceText(5), [](const PrintedReport& report, const PersonRecord& person) {
+                                       PrintTextRow(report, person.PersonName, person.Remark);
+                                   });
 }
 
 void PrintFavoritesReport()
 {
-    const ReadTable currencies(OpenCurrenciesDatabase, CloseCurrenciesDatabase);
-    if (!currencies) {
-        return;
-    }
     const quint8 kind = ListPage().MyFavoritesSubScreen;
-    const PrintedReport report =
-        TwoColumnReport(GetResourceText(189, kind), kSecondColumn, GetResourceText(1, 0), GetResourceText(1, 8));
-    ForEachStoredRecord<CurrencyRecord>(DataStore().CurrenciesHandle, [&report, kind](const CurrencyRecord& item) {
-        if (item.CurrencyType == kind) {
-            PrintTextRow(report, item.CurrencyName, item.Description);
-        }
-    });
-    EndReportTable(report);
+    PrintNamesReport<CurrencyRecord>(OpenCurrenciesDatabase, CloseCurrenciesDatabase, &DataStoreState::CurrenciesHandle,
+                                     GetResourceText(189, kind),
+                                     [kind](const PrintedReport& report, const CurrencyRecord& item) {
+                                         if (item.CurrencyType == kind) {
+                                             PrintTextRow(report, item.CurrencyName, item.Description);
+                                         }
+                                     });
 }
 
 void PrintVendorsReport()

@@ -4,6 +4,7 @@
 // and the screens without a report, and the whole road to a PDF file
 // through the menu bar (pdftotext, pdftoppm).
 #include "exchange_fixture.h"
+#include "tool_run.h"
 
 #include "exchange/list_reports.h"
 #include "exchange/print_command.h"
@@ -22,7 +23,6 @@
 #include "shell/window_frame.h"
 #include "platform/print/recording_printer.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <map>
@@ -651,18 +651,9 @@ protected:
         });
     }
 
-    static QString Run(const QString& program, const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-
     QString PageText(int page) const
     {
-        return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+        return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                                  QString::number(page), QStringLiteral("-layout"), pdf_,
                                                  QStringLiteral("-")});
     }
@@ -675,7 +666,7 @@ protected:
         const QString folder = keep.isEmpty() ? TempPath() : keep;
         QDir().mkpath(folder);
         const QString stem = folder + QLatin1Char('/') + name;
-        Run(QStringLiteral("pdftoppm"),
+        RunTool(QStringLiteral("pdftoppm"),
             {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
              QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-aa"), QStringLiteral("no"),
              QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf_, stem});
@@ -801,7 +792,7 @@ TEST_F(PrintMenuTest, TheAccountsScreenPrintsToAPdfFileOfThreePages)
     }
     EXPECT_EQ(next, stored.size());
     EXPECT_FALSE(RenderPage(2, 100, QStringLiteral("print_accounts_page2")).isNull());
-    EXPECT_TRUE(Run(QStringLiteral("pdfinfo"), {pdf_}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf_}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
 }
 
 TEST_F(PrintMenuTest, AChartScreenPrintsItsCanvasPixels)
