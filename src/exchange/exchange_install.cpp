@@ -3,6 +3,7 @@
 #include "exchange/exchange_state.h"
 #include "exchange/file_chooser.h"
 #include "exchange/payments_grid_rows.h"
+#include "exchange/print_command.h"
 #include "exchange/site_progress_label.h"
 #include "exchange/step_checks.h"
 #include "exchange/transfer_pages.h"
@@ -40,6 +41,7 @@ void ResetAndInstall()
     shell.ImportClick = [] { StartFromMenu(kImportWizardKind); };
     shell.ExportClick = [] { StartFromMenu(kExportWizardKind); };
     shell.FileChooserClick = [](int x, int y) { FileChooserClick(x, y); };
+    shell.PrintMenuClick = &PrintMenuClick;
     ListServices().AddPaymentRowToGrid = &AddPaymentRowToGrid;
 
     // The import's field assignment, its date pattern on the Options screen

@@ -244,8 +244,8 @@ void ReshowAfterErase()
     }
 }
 
-// The items whose owners are not built yet (the data folders, printing,
-// internet sync and the site, the handheld) have no
+// The items whose owners are not built yet (the data folders, internet
+// sync and the site, the handheld) have no
 // handler until their owners connect one; help and About connect theirs in
 // InstallHelpPanels.
 const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTable()
@@ -280,6 +280,7 @@ const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTab
         {"MyFavorites", [] { ShowListScreen(ScreenType::MyFavorites); }},
         {"Import", [] { ShellServices().ImportClick(); }},
         {"Export", [] { ShellServices().ExportClick(); }},
+        {"PrintMenu", [] { ShellServices().PrintMenuClick(); }},
     };
     return kHandlers;
 }

@@ -165,6 +165,7 @@ ShellSeams Placeholders()
     s.FileChooserClick = LoggedWith<int, int>("FileChooserClick");
     s.ImportClick = Logged("ImportClick");
     s.ExportClick = Logged("ExportClick");
+    s.PrintMenuClick = Logged("PrintMenuClick");
     s.PrepareWizardStart = Logged("PrepareWizardStart");
     s.StartWizardKind = LoggedWith<int, int, int>("StartWizardKind");
     s.StartDetailFieldsWizard = Logged("StartDetailFieldsWizard");

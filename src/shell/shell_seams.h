@@ -273,6 +273,9 @@ struct ShellSeams {
     // The Tools menu's Import and Export: the two transfer wizards.
     std::function<void()> ImportClick;
     std::function<void()> ExportClick;
+    // The File menu's Print: the shown screen on the printer. Placeholder
+    // records the call only.
+    std::function<void()> PrintMenuClick;
     std::function<void()> PrepareWizardStart;
     std::function<void(int kind, int pages, int page)> StartWizardKind;
     std::function<void()> StartDetailFieldsWizard;

@@ -2,6 +2,7 @@
 // job file renamed into place, the text of every page (pdftotext) and the
 // lines of page 1 where the recording printer put them (pdftoppm).
 #include "testenv.h"
+#include "tool_run.h"
 
 #include "datastore/setting_defaults.h"
 #include "export/export_state.h"
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -66,15 +66,6 @@ protected:
 
     QStringList FolderFiles() const { return QDir(folder_).entryList(QDir::Files | QDir::Hidden); }
 
-    static QString Run(const QString& program, const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-
     // Page 1 as a picture at 100 dots to the inch (one sixth of the
     // printer's pixels), without smoothing, so thin lines keep their
     // colour; kept where COINHARBOR_KEEP_PNG says.
@@ -84,7 +75,7 @@ protected:
         const QString folder = keep.isEmpty() ? TempPath() : keep;
         QDir().mkpath(folder);
         const QString stem = folder + QLatin1Char('/') + name;
-        Run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                          QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("100"),
                                          QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
                                          QStringLiteral("no"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
@@ -140,7 +131,7 @@ TEST_F(PdfPrintTest, AThreePageReportReachesThePdf)
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         const QString text =
-            Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                               QString::number(page), QStringLiteral("-layout"), pdf_,
                                               QStringLiteral("-")});
         QStringList lines;

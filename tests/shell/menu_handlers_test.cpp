@@ -664,7 +664,7 @@ TEST_F(MenuTest, ExitItemsCloseTheWindowInOrder)
 TEST_F(MenuTest, ItemsOfLaterOwnersDoNothingYet)
 {
     Shell().CurrentScreenType = 3;
-    for (const char* item : {"PrintMenu", "InternetSync", "UpdateSite", "OnLineHelp", "OnlineUpgrade"}) {
+    for (const char* item : {"InternetSync", "UpdateSite", "OnLineHelp", "OnlineUpgrade"}) {
         SCOPED_TRACE(item);
         PlaceholderShellCalls().clear();
         Choose(QString::fromLatin1(item));
@@ -674,9 +674,9 @@ TEST_F(MenuTest, ItemsOfLaterOwnersDoNothingYet)
     }
 }
 
-TEST_F(MenuTest, ImportAndExportGoToTheTransferWizardsSeam)
+TEST_F(MenuTest, ImportExportAndPrintGoToTheirSeams)
 {
-    for (const char* item : {"Import", "Export"}) {
+    for (const char* item : {"Import", "Export", "PrintMenu"}) {
         SCOPED_TRACE(item);
         PlaceholderShellCalls().clear();
         Choose(QString::fromLatin1(item));

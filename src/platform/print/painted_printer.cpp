@@ -133,6 +133,9 @@ std::unique_ptr<PrinterModel> OpenPrinter(std::unique_ptr<PrintTarget> target)
         d->target->Abort();
         return nullptr;
     }
+    // Pictures go into a PDF as they are, not recompressed as JPEG: a
+    // screen's copy keeps its exact colours and sharp edges.
+    d->painter.setRenderHint(QPainter::LosslessImageRendering);
     // A device of another density draws our pixels scaled.
     const double scale = double(device->logicalDpiX()) / PrinterModel::kDotsPerInch;
     const QSize area(int(std::floor(device->width() / scale)), int(std::floor(device->height() / scale)));
