@@ -13,25 +13,6 @@
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
-namespace {
-
-// The amount the Payments screen paints for the payment in the buffer.
-QString PaymentAmountText(int row)
-{
-    if (row >= kListRowSlots - 1) {
-        return QStringLiteral("0");
-    }
-    double shown = 0;
-    double inAccount = 0;
-    bool shownOk = false;
-    bool accountOk = false;
-    ConvertPaymentAmount(Lookups().ScreenRecordBuffer.Payment, ListsState().PaymentsDisplayCurrencyID, shown,
-                         inAccount, shownOk, accountOk);
-    return FormatAmountText(shown, shownOk, 2);
-}
-
-}  // namespace
-
 void AddPaymentRowToGrid(int row, quint8 cursor)
 {
     FrmMain* w = MainWindow();
@@ -43,7 +24,7 @@ void AddPaymentRowToGrid(int row, quint8 cursor)
     if (cursor == 0) {
         quint8 mark = 0;
         text = FormatShortDate(Lookups().ScreenRecordBuffer.Payment.PaymentTime) + QLatin1Char('\t') +
-               PaymentAmountText(row) + QLatin1Char('\t') + PrintableText(GetPaymentDescriptionText(mark, true));
+               GetPaymentAmountText(row) + QLatin1Char('\t') + PrintableText(GetPaymentDescriptionText(mark, true));
     } else {
         text = QStringLiteral(" \t \t \t") + GetPaymentBalanceText(row);
     }
