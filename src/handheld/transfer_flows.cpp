@@ -258,6 +258,26 @@ bool TakeGatheredSet(const QString& staging, qint32 n, const QStringList& failed
     return true;
 }
 
+// The data set copied into the send's staging folder (its old tables
+// removed) and converted for the device; then the copy step's caption.
+// False when the user cancelled meanwhile.
+bool StageSendSet(const QString& staging, bool fetched, qint32 opText, qint32 eText, qint32 set)
+{
+    const EncodingDecision decision = SendDecision(staging, fetched, opText, eText);
+    SafeKill(staging + QLatin1Char('/') + kTableMask);
+    CopyDatabaseFiles(DataStore().DataFolder, staging, set);
+    ConvertStaged(staging, decision);
+    HandheldProgress().RunPendingEvents();
+    if (HandheldState().AskToCancel) {
+        return false;
+    }
+    FrmSync& w = SyncWindow();
+    w.SetPCLineFilesTransfer();
+    w.Label2->setText(StepCaption(3, 214));
+    w.repaint();
+    return true;
+}
+
 }  // namespace
 
 HandheldFlowBackEnds& FlowBackEnds()
@@ -475,17 +495,9 @@ void ToNetwork(quint8 device, const QString& path)
             fetched = TryFileCopy(target + QLatin1Char('/') + fetch, staging + QLatin1Char('/') + fetch);
         }
     }
-    const EncodingDecision decision = SendDecision(staging, fetched, opText, eText);
-    SafeKill(staging + QLatin1Char('/') + kTableMask);
-    CopyDatabaseFiles(DataStore().DataFolder, staging, TransferSet::All);
-    ConvertStaged(staging, decision);
-    HandheldProgress().RunPendingEvents();
-    if (s.AskToCancel) {
+    if (!StageSendSet(staging, fetched, opText, eText, TransferSet::All)) {
         return;
     }
-    w.SetPCLineFilesTransfer();
-    w.Label2->setText(StepCaption(3, 214));
-    w.repaint();
     qint32 n = 0;
     if (device == SyncDevice::P800) {
         n = CopyFilesToP800(staging, path, set);
@@ -528,17 +540,9 @@ void ToMyWindowsMobile()
             fetched = CopyFilesFromCE(remote + QLatin1Char('\\') + fetch, remote, staging, transfer.get(),
                                       fetch.toLower(), TransferSet::All) > 0;
         }
-        const EncodingDecision decision = SendDecision(staging, fetched, opText, eText);
-        SafeKill(staging + QLatin1Char('/') + kTableMask);
-        CopyDatabaseFiles(DataStore().DataFolder, staging, set);
-        ConvertStaged(staging, decision);
-        HandheldProgress().RunPendingEvents();
-        if (s.AskToCancel) {
+        if (!StageSendSet(staging, fetched, opText, eText, set)) {
             break;
         }
-        w.SetPCLineFilesTransfer();
-        w.Label2->setText(StepCaption(3, 214));
-        w.repaint();
         const qint16 n = CopyFilesToCE(staging + QLatin1Char('/') + kTableMask, staging, remote, transfer.get(),
                                        TransferSet::All);
         w.Label2A->setText(ResultLine(n));

@@ -1,6 +1,7 @@
 // A set of table files put into a folder at once: the whole set or, after a
 // failed step or a process killed on the way, the folder as it was.
 #include "testenv.h"
+#include "killed_child.h"
 
 #include "datastore/set_replacement.h"
 #include "datastore/table_catalogue.h"
@@ -152,22 +153,12 @@ TEST_F(SetReplacementTest, AReplacementKilledAtAnyStepLeavesOneSet)
     ASSERT_EQ(steps.back(), ReplaceStep::MarkerRemoved);
     for (std::size_t kill = 0; kill < steps.size(); ++kill) {
         SCOPED_TRACE(::testing::Message() << "killed at call " << kill << ", step " << steps[kill]);
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            std::size_t calls = 0;
-            SetReplacement().StepHook = [&](int) {
-                if (calls++ == kill) {
-                    raise(SIGKILL);
-                }
-            };
-            QStringList failed;
-            ReplaceTableFiles(folder_, files_, failed);
-            _exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the replacement did not reach the step";
+        ASSERT_TRUE(KilledAtCall(
+            kill, [](std::function<void(int)> hook) { SetReplacement().StepHook = std::move(hook); },
+            [this] {
+                QStringList failed;
+                ReplaceTableFiles(folder_, files_, failed);
+            }));
         // The next start: the data folder located, which recovers first.
         LocateDataFolderFiles(folder_);
         const FolderBytes now = BytesOf(folder_);

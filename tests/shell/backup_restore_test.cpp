@@ -3,6 +3,7 @@
 // the copy failures named, a restore that switches to a fresh copy and never
 // touches the backup, and the program killed at every step of either.
 #include "program_fixture.h"
+#include "killed_child.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
@@ -37,6 +38,11 @@ namespace db = AFCoreDatabase;
 void PrintTo(const QString& text, std::ostream* out);
 
 namespace {
+
+void ArmBackupStepHook(std::function<void(int)> hook)
+{
+    BackupRestore().StepHook = std::move(hook);
+}
 
 // Every file of a folder (subfolders and hidden files included) with its
 // bytes' checksum: equal maps mean nothing was written there.
@@ -567,22 +573,10 @@ TEST_F(BackupRestoreTest, ABackupKilledAtAnyStepLeavesNoBackupThatRestores)
         SCOPED_TRACE(::testing::Message() << "killed at call " << kill << ", step " << steps[kill]);
         const QString target = TempPath() + QStringLiteral("/Killed%1").arg(kill);
         ASSERT_TRUE(QDir().mkpath(target));
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            std::size_t calls = 0;
-            BackupRestore().StepHook = [&](int) {
-                if (calls++ == kill) {
-                    raise(SIGKILL);
-                }
-            };
+        ASSERT_TRUE(KilledAtCall(kill, ArmBackupStepHook, [this, &target] {
             QStringList childFailed;
             BackupDataFolder(start_, target, childFailed);
-            _exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the backup did not reach the step";
+        }));
 
         EXPECT_EQ(TableBytes(start_), data);
         const bool whole = steps[kill] >= BackupStep::MarkRemoved;
@@ -639,22 +633,10 @@ TEST_F(BackupRestoreTest, ARestoreKilledAtAnyStepLeavesTheProgramOnItsOldFolder)
     const QString restored = ProgramFolder() + QStringLiteral("/Restored");
     for (std::size_t kill = 0; kill < steps.size(); ++kill) {
         SCOPED_TRACE(::testing::Message() << "killed at call " << kill << ", step " << steps[kill]);
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            std::size_t calls = 0;
-            BackupRestore().StepHook = [&](int) {
-                if (calls++ == kill) {
-                    raise(SIGKILL);
-                }
-            };
+        ASSERT_TRUE(KilledAtCall(kill, ArmBackupStepHook, [this] {
             answer_ = proposal_;
             RestoreClick();
-            _exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore did not reach the step";
+        }));
         EXPECT_EQ(FolderBytes(proposal_), backup);
         EXPECT_EQ(TableBytes(start_), data);
         // Under Restored/ only whole copies carry a name (staging folders
