@@ -258,6 +258,15 @@ bool TakeGatheredSet(const QString& staging, qint32 n, const QStringList& failed
     return true;
 }
 
+// The lines of a copy between computer and device, with the step's caption.
+void ShowCopyStep(QLabel& label, qint32 caption)
+{
+    FrmSync& w = SyncWindow();
+    w.SetPCLineFilesTransfer();
+    label.setText(StepCaption(3, caption));
+    w.repaint();
+}
+
 // The data set copied into the send's staging folder (its old tables
 // removed) and converted for the device; then the copy step's caption.
 // False when the user cancelled meanwhile.
@@ -271,10 +280,7 @@ bool StageSendSet(const QString& staging, bool fetched, qint32 opText, qint32 eT
     if (HandheldState().AskToCancel) {
         return false;
     }
-    FrmSync& w = SyncWindow();
-    w.SetPCLineFilesTransfer();
-    w.Label2->setText(StepCaption(3, 214));
-    w.repaint();
+    ShowCopyStep(*SyncWindow().Label2, 214);
     return true;
 }
 
@@ -469,9 +475,7 @@ void ToNetwork(quint8 device, const QString& path)
     w.repaint();
     const QString staging = SendStagingFolder(device);
     EmptyStaging(staging);
-    w.SetPCLineFilesTransfer();
-    w.Label1->setText(StepCaption(3, 213));
-    w.repaint();
+    ShowCopyStep(*w.Label1, 213);
     QString target;
     if (device != SyncDevice::P800) {
         if (!DesktopFolderOfTarget(device, path, target)) {
@@ -531,9 +535,7 @@ void ToMyWindowsMobile()
         }
         const QString staging = SendStagingFolder(SyncDevice::PocketPC);
         EmptyStaging(staging);
-        w.SetPCLineFilesTransfer();
-        w.Label2->setText(StepCaption(3, 213));
-        w.repaint();
+        ShowCopyStep(*w.Label2, 213);
         const QString fetch = SendLanguageFileToFetch(opText, eText);
         bool fetched = false;
         if (!fetch.isEmpty()) {
@@ -616,9 +618,7 @@ void FromNetwork(quint8 device, const QString& path)
     PrepareTransferPage();
     w.show();
     w.repaint();
-    w.SetPCLineFilesTransfer();
-    w.Label1->setText(StepCaption(3, 213));
-    w.repaint();
+    ShowCopyStep(*w.Label1, 213);
     QString source;
     if (device != SyncDevice::P800) {
         if (!DesktopFolderOfTarget(device, path, source)) {
@@ -671,9 +671,7 @@ void FromMyWindowsMobile()
         connected = IsRAPIConnected();
         if (connected) {
             const qint32 set = TransferSetOption();
-            w.SetPCLineFilesTransfer();
-            w.Label2->setText(StepCaption(3, 213));
-            w.repaint();
+            ShowCopyStep(*w.Label2, 213);
             const QString& language = Settings().LanguageName;
             QString languageFile;
             if (language == QLatin1String("Hebrew")) {
