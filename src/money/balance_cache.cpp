@@ -95,17 +95,18 @@ bool StillTrue(const std::vector<std::pair<QString, quint64>>& tables, quint64& 
 
 // Dates picked one after another would pile up: a bound keeps each map small.
 template <typename Map, typename K, typename V>
-void KeepIn(Map& map, std::size_t most, const K& key, V value)
+const V& KeepIn(Map& map, std::size_t most, const K& key, V value)
 {
     if (map.size() >= most) {
         map.clear();
     }
-    map.insert_or_assign(key, std::move(value));
+    return map.insert_or_assign(key, std::move(value)).first->second;
 }
 
 // The account's balance at the date with the tables it was computed from:
 // kept in memory, filed on disk, or computed (and then kept and filed).
-Kept KeptBalance(double date, qint32 accountId, qint32 currency)
+// The reference holds until the next keep.
+const Kept& KeptBalance(double date, qint32 accountId, qint32 currency)
 {
     BalanceCacheState& c = Cache();
     const Key key{TablePath(PaymentsTableFileName(accountId)), date, Settings().RatesSource,
@@ -129,8 +130,7 @@ Kept KeptBalance(double date, qint32 accountId, qint32 currency)
         FileBalance(filedKey, computed.ok, computed.balance, computed.tables);
     }
     computed.checkedAt = db::ContentGeneration();
-    KeepIn(c.kept, kMostKept, key, computed);
-    return computed;
+    return KeepIn(c.kept, kMostKept, key, std::move(computed));
 }
 
 // Each date after the first summed on from the balance before it, so only
@@ -188,7 +188,7 @@ bool CachedFindBalance(double date, qint32 accountId, double& balance)
     }
     // Looked up outside the noted reads: a change to another account's
     // record leaves this balance as it was.
-    const Kept kept = KeptBalance(date, accountId, FindAccountCurrency(accountId));
+    const Kept& kept = KeptBalance(date, accountId, FindAccountCurrency(accountId));
     balance = kept.balance;
     return kept.ok;
 }
@@ -223,7 +223,7 @@ void CachedFindBalances(std::span<const double> dates, qint32 accountId, std::sp
             series.checkedAt = db::ContentGeneration();
             KeepIn(c.series, kMostSeriesKept, key, series);
         } else {
-            const Kept first = KeptBalance(dates[0], accountId, currency);
+            const Kept& first = KeptBalance(dates[0], accountId, currency);
             {
                 const db::TableReads reads;
                 ChainBalances(dates, accountId, currency, first, series.found, series.balances);
