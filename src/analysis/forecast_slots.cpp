@@ -69,28 +69,20 @@ bool AddBalancesAtDates(qint32 accountId, qint32 currencyId, std::span<const dou
             asked.push_back(dates[i]);
         }
     }
-    std::vector<double> askedBalances(asked.size(), 0.0);
-    auto askedFound = std::make_unique<bool[]>(asked.size());
-    CachedFindBalances(asked, accountId, askedBalances, std::span(askedFound.get(), asked.size()));
-    std::vector<double> balances(dates.size(), 0.0);
-    std::vector<bool> found(dates.size(), false);
-    for (std::size_t i = 0, k = 0; i < dates.size(); ++i) {
-        if (!failed[i]) {
-            balances[i] = askedBalances[k];
-            found[i] = askedFound[k];
-            ++k;
-        }
-    }
+    std::vector<double> balances(asked.size(), 0.0);
+    auto found = std::make_unique<bool[]>(asked.size());
+    CachedFindBalances(asked, accountId, balances, std::span(found.get(), asked.size()));
     OpenConversionRates(currencyId, Settings().DisplayCurrencyID);
     const bool convert = m.Conversion.active;
     const bool tableFound = m.Conversion.tableFound;
     bool anyFailed = false;
-    for (std::size_t i = 0; i < dates.size(); ++i) {
+    // The asked dates are the slots not failed yet, in order.
+    for (std::size_t i = 0, k = 0; i < dates.size(); ++i) {
         if (failed[i]) {
             continue;
         }
-        const double balance = balances[i];
-        if (!found[i] || (balance != 0 && convert && !tableFound)) {
+        const double balance = balances[k];
+        if (!found[k++] || (balance != 0 && convert && !tableFound)) {
             failed[i] = true;
             anyFailed = true;
         } else if (balance != 0) {
