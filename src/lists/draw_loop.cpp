@@ -523,6 +523,9 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     }
     const int first = st.FirstCursor;
     const int last = st.FirstCursor + st.CursorCount - 1;
+    if (payments) {
+        BeginPaymentsPageDraw(startMode, outputMode);
+    }
     MovingToTheFirstRecord(startMode);
     bool auxOk = false;
     OpenListAuxTables(outputMode, auxOk);
@@ -589,6 +592,9 @@ void DrawList(quint8& startMode, quint8 outputMode, int rowLimit)
     if (payments && row > firstRow) {
         st.ShownMonth = quint8(MonthOf(st.RowDate[std::size_t(firstRow)]));
         st.ShownYear = YearOf(st.RowDate[std::size_t(firstRow)]);
+    }
+    if (payments) {
+        EndPaymentsPageDraw(outputMode);
     }
     CloseListAuxTables(outputMode);
     rates.reset();

@@ -38,6 +38,27 @@ inline constexpr quint8 CallerAnchors = 2;
 inline constexpr int kListRowSlots = 53;
 inline constexpr int kMaxRecInPage = 52;
 
+// Where a Payments page starts: its anchors and what the draw carries into
+// its first row (the pending balance row and the running balance).
+struct PaymentsPageStart {
+    std::array<qint32, 2> id{};
+    std::array<qint32, 2> index{};
+    std::array<bool, 2> empty{};
+    bool pending = false;
+    double pendingDate = 0;
+    bool runningSet = false;
+    double running = 0;
+    bool runningKnown = true;
+};
+
+// The last Payments page drawn for output: how it started and what it left.
+struct PaymentsDrawnPage {
+    bool valid = false;
+    qint32 account = 0;
+    PaymentsPageStart start;
+    PaymentsPageStart end;
+};
+
 struct ListsStateRecord {
     // --- cursors (0, and 1 for the balances table on Payments) ---
     quint8 FirstCursor = 0;
@@ -96,6 +117,7 @@ struct ListsStateRecord {
     qint32 PaymentsAccountCurrencyID = 0;
     QString PaymentsAccountCurrencyCode;
     qint32 PaymentsDisplayCurrencyID = 0;
+    PaymentsDrawnPage DrawnPaymentsPage;
 
     // --- per run of the loop ---
     bool ActionsShowPersons = false;

@@ -211,6 +211,9 @@ void AdvanceAnchorsToNextPage()
     if (Screen() == ScreenType::Actions) {
         st.PageStartActionTime = st.NextPageActionTime;
     }
+    // A new page, even where its anchors are those of a page that showed
+    // only a balance row.
+    st.DrawnPaymentsPage.valid = false;
 }
 
 void ReloadCurrentPage(quint8 outputMode)

@@ -101,17 +101,7 @@ double MonthStart()
     return DateSerial(ListsState().ShownYear, ListsState().ShownMonth, 1);
 }
 
-// Where a page of the walk starts: what the draw needs to draw it again.
-struct PageStart {
-    std::array<qint32, 2> id{};
-    std::array<qint32, 2> index{};
-    std::array<bool, 2> empty{};
-    bool pending = false;
-    double pendingDate = 0;
-    bool runningSet = false;
-    double running = 0;
-    bool runningKnown = true;
-};
+using PageStart = PaymentsPageStart;
 
 PageStart SavePageStart()
 {
@@ -135,6 +125,12 @@ void RestorePageStart(const PageStart& p)
 }
 
 // The page just walked shows a record dated on or after the date.
+bool SameCarriedState(const PageStart& a, const PageStart& b)
+{
+    return a.pending == b.pending && a.pendingDate == b.pendingDate && a.runningSet == b.runningSet &&
+           a.running == b.running && a.runningKnown == b.runningKnown;
+}
+
 bool PageHoldsRecordFrom(double date)
 {
     const ListsStateRecord& st = ListsState();
@@ -413,4 +409,40 @@ void StartRunningBalanceAtStoredBalance(double date)
     }
     st.RunningBalance = before + sum;
     st.RunningBalanceKnown = beforeOk && sumOk;
+}
+
+void BeginPaymentsPageDraw(quint8 startMode, quint8 outputMode)
+{
+    if (outputMode == DrawListMode::WalkOnly) {
+        return;
+    }
+    ListsStateRecord& st = ListsState();
+    PaymentsDrawnPage& drawn = st.DrawnPaymentsPage;
+    const PageStart now = SavePageStart();
+    // The same page drawn again with the state its last draw left behind:
+    // that state belongs to the next page, so the page starts as it did.
+    // A caller that set the state itself keeps it.
+    if (startMode != ListStartMode::FromTop && drawn.valid && drawn.account == ListPage().PaymentsAccount &&
+        drawn.start.id == now.id && drawn.start.index == now.index && drawn.start.empty == now.empty &&
+        SameCarriedState(drawn.end, now)) {
+        RestorePageStart(drawn.start);
+        return;
+    }
+    drawn.valid = true;
+    drawn.account = ListPage().PaymentsAccount;
+    drawn.start = now;
+}
+
+void EndPaymentsPageDraw(quint8 outputMode)
+{
+    if (outputMode == DrawListMode::WalkOnly) {
+        return;
+    }
+    // The anchors as the draw settled them are the ones a redraw starts from.
+    PaymentsDrawnPage& drawn = ListsState().DrawnPaymentsPage;
+    const PageStart now = SavePageStart();
+    drawn.start.id = now.id;
+    drawn.start.index = now.index;
+    drawn.start.empty = now.empty;
+    drawn.end = now;
 }

@@ -37,3 +37,8 @@ double LatestVisiblePaymentsDate(double before);
 // does not depend on where the page starts. The draw's cursors stay where
 // they are.
 void StartRunningBalanceAtStoredBalance(double date);
+// Around each draw of a Payments page for output, before it moves to its
+// anchors and once it is drawn: a page drawn again from its own anchors
+// starts with the balance row and running balance it started with before.
+void BeginPaymentsPageDraw(quint8 startMode, quint8 outputMode);
+void EndPaymentsPageDraw(quint8 outputMode);

@@ -310,6 +310,10 @@ TEST_F(PaymentsMonthTest, RandomAccountsPageForwardAndBackAndJumpToAnyDayShowing
             }
             pages << page;
             joined << page;
+            // Drawn again from its own anchors: the same rows, and the
+            // computed rows' balances (checked below) the same too.
+            RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+            EXPECT_EQ(TakeRows(), page) << "page " << pages.size() << " drawn again";
             if (ListsState().ListAtEnd || ++guard > 500) {
                 break;
             }
@@ -558,6 +562,47 @@ TEST_F(PaymentsMonthTest, AStoredBalanceRestartsTheRunningBalanceAsKnown)
     EXPECT_EQ(st.RowAmount[2], 100);
     EXPECT_TRUE(st.RowAmountKnown[4]) << "the stored balance started the running balance again";
     EXPECT_EQ(st.RowAmount[4], 103);
+}
+
+// A page drawn again from its own anchors (a failed row read, a record
+// gone, a title choice) shows the rows and balances it showed before: the
+// running balance starts where it started the first time, not where the
+// last draw left it, and a pending balance row opens the page again.
+TEST_F(PaymentsMonthTest, APageRedrawnFromItsAnchorsShowsTheSameBalances)
+{
+    const double d = kJan2026 + 9;
+    Write({{d, 5, false, false}, {d, 3, false, false}, {d, 2, false, false}, {d + 1, 4, false, false},
+           {d + 2, 7, false, false}},
+          {});
+    const auto page = [] {
+        const ListsStateRecord& st = ListsState();
+        QStringList cells;
+        for (int r = FirstDataRow(); r < FirstDataRow() + ListPage().RowsPainted; ++r) {
+            const auto i = std::size_t(r);
+            cells << QStringLiteral("%1:%2%3")
+                         .arg(st.RowCursor[i])
+                         .arg(st.RowAmount[i])
+                         .arg(st.RowAmountKnown[i] ? "" : "?");
+        }
+        return cells.join(QLatin1Char(' ')).toStdString();
+    };
+    ShowAtMonth(kJan2026, 3);
+    ShowPaymentsMonth(1, kNoPaymentsDate);
+    const std::string first = page();
+    EXPECT_EQ(first, "0:5 0:3 0:2");
+    for (int again = 0; again < 2; ++again) {
+        RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+        EXPECT_EQ(page(), first) << "page 1, drawn again " << again + 1;
+    }
+    NextPageCommand();
+    const std::string second = page();
+    EXPECT_EQ(second, "1:10 0:4 1:14");
+    for (int again = 0; again < 2; ++again) {
+        RefreshList(ListStartMode::FromAnchors, DrawListMode::Paint);
+        EXPECT_EQ(page(), second) << "page 2, drawn again " << again + 1;
+    }
+    NextPageCommand();
+    EXPECT_EQ(page(), "0:7 1:21") << "the page after a redrawn one carries on from it";
 }
 
 }  // namespace
