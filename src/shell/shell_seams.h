@@ -29,6 +29,8 @@ struct ListPageState {
     // The selected row's record ID and list cursor.
     qint32 SelectedRecordID = 0;
     quint8 SelectedCursor = 0;
+    // The row after the page's last, counted from row 0: the column
+    // header row, when hints are shown, is row 0.
     int RowsPainted = 0;
     // Per painted row: its record ID, its amount and whether that is known.
     std::vector<qint32> RowRecordIds;

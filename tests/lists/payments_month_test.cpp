@@ -577,7 +577,7 @@ TEST_F(PaymentsMonthTest, APageRedrawnFromItsAnchorsShowsTheSameBalances)
     const auto page = [] {
         const ListsStateRecord& st = ListsState();
         QStringList cells;
-        for (int r = FirstDataRow(); r < FirstDataRow() + ListPage().RowsPainted; ++r) {
+        for (int r = FirstDataRow(); r < ListPage().RowsPainted; ++r) {
             const auto i = std::size_t(r);
             cells << QStringLiteral("%1:%2%3")
                          .arg(st.RowCursor[i])
