@@ -38,6 +38,7 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QFontMetrics>
 #include <QSet>
 
 #include <algorithm>
@@ -128,6 +129,37 @@ void BoldLastRow(platform::FlexGrid& grid)
     grid.setCellFontBold(true);
 }
 
+// The payments pane's date, amount and balance columns as wide as their
+// longest text, title included: at the grid's own column width the three
+// leave the description no room and push the balance out of the pane.
+// Texts of one column differ in digits and signs, so the longest in
+// characters is the widest.
+void FitPaymentsColumns(platform::FlexGridView& view)
+{
+    platform::FlexGrid& grid = view.grid();
+    QFont bold = view.font();
+    bold.setBold(true);
+    const QFontMetrics plain(view.font());
+    const QFontMetrics titles(bold);
+    // The cell's margins and the grid line.
+    constexpr int kPadding = 10;
+    const double tpp = view.twipsPerPixel();
+    const GridBatch batch(grid);
+    for (const int c : {0, 1, 3}) {
+        QString longest;
+        for (int r = 1; r < grid.rows(); ++r) {
+            const QString text = grid.textMatrix(r, c);
+            if (text.size() > longest.size()) {
+                longest = text;
+            }
+        }
+        const int pixels =
+            std::max(plain.horizontalAdvance(longest), titles.horizontalAdvance(grid.textMatrix(0, c))) + kPadding;
+        grid.setColWidth(c, CInt(pixels * tpp));
+    }
+    SetGridPaneColumnWidths(view, PaneKind::PaymentsList, 0);
+}
+
 platform::FlexGridView* PaneGrid(int paneIndex)
 {
     FrmMain* w = MainWindow();
@@ -160,6 +192,44 @@ public:
 private:
     void (*close_)();
     bool opened_ = false;
+};
+
+// The tables the Payments list opens and closes on every page, held open
+// for a whole fill: the store keeps a table's content in memory while a
+// handle uses it, so no page reads a large payments table again.
+class PaymentsTablesHeld {
+public:
+    explicit PaymentsTablesHeld(qint32 account)
+        : lines_(TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::NormalSet), 0, false),
+          names_(TableNumber::UserCategories, 0, false),
+          payments_(OpenPaymentsDatabase(account, OpenModeRead)),
+          balances_(OpenBalancesDatabase(account, OpenModeRead))
+    {
+        const qint32 description = Settings().PaymentRowDescription;
+        if (description == 2 || description == 3) {
+            actions_.emplace(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), 0,
+                             false);
+            vendors_.emplace(TableNumber::UserVendors, 0, false);
+        }
+    }
+    ~PaymentsTablesHeld()
+    {
+        for (const db::Handle h : {payments_, balances_}) {
+            if (h != 0) {
+                db::CloseDatabase(h);
+            }
+        }
+    }
+    PaymentsTablesHeld(const PaymentsTablesHeld&) = delete;
+    PaymentsTablesHeld& operator=(const PaymentsTablesHeld&) = delete;
+
+private:
+    OwnTable lines_;
+    OwnTable names_;
+    std::optional<OwnTable> actions_;
+    std::optional<OwnTable> vendors_;
+    db::Handle payments_;
+    db::Handle balances_;
 };
 
 bool OpenActiveActionCategories(int mode)
@@ -562,12 +632,16 @@ void FillPaymentsGridPane(int paneIndex, qint32 account)
 
     platform::FlexGrid& grid = view->grid();
     {
+        const PaymentsTablesHeld held(account);
         const GridBatch batch(grid);
         EmptyGrid(grid);
         grid.setCols(4);
 
         Shell().CurrentScreenType = ScreenType::Payments;
         ListPage().PaymentsAccount = account;
+        // Pages as long as a page can be: the list opens its tables once
+        // for each, and the grid shows every row however they were paged.
+        ListPage().MaxRecInPage = kMaxRecInPage;
         ListFilterValues().AccountFilter = account;
         ListsStateRecord& st = ListsState();
         st.PaymentsDisplayCurrencyID = FindAccountCurrency(account);
@@ -601,6 +675,7 @@ void FillPaymentsGridPane(int paneIndex, qint32 account)
     Money().AccountCurrencyID = savedAccountCurrency;
     Shell().CurrentScreenType = savedScreen;
     SetListCursorCount();
+    FitPaymentsColumns(*view);
 }
 
 void FillRatesGridPane(platform::FlexGridView& view, bool invert)
