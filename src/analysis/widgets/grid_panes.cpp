@@ -39,6 +39,8 @@
 #include "shell/shell_state.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -50,6 +52,9 @@ namespace db = AFCoreDatabase;
 namespace {
 
 constexpr double kCheckTolerance = 0.0000001;
+// Field positions of a category line (ActionCategoryRecord).
+constexpr qint32 kLineActionField = 0;
+constexpr qint32 kLineCategoryField = 3;
 
 int CInt(double v)
 {
@@ -158,6 +163,14 @@ void FitPaymentsColumns(platform::FlexGridView& view)
         grid.setColWidth(c, CInt(pixels * tpp));
     }
     SetGridPaneColumnWidths(view, PaneKind::PaymentsList, 0);
+    // A list taller than the pane brings a scroll bar, whose width the
+    // description gives up too, down to its minimum.
+    const int header = grid.fixedRows() > 0 ? view.horizontalHeader()->sizeHint().height() : 0;
+    const int room = view.height() - 2 * view.frameWidth() - header;
+    if ((grid.rows() - grid.fixedRows()) * view.verticalHeader()->defaultSectionSize() > room) {
+        const int bar = CInt(view.verticalScrollBar()->sizeHint().width() * tpp);
+        grid.setColWidth(2, std::max(grid.colWidth(2) - bar, CInt(tpp * 60)));
+    }
 }
 
 platform::FlexGridView* PaneGrid(int paneIndex)
@@ -294,7 +307,14 @@ void AddTwoCellRow(platform::FlexGrid& grid, const QString& first, const QString
 
 void AddThreeCellRow(platform::FlexGrid& grid, const QString& first, const QString& second, const QString& third)
 {
-    grid.addItem(first + QLatin1Char('\t') + second + QLatin1Char('\t') + third);
+    const QLatin1Char tab('\t');
+    // A cell holding a tab splits as the joined row would; the others go in
+    // as they are, without joining and splitting them again.
+    if (first.contains(tab) || second.contains(tab) || third.contains(tab)) {
+        grid.addItem(first + tab + second + tab + third);
+    } else {
+        grid.addCells({first, second, third});
+    }
 }
 
 void SetupActionsGridPane(platform::FlexGridView& view)
@@ -344,9 +364,11 @@ ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categorie
     ActionCategoryIndex index;
     if (linesHandle != 0 && db::MoveFirst(linesHandle)) {
         do {
-            ActionCategoryRecord line;
-            if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0 && ReadRecordInto(linesHandle, line)) {
-                index.LinesOfAction[line.ActionID].append(line.CategoryID);
+            // Two numbers of each line, not the whole record: the table has
+            // a line or more for every action.
+            if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0) {
+                index.LinesOfAction[qint32(FieldNumber(linesHandle, kLineActionField))].append(
+                    qint32(FieldNumber(linesHandle, kLineCategoryField)));
             }
         } while (db::MoveNext(linesHandle));
     }
@@ -408,10 +430,16 @@ ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
                 if (IsFreeStatus(info) || IsInfoConfirmed(info) != 0) {
                     continue;
                 }
+                // Only the fields the conversion reads: the descriptions of
+                // every payment of the account would cost more than the sums.
                 PaymentRecord p;
-                if (!ReadRecordInto(h, p)) {
-                    continue;
-                }
+                p.PaymentInfo = info;
+                p.ActionID = qint32(FieldNumber(h, pfActionID));
+                p.PaymentTime = FieldNumber(h, pfPaymentTime);
+                p.PaymentAmount = FieldNumber(h, pfPaymentAmount);
+                p.OrigAmount = FieldNumber(h, pfOrigAmount);
+                p.CurrencyID = qint32(FieldNumber(h, pfCurrencyID));
+                p.AmountFunction = db::GetField(h, pfAmountFunction).toString();
                 ActionPaymentSum& sum = sums[p.ActionID];
                 // The engine stops at an action's first payment it cannot value.
                 if (!sum.Known) {
@@ -476,7 +504,10 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                 }
                 index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
             }
+            // The rate tables the amounts convert with, read once for the run.
+            const RateTablePool rates;
             ActionPaymentSums paymentSums;
+            QHash<double, QString> dateTexts;
             const qint32 second = Settings().SecondAmountCurrencyID;
             const qint32 savedAccountCurrency = Money().AccountCurrencyID;
             const db::Handle h = actions.handle();
@@ -510,7 +541,12 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                             continue;
                         }
                         if (!dateText) {
-                            dateText = Shell().SystemShortDate(a.ActionTime);
+                            // Many actions share a day: each day's text is made once.
+                            auto known = dateTexts.constFind(a.ActionTime);
+                            if (known == dateTexts.constEnd()) {
+                                known = dateTexts.insert(a.ActionTime, Shell().SystemShortDate(a.ActionTime));
+                            }
+                            dateText = *known;
                             description = PrintableText(GetActionDescriptionText(a));
                         }
                         AddThreeCellRow(grid(pane), *dateText,
