@@ -221,6 +221,28 @@ TEST_F(GridPanesTest, EachKindIsSetUpWithItsTitlesBoldAndItsDirection)
     }
 }
 
+TEST_F(GridPanesTest, ARowOfCellsIsTheRowOfItsTabJoinedText)
+{
+    const QString tabbed = QStringLiteral("part\tmore");
+    const QList<QStringList> cases = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                      {QString(), QStringLiteral("1.00"), QString()},
+                                      {QStringLiteral("a"), tabbed, QStringLiteral("c")},
+                                      {QStringLiteral("a"), QStringLiteral("b"), tabbed}};
+    for (const int cols : {2, 3, 4}) {
+        for (const QStringList& cells : cases) {
+            SCOPED_TRACE(testing::Message() << cols << " " << cells.join(QLatin1Char('|')).toStdString());
+            FlexGrid added;
+            FlexGrid joined;
+            added.setCols(cols);
+            joined.setCols(cols);
+            AddThreeCellRow(added, cells[0], cells[1], cells[2]);
+            joined.addItem(cells.join(QLatin1Char('\t')));
+            ASSERT_EQ(added.rows(), 1);
+            EXPECT_EQ(RowOf(added, 0), RowOf(joined, 0));
+        }
+    }
+}
+
 TEST_F(GridPanesTest, TheFlexibleColumnTakesWhatTheOthersLeaveAtEitherDensity)
 {
     struct Case {
@@ -816,6 +838,24 @@ TEST_F(GridPanesTest, APageOfEveryGridKind)
     Settle();
     EXPECT_GE(Grid(4).grid().rows(), 4);  // the titles, two payments and the balance record at least
     EXPECT_EQ(Grid(5).grid().rows(), 3);
+    // The payments pane's four columns, the balance last, within the pane;
+    // the description has at least its minimum.
+    {
+        FlexGridView& view = Grid(4);
+        const QRect shown = view.viewport()->rect();
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(c);
+            const QRect cell = view.visualRect(view.model()->index(0, c));
+            EXPECT_TRUE(shown.contains(cell)) << cell.x() << "+" << cell.width() << " of " << shown.width();
+        }
+        EXPECT_GE(view.columnWidth(2), 60);
+        int widest = 0;
+        for (int r = 1; r < view.grid().rows(); ++r) {
+            widest = std::max(widest, view.fontMetrics().horizontalAdvance(view.grid().textMatrix(r, 3)));
+        }
+        EXPECT_GT(widest, 0);
+        EXPECT_GE(view.columnWidth(3), widest);
+    }
     SaveWindowPicture(QStringLiteral("dashboard_grid_panes.png"));
     for (int i = 0; i < 7; ++i) {
         Grid(i + 1).hide();
