@@ -612,6 +612,8 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
     TotalCurrencies currencies;
     const qint32 savedAccountCurrency = Money().AccountCurrencyID;
     {
+        // The rate tables of the conversions, read once for the pane.
+        const RateTablePool rates;
         const OwnTable accounts(TableNumber::Accounts, 0, false);
         const db::Handle h = accounts.handle();
         if (h != 0 && db::MoveFirst(h)) {
