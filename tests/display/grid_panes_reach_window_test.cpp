@@ -4,6 +4,7 @@
 // payments pane's balance column lies inside the pane.
 #include "display_fixture.h"
 
+#include "../analysis/widgets/grid_panes_test_support.h"
 #include "../money/money_test_support.h"
 
 #include "analysis/dashboard_records.h"
@@ -16,12 +17,13 @@
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
-#include "table_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using grid_panes_test::AddAccount;
+using grid_panes_test::AddAction;
 using platform::FlexGridView;
 
 class GridPanesDisplayTest : public DisplayTest {
@@ -47,29 +49,6 @@ protected:
     }
 
     FlexGridView& Grid(int pane) { return *Window().Panes[std::size_t(pane - 1)].DataFlexGrid; }
-
-    static void AddAccount(qint32 id, qint32 currency, const QString& name)
-    {
-        AccountRecord a;
-        a.AccountID = id;
-        a.AccountTypeID = 2;
-        a.CurrencyID = currency;
-        a.Name = name;
-        table_test::AddToTable(TableNumber::Accounts, a);
-    }
-
-    static void AddAction(qint32 id, double time, double amount, qint32 currency, qint32 account,
-                          const QString& description)
-    {
-        ActionRecord a;
-        a.ActionID = id;
-        a.ActionTime = time;
-        a.Amount = amount;
-        a.CurrencyID = currency;
-        a.AccountID = account;
-        a.Description = description;
-        table_test::AddToTable(TableNumber::Actions, a);
-    }
 
     qint32 currency_ = 0;
 };

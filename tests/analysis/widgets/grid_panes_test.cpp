@@ -5,6 +5,7 @@
 // newest values of a series, and a window picture of a page of every kind.
 #include "program_fixture.h"
 #include "chart_test_support.h"
+#include "grid_panes_test_support.h"
 
 #include "analysis/widgets/grid_panes.h"
 
@@ -55,6 +56,8 @@
 namespace {
 
 namespace db = AFCoreDatabase;
+using grid_panes_test::AddAccount;
+using grid_panes_test::AddAction;
 using platform::FlexGrid;
 using platform::FlexGridView;
 
@@ -100,30 +103,6 @@ protected:
     }
 
     FlexGridView& Grid(int pane) { return *Window().Panes[std::size_t(pane - 1)].DataFlexGrid; }
-
-    static void AddAccount(qint32 id, qint32 currency, const QString& name = QString())
-    {
-        AccountRecord a;
-        a.AccountID = id;
-        a.AccountTypeID = 2;
-        a.CurrencyID = currency;
-        a.Name = name.isEmpty() ? QStringLiteral("Account %1").arg(id) : name;
-        table_test::AddToTable(TableNumber::Accounts, a);
-    }
-
-    static ActionRecord AddAction(qint32 id, double time, double amount, qint32 currency, qint32 account = 0,
-                                  const QString& description = QString())
-    {
-        ActionRecord a;
-        a.ActionID = id;
-        a.ActionTime = time;
-        a.Amount = amount;
-        a.CurrencyID = currency;
-        a.AccountID = account;
-        a.Description = description.isEmpty() ? QStringLiteral("action %1").arg(id) : description;
-        table_test::AddToTable(TableNumber::Actions, a);
-        return a;
-    }
 
     static void AddLine(qint32 action, qint32 category)
     {
