@@ -457,15 +457,41 @@ void OpenConversionRates(qint32 fromCurrency, qint32 toCurrency)
     }
 }
 
+namespace {
+
+// The record ConvertAtDate found last: payments come in date order, many on
+// one day. It holds for its handle (never numbered again) while the store's
+// content generation stays.
+struct LastConversionFound {
+    db::Handle handle = 0;
+    quint64 generation = 0;
+    double date = 0;
+    double rateDate = 0;
+    float rate = 0;
+    QString tableKey;
+};
+LastConversionFound g_lastConversionFound;
+
+}  // namespace
+
 double ConvertAtDate(double date, double amount, float& rateUsed, double& rateDate)
 {
     const ConversionRatesState& c = Money().Conversion;
     if (c.tableHandle == 0) {
         return 1.0;
     }
-    PositionOnRateAt(c.tableHandle, date);
-    rateDate = RecordDate(c.tableHandle);
-    const float rate = RecordRate(c.tableHandle);
+    LastConversionFound& last = g_lastConversionFound;
+    const quint64 generation = db::ContentGeneration();
+    if (last.handle == c.tableHandle && last.generation == generation && last.date == date) {
+        // What the look-up would have read.
+        db::NoteKeptRead(last.tableKey);
+    } else {
+        PositionOnRateAt(c.tableHandle, date);
+        last = {c.tableHandle, generation, date, RecordDate(c.tableHandle), RecordRate(c.tableHandle),
+                db::TableKey(c.tableHandle)};
+    }
+    rateDate = last.rateDate;
+    const float rate = last.rate;
     if (c.multiply) {
         rateUsed = rate;
         return amount * rate;

@@ -216,6 +216,30 @@ TEST_F(ConversionTest, ARunOfConversionsOnTheOpenTable)
     EXPECT_TRUE(IsClosed(second));
 }
 
+TEST_F(ConversionTest, ADateAskedAgainFollowsAChangedTableAndTheDirection)
+{
+    AddRates(RatesTableName(1, 7, 0), {{Day(2020, 1, 1), 4.0f}, {Day(2020, 2, 1), 5.0f}});
+    float rateUsed = 0;
+    double rateDate = 0;
+    OpenConversionRates(1, 7);
+    ConversionRatesState& c = Money().Conversion;
+    EXPECT_EQ(ConvertAtDate(Day(2020, 1, 15), 10, rateUsed, rateDate), 40);
+    // The cursor moved elsewhere in between changes nothing.
+    EXPECT_EQ(ConvertAtExactDate(Day(2020, 2, 1), 50), 10);
+    EXPECT_EQ(ConvertAtDate(Day(2020, 1, 15), 10, rateUsed, rateDate), 40);
+    EXPECT_EQ(rateDate, Day(2020, 1, 1));
+    // Backwards, as a payment in the second currency is valued.
+    c.multiply = !c.multiply;
+    EXPECT_EQ(ConvertAtDate(Day(2020, 1, 15), 10, rateUsed, rateDate), 2.5);
+    EXPECT_EQ(rateUsed, 0.25f);
+    c.multiply = !c.multiply;
+    // A rate written in between is the one in force at that date now.
+    AddRates(RatesTableName(1, 7, 0), {{Day(2020, 1, 10), 6.0f}});
+    EXPECT_EQ(ConvertAtDate(Day(2020, 1, 15), 10, rateUsed, rateDate), 60);
+    EXPECT_EQ(rateDate, Day(2020, 1, 10));
+    CloseConversionRates();
+}
+
 TEST_F(ConversionTest, AStoredRateOfZeroNeverDivides)
 {
     AddRates(RatesTableName(1, 7, 0), {{Day(2020, 1, 1), 0.0f}});

@@ -38,6 +38,9 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -49,6 +52,9 @@ namespace db = AFCoreDatabase;
 namespace {
 
 constexpr double kCheckTolerance = 0.0000001;
+// Field positions of a category line (ActionCategoryRecord).
+constexpr qint32 kLineActionField = 0;
+constexpr qint32 kLineCategoryField = 3;
 
 int CInt(double v)
 {
@@ -128,6 +134,45 @@ void BoldLastRow(platform::FlexGrid& grid)
     grid.setCellFontBold(true);
 }
 
+// The payments pane's date, amount and balance columns as wide as their
+// longest text, title included: at the grid's own column width the three
+// leave the description no room and push the balance out of the pane.
+// Texts of one column differ in digits and signs, so the longest in
+// characters is the widest.
+void FitPaymentsColumns(platform::FlexGridView& view)
+{
+    platform::FlexGrid& grid = view.grid();
+    QFont bold = view.font();
+    bold.setBold(true);
+    const QFontMetrics plain(view.font());
+    const QFontMetrics titles(bold);
+    // The cell's margins and the grid line.
+    constexpr int kPadding = 10;
+    const double tpp = view.twipsPerPixel();
+    const GridBatch batch(grid);
+    for (const int c : {0, 1, 3}) {
+        QString longest;
+        for (int r = 1; r < grid.rows(); ++r) {
+            const QString text = grid.textMatrix(r, c);
+            if (text.size() > longest.size()) {
+                longest = text;
+            }
+        }
+        const int pixels =
+            std::max(plain.horizontalAdvance(longest), titles.horizontalAdvance(grid.textMatrix(0, c))) + kPadding;
+        grid.setColWidth(c, CInt(pixels * tpp));
+    }
+    SetGridPaneColumnWidths(view, PaneKind::PaymentsList, 0);
+    // A list taller than the pane brings a scroll bar, whose width the
+    // description gives up too, down to its minimum.
+    const int header = grid.fixedRows() > 0 ? view.horizontalHeader()->sizeHint().height() : 0;
+    const int room = view.height() - 2 * view.frameWidth() - header;
+    if ((grid.rows() - grid.fixedRows()) * view.verticalHeader()->defaultSectionSize() > room) {
+        const int bar = CInt(view.verticalScrollBar()->sizeHint().width() * tpp);
+        grid.setColWidth(2, std::max(grid.colWidth(2) - bar, CInt(tpp * 60)));
+    }
+}
+
 platform::FlexGridView* PaneGrid(int paneIndex)
 {
     FrmMain* w = MainWindow();
@@ -160,6 +205,44 @@ public:
 private:
     void (*close_)();
     bool opened_ = false;
+};
+
+// The tables the Payments list opens and closes on every page, held open
+// for a whole fill: the store keeps a table's content in memory while a
+// handle uses it, so no page reads a large payments table again.
+class PaymentsTablesHeld {
+public:
+    explicit PaymentsTablesHeld(qint32 account)
+        : lines_(TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::NormalSet), 0, false),
+          names_(TableNumber::UserCategories, 0, false),
+          payments_(OpenPaymentsDatabase(account, OpenModeRead)),
+          balances_(OpenBalancesDatabase(account, OpenModeRead))
+    {
+        const qint32 description = Settings().PaymentRowDescription;
+        if (description == 2 || description == 3) {
+            actions_.emplace(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), 0,
+                             false);
+            vendors_.emplace(TableNumber::UserVendors, 0, false);
+        }
+    }
+    ~PaymentsTablesHeld()
+    {
+        for (const db::Handle h : {payments_, balances_}) {
+            if (h != 0) {
+                db::CloseDatabase(h);
+            }
+        }
+    }
+    PaymentsTablesHeld(const PaymentsTablesHeld&) = delete;
+    PaymentsTablesHeld& operator=(const PaymentsTablesHeld&) = delete;
+
+private:
+    OwnTable lines_;
+    OwnTable names_;
+    std::optional<OwnTable> actions_;
+    std::optional<OwnTable> vendors_;
+    db::Handle payments_;
+    db::Handle balances_;
 };
 
 bool OpenActiveActionCategories(int mode)
@@ -224,7 +307,14 @@ void AddTwoCellRow(platform::FlexGrid& grid, const QString& first, const QString
 
 void AddThreeCellRow(platform::FlexGrid& grid, const QString& first, const QString& second, const QString& third)
 {
-    grid.addItem(first + QLatin1Char('\t') + second + QLatin1Char('\t') + third);
+    const QLatin1Char tab('\t');
+    // A cell holding a tab splits as the joined row would; the others go in
+    // as they are, without joining and splitting them again.
+    if (first.contains(tab) || second.contains(tab) || third.contains(tab)) {
+        grid.addItem(first + tab + second + tab + third);
+    } else {
+        grid.addCells({first, second, third});
+    }
 }
 
 void SetupActionsGridPane(platform::FlexGridView& view)
@@ -274,9 +364,11 @@ ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categorie
     ActionCategoryIndex index;
     if (linesHandle != 0 && db::MoveFirst(linesHandle)) {
         do {
-            ActionCategoryRecord line;
-            if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0 && ReadRecordInto(linesHandle, line)) {
-                index.LinesOfAction[line.ActionID].append(line.CategoryID);
+            // Two numbers of each line, not the whole record: the table has
+            // a line or more for every action.
+            if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0) {
+                index.LinesOfAction[qint32(FieldNumber(linesHandle, kLineActionField))].append(
+                    qint32(FieldNumber(linesHandle, kLineCategoryField)));
             }
         } while (db::MoveNext(linesHandle));
     }
@@ -338,10 +430,16 @@ ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
                 if (IsFreeStatus(info) || IsInfoConfirmed(info) != 0) {
                     continue;
                 }
+                // Only the fields the conversion reads: the descriptions of
+                // every payment of the account would cost more than the sums.
                 PaymentRecord p;
-                if (!ReadRecordInto(h, p)) {
-                    continue;
-                }
+                p.PaymentInfo = info;
+                p.ActionID = qint32(FieldNumber(h, pfActionID));
+                p.PaymentTime = FieldNumber(h, pfPaymentTime);
+                p.PaymentAmount = FieldNumber(h, pfPaymentAmount);
+                p.OrigAmount = FieldNumber(h, pfOrigAmount);
+                p.CurrencyID = qint32(FieldNumber(h, pfCurrencyID));
+                p.AmountFunction = db::GetField(h, pfAmountFunction).toString();
                 ActionPaymentSum& sum = sums[p.ActionID];
                 // The engine stops at an action's first payment it cannot value.
                 if (!sum.Known) {
@@ -406,7 +504,10 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                 }
                 index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
             }
+            // The rate tables the amounts convert with, read once for the run.
+            const RateTablePool rates;
             ActionPaymentSums paymentSums;
+            QHash<double, QString> dateTexts;
             const qint32 second = Settings().SecondAmountCurrencyID;
             const qint32 savedAccountCurrency = Money().AccountCurrencyID;
             const db::Handle h = actions.handle();
@@ -440,7 +541,12 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                             continue;
                         }
                         if (!dateText) {
-                            dateText = Shell().SystemShortDate(a.ActionTime);
+                            // Many actions share a day: each day's text is made once.
+                            auto known = dateTexts.constFind(a.ActionTime);
+                            if (known == dateTexts.constEnd()) {
+                                known = dateTexts.insert(a.ActionTime, Shell().SystemShortDate(a.ActionTime));
+                            }
+                            dateText = *known;
                             description = PrintableText(GetActionDescriptionText(a));
                         }
                         AddThreeCellRow(grid(pane), *dateText,
@@ -506,6 +612,8 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
     TotalCurrencies currencies;
     const qint32 savedAccountCurrency = Money().AccountCurrencyID;
     {
+        // The rate tables of the conversions, read once for the pane.
+        const RateTablePool rates;
         const OwnTable accounts(TableNumber::Accounts, 0, false);
         const db::Handle h = accounts.handle();
         if (h != 0 && db::MoveFirst(h)) {
@@ -562,12 +670,16 @@ void FillPaymentsGridPane(int paneIndex, qint32 account)
 
     platform::FlexGrid& grid = view->grid();
     {
+        const PaymentsTablesHeld held(account);
         const GridBatch batch(grid);
         EmptyGrid(grid);
         grid.setCols(4);
 
         Shell().CurrentScreenType = ScreenType::Payments;
         ListPage().PaymentsAccount = account;
+        // Pages as long as a page can be: the list opens its tables once
+        // for each, and the grid shows every row however they were paged.
+        ListPage().MaxRecInPage = kMaxRecInPage;
         ListFilterValues().AccountFilter = account;
         ListsStateRecord& st = ListsState();
         st.PaymentsDisplayCurrencyID = FindAccountCurrency(account);
@@ -601,6 +713,7 @@ void FillPaymentsGridPane(int paneIndex, qint32 account)
     Money().AccountCurrencyID = savedAccountCurrency;
     Shell().CurrentScreenType = savedScreen;
     SetListCursorCount();
+    FitPaymentsColumns(*view);
 }
 
 void FillRatesGridPane(platform::FlexGridView& view, bool invert)

@@ -176,12 +176,13 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 
 void FlexGrid::addItem(const QString& tabSeparated)
 {
-    const QStringList parts = tabSeparated.split(QLatin1Char('\t'));
-    QStringList row;
-    for (int c = 0; c < cols_; ++c) {
-        row << (c < parts.size() ? parts[c] : QString());
-    }
-    cells_.append(row);
+    addCells(tabSeparated.split(QLatin1Char('\t')));
+}
+
+void FlexGrid::addCells(QStringList cells)
+{
+    cells.resize(cols_);
+    cells_.append(std::move(cells));
     bold_.append(0);
     changed();
 }

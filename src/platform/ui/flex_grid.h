@@ -36,6 +36,8 @@ public:
     // A row at the bottom, its cells the tab-separated parts of the text
     // (parts beyond the last column are dropped).
     void addItem(const QString& tabSeparated);
+    // The same row from its cells, none holding a tab.
+    void addCells(QStringList cells);
 
     // Width in twips; -1 is the grid's default width.
     int colWidth(int col) const;

@@ -5,6 +5,7 @@
 // newest values of a series, and a window picture of a page of every kind.
 #include "program_fixture.h"
 #include "chart_test_support.h"
+#include "grid_panes_test_support.h"
 
 #include "analysis/widgets/grid_panes.h"
 
@@ -55,6 +56,8 @@
 namespace {
 
 namespace db = AFCoreDatabase;
+using grid_panes_test::AddAccount;
+using grid_panes_test::AddAction;
 using platform::FlexGrid;
 using platform::FlexGridView;
 
@@ -100,30 +103,6 @@ protected:
     }
 
     FlexGridView& Grid(int pane) { return *Window().Panes[std::size_t(pane - 1)].DataFlexGrid; }
-
-    static void AddAccount(qint32 id, qint32 currency, const QString& name = QString())
-    {
-        AccountRecord a;
-        a.AccountID = id;
-        a.AccountTypeID = 2;
-        a.CurrencyID = currency;
-        a.Name = name.isEmpty() ? QStringLiteral("Account %1").arg(id) : name;
-        table_test::AddToTable(TableNumber::Accounts, a);
-    }
-
-    static ActionRecord AddAction(qint32 id, double time, double amount, qint32 currency, qint32 account = 0,
-                                  const QString& description = QString())
-    {
-        ActionRecord a;
-        a.ActionID = id;
-        a.ActionTime = time;
-        a.Amount = amount;
-        a.CurrencyID = currency;
-        a.AccountID = account;
-        a.Description = description.isEmpty() ? QStringLiteral("action %1").arg(id) : description;
-        table_test::AddToTable(TableNumber::Actions, a);
-        return a;
-    }
 
     static void AddLine(qint32 action, qint32 category)
     {
@@ -217,6 +196,28 @@ TEST_F(GridPanesTest, EachKindIsSetUpWithItsTitlesBoldAndItsDirection)
             for (int c = 0; c < view.grid().cols(); ++c) {
                 view.grid().setColAlignment(c, FlexGrid::General);
             }
+        }
+    }
+}
+
+TEST_F(GridPanesTest, ARowOfCellsIsTheRowOfItsTabJoinedText)
+{
+    const QString tabbed = QStringLiteral("part\tmore");
+    const QList<QStringList> cases = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                      {QString(), QStringLiteral("1.00"), QString()},
+                                      {QStringLiteral("a"), tabbed, QStringLiteral("c")},
+                                      {QStringLiteral("a"), QStringLiteral("b"), tabbed}};
+    for (const int cols : {2, 3, 4}) {
+        for (const QStringList& cells : cases) {
+            SCOPED_TRACE(testing::Message() << cols << " " << cells.join(QLatin1Char('|')).toStdString());
+            FlexGrid added;
+            FlexGrid joined;
+            added.setCols(cols);
+            joined.setCols(cols);
+            AddThreeCellRow(added, cells[0], cells[1], cells[2]);
+            joined.addItem(cells.join(QLatin1Char('\t')));
+            ASSERT_EQ(added.rows(), 1);
+            EXPECT_EQ(RowOf(added, 0), RowOf(joined, 0));
         }
     }
 }
@@ -816,6 +817,24 @@ TEST_F(GridPanesTest, APageOfEveryGridKind)
     Settle();
     EXPECT_GE(Grid(4).grid().rows(), 4);  // the titles, two payments and the balance record at least
     EXPECT_EQ(Grid(5).grid().rows(), 3);
+    // The payments pane's four columns, the balance last, within the pane;
+    // the description has at least its minimum.
+    {
+        FlexGridView& view = Grid(4);
+        const QRect shown = view.viewport()->rect();
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(c);
+            const QRect cell = view.visualRect(view.model()->index(0, c));
+            EXPECT_TRUE(shown.contains(cell)) << cell.x() << "+" << cell.width() << " of " << shown.width();
+        }
+        EXPECT_GE(view.columnWidth(2), 60);
+        int widest = 0;
+        for (int r = 1; r < view.grid().rows(); ++r) {
+            widest = std::max(widest, view.fontMetrics().horizontalAdvance(view.grid().textMatrix(r, 3)));
+        }
+        EXPECT_GT(widest, 0);
+        EXPECT_GE(view.columnWidth(3), widest);
+    }
     SaveWindowPicture(QStringLiteral("dashboard_grid_panes.png"));
     for (int i = 0; i < 7; ++i) {
         Grid(i + 1).hide();
