@@ -116,6 +116,25 @@ bool CopyChecked(const QString& from, const QString& to, FileSum& sum, int writt
     return SumOf(to, copied) && copied == sum;
 }
 
+// The file linked under a second name, after its bytes are on disk; its
+// checksum read once, from the file both names share.
+bool LinkSummed(const QString& from, const QString& to, FileSum& sum, int writtenStep, int renamedStep)
+{
+    db::StoreEnv& env = db::CurrentStoreEnv();
+    std::unique_ptr<db::EnvFile> file;
+    if (env.OpenForWrite(Native(from), db::StoreEnv::OpenExisting, file) != 0 || file->Sync() != 0) {
+        return false;
+    }
+    file.reset();
+    Step(writtenStep);
+    env.Remove(Native(to));
+    if (env.Link(Native(from), Native(to)) != 0) {
+        return false;
+    }
+    Step(renamedStep);
+    return SumOf(to, sum);
+}
+
 // The program data files of the folder in the transfer set, by name.
 QStringList ProgramDataFiles(const QString& folder, int transferSet)
 {
@@ -311,7 +330,7 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet,
 }
 
 bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed,
-                      const QStringList& asTheyAre)
+                      const QStringList& asTheyAre, BackupCopies copies)
 {
     auto keptAsItIs = [&asTheyAre](const QString& name) {
         return asTheyAre.contains(name, Qt::CaseInsensitive);
@@ -357,8 +376,15 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
         FileSum sum;
         const QString copy = InFolder(target, name);
         const bool asItIs = keptAsItIs(name);
-        if (!unsettled.contains(name) && CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten, BackupStep::FileRenamed) &&
-            (asItIs || OpensAsTable(copy))) {
+        // A linked file is the source's own, checkpointed above: there is no
+        // copy to read back or open.
+        const bool linked = !asItIs && !unsettled.contains(name) && copies == BackupCopies::LinkedWherePossible &&
+                            LinkSummed(InFolder(source, name), copy, sum, BackupStep::FileWritten,
+                                       BackupStep::FileRenamed);
+        if (linked || (!unsettled.contains(name) &&
+                       CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten,
+                                   BackupStep::FileRenamed) &&
+                       (asItIs || OpensAsTable(copy)))) {
             sums.insert(name, sum);
         } else {
             failed << name;
