@@ -71,22 +71,6 @@ bool WriteWhole(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-// The file's bytes on disk (it may have been written without a sync).
-bool SyncFile(const QString& path)
-{
-    std::unique_ptr<db::EnvFile> file;
-    return db::CurrentStoreEnv().OpenForWrite(Native(path), db::StoreEnv::OpenExisting, file) == 0 &&
-           file->Sync() == 0;
-}
-
-// A second name for the synced file where the file system allows one. Table
-// files are never written in place (a change is a new file renamed over the
-// old one), so the two names keep the same bytes for as long as both stand.
-bool LinkWhole(const QString& from, const QString& to)
-{
-    return SyncFile(from) && db::CurrentStoreEnv().Link(Native(from), Native(to)) == 0;
-}
-
 bool CopyWhole(const QString& from, const QString& to)
 {
     QFile source(from);
@@ -176,7 +160,7 @@ bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& file
     }
     for (const ReplacementFile& file : files) {
         const QString copy = In(newFolder, file.first);
-        if (!LinkWhole(file.second, copy) && !CopyWhole(file.second, copy)) {
+        if (!LinkSyncedFile(file.second, copy) && !CopyWhole(file.second, copy)) {
             failed << file.first;
         }
     }
@@ -229,6 +213,18 @@ bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& file
     QDir(work).removeRecursively();
     SyncFolder(folder);
     return true;
+}
+
+bool LinkSyncedFile(const QString& from, const QString& to)
+{
+    db::StoreEnv& env = db::CurrentStoreEnv();
+    std::unique_ptr<db::EnvFile> file;
+    // The file may have been written without a sync.
+    if (env.OpenForWrite(Native(from), db::StoreEnv::OpenExisting, file) != 0 || file->Sync() != 0) {
+        return false;
+    }
+    file.reset();
+    return env.Link(Native(from), Native(to)) == 0;
 }
 
 bool RecoverInterruptedReplacement(const QString& folder)

@@ -5,6 +5,7 @@
 #include "shell/shell_state.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/set_replacement.h"
 #include "datastore/table_catalogue.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
@@ -116,19 +117,12 @@ bool CopyChecked(const QString& from, const QString& to, FileSum& sum, int writt
     return SumOf(to, copied) && copied == sum;
 }
 
-// The file linked under a second name, after its bytes are on disk; its
-// checksum read once, from the file both names share.
-bool LinkSummed(const QString& from, const QString& to, FileSum& sum, int writtenStep, int renamedStep)
+// The file linked under a second name; its checksum read once, from the
+// file both names share.
+bool LinkSummed(const QString& from, const QString& to, FileSum& sum, int renamedStep)
 {
-    db::StoreEnv& env = db::CurrentStoreEnv();
-    std::unique_ptr<db::EnvFile> file;
-    if (env.OpenForWrite(Native(from), db::StoreEnv::OpenExisting, file) != 0 || file->Sync() != 0) {
-        return false;
-    }
-    file.reset();
-    Step(writtenStep);
-    env.Remove(Native(to));
-    if (env.Link(Native(from), Native(to)) != 0) {
+    db::CurrentStoreEnv().Remove(Native(to));
+    if (!LinkSyncedFile(from, to)) {
         return false;
     }
     Step(renamedStep);
@@ -379,8 +373,7 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
         // A linked file is the source's own, checkpointed above: there is no
         // copy to read back or open.
         const bool linked = !asItIs && !unsettled.contains(name) && copies == BackupCopies::LinkedWherePossible &&
-                            LinkSummed(InFolder(source, name), copy, sum, BackupStep::FileWritten,
-                                       BackupStep::FileRenamed);
+                            LinkSummed(InFolder(source, name), copy, sum, BackupStep::FileRenamed);
         if (linked || (!unsettled.contains(name) &&
                        CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten,
                                    BackupStep::FileRenamed) &&
