@@ -713,6 +713,7 @@ TEST_F(TransferFlowsTest, APocketPcOrPalmReceiveFailingInMidSetTakesNothing)
     EXPECT_TRUE(messages_.Texts().last().startsWith(QStringLiteral("pc-> couldn't copy ") + failing))
         << messages_.Texts().last().toStdString();
     EXPECT_FALSE(BackupRestore().CopyRunning);
+    SaveWidgetPicture(W(), QStringLiteral("transfer_receive_pocketpc_failed.png"));
 
     RefusingEnv env(QStringList{failing}, QStringList{});
     db::SetStoreEnv(&env);
@@ -726,6 +727,7 @@ TEST_F(TransferFlowsTest, APocketPcOrPalmReceiveFailingInMidSetTakesNothing)
     EXPECT_GT(copied.size(), 1);
     EXPECT_EQ(W().Label1->text(), CountLine(int(copied.size())));
     EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Couldn't copy ") + failing});
+    SaveWidgetPicture(W(), QStringLiteral("transfer_receive_palm_failed.png"));
     EXPECT_FALSE(BackupRestore().CopyRunning);
     EXPECT_FALSE(QDir(data_ + QStringLiteral("/.replacing")).exists());
 }
