@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -55,11 +56,18 @@ void UseProgramFolder(const QString& folder)
     HandheldState().SelectedOptionsStr.clear();
 }
 
+// A data folder as a running program finds its own: every file on disk, so
+// that the receive's syncs do not write the copy made for it.
 bool CopyFolder(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
     for (const QString& name : QDir(from).entryList(QDir::Files)) {
-        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name)) {
+        const QString target = to + QLatin1Char('/') + name;
+        if (!QFile::copy(from + QLatin1Char('/') + name, target)) {
+            return false;
+        }
+        QFile copy(target);
+        if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0) {
             return false;
         }
     }

@@ -159,7 +159,8 @@ bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& file
         return false;
     }
     for (const ReplacementFile& file : files) {
-        if (!CopyWhole(file.second, In(newFolder, file.first))) {
+        const QString copy = In(newFolder, file.first);
+        if (!LinkSyncedFile(file.second, copy) && !CopyWhole(file.second, copy)) {
             failed << file.first;
         }
     }
@@ -212,6 +213,18 @@ bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& file
     QDir(work).removeRecursively();
     SyncFolder(folder);
     return true;
+}
+
+bool LinkSyncedFile(const QString& from, const QString& to)
+{
+    db::StoreEnv& env = db::CurrentStoreEnv();
+    std::unique_ptr<db::EnvFile> file;
+    // The file may have been written without a sync.
+    if (env.OpenForWrite(Native(from), db::StoreEnv::OpenExisting, file) != 0 || file->Sync() != 0) {
+        return false;
+    }
+    file.reset();
+    return env.Link(Native(from), Native(to)) == 0;
 }
 
 bool RecoverInterruptedReplacement(const QString& folder)

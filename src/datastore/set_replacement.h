@@ -2,8 +2,9 @@
 // holds either every file of the set or, when a step failed or the program
 // died on the way, every file as it was before. Never a mix.
 //
-// The new files are first copied whole into a work folder inside the target
-// folder (one file system, so the renames below are atomic), then a marker
+// The new files are first linked (LinkSyncedFile), or where that fails
+// copied whole, into a work folder inside the target folder (one file
+// system, so the renames below are atomic), then a marker
 // listing the set is written, and each old file (with its journal) is moved
 // aside and the new one renamed into its place. Removing the marker is the
 // moment the new set counts. A marker found later means the replacement did
@@ -46,6 +47,12 @@ using ReplacementFile = QPair<QString, QString>;
 // names that could not be copied in failed, or the step that failed), and
 // then the folder is as it was.
 bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed);
+
+// A second name (a hard link) for the file, its bytes synced first; false
+// where the file system has none (the caller copies instead). Table files
+// are never written in place (a change is a new file renamed over the old
+// one), so both names keep the same bytes for as long as both stand.
+bool LinkSyncedFile(const QString& from, const QString& to);
 
 // A replacement cut short in folder undone (the old files back, the work
 // folder removed); a finished one's leftovers removed. True when there was

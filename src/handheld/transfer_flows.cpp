@@ -357,7 +357,9 @@ bool BackupDataBeforeImport()
         QFile::remove(dir.filePath(name));
     }
     QStringList failed;
-    if (!BackupDataFolder(DataStore().DataFolder, folder, failed)) {
+    // Linked where it can be: the files about to be replaced leave the data
+    // folder, and those that stay are never written in place.
+    if (!BackupDataFolder(DataStore().DataFolder, folder, failed, {}, BackupCopies::LinkedWherePossible)) {
         TellCopyFailures(failed);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "shell/shell_state.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/set_replacement.h"
 #include "datastore/table_catalogue.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
@@ -114,6 +115,18 @@ bool CopyChecked(const QString& from, const QString& to, FileSum& sum, int writt
     }
     FileSum copied;
     return SumOf(to, copied) && copied == sum;
+}
+
+// The file linked under a second name; its checksum read once, from the
+// file both names share.
+bool LinkSummed(const QString& from, const QString& to, FileSum& sum, int renamedStep)
+{
+    db::CurrentStoreEnv().Remove(Native(to));
+    if (!LinkSyncedFile(from, to)) {
+        return false;
+    }
+    Step(renamedStep);
+    return SumOf(to, sum);
 }
 
 // The program data files of the folder in the transfer set, by name.
@@ -311,7 +324,7 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet,
 }
 
 bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed,
-                      const QStringList& asTheyAre)
+                      const QStringList& asTheyAre, BackupCopies copies)
 {
     auto keptAsItIs = [&asTheyAre](const QString& name) {
         return asTheyAre.contains(name, Qt::CaseInsensitive);
@@ -357,8 +370,14 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
         FileSum sum;
         const QString copy = InFolder(target, name);
         const bool asItIs = keptAsItIs(name);
-        if (!unsettled.contains(name) && CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten, BackupStep::FileRenamed) &&
-            (asItIs || OpensAsTable(copy))) {
+        // A linked file is the source's own, checkpointed above: there is no
+        // copy to read back or open.
+        const bool linked = !asItIs && !unsettled.contains(name) && copies == BackupCopies::LinkedWherePossible &&
+                            LinkSummed(InFolder(source, name), copy, sum, BackupStep::FileRenamed);
+        if (linked || (!unsettled.contains(name) &&
+                       CopyChecked(InFolder(source, name), copy, sum, BackupStep::FileWritten,
+                                   BackupStep::FileRenamed) &&
+                       (asItIs || OpensAsTable(copy)))) {
             sums.insert(name, sum);
         } else {
             failed << name;

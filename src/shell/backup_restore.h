@@ -85,13 +85,25 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet,
 void BackupClick();
 void RestoreClick();
 
+// How a backup takes each table file.
+enum class BackupCopies {
+    // A copy of its own: written, synced, read back and opened.
+    Copied,
+    // A second name for the same file (a hard link) where the file system
+    // allows one, else a copy. The program never writes a table file in
+    // place (a change is a new file renamed over the old one), so the
+    // backup keeps the bytes it listed; for a backup taken just before the
+    // data folder's files are replaced.
+    LinkedWherePossible,
+};
+
 // A checked backup of the source folder into the target folder. False when a
 // file failed (named in failed, "sync.pdb" included); the backup then stays
 // marked unfinished. The tables named in asTheyAre (file names, damaged
 // ones) are copied byte for byte with their journal and checked by their
 // bytes alone: they would not open as tables.
 bool BackupDataFolder(const QString& source, const QString& target, QStringList& failed,
-                      const QStringList& asTheyAre = {});
+                      const QStringList& asTheyAre = {}, BackupCopies copies = BackupCopies::Copied);
 // "Couldn't copy " and the files that failed; nothing when none did.
 void TellCopyFailures(const QStringList& failed);
 

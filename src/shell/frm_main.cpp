@@ -115,7 +115,9 @@ FrmMain::FrmMain()
 
 void FrmMain::RunSyncFinishStep()
 {
-    if (SchedulerBusy) {
+    // A reply imported under a backup's or a transfer's copy would change a
+    // table between its copies.
+    if (SchedulerBusy || BackupRestore().CopyRunning) {
         AFTimerSyncFinish.SetEnabled(true);
         return;
     }

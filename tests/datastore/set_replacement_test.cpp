@@ -98,14 +98,34 @@ protected:
     FolderBytes after_;
 };
 
+// The real file system without hard links (another file system, or one
+// that has none): every file copied instead.
+class NoLinksEnv : public db::PosixStoreEnv {
+public:
+    db::EnvStatus Link(const std::string&, const std::string&) override { return EXDEV; }
+};
+
 TEST_F(SetReplacementTest, TheWholeSetTakesThePlaceOfTheOld)
 {
-    QStringList failed;
-    ASSERT_TRUE(ReplaceTableFiles(folder_, files_, failed));
-    EXPECT_TRUE(failed.isEmpty());
-    // The old journal went with its table: it would replay into the new one.
-    EXPECT_EQ(BytesOf(folder_), after_);
-    EXPECT_FALSE(RecoverInterruptedReplacement(folder_));
+    NoLinksEnv noLinks;
+    for (db::StoreEnv* env : {static_cast<db::StoreEnv*>(nullptr), static_cast<db::StoreEnv*>(&noLinks)}) {
+        SCOPED_TRACE(env == nullptr ? "linked" : "copied");
+        db::SetStoreEnv(env);
+        QStringList failed;
+        ASSERT_TRUE(ReplaceTableFiles(folder_, files_, failed));
+        db::SetStoreEnv(nullptr);
+        EXPECT_TRUE(failed.isEmpty());
+        // The old journal went with its table: it would replay into the new one.
+        EXPECT_EQ(BytesOf(folder_), after_);
+        EXPECT_FALSE(RecoverInterruptedReplacement(folder_));
+        // The old set again for the next round.
+        for (const QString& name : QDir(folder_).entryList(QDir::Files)) {
+            QFile::remove(folder_ + QLatin1Char('/') + name);
+        }
+        for (auto it = before_.cbegin(); it != before_.cend(); ++it) {
+            Write(folder_ + QLatin1Char('/') + it.key(), it.value());
+        }
+    }
 }
 
 TEST_F(SetReplacementTest, AFailedStepPutsTheOldSetBack)

@@ -305,6 +305,16 @@ EnvStatus PosixStoreEnv::RenameNoReplace(const std::string& from, const std::str
     return 0;
 }
 
+EnvStatus StoreEnv::Link(const std::string&, const std::string&)
+{
+    return ENOTSUP;
+}
+
+EnvStatus PosixStoreEnv::Link(const std::string& from, const std::string& to)
+{
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : LastErrno();
+}
+
 EnvStatus PosixStoreEnv::Remove(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 ? 0 : LastErrno();

@@ -104,6 +104,9 @@ public:
     virtual EnvStatus Rename(const std::string& from, const std::string& to) = 0;
     // Fails with EEXIST when to exists; never replaces it.
     virtual EnvStatus RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // A second name for the file (a hard link); EEXIST when to exists. An
+    // environment without links answers ENOTSUP, and callers copy instead.
+    virtual EnvStatus Link(const std::string& from, const std::string& to);
     // ENOENT when the file is not there.
     virtual EnvStatus Remove(const std::string& path) = 0;
     // Makes renames and removals in the folder durable.
@@ -128,6 +131,7 @@ public:
                            std::unique_ptr<EnvFile>& file) override;
     EnvStatus Rename(const std::string& from, const std::string& to) override;
     EnvStatus RenameNoReplace(const std::string& from, const std::string& to) override;
+    EnvStatus Link(const std::string& from, const std::string& to) override;
     EnvStatus Remove(const std::string& path) override;
     EnvStatus SyncFolder(const std::string& folder) override;
     EnvStatus Lock(const std::string& path, std::unique_ptr<EnvLock>& lock) override;

@@ -18,13 +18,18 @@
 #include "handheld/sync_window.h"
 #include "handheld/transfer_flows.h"
 #include "handheld/transfer_start.h"
+#include "internet/site_requests.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
+#include "platform/devices/pocket_pc_device.h"
+#include "platform/net/site_transport.h"
 #include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/backup_restore.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
 #include "wiring/layer_wiring.h"
 
 #include <QAction>
@@ -153,19 +158,28 @@ private:
     std::function<void()> action_;
 };
 
-// The real file system; writes of the named files' temporary copies, or
-// renames out of the replacement's work folder onto them, refused.
+// The real file system; writes of the named files' temporary copies and
+// links in their name, or renames out of the replacement's work folder onto
+// them, refused.
 class RefusingEnv : public db::PosixStoreEnv {
 public:
     RefusingEnv(QStringList writes, QStringList renames) : writes_(std::move(writes)), renames_(std::move(renames)) {}
     db::EnvStatus OpenForWrite(const std::string& path, CreateMode mode, std::unique_ptr<db::EnvFile>& file) override
     {
+        return Refused(path, QStringLiteral(".part")) ? EACCES : db::PosixStoreEnv::OpenForWrite(path, mode, file);
+    }
+    db::EnvStatus Link(const std::string& from, const std::string& to) override
+    {
+        return Refused(to, QString()) ? EACCES : db::PosixStoreEnv::Link(from, to);
+    }
+    bool Refused(const std::string& path, const QString& suffix) const
+    {
         for (const QString& name : writes_) {
-            if (QString::fromStdString(path).endsWith(QLatin1Char('/') + name + QStringLiteral(".part"))) {
-                return EACCES;
+            if (QString::fromStdString(path).endsWith(QLatin1Char('/') + name + suffix)) {
+                return true;
             }
         }
-        return db::PosixStoreEnv::OpenForWrite(path, mode, file);
+        return false;
     }
     db::EnvStatus Rename(const std::string& from, const std::string& to) override
     {
@@ -371,9 +385,18 @@ TEST_F(TransferFlowsTest, AFolderReceiveTakesTheSetAtOnceAfterABackup)
     for (const char* kept : {"RscHebrew.pdb", "RscRussian.pdb"}) {
         EXPECT_FALSE(QFile::exists(data_ + QLatin1Char('/') + QLatin1String(kept)));
     }
-    // Backup/Temp holds the folder as it was and restores as any backup.
+    // Backup/Temp holds the folder as it was and restores as any backup,
+    // the day folder what arrived, also after the new set changed (its files
+    // and theirs may be one file under two names).
     const QString backup = ProgramFolder() + QStringLiteral("/Backup/Temp");
     EXPECT_TRUE(QFile::exists(backup + QLatin1Char('/') + QLatin1String(kBackupManifest)));
+    const FolderBytes backedUp = TableBytes(backup);
+    const FolderBytes received = TableBytes(DayFolder("Directory"));
+    SetAccountName(data_, QStringLiteral("Changed"));
+    ASSERT_TRUE(db::CheckpointDatabases(data_));
+    ASSERT_EQ(AccountName(data_), QStringLiteral("Changed"));
+    EXPECT_EQ(TableBytes(backup), backedUp);
+    EXPECT_EQ(TableBytes(DayFolder("Directory")), received);
     QString problem;
     const QString copy = RestoreBackupCopy(backup, TempPath() + QStringLiteral("/Restored"), problem);
     ASSERT_FALSE(copy.isEmpty()) << problem.toStdString();
@@ -389,18 +412,24 @@ TEST_F(TransferFlowsTest, AFolderReceiveTakesTheSetAtOnceAfterABackup)
     EXPECT_EQ(TableBytes(backup), kept);
 }
 
-// Hebrew and Russian: the staged copy converted as decided, the received
-// files converted in staging alone, the language table once the set is in.
-TEST_F(TransferFlowsTest, HebrewAndRussianTransfersConvertWhereTheyShould)
+// Each language: the staged copy converted as decided, the received files
+// converted in staging alone, the language table once the set is in.
+TEST_F(TransferFlowsTest, TransfersConvertByLanguageWhereTheyShould)
 {
     struct Case {
         const char* language;
         const char* options;
         bool send;
         QStringList conversions;
+        quint8 device = SyncDevice::Laptop;
     };
+    device_folders::FillPalmUser(QStringLiteral("Dana"));
+    SetRegValue(QStringLiteral("PalmDefUser"), QStringLiteral("Dana"));
     const QString day = QDir(DayFolder("Directory")).dirName();
     const Case cases[] = {
+        // A left-to-right language other than Russian converts nothing.
+        {"English", "", false, {}},
+        {"English", "", true, {}, SyncDevice::Palm},
         // The target's language file (fetched, then removed from staging)
         // has no text 1000: 8-bit letters, not reversed.
         {"Hebrew", "", true, {QStringLiteral("99 1 0 0 in Temp")}},
@@ -408,11 +437,22 @@ TEST_F(TransferFlowsTest, HebrewAndRussianTransfersConvertWhereTheyShould)
         {"Hebrew", "<OPTEXT>1</OPTEXT><ETEXT>2</ETEXT>", true, {QStringLiteral("99 2 1 0 in Temp")}},
         {"Russian", "<ETEXT>2</ETEXT>", true, {}},
         {"Russian", "", true, {QStringLiteral("99 1 0 0 in Temp")}},
+        {"Russian", "<ETEXT>1</ETEXT>", true, {QStringLiteral("99 2 0 0 in Temp")}, SyncDevice::Palm},
         {"Hebrew", "<OPTEXT>2</OPTEXT>", false, {QStringLiteral("99 2 0 0 in ") + day, QStringLiteral("0 2 0 1 in data")}},
         {"Russian", "", false, {QStringLiteral("99 2 0 0 in ") + day, QStringLiteral("0 2 0 1 in data")}},
+        // Arabic and Persian: a folder send unchanged, a Palm send reversed
+        // into 8-bit letters; receives reversed only on OPTEXT 1 (and on a
+        // Palm, automatic too).
+        {"Arabic", "", true, {}},
+        {"Arabic", "", true, {QStringLiteral("99 1 1 0 in Temp")}, SyncDevice::Palm},
+        {"Arabic", "", false, {QStringLiteral("99 2 0 0 in ") + day, QStringLiteral("0 2 0 1 in data")}},
+        {"Arabic", "", false, {QStringLiteral("99 2 1 0 in ") + day, QStringLiteral("0 2 1 1 in data")}, SyncDevice::Palm},
+        {"Persian", "<OPTEXT>2</OPTEXT>", true, {QStringLiteral("99 1 0 0 in Temp")}, SyncDevice::Palm},
+        {"Persian", "<OPTEXT>1</OPTEXT>", false, {QStringLiteral("99 2 1 0 in ") + day, QStringLiteral("0 2 1 1 in data")}},
+        {"Persian", "<OPTEXT>2</OPTEXT>", false, {QStringLiteral("99 2 0 0 in ") + day, QStringLiteral("0 2 0 1 in data")}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(c.language), QLatin1String(c.options)).arg(c.send).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(c.language), QLatin1String(c.options)).arg(c.send).arg(c.device).toStdString());
         if (Settings().LanguageName != QLatin1String(c.language)) {
             db::CloseDatabase(Language().LanguageTableHandle);
             Language().LanguageTableHandle = 0;
@@ -420,8 +460,12 @@ TEST_F(TransferFlowsTest, HebrewAndRussianTransfersConvertWhereTheyShould)
         }
         device_folders::FillLaptop(laptop_, QStringLiteral("Laptop"));
         conversions_.clear();
-        Open(SyncDevice::Laptop, c.send ? SyncDirection::Send : SyncDirection::Receive, QString::fromLatin1(c.options));
-        c.send ? ToNetwork(SyncDevice::Laptop, laptop_) : FromNetwork(SyncDevice::Laptop, laptop_);
+        Open(c.device, c.send ? SyncDirection::Send : SyncDirection::Receive, QString::fromLatin1(c.options));
+        if (c.device == SyncDevice::Palm) {
+            c.send ? ToMyPalm() : FromMyPalm();
+        } else {
+            c.send ? ToNetwork(SyncDevice::Laptop, laptop_) : FromNetwork(SyncDevice::Laptop, laptop_);
+        }
         EXPECT_EQ(conversions_.join(QLatin1Char('|')).toStdString(), c.conversions.join(QLatin1Char('|')).toStdString());
     }
     // A received second set leaves the tables of the first as they were.
@@ -594,13 +638,22 @@ TEST_F(TransferFlowsTest, AReceiveThatFailsLeavesTheDataFolderAsItWas)
 }
 
 // While a receive copies, the data folder is held as a backup holds it: the
-// File menu's items that would change it are disabled, and come back after.
+// File menu's items that would change it are disabled, a sync row coming due
+// is sent and a site reply imported only after it; all come back after.
 TEST_F(TransferFlowsTest, AReceiveHoldsTheDataFolderWhileItCopies)
 {
     device_folders::FillLaptop(laptop_, QStringLiteral("Laptop"));
     const QStringList items{QStringLiteral("OpenFolder"), QStringLiteral("NewFolder"), QStringLiteral("Backup"),
                             QStringLiteral("Restore"),    QStringLiteral("EraseAll"),  QStringLiteral("GetFromPDA"),
                             QStringLiteral("WriteToPDA")};
+    // The scheduler's runs and the finish steps, each with whether the data
+    // folder was held then.
+    QList<bool> schedulerRuns;
+    QList<bool> finishSteps;
+    ShellServices().SchedulerRun = [&] { schedulerRuns << BackupRestore().CopyRunning; };
+    ShellServices().FinishRun = [&] { finishSteps << BackupRestore().CopyRunning; };
+    Window().AFTimerSync.SetInterval(1000);
+    Window().AFTimerSync.SetEnabled(true);
     QStringList enabledDuring;
     bool heldDuring = false;
     FlowBackEnds().MakeFolderTransfer = [&] {
@@ -611,6 +664,9 @@ TEST_F(TransferFlowsTest, AReceiveHoldsTheDataFolderWhileItCopies)
                     enabledDuring << item;
                 }
             }
+            // The scheduler's tick comes due, a site reply arrives.
+            timers_.Advance(1000);
+            OnSitePageLoaded(1, platform::SiteReply{});
         });
     };
     Open(SyncDevice::Laptop, SyncDirection::Receive);
@@ -622,6 +678,58 @@ TEST_F(TransferFlowsTest, AReceiveHoldsTheDataFolderWhileItCopies)
         EXPECT_TRUE(Window().MenuItem(item)->isEnabled()) << item.toStdString();
     }
     EXPECT_EQ(AccountName(data_), QStringLiteral("Laptop"));
+    EXPECT_TRUE(schedulerRuns.isEmpty());
+    EXPECT_TRUE(finishSteps.isEmpty());
+    // A second after the receive both run, the data folder free.
+    timers_.Advance(1000);
+    EXPECT_EQ(schedulerRuns, QList<bool>{false});
+    EXPECT_EQ(finishSteps, QList<bool>{false});
+}
+
+// The Pocket PC's and the Palm's receives failing in mid-set (the device
+// file that cannot be opened; the day folder's copy that cannot be
+// written): nothing taken, the result counting the files that arrived.
+TEST_F(TransferFlowsTest, APocketPcOrPalmReceiveFailingInMidSetTakesNothing)
+{
+    device_folders::FillPocketPc(QStringLiteral("Pocket PC"));
+    device_folders::FillPalmUser(QStringLiteral("Dana"));
+    SetRegValue(QStringLiteral("PalmDefUser"), QStringLiteral("Dana"));
+    const FolderBytes before = TableBytes(data_);
+    const QString failing = QStringLiteral("Persons.pdb");
+
+    platform::PocketPcFaults& faults = HandheldState().PocketPc->Faults();
+    faults.failCreate = true;
+    faults.failCreateName = failing;
+    Open(SyncDevice::PocketPC, SyncDirection::Receive);
+    messages_.Clear();
+    FromMyWindowsMobile();
+    faults = platform::PocketPcFaults{};
+    EXPECT_EQ(TableBytes(data_), before);
+    const QStringList arrived = TableFilesIn(DayFolder("PocketPC"));
+    EXPECT_FALSE(arrived.contains(failing));
+    EXPECT_GT(arrived.size(), 1);
+    EXPECT_EQ(Result(), CountLine(int(arrived.size())));
+    ASSERT_FALSE(messages_.Texts().isEmpty());
+    EXPECT_TRUE(messages_.Texts().last().startsWith(QStringLiteral("pc-> couldn't copy ") + failing))
+        << messages_.Texts().last().toStdString();
+    EXPECT_FALSE(BackupRestore().CopyRunning);
+    SaveWidgetPicture(W(), QStringLiteral("transfer_receive_pocketpc_failed.png"));
+
+    RefusingEnv env(QStringList{failing}, QStringList{});
+    db::SetStoreEnv(&env);
+    Open(SyncDevice::Palm, SyncDirection::Receive);
+    messages_.Clear();
+    FromMyPalm();
+    db::SetStoreEnv(nullptr);
+    EXPECT_EQ(TableBytes(data_), before);
+    const QStringList copied = TableFilesIn(DayFolder("Palm"));
+    EXPECT_FALSE(copied.contains(failing));
+    EXPECT_GT(copied.size(), 1);
+    EXPECT_EQ(W().Label1->text(), CountLine(int(copied.size())));
+    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("Couldn't copy ") + failing});
+    SaveWidgetPicture(W(), QStringLiteral("transfer_receive_palm_failed.png"));
+    EXPECT_FALSE(BackupRestore().CopyRunning);
+    EXPECT_FALSE(QDir(data_ + QStringLiteral("/.replacing")).exists());
 }
 
 TEST_F(TransferFlowsTest, AFolderAnotherProgramHoldsOrThatIsNoFolderIsRefused)
