@@ -6,7 +6,7 @@
 // no art files.
 #include "picture_output.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -104,7 +104,9 @@ void GroupBadge(QPainter& p, const QColor& colour, int group)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The badges' numbers are text: fonts need a GUI application, with no screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QDir folder;
     if (!OpenPictureFolder(argc, argv, "panepictures", folder)) {
         return 2;
