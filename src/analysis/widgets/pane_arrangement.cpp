@@ -257,8 +257,8 @@ void DrawContent(int page, int pane, PaneControls& c, const DashboardPaneRecord&
         DrawBalanceChartPane(*c.GCanvas, chartWidth, box.height, r.P[1], true, r.P[2], r.P[3]);
         break;
     case PaneKind::PeriodPie: {
-        ProbePane(pane, QStringLiteral("DrawPeriodPiePane"));
         const CategoryFilterScope filter(r.P[1]);
+        ProbePane(pane, QStringLiteral("DrawPeriodPiePane"));
         DrawPeriodPiePane(*c.GCanvas, c.GCanvas->width(), c.GCanvas->height(), r.P[2], r.P[3], r.P[4]);
         break;
     }
@@ -621,11 +621,14 @@ void NavigateWebPane(QLabel& browser, const QString& address)
     browser.setAlignment(Qt::AlignCenter);
     if (IsOpenableWebAddress(address)) {
         browser.setTextFormat(Qt::RichText);
+        browser.setOpenExternalLinks(false);
+        browser.setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         const QString escaped = address.trimmed().toHtmlEscaped();
         browser.setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped));
     } else {
         // Shown as it is and never opened.
         browser.setTextFormat(Qt::PlainText);
+        browser.setTextInteractionFlags(Qt::NoTextInteraction);
         browser.setText(address);
     }
 }
