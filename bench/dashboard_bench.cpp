@@ -11,6 +11,7 @@
 #include "analysis/widgets/pane_arrangement.h"
 #include "detail/detail_save.h"
 #include "foundation/clock.h"
+#include "language/language_state.h"
 #include "lists/draw_loop.h"
 #include "offscreen_window.h"
 #include "shell/frm_main.h"
