@@ -382,6 +382,8 @@ void OpenOnlineHelpPage(int x, int y)
             Shell().OpenUrl(QUrl(SitePageAddress(view)));
         }
     } else {
+        // The controls of the page or site view left behind are not the new page's.
+        ShellServices().HideAllPanes();
         ApplyViewType(false);
     }
     DrawPCButtonBar();

@@ -203,6 +203,12 @@ void FrmMain::BuildControls()
         pane.DataFlexGrid->grid().setFixedRows(1);
         pane.DataFlexGrid->grid().setRows(1);
         pane.WebBrowser = new QLabel(Inner);
+        // A web pane's address, like the site page's, opens in the user's browser.
+        connect(pane.WebBrowser, &QLabel::linkActivated, this, [](const QString& link) {
+            if (Shell().OpenUrl) {
+                Shell().OpenUrl(QUrl(link));
+            }
+        });
         pane.DataTreeView = new QTreeWidget(Inner);
         // A tree view: nodes only, no column header.
         pane.DataTreeView->setHeaderHidden(true);

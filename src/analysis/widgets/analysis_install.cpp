@@ -5,6 +5,7 @@
 #include "analysis/widgets/chart_tips.h"
 #include "analysis/widgets/dashboard_panes.h"
 #include "analysis/widgets/finance_comparison.h"
+#include "analysis/widgets/pane_refresh.h"
 #include "analysis/widgets/pie_chart.h"
 #include "analysis/widgets/savings_wizards.h"
 #include "analysis/widgets/yields_comparison.h"
@@ -86,6 +87,7 @@ void InstallAnalysisScreens()
     lists.PieHitTest = [](int x, int y) { PieHitTest(x, y); };
     lists.BarHitTest = [](int x, int y) { BarHitTest(x, y); };
     lists.HideChartValueLabels = [] { HideChartValueLabels(); };
+    InstallPaneArrangement();
     InstallYieldsComparison();
     InstallFinanceComparison();
     AddProgramStateReset(RegisterAnalysisWizards);

@@ -1,0 +1,663 @@
+// The dashboard's pane arrangement in the real program: each default page
+// chosen on the view bar with its controls, rectangles, titles and
+// contents; layouts that hide and show panes; a splitter drag; right to
+// left and a language change; and the panes only the dashboard draws (the
+// series graph, the fund bars and yields grid, web panes, the empty pane)
+// probed at their pixels.
+#include "program_fixture.h"
+#include "chart_test_support.h"
+
+#include "analysis/widgets/chart_frame.h"
+#include "analysis/widgets/dashboard_panes.h"
+#include "analysis/widgets/grid_panes.h"
+#include "analysis/widgets/pane_arrangement.h"
+
+#include "analysis/dashboard_records.h"
+#include "analysis/fund_yields.h"
+#include "analysis/yield_texts.h"
+
+#include "../../money/money_test_support.h"
+#include "../../support/fund_table_support.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
+#include "foundation/rounding.h"
+#include "foundation/text_measure.h"
+#include "foundation/ui_state.h"
+#include "foundation/widgets/canvas.h"
+#include "language/language_tables.h"
+#include "lists/list_texts.h"
+#include "lookups/fund_tables.h"
+#include "lookups/screen_records.h"
+#include "money/rates.h"
+#include "platform/widgets/flex_grid_view.h"
+#include "shell/frm_main.h"
+#include "shell/language_change.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "shell/window_frame.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::FlexGrid;
+
+constexpr qint32 kBlack = 0x000000;
+constexpr qint32 kWhite = 0xFFFFFF;
+constexpr int kViewButtonPitch = 34;
+
+int Rnd(double v)
+{
+    return int(RoundHalfEven(v));
+}
+
+qint32 Colour(const QImage& picture, int x, int y)
+{
+    const QRgb rgb = picture.pixel(x, y);
+    return qint32(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+}
+
+// A text wrapped into lines: its first line was drawn.
+bool HasStartOf(const QList<std::pair<QString, QRect>>& texts, const QString& text)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&text](const auto& t) { return !t.first.isEmpty() && text.startsWith(t.first); });
+}
+
+struct Box {
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Box PaneBox(int pane)
+{
+    Box b;
+    GetPaneRectangle(pane, b.top, b.left, b.width, b.height);
+    return b;
+}
+
+class PaneArrangementTest : public chart_test::ChartProgramTest {
+protected:
+    void SetUp() override
+    {
+        ChartProgramTest::SetUp();
+        SetClockForTest(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        Window().resize(1000, 720);
+        Settle();
+    }
+    void TearDown() override
+    {
+        ClearClockForTest();
+        FoundationUi().RightToLeftLayout = false;
+        ChartProgramTest::TearDown();
+    }
+
+    PaneControls& Pane(int n) { return Window().Panes[std::size_t(n - 1)]; }
+
+    QImage Picture(const QString& name) { return QImage(ProgramFolder() + QLatin1Char('/') + name); }
+
+    // Every text drawn on each pane's title bar while the action ran.
+    std::map<int, QStringList> TitleTextsOf(const std::function<void()>& action,
+                                            std::map<int, QList<QRect>>* places = nullptr)
+    {
+        std::map<int, QStringList> texts;
+        QList<QMetaObject::Connection> connections;
+        for (int n = 1; n <= kPanesPerPage; ++n) {
+            connections << QObject::connect(Pane(n).WinTitleCanvas, &OVCanvas::TextDrawn, Pane(n).WinTitleCanvas,
+                                            [&texts, places, n](const QRect& r, const QString& t) {
+                                                texts[n] << t;
+                                                if (places != nullptr) {
+                                                    (*places)[n] << r;
+                                                }
+                                            });
+        }
+        action();
+        for (const auto& c : connections) {
+            QObject::disconnect(c);
+        }
+        return texts;
+    }
+
+    void ClickViewButton(int view)
+    {
+        QTest::mouseClick(Window().FB2Canvas, Qt::LeftButton, {}, QPoint((view - 1) * kViewButtonPitch + 10, 10));
+        Settle();
+    }
+
+    // A page of the pane records given, laid out as the dashboard is.
+    void ShowPage(int page)
+    {
+        Window().MainView = quint8(page);
+        SetDefaultSplitterRatios();
+        LayoutDashboard(false);
+    }
+
+    static void ClearPage(int page)
+    {
+        for (int n = 1; n <= kPanesPerPage; ++n) {
+            SetPaneDefinition(page, n, PaneKind::Empty, 0, 0, 0, 0, 0, QString());
+        }
+    }
+
+    // The page's controls as the arrangement leaves them: the layout's panes
+    // placed by their rectangles with the control of their kind, the others
+    // hidden whole.
+    void ExpectPagePlaced(int page)
+    {
+        for (int n = 1; n <= kPanesPerPage; ++n) {
+            SCOPED_TRACE(QStringLiteral("page %1 pane %2").arg(page).arg(n).toStdString());
+            PaneControls& c = Pane(n);
+            const DashboardPaneRecord r = GetPaneRecord(page, n);
+            if (!LayoutShowsPane(page, n)) {
+                EXPECT_FALSE(c.WinTitleCanvas->isVisible());
+                EXPECT_FALSE(c.GCanvas->isVisible());
+                EXPECT_FALSE(c.DataFlexGrid->isVisible());
+                EXPECT_FALSE(c.DataTreeView->isVisible());
+                EXPECT_FALSE(c.WebBrowser->isVisible());
+                continue;
+            }
+            const Box b = PaneBox(n);
+            EXPECT_TRUE(c.WinTitleCanvas->isVisible());
+            EXPECT_EQ(c.WinTitleCanvas->geometry(), QRect(b.left, b.top - 21, std::max(b.width, 0), 20));
+            const bool chart = PaneUsesChartCanvas(r.Kind);
+            const bool grid = r.Kind == PaneKind::DataGrid || r.Kind == PaneKind::PaymentsList ||
+                              (r.Kind >= PaneKind::RatesGrid && r.Kind <= PaneKind::FundYieldsGrid);
+            EXPECT_EQ(c.GCanvas->isVisible(), chart);
+            EXPECT_EQ(c.DataFlexGrid->isVisible(), grid);
+            EXPECT_EQ(c.DataTreeView->isVisible(), r.Kind == PaneKind::CategoryTree);
+            EXPECT_EQ(c.WebBrowser->isVisible(), r.Kind == PaneKind::WebPage);
+            if (chart) {
+                EXPECT_EQ(c.GCanvas->geometry(), QRect(b.left, b.top, b.width + 2, b.height));
+            }
+            if (grid) {
+                EXPECT_EQ(c.DataFlexGrid->geometry(), QRect(b.left, b.top, b.width, b.height));
+            }
+            if (r.Kind == PaneKind::WebPage) {
+                EXPECT_EQ(c.WebBrowser->geometry(), QRect(b.left, b.top, b.width, b.height));
+            }
+        }
+    }
+
+    QString KeepPicture(const QString& name) { return SaveWindowPicture(name); }
+};
+
+// ---------------------------------------------------------------------------
+// The default pages on the view bar.
+
+class DefaultPagesTest : public PaneArrangementTest, public ::testing::WithParamInterface<qint32> {};
+
+TEST_P(DefaultPagesTest, EachPageChosenOnTheViewBarIsPlacedTitledAndFilled)
+{
+    const qint32 country = GetParam();
+    Settings().CountryID = country;
+    LoadPageStructure();
+    // A balance and a payment so that the balances grid has something to show.
+    AccountRecord a;
+    a.AccountID = 81;
+    a.AccountTypeID = 2;
+    a.CurrencyID = currency_;
+    a.Name = QStringLiteral("Current account");
+    table_test::AddToTable(TableNumber::Accounts, a);
+    money_test::AddBalance(81, DateSerial(2026, 5, 1), 150);
+
+    if (Window().MainView != 0) {
+        ViewEnhancedClick();
+    }
+    std::map<int, QStringList> titles = TitleTextsOf([] { ViewEnhancedClick(); });
+    Settle();
+    ASSERT_EQ(Window().MainView, 1);
+    ExpectPagePlaced(1);
+    // Page 1: two period pies, two monthly bars, balances, the balance chart.
+    EXPECT_TRUE(titles[1].contains(GetCategoryName(999)));
+    EXPECT_TRUE(titles[4].contains(GetCategoryName(998)));
+    EXPECT_TRUE(titles[7].contains(GetResourceText(61, 193) + QLatin1Char(' ') + GetAccountListName(-9999)));
+    const QString balancesTitle =
+        GetResourceText(0, 27) + QStringLiteral(" - ") + FormatShortDate(GetBalanceDate(1, 0));
+    ASSERT_FALSE(titles[6].isEmpty());
+    EXPECT_TRUE(titles[6].last().startsWith(balancesTitle)) << titles[6].last().toStdString();
+    // The income pie smiles, the expense pie frowns: the pictures' own pixels.
+    EXPECT_EQ(Pane(1).WinTitleCanvas->Pixel(10, 4), Colour(Picture(QStringLiteral("ImgHappy.png")), 10, 4));
+    EXPECT_EQ(Pane(4).WinTitleCanvas->Pixel(10, 4), Colour(Picture(QStringLiteral("ImgSad.png")), 10, 4));
+    EXPECT_NE(Colour(Picture(QStringLiteral("ImgHappy.png")), 10, 4), kWhite);
+    // The balances grid holds the account's row under its titles.
+    EXPECT_GE(Pane(6).DataFlexGrid->grid().rows(), 2);
+    KeepPicture(QStringLiteral("dashboard_page1_country%1.png").arg(country));
+
+    titles = TitleTextsOf([this] { ClickViewButton(2); });
+    ASSERT_EQ(Window().MainView, 2);
+    ExpectPagePlaced(2);
+    const DashboardPaneRecord rates = GetPaneRecord(2, 1);
+    ASSERT_EQ(rates.Kind, PaneKind::RatesGraph);
+    EXPECT_TRUE(titles[1].contains(GetRatesPaneTitle(rates.P[1], rates.P[2], rates.P[3])));
+    const DashboardPaneRecord index = GetPaneRecord(2, 6);
+    ASSERT_EQ(index.Kind, PaneKind::IndexGraph);
+    EXPECT_TRUE(titles[6].contains(GetResourceText(0, 43) + QLatin1Char(' ') + GetItemName(index.P[1], 42)));
+    // No series is kept: the graphs say so, the grids hold only their titles.
+    const QList<std::pair<QString, QRect>> noData = chart_test::TextsOn(Pane(1).GCanvas, [] { ArrangePanes(2, 1, 1, false); });
+    EXPECT_TRUE(HasStartOf(noData, GetResourceText(61, 197)));
+    EXPECT_EQ(Pane(2).DataFlexGrid->grid().rows(), 1);
+    KeepPicture(QStringLiteral("dashboard_page2_country%1.png").arg(country));
+
+    titles = TitleTextsOf([this] { ClickViewButton(3); });
+    ASSERT_EQ(Window().MainView, 3);
+    ExpectPagePlaced(3);
+    const QString address = country == 4 ? FirstBankLoginAddress() : FinanceNewsAddress();
+    EXPECT_TRUE(titles[1].contains(address));
+    EXPECT_TRUE(Pane(1).WebBrowser->text().contains(QStringLiteral("href=\"%1\"").arg(address.toHtmlEscaped())));
+    EXPECT_EQ(GetPaneRecord(3, 4).Kind, country == 4 ? PaneKind::WebPage : PaneKind::Empty);
+    // Nothing of page 2 is left over the web page.
+    for (int n = 1; n <= kPanesPerPage; ++n) {
+        EXPECT_EQ(Pane(n).DataFlexGrid->isVisible(), false) << n;
+    }
+    KeepPicture(QStringLiteral("dashboard_page3_country%1.png").arg(country));
+
+    // Back to the classic view: every pane control hidden.
+    ViewEnhancedClick();
+    for (int n = 1; n <= kPanesPerPage; ++n) {
+        EXPECT_FALSE(Pane(n).WinTitleCanvas->isVisible());
+        EXPECT_FALSE(Pane(n).GCanvas->isVisible());
+        EXPECT_FALSE(Pane(n).WebBrowser->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, DefaultPagesTest, ::testing::Values(4, 1));
+
+// ---------------------------------------------------------------------------
+// Layouts and splitters.
+
+TEST_F(PaneArrangementTest, OneRowHidesPanesFourToSevenAndThreeRowsShowThemAgainUnchanged)
+{
+    ShowPage(1);
+    ExpectPagePlaced(1);
+    std::array<DashboardPaneRecord, 8> before{};
+    for (int n = 1; n <= kPanesPerPage; ++n) {
+        before[std::size_t(n)] = GetPaneRecord(1, n);
+        ASSERT_TRUE(Pane(n).WinTitleCanvas->isVisible()) << n;
+    }
+    SetPageLayout(1, {1, 2, 9});
+    ShowPage(1);
+    for (int n = 4; n <= kPanesPerPage; ++n) {
+        PaneControls& c = Pane(n);
+        EXPECT_FALSE(c.WinTitleCanvas->isVisible() || c.GCanvas->isVisible() || c.DataFlexGrid->isVisible() ||
+                     c.DataTreeView->isVisible() || c.WebBrowser->isVisible())
+            << n;
+    }
+    EXPECT_TRUE(Pane(1).GCanvas->isVisible());
+    SetPageLayout(1, {3, 2, 9});
+    ShowPage(1);
+    ExpectPagePlaced(1);
+    for (int n = 1; n <= kPanesPerPage; ++n) {
+        const DashboardPaneRecord r = GetPaneRecord(1, n);
+        EXPECT_EQ(r.Kind, before[std::size_t(n)].Kind) << n;
+        EXPECT_EQ(r.P[1], before[std::size_t(n)].P[1]) << n;
+        EXPECT_TRUE(Pane(n).WinTitleCanvas->isVisible()) << n;
+    }
+}
+
+TEST_F(PaneArrangementTest, PaneThreeBeyondTheRightEdgeUnderTopRowNine)
+{
+    ClearPage(1);
+    SetPaneDefinition(1, 3, PaneKind::BalanceChart, -9999, 0, 0, 0, 0, QString());
+    // Row 1 split where the two-pane lower rows are: pane 3 is shown but lies
+    // at the window's right edge.
+    SetPageLayout(1, {3, 2, 9});
+    ShowPage(1);
+    const DashboardGeometryRecord& g = Window().DashboardGeometry;
+    EXPECT_EQ(g.X12, Window().InnerSize().width());
+    const Box b = PaneBox(3);
+    EXPECT_EQ(b.left, g.X12 + 7);
+    EXPECT_EQ(b.width, 0);
+    // Shown by the layout test (TopRowPanes > 2), with no width.
+    ASSERT_TRUE(LayoutShowsPane(1, 3));
+    EXPECT_EQ(Pane(3).WinTitleCanvas->geometry(), QRect(b.left, b.top - 21, 0, 20));
+    EXPECT_EQ(Pane(3).GCanvas->geometry(), QRect(b.left, b.top, 2, b.height));
+    EXPECT_GE(Pane(3).GCanvas->x(), Window().InnerSize().width());
+}
+
+TEST_F(PaneArrangementTest, ASplitterDraggedWithTheMouseReArrangesItsRow)
+{
+    ShowPage(1);
+    std::vector<std::pair<int, QString>> probed;
+    PaneArrangement().Probe = [&probed](int pane, const QString& what) { probed.push_back({pane, what}); };
+    QWidget* grip = Window().SplitterGrips[std::size_t(Splitter::X2)];
+    const int oldLeft = PaneBox(5).left;
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(3, 5));
+    QTest::mouseMove(grip, QPoint(-60, 5));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(-60, 5));
+    Settle();
+    PaneArrangement().Probe = nullptr;
+    // Row 2 only: pane 4's pie and pane 5's bars drawn again at their new places.
+    const std::vector<std::pair<int, QString>> expected = {{4, QStringLiteral("DrawPeriodPiePane")},
+                                                           {5, QStringLiteral("DrawMonthlyBarsPane")}};
+    EXPECT_EQ(probed, expected);
+    EXPECT_EQ(PaneBox(5).left, oldLeft - 60);
+    ExpectPagePlaced(1);
+    EXPECT_EQ(Pane(4).GCanvas->width(), PaneBox(4).width + 2);
+}
+
+// ---------------------------------------------------------------------------
+// Right to left and a language change.
+
+TEST_F(PaneArrangementTest, RightToLeftMirrorsTheTitleAndTheChartCanvas)
+{
+    FoundationUi().RightToLeftLayout = true;
+    std::map<int, QList<QRect>> places;
+    const std::map<int, QStringList> titles = TitleTextsOf([this] { ShowPage(1); }, &places);
+    const QString text = GetCategoryName(999);
+    ASSERT_FALSE(places[1].isEmpty());
+    const int width = PaneBox(1).width;
+    EXPECT_EQ(places[1].last().x(), width - GetTextWidth(text) - 23);
+    EXPECT_EQ(titles.at(1).last(), text);
+    // The picture at the right end, nothing of it at the left.
+    OVCanvas& title = *Pane(1).WinTitleCanvas;
+    EXPECT_EQ(title.Pixel(width - 21 + 10, 4), Colour(Picture(QStringLiteral("ImgHappy.png")), 10, 4));
+    EXPECT_NE(title.Pixel(10, 4), Colour(Picture(QStringLiteral("ImgHappy.png")), 10, 4));
+    EXPECT_TRUE(Pane(1).GCanvas->RightToLeft());
+    KeepPicture(QStringLiteral("dashboard_page1_rtl.png"));
+    FoundationUi().RightToLeftLayout = false;
+    ShowPage(1);
+    EXPECT_FALSE(Pane(1).GCanvas->RightToLeft());
+    EXPECT_EQ(title.Pixel(10, 4), Colour(Picture(QStringLiteral("ImgHappy.png")), 10, 4));
+}
+
+TEST_F(PaneArrangementTest, ALanguageChangePreparesRefillsAndArrangesThePageWithoutReloadingWebPanes)
+{
+    ClearPage(1);
+    SetPaneDefinition(1, 1, PaneKind::DataGrid, 6, 1, 0, 0, 0, QString());
+    SetPaneDefinition(1, 2, PaneKind::WebPage, 1, 0, 0, 0, 0, QStringLiteral("https://news.example/today"));
+    SetPaneDefinition(1, 4, PaneKind::PeriodPie, 999, 0, 0, 0, 0, QString());
+    ShowPage(1);
+    std::vector<std::pair<int, QString>> probed;
+    PaneArrangement().Probe = [&probed](int pane, const QString& what) { probed.push_back({pane, what}); };
+    ApplyLanguageChange();
+    Settle();
+    PaneArrangement().Probe = nullptr;
+    const std::vector<std::pair<int, QString>> expected = {
+        // The set-up.
+        {1, QStringLiteral("SetupBalancesGridPane")},
+        // The grids refilled: the balances pane re-arranged with refresh.
+        {1, QStringLiteral("FillBalancesGridPane")},
+        // The page arranged without refresh: charts only, the web page kept.
+        {3, QStringLiteral("DrawEmptyPane")},
+        {4, QStringLiteral("DrawPeriodPiePane")},
+        {5, QStringLiteral("DrawEmptyPane")},
+        {6, QStringLiteral("DrawEmptyPane")},
+        {7, QStringLiteral("DrawEmptyPane")},
+    };
+    EXPECT_EQ(probed, expected);
+}
+
+// ---------------------------------------------------------------------------
+// The panes only the dashboard draws.
+
+class DrawnPanesTest : public PaneArrangementTest {
+protected:
+    void SetUp() override
+    {
+        PaneArrangementTest::SetUp();
+        ClearPage(1);
+        SetPageLayout(1, {2, 1, 1});
+    }
+    OVCanvas& Chart() { return *Pane(1).GCanvas; }
+    int InkedPixels(const OVCanvas& canvas, QRect box, qint32 colour)
+    {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                n += canvas.Pixel(x, y) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(DrawnPanesTest, TheSeriesGraphWithItsDateLabelAndWithout)
+{
+    money_test::AddRates(QStringLiteral("I0006"), {{DateSerial(2026, 1, 1), 100.0f},
+                                                   {DateSerial(2026, 2, 1), 104.0f},
+                                                   {DateSerial(2026, 3, 1), 102.0f}});
+    SetPaneDefinition(1, 1, PaneKind::IndexGraph, 6, 0, 0, 3, 0, QString());
+    QList<std::pair<QString, QRect>> texts;
+    texts = chart_test::TextsOn(&Chart(), [this] { ShowPage(1); });
+    const QString label = FormatShortDate(DateSerial(2026, 1, 1)) + QLatin1Char('-') +
+                          FormatShortDate(DateSerial(2026, 3, 1));
+    const int width = Chart().width();
+    ASSERT_TRUE(chart_test::Has(texts, label));
+    for (const auto& t : texts) {
+        if (t.first == label) {
+            EXPECT_EQ(t.second.y(), 3);
+            EXPECT_EQ(t.second.x(), Rnd((width - GetTextWidth(label)) / 2.0));
+        }
+    }
+    // Bars in chart colour 3 inside the frame; the frame's dark edge.
+    const qint32 colour = ChartColor(3);
+    EXPECT_GT(InkedPixels(Chart(), QRect(3, 20, width - 6, Chart().height() - 23), colour), 50);
+    EXPECT_EQ(Chart().Pixel(1, Chart().height() / 2), 0x808080);
+    // The title names the index's item.
+    const std::map<int, QStringList> titles = TitleTextsOf([] { ArrangePanes(1, 1, 1, false); });
+    EXPECT_EQ(titles.at(1).last(), GetResourceText(0, 43) + QLatin1Char(' ') + GetItemName(6, 42));
+    KeepPicture(QStringLiteral("dashboard_series_graph.png"));
+
+    // A pane narrower than the label: the bars without it.
+    Window().SplitterRatios.Main[1] = 0.92;
+    texts = chart_test::TextsOn(&Chart(), [this] { LayoutDashboard(false); });
+    ASSERT_LT(Chart().width(), GetTextWidth(label));
+    EXPECT_FALSE(chart_test::Has(texts, label));
+    EXPECT_GT(InkedPixels(Chart(), QRect(3, 3, Chart().width() - 6, Chart().height() - 6), colour), 0);
+    Window().SplitterRatios.Main[1] = 0.5;
+
+    // A series with no table: the two texts, no bars.
+    SetPaneDefinition(1, 1, PaneKind::IndexGraph, 7, 0, 0, 3, 0, QString());
+    texts = chart_test::TextsOn(&Chart(), [this] { ShowPage(1); });
+    EXPECT_TRUE(HasStartOf(texts, GetResourceText(61, 197)));
+    EXPECT_FALSE(chart_test::Has(texts, label));
+    EXPECT_EQ(InkedPixels(Chart(), QRect(3, 3, Chart().width() - 6, Chart().height() - 6), colour), 0);
+    int firstTop = -1;
+    int secondTop = -1;
+    for (const auto& t : texts) {
+        if (firstTop < 0 && GetResourceText(61, 197).startsWith(t.first)) {
+            firstTop = t.second.y();
+        }
+        if (secondTop < 0 && GetResourceText(60, 39).startsWith(t.first)) {
+            secondTop = t.second.y();
+        }
+    }
+    EXPECT_EQ(firstTop, 20);
+    EXPECT_GT(secondTop, firstTop + 10);
+}
+
+TEST_F(DrawnPanesTest, TheFundBarsWithTheMeasuresName)
+{
+    fund_fixture::WriteFunds({{153, 1, 0, QStringLiteral("Harbor Gold")}});
+    fund_fixture::WriteYields({{153, 2003, 0.10f}, {153, 2004, 0.05f}, {153, 2005, 0.08f}});
+    SetPaneDefinition(1, 1, PaneKind::FundYieldBars, 153, 1, 0, 2, 0, QString());
+    std::map<int, QStringList> titles;
+    QList<std::pair<QString, QRect>> texts;
+    titles = TitleTextsOf([&] { texts = chart_test::TextsOn(&Chart(), [this] { ShowPage(1); }); });
+    const QString measure = GetResourceText(170, 1);
+    bool found = false;
+    for (const auto& t : texts) {
+        if (t.first == measure) {
+            found = true;
+            EXPECT_EQ(t.second.x(), 10);
+            EXPECT_EQ(t.second.y(), Chart().height() - 22);
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_GT(InkedPixels(Chart(), QRect(3, 3, Chart().width() - 6, Chart().height() - 30),
+                           FundChartColor(Shell().ChartColors, 2)), 20);
+    // The fund's group picture and name.
+    EXPECT_EQ(titles.at(1).last(), GetResourceText(0, 46) + QLatin1Char(' ') + GetKupotGemelName(153));
+    EXPECT_EQ(Pane(1).WinTitleCanvas->Pixel(6, 12), Colour(Picture(QStringLiteral("ImgCorvane.png")), 6, 12));
+    KeepPicture(QStringLiteral("dashboard_fund_bars.png"));
+
+    // Right to left: the name ends 10 pixels from the right edge.
+    FoundationUi().RightToLeftLayout = true;
+    texts = chart_test::TextsOn(&Chart(), [this] { ShowPage(1); });
+    for (const auto& t : texts) {
+        if (t.first == measure) {
+            EXPECT_EQ(t.second.x(), Chart().width() - 10 - GetTextWidth(measure));
+        }
+    }
+}
+
+TEST_F(DrawnPanesTest, TheFundYieldsGridByYearWithTheBoldCompoundTotal)
+{
+    fund_fixture::WriteFunds({{153, 1, 0, QStringLiteral("Harbor Gold")}, {154, 1, 0, QStringLiteral("Other")}});
+    fund_fixture::WriteYields({{153, 2003, 0.10f}, {153, 2004, -0.02f}, {153, 2010, 0.05f}, {154, 2004, 0.5f}});
+    SetPaneDefinition(1, 1, PaneKind::FundYieldsGrid, 153, 0, 0, 0, 0, QString());
+    SetupFinanceGridPane(*Pane(1).DataFlexGrid, 6);
+    ShowPage(1);
+    const FlexGrid& grid = Pane(1).DataFlexGrid->grid();
+    // The price index: 2003 101.31086 -> 99.4 (-1.8862 %), 2004 99.4 -> 100.6 (+1.2072 %), 2010 none.
+    const float f2003 = 1.0f + 0.10f - float(99.4 / 101.31086 - 1);
+    const float f2004 = 1.0f - 0.02f - float(100.6 / 99.4 - 1);
+    const float f2010 = 1.0f + 0.05f;
+    const double total = double(f2003) * double(f2004) * double(f2010);
+    const QList<QStringList> expected = {
+        {QStringLiteral("2003"), FormatYieldPercent(f2003)},
+        {QStringLiteral("2004"), FormatYieldPercent(f2004)},
+        {QStringLiteral("2010"), FormatYieldPercent(f2010)},
+        {GetResourceText(3, 31), FormatYieldPercent(float(total))},
+    };
+    ASSERT_EQ(grid.rows(), 5);
+    for (int r = 1; r < grid.rows(); ++r) {
+        EXPECT_EQ((QStringList{grid.textMatrix(r, 0), grid.textMatrix(r, 1)}), expected[r - 1]) << r;
+        EXPECT_EQ(grid.cellFontBold(r, 0), r == 4) << r;
+        EXPECT_EQ(grid.cellFontBold(r, 1), r == 4) << r;
+    }
+    // Each arrangement fills it again, never twice over.
+    ArrangePanes(1, 1, 1, false);
+    EXPECT_EQ(grid.rows(), 5);
+    KeepPicture(QStringLiteral("dashboard_fund_yields_grid.png"));
+
+    // A fund with no yields: only the bold total of 0 %.
+    SetPaneDefinition(1, 1, PaneKind::FundYieldsGrid, 999, 0, 0, 0, 0, QString());
+    ArrangePanes(1, 1, 1, false);
+    ASSERT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.textMatrix(1, 1), FormatYieldPercent(1.0f));
+    EXPECT_TRUE(grid.cellFontBold(1, 0));
+
+    // A yields table that cannot be opened leaves the rows.
+    bool removed = false;
+    AFCoreDatabase::DeleteDatabase(TablePath(kKupotGemelYieldsFileName, true), removed);
+    ASSERT_TRUE(removed);
+    SetPaneDefinition(1, 1, PaneKind::FundYieldsGrid, 153, 0, 0, 0, 0, QString());
+    ArrangePanes(1, 1, 1, false);
+    EXPECT_EQ(grid.rows(), 2);
+}
+
+TEST_F(DrawnPanesTest, WebPanesLinkOnlyHttpAndHttpsAndReloadOnlyWhenRefreshing)
+{
+    struct Case {
+        QString address;
+        bool link;
+    } cases[] = {
+        {QStringLiteral("https://bank.example/login"), true},
+        {QStringLiteral("http://news.example/?a=1&b=2"), true},
+        // Not an address: shown as its text, never as markup.
+        {QStringLiteral("https://bank.example/\"><b>x</b>"), false},
+        {QStringLiteral("file:///etc/passwd"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("/home/user/page.htm"), false},
+    };
+    QLabel& browser = *Pane(1).WebBrowser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        SetPaneDefinition(1, 1, PaneKind::WebPage, 1, 0, 0, 0, 0, c.address);
+        ShowPage(1);
+        ArrangePagePanes(1, true);
+        ASSERT_TRUE(browser.isVisible());
+        ASSERT_GT(browser.width(), 100);
+        EXPECT_EQ(browser.geometry(), QRect(PaneBox(1).left, PaneBox(1).top, PaneBox(1).width, PaneBox(1).height));
+        openedUrls_.clear();
+        if (c.link) {
+            EXPECT_EQ(browser.textFormat(), Qt::RichText);
+            EXPECT_EQ(browser.text(), QStringLiteral("<a href=\"%1\">%1</a>").arg(c.address.toHtmlEscaped()));
+        } else {
+            EXPECT_EQ(browser.textFormat(), Qt::PlainText);
+            EXPECT_EQ(browser.text(), c.address);
+        }
+        // A press on the label: the link opens in the user's browser, any other opens nothing.
+        // Painted once, as a shown window is, so that the label has laid its text out.
+        browser.grab();
+        const QPoint centre = browser.rect().center();
+        QTest::mouseClick(&browser, Qt::LeftButton, {}, centre);
+        Settle();
+        if (c.link) {
+            ASSERT_EQ(openedUrls_.size(), 1);
+            EXPECT_EQ(openedUrls_[0], QUrl(c.address));
+        } else {
+            EXPECT_TRUE(openedUrls_.isEmpty());
+        }
+    }
+
+    // Without refresh the pane moves and keeps what it shows.
+    SetPaneDefinition(1, 1, PaneKind::WebPage, 1, 0, 0, 0, 0, QStringLiteral("https://one.example/"));
+    ArrangePagePanes(1, true);
+    SetPaneDefinition(1, 1, PaneKind::WebPage, 1, 0, 0, 0, 0, QStringLiteral("https://two.example/"));
+    browser.setText(QStringLiteral("marker"));
+    Window().SplitterRatios.Main[1] = 0.4;
+    LayoutDashboard(false);
+    EXPECT_EQ(browser.text(), QStringLiteral("marker"));
+    EXPECT_EQ(browser.x(), PaneBox(1).left);
+    // With refresh it is cleared and loads the pane's address.
+    ArrangePagePanes(1, true);
+    EXPECT_TRUE(browser.text().contains(QStringLiteral("https://two.example/")));
+    // Cleared: nothing; refreshed: the address it was sent to again.
+    ClearWebPaneDocument(browser);
+    EXPECT_TRUE(browser.text().isEmpty());
+    RefreshWebPane(browser);
+    EXPECT_TRUE(browser.text().contains(QStringLiteral("https://two.example/")));
+    Window().SplitterRatios.Main[1] = 0.5;
+}
+
+TEST_F(DrawnPanesTest, AnEmptyPaneShowsItsHintUnlessItIsNarrow)
+{
+    QList<std::pair<QString, QRect>> texts = chart_test::TextsOn(&Chart(), [this] { ShowPage(1); });
+    EXPECT_FALSE(texts.isEmpty());
+    const QString hint = GetResourceText(61, 183);
+    EXPECT_TRUE(hint.startsWith(texts.first().first));
+    EXPECT_EQ(texts.first().second.y(), 10);
+    KeepPicture(QStringLiteral("dashboard_empty_panes.png"));
+    // 13 pixels wide: a canvas of 15, the frame only.
+    Window().SplitterRatios.Main[1] = 1.0 - 20.0 / Window().InnerSize().width();
+    texts = chart_test::TextsOn(&Chart(), [] { LayoutDashboard(false); });
+    ASSERT_LT(Chart().width(), 16);
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_EQ(Chart().Pixel(1, 5), 0x808080);
+    Window().SplitterRatios.Main[1] = 0.5;
+}
+
+TEST_F(DrawnPanesTest, APeriodPieDrawsUnderItsCategoryAndGivesTheFilterBack)
+{
+    ListFilterValues().CategoryFilter = 4242;
+    SetPaneDefinition(1, 1, PaneKind::PeriodPie, 999, 0, 0, 0, 0, QString());
+    SetPaneDefinition(1, 4, PaneKind::PeriodPie, 998, 3, 0, 0, 0, QString());
+    QList<qint32> filters;
+    PaneArrangement().Probe = [&filters](int, const QString& what) {
+        if (what == QLatin1String("DrawPeriodPiePane")) {
+            filters << ListFilterValues().CategoryFilter;
+        }
+    };
+    ShowPage(1);
+    PaneArrangement().Probe = nullptr;
+    EXPECT_EQ(filters, (QList<qint32>{999, 998}));
+    EXPECT_EQ(ListFilterValues().CategoryFilter, 4242);
+}
+
+}  // namespace
