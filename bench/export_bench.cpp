@@ -19,6 +19,7 @@
 #include "wiring/layer_wiring.h"
 #include "wizards/transfer_state.h"
 
+#include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "detail/detail_mapping.h"
@@ -80,8 +81,9 @@ void Answer(T type, qint32 code, const QString& path)
     s.TransferTableCode = ImportExportTableCode(code);
     s.ExportFilePath = path;
     s.XmlRootName = QStringLiteral("Export");
-    s.StagingList.clear();
-    FillTableFields(s.StagingList);
+    platform::ListControl& chosen = LS(1);
+    chosen.clear();
+    FillTableFields(chosen);
 }
 
 // The runs timed; the rows of the last one reported.
@@ -161,11 +163,11 @@ void BM_ExportForecast(benchmark::State& state)
     Settings().ListPeriodStart = DateSerial(2026, 1, 1);
     Settings().ListPeriodEnd = DateSerial(2026, 12, 31);
     Answer(T::DelimitedText, 242, ScratchFile(QStringLiteral("forecast.txt")));
-    ExportStateRecord& s = ExportState();
-    s.StagingList.clear();
-    s.StagingList.addItem(QStringLiteral("converted"), 2);
-    s.StagingList.addItem(QStringLiteral("own"), 4);
-    s.StagingList.addItem(QStringLiteral("total"), 5);
+    platform::ListControl& kinds = LS(1);
+    kinds.clear();
+    kinds.addItem(QStringLiteral("converted"), 2);
+    kinds.addItem(QStringLiteral("own"), 4);
+    kinds.addItem(QStringLiteral("total"), 5);
     TimeRuns(state);
 }
 

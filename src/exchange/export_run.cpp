@@ -18,6 +18,7 @@
 #include "lists/draw_support.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
+#include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "wizards/transfer_state.h"
@@ -131,6 +132,8 @@ QString TransferCountMessage(qint32 count, int textNumber)
 void RunExport()
 {
     ExportStateRecord& s = ExportState();
+    // The columns (or a report's row kinds) the wizard's field page chose.
+    s.StagingList = LS(1);
     const T type = s.ExportFormatType;
     quint8 stage = 0;
     if (!OpenExportTarget(stage)) {

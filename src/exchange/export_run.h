@@ -7,7 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// The whole run of ExportState()'s answers; writes its outcome lines on the
+// The whole run of ExportState()'s answers and of the columns chosen on the
+// field page (LS(1), copied into StagingList); writes its outcome lines on the
 // wizard page through WriteTransferResult. A target that does not open, a
 // write or a save the target refused, or an e-mail that was not sent is
 // reported as such and leaves no file (an old one stays as it was).

@@ -15,6 +15,7 @@
 #include "datastore/table_modules.h"
 #include "export/transfer_targets.h"
 #include "foundation/dates.h"
+#include "language/text_direction.h"
 #include "lists/list_seams.h"
 #include "lists/list_texts.h"
 #include "money/account_tables.h"
@@ -32,6 +33,7 @@ namespace {
 
 using namespace exchange_test;
 using T = ImportExportFileType;
+using save_test::D;
 
 constexpr qint32 kDescription = 10;
 constexpr qint32 kActionDate = 11;
@@ -63,9 +65,11 @@ protected:
         s.TransferTableCode = ImportExportTableCode(code);
         s.ExportFilePath = file.isEmpty() ? QString() : Target(file);
         s.XmlRootName = QStringLiteral("Export");
-        s.StagingList.clear();
+        // The field page's chosen list.
+        platform::ListControl& chosen = LS(1);
+        chosen.clear();
         for (const qint32 id : columns) {
-            s.StagingList.addItem(QStringLiteral("c%1").arg(id), id);
+            chosen.addItem(QStringLiteral("c%1").arg(id), id);
         }
     }
 
@@ -284,17 +288,21 @@ TEST_F(ExportRunTest, TheCountSentenceFollowsTheLanguagesOrder)
     ASSERT_FALSE(exported.isEmpty());
     EXPECT_EQ(TransferCountMessage(12, 82), QStringLiteral("12 ") + records + u' ' + exported + u'.');
     Settings().LanguageName = QStringLiteral("Hebrew");
-    EXPECT_EQ(TransferCountMessage(12, 82), exported + QStringLiteral(" 12 ") + records + u'.');
+    // The number in the interface's reading order.
+    EXPECT_EQ(TransferCountMessage(12, 82), exported + u' ' + ReverseIfRTL(QStringLiteral("12")) + u' ' + records + u'.');
 }
 
 TEST_F(ExportRunTest, PaymentsOfTheChosenAccountAreWrittenWithTheirBalancesAndTheScreenComesBack)
 {
     Show(ScreenType::Actions, 2);
+    ASSERT_EQ(Shell().CurrentScreenType, ScreenType::Actions);
     Store(Single(kCash, D(2026, 4, 3), 7, QStringLiteral("one")));
     Store(Single(kCash, D(2026, 4, 20), 5, QStringLiteral("two")));
     Store(Single(kBank, D(2026, 4, 3), 9, QStringLiteral("other account")));
     SetAccountFilter(kCash);
     ListsState().PaymentsDisplayCurrencyID = 2;
+    // The run page's frame is up, as when the wizard runs the export.
+    WizardState().FrameShown = true;
     Answer(T::DelimitedText, 209, {4, 2}, QStringLiteral("payments.txt"));
     const QStringList result = RunIt();
     const QStringList lines = FileLines(Target(QStringLiteral("payments.txt")));
@@ -314,7 +322,7 @@ TEST_F(ExportRunTest, BalancesPerAccountRunFromTheLaterFirstToTheEarlierLastDate
     for (int day = 1; day <= 10; ++day) {
         AddBalance(kBank, D(2016, 1, day), 100 * day);
     }
-    AddPayment(kBank, D(2016, 1, 5), 1);
+    AddPayment(kBank, D(2016, 1, 1), 1);
     AddPayment(kBank, D(2039, 12, 31), 1);
     ListFilterValues().AccountFilter = kBank;
     // Date, account, converted, its currency, balance, rate, rate date, exact.
@@ -361,9 +369,15 @@ TEST_F(ExportRunTest, TheDistributionListsEveryCategoryOfTheTreeWithATotalColumn
     EXPECT_EQ(RunIt(), Succeeded(5));
     const QString book = Target(QStringLiteral("d.xlsx"));
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    // A text cell holds the index of its shared string.
     const auto cell = [&](const char* ref) {
-        return XPath(book, sheet,
-                     QStringLiteral("string(//*[local-name()='c'][@r='%1'])").arg(QLatin1String(ref)));
+        const QString c = QStringLiteral("//*[local-name()='c'][@r='%1']").arg(QLatin1String(ref));
+        const QString value = XPath(book, sheet, QStringLiteral("string(") + c + QStringLiteral(")"));
+        if (XPath(book, sheet, QStringLiteral("string(") + c + QStringLiteral("/@t)")) != QLatin1String("s")) {
+            return value;
+        }
+        return XPath(book, QStringLiteral("xl/sharedStrings.xml"),
+                     QStringLiteral("string((//*[local-name()='si'])[%1])").arg(value.toInt() + 1));
     };
     EXPECT_EQ(XPath(book, sheet, QStringLiteral("count(//*[local-name()='row'])")), QStringLiteral("5"));
     // Tree order through the closed node: 3, 4, 5, 6.
@@ -538,6 +552,7 @@ TEST_F(ExportRunTest, TheWizardWritesTheChosenFileAfterTheReplaceQuestion)
     EXPECT_EQ(Page(), 8);
     EXPECT_EQ(TransferAnswers().RunResultLines, Succeeded(3));
     EXPECT_TRUE(Drew(TransferCountMessage(3, 82)));
+    EXPECT_EQ(ExportState().ExportFilePath, existing);
     EXPECT_EQ(FileLines(existing), (QStringList{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")}));
     SaveWindowPicture(QStringLiteral("export_run_outcome.png"));
 }
