@@ -427,15 +427,36 @@ TEST_F(ExportRunTest, TheForecastGivesARowPerDayAndKindWithUnknownBalancesAsQues
 TEST_F(ExportRunTest, EveryListTableCodeIsWrittenThroughItsScreen)
 {
     Store(Single(kCash, D(2026, 2, 1), 3, QStringLiteral("x")));
-    // The first column of each table: its rows are counted and written.
+    // The report by categories lists the categories with a total: 3 and 5,
+    // not 4.
+    ASSERT_TRUE(OpenCategoriesDatabase(OpenModeReadWrite));
+    const AFCoreDatabase::Handle categories = DataStore().CategoriesHandle;
+    AFCoreDatabase::DeleteAllRecords(categories);
+    for (const auto& [id, father, total] : std::vector<std::tuple<qint32, qint32, double>>{{3, 0, 12}, {4, 3, 0}, {5, 4, 7}}) {
+        CategoryRecord c;
+        c.CategoryID = id;
+        c.CategoryFatherID = father;
+        c.CategorySign = 1;
+        c.IsOpen = true;
+        c.TotalAmount = total;
+        AFCoreDatabase::AddNew(categories);
+        WriteRecordFrom(categories, c);
+        AFCoreDatabase::UpdateRecord(categories);
+    }
+    CloseCategoriesDatabase();
+    // The first column of each table (one with a text): its rows are counted
+    // and written.
     for (const qint32 code : {201, 202, 203, 204, 206, 208, 216}) {
         SCOPED_TRACE(code);
-        Answer(T::DelimitedText, code, {0}, QStringLiteral("t.txt"));
+        // The report by categories: the category's name.
+        Answer(T::DelimitedText, code, {code == 216 ? 12 : 0}, QStringLiteral("t.txt"));
         const QStringList result = RunIt();
         const qint32 count = ExportState().TransferRecordCount;
         EXPECT_EQ(result, Succeeded(count));
         EXPECT_EQ(FileLines(Target(QStringLiteral("t.txt"))).size(), count);
-        if (code != 202 && code != 208) {
+        if (code == 216) {
+            EXPECT_EQ(count, 2);
+        } else if (code != 202 && code != 208) {
             EXPECT_GT(count, 0);
         }
     }
