@@ -16,18 +16,13 @@
 
 #include "exchange/export_run.h"
 #include "exchange/transfer_pages.h"
-#include "wiring/layer_wiring.h"
 #include "wizards/transfer_state.h"
 
-#include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "detail/detail_mapping.h"
 #include "export/export_state.h"
 #include "foundation/dates.h"
-#include "language/fonts.h"
-#include "language/language_state.h"
-#include "lookups/list_fillers.h"
 #include "money/account_tables.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -45,25 +40,9 @@ using T = ImportExportFileType;
 
 bool Prepare(benchmark::State& state)
 {
-    const bench::SharedHouseholdFolder& f = bench::HouseholdDataFolderAtScale(int(state.range(0)));
-    if (!f.ok) {
-        state.SkipWithError("the household's data folder could not be written");
+    if (!bench::OpenHouseholdInProgram(state)) {
         return false;
     }
-    bench::OpenDataFolder(f.folder);
-    if (!bench::EnsureOffscreenWindow()) {
-        state.SkipWithError("no offscreen window");
-        return false;
-    }
-    ResetShellSeams();
-    InstallProgramLayers();
-    Language().CurrentScreenType = [] { return Shell().CurrentScreenType; };
-    Language().CurrentScreenSubType = [] { return qint32(Shell().CurrentScreenSubType); };
-    Shell().DisplayColorLevel = [] { return 24; };
-    ChangeFont();
-    CalcLayoutMetrics();
-    FillAccountsList(MainWindow()->PopupList(2));
-    Shell().CurrentScreenType = ScreenType::Actions;
     Shell().CurrentScreenSubType = 2;
     Settings().ExportPeriodStart = 0;
     Settings().ExportPeriodEnd = 200000;

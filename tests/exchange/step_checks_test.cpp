@@ -257,8 +257,8 @@ TEST_F(StepChecksTest, ThePrinterIsChosenBeforeThePrintedExport)
         EXPECT_EQ(Page(), confirm ? 8 : 6);
         // Only a chosen printer reaches the run, which prints (nothing) and
         // ends the document.
-        EXPECT_EQ(TransferAnswers().RunResultLines,
-                  confirm ? QStringList{GetResourceText(61, 72), TransferCountMessage(0, 82)} : QStringList{});
+        const QStringList printed = {GetResourceText(61, 72), TransferCountMessage(0, 82)};
+        EXPECT_EQ(TransferAnswers().RunResultLines, confirm ? printed : QStringList());
         EXPECT_EQ(ExportState().Printer, nullptr);
         Finish();
     }
