@@ -8,7 +8,7 @@
 #include "datastore/setting_defaults.h"
 #include "language/fonts.h"
 #include "language/language_state.h"
-#include "lookups/list_fillers.h"
+#include "datastore/table_modules.h"
 #include "shell/shell_seams.h"
 
 #include "foundation/ui_state.h"

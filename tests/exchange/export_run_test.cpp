@@ -560,7 +560,7 @@ TEST_F(ExportRunTest, TheWizardWritesTheChosenFileAfterTheReplaceQuestion)
     TransferAnswers().ChooserFolder = TempPath();
     StartFromMenu(kExportWizardKind);
     Run({Row(10), N(1), Row(203), N(4), Row(1), N(6), Row(0), N(7)});
-    for (const QString text : {QStringLiteral("<out>"), QStringLiteral("mine.txt")}) {
+    for (const QString& text : {QStringLiteral("<out>"), QStringLiteral("mine.txt")}) {
         const int row = FindListIndexOf(text);
         ASSERT_GE(row, 0) << text.toStdString();
         PressWizardListRow(Window(), 0, row);
