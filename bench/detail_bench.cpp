@@ -101,35 +101,9 @@ bool GiveLines(qint32 action)
     return true;
 }
 
-// The folder opened as the start-up leaves it for the Actions screen: the
-// fonts and row metrics, the category and account pickers, both layers.
 bool PrepareActions(benchmark::State& state)
 {
-    const bench::SharedHouseholdFolder& f = bench::HouseholdDataFolderAtScale(int(state.range(0)));
-    if (!f.ok) {
-        state.SkipWithError("the household's data folder could not be written");
-        return false;
-    }
-    bench::OpenDataFolder(f.folder);
-    if (!bench::EnsureOffscreenWindow()) {
-        state.SkipWithError("no offscreen window");
-        return false;
-    }
-    // The shell's calls up start as their placeholders, then both layers
-    // put theirs in.
-    ResetShellSeams();
-    InstallProgramLayers();
-    Language().CurrentScreenType = [] { return Shell().CurrentScreenType; };
-    Language().CurrentScreenSubType = [] { return qint32(Shell().CurrentScreenSubType); };
-    Shell().DisplayColorLevel = [] { return 24; };
-    ChangeFont();
-    CalcLayoutMetrics();
-    FrmMain& w = *MainWindow();
-    FillSubCategories(w.PopupList(1), 0, true, QString());
-    FillAccountsList(w.PopupList(2));
-    Shell().CurrentScreenType = 3;
-    Shell().CurrentScreenSubType = 0;
-    return true;
+    return bench::OpenHouseholdInProgram(state);
 }
 
 void BM_OpenCardAction(benchmark::State& state)

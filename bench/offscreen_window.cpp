@@ -1,5 +1,16 @@
 #include "offscreen_window.h"
 
+#include "household_folder.h"
+
+#include "wiring/layer_wiring.h"
+
+#include "datastore/category_tree.h"
+#include "datastore/setting_defaults.h"
+#include "language/fonts.h"
+#include "language/language_state.h"
+#include "datastore/table_modules.h"
+#include "shell/shell_seams.h"
+
 #include "foundation/ui_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
@@ -28,6 +39,35 @@ bool EnsureOffscreenWindow()
     }
     SetMainWindow(window);
     return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;
+}
+
+bool OpenHouseholdInProgram(benchmark::State& state)
+{
+    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(int(state.range(0)));
+    if (!f.ok) {
+        state.SkipWithError("the household's data folder could not be written");
+        return false;
+    }
+    OpenDataFolder(f.folder);
+    if (!EnsureOffscreenWindow()) {
+        state.SkipWithError("no offscreen window");
+        return false;
+    }
+    // The shell's calls up start as their placeholders, then the layers put
+    // theirs in.
+    ResetShellSeams();
+    InstallProgramLayers();
+    Language().CurrentScreenType = [] { return Shell().CurrentScreenType; };
+    Language().CurrentScreenSubType = [] { return qint32(Shell().CurrentScreenSubType); };
+    Shell().DisplayColorLevel = [] { return 24; };
+    ChangeFont();
+    CalcLayoutMetrics();
+    FrmMain& w = *MainWindow();
+    FillSubCategories(w.PopupList(1), 0, true, QString());
+    FillAccountsList(w.PopupList(2));
+    Shell().CurrentScreenType = 3;
+    Shell().CurrentScreenSubType = 0;
+    return true;
 }
 
 benchmark::internal::Benchmark* RegisterScaledBenchmark(const std::string& name,

@@ -12,6 +12,12 @@ namespace bench {
 // True when the window exists and is the program's main window.
 bool EnsureOffscreenWindow();
 
+// The household's data folder at the state's scale (its first argument)
+// opened in the program as the start-up leaves it for the Actions screen:
+// both layers installed, the fonts and row metrics, the category and
+// account pickers. False, the benchmark skipped, when it cannot be.
+bool OpenHouseholdInProgram(benchmark::State& state);
+
 // A drawing benchmark at the household and at ten times it (the argument),
 // timed by the case itself in milliseconds, five repetitions reported as
 // their aggregates.

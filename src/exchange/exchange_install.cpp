@@ -1,6 +1,7 @@
 #include "exchange/exchange_install.h"
 
 #include "exchange/exchange_state.h"
+#include "exchange/export_run.h"
 #include "exchange/file_chooser.h"
 #include "exchange/payments_grid_rows.h"
 #include "exchange/print_command.h"
@@ -13,6 +14,7 @@
 #include "export/export_state.h"
 #include "export/import_dates.h"
 #include "export/import_fields.h"
+#include "export/report_values.h"
 #include "export/row_writer.h"
 #include "export/transfer_targets.h"
 #include "lists/list_seams.h"
@@ -80,6 +82,11 @@ void ResetAndInstall()
     // The draw loop's export rows go to the row writer.
     ListServices().WriteExportRow = [](int row, quint8 cursor) { WriteExportRow(row, cursor); };
     ExportServices().ImportExportAccountName = [] { return ExchangeState().ImportExportAccountName; };
+
+    // The export run of the wizard's run page and of a template, and the
+    // forecast export's cells.
+    s.RunExport = &RunExport;
+    ExportServices().GetForecastBalanceText = &GetForecastBalanceText;
 }
 
 }  // namespace

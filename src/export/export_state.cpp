@@ -59,6 +59,7 @@ void ResetExportSeams()
     g_seams.BalanceDate = [] { return 0.0; };
     g_seams.ImportExportAccountName = [] { return QString(); };
     g_seams.GetForecastBalanceText = [unknown](const AccountRecord&) { return unknown(); };
+    g_seams.SendExportEmail = [] { return false; };
 }
 
 QStringList& RecordedImportCalls()

@@ -267,6 +267,10 @@ struct ExportSeams {
     // An account's balance at the forecast day in the row kind's currency
     // (the report exporters build it). Placeholder: "?".
     std::function<QString(const AccountRecord& account)> GetForecastBalanceText;
+    // Posts the rows of an e-mail export (EmailExportText) to the site to be
+    // sent to the address of setting 201; false when nothing was sent (the
+    // internet layer installs it). Placeholder: sends nothing, false.
+    std::function<bool()> SendExportEmail;
 };
 
 ExportSeams& ExportServices();

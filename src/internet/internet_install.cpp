@@ -3,10 +3,12 @@
 #include "internet/internet_state.h"
 #include "internet/record_sync.h"
 #include "internet/site_requests.h"
+#include "internet/site_senders.h"
 #include "internet/sync_scheduler.h"
 
 #include "datastore/setting_defaults.h"
 #include "detail/detail_seams.h"
+#include "export/export_state.h"
 #include "lists/list_seams.h"
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
@@ -41,6 +43,8 @@ void ResetAndInstall()
     lists.SyncIndicatorClick = [] { ToggleRecordSync(); };
     lists.SyncListRowNow = [](int row) { SyncListRowNow(row); };
     DetailServices().RegisterRecordForSync = [](int mode) { RegisterRecordForSync(mode); };
+    // The e-mail export's rows go out through the site.
+    ExportServices().SendExportEmail = [] { return SendExportEmail(); };
     AddWorkingValuesReset([] { ResetRequestState(); });
 }
 

@@ -115,6 +115,8 @@ QList<qint32> ComputedResourceIDs()
     ids << 25 << 46 << 22 << 28 << 200006;
     // The office targets' failure line.
     ids << 61405 << 61406;
+    // The export run's count sentence (61/82 with the count).
+    ids << 61082;
     // The yields comparison's measure and period wizards: the measures'
     // rows and the period's two pages (61/327 + page).
     AddRange(ids, 170004, 170006);

@@ -6,6 +6,8 @@
 // import files that cannot be read.
 #include "exchange_fixture.h"
 
+#include "exchange/export_run.h"
+
 #include "lists/list_lookups.h"
 
 #include <sys/stat.h>
@@ -253,7 +255,11 @@ TEST_F(StepChecksTest, ThePrinterIsChosenBeforeThePrintedExport)
         Next();
         EXPECT_FALSE(IsAboutCanvasVisible());
         EXPECT_EQ(Page(), confirm ? 8 : 6);
-        EXPECT_EQ(ExportState().Printer != nullptr, confirm);
+        // Only a chosen printer reaches the run, which prints (nothing) and
+        // ends the document.
+        const QStringList printed = {GetResourceText(61, 72), TransferCountMessage(0, 82)};
+        EXPECT_EQ(TransferAnswers().RunResultLines, confirm ? printed : QStringList());
+        EXPECT_EQ(ExportState().Printer, nullptr);
         Finish();
     }
 }
@@ -277,7 +283,7 @@ TEST_F(StepChecksTest, AnExistingExportFileIsReplacedOnlyAfterYes)
         EXPECT_TRUE(WizardState().NextEnabled);
         PressMessageButton(yes ? 1 : 2);
         EXPECT_EQ(Page(), yes ? 8 : 7);
-        EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunExport")), yes ? 1 : 0);
+        EXPECT_EQ(TransferAnswers().RunResultLines.isEmpty(), !yes) << "the run only after yes";
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing is deleted before the run";
         Finish();

@@ -63,6 +63,18 @@ inline Step B(int page)
     return {Op::Back, page, {}};
 }
 
+// The export run the program installed, its every call also noted in
+// RecordedTransferCalls() as "RunExport", so that the wizards' tests see
+// when a run was started.
+inline void NoteExportRuns()
+{
+    auto run = TransferWizardServices().RunExport;
+    TransferWizardServices().RunExport = [run] {
+        RecordedTransferCalls() << QStringLiteral("RunExport");
+        run();
+    };
+}
+
 // The program with a card (11), a bank (12) and a cash account (14).
 class TransferFlowTest : public action_wizards::ActionWizardTest {
 protected:
@@ -70,6 +82,7 @@ protected:
     {
         ActionWizardTest::SetUp();
         RecordedTransferCalls().clear();
+        NoteExportRuns();
     }
 
     void Start(int kind)

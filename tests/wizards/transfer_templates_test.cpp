@@ -2,6 +2,7 @@
 // wizard states and read back, the splitting and the load results, their
 // records in Def (gaps, a full range, listing, rename, duplicate, delete),
 // and the template pages of the export and import wizards driven by presses.
+#include "transfer_flow_support.h"
 #include "wizard_presses.h"
 
 #include "wizards/transfer_state.h"
@@ -101,6 +102,12 @@ void ClearTransferState()
 
 class TransferTemplateTest : public WizardListTest {
 protected:
+    void SetUp() override
+    {
+        WizardListTest::SetUp();
+        transfer_flow::NoteExportRuns();
+    }
+
     // The kind's Def range is the running wizard's.
     static void Running(int kind) { WizardState().Kind = kind; }
 

@@ -240,7 +240,9 @@ TEST_F(TransferFlowTest, ExportPagesFollowTheTargetAndTable)
     platform::SetPrintDialogHandler(
         [pdf](const platform::PrintDialogRequest&) { return std::make_unique<platform::PdfFileTarget>(pdf); });
     Run({N(8)});
-    EXPECT_NE(ExportState().Printer, nullptr) << "the run prints on the chosen printer";
+    EXPECT_EQ(TransferAnswers().RunResultLines.value(0), GetResourceText(61, 72))
+        << "the run prints on the chosen printer";
+    EXPECT_EQ(ExportState().Printer, nullptr) << "and ends its document";
     Run({B(7), B(6), B(4), B(1), B(0)});
 }
 
@@ -530,7 +532,12 @@ TEST_F(TransferFlowTest, AnExportIsKeptAsATemplateAndRunFromIt)
     Start(3);
     Run({Row(11), N(20)});
     SaveWindowPicture(QStringLiteral("transfer_templates.png"));
-    Run({Row(270), N(21), Row(1), N(22)});
+    Run({Row(270), N(21), Row(1)});
+    // The first run wrote the file: its replacement is asked first.
+    Next();
+    ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("FE"));
+    PressMessageButton(1);
+    EXPECT_EQ(Page(), 22);
     EXPECT_EQ(RecordedTransferCalls(), QStringList{QStringLiteral("RunExport")});
     EXPECT_EQ(ExportState().ExportFilePath, target);
     Next();

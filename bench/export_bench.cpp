@@ -1,0 +1,171 @@
+// The export run on the household's data folder, at the household and at ten
+// times it, as the export wizard's run page starts it (RunExport), the file
+// written to a scratch folder:
+//
+//   export_actions/type:<t>: every Actions column the wizard offers, to
+//     delimited text (1), QIF (3), XML (6), a spreadsheet (2) and a
+//     database (5); the export period holds every action.
+//   export_payments: the Payments of the busiest account (the most payment
+//     rows) with their balance rows, every column, to delimited text.
+//   export_forecast: the balances of every account day by day over one year
+//     (report 242, both row kinds and the total), to delimited text.
+//
+// Each reports its rows and the milliseconds per 1,000 rows.
+#include "household_folder.h"
+#include "offscreen_window.h"
+
+#include "exchange/export_run.h"
+#include "exchange/transfer_pages.h"
+#include "wizards/transfer_state.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "detail/detail_mapping.h"
+#include "export/export_state.h"
+#include "foundation/dates.h"
+#include "money/account_tables.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+using T = ImportExportFileType;
+
+bool Prepare(benchmark::State& state)
+{
+    if (!bench::OpenHouseholdInProgram(state)) {
+        return false;
+    }
+    Shell().CurrentScreenSubType = 2;
+    Settings().ExportPeriodStart = 0;
+    Settings().ExportPeriodEnd = 200000;
+    Settings().TextFieldSeparator = QStringLiteral(",");
+    Settings().ActionsMonthMode = 1;
+    ListPage().MaxRecInPage = 16;
+    return true;
+}
+
+// The run's answers: the type, the table, every column the wizard offers.
+void Answer(T type, qint32 code, const QString& path)
+{
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = type;
+    s.TransferTableCode = ImportExportTableCode(code);
+    s.ExportFilePath = path;
+    s.XmlRootName = QStringLiteral("Export");
+    platform::ListControl& chosen = LS(1);
+    chosen.clear();
+    FillTableFields(chosen);
+}
+
+// The runs timed; the rows of the last one reported.
+void TimeRuns(benchmark::State& state)
+{
+    qint32 rows = 0;
+    for (auto _ : state) {
+        TransferAnswers().RunResultLines.clear();
+        TransferAnswers().RunPageLine = 0;
+        QElapsedTimer timer;
+        timer.start();
+        TransferWizardServices().RunExport();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        rows = ExportState().TransferRecordCount;
+        if (TransferAnswers().RunResultLines.value(1) != TransferCountMessage(rows, 82)) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        state.counters["ms_per_1000_rows"] = rows > 0 ? seconds * 1e6 / rows : 0;
+    }
+    state.counters["rows"] = rows;
+}
+
+QString ScratchFile(const QString& name)
+{
+    static QTemporaryDir dir;
+    return dir.filePath(name);
+}
+
+void BM_ExportActions(benchmark::State& state, T type, const char* name)
+{
+    if (!Prepare(state)) {
+        return;
+    }
+    Answer(type, 203, ScratchFile(QString::fromLatin1(name)));
+    TimeRuns(state);
+}
+
+// The account with the most payment rows.
+qint32 BusiestAccount()
+{
+    qint32 busiest = 0;
+    qint32 most = -1;
+    const platform::ListControl& accounts = MainWindow()->PopupList(2);
+    for (int i = 0; i < accounts.count(); ++i) {
+        const qint32 id = accounts.itemData(i);
+        const db::Handle h = id > 0 ? OpenPaymentsDatabase(id, OpenModeRead) : 0;
+        if (h != 0) {
+            if (db::RecordCount(h) > most) {
+                most = db::RecordCount(h);
+                busiest = id;
+            }
+            db::CloseDatabase(h);
+        }
+    }
+    return busiest;
+}
+
+void BM_ExportPayments(benchmark::State& state)
+{
+    if (!Prepare(state)) {
+        return;
+    }
+    const qint32 account = BusiestAccount();
+    SetAccountFilter(account);
+    Answer(T::DelimitedText, 209, ScratchFile(QStringLiteral("payments.txt")));
+    TimeRuns(state);
+    state.counters["account"] = account;
+}
+
+void BM_ExportForecast(benchmark::State& state)
+{
+    if (!Prepare(state)) {
+        return;
+    }
+    Settings().ListPeriodStart = DateSerial(2026, 1, 1);
+    Settings().ListPeriodEnd = DateSerial(2026, 12, 31);
+    Answer(T::DelimitedText, 242, ScratchFile(QStringLiteral("forecast.txt")));
+    platform::ListControl& kinds = LS(1);
+    kinds.clear();
+    kinds.addItem(QStringLiteral("converted"), 2);
+    kinds.addItem(QStringLiteral("own"), 4);
+    kinds.addItem(QStringLiteral("total"), 5);
+    TimeRuns(state);
+}
+
+const bool g_registered = [] {
+    const struct {
+        T type;
+        const char* name;
+    } types[] = {{T::DelimitedText, "actions.txt"},
+                 {T::Qif, "actions.qif"},
+                 {T::Xml, "actions.xml"},
+                 {T::Spreadsheet, "actions.xlsx"},
+                 {T::DesktopDatabase, "actions.sqlite"}};
+    for (const auto& t : types) {
+        bench::RegisterScaledBenchmark("export_actions/type:" + std::to_string(int(t.type)),
+                                       [t](benchmark::State& s) { BM_ExportActions(s, t.type, t.name); });
+    }
+    bench::RegisterScaledBenchmark("export_payments", &BM_ExportPayments);
+    bench::RegisterScaledBenchmark("export_forecast", &BM_ExportForecast);
+    return true;
+}();
+
+}  // namespace

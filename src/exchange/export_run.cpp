@@ -1,0 +1,188 @@
+#include "exchange/export_run.h"
+
+#include "exchange/report_exports.h"
+
+#include "export/export_state.h"
+#include "export/qif_files.h"
+#include "export/transfer_engine.h"
+#include "export/transfer_targets.h"
+#include "export/xml_files.h"
+
+#include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
+#include "datastore/table_modules.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "language/text_direction.h"
+#include "lists/draw_loop.h"
+#include "lists/draw_support.h"
+#include "lists/lists_state.h"
+#include "lists/paging.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+#include "wizards/transfer_state.h"
+#include "wizards/transfer_wizards.h"
+
+namespace {
+
+using T = ImportExportFileType;
+
+constexpr int kExportedText = 82;
+constexpr int kRecordsText = 84;
+constexpr int kFailedText = 85;
+constexpr int kEndedText = 72;
+// Ours: the e-mail export's rows were not sent.
+constexpr int kEmailNotSentText = 565;
+constexpr qint32 kEmailAddressSetting = 201;
+constexpr qint32 kCategoriesReportCode = 216;
+constexpr qint32 kFundYieldsCode = 256;
+
+// The failure lines: 61/85, the office line when the office program could
+// not be started, and what the target said, when it said something.
+void WriteFailure(bool officeMissing)
+{
+    WriteTransferResult(GetResourceText(61, kFailedText));
+    if (officeMissing) {
+        const QString office = OfficeAppFailureText();
+        if (!office.isEmpty()) {
+            WriteTransferResult(office);
+        }
+    }
+    const QString cause = ExportState().TransferFailure;
+    if (!cause.isEmpty()) {
+        WriteTransferResult(cause);
+    }
+}
+
+// The screen and sub-screen that show the table code's rows, the choices
+// the run makes for them set.
+void MakeScreenCurrent(qint32 code)
+{
+    ShellState& shell = Shell();
+    ListFilters& filters = ListFilterValues();
+    if (code == kCategoriesReportCode) {
+        shell.CurrentScreenType = ScreenType::Categories;
+        shell.CurrentScreenSubType = 2;
+    } else if (code > 250 && code < kFundYieldsCode) {
+        shell.CurrentScreenType = ScreenType::FinanceValues;
+        shell.CurrentScreenSubType = quint8(code - 250);
+    } else if (code == kFundYieldsCode) {
+        shell.CurrentScreenType = ScreenType::FinanceValues;
+        shell.CurrentScreenSubType = ProvidentFundYieldsSubScreen;
+        filters.FinanceItemIDs[ProvidentFundYieldsSubScreen] = ExportState().YieldsFund;
+    } else {
+        shell.CurrentScreenType = code - 200;
+    }
+    if (shell.CurrentScreenType == ScreenType::Payments) {
+        // The chosen account alone, in its own currency.
+        const qint32 account = ListPage().PaymentsAccount;
+        filters.AccountFilter = account;
+        ListsState().PaymentsDisplayCurrencyID = FindAccountCurrency(account);
+    }
+}
+
+// Every row of the screen through the draw loop in export mode, page by
+// page from the first.
+void ExportScreenRows(qint32 code)
+{
+    MakeScreenCurrent(code);
+    SetListCursorCount();
+    SetPaymentsCurrency();
+    ResetViewState();
+    RefreshList(ListStartMode::FromTop, DrawListMode::ExportRow);
+    while (!ListsState().ListAtEnd && !ExportState().ExportWriteFailed) {
+        ReloadCurrentPage(DrawListMode::ExportRow);
+    }
+}
+
+void ProduceRows()
+{
+    const qint32 code = qint32(ExportState().TransferTableCode);
+    switch (code) {
+    case 240:
+        ExportBalancesPerAccount();
+        break;
+    case 241:
+        ExportCategoriesDistribution();
+        break;
+    case 242:
+        ExportForecast();
+        break;
+    default:
+        ExportScreenRows(code);
+        break;
+    }
+}
+
+}  // namespace
+
+QString TransferCountMessage(qint32 count, int textNumber)
+{
+    const QString number = ReverseIfRTL(QString::number(count));
+    const QString blank = QStringLiteral(" ");
+    if (Settings().LanguageName == QLatin1String("Hebrew")) {
+        return GetResourceText(61, textNumber) + blank + number + blank + GetResourceText(61, kRecordsText) +
+               QLatin1Char('.');
+    }
+    return number + blank + GetResourceText(61, kRecordsText) + blank + GetResourceText(61, textNumber) +
+           QLatin1Char('.');
+}
+
+void RunExport()
+{
+    ExportStateRecord& s = ExportState();
+    // The columns (or a report's row kinds) the wizard's field page chose.
+    s.StagingList = LS(1);
+    const T type = s.ExportFormatType;
+    quint8 stage = 0;
+    if (!OpenExportTarget(stage)) {
+        WriteFailure(stage == 1);
+        return;
+    }
+    bool written = true;
+    if (type == T::Xml) {
+        written = WriteXmlHeader();
+    } else if (type == T::Qif) {
+        written = WriteQifHeader();
+    }
+    ResetImportCounters();
+    s.TransferSeparator = Settings().TextFieldSeparator;
+
+    ShellState& shell = Shell();
+    const qint32 screen = shell.CurrentScreenType;
+    const quint8 subScreen = shell.CurrentScreenSubType;
+    if (written) {
+        ProduceRows();
+        written = !s.ExportWriteFailed;
+    }
+    if (written && type == T::Xml) {
+        written = WriteXmlFooter();
+    }
+    bool sent = true;
+    if (written && type == T::Email) {
+        sent = ExportServices().SendExportEmail();
+        SaveDefaultStr(kEmailAddressSetting, Settings().VendorsAndPersonsColumns[0]);
+    }
+    // A run that failed part-way saves nothing: the target keeps what it
+    // held before.
+    if (!written) {
+        s.ExportTargetReady = false;
+    }
+    const bool closed = CloseTransferTarget(Settings().QifExportEncoding, quint8(kExportWizardKind));
+
+    shell.CurrentScreenType = screen;
+    shell.CurrentScreenSubType = subScreen;
+    SetListCursorCount();
+
+    if (!written || !closed) {
+        WriteFailure(false);
+        return;
+    }
+    if (!sent) {
+        WriteTransferResult(GetResourceText(61, kEmailNotSentText));
+        return;
+    }
+    WriteTransferResult(GetResourceText(61, kEndedText));
+    WriteTransferResult(TransferCountMessage(s.TransferRecordCount, kExportedText));
+}
