@@ -3,9 +3,8 @@
 // printer (titles, rows by column, page breaks, bars, labels, footnotes),
 // and the yields and Payments pages through the PDF back end, rendered
 // with pdftoppm.
-#include "exchange_fixture.h"
 #include "fund_table_support.h"
-#include "tool_run.h"
+#include "printing_fixture.h"
 
 #include "exchange/print_command.h"
 #include "exchange/screen_reports.h"
@@ -59,11 +58,11 @@ struct Line {
     std::map<qint32, QString> at;
 };
 
-class ScreenReportsTest : public ExchangeTest {
+class ScreenReportsTest : public RecordingPrintTest {
 protected:
     void SetUp() override
     {
-        ExchangeTest::SetUp();
+        RecordingPrintTest::SetUp();
         SettingsState& s = Settings();
         s.PrintReportTitle = 1;
         s.PrintFieldsTitles = 1;
@@ -74,38 +73,14 @@ protected:
         s.PrintDate = 0;
         s.PrintImageTop.clear();
         s.PrintBackgroundImage.clear();
-        UsePrinter(kShortPage);
     }
     void TearDown() override
     {
-        ExportState().Printer.reset();
         FoundationUi().RightToLeftLayout = false;
-        ExchangeTest::TearDown();
+        RecordingPrintTest::TearDown();
     }
 
-    // About sixteen rows to a page.
-    static constexpr QSize kShortPage{4961, 2400};
-
-    void UsePrinter(QSize area)
-    {
-        printer_ = std::make_shared<platform::RecordingPrinter>(area);
-        ExportState().Printer = printer_;
-    }
-
-    // The shown screen printed as the command does after the print dialog.
-    void PrintScreen(qint32 screen, quint8 sub = 0)
-    {
-        Shell().CurrentScreenType = screen;
-        Shell().CurrentScreenSubType = sub;
-        PrintShownScreen();
-        Settle();
-    }
-
-    const std::vector<PrinterOperation>& Ops() const { return printer_->Operations(); }
-    double Left() const { return ExportState().PrintMarginLeft; }
-    int Pages() const { return Ops().empty() ? 0 : Ops().back().page; }
-
-    // The plain (not underlined) texts grouped into lines, in print order.
+    // The plain texts grouped into lines, in print order.
     std::vector<Line> Lines() const
     {
         std::vector<Line> lines;
@@ -144,28 +119,6 @@ protected:
         return texts;
     }
 
-    QStringList UnderlinedOn(int page) const
-    {
-        QStringList texts;
-        for (const PrinterOperation& op : Ops()) {
-            if (op.kind == Kind::Text && op.page == page && op.underline) {
-                texts << op.text;
-            }
-        }
-        return texts;
-    }
-
-    // The grey column lines at x, per page.
-    std::map<int, int> ColumnLinesAt(double x) const
-    {
-        std::map<int, int> lines;
-        for (const PrinterOperation& op : Ops()) {
-            if (op.kind == Kind::Line && op.place.left() == x && op.place.right() == x && op.colour == kGrey) {
-                ++lines[op.page];
-            }
-        }
-        return lines;
-    }
     std::map<int, int> OnePerPage() const
     {
         std::map<int, int> lines;
@@ -173,14 +126,6 @@ protected:
             lines[page] = 1;
         }
         return lines;
-    }
-
-    static void WriteTable(int table, const std::function<void(db::Handle)>& write)
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite));
-        write(h);
-        db::CloseDatabase(h);
     }
 
     static void AddRates(const QString& file, const QList<QPair<double, float>>& rates)
@@ -198,8 +143,6 @@ protected:
         db::SortTable(h, QStringLiteral("0"));
         db::CloseDatabase(h);
     }
-
-    std::shared_ptr<platform::RecordingPrinter> printer_;
 };
 
 // --- Actions ------------------------------------------------------------
@@ -219,7 +162,7 @@ protected:
 
     static void PutInCategory(qint32 actionId, qint32 category)
     {
-        WriteTable(TableNumber::ActionCategories, [&](db::Handle h) {
+        AddToTable(TableNumber::ActionCategories, [&](db::Handle h) {
             ActionCategoryRecord line;
             line.ActionID = actionId;
             line.CategoryID = category;
@@ -253,7 +196,7 @@ TEST_F(ActionsReportTest, TheTitleNamesTheCategoryAndEachFilterKindInBothDirecti
     VendorRecord vendor;
     vendor.VendorID = 7001;
     vendor.VendorName = QStringLiteral("Corner shop");
-    WriteTable(TableNumber::UserVendors, [&](db::Handle h) {
+    AddToTable(TableNumber::UserVendors, [&](db::Handle h) {
         db::AddNew(h);
         WriteRecordFrom(h, vendor);
         db::UpdateRecord(h);
@@ -573,6 +516,32 @@ TEST_F(PaymentsReportTest, OnlyBalanceRowsAndTheTitlesAreFollowedByARowLine)
     EXPECT_GT(balanceRows, 20);
 }
 
+TEST_F(PaymentsReportTest, APrinterThatFailsPartWayLeavesNoDocumentAndStopsTheWalk)
+{
+    ToPageThree();
+    printer_->FailAfter(40);
+    PrintScreen(ScreenType::Payments);
+    EXPECT_TRUE(printer_->Failed());
+    EXPECT_EQ(Ops().back().kind, Kind::Abandon);
+    EXPECT_LT(Ops().size(), 45u);
+    EXPECT_EQ(ExportState().Printer, nullptr);
+    // The screen is drawn again where the walk stopped.
+    EXPECT_GT(ListPage().RowsPainted, FirstDataRow());
+}
+
+TEST_F(ActionsReportTest, APrinterThatFailsPartWayClosesEveryTable)
+{
+    for (int i = 0; i < 40; ++i) {
+        Store(Single(kBank, D(2026, 1, 1) + i, -1 - i, QStringLiteral("item")), false);
+    }
+    printer_->FailAfter(20);
+    PrintScreen(ScreenType::Actions);
+    EXPECT_TRUE(printer_->Failed());
+    EXPECT_EQ(Ops().back().kind, Kind::Abandon);
+    EXPECT_LT(Ops().size(), 25u);
+    ExpectTablesClosed();
+}
+
 TEST_F(PaymentsReportTest, RowsOfAnotherScreenAreNotPrinted)
 {
     Shell().CurrentScreenType = ScreenType::Accounts;
@@ -681,14 +650,7 @@ TEST_F(PaymentsReportTest, TwoPaymentsAndABalanceRecordGiveThreeGridRows)
 
 // --- the yields comparison page -----------------------------------------
 
-QList<fund_fixture::Yield> EveryYear(qint32 fund, float yield)
-{
-    QList<fund_fixture::Yield> rows;
-    for (int year = 1999; year <= 2005; ++year) {
-        rows.append({fund, year, yield});
-    }
-    return rows;
-}
+using fund_fixture::EveryYear;
 
 // The compound factor of a yield every year 1999 to 2005, as stored.
 float Compound(float yield)
@@ -1024,20 +986,9 @@ protected:
         });
     }
 
-    // The first page at 150 dots to the inch (a printer pixel is a quarter
-    // of a picture pixel), kept where COINHARBOR_KEEP_PNG says.
-    QImage Render(const QString& name) const
-    {
-        const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
-        const QString folder = keep.isEmpty() ? TempPath() : keep;
-        QDir().mkpath(folder);
-        const QString stem = folder + QLatin1Char('/') + name;
-        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                             QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("150"),
-                                             QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-singlefile"),
-                                             QStringLiteral("-png"), pdf_, stem});
-        return QImage(stem + QStringLiteral(".png"));
-    }
+    // The first page at 150 dots to the inch: a printer pixel is a quarter
+    // of a picture pixel.
+    QImage Render(const QString& name) const { return RenderPdfPage(pdf_, 1, 150, name); }
 
     // The same printout on the recording back end, A4 as the PDF.
     void RecordPrintout(qint32 screen)
