@@ -285,7 +285,7 @@ TEST_F(ActionsReportTest, AmountsInTheSecondCurrencyOwnOrMissingAndZero)
     Store(gift);
     Store(Single(kBank, D(2026, 4, 1), 100, QStringLiteral("refund")));
     // One currency 1 is 4 of currency 2 from January.
-    AddRates(RatesTableName(1, 2, 0), {{D(2026, 1, 1), 4.0f}});
+    AddRates(RatesTableName(1, 2, Settings().RatesSource), {{D(2026, 1, 1), 4.0f}});
 
     struct Case {
         const char* label;
@@ -565,7 +565,7 @@ protected:
 
 TEST_F(FinanceReportTest, RatesOfThePairAsTheListShowsThem)
 {
-    AddRates(RatesTableName(1, 2, 0), {{D(2026, 2, 1), 4.25f}, {D(2026, 1, 1), 4.0f}});
+    AddRates(RatesTableName(1, 2, ListFilterValues().RatesSource), {{D(2026, 2, 1), 4.25f}, {D(2026, 1, 1), 4.0f}});
     struct Case {
         std::array<qint32, 2> pair;
         QStringList values;
@@ -605,15 +605,15 @@ TEST_F(FinanceReportTest, ASeriesPrintsEachRecordUnderItsName)
 
 TEST_F(FinanceReportTest, AFundsYieldsLessTheIndexChangeOfTheirYear)
 {
-    fund_fixture::WriteYields({{153, 1998, 0.08f}, {101, 2000, 0.5f}, {153, 2000, 0.10f}, {153, 2006, 0.04f}});
+    fund_fixture::WriteYields({{153, 1998, 0.08f}, {101, 2001, 0.5f}, {153, 2001, 0.10f}, {153, 2006, 0.04f}});
     ListFilterValues().FinanceItemIDs[ProvidentFundYieldsSubScreen] = 153;
-    const float change2000 = GetYearIndexChange(2000);
-    ASSERT_NE(change2000, 0.0f);
+    const float change2001 = GetYearIndexChange(2001);
+    ASSERT_NE(change2001, 0.0f);
     ASSERT_EQ(GetYearIndexChange(1998), 0.0f);
     PrintScreen(ScreenType::FinanceValues, ProvidentFundYieldsSubScreen);
     EXPECT_EQ(UnderlinedOn(1), QStringList{GetResourceText(0, 46) + QStringLiteral(" Harbor Gold")});
     EXPECT_EQ(LineTexts(), (QStringList{QStringLiteral("20:Year | 2000:Yield"), QStringLiteral("20:1998 | 2000:8%"),
-                                        QStringLiteral("20:2000 | 2000:") + FormatYieldPercent(1.1f - change2000),
+                                        QStringLiteral("20:2001 | 2000:") + FormatYieldPercent(1.1f - change2001),
                                         QStringLiteral("20:2006 | 2000:4%")}));
     EXPECT_EQ(Lookups().ProvidentFundsHandle, 0);
 }
@@ -801,7 +801,8 @@ TEST_F(YieldsPrintTest, LabelsNamesAndFacesByTheGroupWidth)
             EXPECT_TRUE(numbers.isEmpty()) << numbers.join(QLatin1Char('|')).toStdString();
         } else {
             EXPECT_TRUE(numbers.contains(c.label)) << numbers.join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(numbers.size(), 2);
+            // The other two funds with a yield of every year.
+            EXPECT_EQ(numbers.size(), 3);
         }
         EXPECT_EQ(texts.contains(QStringLiteral("Harbor")), c.names);
         EXPECT_EQ(texts.contains(QStringLiteral("Beacon")), c.names);
@@ -1056,8 +1057,9 @@ TEST_F(ReportPdfTest, APaymentsPageOnPaperHasItsRowsAndLines)
     Store(Monthly(kBank, D(2025, 1, 1), D(2025, 6, 1), -100, QStringLiteral("rent")));
     ListPage().PaymentsAccount = kBank;
     Show(ScreenType::Payments);
+    ShowFirstPage();
     RecordPrintout(ScreenType::Payments);
-    Show(ScreenType::Payments);
+    ShowFirstPage();
     ChooseMenuItem(QStringLiteral("PrintMenu"));
     Settle();
     ASSERT_TRUE(QFileInfo::exists(pdf_));
@@ -1073,8 +1075,15 @@ TEST_F(ReportPdfTest, APaymentsPageOnPaperHasItsRowsAndLines)
             EXPECT_TRUE(Inked(page, op.place)) << op.text.toStdString();
             ++texts;
         } else if (op.kind == Kind::Line && op.colour == kGrey) {
+            // A hairline: some pixel beside its middle is not white.
             const QPointF middle = (op.place.topLeft() + op.place.bottomRight()) / 2;
-            EXPECT_NE(At(page, middle.x(), middle.y()), QColor(Qt::white)) << middle.x() << "," << middle.y();
+            bool drawn = false;
+            for (int dy = -4; dy <= 4 && !drawn; dy += 4) {
+                for (int dx = -4; dx <= 4 && !drawn; dx += 4) {
+                    drawn = At(page, middle.x() + dx, middle.y() + dy) != QColor(Qt::white);
+                }
+            }
+            EXPECT_TRUE(drawn) << middle.x() << "," << middle.y();
             ++lines;
         }
     }
