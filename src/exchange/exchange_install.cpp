@@ -3,6 +3,7 @@
 #include "exchange/exchange_state.h"
 #include "exchange/export_run.h"
 #include "exchange/file_chooser.h"
+#include "exchange/payment_rows_print.h"
 #include "exchange/payments_grid_rows.h"
 #include "exchange/print_command.h"
 #include "exchange/site_progress_label.h"
@@ -87,6 +88,9 @@ void ResetAndInstall()
     // forecast export's cells.
     s.RunExport = &RunExport;
     ExportServices().GetForecastBalanceText = &GetForecastBalanceText;
+
+    // The draw loop's printer rows: the Payments printout.
+    ListServices().PrintPaymentRow = &PrintPaymentRow;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 struct ExchangeStateRecord {
     // The chooser's file-type filter, 0 ("*.*") to 7.
     quint8 ChooserFilter = 0;
@@ -25,6 +27,9 @@ struct ExchangeStateRecord {
     bool SavedLabelVisible = false;
     bool SavedLabelFilled = false;
     QRect SavedLabelGeometry;
+    // The printed Payments list's amount, description and balance columns,
+    // pixels from the left margin (the date stands at 20).
+    std::array<qint32, 3> PaymentsPrintColumns{800, 1800, 3000};
 };
 
 ExchangeStateRecord& ExchangeState();

@@ -1,5 +1,7 @@
 #include "exchange/list_reports.h"
 
+#include "exchange/stored_records.h"
+
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
@@ -67,18 +69,6 @@ private:
     void (*close_)();
     bool open_;
 };
-
-// Each record of the open table that readers do not skip, in stored order.
-template <typename R>
-void ForEachStoredRecord(db::Handle h, const std::function<void(const R&)>& visit)
-{
-    R record;
-    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h) && Printing(); more = db::MoveNext(h)) {
-        if ((db::RecordAttributes(h) & db::AttrDeleted) == 0 && ReadRecordInto(h, record)) {
-            visit(record);
-        }
-    }
-}
 
 // Two printable texts as one row.
 void PrintTextRow(const PrintedReport& report, const QString& first, const QString& second, qint32 indent = 0)
@@ -160,12 +150,6 @@ void WalkTree(const std::function<void(int level)>& visit)
     }
 }
 
-// Right-to-left layouts read the two parts the other way round.
-QString JoinInReadingOrder(const QString& first, const QString& second)
-{
-    return FoundationUi().RightToLeftLayout ? second + QLatin1Char(' ') + first : first + QLatin1Char(' ') + second;
-}
-
 QString AnalysisPeriodText()
 {
     const SettingsState& s = Settings();
@@ -186,6 +170,11 @@ QString CategoryValueText(quint8 subMode, const CategoryRecord& category)
 }
 
 }  // namespace
+
+QString JoinInReadingOrder(const QString& first, const QString& second)
+{
+    return FoundationUi().RightToLeftLayout ? second + QLatin1Char(' ') + first : first + QLatin1Char(' ') + second;
+}
 
 void PrintAccountsReport()
 {

@@ -5,6 +5,12 @@
 // set-up.
 #pragma once
 
+#include <QString>
+
+// Two parts of a title joined by a blank, the second first in a
+// right-to-left layout.
+QString JoinInReadingOrder(const QString& first, const QString& second);
+
 // Every account, person, or favourite of the Favorites screen's kind:
 // name and description, in stored order.
 void PrintAccountsReport();

@@ -248,17 +248,7 @@ void DrawFinanceValueRow()
         return;
     }
     DrawCellText(0, FormatShortDate(b.Rate.Date), rtl, listFont);
-    double value = b.Rate.Rate;
-    if (Shell().CurrentScreenSubType == 1) {
-        qint32 first = 0;
-        qint32 second = 0;
-        qint32 source = 0;
-        ShellServices().ChosenRatesPair(first, second, source);
-        if (first >= second) {
-            value = value == 0 ? 0 : 1 / value;
-        }
-    }
-    DrawCellText(1, SingleNumberText(float(value)), rtl, listFont);
+    DrawCellText(1, SingleNumberText(float(ShownFinanceValue(b.Rate.Rate))), rtl, listFont);
 }
 
 void DrawSyncRow(int row)
@@ -867,4 +857,19 @@ void DrawSortArrow()
 bool IsOrderSettingOne(qint32 value)
 {
     return value == 1;
+}
+
+double ShownFinanceValue(double stored)
+{
+    if (Shell().CurrentScreenSubType != 1) {
+        return stored;
+    }
+    qint32 first = 0;
+    qint32 second = 0;
+    qint32 source = 0;
+    ShellServices().ChosenRatesPair(first, second, source);
+    if (first >= second) {
+        return stored == 0 ? 0 : 1 / stored;
+    }
+    return stored;
 }

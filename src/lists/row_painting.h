@@ -46,6 +46,10 @@ bool IsOrderSettingOne(qint32 value);
 // ListWidth - x in right to left, else x.
 int MirrorX(int x);
 
+// A finance record's value as the list shows it: a rate of a pair stored
+// the other way round (first currency not below the second) inverted.
+double ShownFinanceValue(double stored);
+
 // "?" when not known; mode 0 as it is, 1 rounded to a whole number, else
 // FormatAmount.
 QString FormatAmountText(double amount, bool known, int mode);

@@ -3,8 +3,7 @@
 // over several pages, trees, right to left), the command's checks, cancel
 // and the screens without a report, and the whole road to a PDF file
 // through the menu bar (pdftotext, pdftoppm).
-#include "exchange_fixture.h"
-#include "tool_run.h"
+#include "printing_fixture.h"
 
 #include "exchange/list_reports.h"
 #include "exchange/print_command.h"
@@ -52,47 +51,14 @@ std::ostream& operator<<(std::ostream& out, const Row& r)
                << r.second.toStdString() << "\"";
 }
 
-class PrintCommandTest : public ExchangeTest {
+class PrintCommandTest : public RecordingPrintTest {
 protected:
-    void SetUp() override
-    {
-        ExchangeTest::SetUp();
-        UsePrinter(kShortPage);
-    }
-    void TearDown() override
-    {
-        ExportState().Printer.reset();
-        ExchangeTest::TearDown();
-    }
-
-    // A page about 16 rows high, as wide as A4: three pages need no more
-    // than about forty rows.
-    static constexpr QSize kShortPage{4961, 2400};
-
-    void UsePrinter(QSize area)
-    {
-        printer_ = std::make_shared<platform::RecordingPrinter>(area);
-        ExportState().Printer = printer_;
-    }
-
-    // The shown screen printed as the command does after the print dialog.
-    void PrintScreen(qint32 screen, quint8 sub = 0)
-    {
-        Shell().CurrentScreenType = screen;
-        Shell().CurrentScreenSubType = sub;
-        PrintShownScreen();
-        Settle();
-    }
-
     // A report routine alone on a fresh page set-up.
     void PrintReport(void (*report)())
     {
         SetupPrinterPage();
         report();
     }
-
-    const std::vector<PrinterOperation>& Ops() const { return printer_->Operations(); }
-    double Left() const { return ExportState().PrintMarginLeft; }
 
     // The table's lines in print order: the texts of one line (one page and
     // y) at the first column's offsets (20 plus the tree's indent) and at
@@ -156,40 +122,8 @@ protected:
         }
         return texts;
     }
-    QStringList UnderlinedOn(int page) const
-    {
-        QStringList texts;
-        for (const PrinterOperation& op : Ops()) {
-            if (op.kind == Kind::Text && op.page == page && op.underline) {
-                texts << op.text;
-            }
-        }
-        return texts;
-    }
-
-    // The grey vertical lines at x, per page.
-    std::map<int, int> ColumnLinesAt(double x) const
-    {
-        std::map<int, int> lines;
-        for (const PrinterOperation& op : Ops()) {
-            if (op.kind == Kind::Line && op.place.left() == x && op.place.right() == x &&
-                op.colour == QColor(192, 192, 192)) {
-                ++lines[op.page];
-            }
-        }
-        return lines;
-    }
-
-    int Pages() const { return Ops().empty() ? 0 : Ops().back().page; }
     bool Ended() const { return !Ops().empty() && Ops().back().kind == Kind::EndDoc; }
 
-    static void AddToTable(int table, const std::function<void(AFCoreDatabase::Handle)>& write)
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite));
-        write(h);
-        db::CloseDatabase(h);
-    }
     static void ClearTable(int table)
     {
         AddToTable(table, [](db::Handle h) { db::DeleteAllRecords(h); });
@@ -223,8 +157,6 @@ protected:
         });
         return accounts;
     }
-
-    std::shared_ptr<platform::RecordingPrinter> printer_;
 };
 
 TEST_F(PrintCommandTest, TheAccountsReportRunsOverPagesByThePrintSettings)
@@ -658,19 +590,9 @@ protected:
                                                  QStringLiteral("-")});
     }
 
-    // A page of the PDF as a picture at the density, without smoothing;
-    // kept where COINHARBOR_KEEP_PNG says.
     QImage RenderPage(int page, int dotsPerInch, const QString& name) const
     {
-        const QString keep = qEnvironmentVariable("COINHARBOR_KEEP_PNG");
-        const QString folder = keep.isEmpty() ? TempPath() : keep;
-        QDir().mkpath(folder);
-        const QString stem = folder + QLatin1Char('/') + name;
-        RunTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-             QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-aa"), QStringLiteral("no"),
-             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf_, stem});
-        return QImage(stem + QStringLiteral(".png"));
+        return RenderPdfPage(pdf_, page, dotsPerInch, name);
     }
 
     QStringList TempFiles() const

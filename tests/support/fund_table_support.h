@@ -83,4 +83,14 @@ inline void WriteYields(const QList<Yield>& yields)
     WriteTable(kKupotGemelYieldsFileName, kKupotGemelYieldsSchema, records, kKupotGemelYieldsSortKeys);
 }
 
+// The yield of every year 1999 to 2005 (the comparisons' default period).
+inline QList<Yield> EveryYear(qint32 fund, float yield)
+{
+    QList<Yield> rows;
+    for (int year = 1999; year <= 2005; ++year) {
+        rows.append({fund, year, yield});
+    }
+    return rows;
+}
+
 }  // namespace fund_fixture

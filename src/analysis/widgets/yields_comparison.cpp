@@ -101,33 +101,10 @@ private:
     float size_;
 };
 
-QString PeriodText()
-{
-    const ShellState& s = Shell();
-    const QString years = QString::number(s.YieldsFirstYear) + QLatin1Char('-');
-    if (s.YieldsLastMonth == 12) {
-        return years + QString::number(s.YieldsLastYear);
-    }
-    return years + QString::number(s.YieldsLastMonth) + QLatin1Char('/') + QString::number(s.YieldsLastYear);
-}
-
 void DrawTitle(OVCanvas& c, qint32 measure)
 {
     const int width = AreaWidth();
-    const QString m = GetResourceText(170, measure);
-    QString p = PeriodText();
-    if (width < GetTextWidth(p) + 7) {
-        p = Shell().YieldsPeriodText;
-        if (width < GetTextWidth(p) + 7) {
-            p.clear();
-        }
-    }
-    const QString both = m + QLatin1Char(' ') + p;
-    QString t = GetTextWidth(both) + 10 < width ? both : p;
-    const QString suffix = GetResourceText(61, 231);
-    if (GetTextWidth(QLatin1Char(' ') + suffix) + GetTextWidth(t) + 7 < width) {
-        t += QLatin1Char(' ') + suffix;
-    }
+    const QString t = YieldsTitleText(measure, width, GetTextWidth);
     const int d = GetTextWidth(t);
     int y = 20;
     DrawWrappedText(c, y, d + 8, RoundHalfEvenToInt((width - d) / 2.0), 0, true, t, kBlack, 0);
@@ -170,22 +147,13 @@ void DrawFootnotes(OVCanvas& c, const std::array<bool, 5>& used)
 {
     const CanvasFontSize keep(c);
     c.SetFontSize(8);
-    const QString part300 = GetResourceText(61, 300);
-    const QString part302 = GetResourceText(61, 302);
-    const std::array<QString, 5> notes{
-        QString(),
-        QStringLiteral("*1 ") + GetResourceText(61, 299) + QLatin1Char(' ') + part300,
-        QStringLiteral("*2 ") + part302 + QLatin1Char(' ') + part300,
-        QStringLiteral("*3 ") + part302 + QLatin1Char(' ') + GetResourceText(61, 303),
-        QStringLiteral("*4 ") + GetResourceText(61, 301),
-    };
     int top = AreaHeight() - 95;
-    for (std::size_t n = 1; n < notes.size(); ++n) {
+    for (std::size_t n = 1; n < used.size(); ++n) {
         if (!used[n]) {
             continue;
         }
         int y = top;
-        DrawWrappedText(c, y, AreaWidth(), 0, 0, false, notes[n], kBlack, 0);
+        DrawWrappedText(c, y, AreaWidth(), 0, 0, false, YieldsFootnoteText(int(n)), kBlack, 0);
         top += 10;
     }
 }
@@ -290,6 +258,50 @@ int MainCanvasTop()
 }
 
 }  // namespace
+
+QString YieldsPeriodLongText()
+{
+    const ShellState& s = Shell();
+    const QString years = QString::number(s.YieldsFirstYear) + QLatin1Char('-');
+    if (s.YieldsLastMonth == 12) {
+        return years + QString::number(s.YieldsLastYear);
+    }
+    return years + QString::number(s.YieldsLastMonth) + QLatin1Char('/') + QString::number(s.YieldsLastYear);
+}
+
+QString YieldsTitleText(qint32 measure, int width, const std::function<int(const QString&)>& textWidth)
+{
+    QString p = YieldsPeriodLongText();
+    if (width < textWidth(p) + 7) {
+        p = Shell().YieldsPeriodText;
+        if (width < textWidth(p) + 7) {
+            p.clear();
+        }
+    }
+    const QString both = GetResourceText(170, measure) + QLatin1Char(' ') + p;
+    QString t = textWidth(both) + 10 < width ? both : p;
+    const QString suffix = GetResourceText(61, 231);
+    if (textWidth(QLatin1Char(' ') + suffix) + textWidth(t) + 7 < width) {
+        t += QLatin1Char(' ') + suffix;
+    }
+    return t;
+}
+
+QString YieldsFootnoteText(int n)
+{
+    switch (n) {
+    case 1:
+        return QStringLiteral("*1 ") + GetResourceText(61, 299) + QLatin1Char(' ') + GetResourceText(61, 300);
+    case 2:
+        return QStringLiteral("*2 ") + GetResourceText(61, 302) + QLatin1Char(' ') + GetResourceText(61, 300);
+    case 3:
+        return QStringLiteral("*3 ") + GetResourceText(61, 302) + QLatin1Char(' ') + GetResourceText(61, 303);
+    case 4:
+        return QStringLiteral("*4 ") + GetResourceText(61, 301);
+    default:
+        return QString();
+    }
+}
 
 void DrawYieldsComparison()
 {

@@ -8,6 +8,18 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
+// The comparison's period as "first-last" (a whole last year) or
+// "first-month/last".
+QString YieldsPeriodLongText();
+// The title's measure line for a drawing width, texts measured by
+// textWidth: the measure and the period, the short period or none where
+// the longer does not fit, and the word for compared where it fits.
+QString YieldsTitleText(qint32 measure, int width, const std::function<int(const QString&)>& textWidth);
+// The footnote of mark *n (1 to 4) under the chart; empty for other n.
+QString YieldsFootnoteText(int n);
+
 // Paints the whole screen from the comparison state (the funds' factors are
 // read afresh from the yields table) and starts the banner's timer.
 void DrawYieldsComparison();

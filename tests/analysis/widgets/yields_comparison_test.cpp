@@ -31,15 +31,7 @@ constexpr qint32 kBlue = 0xFF0000;
 constexpr qint32 kGreen = 0x00FF00;
 constexpr qint32 kWhite = 0xFFFFFF;
 
-// Seven years of one yield each, 1999 to 2005 (the start-up period).
-QList<Yield> EveryYear(qint32 fund, float yield)
-{
-    QList<Yield> rows;
-    for (int year = 1999; year <= 2005; ++year) {
-        rows.append({fund, year, yield});
-    }
-    return rows;
-}
+using fund_fixture::EveryYear;
 
 class YieldsComparisonTest : public chart_test::ChartProgramTest {
 protected:
