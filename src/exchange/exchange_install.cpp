@@ -2,6 +2,7 @@
 
 #include "exchange/exchange_state.h"
 #include "exchange/file_chooser.h"
+#include "exchange/import_commit.h"
 #include "exchange/payments_grid_rows.h"
 #include "exchange/print_command.h"
 #include "exchange/site_progress_label.h"
@@ -80,6 +81,9 @@ void ResetAndInstall()
     // The draw loop's export rows go to the row writer.
     ListServices().WriteExportRow = [](int row, quint8 cursor) { WriteExportRow(row, cursor); };
     ExportServices().ImportExportAccountName = [] { return ExchangeState().ImportExportAccountName; };
+
+    // The import's commit behind the pipeline's record ends.
+    InstallImportCommit();
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ void ResetImportCounters()
     s.RejectedLineNumbers.clear();
     s.EmailExportText.clear();
     s.ExportWriteFailed = false;
+    s.ImportStoredCount = 0;
+    s.ImportAddedPayments.clear();
 }
 
 void SetImportAccountTables(db::Handle payments, db::Handle balances)
@@ -164,6 +166,12 @@ QString ExportTextFilter(const QString& text)
 bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double date, double amount,
                          const QString& token)
 {
+    return FindMatchingPayment(payments, payment, date, amount, token, {});
+}
+
+bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double date, double amount,
+                         const QString& token, const std::function<bool(qint32 recordId)>& passOver)
+{
     db::FindFirst(payments, pfPaymentTime, date);
     if (db::LastError(payments) != db::ErrNone) {
         return false;
@@ -175,7 +183,8 @@ bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double dat
         if (payment.PaymentTime > date) {
             return false;
         }
-        if (IsFreeStatus(payment.PaymentInfo) || payment.PaymentAmount != amount) {
+        if (IsFreeStatus(payment.PaymentInfo) || payment.PaymentAmount != amount ||
+            (passOver && passOver(db::CurrentRecordID(payments)))) {
             continue;
         }
         const qsizetype bar = payment.Reference.indexOf(QLatin1Char('|'));

@@ -80,9 +80,6 @@ protected:
     int saved_ = 0;
     int refused_ = 0;
     std::map<std::string, int> done_;  // steps that changed records, by operation
-    // Actions a bank line stands for: the recalculation cannot know them
-    // (it drops imported lines), so the random edits leave them alone.
-    std::set<qint32> linked_;
     std::string what_;  // what the step did, for its failure
     int severalCurrencyBillings_ = 0;  // billing records seen holding several currencies
 
@@ -563,7 +560,6 @@ protected:
         const qint32 action = StoredPaymentAt(kBank, line.recordId).ActionID;
         EXPECT_NE(action, 0) << "the bank line carries its action";
         EXPECT_EQ(LinesOf(action), (std::vector<LineContent>{{category, line.p.PaymentAmount, 1.0f}}));
-        linked_.insert(action);
         return true;
     }
 
@@ -613,16 +609,16 @@ protected:
         const PaymentRecord matched = StoredPaymentAt(kBank, line.recordId);
         EXPECT_EQ(matched.ActionID, planned.p.ActionID);
         EXPECT_EQ(matched.ActionTime, planned.p.ActionTime);
-        linked_.insert(planned.p.ActionID);
         return true;
     }
 
-    // The actions the random edits may take: none a bank line stands for.
+    // The actions the random edits may take, those a bank line stands for
+    // too.
     std::vector<ActionRecord> FreeActions(bool repeating) const
     {
         std::vector<ActionRecord> out;
         for (const ActionRecord& a : Actions()) {
-            if (linked_.count(a.ActionID) == 0 && (!repeating || a.SpecialID >= 2)) {
+            if (!repeating || a.SpecialID >= 2) {
                 out.push_back(a);
             }
         }
@@ -849,7 +845,6 @@ TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordComman
     for (int seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         EmptyFolder();
-        linked_.clear();
         rng_.seed(std::uint32_t(seed));
         // Some runs move payments off a weekly day off.
         Settings().WeeklyDayOff = quint8(Pick(0, 7));
