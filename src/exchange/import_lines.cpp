@@ -4,6 +4,7 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
@@ -15,9 +16,9 @@
 #include "export/export_state.h"
 #include "export/transfer_engine.h"
 #include "foundation/abandonable_work.h"
-#include "lists/lists_state.h"
 #include "money/abandonable_command.h"
 #include "money/payment_schedule.h"
+#include "shell/shell_seams.h"
 
 namespace db = AFCoreDatabase;
 
@@ -285,7 +286,7 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
 bool InOneGroup(const char* procedure, const std::function<void()>& write)
 {
     return RunAbandonableCommand([&] {
-        PaymentsCommitGroup group(QLatin1String(procedure));
+        PaymentsCommitGroup group{QString::fromLatin1(procedure)};
         write();
     });
 }
