@@ -241,8 +241,11 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     const ImportStagingRecords& st = s.Staging;
     QSet<qint32>& added = s.ImportAddedPayments[db::TableKey(h)];
     PaymentRecord found;
-    const bool matched = FindMatchingPayment(h, found, p.PaymentTime, p.PaymentAmount, s.SiteDocumentToken,
-                                             [&added](qint32 recordId) { return added.contains(recordId); });
+    const qint32 account = ListPage().PaymentsAccount;
+    const qint32 accountCurrency = FindAccountCurrency(account);
+    const bool matched =
+        FindMatchingPayment(h, found, p.PaymentTime, p.PaymentAmount, s.SiteDocumentToken,
+                            [&added](qint32 recordId) { return added.contains(recordId); }, accountCurrency);
     qint32 recordId = 0;
     qint32 matchedAction = 0;
     if (matched) {
@@ -267,8 +270,7 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     if (st.MatchLevel < Settings().TextMatchLimit || (matched && matchedAction != 0)) {
         return;
     }
-    const qint32 account = ListPage().PaymentsAccount;
-    const qint32 currency = st.Line.CurrencyGiven ? p.CurrencyID : FindAccountCurrency(account);
+    const qint32 currency = st.Line.CurrencyGiven ? p.CurrencyID : accountCurrency;
     const double actionTime = st.Line.ActionDateGiven ? p.ActionTime : p.PaymentTime;
     p.ActionID = CreateAutoAction(st.AutoActionCategoryID, p.PaymentAmount, currency, actionTime, p.PaymentTime,
                                   p.Description);

@@ -47,7 +47,8 @@ QString ExportTextFilter(const QString& text);
 bool FindMatchingPayment(AFCoreDatabase::Handle payments, PaymentRecord& payment, double date,
                          double amount, const QString& token);
 // The same, passing over every candidate whose record identifier passOver
-// names.
+// names; with the account's currency a schedule's payment in it (whose
+// PaymentAmount is not its value) is compared by its OrigAmount.
 bool FindMatchingPayment(AFCoreDatabase::Handle payments, PaymentRecord& payment, double date,
                          double amount, const QString& token,
-                         const std::function<bool(qint32 recordId)>& passOver);
+                         const std::function<bool(qint32 recordId)>& passOver, qint32 accountCurrency);

@@ -6,6 +6,8 @@
 
 #include "exchange/import_commit.h"
 
+#include "detail/record_commands.h"
+
 #include "export/export_state.h"
 #include "export/site_documents.h"
 #include "export/text_lines.h"
@@ -439,9 +441,13 @@ TEST_F(ImportCommitTest, AReimportedActionChangesOnlyItsGivenColumnsAndKeepsItsL
 
 TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
 {
-    const qint32 known = BuiltInCategory();
-    const QString text = QStringLiteral("!Type:Bank\nD%1\nT-70\nS%2\n$-60\nSBrand new\n$-40\nSWindfall\n$30\n^\n")
-                             .arg(Date(2026, 2, 3), FindCategoryName(known));
+    // The reader hands QIF values on in lower case: a category of the user's
+    // own of that name is the known one.
+    ASSERT_TRUE(Import(Code::Categories, {0}, {"food"}));
+    ASSERT_EQ(UserCategories().size(), 1u);
+    const qint32 known = UserCategories()[0].id;
+    const QString text = QStringLiteral("!Type:Bank\nD%1\nT-70\nSfood\n$-60\nSBrand new\n$-40\nSWindfall\n$30\n^\n")
+                             .arg(Date(2026, 2, 3));
     ASSERT_TRUE(Import(Code::Actions, {}, text.split(QLatin1Char('\n')), Type::Qif));
     EXPECT_EQ(Rejected(), 0);
     const auto actions = Actions();
@@ -454,8 +460,8 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     for (const UserCategory& u : users) {
         made[u.name] = u.id;
     }
-    ASSERT_TRUE(made.count(QStringLiteral("Brand new")));
-    ASSERT_TRUE(made.count(QStringLiteral("Windfall")));
+    ASSERT_TRUE(made.count(QStringLiteral("brand new")));
+    ASSERT_TRUE(made.count(QStringLiteral("windfall")));
     auto lines = ReadAll<ActionCategoryRecord>(TableNumber::ActionCategories);
     std::sort(lines.begin(), lines.end(),
               [](const ActionCategoryRecord& x, const ActionCategoryRecord& y) { return x.Order < y.Order; });
@@ -464,14 +470,14 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     };
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(view(lines[0]), std::make_tuple(id, qint16(1), qint16(0), known, -60.0, 1.0f));
-    EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("Brand new")], -40.0, 1.0f));
-    EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("Windfall")], 30.0, 1.0f));
+    EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("brand new")], -40.0, 1.0f));
+    EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("windfall")], 30.0, 1.0f));
     std::map<qint32, qint32> fathers;
     for (const CategoryRecord& c : ReadAll<CategoryRecord>(TableNumber::Categories)) {
         fathers[c.CategoryID] = c.CategoryFatherID;
     }
-    EXPECT_EQ(fathers[made[QStringLiteral("Brand new")]], 998);
-    EXPECT_EQ(fathers[made[QStringLiteral("Windfall")]], 999);
+    EXPECT_EQ(fathers[made[QStringLiteral("brand new")]], 998);
+    EXPECT_EQ(fathers[made[QStringLiteral("windfall")]], 999);
 }
 
 TEST_F(ImportCommitTest, AnActionWhoseLinesTableDoesNotOpenIsNotStoredAndEndsTheRead)
@@ -528,13 +534,17 @@ TEST_F(ImportCommitTest, TokensKeepLinesOfOneDocumentApartAndMatchThoseOfEarlier
     OpenRunTables();
     const QString day = Date(2026, 3, 10);
     const auto document = [&](const QString& token, const QStringList& lines) {
-        return QStringLiteral("<?cb t=\"%1\"?>\n-Fields-:0:1,1:4,2:13,3:5\n").arg(token) + lines.join(u'\n') + u'\n';
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = Type::SiteDocument;
+        s.TransferTableCode = Code::Payments;
+        s.TransferSeparator = QStringLiteral(",");
+        return QStringLiteral("<?cb t=\"%1\"?>\n-Fields-:0:1,1:4,2:13,3:5,4:9\n").arg(token) + lines.join(u'\n') + u'\n';
     };
     ResetImportCounters();
-    ASSERT_TRUE(ImportSiteDocument(document("T1", {day + ",-20.5,a,first", day + ",-20.5,b,second"}), false));
+    ASSERT_TRUE(ImportSiteDocument(document("T1", {day + ",-20.5,a,first,Payment", day + ",-20.5,b,second,Payment"}), false));
     ASSERT_EQ(PaymentRecords(kBank).size(), 2u) << "one document's two equal lines are two payments";
     ResetImportCounters();
-    ASSERT_TRUE(ImportSiteDocument(document("T2", {day + ",-20.5,c,later"}), false));
+    ASSERT_TRUE(ImportSiteDocument(document("T2", {day + ",-20.5,c,later,Payment"}), false));
     auto payments = PaymentRecords(kBank);
     ASSERT_EQ(payments.size(), 2u) << "a later document's line matches a stored one";
     QStringList references;
@@ -559,11 +569,11 @@ TEST_F(ImportCommitTest, TokensKeepLinesOfOneDocumentApartAndMatchThoseOfEarlier
                        {day + "|-7|coffee", day + "|-7|coffee", Date(2026, 3, 10) + "|-300|landlord"}));
     payments = PaymentRecords(kBank);
     EXPECT_EQ(payments.size(), scheduled + 2);
+    // The schedule's payment keeps its amount in OrigAmount.
     const auto rent = std::find_if(payments.begin(), payments.end(), [&](const PaymentRecord& p) {
-        return p.PaymentTime == D(2026, 3, 10) && p.PaymentAmount == -300;
+        return p.PaymentTime == D(2026, 3, 10) && p.ActionID == orderId;
     });
     ASSERT_NE(rent, payments.end());
-    EXPECT_EQ(rent->ActionID, orderId);
     EXPECT_EQ(rent->Description, QStringLiteral("landlord"));
     EXPECT_EQ(rent->PaymentInfo / 16, 0) << "a match takes only the description and reference";
 }
@@ -590,7 +600,11 @@ TEST_F(ImportCommitTest, TheAutomaticActionComesFromTheThresholdUnlessTheMatchHa
         }
     }
     EXPECT_EQ(byAmount[-11].ActionID, 0);
-    EXPECT_EQ(byAmount[-300].ActionID, orderId);
+    const auto rent = std::find_if(byAmount.begin(), byAmount.end(), [&](const auto& entry) {
+        return entry.second.ActionID == orderId && entry.second.PaymentTime == D(2026, 3, 10);
+    });
+    ASSERT_NE(rent, byAmount.end());
+    EXPECT_EQ(rent->second.Description, QStringLiteral("matched")) << "the schedule's payment matched";
     for (const double amount : {-12.0, -13.0}) {
         SCOPED_TRACE(amount);
         const PaymentRecord& line = byAmount[amount];
@@ -607,6 +621,111 @@ TEST_F(ImportCommitTest, TheAutomaticActionComesFromTheThresholdUnlessTheMatchHa
     }
     const auto lines = ReadLines(ChildTableKind::CategoryLines);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.item == category; }), 2);
+}
+
+// A bank line matched with March's occurrence of a monthly order and an
+// imported line with its automatic action: each action changed (a
+// re-import of its amount, as an edit saves it), then deleted. The lines
+// stay; while linked they stand for their occurrence, which gets no second
+// payment; deleted, the action leaves them unlinked.
+TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
+{
+    struct Case {
+        qint32 account;
+        quint8 type;
+    };
+    const qint32 category = BuiltInCategory();
+    for (const Case& c : {Case{kBank, 2}, Case{kCard, 1}}) {
+        SCOPED_TRACE(c.account);
+        EmptyFolder();
+        OpenNew(MonthlyAction(c.account, c.type, D(2026, 1, 10), D(2026, 12, 10), -300, QStringLiteral("rent")),
+                {{1002, -300}});
+        AFButtonDetailedOK_Click();
+        ASSERT_EQ(Actions().size(), 1u);
+        const ActionRecord order = Actions()[0];
+        qint32 planned = 0;
+        double march = 0;
+        {
+            const db::Handle h = OpenPaymentsDatabase(c.account, OpenModeRead);
+            for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+                PaymentRecord p;
+                ReadRecordInto(h, p);
+                if (p.ActionID == order.ActionID && MonthOf(p.ActionTime) == 3 && !IsFreeStatus(p.PaymentInfo)) {
+                    planned = db::CurrentRecordID(h);
+                    march = p.ActionTime;
+                }
+            }
+            db::CloseDatabase(h);
+        }
+        ASSERT_NE(planned, 0);
+        const qint32 matched = AddBankLine(c.account, D(2026, 3, 12), -300, QStringLiteral("rent by the bank"));
+        ListPage().PaymentsAccount = c.account;
+        Show(9);
+        ListPage().SelectedCursor = 0;
+        ListPage().SelectedRecordID = planned;
+        ListPage().HeldPaymentRecord = matched;
+        ListPage().HeldPaymentAccount = c.account;
+        ASSERT_EQ(MatchPaymentWithBankLine(), MatchResult::Done);
+        Show(3);
+        OpenRunTables(c.account);
+        ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199},
+                           {Date(2026, 4, 20) + "|-45|shop|" + QString::number(category) + "|90"}));
+        CloseRunTables();
+        qint32 automatic = 0;
+        for (const PaymentRecord& p : PaymentRecords(c.account)) {
+            if (p.PaymentAmount == -45) {
+                automatic = p.ActionID;
+            }
+        }
+        ASSERT_NE(automatic, 0);
+        const auto billing = c.account == kCard ? Payments(kBank) : std::vector<PaymentRow>{};
+        const auto lineOf = [&](double amount) {
+            for (const PaymentRecord& p : PaymentRecords(c.account)) {
+                if (p.PaymentAmount == amount && PaymentStatus(p.PaymentInfo) >= StatusMatchedLine) {
+                    return p;
+                }
+            }
+            return PaymentRecord{};
+        };
+        const auto occurrences = [&](qint32 action, double occurrence) {
+            int n = 0;
+            for (const PaymentRecord& p : PaymentRecords(c.account)) {
+                n += p.ActionID == action && p.ActionTime == occurrence ? 1 : 0;
+            }
+            return n;
+        };
+
+        // The amounts changed as a re-import changes them.
+        ASSERT_TRUE(Import(Code::Actions, {25, 11, 0},
+                           {QString::number(order.ActionID) + "|" + FormatDate(order.ActionTime) + "|-350",
+                            QString::number(automatic) + "|" + Date(2026, 4, 20) + "|-50"}));
+        EXPECT_EQ(Rejected(), 0);
+        EXPECT_EQ(lineOf(-300).ActionID, order.ActionID) << "still linked";
+        EXPECT_EQ(lineOf(-45).ActionID, automatic);
+        EXPECT_EQ(occurrences(order.ActionID, march), 1) << "the matched occurrence counts once";
+        EXPECT_EQ(PaymentsOf(c.account, automatic), 1) << "the line is the automatic action's one payment";
+        for (const PaymentRecord& p : PaymentRecords(c.account)) {
+            if (p.ActionID == order.ActionID && p.ActionTime != march) {
+                EXPECT_EQ(p.OrigAmount, -350) << "the other occurrences follow";
+            }
+        }
+        if (c.account == kCard) {
+            // The bank pays the card: what the card's line put there stays.
+            EXPECT_EQ(Payments(kBank).size(), billing.size());
+        } else {
+            ExpectConsistent();
+        }
+
+        ASSERT_TRUE(DeleteActionByID(order.ActionID));
+        ASSERT_TRUE(DeleteActionByID(automatic));
+        EXPECT_EQ(lineOf(-300).ActionID, 0) << "unlinked and kept";
+        EXPECT_EQ(lineOf(-45).ActionID, 0);
+        EXPECT_EQ(lineOf(-300).Description, QStringLiteral("rent by the bank"));
+        if (c.account == kBank) {
+            ExpectConsistent();
+            EXPECT_EQ(PaymentRecords(kBank).size(), 2u) << "only the two lines";
+        }
+    }
 }
 
 // Random rows of vendors and persons against a model of the tables: the
