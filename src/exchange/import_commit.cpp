@@ -82,20 +82,13 @@ template <typename R>
 bool UpdateGiven(db::Handle h, const R& staged, std::initializer_list<ColumnField> columns, bool always = false)
 {
     const db::Record values = ToStoreRecord(staged);
-    if (!db::EditRecord(h)) {
-        return false;
-    }
+    std::vector<std::pair<qint32, QVariant>> fields;
     for (const auto& [column, field] : columns) {
-        if ((always || IsImportColumnGiven(column)) && !db::SetField(h, field, values.at(field))) {
-            db::CancelUpdate(h);
-            return false;
+        if (always || IsImportColumnGiven(column)) {
+            fields.emplace_back(field, values.at(field));
         }
     }
-    if (!db::UpdateRecord(h)) {
-        db::CancelUpdate(h);
-        return false;
-    }
-    return true;
+    return SetCurrentRecordFields(h, fields);
 }
 
 // The keyed search and its two outcomes, shared by accounts, vendors,
@@ -317,6 +310,24 @@ bool IsImportColumnGiven(qint32 columnId)
         }
     }
     return false;
+}
+
+bool SetCurrentRecordFields(db::Handle handle, const std::vector<std::pair<qint32, QVariant>>& fields)
+{
+    if (!db::EditRecord(handle)) {
+        return false;
+    }
+    for (const auto& [field, value] : fields) {
+        if (!db::SetField(handle, field, value)) {
+            db::CancelUpdate(handle);
+            return false;
+        }
+    }
+    if (!db::UpdateRecord(handle)) {
+        db::CancelUpdate(handle);
+        return false;
+    }
+    return true;
 }
 
 qint32 AssignNewRecordID(db::Handle handle, qint32 keyFieldIndex)

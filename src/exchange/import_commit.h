@@ -9,7 +9,11 @@
 
 #include "platform/tablestore/tablestore.h"
 
+#include <QVariant>
 #include <QtGlobal>
+
+#include <utility>
+#include <vector>
 
 // Stores the current record or counts it as refused. False when the record
 // could not be stored whole (a table it needs does not open, the store
@@ -24,6 +28,10 @@ bool IsImportColumnGiven(qint32 columnId);
 // Gives the record just added (current on the handle) a key no record
 // holds (CalcUID) in the field, and returns it; 0 when it could not be set.
 qint32 AssignNewRecordID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex);
+
+// The current record of the table edited: the fields set, the record
+// updated. False (the edit cancelled) when the store refused a step.
+bool SetCurrentRecordFields(AFCoreDatabase::Handle handle, const std::vector<std::pair<qint32, QVariant>>& fields);
 
 // Counts the current record as refused (without noting its line).
 void RejectImportRecord();

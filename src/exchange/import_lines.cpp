@@ -215,24 +215,6 @@ struct AccountTable {
     }
 };
 
-bool SetPaymentFields(db::Handle h, std::initializer_list<std::pair<qint32, QVariant>> fields)
-{
-    if (!db::EditRecord(h)) {
-        return false;
-    }
-    for (const auto& [field, value] : fields) {
-        if (!db::SetField(h, field, value)) {
-            db::CancelUpdate(h);
-            return false;
-        }
-    }
-    if (!db::UpdateRecord(h)) {
-        db::CancelUpdate(h);
-        return false;
-    }
-    return true;
-}
-
 // Step 4 of a bank line: the payment matched or added, then its automatic
 // action.
 void StoreLinePayment(db::Handle h, PaymentRecord p)
@@ -278,8 +260,8 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     // The line stands for the action's one occurrence.
     const bool linked = p.ActionID != 0;
     if (!db::GoToRecordID(h, recordId) ||
-        !(linked ? SetPaymentFields(h, {{pfActionID, p.ActionID}, {pfActionTime, actionTime}, {pfPaymentNum, 1}})
-                 : SetPaymentFields(h, {{pfActionID, 0}}))) {
+        !(linked ? SetCurrentRecordFields(h, {{pfActionID, p.ActionID}, {pfActionTime, actionTime}, {pfPaymentNum, 1}})
+                 : SetCurrentRecordFields(h, {{pfActionID, 0}}))) {
         Abandon(QStringLiteral("the payment could not be linked to its action"));
     }
 }

@@ -25,6 +25,7 @@
 
 #include <map>
 #include <set>
+#include <type_traits>
 
 namespace {
 
@@ -32,23 +33,6 @@ using namespace save_test;
 using Code = ImportExportTableCode;
 using Type = ImportExportFileType;
 using Columns = std::vector<qint32>;
-
-template <typename R>
-std::vector<R> ReadAll(int tableNumber)
-{
-    std::vector<R> out;
-    db::Handle h = 0;
-    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
-        return out;
-    }
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        R r;
-        ReadRecordInto(h, r);
-        out.push_back(r);
-    }
-    db::CloseDatabase(h);
-    return out;
-}
 
 struct UserCategory {
     qint32 id = 0;
@@ -70,16 +54,21 @@ std::vector<UserCategory> UserCategories()
     return out;
 }
 
-std::vector<PaymentRecord> PaymentRecords(qint32 account)
+// The records of an account's table (the handle closed after), free
+// payments left out.
+template <typename R>
+std::vector<R> AccountRows(db::Handle h)
 {
-    std::vector<PaymentRecord> out;
-    const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+    std::vector<R> out;
     for (bool on = h != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        PaymentRecord p;
-        ReadRecordInto(h, p);
-        if (!IsFreeStatus(p.PaymentInfo)) {
-            out.push_back(p);
+        R r;
+        ReadRecordInto(h, r);
+        if constexpr (std::is_same_v<R, PaymentRecord>) {
+            if (IsFreeStatus(r.PaymentInfo)) {
+                continue;
+            }
         }
+        out.push_back(r);
     }
     if (h != 0) {
         db::CloseDatabase(h);
@@ -87,19 +76,14 @@ std::vector<PaymentRecord> PaymentRecords(qint32 account)
     return out;
 }
 
+std::vector<PaymentRecord> PaymentRecords(qint32 account)
+{
+    return AccountRows<PaymentRecord>(OpenPaymentsDatabase(account, OpenModeRead));
+}
+
 std::vector<BalanceRecord> Balances(qint32 account)
 {
-    std::vector<BalanceRecord> out;
-    const db::Handle h = OpenBalancesDatabase(account, OpenModeRead);
-    for (bool on = h != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        BalanceRecord b;
-        ReadRecordInto(h, b);
-        out.push_back(b);
-    }
-    if (h != 0) {
-        db::CloseDatabase(h);
-    }
-    return out;
+    return AccountRows<BalanceRecord>(OpenBalancesDatabase(account, OpenModeRead));
 }
 
 // The first built-in category (a name of the language table) without a
@@ -192,7 +176,7 @@ TEST_F(ImportCommitTest, AnExistingAccountChangesOnlyInTheGivenColumnsAndANewOne
                        {"Account 12|5000|main", "Fresh|100|first", "Fresh|200|second", "|300|no name"}));
     EXPECT_EQ(Rejected(), 1);
     EXPECT_EQ(Stored(), 3);
-    const auto accounts = ReadAll<AccountRecord>(TableNumber::Accounts);
+    const auto accounts = ReadRecords<AccountRecord>(TableNumber::Accounts);
     ASSERT_EQ(accounts.size(), 4u);
     std::set<qint32> ids;
     for (const AccountRecord& a : accounts) {
@@ -228,7 +212,7 @@ TEST_F(ImportCommitTest, TheSameNameTwiceAddsOneRecordThatTheSecondRowUpdates)
         {Code::Vendors, TableNumber::UserVendors,
          [] {
              std::vector<std::pair<QString, QString>> out;
-             for (const VendorRecord& v : ReadAll<VendorRecord>(TableNumber::UserVendors)) {
+             for (const VendorRecord& v : ReadRecords<VendorRecord>(TableNumber::UserVendors)) {
                  out.emplace_back(v.VendorName, v.VendorDescription);
              }
              return out;
@@ -236,7 +220,7 @@ TEST_F(ImportCommitTest, TheSameNameTwiceAddsOneRecordThatTheSecondRowUpdates)
         {Code::Persons, TableNumber::Persons,
          [] {
              std::vector<std::pair<QString, QString>> out;
-             for (const PersonRecord& p : ReadAll<PersonRecord>(TableNumber::Persons)) {
+             for (const PersonRecord& p : ReadRecords<PersonRecord>(TableNumber::Persons)) {
                  out.emplace_back(p.PersonName, p.Remark);
              }
              return out;
@@ -244,7 +228,7 @@ TEST_F(ImportCommitTest, TheSameNameTwiceAddsOneRecordThatTheSecondRowUpdates)
         {Code::Finance, TableNumber::Currencies,
          [] {
              std::vector<std::pair<QString, QString>> out;
-             for (const CurrencyRecord& c : ReadAll<CurrencyRecord>(TableNumber::Currencies)) {
+             for (const CurrencyRecord& c : ReadRecords<CurrencyRecord>(TableNumber::Currencies)) {
                  if (c.CurrencyName == QStringLiteral("Shop")) {
                      out.emplace_back(c.CurrencyName, c.Description);
                  }
@@ -261,7 +245,7 @@ TEST_F(ImportCommitTest, TheSameNameTwiceAddsOneRecordThatTheSecondRowUpdates)
         ASSERT_EQ(after.size(), before.size() + 1);
         EXPECT_EQ(std::count(after.begin(), after.end(), std::make_pair(QStringLiteral("Shop"), QStringLiteral("second"))), 1);
     }
-    const auto vendors = ReadAll<VendorRecord>(TableNumber::UserVendors);
+    const auto vendors = ReadRecords<VendorRecord>(TableNumber::UserVendors);
     ASSERT_FALSE(vendors.empty());
     EXPECT_NE(vendors.back().VendorID, 0);
 }
@@ -275,7 +259,7 @@ TEST_F(ImportCommitTest, CategoriesAreFoundKnownByNameWithoutARowOrNew)
     ASSERT_TRUE(Import(Code::Categories, {0, 1, 4},
                        {name + "|ignored|12.5", "Garden|flowers|3", name + "|again|7", "||1"}));
     EXPECT_EQ(Rejected(), 1) << "neither a known nor a new name";
-    const auto categories = ReadAll<CategoryRecord>(TableNumber::Categories);
+    const auto categories = ReadRecords<CategoryRecord>(TableNumber::Categories);
     const auto builtInRows = std::count_if(categories.begin(), categories.end(),
                                            [&](const CategoryRecord& c) { return c.CategoryID == builtIn; });
     EXPECT_EQ(builtInRows, 1) << "the built-in ID's row added once, then found";
@@ -339,13 +323,7 @@ TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsR
     const bool ok = Import(Code::RatesValues, {0, 11},
                            {"|2.5", Date(2026, 1, 5) + "|1.5", Date(2026, 1, 6) + "|1.75"});
     CursorTable()[0] = 0;
-    std::vector<RateRecord> rates;
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        RateRecord r;
-        ReadRecordInto(h, r);
-        rates.push_back(r);
-    }
-    db::CloseDatabase(h);
+    const auto rates = AccountRows<RateRecord>(h);
     ASSERT_TRUE(ok);
     EXPECT_EQ(Rejected(), 1);
     ASSERT_EQ(rates.size(), 2u);
@@ -393,7 +371,7 @@ TEST_F(ImportCommitTest, ANewActionGetsItsDefaultsLinesScheduleAndSums)
     const auto lines = ReadLines(ChildTableKind::CategoryLines);
     ASSERT_EQ(lines.size(), 1u) << "a category name that is not found gives no line";
     EXPECT_EQ(lines[0], (Line{a.ActionID, 0, category, -120}));
-    const auto persons = ReadAll<PersonRecord>(TableNumber::Persons);
+    const auto persons = ReadRecords<PersonRecord>(TableNumber::Persons);
     const auto dana = std::find_if(persons.begin(), persons.end(),
                                    [](const PersonRecord& p) { return p.PersonName == QStringLiteral("Dana"); });
     ASSERT_NE(dana, persons.end());
@@ -462,7 +440,7 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     }
     ASSERT_TRUE(made.count(QStringLiteral("brand new")));
     ASSERT_TRUE(made.count(QStringLiteral("windfall")));
-    auto lines = ReadAll<ActionCategoryRecord>(TableNumber::ActionCategories);
+    auto lines = ReadRecords<ActionCategoryRecord>(TableNumber::ActionCategories);
     std::sort(lines.begin(), lines.end(),
               [](const ActionCategoryRecord& x, const ActionCategoryRecord& y) { return x.Order < y.Order; });
     const auto view = [](const ActionCategoryRecord& l) {
@@ -473,7 +451,7 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("brand new")], -40.0, 1.0f));
     EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("windfall")], 30.0, 1.0f));
     std::map<qint32, qint32> fathers;
-    for (const CategoryRecord& c : ReadAll<CategoryRecord>(TableNumber::Categories)) {
+    for (const CategoryRecord& c : ReadRecords<CategoryRecord>(TableNumber::Categories)) {
         fathers[c.CategoryID] = c.CategoryFatherID;
     }
     EXPECT_EQ(fathers[made[QStringLiteral("brand new")]], 998);
@@ -742,12 +720,12 @@ TEST_F(ImportCommitTest, SeededRandomImportsKeepTheModelsRecords)
                 std::map<QString, QString> out;
                 std::set<qint32> ids;
                 if (code == Code::Vendors) {
-                    for (const VendorRecord& v : ReadAll<VendorRecord>(table)) {
+                    for (const VendorRecord& v : ReadRecords<VendorRecord>(table)) {
                         out[v.VendorName] = v.VendorDescription;
                         EXPECT_TRUE(ids.insert(v.VendorID).second) << v.VendorID;
                     }
                 } else {
-                    for (const PersonRecord& p : ReadAll<PersonRecord>(table)) {
+                    for (const PersonRecord& p : ReadRecords<PersonRecord>(table)) {
                         out[p.PersonName] = p.Remark;
                         EXPECT_TRUE(ids.insert(p.PersonID).second) << p.PersonID;
                     }
