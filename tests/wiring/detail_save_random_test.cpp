@@ -710,17 +710,11 @@ protected:
         return "?";
     }
 
-    // The bank lines set aside, the sums and payments checked against a
-    // rebuild and a recalculation, then the bank lines put back in the place
-    // of the planned payments they stand for, as before the check.
+    // The sums and payments checked against a rebuild and a recalculation,
+    // which keeps the bank lines and writes no payment for an occurrence a
+    // linked one stands for.
     void ExpectConsistentWithBankLines()
     {
-        std::vector<PaymentRecord> bankLines;
-        for (const StoredPayment& s : StoredPayments(kBank)) {
-            if (s.p.PaymentInfo == kBankLineInfo) {
-                bankLines.push_back(s.p);
-            }
-        }
         const Folder now = Picture();
         for (const auto& [id, rows] : now.payments) {
             for (const PaymentRow& r : rows) {
@@ -734,30 +728,8 @@ protected:
         Money().RecalcAccountID = -1;
         RecalculateAllPayments();
         for (qint32 id : kAccounts) {
-            std::vector<PaymentRow> expected = Payments(id);
-            std::vector<PaymentRow> actual = now.payments.at(id);
-            if (id == kBank) {
-                for (const PaymentRecord& line : bankLines) {
-                    const PaymentRow row = ViewOf(line);
-                    if (const auto it = std::find(actual.begin(), actual.end(), row); it != actual.end()) {
-                        actual.erase(it);
-                    }
-                    if (line.ActionID == 0) {
-                        continue;
-                    }
-                    const auto planned = std::find_if(expected.begin(), expected.end(), [&](const PaymentRow& r) {
-                        return std::get<0>(r) == line.ActionID && std::get<2>(r) == line.ActionTime;
-                    });
-                    EXPECT_NE(planned, expected.end()) << "a bank line of action " << line.ActionID
-                                                       << " where it has no payment";
-                    if (planned != expected.end()) {
-                        expected.erase(planned);
-                    }
-                }
-            }
-            EXPECT_EQ(Differences(actual, expected), "") << "account " << id;
+            EXPECT_EQ(Differences(now.payments.at(id), Payments(id)), "") << "account " << id;
         }
-        RestoreBankLines(bankLines);
     }
 
     // The rows only one side has, as text ("" when none).
@@ -779,28 +751,6 @@ protected:
             }
         }
         return out.str();
-    }
-
-    static void RestoreBankLines(const std::vector<PaymentRecord>& bankLines)
-    {
-        const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
-        ASSERT_NE(h, 0);
-        for (const PaymentRecord& line : bankLines) {
-            for (bool on = line.ActionID != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
-                PaymentRecord p;
-                ReadRecordInto(h, p);
-                if (p.ActionID == line.ActionID && p.ActionTime == line.ActionTime && !IsFreeStatus(p.PaymentInfo)) {
-                    db::EditRecord(h);
-                    db::SetField(h, pfPaymentInfo, FreePaymentInfo);
-                    db::UpdateRecord(h);
-                    break;
-                }
-            }
-            db::AddNew(h);
-            WriteRecordFrom(h, line);
-            db::UpdateRecord(h);
-        }
-        db::CloseDatabase(h);
     }
 
     void CheckFolder()
