@@ -84,14 +84,18 @@ bool ReadSelectedPayment(PaymentRecord& payment)
     return t.h != 0 && db::GoToRecordID(t.h, lp.SelectedRecordID) && ReadRecordInto(t.h, payment);
 }
 
-bool SetPaymentAction(qint32 accountId, qint32 paymentRecordId, qint32 actionId)
+// The payment's action; with an occurrence date, the payment becomes that
+// occurrence (number 1) of the action, so its schedule passes over it.
+bool SetPaymentAction(qint32 accountId, qint32 paymentRecordId, qint32 actionId, double occurrence = 0)
 {
     OwnedTable t;
     t.h = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
     if (t.h == 0 || !db::GoToRecordID(t.h, paymentRecordId) || !db::EditRecord(t.h)) {
         return false;
     }
-    if (!db::SetField(t.h, pfActionID, actionId) || !db::UpdateRecord(t.h)) {
+    if (!db::SetField(t.h, pfActionID, actionId) ||
+        (occurrence != 0 && (!db::SetField(t.h, pfActionTime, occurrence) || !db::SetField(t.h, pfPaymentNum, 1))) ||
+        !db::UpdateRecord(t.h)) {
         db::CancelUpdate(t.h);
         return false;
     }
@@ -227,6 +231,8 @@ void CopyMatchedPaymentFields(PaymentRecord& target, const PaymentRecord& source
 {
     target.ActionID = source.ActionID;
     target.ActionTime = source.ActionTime;
+    // The occurrence whole, so that a rebuilt schedule passes over it.
+    target.PaymentNum = source.PaymentNum;
     if (target.Description.isEmpty()) {
         target.Description = source.Description;
     }
@@ -398,7 +404,7 @@ void NewActionFromBankLine(qint32 categoryId)
         id = CreateAutoAction(categoryId, line.PaymentAmount, currency, line.PaymentTime, line.PaymentTime,
                               line.Description);
         if (id != 0) {
-            SetPaymentAction(lp.PaymentsAccount, lp.SelectedRecordID, id);
+            SetPaymentAction(lp.PaymentsAccount, lp.SelectedRecordID, id, line.PaymentTime);
         }
     });
     if (!whole || id == 0) {

@@ -37,8 +37,8 @@ bool DeletePaymentAction();
 bool DeleteActionByID(qint32 actionId);
 
 qint32 MatchPaymentWithBankLine();
-// The marked payment takes the selected one's action and occurrence, and its
-// description when it has none.
+// The marked payment takes the selected one's action and occurrence (its
+// ActionTime and PaymentNum), and its description when it has none.
 void CopyMatchedPaymentFields(PaymentRecord& target, const PaymentRecord& source);
 void UnlinkPaymentFromAction(qint32 paymentRecordId);
 

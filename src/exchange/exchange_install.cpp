@@ -3,6 +3,7 @@
 #include "exchange/exchange_state.h"
 #include "exchange/export_run.h"
 #include "exchange/file_chooser.h"
+#include "exchange/import_commit.h"
 #include "exchange/payment_rows_print.h"
 #include "exchange/payments_grid_rows.h"
 #include "exchange/print_command.h"
@@ -91,6 +92,9 @@ void ResetAndInstall()
 
     // The draw loop's printer rows: the Payments printout.
     ListServices().PrintPaymentRow = &PrintPaymentRow;
+
+    // The import's commit behind the pipeline's record ends.
+    InstallImportCommit();
 }
 
 }  // namespace

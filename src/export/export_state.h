@@ -17,6 +17,8 @@
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/list_control.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -213,6 +215,14 @@ struct ExportStateRecord {
         quint8 RowKind = 0;
         bool TotalColumn = false;
     } ForecastExportState;
+
+    // --- the import's commit (exchange/import_commit.h); ResetImportCounters
+    // clears both ---
+    // Records the commit wrote, added or updated.
+    qint32 ImportStoredCount = 0;
+    // The payments the run added, by payments table (TableKey) and record
+    // identifier: a later line of the same run never matches one of them.
+    QHash<QString, QSet<qint32>> ImportAddedPayments;
 };
 
 ExportStateRecord& ExportState();

@@ -69,6 +69,8 @@ void ResetImportCounters()
     s.RejectedLineNumbers.clear();
     s.EmailExportText.clear();
     s.ExportWriteFailed = false;
+    s.ImportStoredCount = 0;
+    s.ImportAddedPayments.clear();
 }
 
 void SetImportAccountTables(db::Handle payments, db::Handle balances)
@@ -164,6 +166,20 @@ QString ExportTextFilter(const QString& text)
 bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double date, double amount,
                          const QString& token)
 {
+    return FindMatchingPayment(payments, payment, date, amount, token, {}, 0);
+}
+
+bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double date, double amount,
+                         const QString& token, const std::function<bool(qint32 recordId)>& passOver,
+                         qint32 accountCurrency)
+{
+    // A schedule's payment keeps its amount in OrigAmount (PaymentAmount is
+    // the typed or fixed one): in the account's currency it is the value.
+    const auto valueOf = [accountCurrency](const PaymentRecord& p) {
+        const bool planned = !UsesPaymentAmount(p.PaymentInfo) && p.AmountFunction.isEmpty() &&
+                             accountCurrency != 0 && p.CurrencyID == accountCurrency;
+        return planned ? p.OrigAmount : p.PaymentAmount;
+    };
     db::FindFirst(payments, pfPaymentTime, date);
     if (db::LastError(payments) != db::ErrNone) {
         return false;
@@ -175,7 +191,8 @@ bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double dat
         if (payment.PaymentTime > date) {
             return false;
         }
-        if (IsFreeStatus(payment.PaymentInfo) || payment.PaymentAmount != amount) {
+        if (IsFreeStatus(payment.PaymentInfo) || valueOf(payment) != amount ||
+            (passOver && passOver(db::CurrentRecordID(payments)))) {
             continue;
         }
         const qsizetype bar = payment.Reference.indexOf(QLatin1Char('|'));

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Counters and texts of the run to 0 and empty; a new export may write.
 void ResetImportCounters();
 void SetImportAccountTables(AFCoreDatabase::Handle payments, AFCoreDatabase::Handle balances);
@@ -44,3 +46,9 @@ QString ExportTextFilter(const QString& text);
 // is left on it and payment holds it. False when there is none.
 bool FindMatchingPayment(AFCoreDatabase::Handle payments, PaymentRecord& payment, double date,
                          double amount, const QString& token);
+// The same, passing over every candidate whose record identifier passOver
+// names; with the account's currency a schedule's payment in it (whose
+// PaymentAmount is not its value) is compared by its OrigAmount.
+bool FindMatchingPayment(AFCoreDatabase::Handle payments, PaymentRecord& payment, double date,
+                         double amount, const QString& token,
+                         const std::function<bool(qint32 recordId)>& passOver, qint32 accountCurrency);

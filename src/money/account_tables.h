@@ -74,6 +74,10 @@ inline constexpr quint8 StatusDateEdited = 3;
 inline constexpr quint8 StatusAmountEdited = 4;
 inline constexpr quint8 StatusDateAndAmountEdited = 5;
 inline constexpr quint8 StatusFree = 10;
+// A bank statement's line: matched with a planned payment (6) or imported
+// (7). Linked to an action it stands for one occurrence of it.
+inline constexpr quint8 StatusMatchedLine = 6;
+inline constexpr quint8 StatusImportedLine = 7;
 // The whole byte of a free record, ready for reuse.
 inline constexpr quint8 FreePaymentInfo = 160;
 
@@ -88,6 +92,10 @@ inline constexpr quint8 PaymentStatus(quint8 info)
 inline constexpr bool IsFreeStatus(quint8 info)
 {
     return PaymentStatus(info) == StatusFree;
+}
+inline constexpr bool IsBankLineStatus(quint8 info)
+{
+    return PaymentStatus(info) == StatusMatchedLine || PaymentStatus(info) == StatusImportedLine;
 }
 // The amount was fixed or typed by the user: PaymentAmount is the value.
 inline constexpr bool UsesPaymentAmount(quint8 info)

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace db = AFCoreDatabase;
@@ -163,6 +164,25 @@ void PostCardAmount(db::Handle cardHandle, db::Handle balanceHandle, qint32 card
     AddToCardBillingPayment(cardHandle, card.balanceAccountId, billingDate, -amount, currency);
 }
 
+// The occurrences (ActionTime, PaymentNum) the action's linked bank lines
+// stand for in the open payments table.
+std::set<std::pair<double, qint16>> LinkedLineOccurrences(db::Handle h, qint32 actionId)
+{
+    std::set<std::pair<double, qint16>> out;
+    std::vector<qint32> positions;
+    if (actionId == 0 || !ActionPaymentPositions(h, actionId, positions)) {
+        return out;
+    }
+    for (const qint32 position : positions) {
+        if (db::GoToRecordIndex(h, position) && (db::RecordAttributes(h) & db::AttrDeleted) == 0 &&
+            qint32(FieldNumber(h, pfActionID)) == actionId &&
+            IsBankLineStatus(quint8(FieldNumber(h, pfPaymentInfo)))) {
+            out.insert({FieldNumber(h, pfActionTime), qint16(FieldNumber(h, pfPaymentNum))});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 double SkipDayOff(double date)
@@ -279,7 +299,11 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
     double pendingTime = 0;
     qint64 pendingCents = 0;
     const db::Handle h = own.handle;
+    const std::set<std::pair<double, qint16>> kept = LinkedLineOccurrences(h, action.ActionID);
     for (const PlannedPayment& p : plan) {
+        if (kept.count({p.actionTime, p.paymentNum}) != 0) {
+            continue;
+        }
         if (pending) {
             PostCardAmount(h, balance.handle, action.AccountID, card, pendingTime,
                            double(pendingCents) / 100, action.CurrencyID);
@@ -330,7 +354,7 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache)
     CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count, ScheduleWrite);
 }
 
-void MarkAllTmpPaymentsAction(const ActionRecord& action)
+void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines)
 {
     const db::Handle h = Money().PaymentsTableHandle;
     if (h == 0) {
@@ -389,6 +413,18 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action)
             continue;
         }
         const auto info = quint8(FieldNumber(h, pfPaymentInfo));
+        if (IsBankLineStatus(info)) {
+            if (lines == BankLineTakeBack::Unlink && (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
+                db::EditRecord(h);
+                db::SetField(h, pfActionID, 0);
+                if (!db::UpdateRecord(h)) {
+                    ErrorReport(QStringLiteral("MarkAllTmpPaymentsAction"), 100,
+                                QStringLiteral("Cound not update the account"), ReportRequest());
+                    break;
+                }
+            }
+            continue;
+        }
         if (!IsFreeStatus(info) && IsInfoConfirmed(info) == 0 &&
             (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
             const qint32 id = db::CurrentRecordID(h);
@@ -430,7 +466,7 @@ void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after,
     // The take-back and the new schedule reach each table in one write.
     PaymentsCommitGroup group(QStringLiteral("ResaveActionPayments"));
     Money().HoldTakenBackRecords = true;
-    MarkAllTmpPaymentsAction(before);
+    MarkAllTmpPaymentsAction(before, BankLineTakeBack::Keep);
     Money().HoldTakenBackRecords = false;
     RebuildActionPayments(after, useCache);
     FreeHeldRecords();

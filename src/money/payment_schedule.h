@@ -40,7 +40,9 @@ struct PlannedPayment {
 // card's pay day is the action's PayDay when it is a card action.
 std::vector<PlannedPayment> PlanActionPayments(const ActionRecord& action, double untilDate);
 
-// Generates the action's schedule up to untilDate. Write mode puts every
+// Generates the action's schedule up to untilDate. An occurrence that a bank
+// line linked to the action stands for (its ActionTime and PaymentNum) gets
+// no payment and no card posting. Write mode puts every
 // payment into a free or new record of the account's payments table (from
 // the cache when useCache) and, with postCard on a card paid off from
 // another account, posts each payment to that account on its billing date;
@@ -53,12 +55,18 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
                        double& sum, bool& ok, qint32& count, quint8 mode);
 // The whole schedule to the horizon, written, with the card posting.
 void RebuildActionPayments(const ActionRecord& action, bool useCache);
+// What a take-back does to the bank lines linked to the action: they are
+// never freed (the statement keeps them, and their card posting stays);
+// Unlink detaches them (the action goes), Keep leaves them linked (the
+// action is written again, and its schedule passes over their occurrences).
+enum class BankLineTakeBack { Unlink, Keep };
 // Takes the action's schedule back: its unconfirmed payments in
 // Money().PaymentsTableHandle (open for writing on the action's account's
 // table, sorted) become free records, and what the card posting of each put
 // into the paying account is reversed: the date and amount it was posted
-// with, even when the user edited the payment since.
-void MarkAllTmpPaymentsAction(const ActionRecord& action);
+// with, even when the user edited the payment since. Bank lines as lines
+// says.
+void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines = BankLineTakeBack::Unlink);
 // The save of an edited action in one step: the schedule of the action as it
 // was taken back (as MarkAllTmpPaymentsAction, PaymentsTableHandle open on
 // its account's table) and the schedule of the action as it is now

@@ -6,6 +6,7 @@
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "foundation/error_report.h"
 #include "language/language_tables.h"
 #include "money/abandonable_command.h"
 #include "money/account_tables.h"
@@ -156,9 +157,31 @@ void EmptyPaymentsTable(qint32 accountId)
     CloseAccountCacheSlot(accountId);
     db::Handle handle = 0;
     if (OpenPDBFile(PaymentsTableFileName(accountId), handle, OpenModeReadWrite, 0) &&
-        db::FieldCount(handle) == kPaymentFieldCount && db::DeleteAllRecords(handle)) {
-        db::CloseDatabase(handle);
-        return;
+        db::FieldCount(handle) == kPaymentFieldCount) {
+        // A statement's lines come from the bank, not from a schedule: they
+        // come through, linked or not, and the schedules pass over the
+        // occurrences they stand for.
+        std::vector<PaymentRecord> lines;
+        for (bool on = db::MoveFirst(handle); on; on = db::MoveNext(handle)) {
+            PaymentRecord p;
+            if ((db::RecordAttributes(handle) & db::AttrDeleted) == 0 &&
+                IsBankLineStatus(quint8(FieldNumber(handle, pfPaymentInfo))) && ReadRecordInto(handle, p)) {
+                lines.push_back(p);
+            }
+        }
+        if (db::DeleteAllRecords(handle)) {
+            for (const PaymentRecord& p : lines) {
+                if (!db::AddNew(handle) || !WriteRecordFrom(handle, p) || !db::UpdateRecord(handle)) {
+                    db::CancelUpdate(handle);
+                    db::CloseDatabase(handle);
+                    ErrorReport(QStringLiteral("RecalculateAllPayments"), 100,
+                                QStringLiteral("Cound not update the account"), ReportRequest());
+                    return;
+                }
+            }
+            db::CloseDatabase(handle);
+            return;
+        }
     }
     if (handle != 0) {
         db::CloseDatabase(handle);
@@ -200,7 +223,7 @@ void RecalculateInOneGroup(qint32 target)
                 db::SortTable(h, PaymentsSortKeys);
                 const db::Handle callers = Money().PaymentsTableHandle;
                 Money().PaymentsTableHandle = h;
-                MarkAllTmpPaymentsAction(action);
+                MarkAllTmpPaymentsAction(action, BankLineTakeBack::Keep);
                 Money().PaymentsTableHandle = callers;
             }
             CloseActionsDatabase();

@@ -165,21 +165,28 @@ inline void ClearSums()
     }
 }
 
-// Every action of a transaction set (TableNumber::Actions or NActions).
-inline std::vector<ActionRecord> ReadActions(int tableNumber = TableNumber::Actions)
+// Every record of a table, in its order.
+template <typename R>
+std::vector<R> ReadRecords(int tableNumber)
 {
-    std::vector<ActionRecord> out;
+    std::vector<R> out;
     db::Handle h = 0;
     if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
         return out;
     }
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        ActionRecord a;
-        ReadRecordInto(h, a);
-        out.push_back(a);
+        R r;
+        ReadRecordInto(h, r);
+        out.push_back(r);
     }
     db::CloseDatabase(h);
     return out;
+}
+
+// Every action of a transaction set (TableNumber::Actions or NActions).
+inline std::vector<ActionRecord> ReadActions(int tableNumber = TableNumber::Actions)
+{
+    return ReadRecords<ActionRecord>(tableNumber);
 }
 
 // A payment as readers see it: action, date, occurrence, amount, info,

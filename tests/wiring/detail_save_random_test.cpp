@@ -80,9 +80,6 @@ protected:
     int saved_ = 0;
     int refused_ = 0;
     std::map<std::string, int> done_;  // steps that changed records, by operation
-    // Actions a bank line stands for: the recalculation cannot know them
-    // (it drops imported lines), so the random edits leave them alone.
-    std::set<qint32> linked_;
     std::string what_;  // what the step did, for its failure
     int severalCurrencyBillings_ = 0;  // billing records seen holding several currencies
 
@@ -563,7 +560,6 @@ protected:
         const qint32 action = StoredPaymentAt(kBank, line.recordId).ActionID;
         EXPECT_NE(action, 0) << "the bank line carries its action";
         EXPECT_EQ(LinesOf(action), (std::vector<LineContent>{{category, line.p.PaymentAmount, 1.0f}}));
-        linked_.insert(action);
         return true;
     }
 
@@ -613,16 +609,16 @@ protected:
         const PaymentRecord matched = StoredPaymentAt(kBank, line.recordId);
         EXPECT_EQ(matched.ActionID, planned.p.ActionID);
         EXPECT_EQ(matched.ActionTime, planned.p.ActionTime);
-        linked_.insert(planned.p.ActionID);
         return true;
     }
 
-    // The actions the random edits may take: none a bank line stands for.
+    // The actions the random edits may take, those a bank line stands for
+    // too.
     std::vector<ActionRecord> FreeActions(bool repeating) const
     {
         std::vector<ActionRecord> out;
         for (const ActionRecord& a : Actions()) {
-            if (linked_.count(a.ActionID) == 0 && (!repeating || a.SpecialID >= 2)) {
+            if (!repeating || a.SpecialID >= 2) {
                 out.push_back(a);
             }
         }
@@ -714,17 +710,11 @@ protected:
         return "?";
     }
 
-    // The bank lines set aside, the sums and payments checked against a
-    // rebuild and a recalculation, then the bank lines put back in the place
-    // of the planned payments they stand for, as before the check.
+    // The sums and payments checked against a rebuild and a recalculation,
+    // which keeps the bank lines and writes no payment for an occurrence a
+    // linked one stands for.
     void ExpectConsistentWithBankLines()
     {
-        std::vector<PaymentRecord> bankLines;
-        for (const StoredPayment& s : StoredPayments(kBank)) {
-            if (s.p.PaymentInfo == kBankLineInfo) {
-                bankLines.push_back(s.p);
-            }
-        }
         const Folder now = Picture();
         for (const auto& [id, rows] : now.payments) {
             for (const PaymentRow& r : rows) {
@@ -738,30 +728,8 @@ protected:
         Money().RecalcAccountID = -1;
         RecalculateAllPayments();
         for (qint32 id : kAccounts) {
-            std::vector<PaymentRow> expected = Payments(id);
-            std::vector<PaymentRow> actual = now.payments.at(id);
-            if (id == kBank) {
-                for (const PaymentRecord& line : bankLines) {
-                    const PaymentRow row = ViewOf(line);
-                    if (const auto it = std::find(actual.begin(), actual.end(), row); it != actual.end()) {
-                        actual.erase(it);
-                    }
-                    if (line.ActionID == 0) {
-                        continue;
-                    }
-                    const auto planned = std::find_if(expected.begin(), expected.end(), [&](const PaymentRow& r) {
-                        return std::get<0>(r) == line.ActionID && std::get<2>(r) == line.ActionTime;
-                    });
-                    EXPECT_NE(planned, expected.end()) << "a bank line of action " << line.ActionID
-                                                       << " where it has no payment";
-                    if (planned != expected.end()) {
-                        expected.erase(planned);
-                    }
-                }
-            }
-            EXPECT_EQ(Differences(actual, expected), "") << "account " << id;
+            EXPECT_EQ(Differences(now.payments.at(id), Payments(id)), "") << "account " << id;
         }
-        RestoreBankLines(bankLines);
     }
 
     // The rows only one side has, as text ("" when none).
@@ -783,28 +751,6 @@ protected:
             }
         }
         return out.str();
-    }
-
-    static void RestoreBankLines(const std::vector<PaymentRecord>& bankLines)
-    {
-        const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
-        ASSERT_NE(h, 0);
-        for (const PaymentRecord& line : bankLines) {
-            for (bool on = line.ActionID != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
-                PaymentRecord p;
-                ReadRecordInto(h, p);
-                if (p.ActionID == line.ActionID && p.ActionTime == line.ActionTime && !IsFreeStatus(p.PaymentInfo)) {
-                    db::EditRecord(h);
-                    db::SetField(h, pfPaymentInfo, FreePaymentInfo);
-                    db::UpdateRecord(h);
-                    break;
-                }
-            }
-            db::AddNew(h);
-            WriteRecordFrom(h, line);
-            db::UpdateRecord(h);
-        }
-        db::CloseDatabase(h);
     }
 
     void CheckFolder()
@@ -849,7 +795,6 @@ TEST_F(SaveRandomTest, SumsAndPaymentsStayWholeThroughRandomSavesAndRecordComman
     for (int seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         EmptyFolder();
-        linked_.clear();
         rng_.seed(std::uint32_t(seed));
         // Some runs move payments off a weekly day off.
         Settings().WeeklyDayOff = quint8(Pick(0, 7));

@@ -92,6 +92,13 @@ protected:
             Empty(t);
         }
         ClearSums();
+        // The recalculation keeps bank lines: the payments go first.
+        for (const qint32 id : AccountIds()) {
+            if (const db::Handle h = OpenPaymentsDatabase(id, OpenModeReadWrite); h != 0) {
+                db::DeleteAllRecords(h);
+                db::CloseDatabase(h);
+            }
+        }
         Money().RecalcAccountID = -1;
         RecalculateAllPayments();
     }

@@ -1,0 +1,379 @@
+#include "exchange/import_commit.h"
+
+#include "exchange/import_lines.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "detail/owned_table.h"
+#include "export/export_state.h"
+#include "export/import_staging.h"
+#include "foundation/dates.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "lists/lists_state.h"
+#include "money/account_tables.h"
+#include "money/rates.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_state.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+using Code = ImportExportTableCode;
+
+// RejectedLineNumbers takes further numbers while it is shorter than this.
+constexpr int kRejectedLinesLength = 10;
+// Dates up to this serial are the empty date (1949-01-01).
+constexpr double kLastEmptyDate = 17899;
+
+// A column of the import and the field of the table it sets on a found
+// record.
+using ColumnField = std::pair<qint32, qint32>;
+
+ImportStagingRecords& Staged()
+{
+    return ExportState().Staging;
+}
+
+void CountStored()
+{
+    ++ExportState().ImportStoredCount;
+}
+
+enum class Seek { Found, NotFound, Failed };
+
+Seek SeekKey(db::Handle h, qint32 field, const QVariant& key)
+{
+    if (h == 0) {
+        return Seek::Failed;
+    }
+    if (db::RecordCount(h) < 1) {
+        return Seek::NotFound;
+    }
+    db::FindFirst(h, field, key);
+    switch (db::LastError(h)) {
+    case db::ErrNone: return Seek::Found;
+    case db::ErrNotFound: return Seek::NotFound;
+    default: return Seek::Failed;
+    }
+}
+
+template <typename R>
+bool AddWhole(db::Handle h, const R& record)
+{
+    if (!db::AddNew(h) || !WriteRecordFrom(h, record) || !db::UpdateRecord(h)) {
+        db::CancelUpdate(h);
+        return false;
+    }
+    return true;
+}
+
+// The given columns of the list set from the staged record, the others as
+// stored.
+template <typename R>
+bool UpdateGiven(db::Handle h, const R& staged, std::initializer_list<ColumnField> columns, bool always = false)
+{
+    const db::Record values = ToStoreRecord(staged);
+    std::vector<std::pair<qint32, QVariant>> fields;
+    for (const auto& [column, field] : columns) {
+        if (always || IsImportColumnGiven(column)) {
+            fields.emplace_back(field, values.at(field));
+        }
+    }
+    return SetCurrentRecordFields(h, fields);
+}
+
+// The keyed search and its two outcomes, shared by accounts, vendors,
+// finance items, persons and finance values.
+template <typename R>
+void StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpty, const R& staged,
+                std::initializer_list<ColumnField> columns, bool freshId, bool alwaysUpdate = false)
+{
+    if (keyEmpty) {
+        RejectImportRecord();
+        return;
+    }
+    bool written = false;
+    switch (SeekKey(h, keyField, key)) {
+    case Seek::Found: written = UpdateGiven(h, staged, columns, alwaysUpdate); break;
+    case Seek::NotFound:
+        written = AddWhole(h, staged) && (!freshId || AssignNewRecordID(h, 0) != 0);
+        break;
+    case Seek::Failed: break;
+    }
+    if (written) {
+        CountStored();
+    } else {
+        RejectImportRecord();
+    }
+}
+
+// The table the run holds open for the pass, else one of the commit's own
+// for this record.
+class RunTable {
+public:
+    RunTable(int tableNumber, db::Handle held)
+    {
+        if (held != 0) {
+            h_ = held;
+        } else if (OpenTableByNumber(tableNumber, own_.h, OpenModeReadWrite)) {
+            h_ = own_.h;
+        }
+    }
+    db::Handle handle() const { return h_; }
+
+private:
+    OwnedTable own_;
+    db::Handle h_ = 0;
+};
+
+void CommitAccount()
+{
+    const AccountRecord& a = Staged().Account;
+    RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
+    StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
+               {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
+}
+
+void CommitVendor()
+{
+    const VendorRecord& v = Staged().Vendor;
+    RunTable t(TableNumber::UserVendors, DataStore().UserVendorsHandle);
+    StoreKeyed(t.handle(), 1, v.VendorName, v.VendorName.isEmpty(), v, {{0, 1}, {1, 4}, {2, 2}}, true);
+}
+
+void CommitFinanceItem()
+{
+    const CurrencyRecord& c = ExportState().StagingCurrency;
+    RunTable t(TableNumber::Currencies, DataStore().CurrenciesHandle);
+    StoreKeyed(t.handle(), 2, c.CurrencyName, c.CurrencyName.isEmpty(), c, {{0, 2}, {1, 3}}, true);
+}
+
+void CommitPerson()
+{
+    const PersonRecord& p = Staged().Person;
+    RunTable t(TableNumber::Persons, DataStore().PersonsHandle);
+    StoreKeyed(t.handle(), 4, p.PersonName, p.PersonName.isEmpty(), p, {{0, 4}, {1, 7}, {2, 5}}, true);
+}
+
+void CommitFinanceValue(Code table)
+{
+    const RateRecord& r = Staged().Rate;
+    const quint8 sub = quint8(qint32(table) - qint32(Code::RatesValues) + 1);
+    // The pass holds the series table open as its screen's list table.
+    db::Handle h = 0;
+    OwnedTable own;
+    if (Shell().CurrentScreenType == ScreenType::FinanceValues && Shell().CurrentScreenSubType == sub) {
+        h = CursorTable()[0];
+    }
+    if (h == 0 && OpenFinanceScreenTable(sub, OpenModeReadWrite, own.h)) {
+        h = own.h;
+    }
+    StoreKeyed(h, 0, r.Date, r.Date <= kLastEmptyDate, r, {{0, 1}}, false, true);
+}
+
+// A category found by name, known by name without its row, or new.
+void CommitCategory()
+{
+    ExportStateRecord& s = ExportState();
+    CategoryRecord c = s.StagingCategory;
+    const ImportStagingRecords& st = s.Staging;
+    RunTable categories(TableNumber::Categories, DataStore().CategoriesHandle);
+    const db::Handle h = categories.handle();
+    if (c.CategoryID != 0) {
+        const Seek found = SeekKey(h, 0, c.CategoryID);
+        if (found == Seek::Found) {
+            if (UpdateGiven(h, c, {{3, 3}, {4, 11}, {5, 12}, {6, 13}})) {
+                CountStored();
+            } else {
+                RejectImportRecord();
+            }
+            return;
+        }
+        if (found == Seek::Failed) {
+            RejectImportRecord();
+            return;
+        }
+    } else if (!st.NewCategoryName.isEmpty()) {
+        RunTable users(TableNumber::UserCategories, DataStore().UserCategoriesHandle);
+        const db::Handle u = users.handle();
+        const bool added = u != 0 && db::AddNew(u) && db::SetField(u, 1, st.NewCategoryName) &&
+                           db::SetField(u, 2, st.NewCategoryDescription) && db::UpdateRecord(u);
+        if (!added) {
+            if (u != 0) {
+                db::CancelUpdate(u);
+            }
+            RejectImportRecord();
+            return;
+        }
+        c.CategoryID = AssignNewRecordID(u, 0);
+    } else {
+        RejectImportRecord();
+        return;
+    }
+    c.Order = 0;
+    c.CategorySign = 0;
+    if (h != 0 && c.CategoryID != 0 && AddWhole(h, c)) {
+        CountStored();
+    } else {
+        RejectImportRecord();
+    }
+}
+
+// A balance of a found account on a real date; a day that has one keeps its
+// BalanceInfo.
+void CommitBalance()
+{
+    const ImportStagingRecords& st = Staged();
+    if (!st.BalanceAccountFound || !st.BalanceGiven || st.Balance.Date <= kLastEmptyDate ||
+        st.BalanceAccountID <= 0) {
+        RejectImportRecord();
+        return;
+    }
+    OwnedTable t;
+    t.h = OpenBalancesDatabase(st.BalanceAccountID, OpenModeReadWrite);
+    if (t.h != 0 && StoreLineBalance(t.h, st.Balance)) {
+        CountStored();
+    } else {
+        RejectImportRecord();
+    }
+}
+
+// A text into the program folder's language table, through a writing
+// handle of its own beside the interface's reading one (both see the same
+// table), then the texts kept in memory read again.
+void CommitLanguageText()
+{
+    const ImportStagingRecords& st = Staged();
+    OwnedTable t;
+    if (!OpenPDBFile(QStringLiteral("Rsc") + Settings().LanguageName, t.h, OpenModeReadWrite, 1)) {
+        RejectImportRecord();
+        return;
+    }
+    const db::Handle h = t.h;
+    bool started = false;
+    if (db::RecordCount(h) < 1) {
+        started = db::AddNew(h) && db::SetField(h, 0, st.ResourceID);
+    } else {
+        db::FindFirst(h, 0, st.ResourceID);
+        switch (db::LastError(h)) {
+        case db::ErrNotFound: started = db::AddNew(h) && db::SetField(h, 0, st.ResourceID); break;
+        case db::ErrNone: started = db::EditRecord(h); break;
+        default: break;
+        }
+    }
+    if (started && db::SetField(h, 1, st.ResourceText) && db::UpdateRecord(h)) {
+        CountStored();
+        LoadCommonTexts();
+    } else {
+        db::CancelUpdate(h);
+        RejectImportRecord();
+    }
+}
+
+bool IsFinanceValues(Code table)
+{
+    return qint32(table) >= qint32(Code::RatesValues) && qint32(table) <= qint32(Code::GoodsValues);
+}
+
+}  // namespace
+
+void RejectImportRecord()
+{
+    ++ExportState().RejectedRecordCount;
+}
+
+bool IsImportColumnGiven(qint32 columnId)
+{
+    const ExportStateRecord& s = ExportState();
+    if (s.ExportFormatType == ImportExportFileType::SiteDocument) {
+        for (const QStringView pair : QStringView(s.SiteFieldMap).split(QLatin1Char(','))) {
+            const qsizetype colon = pair.indexOf(QLatin1Char(':'));
+            bool ok = false;
+            if (colon >= 0 && pair.mid(colon + 1).toInt(&ok) == columnId && ok) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int i = 0; i < s.StagingList.count(); ++i) {
+        if (s.StagingList.itemData(i) == columnId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetCurrentRecordFields(db::Handle handle, const std::vector<std::pair<qint32, QVariant>>& fields)
+{
+    if (!db::EditRecord(handle)) {
+        return false;
+    }
+    for (const auto& [field, value] : fields) {
+        if (!db::SetField(handle, field, value)) {
+            db::CancelUpdate(handle);
+            return false;
+        }
+    }
+    if (!db::UpdateRecord(handle)) {
+        db::CancelUpdate(handle);
+        return false;
+    }
+    return true;
+}
+
+qint32 AssignNewRecordID(db::Handle handle, qint32 keyFieldIndex)
+{
+    const qint32 id = CalcUID(handle, keyFieldIndex);
+    if (!db::EditRecord(handle) || !db::SetField(handle, keyFieldIndex, id) || !db::UpdateRecord(handle)) {
+        db::CancelUpdate(handle);
+        return 0;
+    }
+    return id;
+}
+
+bool CommitImportRecord()
+{
+    ExportStateRecord& s = ExportState();
+    if (s.ImportRecordError) {
+        RejectImportRecord();
+        if (s.RejectedLineNumbers.size() < kRejectedLinesLength) {
+            if (!s.RejectedLineNumbers.isEmpty()) {
+                s.RejectedLineNumbers += QLatin1Char(',');
+            }
+            s.RejectedLineNumbers += QString::number(s.LinesReadCount);
+        }
+        return true;
+    }
+    const Code table = s.TransferTableCode;
+    switch (table) {
+    case Code::Accounts: CommitAccount(); break;
+    case Code::Vendors: CommitVendor(); break;
+    case Code::Actions: return CommitImportedAction();
+    case Code::Categories: CommitCategory(); break;
+    case Code::Finance: CommitFinanceItem(); break;
+    case Code::Balances: CommitBalance(); break;
+    case Code::Persons: CommitPerson(); break;
+    case Code::Payments: return CommitImportedBankLine();
+    case Code::LanguageTexts: CommitLanguageText(); break;
+    default:
+        if (IsFinanceValues(table)) {
+            CommitFinanceValue(table);
+        }
+        break;
+    }
+    return true;
+}
+
+void InstallImportCommit()
+{
+    ExportServices().CommitImportRecord = &CommitImportRecord;
+}

@@ -1,0 +1,40 @@
+// The import's commit: the staging record of the run's table code stored in
+// its table at the end of every imported record. A record is matched
+// against the table as it stands (by key ID, name or date), so a second row
+// of one name updates what the first added; a found record changes only the
+// columns the import gives, a new one is added whole with a fresh key.
+// Refused records are counted in RejectedRecordCount (their line numbers in
+// RejectedLineNumbers), written ones in ImportStoredCount.
+#pragma once
+
+#include "platform/tablestore/tablestore.h"
+
+#include <QVariant>
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+// Stores the current record or counts it as refused. False when the record
+// could not be stored whole (a table it needs does not open, the store
+// refused a write): nothing of it is kept and TransferFailure says why; the
+// read ends there.
+bool CommitImportRecord();
+
+// Whether the import supplies the column: by the downloaded document's
+// field map, else by the run's StagingList.
+bool IsImportColumnGiven(qint32 columnId);
+
+// Gives the record just added (current on the handle) a key no record
+// holds (CalcUID) in the field, and returns it; 0 when it could not be set.
+qint32 AssignNewRecordID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex);
+
+// The current record of the table edited: the fields set, the record
+// updated. False (the edit cancelled) when the store refused a step.
+bool SetCurrentRecordFields(AFCoreDatabase::Handle handle, const std::vector<std::pair<qint32, QVariant>>& fields);
+
+// Counts the current record as refused (without noting its line).
+void RejectImportRecord();
+
+// The pipeline's record end goes to CommitImportRecord.
+void InstallImportCommit();

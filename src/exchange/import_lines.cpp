@@ -1,0 +1,489 @@
+#include "exchange/import_lines.h"
+
+#include "exchange/import_commit.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "detail/action_line_sums.h"
+#include "detail/detail_child_lines.h"
+#include "detail/detail_save.h"
+#include "detail/owned_table.h"
+#include "detail/record_commands.h"
+#include "export/export_state.h"
+#include "export/transfer_engine.h"
+#include "foundation/abandonable_work.h"
+#include "money/abandonable_command.h"
+#include "money/payment_schedule.h"
+#include "shell/shell_seams.h"
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+using FileType = ImportExportFileType;
+
+constexpr qint32 kIncomeRoot = 999;
+constexpr qint32 kExpenseRoot = 998;
+// Payment status 7 (an imported line), in the high half of PaymentInfo.
+constexpr quint8 kImportedLineStatus = 7 * 16;
+constexpr quint8 kLowBits = 15;
+
+// The action's columns a re-import copies onto a found action.
+constexpr qint32 kAmountColumn = 0;
+constexpr qint32 kFirstPaymentColumn = 6;
+constexpr qint32 kFirstPaymentDateColumn = 17;
+constexpr qint32 kActionIdColumn = 25;
+constexpr qint32 kStatStartColumn = 130;
+constexpr qint32 kStatEndColumn = 131;
+constexpr qint32 kStatMonthsColumn = 132;
+// The bank line's description and reference columns.
+constexpr qint32 kDescriptionColumn = 5;
+constexpr qint32 kReferenceColumn = 13;
+
+ImportStagingRecords& Staged()
+{
+    return ExportState().Staging;
+}
+
+bool SecondSet()
+{
+    return Settings().SecondSetActive[0];
+}
+
+bool TextSource()
+{
+    const FileType t = ExportState().ExportFormatType;
+    return t == FileType::DelimitedText || t == FileType::Spreadsheet || t == FileType::FixedWidthText;
+}
+
+// What stops a record part-way: the group is dropped, the read ends.
+[[noreturn]] void Abandon(const QString& cause)
+{
+    ExportState().TransferFailure = cause;
+    throw WorkAbandoned{};
+}
+
+// A table of the data store's module handle, opened for this record when
+// the run does not hold it, and closed again then.
+class ModuleTable {
+public:
+    ModuleTable(db::Handle& global, bool (*open)(int), void (*close)()) : global_(global), close_(close)
+    {
+        if (global_ == 0) {
+            opened_ = open(OpenModeReadWrite);
+        }
+    }
+    ~ModuleTable()
+    {
+        if (opened_) {
+            close_();
+        }
+    }
+    ModuleTable(const ModuleTable&) = delete;
+    ModuleTable& operator=(const ModuleTable&) = delete;
+    bool isOpen() const { return global_ != 0; }
+
+private:
+    db::Handle& global_;
+    void (*close_)();
+    bool opened_ = false;
+};
+
+// The staging action completed as a new action: its first payment, dates
+// and statistics months where the import did not give them.
+ActionRecord NewActionFromStaging()
+{
+    ActionRecord a = Staged().Action;
+    const bool qif = ExportState().ExportFormatType == FileType::Qif;
+    if (qif || !IsImportColumnGiven(kFirstPaymentColumn)) {
+        a.FirstPayment = a.Amount;
+    }
+    if (qif) {
+        a.FirstPaymentDate = a.ActionTime;
+        a.StatStartDate = a.ActionTime;
+        a.StatMonthCount = 1;
+    } else {
+        if (!IsImportColumnGiven(kFirstPaymentDateColumn)) {
+            a.FirstPaymentDate = a.ActionTime;
+        }
+        if (!IsImportColumnGiven(kStatStartColumn)) {
+            a.StatStartDate = a.ActionTime;
+        }
+        if (!IsImportColumnGiven(kStatEndColumn) && !IsImportColumnGiven(kStatMonthsColumn)) {
+            a.StatMonthCount = 1;
+        }
+    }
+    return a;
+}
+
+void AddImportedAction(db::Handle h)
+{
+    ActionRecord a = NewActionFromStaging();
+    if (!db::AddNew(h) || !WriteRecordFrom(h, a) || !db::UpdateRecord(h)) {
+        db::CancelUpdate(h);
+        Abandon(QStringLiteral("the action could not be added"));
+    }
+    // A staged ActionID that was not found is not kept.
+    a.ActionID = AssignNewRecordID(h, 0);
+    if (a.ActionID == 0) {
+        Abandon(QStringLiteral("the action could not be given its ID"));
+    }
+    if (!WriteImportCategoryLines(a.ActionID, a.Amount) || !WriteImportPersonLines(a.ActionID, a.Amount)) {
+        Abandon(QStringLiteral("a table of the action's lines could not be opened"));
+    }
+    UpdateActionChildRows(ChildChangeMode::Added, a, a.ActionID);
+    if (!SecondSet() && a.AccountID != 0) {
+        RebuildActionPayments(a, false);
+    }
+}
+
+// Whether the change moves the months the action counts in or its payments.
+bool TimingOrPaymentsChanged(const ActionRecord& before, const ActionRecord& after)
+{
+    return before.Amount != after.Amount || before.AccountID != after.AccountID ||
+           before.PayTypeID != after.PayTypeID || before.NumPayments != after.NumPayments ||
+           before.FirstPayment != after.FirstPayment || before.ActionTime != after.ActionTime ||
+           before.SpecialID != after.SpecialID;
+}
+
+void UpdateFoundAction(db::Handle h)
+{
+    ActionRecord stored;
+    if (!ReadRecordInto(h, stored)) {
+        Abandon(QStringLiteral("the action could not be read"));
+    }
+    const ActionRecord before = stored;
+    const ActionRecord& staged = Staged().Action;
+    const auto given = [](qint32 column) { return IsImportColumnGiven(column); };
+    if (given(kAmountColumn)) stored.Amount = staged.Amount;
+    if (given(3)) stored.AccountID = staged.AccountID;
+    if (given(4)) stored.PayTypeID = staged.PayTypeID;
+    if (given(5)) stored.NumPayments = staged.NumPayments;
+    if (given(kFirstPaymentColumn)) stored.FirstPayment = staged.FirstPayment;
+    if (given(9)) stored.CheckNum = staged.CheckNum;
+    if (given(10)) stored.Description = staged.Description;
+    if (given(11)) stored.ActionTime = staged.ActionTime;
+    if (given(12)) stored.SpecialID = staged.SpecialID;
+    if (given(19)) stored.Invoice = staged.Invoice;
+    if (given(20)) stored.Receipt = staged.Receipt;
+    if (!given(kFirstPaymentColumn)) {
+        stored.FirstPayment = stored.Amount;
+    }
+    if (!db::EditRecord(h) || !WriteRecordFrom(h, stored) || !db::UpdateRecord(h)) {
+        db::CancelUpdate(h);
+        Abandon(QStringLiteral("the action could not be changed"));
+    }
+    if (!TimingOrPaymentsChanged(before, stored)) {
+        return;
+    }
+    // The lines stay; what they count in the months of the stored action
+    // moves to those of the changed one, as an edit's save moves it.
+    UpdateActionChildRows(ChildChangeMode::TimingTakeOut, before, stored.ActionID);
+    UpdateActionChildRows(ChildChangeMode::TimingPutBack, stored, stored.ActionID);
+    if (!SecondSet()) {
+        ResavePayments(before, stored);
+    }
+}
+
+struct ImportSplit {
+    QString name;
+    double amount = 0;
+    float quantity = 1.0f;
+};
+
+// A payments table the run holds, else the one of the Payments screen's
+// account opened for this record.
+struct AccountTable {
+    OwnedTable own;
+    db::Handle h = 0;
+    AccountTable(db::Handle held, db::Handle (*open)(qint32, int), void (*sort)(db::Handle))
+    {
+        if (held != 0) {
+            h = held;
+            return;
+        }
+        const qint32 account = ListPage().PaymentsAccount;
+        if (open != nullptr && account > 0) {
+            own.h = open(account, OpenModeReadWrite);
+            sort(own.h);
+            h = own.h;
+        }
+    }
+};
+
+// Step 4 of a bank line: the payment matched or added, then its automatic
+// action.
+void StoreLinePayment(db::Handle h, PaymentRecord p)
+{
+    ExportStateRecord& s = ExportState();
+    const ImportStagingRecords& st = s.Staging;
+    QSet<qint32>& added = s.ImportAddedPayments[db::TableKey(h)];
+    PaymentRecord found;
+    const qint32 account = ListPage().PaymentsAccount;
+    const qint32 accountCurrency = FindAccountCurrency(account);
+    const bool matched =
+        FindMatchingPayment(h, found, p.PaymentTime, p.PaymentAmount, s.SiteDocumentToken,
+                            [&added](qint32 recordId) { return added.contains(recordId); }, accountCurrency);
+    qint32 recordId = 0;
+    qint32 matchedAction = 0;
+    if (matched) {
+        recordId = db::CurrentRecordID(h);
+        matchedAction = found.ActionID;
+        if (!db::EditRecord(h) ||
+            (IsImportColumnGiven(kDescriptionColumn) && !db::SetField(h, pfDescription, p.Description)) ||
+            (IsImportColumnGiven(kReferenceColumn) && !db::SetField(h, pfReference, p.Reference)) ||
+            !db::UpdateRecord(h)) {
+            db::CancelUpdate(h);
+            Abandon(QStringLiteral("the matched payment could not be changed"));
+        }
+    } else {
+        if (!db::AddNew(h) || !WriteRecordFrom(h, p) || !db::UpdateRecord(h)) {
+            db::CancelUpdate(h);
+            Abandon(QStringLiteral("the payment could not be added"));
+        }
+        recordId = db::CurrentRecordID(h);
+        // Two lines of one source with the same day and amount stay two.
+        added.insert(recordId);
+    }
+    if (st.MatchLevel < Settings().TextMatchLimit || (matched && matchedAction != 0)) {
+        return;
+    }
+    const qint32 currency = st.Line.CurrencyGiven ? p.CurrencyID : accountCurrency;
+    const double actionTime = st.Line.ActionDateGiven ? p.ActionTime : p.PaymentTime;
+    p.ActionID = CreateAutoAction(st.AutoActionCategoryID, p.PaymentAmount, currency, actionTime, p.PaymentTime,
+                                  p.Description);
+    s.StagingPayment.ActionID = p.ActionID;
+    // The line stands for the action's one occurrence.
+    const bool linked = p.ActionID != 0;
+    if (!db::GoToRecordID(h, recordId) ||
+        !(linked ? SetCurrentRecordFields(h, {{pfActionID, p.ActionID}, {pfActionTime, actionTime}, {pfPaymentNum, 1}})
+                 : SetCurrentRecordFields(h, {{pfActionID, 0}}))) {
+        Abandon(QStringLiteral("the payment could not be linked to its action"));
+    }
+}
+
+// Runs the record's writes as one group; false when they were dropped.
+bool InOneGroup(const char* procedure, const std::function<void()>& write)
+{
+    return RunAbandonableCommand([&] {
+        PaymentsCommitGroup group{QString::fromLatin1(procedure)};
+        write();
+    });
+}
+
+}  // namespace
+
+bool StoreLineBalance(db::Handle balances, const BalanceRecord& balance)
+{
+    db::FindFirst(balances, 0, balance.Date);
+    const bool found = db::LastError(balances) == db::ErrNone;
+    const bool started = found ? db::EditRecord(balances) && db::SetField(balances, 1, balance.Balance)
+                               : db::AddNew(balances) && WriteRecordFrom(balances, balance);
+    if (!started || !db::UpdateRecord(balances)) {
+        db::CancelUpdate(balances);
+        return false;
+    }
+    return true;
+}
+
+bool CommitImportedAction()
+{
+    const int number = TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet);
+    OwnedTable own;
+    db::Handle h = DataStore().ActionsHandle;
+    if (h == 0 && OpenTableByNumber(number, own.h, OpenModeReadWrite)) {
+        h = own.h;
+    }
+    qint32 result = db::ErrNotFound;
+    if (h == 0) {
+        result = db::ErrBadHandle;
+    } else if (IsImportColumnGiven(kActionIdColumn) && db::RecordCount(h) > 0) {
+        db::FindFirst(h, 0, Staged().Action.ActionID);
+        result = db::LastError(h);
+    }
+    if (result != db::ErrNone && result != db::ErrNotFound) {
+        RejectImportRecord();
+        return true;
+    }
+    const bool whole = InOneGroup("CommitImportedAction", [&] {
+        if (result == db::ErrNone) {
+            UpdateFoundAction(h);
+        } else {
+            AddImportedAction(h);
+        }
+    });
+    if (whole) {
+        ++ExportState().ImportStoredCount;
+    }
+    return whole;
+}
+
+bool CommitImportedBankLine()
+{
+    ExportStateRecord& s = ExportState();
+    const ImportStagingRecords& st = s.Staging;
+    PaymentRecord p = s.StagingPayment;
+    quint8 kind = s.StagingLineKind;
+    if (kind == 0 && TextSource() && !st.Line.KindGiven) {
+        kind = quint8(((st.Line.AmountGiven || st.Line.ValueGiven) ? 2 : 0) + (st.Line.BalanceGiven ? 1 : 0));
+    }
+    if (!st.Line.StatusGiven && TextSource() && st.Line.AmountGiven && !st.Line.ValueGiven) {
+        p.PaymentInfo = quint8(kImportedLineStatus + (p.PaymentInfo & kLowBits));
+    }
+    const bool balance = kind == 1 || kind == 3;
+    const bool payment = kind == 2 || kind == 3;
+    if (!balance && !payment) {
+        return true;
+    }
+    AccountTable balances(balance ? s.ImportBalancesHandle : 0, balance ? &OpenBalancesDatabase : nullptr,
+                          &SortBalancesDatabase);
+    AccountTable payments(payment ? s.ImportPaymentsHandle : 0, payment ? &OpenPaymentsDatabase : nullptr,
+                          &SortPaymentsDatabase);
+    // No account to write to: the line is refused, as a record the account
+    // cannot take.
+    if ((balance && balances.h == 0) || (payment && payments.h == 0)) {
+        RejectImportRecord();
+        return true;
+    }
+    const bool whole = InOneGroup("CommitImportedBankLine", [&] {
+        if (balance && !StoreLineBalance(balances.h, st.LineBalance)) {
+            Abandon(QStringLiteral("the balance could not be stored"));
+        }
+        if (payment) {
+            StoreLinePayment(payments.h, p);
+        }
+    });
+    if (whole) {
+        ++s.ImportStoredCount;
+    }
+    return whole;
+}
+
+bool WriteImportCategoryLines(qint32 actionId, double amount)
+{
+    const ExportStateRecord& s = ExportState();
+    const ImportStagingRecords& st = s.Staging;
+    QList<ImportSplit> splits;
+    for (const QifSplit& q : s.QifSplits) {
+        splits.append({q.Category, q.Amount, q.Quantity});
+    }
+    if (!s.QifActionCategory.isEmpty() && splits.isEmpty()) {
+        splits.append({s.QifActionCategory, amount, 1.0f});
+    }
+    qint32 known = 0;
+    if (!st.ActionCategoryName.isEmpty() && splits.isEmpty() &&
+        FindCategoryID(st.ActionCategoryName, known, DataStore().UserCategoriesHandle != 0)) {
+        splits.append({st.ActionCategoryName, amount, 1.0f});
+    }
+    if (splits.isEmpty()) {
+        return true;
+    }
+    ModuleTable users(DataStore().UserCategoriesHandle, &OpenUserCategoriesDatabase, &CloseUserCategoriesDatabase);
+    OwnedTable lines;
+    if (!users.isOpen() || !OpenChildTable(ChildTableKind::CategoryLines, lines.h)) {
+        return false;
+    }
+    qint16 order = 0;
+    for (const ImportSplit& split : splits) {
+        ++order;
+        // A split naming no category (a transfer to an account) makes none.
+        if (split.name.isEmpty()) {
+            continue;
+        }
+        ActionCategoryRecord line;
+        line.ActionID = actionId;
+        line.Order = order;
+        line.WorkEria = WorkEria::WorkCopy;
+        line.CategoryID = FindOrAddImportCategory(split.name, split.amount);
+        line.Amount = split.amount;
+        line.Quantity = split.quantity;
+        if (line.CategoryID == 0 || !db::AddNew(lines.h) || !WriteRecordFrom(lines.h, line) ||
+            !db::UpdateRecord(lines.h)) {
+            db::CancelUpdate(lines.h);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteImportPersonLines(qint32 actionId, double amount)
+{
+    ImportStagingRecords& st = Staged();
+    if (!st.ActionPersonName.isEmpty() && !st.PersonEntrySet) {
+        st.PersonEntryName = st.ActionPersonName;
+        st.PersonEntryAmount = amount;
+        st.PersonEntrySet = true;
+    }
+    if (!st.PersonEntrySet) {
+        return true;
+    }
+    ModuleTable persons(DataStore().PersonsHandle, &OpenPersonsDatabase, &ClosePersonsDatabase);
+    OwnedTable lines;
+    if (!persons.isOpen() || !OpenChildTable(ChildTableKind::PersonLines, lines.h)) {
+        return false;
+    }
+    ActionPersonRecord line;
+    line.ActionID = actionId;
+    line.Order = 1;
+    line.WorkEria = WorkEria::WorkCopy;
+    line.PersonID = FindOrAddImportPerson(st.PersonEntryName);
+    line.Amount = st.PersonEntryAmount;
+    if (line.PersonID == 0 || !db::AddNew(lines.h) || !WriteRecordFrom(lines.h, line) || !db::UpdateRecord(lines.h)) {
+        db::CancelUpdate(lines.h);
+        return false;
+    }
+    return true;
+}
+
+qint32 FindOrAddImportCategory(const QString& name, double amount)
+{
+    qint32 id = 0;
+    if (FindCategoryID(name, id, DataStore().UserCategoriesHandle != 0)) {
+        return id;
+    }
+    const db::Handle u = DataStore().UserCategoriesHandle;
+    if (u == 0 || !db::AddNew(u) || !db::SetField(u, 1, name) || !db::SetField(u, 2, QString()) ||
+        !db::UpdateRecord(u)) {
+        if (u != 0) {
+            db::CancelUpdate(u);
+        }
+        return 0;
+    }
+    id = AssignNewRecordID(u, 0);
+    OwnedTable categories;
+    if (id == 0 || !OpenTableByNumber(TableNumber::Categories, categories.h, OpenModeReadWrite)) {
+        return 0;
+    }
+    CategoryRecord c;
+    c.CategoryID = id;
+    c.CategoryFatherID = amount > 0 ? kIncomeRoot : amount < 0 ? kExpenseRoot : 0;
+    if (!db::AddNew(categories.h) || !WriteRecordFrom(categories.h, c) || !db::UpdateRecord(categories.h)) {
+        db::CancelUpdate(categories.h);
+        return 0;
+    }
+    return id;
+}
+
+qint32 FindOrAddImportPerson(const QString& name)
+{
+    qint32 id = 0;
+    quint8 keep = 1;
+    const db::Handle h = DataStore().PersonsHandle;
+    if (h == 0) {
+        return 0;
+    }
+    if (FindPersonID(name, id, keep)) {
+        return id;
+    }
+    PersonRecord p;
+    p.PersonName = name;
+    if (!db::AddNew(h) || !WriteRecordFrom(h, p) || !db::UpdateRecord(h)) {
+        db::CancelUpdate(h);
+        return 0;
+    }
+    return AssignNewRecordID(h, 0);
+}

@@ -1,0 +1,39 @@
+// The commit of the two import targets that write several tables: actions
+// with their category and person lines, and bank or card lines, which write
+// an account's balances and payments and may make an action for a line.
+//
+// An imported action is kept as the detail editor keeps a saved one: a new
+// action gets its lines (committed through the editor's settling, so the
+// monthly sums count them) and, when it has an account, its payment
+// schedule; a found action whose amount, dates, account or recurrence
+// change has its sums and schedule redone as an edit redoes them. Each
+// record is written in one commit group: a table that does not open or a
+// refused write leaves none of it.
+#pragma once
+
+#include "money/account_tables.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Table code 203 and 209; false when the record could not be stored whole
+// (the read ends, TransferFailure says why).
+bool CommitImportedAction();
+bool CommitImportedBankLine();
+
+// The lines of a newly added action, written as its work copies (the
+// caller settles them). False when a table they need does not open.
+bool WriteImportCategoryLines(qint32 actionId, double amount);
+bool WriteImportPersonLines(qint32 actionId, double amount);
+// The category of the name (built-in, else UserCategories, which must be
+// open in DataStore()), else a new one under the income root (amount above
+// 0), the expense root (below 0) or no parent; 0 when it cannot be made.
+qint32 FindOrAddImportCategory(const QString& name, double amount);
+// The person of the name in the open Persons table, else a new one; 0 when
+// Persons is not open or the person cannot be added.
+qint32 FindOrAddImportPerson(const QString& name);
+
+// The balance of the day replaced (its BalanceInfo kept), or added whole
+// when the day has none. False when the store refused it.
+bool StoreLineBalance(AFCoreDatabase::Handle balances, const BalanceRecord& balance);

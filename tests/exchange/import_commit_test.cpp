@@ -1,0 +1,759 @@
+// Imported records stored by the running program: files read through the
+// import's line loops (delimited text, QIF) and downloaded documents, each
+// record committed into the save tests' folder (a card paid off from a bank
+// account, a cash account, a small category tree) and read back.
+#include "../wiring/save_fixture.h"
+
+#include "exchange/import_commit.h"
+
+#include "detail/record_commands.h"
+
+#include "export/export_state.h"
+#include "export/site_documents.h"
+#include "export/text_lines.h"
+#include "export/transfer_engine.h"
+#include "foundation/foundation_state.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "lists/lists_state.h"
+#include "money/rates.h"
+#include "platform/runtime/text_file.h"
+#include "shell/shell_state.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <map>
+#include <set>
+#include <type_traits>
+
+namespace {
+
+using namespace save_test;
+using Code = ImportExportTableCode;
+using Type = ImportExportFileType;
+using Columns = std::vector<qint32>;
+
+struct UserCategory {
+    qint32 id = 0;
+    QString name;
+    QString description;
+};
+
+std::vector<UserCategory> UserCategories()
+{
+    std::vector<UserCategory> out;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::UserCategories, h, OpenModeRead)) {
+        return out;
+    }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        out.push_back({db::GetField(h, 0).toInt(), db::GetField(h, 1).toString(), db::GetField(h, 2).toString()});
+    }
+    db::CloseDatabase(h);
+    return out;
+}
+
+// The records of an account's table (the handle closed after), free
+// payments left out.
+template <typename R>
+std::vector<R> AccountRows(db::Handle h)
+{
+    std::vector<R> out;
+    for (bool on = h != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        R r;
+        ReadRecordInto(h, r);
+        if constexpr (std::is_same_v<R, PaymentRecord>) {
+            if (IsFreeStatus(r.PaymentInfo)) {
+                continue;
+            }
+        }
+        out.push_back(r);
+    }
+    if (h != 0) {
+        db::CloseDatabase(h);
+    }
+    return out;
+}
+
+std::vector<PaymentRecord> PaymentRecords(qint32 account)
+{
+    return AccountRows<PaymentRecord>(OpenPaymentsDatabase(account, OpenModeRead));
+}
+
+std::vector<BalanceRecord> Balances(qint32 account)
+{
+    return AccountRows<BalanceRecord>(OpenBalancesDatabase(account, OpenModeRead));
+}
+
+// The first built-in category (a name of the language table) without a
+// Categories row in the fixture.
+qint32 BuiltInCategory(qint32 after = 0)
+{
+    for (qint32 id = after + 1; id < 999; ++id) {
+        if (id != kTransferCategory && !FindCategoryName(id).isEmpty()) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+class ImportCommitTest : public SaveTest {
+protected:
+    void SetUp() override
+    {
+        SaveTest::SetUp();
+        Settings().TextFieldSeparator = QStringLiteral("|");
+        Settings().TextMatchLimit = 40;
+        ListPage().PaymentsAccount = kBank;
+    }
+
+    void TearDown() override
+    {
+        CloseRunTables();
+        SaveTest::TearDown();
+    }
+
+    // The lines read as the import run reads a file of the type: the
+    // columns as the wizard's mapping, the counters from zero. The read's
+    // own result (false when it ended early).
+    bool Import(Code table, const Columns& columns, const QStringList& lines, Type type = Type::DelimitedText)
+    {
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = type;
+        s.TransferTableCode = table;
+        s.TransferSeparator = QStringLiteral("|");
+        s.SiteDocumentToken.clear();
+        s.ImportDotDecimals = false;
+        ResetImportCounters();
+        platform::ListControl list;
+        for (const qint32 column : columns) {
+            list.addItem(QString::number(column), column);
+        }
+        const QString path = TempPath() + QStringLiteral("/import.txt");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        file.close();
+        s.AnsiTextFile = platform::OpenAnsiTextFile(path, platform::TextFileRead, Foundation().InterfaceCodePage);
+        const bool ok = ReadAnsiLines(list);
+        s.AnsiTextFile.reset();
+        return ok;
+    }
+
+    // The bank's payments and balances held open as the run holds them.
+    void OpenRunTables(qint32 account = kBank)
+    {
+        CloseRunTables();
+        ListPage().PaymentsAccount = account;
+        const db::Handle p = OpenPaymentsDatabase(account, OpenModeReadWrite);
+        const db::Handle b = OpenBalancesDatabase(account, OpenModeReadWrite);
+        SortPaymentsDatabase(p);
+        SortBalancesDatabase(b);
+        SetImportAccountTables(p, b);
+    }
+
+    static void CloseRunTables()
+    {
+        ExportStateRecord& s = ExportState();
+        for (db::Handle* h : {&s.ImportPaymentsHandle, &s.ImportBalancesHandle}) {
+            if (*h != 0) {
+                db::CloseDatabase(*h);
+                *h = 0;
+            }
+        }
+    }
+
+    static QString Date(int year, int month, int day) { return FormatDate(D(year, month, day)); }
+
+    static qint32 Rejected() { return ExportState().RejectedRecordCount; }
+    static qint32 Stored() { return ExportState().ImportStoredCount; }
+};
+
+TEST_F(ImportCommitTest, AnExistingAccountChangesOnlyInTheGivenColumnsAndANewOneGetsAFreshId)
+{
+    ASSERT_TRUE(Import(Code::Accounts, {0, 7, 8},
+                       {"Account 12|5000|main", "Fresh|100|first", "Fresh|200|second", "|300|no name"}));
+    EXPECT_EQ(Rejected(), 1);
+    EXPECT_EQ(Stored(), 3);
+    const auto accounts = ReadRecords<AccountRecord>(TableNumber::Accounts);
+    ASSERT_EQ(accounts.size(), 4u);
+    std::set<qint32> ids;
+    for (const AccountRecord& a : accounts) {
+        ids.insert(a.AccountID);
+        if (a.Name == QStringLiteral("Account 12")) {
+            EXPECT_EQ(a.AccountID, kBank);
+            EXPECT_EQ(a.CreditLimit, 5000);
+            EXPECT_EQ(a.Description, QStringLiteral("main"));
+            // Not given: as stored.
+            EXPECT_EQ(a.BalanceDay, 10);
+            EXPECT_EQ(a.AccountTypeID, 2);
+        } else if (a.Name == QStringLiteral("Fresh")) {
+            EXPECT_EQ(a.CreditLimit, 200) << "the second row updates what the first added";
+            EXPECT_EQ(a.Description, QStringLiteral("second"));
+            EXPECT_EQ(a.AccountTypeID, 2);
+            EXPECT_EQ(a.BalanceDay, 1);
+        }
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids.count(0), 0u);
+}
+
+// Vendors, persons and finance items: the same name twice is one record,
+// the second row's values in it.
+TEST_F(ImportCommitTest, TheSameNameTwiceAddsOneRecordThatTheSecondRowUpdates)
+{
+    struct Case {
+        Code code;
+        int table;
+        std::function<std::vector<std::pair<QString, QString>>()> read;
+    };
+    const std::vector<Case> cases = {
+        {Code::Vendors, TableNumber::UserVendors,
+         [] {
+             std::vector<std::pair<QString, QString>> out;
+             for (const VendorRecord& v : ReadRecords<VendorRecord>(TableNumber::UserVendors)) {
+                 out.emplace_back(v.VendorName, v.VendorDescription);
+             }
+             return out;
+         }},
+        {Code::Persons, TableNumber::Persons,
+         [] {
+             std::vector<std::pair<QString, QString>> out;
+             for (const PersonRecord& p : ReadRecords<PersonRecord>(TableNumber::Persons)) {
+                 out.emplace_back(p.PersonName, p.Remark);
+             }
+             return out;
+         }},
+        {Code::Finance, TableNumber::Currencies,
+         [] {
+             std::vector<std::pair<QString, QString>> out;
+             for (const CurrencyRecord& c : ReadRecords<CurrencyRecord>(TableNumber::Currencies)) {
+                 if (c.CurrencyName == QStringLiteral("Shop")) {
+                     out.emplace_back(c.CurrencyName, c.Description);
+                 }
+             }
+             return out;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        const auto before = c.read();
+        ASSERT_TRUE(Import(c.code, {0, 1}, {"Shop|first", "Shop|second"}));
+        EXPECT_EQ(Rejected(), 0);
+        const auto after = c.read();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(std::count(after.begin(), after.end(), std::make_pair(QStringLiteral("Shop"), QStringLiteral("second"))), 1);
+    }
+    const auto vendors = ReadRecords<VendorRecord>(TableNumber::UserVendors);
+    ASSERT_FALSE(vendors.empty());
+    EXPECT_NE(vendors.back().VendorID, 0);
+}
+
+TEST_F(ImportCommitTest, CategoriesAreFoundKnownByNameWithoutARowOrNew)
+{
+    const qint32 builtIn = BuiltInCategory();
+    ASSERT_NE(builtIn, 0);
+    const QString name = FindCategoryName(builtIn);
+    const size_t usersBefore = UserCategories().size();
+    ASSERT_TRUE(Import(Code::Categories, {0, 1, 4},
+                       {name + "|ignored|12.5", "Garden|flowers|3", name + "|again|7", "||1"}));
+    EXPECT_EQ(Rejected(), 1) << "neither a known nor a new name";
+    const auto categories = ReadRecords<CategoryRecord>(TableNumber::Categories);
+    const auto builtInRows = std::count_if(categories.begin(), categories.end(),
+                                           [&](const CategoryRecord& c) { return c.CategoryID == builtIn; });
+    EXPECT_EQ(builtInRows, 1) << "the built-in ID's row added once, then found";
+    const auto users = UserCategories();
+    ASSERT_EQ(users.size(), usersBefore + 1);
+    const UserCategory& garden = users.back();
+    EXPECT_EQ(garden.name, QStringLiteral("Garden"));
+    EXPECT_EQ(garden.description, QStringLiteral("flowers"));
+    EXPECT_GE(garden.id, 1000);
+    for (const CategoryRecord& c : categories) {
+        if (c.CategoryID == builtIn) {
+            EXPECT_EQ(c.DefValue, 7) << "a found category takes the given default value";
+        }
+        if (c.CategoryID == garden.id) {
+            EXPECT_EQ(c.DefValue, 3);
+            EXPECT_EQ(c.Order, 0);
+        }
+    }
+    EXPECT_EQ(std::count_if(categories.begin(), categories.end(),
+                            [&](const CategoryRecord& c) { return c.CategoryID == garden.id; }),
+              1);
+}
+
+TEST_F(ImportCommitTest, BalancesAreRefusedThreeWaysAndAReplacedOneKeepsItsInfo)
+{
+    {
+        const db::Handle h = OpenBalancesDatabase(kBank, OpenModeReadWrite);
+        ASSERT_NE(h, 0);
+        db::AddNew(h);
+        WriteRecordFrom(h, BalanceRecord{D(2026, 3, 1), 50, 5});
+        ASSERT_TRUE(db::UpdateRecord(h));
+        db::CloseDatabase(h);
+    }
+    ASSERT_TRUE(Import(Code::Balances, {0, 1, 2},
+                       {Date(2026, 3, 1) + "|Account 12|75", Date(2026, 3, 2) + "|Nobody|10", "|Account 12|20",
+                        Date(2026, 3, 3) + "|Account 12|30"}));
+    EXPECT_EQ(Rejected(), 2);
+    ASSERT_TRUE(Import(Code::Balances, {0, 1}, {Date(2026, 3, 4) + "|Account 12"}));
+    EXPECT_EQ(Rejected(), 1) << "no balance given";
+    const auto balances = Balances(kBank);
+    ASSERT_EQ(balances.size(), 2u);
+    EXPECT_EQ(balances[0].Date, D(2026, 3, 1));
+    EXPECT_EQ(balances[0].Balance, 75);
+    EXPECT_EQ(balances[0].BalanceInfo, 5);
+    EXPECT_EQ(balances[1].Date, D(2026, 3, 3));
+    EXPECT_EQ(balances[1].Balance, 30);
+}
+
+TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsReplaced)
+{
+    QString name = QStringLiteral("Rtest");
+    CreateRatesDatabase(name);
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(name, h, OpenModeReadWrite, 0));
+    db::AddNew(h);
+    WriteRecordFrom(h, RateRecord{D(2026, 1, 5), 1.25f});
+    ASSERT_TRUE(db::UpdateRecord(h));
+    Shell().CurrentScreenType = ScreenType::FinanceValues;
+    Shell().CurrentScreenSubType = 1;
+    CursorTable()[0] = h;
+    const bool ok = Import(Code::RatesValues, {0, 11},
+                           {"|2.5", Date(2026, 1, 5) + "|1.5", Date(2026, 1, 6) + "|1.75"});
+    CursorTable()[0] = 0;
+    const auto rates = AccountRows<RateRecord>(h);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Rejected(), 1);
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_EQ(rates[0].Rate, 1.5f);
+    EXPECT_EQ(rates[1].Date, D(2026, 1, 6));
+    EXPECT_EQ(rates[1].Rate, 1.75f);
+}
+
+TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToTheirLength)
+{
+    const QString before = Language().UITexts[1];
+    // Lines 3 and 7 carry a section that is not a number.
+    ASSERT_TRUE(Import(Code::LanguageTexts, {0, 2, 3},
+                       {"200|1|Changed", "61|9999|Added", "x|1|bad", "200|2|ok", "200|3|ok", "200|4|ok", "y|1|bad"}));
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("3,7"));
+    EXPECT_EQ(Rejected(), 2);
+    EXPECT_EQ(GetResourceText(61, 9999), QStringLiteral("Added"));
+    EXPECT_EQ(GetResourceText(200, 1), QStringLiteral("Changed"));
+    EXPECT_NE(before, QStringLiteral("Changed"));
+    EXPECT_EQ(Language().UITexts[1], QStringLiteral("Changed")) << "the texts in memory read again";
+
+    ASSERT_TRUE(Import(Code::LanguageTexts, {0, 2, 3}, QStringList(12, QStringLiteral("z|1|bad"))));
+    EXPECT_EQ(Rejected(), 12);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1,2,3,4,5,6")) << "numbers until 10 characters";
+}
+
+TEST_F(ImportCommitTest, ANewActionGetsItsDefaultsLinesScheduleAndSums)
+{
+    const qint32 category = BuiltInCategory();
+    const QString name = FindCategoryName(category);
+    ASSERT_TRUE(Import(Code::Actions, {11, 0, 3, 1, 2, 10},
+                       {Date(2026, 3, 15) + "|-120|Account 12|" + name + "|Dana|groceries",
+                        Date(2026, 3, 16) + "|-30|Account 12|No such category||fuel"}));
+    EXPECT_EQ(Rejected(), 0);
+    EXPECT_EQ(Stored(), 2);
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 2u);
+    const ActionRecord& a = actions[0].Amount == -120 ? actions[0] : actions[1];
+    EXPECT_NE(a.ActionID, 0);
+    EXPECT_EQ(a.FirstPayment, -120);
+    EXPECT_EQ(a.FirstPaymentDate, D(2026, 3, 15));
+    EXPECT_EQ(a.StatStartDate, D(2026, 3, 15));
+    EXPECT_EQ(a.StatMonthCount, 1);
+    EXPECT_EQ(a.AccountID, kBank);
+    const auto lines = ReadLines(ChildTableKind::CategoryLines);
+    ASSERT_EQ(lines.size(), 1u) << "a category name that is not found gives no line";
+    EXPECT_EQ(lines[0], (Line{a.ActionID, 0, category, -120}));
+    const auto persons = ReadRecords<PersonRecord>(TableNumber::Persons);
+    const auto dana = std::find_if(persons.begin(), persons.end(),
+                                   [](const PersonRecord& p) { return p.PersonName == QStringLiteral("Dana"); });
+    ASSERT_NE(dana, persons.end());
+    const auto personLines = ReadLines(ChildTableKind::PersonLines);
+    ASSERT_EQ(personLines.size(), 1u);
+    EXPECT_EQ(personLines[0], (Line{a.ActionID, 0, dana->PersonID, -120}));
+    EXPECT_EQ(PaymentsOf(kBank, a.ActionID), 1) << "its first payment";
+    ExpectConsistent();
+}
+
+TEST_F(ImportCommitTest, AReimportedActionChangesOnlyItsGivenColumnsAndKeepsItsLines)
+{
+    const qint32 category = BuiltInCategory();
+    ASSERT_TRUE(Import(Code::Actions, {11, 0, 3, 1, 10, 9},
+                       {Date(2026, 3, 15) + "|-120|Account 12|" + FindCategoryName(category) + "|groceries|77"}));
+    ASSERT_EQ(Actions().size(), 1u);
+    const ActionRecord first = Actions()[0];
+    const auto linesBefore = ReadLines(ChildTableKind::CategoryLines);
+    ASSERT_EQ(linesBefore.size(), 1u);
+
+    const QString id = QString::number(first.ActionID);
+    ASSERT_TRUE(Import(Code::Actions, {25, 11, 0, 1}, {id + "|" + Date(2026, 4, 2) + "|-200|Something else"}));
+    EXPECT_EQ(Rejected(), 0);
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    const ActionRecord& a = actions[0];
+    EXPECT_EQ(a.ActionID, first.ActionID);
+    EXPECT_EQ(a.Amount, -200);
+    EXPECT_EQ(a.FirstPayment, -200) << "no first-payment column: it follows the amount";
+    EXPECT_EQ(a.ActionTime, D(2026, 4, 2));
+    EXPECT_EQ(a.Description, QStringLiteral("groceries"));
+    EXPECT_EQ(a.CheckNum, QStringLiteral("77"));
+    EXPECT_EQ(a.StatStartDate, first.StatStartDate);
+    EXPECT_EQ(ReadLines(ChildTableKind::CategoryLines), linesBefore);
+    ExpectConsistent();
+
+    // An ActionID that is not there adds a new action under an ID of its own.
+    ASSERT_TRUE(Import(Code::Actions, {25, 11, 0}, {"987654|" + Date(2026, 5, 1) + "|-5"}));
+    const auto after = Actions();
+    ASSERT_EQ(after.size(), 2u);
+    for (const ActionRecord& b : after) {
+        EXPECT_NE(b.ActionID, 987654);
+    }
+}
+
+TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
+{
+    // The reader hands QIF values on in lower case: a category of the user's
+    // own of that name is the known one.
+    ASSERT_TRUE(Import(Code::Categories, {0}, {"food"}));
+    ASSERT_EQ(UserCategories().size(), 1u);
+    const qint32 known = UserCategories()[0].id;
+    const QString text = QStringLiteral("!Type:Bank\nD%1\nT-70\nSfood\n$-60\nSBrand new\n$-40\nSWindfall\n$30\n^\n")
+                             .arg(Date(2026, 2, 3));
+    ASSERT_TRUE(Import(Code::Actions, {}, text.split(QLatin1Char('\n')), Type::Qif));
+    EXPECT_EQ(Rejected(), 0);
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    const qint32 id = actions[0].ActionID;
+    EXPECT_EQ(actions[0].FirstPayment, -70);
+    EXPECT_EQ(actions[0].StatMonthCount, 1);
+    const auto users = UserCategories();
+    std::map<QString, qint32> made;
+    for (const UserCategory& u : users) {
+        made[u.name] = u.id;
+    }
+    ASSERT_TRUE(made.count(QStringLiteral("brand new")));
+    ASSERT_TRUE(made.count(QStringLiteral("windfall")));
+    auto lines = ReadRecords<ActionCategoryRecord>(TableNumber::ActionCategories);
+    std::sort(lines.begin(), lines.end(),
+              [](const ActionCategoryRecord& x, const ActionCategoryRecord& y) { return x.Order < y.Order; });
+    const auto view = [](const ActionCategoryRecord& l) {
+        return std::make_tuple(l.ActionID, l.Order, l.WorkEria, l.CategoryID, l.Amount, l.Quantity);
+    };
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(view(lines[0]), std::make_tuple(id, qint16(1), qint16(0), known, -60.0, 1.0f));
+    EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("brand new")], -40.0, 1.0f));
+    EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("windfall")], 30.0, 1.0f));
+    std::map<qint32, qint32> fathers;
+    for (const CategoryRecord& c : ReadRecords<CategoryRecord>(TableNumber::Categories)) {
+        fathers[c.CategoryID] = c.CategoryFatherID;
+    }
+    EXPECT_EQ(fathers[made[QStringLiteral("brand new")]], 998);
+    EXPECT_EQ(fathers[made[QStringLiteral("windfall")]], 999);
+}
+
+TEST_F(ImportCommitTest, AnActionWhoseLinesTableDoesNotOpenIsNotStoredAndEndsTheRead)
+{
+    const qint32 category = BuiltInCategory();
+    DeletePDBFile(DataStore().TableFileNames[TableNumber::ActionCategories], false);
+    EXPECT_FALSE(Import(Code::Actions, {11, 0, 3, 1},
+                        {Date(2026, 3, 15) + "|-120|Account 12|" + FindCategoryName(category)}));
+    EXPECT_TRUE(Actions().empty());
+    EXPECT_TRUE(PaymentRecords(kBank).empty());
+    EXPECT_EQ(Stored(), 0);
+}
+
+TEST_F(ImportCommitTest, BankLinesOfEachKindWriteBalancesPaymentsAndStatus)
+{
+    struct Case {
+        Columns columns;
+        QString line;
+        size_t balances;
+        size_t payments;
+        int info;
+    };
+    const QString day = Date(2026, 3, 10);
+    const std::vector<Case> cases = {
+        {{1, 2}, day + "|500", 1, 0, 0},
+        {{1, 4}, day + "|-20", 0, 1, 112},
+        {{1, 2, 4}, day + "|480|-20", 1, 1, 112},
+        {{1, 4, 10}, day + "|-20|-20", 0, 1, 0},
+        {{1, 5}, day + "|nothing", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EmptyFolder();
+        if (const db::Handle h = OpenBalancesDatabase(kBank, OpenModeReadWrite); h != 0) {
+            db::DeleteAllRecords(h);
+            db::CloseDatabase(h);
+        }
+        OpenRunTables();
+        ASSERT_TRUE(Import(Code::Payments, c.columns, {c.line}));
+        CloseRunTables();
+        EXPECT_EQ(Rejected(), 0);
+        EXPECT_EQ(Balances(kBank).size(), c.balances);
+        const auto payments = PaymentRecords(kBank);
+        ASSERT_EQ(payments.size(), c.payments);
+        if (!payments.empty()) {
+            EXPECT_EQ(payments[0].PaymentInfo, c.info);
+            EXPECT_EQ(payments[0].PaymentAmount, -20);
+        }
+    }
+}
+
+TEST_F(ImportCommitTest, TokensKeepLinesOfOneDocumentApartAndMatchThoseOfEarlierOnes)
+{
+    OpenRunTables();
+    const QString day = Date(2026, 3, 10);
+    const auto document = [&](const QString& token, const QStringList& lines) {
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = Type::SiteDocument;
+        s.TransferTableCode = Code::Payments;
+        s.TransferSeparator = QStringLiteral(",");
+        return QStringLiteral("<?cb t=\"%1\"?>\n-Fields-:0:1,1:4,2:13,3:5,4:9\n").arg(token) + lines.join(u'\n') + u'\n';
+    };
+    ResetImportCounters();
+    ASSERT_TRUE(ImportSiteDocument(document("T1", {day + ",-20.5,a,first,Payment", day + ",-20.5,b,second,Payment"}), false));
+    ASSERT_EQ(PaymentRecords(kBank).size(), 2u) << "one document's two equal lines are two payments";
+    ResetImportCounters();
+    ASSERT_TRUE(ImportSiteDocument(document("T2", {day + ",-20.5,c,later,Payment"}), false));
+    auto payments = PaymentRecords(kBank);
+    ASSERT_EQ(payments.size(), 2u) << "a later document's line matches a stored one";
+    QStringList references;
+    for (const PaymentRecord& p : payments) {
+        references << p.Reference + QLatin1Char(' ') + p.Description;
+    }
+    references.sort();
+    EXPECT_EQ(references, (QStringList{"T1|b second", "T2|c later"}));
+
+    // A file has no token: its own repeated line stays two payments, yet a
+    // line matches a payment of an earlier run or of a schedule.
+    EmptyFolder();
+    CloseRunTables();
+    const ActionRecord order = MonthlyAction(kBank, 2, D(2026, 1, 10), D(2026, 12, 10), -300, QStringLiteral("rent"));
+    OpenNew(order, {{1002, -300}});
+    AFButtonDetailedOK_Click();
+    ASSERT_EQ(Actions().size(), 1u);
+    const qint32 orderId = Actions()[0].ActionID;
+    const size_t scheduled = PaymentRecords(kBank).size();
+    OpenRunTables();
+    ASSERT_TRUE(Import(Code::Payments, {1, 4, 5},
+                       {day + "|-7|coffee", day + "|-7|coffee", Date(2026, 3, 10) + "|-300|landlord"}));
+    payments = PaymentRecords(kBank);
+    EXPECT_EQ(payments.size(), scheduled + 2);
+    // The schedule's payment keeps its amount in OrigAmount.
+    const auto rent = std::find_if(payments.begin(), payments.end(), [&](const PaymentRecord& p) {
+        return p.PaymentTime == D(2026, 3, 10) && p.ActionID == orderId;
+    });
+    ASSERT_NE(rent, payments.end());
+    EXPECT_EQ(rent->Description, QStringLiteral("landlord"));
+    EXPECT_EQ(rent->PaymentInfo / 16, 0) << "a match takes only the description and reference";
+}
+
+TEST_F(ImportCommitTest, TheAutomaticActionComesFromTheThresholdUnlessTheMatchHasOne)
+{
+    const qint32 category = BuiltInCategory();
+    const ActionRecord order = MonthlyAction(kBank, 2, D(2026, 1, 10), D(2026, 12, 10), -300, QStringLiteral("rent"));
+    OpenNew(order, {{1002, -300}});
+    AFButtonDetailedOK_Click();
+    ASSERT_EQ(Actions().size(), 1u);
+    const qint32 orderId = Actions()[0].ActionID;
+    OpenRunTables();
+    const QString c = QString::number(category);
+    ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199},
+                       {Date(2026, 3, 1) + "|-11|below|" + c + "|39", Date(2026, 3, 2) + "|-12|at|" + c + "|40",
+                        Date(2026, 3, 3) + "|-13|above|" + c + "|90", Date(2026, 3, 10) + "|-300|matched|" + c + "|90"}));
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 3u);
+    std::map<double, PaymentRecord> byAmount;
+    for (const PaymentRecord& p : PaymentRecords(kBank)) {
+        if (p.PaymentTime <= D(2026, 3, 10) && p.PaymentTime >= D(2026, 3, 1)) {
+            byAmount[p.PaymentAmount] = p;
+        }
+    }
+    EXPECT_EQ(byAmount[-11].ActionID, 0);
+    const auto rent = std::find_if(byAmount.begin(), byAmount.end(), [&](const auto& entry) {
+        return entry.second.ActionID == orderId && entry.second.PaymentTime == D(2026, 3, 10);
+    });
+    ASSERT_NE(rent, byAmount.end());
+    EXPECT_EQ(rent->second.Description, QStringLiteral("matched")) << "the schedule's payment matched";
+    for (const double amount : {-12.0, -13.0}) {
+        SCOPED_TRACE(amount);
+        const PaymentRecord& line = byAmount[amount];
+        ASSERT_NE(line.ActionID, 0);
+        EXPECT_EQ(line.PaymentNum, 1);
+        EXPECT_EQ(line.ActionTime, line.PaymentTime);
+        const auto action = std::find_if(actions.begin(), actions.end(),
+                                         [&](const ActionRecord& a) { return a.ActionID == line.ActionID; });
+        ASSERT_NE(action, actions.end());
+        EXPECT_EQ(action->Amount, amount);
+        EXPECT_EQ(action->AccountID, kBank);
+        EXPECT_EQ(action->ActionTime, line.PaymentTime);
+        EXPECT_EQ(PaymentsOf(kBank, line.ActionID), 1) << "the line is its only payment";
+    }
+    const auto lines = ReadLines(ChildTableKind::CategoryLines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.item == category; }), 2);
+}
+
+// A bank line matched with March's occurrence of a monthly order and an
+// imported line with its automatic action: each action changed (a
+// re-import of its amount, as an edit saves it), then deleted. The lines
+// stay; while linked they stand for their occurrence, which gets no second
+// payment; deleted, the action leaves them unlinked.
+TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
+{
+    struct Case {
+        qint32 account;
+        quint8 type;
+    };
+    const qint32 category = BuiltInCategory();
+    for (const Case& c : {Case{kBank, 2}, Case{kCard, 1}}) {
+        SCOPED_TRACE(c.account);
+        EmptyFolder();
+        OpenNew(MonthlyAction(c.account, c.type, D(2026, 1, 10), D(2026, 12, 10), -300, QStringLiteral("rent")),
+                {{1002, -300}});
+        AFButtonDetailedOK_Click();
+        ASSERT_EQ(Actions().size(), 1u);
+        const ActionRecord order = Actions()[0];
+        qint32 planned = 0;
+        double march = 0;
+        {
+            const db::Handle h = OpenPaymentsDatabase(c.account, OpenModeRead);
+            for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+                PaymentRecord p;
+                ReadRecordInto(h, p);
+                if (p.ActionID == order.ActionID && MonthOf(p.ActionTime) == 3 && !IsFreeStatus(p.PaymentInfo)) {
+                    planned = db::CurrentRecordID(h);
+                    march = p.ActionTime;
+                }
+            }
+            db::CloseDatabase(h);
+        }
+        ASSERT_NE(planned, 0);
+        const qint32 matched = AddBankLine(c.account, D(2026, 3, 12), -300, QStringLiteral("rent by the bank"));
+        ListPage().PaymentsAccount = c.account;
+        Show(9);
+        ListPage().SelectedCursor = 0;
+        ListPage().SelectedRecordID = planned;
+        ListPage().HeldPaymentRecord = matched;
+        ListPage().HeldPaymentAccount = c.account;
+        ASSERT_EQ(MatchPaymentWithBankLine(), MatchResult::Done);
+        Show(3);
+        OpenRunTables(c.account);
+        ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199},
+                           {Date(2026, 4, 20) + "|-45|shop|" + QString::number(category) + "|90"}));
+        CloseRunTables();
+        qint32 automatic = 0;
+        for (const PaymentRecord& p : PaymentRecords(c.account)) {
+            if (p.PaymentAmount == -45) {
+                automatic = p.ActionID;
+            }
+        }
+        ASSERT_NE(automatic, 0);
+        const auto billing = c.account == kCard ? Payments(kBank) : std::vector<PaymentRow>{};
+        const auto lineOf = [&](double amount) {
+            for (const PaymentRecord& p : PaymentRecords(c.account)) {
+                if (p.PaymentAmount == amount && PaymentStatus(p.PaymentInfo) >= StatusMatchedLine) {
+                    return p;
+                }
+            }
+            return PaymentRecord{};
+        };
+        const auto occurrences = [&](qint32 action, double occurrence) {
+            int n = 0;
+            for (const PaymentRecord& p : PaymentRecords(c.account)) {
+                n += p.ActionID == action && p.ActionTime == occurrence ? 1 : 0;
+            }
+            return n;
+        };
+
+        // The amounts changed as a re-import changes them.
+        ASSERT_TRUE(Import(Code::Actions, {25, 11, 0},
+                           {QString::number(order.ActionID) + "|" + FormatDate(order.ActionTime) + "|-350",
+                            QString::number(automatic) + "|" + Date(2026, 4, 20) + "|-50"}));
+        EXPECT_EQ(Rejected(), 0);
+        EXPECT_EQ(lineOf(-300).ActionID, order.ActionID) << "still linked";
+        EXPECT_EQ(lineOf(-45).ActionID, automatic);
+        EXPECT_EQ(occurrences(order.ActionID, march), 1) << "the matched occurrence counts once";
+        EXPECT_EQ(PaymentsOf(c.account, automatic), 1) << "the line is the automatic action's one payment";
+        for (const PaymentRecord& p : PaymentRecords(c.account)) {
+            if (p.ActionID == order.ActionID && p.ActionTime != march) {
+                EXPECT_EQ(p.OrigAmount, -350) << "the other occurrences follow";
+            }
+        }
+        if (c.account == kCard) {
+            // The bank pays the card: what the card's line put there stays.
+            EXPECT_EQ(Payments(kBank).size(), billing.size());
+        } else {
+            ExpectConsistent();
+        }
+
+        ASSERT_TRUE(DeleteActionByID(order.ActionID));
+        ASSERT_TRUE(DeleteActionByID(automatic));
+        EXPECT_EQ(lineOf(-300).ActionID, 0) << "unlinked and kept";
+        EXPECT_EQ(lineOf(-45).ActionID, 0);
+        EXPECT_EQ(lineOf(-300).Description, QStringLiteral("rent by the bank"));
+        if (c.account == kBank) {
+            ExpectConsistent();
+            EXPECT_EQ(PaymentRecords(kBank).size(), 2u) << "only the two lines";
+        }
+    }
+}
+
+// Random rows of vendors and persons against a model of the tables: the
+// same records, IDs unique, nothing written for a refused row.
+TEST_F(ImportCommitTest, SeededRandomImportsKeepTheModelsRecords)
+{
+    for (const quint32 seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        for (const Code code : {Code::Vendors, Code::Persons}) {
+            const int table = code == Code::Vendors ? TableNumber::UserVendors : TableNumber::Persons;
+            std::map<QString, QString> model;
+            const auto read = [&] {
+                std::map<QString, QString> out;
+                std::set<qint32> ids;
+                if (code == Code::Vendors) {
+                    for (const VendorRecord& v : ReadRecords<VendorRecord>(table)) {
+                        out[v.VendorName] = v.VendorDescription;
+                        EXPECT_TRUE(ids.insert(v.VendorID).second) << v.VendorID;
+                    }
+                } else {
+                    for (const PersonRecord& p : ReadRecords<PersonRecord>(table)) {
+                        out[p.PersonName] = p.Remark;
+                        EXPECT_TRUE(ids.insert(p.PersonID).second) << p.PersonID;
+                    }
+                }
+                return out;
+            };
+            model = read();
+            for (int run = 0; run < 4; ++run) {
+                QStringList lines;
+                qint32 refused = 0;
+                for (int i = 0; i < 15; ++i) {
+                    const int n = int(random.bounded(8));
+                    const QString name = n == 0 ? QString() : QStringLiteral("name %1").arg(n);
+                    const QString text = QStringLiteral("text %1").arg(random.bounded(1000));
+                    lines << name + QLatin1Char('|') + text;
+                    if (name.isEmpty()) {
+                        ++refused;
+                    } else {
+                        model[name] = text;
+                    }
+                }
+                ASSERT_TRUE(Import(code, {0, 1}, lines));
+                EXPECT_EQ(Rejected(), refused);
+                EXPECT_EQ(Stored(), 15 - refused);
+                EXPECT_EQ(read(), model);
+            }
+        }
+    }
+}
+
+}  // namespace
