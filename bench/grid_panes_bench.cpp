@@ -16,6 +16,7 @@
 #include "language/language_state.h"
 #include "lists/draw_loop.h"
 #include "lists/lists_state.h"
+#include "money/balance_cache.h"
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -31,7 +32,7 @@ using bench::TimeEachRun;
 
 constexpr qint32 kExpenseRoot = 998;
 
-enum class GridCase { CategoryAndCheck, EveryAction, Balances, Payments };
+enum class GridCase { CategoryAndCheck, EveryAction, Balances, BalancesFirst, Payments };
 
 // The account with the most payment rows.
 qint32 BusiestAccount(const bench::SharedHouseholdFolder& shared)
@@ -71,7 +72,10 @@ void RunGrid(benchmark::State& state, GridCase which)
         if (both) {
             SetPaneDefinition(1, 2, PaneKind::DataGrid, 3, 7, 1, 0, 0, QString());
         }
-        TimeEachRun(state, [both] { FillActionsGridPanes(both, true, 1, both ? 2 : 1); });
+        const auto fill = [both] { FillActionsGridPanes(both, true, 1, both ? 2 : 1); };
+        // The page painted again, at either scale (see the balances pane).
+        fill();
+        TimeEachRun(state, fill);
         state.counters["rows"] = double(first.grid().rows() - 2);
         if (both) {
             state.counters["check_rows"] = double(w.Panes[1].DataFlexGrid->grid().rows() - 2);
@@ -79,13 +83,30 @@ void RunGrid(benchmark::State& state, GridCase which)
         break;
     }
     case GridCase::Balances:
+    case GridCase::BalancesFirst: {
         SetupBalancesGridPane(first);
-        TimeEachRun(state, [&first] {
+        const auto fill = [&first] {
             qint32 currency = 0;
             FillBalancesGridPane(first, 1, 0, currency);
-        });
+        };
+        if (which == GridCase::Balances) {
+            // The pane painted again. Without this fill the case would time
+            // the first fill whenever opening the folder took long enough for
+            // the library to settle on one iteration (at ten times), and the
+            // pane painted again otherwise.
+            fill();
+            TimeEachRun(state, fill);
+        } else {
+            // The first fill after a start: the balances filed on disk,
+            // nothing kept in memory.
+            TimeEachRun(state, [] { ForgetCachedBalances(); }, fill);
+        }
         state.counters["rows"] = double(first.grid().rows() - 2);
+        // Whether the fills took the kept balances or computed them again.
+        state.counters["kept_hits"] = double(CachedBalanceHits());
+        state.counters["filed_hits"] = double(FiledBalanceHits());
         break;
+    }
     case GridCase::Payments: {
         const qint32 account = BusiestAccount(*shared);
         SetupPaymentsGridPane(first);
@@ -102,6 +123,8 @@ const bool g_registered = [] {
                             [](benchmark::State& s) { RunGrid(s, GridCase::CategoryAndCheck); });
     RegisterScaledBenchmark("grid_panes_every_action", [](benchmark::State& s) { RunGrid(s, GridCase::EveryAction); });
     RegisterScaledBenchmark("grid_panes_balances_now", [](benchmark::State& s) { RunGrid(s, GridCase::Balances); });
+    RegisterScaledBenchmark("grid_panes_balances_now_first_fill",
+                            [](benchmark::State& s) { RunGrid(s, GridCase::BalancesFirst); });
     RegisterScaledBenchmark("grid_panes_payments_busiest_account",
                             [](benchmark::State& s) { RunGrid(s, GridCase::Payments); });
     return true;

@@ -439,7 +439,11 @@ ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
                 p.PaymentAmount = FieldNumber(h, pfPaymentAmount);
                 p.OrigAmount = FieldNumber(h, pfOrigAmount);
                 p.CurrencyID = qint32(FieldNumber(h, pfCurrencyID));
-                p.AmountFunction = db::GetField(h, pfAmountFunction).toString();
+                // Most payments have no amount function: its length alone
+                // spares building the text.
+                if (db::TextFieldLength(h, pfAmountFunction) > 0) {
+                    p.AmountFunction = db::GetField(h, pfAmountFunction).toString();
+                }
                 ActionPaymentSum& sum = sums[p.ActionID];
                 // The engine stops at an action's first payment it cannot value.
                 if (!sum.Known) {

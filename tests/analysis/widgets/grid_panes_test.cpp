@@ -384,9 +384,24 @@ TEST_F(GridPanesTest, PaymentChecksCompareTheAmountWithItsPayments)
     EXPECT_EQ(Grid(4).grid().textMatrix(Grid(4).grid().rows() - 1, 1), FormatAmount(0));
     EXPECT_EQ(Grid(2).grid().textMatrix(Grid(2).grid().rows() - 1, 1), FormatAmount(125));
 
+    // A payment valued by its amount function rather than its amount.
+    PaymentRecord valued = money_test::Payment(DateSerial(2026, 2, 6), 10, currency_);
+    valued.ActionID = 6;
+    valued.AmountFunction = QStringLiteral("c %1 t0 40").arg(currency_);
+    money_test::AddPayments(31, {valued});
+    struct Summed {
+        qint32 id;
+        qint32 account;
+    };
+    QList<Summed> summed;
+    for (const Action& a : actions) {
+        summed.append({a.id, a.account});
+    }
+    summed.append({6, 31});
+
     // The run's sums are the engine's, action by action.
     ActionPaymentSums sums;
-    for (const Action& a : actions) {
+    for (const Summed& a : summed) {
         ActionRecord record;
         record.ActionID = a.id;
         record.AccountID = a.account;
@@ -396,6 +411,9 @@ TEST_F(GridPanesTest, PaymentChecksCompareTheAmountWithItsPayments)
         const ActionPaymentSum run = sums.Of(record);
         EXPECT_EQ(run.Total, total) << a.id;
         EXPECT_EQ(run.Known, known) << a.id;
+        if (a.id == 6) {
+            EXPECT_NE(total, 10) << "the amount function was not used";
+        }
     }
     CloseAccountTables();
 }
