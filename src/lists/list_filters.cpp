@@ -164,6 +164,7 @@ bool ConsistencyPasses(qint32 choice)
     const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
     qint16 count = 0;
     st.ActionPaymentsTotalKnown = SumActionPayments(st.ActionPaymentsTotal, count, a, a.AccountID);
+    st.ActionPaymentsCount = count;
     st.ActionScheduleTotalKnown = false;
     if (st.ActionPaymentsTotalKnown) {
         ConvertAmount(Settings().SecondAmountCurrencyID, a.ActionTime, a.CurrencyID, Settings().RatesSource, a.Amount,
@@ -210,6 +211,7 @@ bool PassesActions(bool alreadyRead)
         if (Settings().ListFilterOn) {
             qint16 count = 0;
             st.ActionPaymentsTotalKnown = SumActionPayments(st.ActionPaymentsTotal, count, a, a.AccountID);
+            st.ActionPaymentsCount = count;
         }
     }
     return true;
