@@ -131,8 +131,6 @@ struct ListsStateRecord {
     bool ActionShownAmountKnown = false;
     double ActionPaymentsTotal = 0;
     bool ActionPaymentsTotalKnown = false;
-    // The number of payment rows in ActionPaymentsTotal.
-    qint32 ActionPaymentsCount = 0;
     double ActionScheduleTotal = 0;
     bool ActionScheduleTotalKnown = false;
 

@@ -7,6 +7,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "foundation/numbers.h"
 #include "foundation/rounding.h"
@@ -22,6 +23,8 @@
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <QListWidget>
 
 #include <optional>
 
@@ -150,7 +153,7 @@ ActionsTotals SumFilteredActions()
         ++t.Count;
         t.Amounts += st.ActionShownAmount;
         t.Payments += st.ActionPaymentsTotal;
-        t.PaymentRows += st.ActionPaymentsCount;
+        t.PaymentRows += ActionPaymentsCount();
         if (!st.ActionShownAmountKnown || !st.ActionPaymentsTotalKnown) {
             t.Known = false;
         }

@@ -8,6 +8,7 @@
 #include "language/language_tables.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"

@@ -2,6 +2,7 @@
 
 #include "analysis/dashboard_records.h"
 #include "analysis/fund_yield_print.h"
+#include "analysis/fund_yields.h"
 
 #include "export/export_state.h"
 #include "export/print_frame.h"
@@ -11,6 +12,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
+#include "shell/shell_state.h"
 #include "wizards/canvas_print.h"
 
 #include <QLabel>
@@ -67,7 +69,8 @@ void PrintPaneContent(FrmMain& w, int pane)
         PrintLineAt(0, r.Text);
         break;
     case PaneKind::FundYieldBars:
-        PrintFundYieldChart(r.P[1], r.P[2], true, r.P[4]);
+        // In the colour the pane draws its bars in.
+        PrintFundYieldChart(r.P[1], r.P[2], true, FundChartColor(Shell().ChartColors, r.P[4]));
         break;
     case PaneKind::CategoryTree:
         PrintTreePane(*controls.DataTreeView);
@@ -119,20 +122,24 @@ void PrintTreePane(const QTreeWidget& tree)
 
 void PrintPane(int pane)
 {
-    FrmMain* w = MainWindow();
-    if (w == nullptr) {
-        return;
-    }
     platform::PrintDialogRequest request;
     request.caption = GetMsgTitle();
     if (!StartPrintJob(platform::ShowPrintDialog(request))) {
         RepaintMainWindow();
         return;
     }
+    PrintPaneOnRun(pane);
+}
+
+void PrintPaneOnRun(int pane)
+{
+    FrmMain* w = MainWindow();
     RepaintMainWindow();
-    if (w->MainView >= 1 && w->MainView <= kDashboardPages && pane >= 1 && pane <= kPanesPerPage) {
+    if (w != nullptr && w->MainView >= 1 && w->MainView <= kDashboardPages && pane >= 1 && pane <= kPanesPerPage) {
         PrintPaneContent(*w, pane);
     }
+    // A job the printer failed was abandoned when it failed: nothing of it
+    // is left, and the user is told.
     const bool printed = EndPrintJob();
     RepaintMainWindow();
     if (!printed) {

@@ -15,6 +15,9 @@ class FlexGridView;
 // nothing; a printer error abandons the job (nothing is left) and says the
 // pane was not printed. The main window is repainted either way.
 void PrintPane(int pane);
+// The same on the print run already open (ExportState().Printer): the
+// pane's printout, then the document ended.
+void PrintPaneOnRun(int pane);
 
 // On the open print run, from the top margin: each grid row (the title row
 // too) a line, column c at c x 1000 pixels from the left margin, a new page

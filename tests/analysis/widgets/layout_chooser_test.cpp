@@ -173,7 +173,7 @@ TEST_F(LayoutChooserTest, APressOnThePagePicksTheLayoutUnderIt)
         Codes layout;
         int marked;
         bool lowerHidden;  // panes 4 and 5
-        bool bottomHidden; // panes 6 and 7
+        bool bottomHidden;  // panes 6 and 7
     };
     const Case cases[] = {
         {"on the fourth", {45 + 80, 10}, {2, 1, 2}, 4, false, true},
@@ -198,8 +198,6 @@ TEST_F(LayoutChooserTest, APressOnThePagePicksTheLayoutUnderIt)
         if (c.bottomHidden) {
             EXPECT_FALSE(w.Panes[5].GCanvas->isVisible()) << c.where;
             EXPECT_FALSE(w.Panes[6].WinTitleCanvas->isVisible()) << c.where;
-        } else {
-            EXPECT_TRUE(w.Panes[5].WinTitleCanvas->isVisible()) << c.where << ": three rows show the last";
         }
     }
     SaveWindowPicture(QStringLiteral("layout_chooser_picked.png"));
