@@ -189,6 +189,7 @@ void ShowActionsTotals()
     grid.addItem(GetResourceText(11, 9) + tab + QString::number(t.PaymentRows));
     PlaceWizardGrid(3);
     w.WizardFlexGrid->show();
+    w.WizardFlexGrid->raise();
     w.LS[0]->setEnabled(true);
 }
 

@@ -207,6 +207,7 @@ TEST_F(PanePrintingTest, AWebPageItsAddressFundBarsTheirChartAndOtherKindsNotAva
     SetupPrinterPage();
     PrintFundYieldChart(7, 2, true, FundChartColor(Shell().ChartColors, 3));
     const QStringList direct = printer_->Log();
+    ASSERT_FALSE(direct.isEmpty()) << "the fund chart prints something to compare";
     PrintKind(PaneKind::FundYieldBars, QString(), 7, 2, 3);
     QStringList printed = printer_->Log();
     ASSERT_FALSE(printed.isEmpty());
