@@ -244,17 +244,13 @@ void DetailHitTest(int x, int y, int first, int last)
 
 void ChooseDashboardPageLayout(int x, int y)
 {
-    static constexpr std::array<std::array<std::array<quint8, 3>, 4>, 2> kLayouts{{
-        {{{1, 1, 9}, {2, 1, 9}, {1, 2, 9}, {2, 1, 2}}},
-        {{{2, 2, 9}, {3, 1, 9}, {3, 2, 9}, {2, 2, 3}}},
-    }};
     const WizardStateRecord& wz = WizardState();
     const int dy = y - wz.LayoutThumbsY;
     const int dx = x - wz.LayoutThumbsX;
     // Int rounds toward minus infinity.
     const int row = std::clamp(int(std::floor(dy / 35.0)) + 1, 1, 2);
     const int column = std::clamp(int(std::floor(dx / 40.0)) + 1, 1, 4);
-    const std::array<quint8, 3> codes = kLayouts[std::size_t(row - 1)][std::size_t(column - 1)];
+    const std::array<quint8, 3> codes = kOfferedPageLayouts[std::size_t(row - 1)][std::size_t(column - 1)];
     FrmMain* w = MainWindow();
     const int page = w ? w->MainView : 0;
     DetailServices().SetPageLayout(page, codes);

@@ -3,7 +3,18 @@
 // field of the current page, or, when nothing is hit, a drag of the window.
 #pragma once
 
+#include <QtGlobal>
+
+#include <array>
+
 class FrmMain;
+
+// The page layouts the chooser (wizard kind 14) offers, by line and column,
+// as (rows, lower-row panes, top-row panes).
+inline constexpr std::array<std::array<std::array<quint8, 3>, 4>, 2> kOfferedPageLayouts{{
+    {{{1, 1, 9}, {2, 1, 9}, {1, 2, 9}, {2, 1, 2}}},
+    {{{2, 2, 9}, {3, 1, 9}, {3, 2, 9}, {2, 2, 3}}},
+}};
 
 // A press at (x, y) in canvas pixels.
 void AFWidgetDetailed_MouseDown(int x, int y);

@@ -123,5 +123,7 @@ QList<qint32> ComputedResourceIDs()
     ids << 61328 << 61329;
     // The handheld options: the four transfer sets (172/list index).
     AddRange(ids, 172000, 172003);
+    // The action totals' waiting line (UITexts 12).
+    ids << 200012;
     return ids;
 }

@@ -158,12 +158,16 @@ bool PassesActionsFilters(bool alreadyRead)
     return true;
 }
 
+// Beside ListsState().ActionPaymentsTotal, for the action totals.
+qint32 g_actionPaymentsCount = 0;
+
 bool ConsistencyPasses(qint32 choice)
 {
     ListsStateRecord& st = ListsState();
     const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
     qint16 count = 0;
     st.ActionPaymentsTotalKnown = SumActionPayments(st.ActionPaymentsTotal, count, a, a.AccountID);
+    g_actionPaymentsCount = count;
     st.ActionScheduleTotalKnown = false;
     if (st.ActionPaymentsTotalKnown) {
         ConvertAmount(Settings().SecondAmountCurrencyID, a.ActionTime, a.CurrencyID, Settings().RatesSource, a.Amount,
@@ -210,12 +214,18 @@ bool PassesActions(bool alreadyRead)
         if (Settings().ListFilterOn) {
             qint16 count = 0;
             st.ActionPaymentsTotalKnown = SumActionPayments(st.ActionPaymentsTotal, count, a, a.AccountID);
+            g_actionPaymentsCount = count;
         }
     }
     return true;
 }
 
 }  // namespace
+
+qint32 ActionPaymentsCount()
+{
+    return g_actionPaymentsCount;
+}
 
 bool RecordPassesFilter(quint8 cursor, bool alreadyRead)
 {

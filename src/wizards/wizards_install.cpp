@@ -1,4 +1,5 @@
 #include "wizards/wizards_install.h"
+#include "wizards/actions_totals_wizard.h"
 
 #include "wizards/category_set_wizard.h"
 #include "wizards/data_folder_wizard.h"
@@ -38,6 +39,7 @@ void ResetAndInstall()
     RegisterCategorySetWizard();
     RegisterFilterValueWizard();
     RegisterPaymentsWizards();
+    RegisterActionsTotalWizard();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };
@@ -57,6 +59,7 @@ void ResetAndInstall()
     up.DeleteCategorySet = [] { DeleteCategorySet(); };
     up.JumpToChosenDate = [](int listIndex) { JumpToChosenDate(listIndex); };
     up.StartActionPaymentsWizard = [] { StartActionPaymentsWizard(); };
+    up.ActionsTotalWizard = [] { ActionsTotalWizard(); };
     // The filter popup's rows of the Actions fields; a break or another
     // id of 0 or less would read as one of its commands.
     ListServices().FillFieldListItems = [] {

@@ -5,6 +5,7 @@
 #include "analysis/widgets/chart_tips.h"
 #include "analysis/widgets/dashboard_panes.h"
 #include "analysis/widgets/finance_comparison.h"
+#include "analysis/widgets/layout_chooser.h"
 #include "analysis/widgets/pane_refresh.h"
 #include "analysis/widgets/pie_chart.h"
 #include "analysis/widgets/savings_wizards.h"
@@ -33,6 +34,7 @@ void RegisterAnalysisWizards()
     RegisterSavingsWizards();
     RegisterYieldsPeriodWizards();
     RegisterFinanceComparisonKind();
+    RegisterPageLayoutChooser();
 }
 
 }  // namespace
@@ -64,6 +66,7 @@ void InstallAnalysisScreens()
     };
     shell.LoadPageStructure = [] { LoadPageStructure(); };
     shell.PageLayout = [](int page) { return GetPageLayout(page).Codes(); };
+    shell.StartPageLayoutWizard = [](int x, int y) { StartPageLayoutChooser(x, y); };
     shell.ClearDashboardPanes = [] { ClearDashboardPanes(); };
     DetailServices().SetPageLayout = [](int page, const std::array<quint8, 3>& codes) { SetPageLayout(page, codes); };
     shell.ShowPersonsBar = [] { ShowPersonsBar(); };
