@@ -134,12 +134,12 @@ void BoldLastRow(platform::FlexGrid& grid)
     grid.setCellFontBold(true);
 }
 
-// The payments pane's date, amount and balance columns as wide as their
-// longest text, title included: at the grid's own column width the three
-// leave the description no room and push the balance out of the pane.
-// Texts of one column differ in digits and signs, so the longest in
-// characters is the widest.
-void FitPaymentsColumns(platform::FlexGridView& view)
+// Columns as wide as their longest text, title included: at the grid's own
+// column width amounts are cut and, in the payments pane, the three narrow
+// columns push the balance out of the pane. Texts of one column differ in
+// digits and signs, so the longest in characters is the widest. A bold
+// last row (a total) is measured bold.
+void FitColumnsToText(platform::FlexGridView& view, std::initializer_list<int> columns, bool boldLastRow)
 {
     platform::FlexGrid& grid = view.grid();
     QFont bold = view.font();
@@ -150,27 +150,42 @@ void FitPaymentsColumns(platform::FlexGridView& view)
     constexpr int kPadding = 10;
     const double tpp = view.twipsPerPixel();
     const GridBatch batch(grid);
-    for (const int c : {0, 1, 3}) {
+    const int last = grid.rows() - 1;
+    for (const int c : columns) {
         QString longest;
-        for (int r = 1; r < grid.rows(); ++r) {
+        for (int r = 1; r < (boldLastRow ? last : grid.rows()); ++r) {
             const QString text = grid.textMatrix(r, c);
             if (text.size() > longest.size()) {
                 longest = text;
             }
         }
-        const int pixels =
-            std::max(plain.horizontalAdvance(longest), titles.horizontalAdvance(grid.textMatrix(0, c))) + kPadding;
-        grid.setColWidth(c, CInt(pixels * tpp));
+        int pixels = std::max(plain.horizontalAdvance(longest), titles.horizontalAdvance(grid.textMatrix(0, c)));
+        if (boldLastRow && last >= 1) {
+            pixels = std::max(pixels, titles.horizontalAdvance(grid.textMatrix(last, c)));
+        }
+        grid.setColWidth(c, CInt((pixels + kPadding) * tpp));
     }
-    SetGridPaneColumnWidths(view, PaneKind::PaymentsList, 0);
-    // A list taller than the pane brings a scroll bar, whose width the
-    // description gives up too, down to its minimum.
+}
+
+// A list taller than the pane brings a scroll bar, whose width the column
+// that takes the rest gives up too, down to its minimum.
+void MakeRoomForScrollBar(platform::FlexGridView& view, int column, int minimumPixels)
+{
+    platform::FlexGrid& grid = view.grid();
+    const double tpp = view.twipsPerPixel();
     const int header = grid.fixedRows() > 0 ? view.horizontalHeader()->sizeHint().height() : 0;
     const int room = view.height() - 2 * view.frameWidth() - header;
     if ((grid.rows() - grid.fixedRows()) * view.verticalHeader()->defaultSectionSize() > room) {
         const int bar = CInt(view.verticalScrollBar()->sizeHint().width() * tpp);
-        grid.setColWidth(2, std::max(grid.colWidth(2) - bar, CInt(tpp * 60)));
+        grid.setColWidth(column, std::max(grid.colWidth(column) - bar, CInt(tpp * minimumPixels)));
     }
+}
+
+void FitPaymentsColumns(platform::FlexGridView& view)
+{
+    FitColumnsToText(view, {0, 1, 3}, false);
+    SetGridPaneColumnWidths(view, PaneKind::PaymentsList, 0);
+    MakeRoomForScrollBar(view, 2, 60);
 }
 
 platform::FlexGridView* PaneGrid(int paneIndex)
@@ -656,6 +671,9 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
     AddTwoCellRow(grid, Printable(3, 0) + QLatin1Char(' ') + GetCurrencyName(currency),
                   currencies.Mixed() ? QStringLiteral("?") : FormatAmount(total));
     BoldLastRow(grid);
+    FitColumnsToText(view, {1}, true);
+    SetGridPaneColumnWidths(view, PaneKind::DataGrid, 6);
+    MakeRoomForScrollBar(view, 0, 30);
 }
 
 void FillPaymentsGridPane(int paneIndex, qint32 account)

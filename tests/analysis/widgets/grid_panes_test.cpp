@@ -804,6 +804,9 @@ TEST_F(GridPanesTest, APageOfEveryGridKind)
                                  money_test::Payment(DateSerial(2026, 6, 1), -310.4, currency_)});
     money_test::AddBalance(81, DateSerial(2026, 5, 1), 150);
     money_test::AddPayments(82, {money_test::Payment(DateSerial(2026, 2, 1), 75, kNoRates)});
+    // A balance wider than the grid's own column width.
+    AddAccount(83, currency_, QStringLiteral("Card"));
+    money_test::AddBalance(83, DateSerial(2026, 5, 1), -9876543210.12);
     AddAction(1, DateSerial(2026, 5, 3), 1200, currency_, 81, QStringLiteral("Salary"));
     AddAction(2, DateSerial(2026, 6, 1), -310.4, currency_, 81, QStringLiteral("Rent"));
     money_test::AddRates(RatesTableName(currency_, 978, 0), {{DateSerial(2026, 6, 1), 3.75f},
@@ -852,6 +855,23 @@ TEST_F(GridPanesTest, APageOfEveryGridKind)
         }
         EXPECT_GT(widest, 0);
         EXPECT_GE(view.columnWidth(3), widest);
+    }
+    // Every balance, the bold total's included, shown whole, and the
+    // account names given the rest.
+    {
+        FlexGridView& view = Grid(3);
+        QFont bold = view.font();
+        bold.setBold(true);
+        const int last = view.grid().rows() - 1;
+        ASSERT_GE(last, 4);
+        int widest = QFontMetrics(bold).horizontalAdvance(view.grid().textMatrix(last, 1));
+        for (int r = 1; r < last; ++r) {
+            widest = std::max(widest, view.fontMetrics().horizontalAdvance(view.grid().textMatrix(r, 1)));
+        }
+        EXPECT_GT(widest, 100);
+        EXPECT_GE(view.columnWidth(1), widest);
+        const QRect cell = view.visualRect(view.model()->index(0, 1));
+        EXPECT_TRUE(view.viewport()->rect().contains(cell)) << cell.x() << "+" << cell.width();
     }
     SaveWindowPicture(QStringLiteral("dashboard_grid_panes.png"));
     for (int i = 0; i < 7; ++i) {
