@@ -38,16 +38,36 @@ bool IsSeriesGrid(int kind)
     return kind >= PaneKind::RatesGrid && kind <= PaneKind::GoodsGrid;
 }
 
-}  // namespace
+bool IsBalancesGrid(const DashboardPaneRecord& r)
+{
+    return r.Kind == PaneKind::DataGrid && r.P[1] == 6;
+}
 
-void SetupDashboardPanes()
+// Each pane of the dashboard page shown, with its record; nothing outside
+// the pages.
+template <typename F>
+void ForEachShownPane(F&& visit)
 {
     const int page = ShownPage();
     if (page == 0) {
         return;
     }
     for (int n = 1; n <= kPanesPerPage; ++n) {
-        const DashboardPaneRecord r = GetPaneRecord(page, n);
+        visit(page, n, GetPaneRecord(page, n));
+    }
+}
+
+void FillTreePane(int n, const DashboardPaneRecord& r)
+{
+    ProbePane(n, QStringLiteral("FillCategoryTreePane"));
+    FillCategoryTreePane(*Controls(n).DataTreeView, r.P[1], r.P[2], r.P[3], r.P[4], r.P[5]);
+}
+
+}  // namespace
+
+void SetupDashboardPanes()
+{
+    ForEachShownPane([](int, int n, const DashboardPaneRecord& r) {
         PaneControls& c = Controls(n);
         switch (r.Kind) {
         case PaneKind::DataGrid:
@@ -61,8 +81,7 @@ void SetupDashboardPanes()
             }
             break;
         case PaneKind::CategoryTree:
-            ProbePane(n, QStringLiteral("FillCategoryTreePane"));
-            FillCategoryTreePane(*c.DataTreeView, r.P[1], r.P[2], r.P[3], r.P[4], r.P[5]);
+            FillTreePane(n, r);
             break;
         case PaneKind::PaymentsList:
             ProbePane(n, QStringLiteral("SetupPaymentsGridPane"));
@@ -75,38 +94,31 @@ void SetupDashboardPanes()
             }
             break;
         }
-    }
+    });
 }
 
 void RefreshGridPanes()
 {
-    const int page = ShownPage();
-    if (page == 0) {
+    if (ShownPage() == 0) {
         return;
     }
     RefreshActionsGridPanes(false);
-    for (int n = 1; n <= kPanesPerPage; ++n) {
-        const DashboardPaneRecord r = GetPaneRecord(page, n);
-        if ((r.Kind == PaneKind::DataGrid && r.P[1] == 6) || IsSeriesGrid(r.Kind)) {
+    ForEachShownPane([](int page, int n, const DashboardPaneRecord& r) {
+        if (IsBalancesGrid(r) || IsSeriesGrid(r.Kind)) {
             ArrangePanes(page, n, n, true);
         }
-    }
+    });
 }
 
 void RefreshActionsGridPanes(bool paymentsOnly)
 {
-    const int page = ShownPage();
-    if (page == 0) {
-        return;
-    }
     int first = 0;
     int last = 0;
     bool allLists = false;
     bool checkLists = false;
-    for (int n = 1; n <= kPanesPerPage; ++n) {
-        const DashboardPaneRecord r = GetPaneRecord(page, n);
+    ForEachShownPane([&](int, int n, const DashboardPaneRecord& r) {
         if (r.Kind != PaneKind::DataGrid || r.P[1] != 3) {
-            continue;
+            return;
         }
         if (first == 0) {
             first = n;
@@ -114,7 +126,7 @@ void RefreshActionsGridPanes(bool paymentsOnly)
         last = n;
         allLists = allLists || r.P[2] == 0;
         checkLists = checkLists || r.P[2] == 7;
-    }
+    });
     const bool fill = paymentsOnly ? checkLists : (allLists || checkLists);
     if (fill) {
         ProbePane(first, QStringLiteral("FillActionsGridPanes(%1,%2,%3,%4)")
@@ -128,43 +140,27 @@ void RefreshActionsGridPanes(bool paymentsOnly)
 
 void RefreshCategoryTreePanes()
 {
-    const int page = ShownPage();
-    if (page == 0) {
-        return;
-    }
-    for (int n = 1; n <= kPanesPerPage; ++n) {
-        const DashboardPaneRecord r = GetPaneRecord(page, n);
+    ForEachShownPane([](int, int n, const DashboardPaneRecord& r) {
         if (r.Kind == PaneKind::CategoryTree) {
-            ProbePane(n, QStringLiteral("FillCategoryTreePane"));
-            FillCategoryTreePane(*Controls(n).DataTreeView, r.P[1], r.P[2], r.P[3], r.P[4], r.P[5]);
+            FillTreePane(n, r);
         }
-    }
+    });
 }
 
 void RefreshChartPanes()
 {
-    const int page = ShownPage();
-    if (page == 0) {
-        return;
-    }
-    for (int n = 1; n <= kPanesPerPage; ++n) {
-        const quint8 kind = GetPaneRecord(page, n).Kind;
-        if (kind == PaneKind::PeriodPie || kind == PaneKind::MonthlyBars) {
+    ForEachShownPane([](int page, int n, const DashboardPaneRecord& r) {
+        if (r.Kind == PaneKind::PeriodPie || r.Kind == PaneKind::MonthlyBars) {
             ArrangePanes(page, n, n, false);
         }
-    }
+    });
 }
 
 void RefreshBalancePanes()
 {
-    const int page = ShownPage();
-    if (page == 0) {
-        return;
-    }
-    for (int n = 1; n <= kPanesPerPage; ++n) {
-        const DashboardPaneRecord r = GetPaneRecord(page, n);
+    ForEachShownPane([](int page, int n, const DashboardPaneRecord& r) {
         PaneControls& c = Controls(n);
-        if (r.Kind == PaneKind::DataGrid && r.P[1] == 6) {
+        if (IsBalancesGrid(r)) {
             ProbePane(n, QStringLiteral("FillBalancesGridPane"));
             FillBalancesPaneKeepingCurrency(page, n, *c.DataFlexGrid);
         } else if (r.Kind == PaneKind::BalanceChart) {
@@ -173,7 +169,7 @@ void RefreshBalancePanes()
             DrawBalanceChartPane(canvas, canvas.width(), canvas.height(), r.P[1], true, r.P[2], r.P[3]);
             canvas.Refresh();
         }
-    }
+    });
 }
 
 void InstallPaneArrangement()
