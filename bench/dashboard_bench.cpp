@@ -9,8 +9,10 @@
 
 #include "analysis/dashboard_records.h"
 #include "analysis/widgets/pane_arrangement.h"
+#include "datastore/settings_state.h"
 #include "detail/detail_save.h"
 #include "foundation/clock.h"
+#include "foundation/dates.h"
 #include "language/language_state.h"
 #include "lists/draw_loop.h"
 #include "offscreen_window.h"
@@ -63,6 +65,11 @@ void RunDashboard(benchmark::State& state, DashboardCase which)
     }
     SetMaxRecInPage();
     SetClockForTest(QDateTime(QDate(2024, 12, 15), QTime(12, 0)));
+    // The folder's settings were read before the clock was set, so their
+    // analysis period (the default pies' period) is the real clock's year,
+    // after the household's last. A user in the bench's year has this one.
+    Settings().AnalysisPeriodStart = DateSerial(2024, 1, 1);
+    Settings().AnalysisPeriodEnd = DateSerial(2024, 12, 31);
     FrmMain& w = *MainWindow();
     w.SeriesTablePrefixes = {QStringLiteral("R"), QStringLiteral("I"), QStringLiteral("H"), QStringLiteral("S"),
                              QStringLiteral("G")};

@@ -661,3 +661,66 @@ TEST_F(DrawnPanesTest, APeriodPieDrawsUnderItsCategoryAndGivesTheFilterBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The pie's own monthly sums: a power of ten a month, so the total names the
+// months of the period it was drawn for.
+TEST_F(DrawnPanesTest, APeriodPieAndATreeTitleShowThePeriodOfTheirCodeOnTheClock)
+{
+    SetClockForTest(QDateTime(QDate(2024, 12, 15), QTime(10, 0)));
+    Settings().AnalysisPeriodStart = DateSerial(2024, 7, 1);
+    Settings().AnalysisPeriodEnd = DateSerial(2025, 6, 30);
+    // January 2026 lies in no period below.
+    WritePie(90, 1000000, {1});
+    chart_test::AddSums(1, {MSumRecord{DateSerial(2023, 6, 1), 90, 0, Amount(1), 1},
+                            MSumRecord{DateSerial(2024, 1, 1), 90, 0, Amount(10), 1},
+                            MSumRecord{DateSerial(2024, 11, 1), 90, 0, Amount(100), 1},
+                            MSumRecord{DateSerial(2024, 12, 1), 90, 0, Amount(1000), 1},
+                            MSumRecord{DateSerial(2025, 3, 1), 90, 0, Amount(10000), 1}});
+    struct Case {
+        qint32 code;
+        qint32 first;
+        qint32 last;
+        QString title;
+        qint64 total;
+        int months;
+        double start;
+        double end;
+    };
+    const Case cases[] = {
+        {1, 0, 0, QStringLiteral("1/2024-12/2024"), 1110, 12, DateSerial(2024, 1, 1), DateSerial(2024, 12, 1)},
+        {2, 0, 0, QStringLiteral("1/2023-12/2023"), 1, 12, DateSerial(2023, 1, 1), DateSerial(2023, 12, 1)},
+        {3, 0, 0, QStringLiteral("12/2024-12/2024"), 1000, 1, DateSerial(2024, 12, 1), DateSerial(2024, 12, 1)},
+        {4, 0, 0, QStringLiteral("11/2024-11/2024"), 100, 1, DateSerial(2024, 11, 1), DateSerial(2024, 11, 1)},
+        // The analysis period, for 0 and any code not listed.
+        {0, 0, 0, QStringLiteral("7/2024-6/2025"), 11100, 12, DateSerial(2024, 7, 1), DateSerial(2025, 6, 30)},
+        {7, 0, 0, QStringLiteral("7/2024-6/2025"), 11100, 12, DateSerial(2024, 7, 1), DateSerial(2025, 6, 30)},
+        // Month numbers: June 2023 to January 2024, and from January 2000.
+        {5, 2023 * 12 + 5, 2024 * 12, QStringLiteral("6/2023-1/2024"), 11, 8, DateSerial(2023, 6, 1),
+         DateSerial(2024, 1, 31)},
+        {5, 24 * 12, 24 * 12 + 2, QStringLiteral("1/2024-3/2024"), 10, 3, DateSerial(2024, 1, 1),
+         DateSerial(2024, 3, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("code %1 %2..%3").arg(c.code).arg(c.first).arg(c.last).toStdString());
+        SetPaneDefinition(1, 1, PaneKind::PeriodPie, 90, c.code, c.first, c.last, 0, QString());
+        SetPaneDefinition(1, 4, PaneKind::CategoryTree, 1, c.code, c.first, c.last, 0, QString());
+        QList<std::pair<QString, QRect>> texts;
+        const std::map<int, QStringList> titles =
+            TitleTextsOf([&] { texts = chart_test::TextsOn(&Chart(), [this] { ShowPage(1); }); });
+        EXPECT_TRUE(chart_test::Has(texts, c.title));
+        // The totals under the pie: T the period's, M its monthly share.
+        const auto t = std::find_if(texts.begin(), texts.end(), [](const auto& x) { return x.first == "T"; });
+        ASSERT_NE(t, texts.end());
+        ASSERT_LT(std::next(t, 3), texts.end());
+        EXPECT_EQ(std::next(t)->first, QString::number(c.total));
+        EXPECT_EQ(std::next(t, 3)->first, QString::number(c.total / c.months));
+        ASSERT_EQ(titles.count(4), 1u);
+        EXPECT_TRUE(titles.at(4).last().endsWith(QLatin1Char(' ') + FormatMonthYear(c.start) + QLatin1Char('-') +
+                                                 FormatMonthYear(c.end)))
+            << titles.at(4).last().toStdString();
+    }
+}
+
+}  // namespace
