@@ -40,23 +40,33 @@ inline double D(int year, int month, int day)
 }
 
 // Categories holds exactly these (id, father) pairs afterwards.
-inline void WriteCategoryTree(const std::vector<std::pair<qint32, qint32>>& idFather)
+// The categories table holding exactly these (ID, father, sign) rows.
+inline void WriteSignedCategoryTree(const std::vector<std::tuple<qint32, qint32, quint8>>& idFatherSign)
 {
     if (!OpenCategoriesDatabase(OpenModeReadWrite)) {
         return;
     }
     const db::Handle h = DataStore().CategoriesHandle;
     db::DeleteAllRecords(h);
-    for (const auto& [id, father] : idFather) {
+    for (const auto& [id, father, sign] : idFatherSign) {
         CategoryRecord c;
         c.CategoryID = id;
         c.CategoryFatherID = father;
-        c.CategorySign = 1;
+        c.CategorySign = sign;
         db::AddNew(h);
         WriteRecordFrom(h, c);
         db::UpdateRecord(h);
     }
     CloseCategoriesDatabase();
+}
+
+inline void WriteCategoryTree(const std::vector<std::pair<qint32, qint32>>& idFather)
+{
+    std::vector<std::tuple<qint32, qint32, quint8>> rows;
+    for (const auto& [id, father] : idFather) {
+        rows.emplace_back(id, father, quint8(1));
+    }
+    WriteSignedCategoryTree(rows);
 }
 
 inline void ClearLineTables()
