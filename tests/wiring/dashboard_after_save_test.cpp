@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,7 @@ constexpr qint32 kSalary = 1100;
 constexpr qint32 kGreen = 0x00FF00;
 constexpr qint32 kRed = 0x0000FF;
 
-using Probes = std::vector<std::pair<int, QString>>;
+using Probes = std::vector<std::pair<int, std::string>>;
 
 class DashboardAfterSaveTest : public SaveTest {
 protected:
@@ -84,7 +85,9 @@ protected:
     Probes SaveNew(const ActionRecord& a, const std::vector<std::pair<qint32, double>>& lines)
     {
         Probes probes;
-        PaneArrangement().Probe = [&probes](int pane, const QString& what) { probes.emplace_back(pane, what); };
+        PaneArrangement().Probe = [&probes](int pane, const QString& what) {
+            probes.emplace_back(pane, what.toStdString());
+        };
         OpenNew(a, lines);
         AFButtonDetailedOK_Click();
         Settle();
@@ -118,13 +121,13 @@ protected:
 };
 
 // The pie's total and monthly share: the texts after "T" and after "M".
-std::pair<QString, QString> PieTotals(const QStringList& texts)
+std::pair<std::string, std::string> PieTotals(const QStringList& texts)
 {
     const qsizetype t = texts.indexOf(QStringLiteral("T"));
     if (t < 0 || t + 3 >= texts.size() || texts[t + 2] != QLatin1String("M")) {
         return {};
     }
-    return {texts[t + 1], texts[t + 3]};
+    return {texts[t + 1].toStdString(), texts[t + 3].toStdString()};
 }
 
 struct Bar {
@@ -183,15 +186,14 @@ TEST_F(DashboardAfterSaveTest, SavingAnActionRedrawsPageOnesChartsAndBalancesWit
     }();
 
     // Only the pies, the monthly bars, the balances and the balance chart.
-    const Probes expected = {{1, QStringLiteral("DrawPeriodPiePane")},    {2, QStringLiteral("DrawMonthlyBarsPane")},
-                             {4, QStringLiteral("DrawPeriodPiePane")},    {5, QStringLiteral("DrawMonthlyBarsPane")},
-                             {6, QStringLiteral("FillBalancesGridPane")}, {7, QStringLiteral("DrawBalanceChartPane")}};
+    const Probes expected = {{1, "DrawPeriodPiePane"},    {2, "DrawMonthlyBarsPane"},  {4, "DrawPeriodPiePane"},
+                             {5, "DrawMonthlyBarsPane"},  {6, "FillBalancesGridPane"}, {7, "DrawBalanceChartPane"}};
     EXPECT_EQ(probes, expected);
 
     // The pies over the analysis period (twelve months of 2026): income
     // 5000, expenses 300 + 1200 in the months they were booked.
-    EXPECT_EQ(PieTotals(incomePie), std::make_pair(QStringLiteral("5000"), QString::number(5000 / 12)));
-    EXPECT_EQ(PieTotals(expensePie), std::make_pair(QStringLiteral("-1500"), QString::number(-125)));
+    EXPECT_EQ(PieTotals(incomePie), std::make_pair(std::string("5000"), std::to_string(5000 / 12)));
+    EXPECT_EQ(PieTotals(expensePie), std::make_pair(std::string("-1500"), std::to_string(-1500 / 12)));
 
     // The expense bars: March and April beside each other, April four times
     // March's height (the frame's pixel either way).
@@ -218,9 +220,9 @@ TEST_F(DashboardAfterSaveTest, SavingAnActionRedrawsPageOnesChartsAndBalancesWit
     for (int row = 1; row <= 3; ++row) {
         const QString name = grid.textMatrix(row, 0);
         ASSERT_EQ(own.count(name), 1u) << name.toStdString();
-        EXPECT_EQ(grid.textMatrix(row, 1), FormatAmount(own[name])) << name.toStdString();
+        EXPECT_EQ(grid.textMatrix(row, 1).toStdString(), FormatAmount(own[name]).toStdString()) << name.toStdString();
     }
-    EXPECT_EQ(grid.textMatrix(4, 1), FormatAmount(total));
+    EXPECT_EQ(grid.textMatrix(4, 1).toStdString(), FormatAmount(total).toStdString());
     EXPECT_EQ(own[QStringLiteral("Account %1").arg(kBank)], 4900) << "the sofa's first instalment is paid";
     EXPECT_EQ(own[QStringLiteral("Account %1").arg(kCash)], -300);
 
