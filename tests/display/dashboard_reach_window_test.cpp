@@ -11,6 +11,7 @@
 #include "../analysis/widgets/grid_panes_test_support.h"
 #include "../money/money_test_support.h"
 #include "../support/fund_table_support.h"
+#include "../support/language_table_support.h"
 
 #include "analysis/dashboard_records.h"
 #include "analysis/fund_yields.h"
@@ -21,7 +22,9 @@
 #include "money/rates.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/widgets/flex_grid_view.h"
+#include "foundation/ui_state.h"
 #include "shell/frm_main.h"
+#include "shell/language_change.h"
 #include "shell/shell_state.h"
 #include "shell/window_frame.h"
 
@@ -30,6 +33,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,18 +104,102 @@ protected:
         return n;
     }
 
-    // Every pane of the page shown, its title bar above its content, both
-    // with something drawn on them.
-    void ExpectEveryPaneShownWithATitle(int page)
+    // Every pane of the page shown with its title bar and the title's
+    // picture at the left end; the pictures as shown.
+    std::vector<QImage> ExpectEveryPaneShownWithATitle(int page)
     {
+        std::vector<QImage> pictures;
         for (int n = 1; n <= kPanesPerPage; ++n) {
             SCOPED_TRACE(QStringLiteral("page %1 pane %2").arg(page).arg(n).toStdString());
             PaneControls& c = Pane(n);
-            ASSERT_TRUE(c.WinTitleCanvas->isVisible());
+            EXPECT_TRUE(c.WinTitleCanvas->isVisible());
             EXPECT_GT(c.WinTitleCanvas->width(), 100);
-            // The title's picture at the left end.
-            EXPECT_GT(InkOf(ShownOf(c.WinTitleCanvas).copy(0, 0, 21, 20)), 5);
+            pictures.push_back(ShownOf(c.WinTitleCanvas).copy(0, 0, 21, 20));
+            EXPECT_GT(InkOf(pictures.back()), 5);
         }
+        return pictures;
+    }
+
+    // The household's categories with their monthly sums, an account with
+    // its payments and actions, an index, rates and a fund's yields.
+    void WriteHousehold()
+    {
+        // The household's categories and their monthly sums, January to June.
+        CategoryRecord root;
+        root.CategoryID = kHousehold;
+        table_test::AddToTable(TableNumber::Categories, root);
+        chart_test::AddCategoryName(kHousehold, QStringLiteral("Household"));
+        const QStringList subs = {QStringLiteral("Food"), QStringLiteral("Rent"), QStringLiteral("Travel")};
+        QList<MSumRecord> sums;
+        for (int month = 1; month <= 6; ++month) {
+            double own = 0;
+            for (int i = 0; i < subs.size(); ++i) {
+                const qint32 id = kHousehold * 100 + i + 1;
+                const double amount = 100.0 * (i + 1) + 20 * month;
+                own += amount;
+                sums << MSumRecord{DateSerial(2026, month, 1), id, 0,
+                                   QStringLiteral("c %1 t0 %2").arg(currency_).arg(amount), 1};
+            }
+            sums << MSumRecord{DateSerial(2026, month, 1), kHousehold, 0,
+                               QStringLiteral("c %1 t0 %2").arg(currency_).arg(own), 3};
+        }
+        for (int i = 0; i < subs.size(); ++i) {
+            CategoryRecord sub;
+            sub.CategoryID = kHousehold * 100 + i + 1;
+            sub.CategoryFatherID = kHousehold;
+            sub.Order = qint16(i + 1);
+            table_test::AddToTable(TableNumber::Categories, sub);
+            chart_test::AddCategoryName(sub.CategoryID, subs[i]);
+        }
+        chart_test::AddSums(1, sums);
+
+        // An account with a balance and a payment every nine days.
+        grid_panes_test::AddAccount(kCurrent, currency_, QStringLiteral("Current account"));
+        QList<PaymentRecord> payments;
+        for (int k = 0; k < 20; ++k) {
+            payments << money_test::Payment(DateSerial(2026, 4, 3) + 9 * k, k % 3 == 0 ? 2500 : -610.5 - 10 * k,
+                                            currency_);
+        }
+        money_test::AddPayments(kCurrent, payments);
+        money_test::AddBalance(kCurrent, DateSerial(2026, 4, 1), 1500);
+        grid_panes_test::AddAction(1, DateSerial(2026, 4, 3), 2500, currency_, kCurrent, QStringLiteral("Salary"));
+        grid_panes_test::AddAction(2, DateSerial(2026, 4, 12), -620.5, currency_, kCurrent, QStringLiteral("Rent"));
+        money_test::AddRates(QStringLiteral("I0006"), {{DateSerial(2026, 1, 1), 100.0f},
+                                                       {DateSerial(2026, 2, 1), 104.0f},
+                                                       {DateSerial(2026, 3, 1), 102.0f},
+                                                       {DateSerial(2026, 4, 1), 107.5f}});
+        money_test::AddRates(RatesTableName(currency_, 978, 1),
+                             {{DateSerial(2026, 5, 1), 3.75f}, {DateSerial(2026, 5, 8), 3.8125f}});
+        fund_fixture::WriteFunds({{kFund, 1, 0, QStringLiteral("Harbor Gold")}});
+        fund_fixture::WriteYields({{kFund, 2003, 0.10f}, {kFund, 2004, 0.05f}, {kFund, 2005, 0.08f}});
+    }
+
+    // Page 1: a pie, monthly bars, a category tree, a balance chart, the
+    // balances, a web page and an index graph; page 2: the payments,
+    // actions, rates and fund yields grids, fund bars, a graph without data
+    // and an empty pane; three panes in the top row of each.
+    void SetTwoPages()
+    {
+        using namespace PaneKind;
+        const std::array<quint8, 3> sevenPanes = {3, 2, 3};
+        SetPaneDefinition(1, 1, PeriodPie, kHousehold, 1, 0, 0, 0, QString());
+        SetPaneDefinition(1, 2, MonthlyBars, kHousehold, 3, 2, 0, 0, QString());
+        SetPaneDefinition(1, 3, CategoryTree, 2, 1, 0, 0, 0, QString());
+        SetPaneDefinition(1, 4, BalanceChart, -9999, 3, qint32(DateSerial(2026, 4, 1)), 0, 0, QString());
+        SetPaneDefinition(1, 5, DataGrid, 6, 1, 0, 0, 0, QString());
+        SetPaneDefinition(1, 6, WebPage, 1, 0, 0, 0, 0, QStringLiteral("https://finance-news.example/today"));
+        SetPaneDefinition(1, 7, IndexGraph, 6, 0, 0, 5, 0, QString());
+        SetPageLayout(1, sevenPanes);
+        SetPaneDefinition(2, 1, PaymentsList, kCurrent, 0, 0, 0, 0, QString());
+        SetPaneDefinition(2, 2, DataGrid, 3, 0, 0, 0, 0, QString());
+        SetPaneDefinition(2, 3, Empty, 0, 0, 0, 0, 0, QString());
+        SetPaneDefinition(2, 4, RatesGrid, currency_, 978, 1, 0, 0, QString());
+        SetPaneDefinition(2, 5, FundYieldBars, kFund, 1, 0, 2, 0, QString());
+        SetPaneDefinition(2, 6, FundYieldsGrid, kFund, 0, 0, 0, 0, QString());
+        SetPaneDefinition(2, 7, StockGraph, 77, 0, 0, 4, 0, QString());
+        SetPageLayout(2, sevenPanes);
+        // As the layout chooser leaves them: three panes in the top row.
+        SetDefaultSplitterRatios();
     }
 
     qint32 currency_ = 0;
@@ -119,75 +207,8 @@ protected:
 
 TEST_F(DashboardDisplayTest, TwoPagesOfEveryPaneKindReachTheWindowAsTheyAreDrawn)
 {
-    // The household's categories and their monthly sums, January to June.
-    CategoryRecord root;
-    root.CategoryID = kHousehold;
-    table_test::AddToTable(TableNumber::Categories, root);
-    chart_test::AddCategoryName(kHousehold, QStringLiteral("Household"));
-    const QStringList subs = {QStringLiteral("Food"), QStringLiteral("Rent"), QStringLiteral("Travel")};
-    QList<MSumRecord> sums;
-    for (int month = 1; month <= 6; ++month) {
-        double own = 0;
-        for (int i = 0; i < subs.size(); ++i) {
-            const qint32 id = kHousehold * 100 + i + 1;
-            const double amount = 100.0 * (i + 1) + 20 * month;
-            own += amount;
-            sums << MSumRecord{DateSerial(2026, month, 1), id, 0,
-                               QStringLiteral("c %1 t0 %2").arg(currency_).arg(amount), 1};
-        }
-        sums << MSumRecord{DateSerial(2026, month, 1), kHousehold, 0,
-                           QStringLiteral("c %1 t0 %2").arg(currency_).arg(own), 3};
-    }
-    for (int i = 0; i < subs.size(); ++i) {
-        CategoryRecord sub;
-        sub.CategoryID = kHousehold * 100 + i + 1;
-        sub.CategoryFatherID = kHousehold;
-        sub.Order = qint16(i + 1);
-        table_test::AddToTable(TableNumber::Categories, sub);
-        chart_test::AddCategoryName(sub.CategoryID, subs[i]);
-    }
-    chart_test::AddSums(1, sums);
-
-    // An account with a balance and a payment every nine days.
-    grid_panes_test::AddAccount(kCurrent, currency_, QStringLiteral("Current account"));
-    QList<PaymentRecord> payments;
-    for (int k = 0; k < 20; ++k) {
-        payments << money_test::Payment(DateSerial(2026, 4, 3) + 9 * k, k % 3 == 0 ? 2500 : -610.5 - 10 * k,
-                                        currency_);
-    }
-    money_test::AddPayments(kCurrent, payments);
-    money_test::AddBalance(kCurrent, DateSerial(2026, 4, 1), 1500);
-    grid_panes_test::AddAction(1, DateSerial(2026, 4, 3), 2500, currency_, kCurrent, QStringLiteral("Salary"));
-    grid_panes_test::AddAction(2, DateSerial(2026, 4, 12), -620.5, currency_, kCurrent, QStringLiteral("Rent"));
-    money_test::AddRates(QStringLiteral("I0006"), {{DateSerial(2026, 1, 1), 100.0f},
-                                                   {DateSerial(2026, 2, 1), 104.0f},
-                                                   {DateSerial(2026, 3, 1), 102.0f},
-                                                   {DateSerial(2026, 4, 1), 107.5f}});
-    money_test::AddRates(RatesTableName(currency_, 978, 1),
-                         {{DateSerial(2026, 5, 1), 3.75f}, {DateSerial(2026, 5, 8), 3.8125f}});
-    fund_fixture::WriteFunds({{kFund, 1, 0, QStringLiteral("Harbor Gold")}});
-    fund_fixture::WriteYields({{kFund, 2003, 0.10f}, {kFund, 2004, 0.05f}, {kFund, 2005, 0.08f}});
-
-    using namespace PaneKind;
-    const std::array<quint8, 3> sevenPanes = {3, 2, 3};
-    SetPaneDefinition(1, 1, PeriodPie, kHousehold, 1, 0, 0, 0, QString());
-    SetPaneDefinition(1, 2, MonthlyBars, kHousehold, 3, 2, 0, 0, QString());
-    SetPaneDefinition(1, 3, CategoryTree, 2, 1, 0, 0, 0, QString());
-    SetPaneDefinition(1, 4, BalanceChart, -9999, 3, qint32(DateSerial(2026, 4, 1)), 0, 0, QString());
-    SetPaneDefinition(1, 5, DataGrid, 6, 1, 0, 0, 0, QString());
-    SetPaneDefinition(1, 6, WebPage, 1, 0, 0, 0, 0, QStringLiteral("https://finance-news.example/today"));
-    SetPaneDefinition(1, 7, IndexGraph, 6, 0, 0, 5, 0, QString());
-    SetPageLayout(1, sevenPanes);
-    SetPaneDefinition(2, 1, PaymentsList, kCurrent, 0, 0, 0, 0, QString());
-    SetPaneDefinition(2, 2, DataGrid, 3, 0, 0, 0, 0, QString());
-    SetPaneDefinition(2, 3, Empty, 0, 0, 0, 0, 0, QString());
-    SetPaneDefinition(2, 4, RatesGrid, currency_, 978, 1, 0, 0, QString());
-    SetPaneDefinition(2, 5, FundYieldBars, kFund, 1, 0, 2, 0, QString());
-    SetPaneDefinition(2, 6, FundYieldsGrid, kFund, 0, 0, 0, 0, QString());
-    SetPaneDefinition(2, 7, StockGraph, 77, 0, 0, 4, 0, QString());
-    SetPageLayout(2, sevenPanes);
-    // As the layout chooser leaves them: three panes in the top row.
-    SetDefaultSplitterRatios();
+    WriteHousehold();
+    SetTwoPages();
 
     ChoosePage(1);
     ASSERT_TRUE(Shows(QStringLiteral("page 1")));
@@ -229,6 +250,42 @@ TEST_F(DashboardDisplayTest, TwoPagesOfEveryPaneKindReachTheWindowAsTheyAreDrawn
     EXPECT_GT(InkOf(ShownOf(Pane(3).GCanvas)), 20) << "the empty pane's hint";
     EXPECT_GT(PixelsOf(ShownOf(Pane(5).GCanvas), FundChartColor(Shell().ChartColors, 2)), 50);
     EXPECT_GT(InkOf(ShownOf(Pane(7).GCanvas)), 50) << "the no-data texts";
+}
+
+TEST_F(DashboardDisplayTest, PageOneInARightToLeftLanguageReachesTheWindowMirrored)
+{
+    WriteHousehold();
+    SetTwoPages();
+    table_test::CopyFixtureLanguage(QStringLiteral("Hebrew"));
+    ChoosePage(1);
+    ASSERT_TRUE(Shows(QStringLiteral("page 1")));
+    const std::vector<QImage> pictures = ExpectEveryPaneShownWithATitle(1);
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    ApplyLanguageChange();
+    ASSERT_TRUE(FoundationUi().RightToLeftLayout);
+    ASSERT_TRUE(Shows(QStringLiteral("page 1 in Hebrew")));
+    SaveServerPicture(QStringLiteral("dashboard_page_of_seven_kinds_rtl"));
+    // Each title's picture at the right end now, the text left of it.
+    for (int n = 1; n <= kPanesPerPage; ++n) {
+        SCOPED_TRACE(n);
+        const QImage title = ShownOf(Pane(n).WinTitleCanvas);
+        EXPECT_EQ(title.copy(title.width() - 21, 0, 21, 20), pictures[std::size_t(n - 1)]);
+        EXPECT_NE(title.copy(0, 0, 21, 20), pictures[std::size_t(n - 1)]);
+    }
+    for (int n : {1, 2, 4, 7}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(Pane(n).GCanvas->RightToLeft());
+    }
+    EXPECT_EQ(Pane(5).DataFlexGrid->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(Pane(3).DataTreeView->layoutDirection(), Qt::RightToLeft);
+    // The pie and the bars are drawn as before, in their colours.
+    EXPECT_GT(PixelsOf(ShownOf(Pane(1).GCanvas), ChartColor(1)), 100);
+    EXPECT_GT(PixelsOf(ShownOf(Pane(2).GCanvas), ChartColor(3)), 100);
+
+    Settings().LanguageName = QStringLiteral("English");
+    ApplyLanguageChange();
+    ASSERT_TRUE(Shows(QStringLiteral("page 1 in English again")));
+    EXPECT_EQ(ExpectEveryPaneShownWithATitle(1), pictures);
 }
 
 }  // namespace
