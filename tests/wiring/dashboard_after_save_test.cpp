@@ -5,6 +5,8 @@
 // save wrote.
 #include "save_fixture.h"
 
+#include "../analysis/widgets/chart_test_support.h"
+
 #include "analysis/dashboard_records.h"
 #include "analysis/widgets/chart_frame.h"
 #include "analysis/widgets/pane_arrangement.h"
@@ -17,7 +19,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -69,7 +73,6 @@ protected:
     }
 
     PaneControls& Pane(int n) { return Window().Panes[std::size_t(n - 1)]; }
-
     void ShowPageOne()
     {
         if (Window().MainView != 0) {
@@ -108,26 +111,16 @@ protected:
         return balance;
     }
 
-    // Every texts drawn on the canvas while the action ran.
-    static QStringList TextsOn(OVCanvas& canvas, const std::function<void()>& action)
-    {
-        QStringList texts;
-        const auto c = QObject::connect(&canvas, &OVCanvas::TextDrawn, &canvas,
-                                        [&texts](const QRect&, const QString& t) { texts << t; });
-        action();
-        QObject::disconnect(c);
-        return texts;
-    }
 };
 
 // The pie's total and monthly share: the texts after "T" and after "M".
-std::pair<std::string, std::string> PieTotals(const QStringList& texts)
+std::pair<std::string, std::string> PieTotals(const QList<std::pair<QString, QRect>>& texts)
 {
-    const qsizetype t = texts.indexOf(QStringLiteral("T"));
-    if (t < 0 || t + 3 >= texts.size() || texts[t + 2] != QLatin1String("M")) {
+    const auto t = std::find_if(texts.begin(), texts.end(), [](const auto& x) { return x.first == "T"; });
+    if (std::distance(t, texts.end()) < 4 || std::next(t, 2)->first != QLatin1String("M")) {
         return {};
     }
-    return {texts[t + 1].toStdString(), texts[t + 3].toStdString()};
+    return {std::next(t)->first.toStdString(), std::next(t, 3)->first.toStdString()};
 }
 
 struct Bar {
@@ -174,12 +167,12 @@ TEST_F(DashboardAfterSaveTest, SavingAnActionRedrawsPageOnesChartsAndBalancesWit
     // Cash at the market in March; then a sofa on the bank in twelve monthly
     // instalments from the 10th of April, saved while the page is shown.
     SaveNew(Purchase(kCash, D(2026, 3, 14), -300, 1), {{1002, -100}, {1004, -200}});
-    QStringList incomePie;
-    QStringList expensePie;
+    QList<std::pair<QString, QRect>> incomePie;
+    QList<std::pair<QString, QRect>> expensePie;
     const Probes probes = [&] {
         Probes p;
-        incomePie = TextsOn(*Pane(1).GCanvas, [&] {
-            expensePie = TextsOn(*Pane(4).GCanvas,
+        incomePie = chart_test::TextsOn(Pane(1).GCanvas, [&] {
+            expensePie = chart_test::TextsOn(Pane(4).GCanvas,
                                  [&] { p = SaveNew(Purchase(kBank, D(2026, 4, 10), -1200, 12), {{1004, -1200}}); });
         });
         return p;
