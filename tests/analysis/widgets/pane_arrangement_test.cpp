@@ -724,3 +724,35 @@ TEST_F(DrawnPanesTest, APeriodPieAndATreeTitleShowThePeriodOfTheirCodeOnTheClock
 }
 
 }  // namespace
+
+namespace {
+
+// The layout chooser opened from the view bar: a two-row pick hides the
+// bottom row's panes, a three-row pick brings them back as they were.
+TEST_F(PaneArrangementTest, TheChoosersThreeRowPickShowsTheBottomPanesAgain)
+{
+    LoadPageStructure();
+    const auto press = [this](QWidget* on, QPoint at) {
+        QTest::mouseClick(on, Qt::LeftButton, {}, at);
+        Settle();
+    };
+    press(Window().FB2Canvas, QPoint(6, 6));
+    ASSERT_EQ(Window().MainView, 1);
+    press(Window().FB2Canvas, QPoint(6, 6));
+    ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage);
+    const auto pick = [this, &press](int line, int column) {
+        const WizardStateRecord& wz = WizardState();
+        press(Window().DetailedCanvas, QPoint(wz.LayoutThumbsX + 40 * column + 10, wz.LayoutThumbsY + 35 * line + 10));
+    };
+    pick(1, 0);  // two rows of two
+    ASSERT_EQ(GetPageLayout(1).Codes(), (std::array<quint8, 3>{2, 2, 9}));
+    for (int n : {6, 7}) {
+        EXPECT_FALSE(Pane(n).WinTitleCanvas->isVisible()) << n;
+    }
+    pick(1, 2);  // three rows of two
+    ASSERT_EQ(GetPageLayout(1).Codes(), (std::array<quint8, 3>{3, 2, 9}));
+    ExpectPagePlaced(1);
+    KeepPicture(QStringLiteral("dashboard_three_rows_picked.png"));
+}
+
+}  // namespace
