@@ -2,6 +2,7 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
@@ -301,13 +302,21 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
     const db::Handle h = own.handle;
     const std::set<std::pair<double, qint16>> kept = LinkedLineOccurrences(h, action.ActionID);
     for (const PlannedPayment& p : plan) {
-        if (kept.count({p.actionTime, p.paymentNum}) != 0) {
-            continue;
-        }
         if (pending) {
             PostCardAmount(h, balance.handle, action.AccountID, card, pendingTime,
                            double(pendingCents) / 100, action.CurrencyID);
             pending = false;
+        }
+        // A linked bank line is this occurrence's payment; the card's charge
+        // still reaches the paying account as the schedule has it.
+        if (kept.count({p.actionTime, p.paymentNum}) != 0) {
+            running += p.cents;
+            if (posting && running != 0) {
+                pending = true;
+                pendingTime = p.paymentTime;
+                pendingCents = p.cents;
+            }
+            continue;
         }
         payment.PaymentTime = p.paymentTime;
         payment.ActionTime = p.actionTime;
@@ -354,6 +363,23 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache)
     CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count, ScheduleWrite);
 }
 
+void RebuildStoredActionPayments(qint32 actionId)
+{
+    if (actionId == 0 || Settings().SecondSetActive[0]) {
+        return;
+    }
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
+        return;
+    }
+    ActionRecord action;
+    const bool found = db::FindFirst(h, 0, actionId) && ReadRecordInto(h, action);
+    db::CloseDatabase(h);
+    if (found && action.AccountID != 0) {
+        RebuildActionPayments(action, false);
+    }
+}
+
 void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines)
 {
     const db::Handle h = Money().PaymentsTableHandle;
@@ -377,7 +403,7 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
     // What the posting of an edited payment used: the date and amount the
     // schedule gave it, not the ones the user typed since.
     std::optional<std::map<std::pair<double, qint16>, PlannedPayment>> planned;
-    auto postedOf = [&](double& time, qint64& cents) {
+    auto postedOf = [&](double& time, qint64& cents) -> bool {
         if (!planned) {
             planned.emplace();
             const double horizon =
@@ -389,10 +415,12 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
         const double occurrence = FieldNumber(h, pfActionTime);
         const auto number = qint16(FieldNumber(h, pfPaymentNum));
         const auto it = planned->find({occurrence, number});
-        if (it != planned->end()) {
-            time = it->second.paymentTime;
-            cents = it->second.cents;
+        if (it == planned->end()) {
+            return false;
         }
+        time = it->second.paymentTime;
+        cents = it->second.cents;
+        return true;
     };
 
     qint64 running = 0;
@@ -414,7 +442,26 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
         }
         const auto info = quint8(FieldNumber(h, pfPaymentInfo));
         if (IsBankLineStatus(info)) {
-            if (lines == BankLineTakeBack::Unlink && (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
+            if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+                continue;
+            }
+            // The line stays, but the card's charge its occurrence put into
+            // the paying account goes back with the schedule.
+            const qint32 id = db::CurrentRecordID(h);
+            double time = 0;
+            qint64 cents = 0;
+            const bool posted = balance != 0 && postedOf(time, cents);
+            if (posted && pending) {
+                reverse();
+                db::GoToRecordID(h, id);
+            }
+            if (posted) {
+                running -= cents;
+                pending = true;
+                pendingTime = time;
+                pendingCents = cents;
+            }
+            if (lines == BankLineTakeBack::Unlink) {
                 db::EditRecord(h);
                 db::SetField(h, pfActionID, 0);
                 if (!db::UpdateRecord(h)) {

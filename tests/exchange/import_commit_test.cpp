@@ -25,6 +25,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <type_traits>
 
 namespace {
@@ -165,6 +166,75 @@ protected:
     }
 
     static QString Date(int year, int month, int day) { return FormatDate(D(year, month, day)); }
+
+    // The action's planned payment of the month matched with a new bank line
+    // by the Payments screen's row command; the line's record ID.
+    qint32 MatchedLine(qint32 account, qint32 actionId, int month, double date, double amount)
+    {
+        qint32 planned = 0;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            PaymentRecord p;
+            ReadRecordInto(h, p);
+            if (p.ActionID == actionId && MonthOf(p.PaymentTime) == month && !IsFreeStatus(p.PaymentInfo)) {
+                planned = db::CurrentRecordID(h);
+            }
+        }
+        db::CloseDatabase(h);
+        EXPECT_NE(planned, 0);
+        const qint32 line = AddBankLine(account, date, amount, QStringLiteral("by the bank"));
+        ListPage().PaymentsAccount = account;
+        Show(9);
+        ListPage().SelectedCursor = 0;
+        ListPage().SelectedRecordID = planned;
+        ListPage().HeldPaymentRecord = line;
+        ListPage().HeldPaymentAccount = account;
+        EXPECT_EQ(MatchPaymentWithBankLine(), MatchResult::Done);
+        Show(3);
+        return line;
+    }
+
+    static PaymentRecord PaymentAt(qint32 account, qint32 recordId)
+    {
+        PaymentRecord p;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        EXPECT_TRUE(db::GoToRecordID(h, recordId));
+        ReadRecordInto(h, p);
+        db::CloseDatabase(h);
+        return p;
+    }
+
+    static ActionRecord StoredAction(qint32 actionId)
+    {
+        for (const ActionRecord& a : Actions()) {
+            if (a.ActionID == actionId) {
+                return a;
+            }
+        }
+        ADD_FAILURE() << "no action " << actionId;
+        return {};
+    }
+
+    // The bank carries every card action's whole schedule, the occurrences
+    // that card lines stand for included, and nothing else for the card.
+    static void ExpectCardChargesPosted()
+    {
+        qint64 planned = 0;
+        for (const ActionRecord& a : Actions()) {
+            if (a.AccountID == kCard) {
+                for (const PlannedPayment& p : PlanActionPayments(a, Money().PaymentHorizon)) {
+                    planned += p.cents;
+                }
+            }
+        }
+        qint64 billed = 0;
+        for (const PaymentRecord& p : PaymentRecords(kBank)) {
+            if (p.ActionID == kCard) {
+                billed += std::llround(p.OrigAmount * 100);
+            }
+        }
+        EXPECT_EQ(billed, planned);
+    }
 
     static qint32 Rejected() { return ExportState().RejectedRecordCount; }
     static qint32 Stored() { return ExportState().ImportStoredCount; }
@@ -621,30 +691,8 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
         AFButtonDetailedOK_Click();
         ASSERT_EQ(Actions().size(), 1u);
         const ActionRecord order = Actions()[0];
-        qint32 planned = 0;
-        double march = 0;
-        {
-            const db::Handle h = OpenPaymentsDatabase(c.account, OpenModeRead);
-            for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-                PaymentRecord p;
-                ReadRecordInto(h, p);
-                if (p.ActionID == order.ActionID && MonthOf(p.ActionTime) == 3 && !IsFreeStatus(p.PaymentInfo)) {
-                    planned = db::CurrentRecordID(h);
-                    march = p.ActionTime;
-                }
-            }
-            db::CloseDatabase(h);
-        }
-        ASSERT_NE(planned, 0);
-        const qint32 matched = AddBankLine(c.account, D(2026, 3, 12), -300, QStringLiteral("rent by the bank"));
-        ListPage().PaymentsAccount = c.account;
-        Show(9);
-        ListPage().SelectedCursor = 0;
-        ListPage().SelectedRecordID = planned;
-        ListPage().HeldPaymentRecord = matched;
-        ListPage().HeldPaymentAccount = c.account;
-        ASSERT_EQ(MatchPaymentWithBankLine(), MatchResult::Done);
-        Show(3);
+        const double march = D(2026, 3, 10);
+        MatchedLine(c.account, order.ActionID, 3, D(2026, 3, 12), -300);
         OpenRunTables(c.account);
         ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199},
                            {Date(2026, 4, 20) + "|-45|shop|" + QString::number(category) + "|90"}));
@@ -656,7 +704,10 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
             }
         }
         ASSERT_NE(automatic, 0);
-        const auto billing = c.account == kCard ? Payments(kBank) : std::vector<PaymentRow>{};
+        // The automatic action's one occurrence is its line; a card's line
+        // still charges the bank.
+        ExpectConsistent();
+        ExpectCardChargesPosted();
         const auto lineOf = [&](double amount) {
             for (const PaymentRecord& p : PaymentRecords(c.account)) {
                 if (p.PaymentAmount == amount && PaymentStatus(p.PaymentInfo) >= StatusMatchedLine) {
@@ -687,21 +738,20 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
                 EXPECT_EQ(p.OrigAmount, -350) << "the other occurrences follow";
             }
         }
-        if (c.account == kCard) {
-            // The bank pays the card: what the card's line put there stays.
-            EXPECT_EQ(Payments(kBank).size(), billing.size());
-        } else {
-            ExpectConsistent();
-        }
+        // A card's lines charge the bank as the changed schedules have it.
+        ExpectCardChargesPosted();
+        ExpectConsistent();
 
         ASSERT_TRUE(DeleteActionByID(order.ActionID));
         ASSERT_TRUE(DeleteActionByID(automatic));
         EXPECT_EQ(lineOf(-300).ActionID, 0) << "unlinked and kept";
         EXPECT_EQ(lineOf(-45).ActionID, 0);
-        EXPECT_EQ(lineOf(-300).Description, QStringLiteral("rent by the bank"));
-        if (c.account == kBank) {
-            ExpectConsistent();
-            EXPECT_EQ(PaymentRecords(kBank).size(), 2u) << "only the two lines";
+        EXPECT_EQ(lineOf(-300).Description, QStringLiteral("by the bank"));
+        ExpectCardChargesPosted();
+        ExpectConsistent();
+        EXPECT_EQ(PaymentRecords(c.account).size(), 2u) << "only the two lines";
+        if (c.account == kCard) {
+            EXPECT_TRUE(PaymentRecords(kBank).empty()) << "no charge of the card is left in the bank";
         }
     }
 }
