@@ -184,6 +184,85 @@ std::set<std::pair<double, qint16>> LinkedLineOccurrences(db::Handle h, qint32 a
     return out;
 }
 
+// The action's bank lines after an edit: a line whose occurrence the changed
+// schedule still has stands for it as before; one whose occurrence moved away
+// stands for the occurrence paid on its date (a card's charge: on the card's
+// pay day after it) with its amount (for an action in the account's
+// currency; in another, the date alone), one occurrence a line; with none,
+// or once the action is of another account, it is unlinked and kept.
+void RelinkBankLines(const ActionRecord& before, const ActionRecord& after)
+{
+    const db::Handle h = Money().PaymentsTableHandle;
+    std::vector<qint32> positions;
+    if (h == 0 || before.ActionID == 0 || !ActionPaymentPositions(h, before.ActionID, positions)) {
+        return;
+    }
+    std::vector<PaymentRecord> lines;
+    std::vector<qint32> ids;
+    for (const qint32 position : positions) {
+        PaymentRecord p;
+        if (db::GoToRecordIndex(h, position) && (db::RecordAttributes(h) & db::AttrDeleted) == 0 &&
+            ReadRecordInto(h, p) && p.ActionID == before.ActionID && IsBankLineStatus(p.PaymentInfo)) {
+            lines.push_back(p);
+            ids.push_back(db::CurrentRecordID(h));
+        }
+    }
+    if (lines.empty()) {
+        return;
+    }
+    std::vector<PlannedPayment> plan;
+    if (after.ActionID == before.ActionID && after.AccountID == before.AccountID) {
+        const double horizon = Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
+        plan = PlanActionPayments(after, horizon);
+    }
+    std::set<std::pair<double, qint16>> occurrences;
+    for (const PlannedPayment& p : plan) {
+        occurrences.insert({p.actionTime, p.paymentNum});
+    }
+    std::set<std::pair<double, qint16>> taken;
+    for (const PaymentRecord& line : lines) {
+        if (occurrences.count({line.ActionTime, line.PaymentNum}) != 0) {
+            taken.insert({line.ActionTime, line.PaymentNum});
+        }
+    }
+    const bool sameCurrency = after.CurrencyID == FindAccountCurrency(after.AccountID);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const PaymentRecord& line = lines[i];
+        if (occurrences.count({line.ActionTime, line.PaymentNum}) != 0) {
+            continue;
+        }
+        const qint64 cents = qint64(RoundHalfEven(line.PaymentAmount * 100));
+        double paid = line.PaymentTime;
+        if (IsCard(after)) {
+            int y = 0, m = 0, d = 0;
+            DateParts(line.PaymentTime, y, m, d);
+            paid = SkipDayOff(PaymentDateOfMonth(y, m, d, after.PayDay));
+        }
+        const PlannedPayment* found = nullptr;
+        for (const PlannedPayment& p : plan) {
+            if (p.paymentTime == paid && (!sameCurrency || p.cents == cents) &&
+                taken.count({p.actionTime, p.paymentNum}) == 0) {
+                found = &p;
+                break;
+            }
+        }
+        bool written = db::GoToRecordID(h, ids[i]) && db::EditRecord(h);
+        if (found != nullptr) {
+            taken.insert({found->actionTime, found->paymentNum});
+            written = written && db::SetField(h, pfActionTime, found->actionTime) &&
+                      db::SetField(h, pfPaymentNum, found->paymentNum);
+        } else {
+            written = written && db::SetField(h, pfActionID, 0);
+        }
+        if (!written || !db::UpdateRecord(h)) {
+            db::CancelUpdate(h);
+            ErrorReport(QStringLiteral("ResaveActionPayments"), 100, QStringLiteral("Cound not update the account"),
+                        ReportRequest());
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 double SkipDayOff(double date)
@@ -515,6 +594,7 @@ void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after,
     Money().HoldTakenBackRecords = true;
     MarkAllTmpPaymentsAction(before, BankLineTakeBack::Keep);
     Money().HoldTakenBackRecords = false;
+    RelinkBankLines(before, after);
     RebuildActionPayments(after, useCache);
     FreeHeldRecords();
 }

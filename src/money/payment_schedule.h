@@ -77,6 +77,9 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
 // its account's table) and the schedule of the action as it is now
 // generated, the new payments written straight over the taken-back ones and
 // only those left over marked free. The tables end as after the two steps.
+// Between them, a linked bank line whose occurrence the edit moved away
+// stands for the new occurrence paid on its date with its amount, or is
+// unlinked when there is none (or the action changed account).
 void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after, bool useCache);
 
 // Deletes one open payment of the action, the record recordId when it still

@@ -756,6 +756,111 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
     }
 }
 
+// A re-import that moves the date of an action with a linked bank line:
+// the line stands for the changed schedule's occurrence paid on its date
+// with its amount, or is unlinked when there is none; either way each
+// occurrence counts once and the tables are those of a recalculation.
+TEST_F(ImportCommitTest, ADateMovedByAReimportRelinksOrUnlinksTheActionsBankLines)
+{
+    enum class Kind { Monthly, Instalments, Automatic };
+    struct Case {
+        const char* name;
+        Kind kind;
+        qint32 account;
+        double lineDate;
+        double lineAmount;
+        double newDate;
+        double newAmount;  // 0: not given
+        double linkedTo;   // the occurrence the line stands for after, 0 unlinked
+        qint16 number;
+    };
+    const std::vector<Case> cases = {
+        {"moved by whole months: its occurrence stays", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 2, 10), 0,
+         D(2026, 3, 10), 1},
+        {"moved onto the line's day", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 1, 12), 0, D(2026, 3, 12), 1},
+        {"moved away from the line's day", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 1, 20), 0, 0, 0},
+        {"onto the line's day with another amount", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 1, 12), -350, 0,
+         0},
+        {"instalments moved so another pays on its day", Kind::Instalments, kBank, D(2026, 3, 12), -100, D(2026, 2, 12),
+         0, D(2026, 2, 12), 2},
+        {"instalments moved past its day", Kind::Instalments, kBank, D(2026, 3, 12), -100, D(2025, 12, 12), 0, 0, 0},
+        {"an automatic action's line, a bank's", Kind::Automatic, kBank, D(2026, 4, 20), -45, D(2026, 4, 18), 0,
+         D(2026, 4, 18), 1},
+        {"an automatic action's line, a card's", Kind::Automatic, kCard, D(2026, 4, 20), -45, D(2026, 4, 2), 0,
+         D(2026, 4, 2), 1},
+    };
+    const qint32 category = BuiltInCategory();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolder();
+        qint32 actionId = 0;
+        qint32 line = 0;
+        if (c.kind == Kind::Automatic) {
+            OpenRunTables(c.account);
+            ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199},
+                               {FormatDate(c.lineDate) + "|" + QString::number(c.lineAmount) + "|shop|" +
+                                QString::number(category) + "|90"}));
+            CloseRunTables();
+            // The card's table holds its billing record toward the bank too.
+            const db::Handle h = OpenPaymentsDatabase(c.account, OpenModeRead);
+            for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+                PaymentRecord p;
+                ReadRecordInto(h, p);
+                if (PaymentStatus(p.PaymentInfo) == StatusImportedLine) {
+                    line = db::CurrentRecordID(h);
+                    actionId = p.ActionID;
+                }
+            }
+            db::CloseDatabase(h);
+            ASSERT_NE(actionId, 0);
+        } else {
+            const ActionRecord a =
+                c.kind == Kind::Monthly
+                    ? MonthlyAction(c.account, 2, D(2026, 1, 10), D(2026, 12, 10), -300, QStringLiteral("rent"))
+                    : Purchase(c.account, D(2026, 1, 12), -300, 3);
+            OpenNew(a, {{1002, -300}});
+            AFButtonDetailedOK_Click();
+            ASSERT_EQ(Actions().size(), 1u);
+            actionId = Actions()[0].ActionID;
+            line = MatchedLine(c.account, actionId, 3, c.lineDate, c.lineAmount);
+        }
+        ASSERT_NE(line, 0);
+        ASSERT_EQ(PaymentAt(c.account, line).ActionID, actionId);
+
+        // Instalments keep their first payment: without its column it would
+        // follow the amount.
+        Columns columns{25, 11};
+        QString row = QString::number(actionId) + "|" + FormatDate(c.newDate);
+        if (c.newAmount != 0) {
+            columns.push_back(0);
+            row += "|" + QString::number(c.newAmount);
+        }
+        if (c.kind == Kind::Instalments) {
+            columns.push_back(6);
+            row += "|-100";
+        }
+        ASSERT_TRUE(Import(Code::Actions, columns, {row}));
+        EXPECT_EQ(Rejected(), 0);
+        const ActionRecord after = StoredAction(actionId);
+        ASSERT_EQ(after.ActionTime, c.newDate);
+        const PaymentRecord kept = PaymentAt(c.account, line);
+        EXPECT_EQ(kept.PaymentTime, c.lineDate) << "the line itself is as the bank wrote it";
+        EXPECT_EQ(kept.PaymentAmount, c.lineAmount);
+        if (c.linkedTo != 0) {
+            EXPECT_EQ(kept.ActionID, actionId);
+            EXPECT_EQ(kept.ActionTime, c.linkedTo);
+            EXPECT_EQ(kept.PaymentNum, c.number);
+        } else {
+            EXPECT_EQ(kept.ActionID, 0) << "unlinked";
+        }
+        // Linked, the line is one of the schedule's payments; unlinked, the
+        // schedule writes all of its own.
+        EXPECT_EQ(PaymentsOf(c.account, actionId), qint32(PlanActionPayments(after, Money().PaymentHorizon).size()));
+        ExpectCardChargesPosted();
+        ExpectConsistent();
+    }
+}
+
 // Random rows of vendors and persons against a model of the tables: the
 // same records, IDs unique, nothing written for a refused row.
 TEST_F(ImportCommitTest, SeededRandomImportsKeepTheModelsRecords)
