@@ -911,4 +911,303 @@ TEST_F(ImportCommitTest, SeededRandomImportsKeepTheModelsRecords)
     }
 }
 
+// Random batches of new actions with category and person lines, keyed
+// updates and bank and card lines (some matching a schedule's payment, some
+// with an automatic action, some refused for want of an account) against a
+// model of what each must leave: the actions, their lines, the lines of
+// each statement and the monthly sums; after each batch the payments equal
+// a recalculation's and the sums a rebuild's.
+TEST_F(ImportCommitTest, SeededRandomActionsAndBankLinesKeepTheModelsTables)
+{
+    struct ModelAction {
+        double date = 0;
+        double amount = 0;
+        qint32 account = 0;
+        QString description;
+    };
+    struct ModelLine {
+        double date = 0;
+        double amount = 0;
+        QString description;
+        qint32 action = 0;  // the automatic action it stands for, 0 none
+        bool operator==(const ModelLine&) const = default;
+        bool operator<(const ModelLine& o) const
+        {
+            return std::tie(date, amount, description, action) < std::tie(o.date, o.amount, o.description, o.action);
+        }
+    };
+    const qint32 first = BuiltInCategory();
+    const qint32 second = BuiltInCategory(first);
+    const std::vector<std::pair<QString, qint32>> categories = {
+        {FindCategoryName(first), first}, {FindCategoryName(second), second}, {QStringLiteral("No such category"), 0}};
+    const QStringList persons = {QString(), QStringLiteral("Dana"), QStringLiteral("Lior")};
+    using LineKey = std::tuple<qint32, qint32, double>;  // owner, item, amount
+    const auto sortedLines = [](int kind) {
+        std::vector<LineKey> out;
+        for (const Line& l : ReadLines(kind)) {
+            out.emplace_back(l.owner, l.item, l.amount);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto personId = [](const QString& name) {
+        qint32 id = 0;
+        for (const PersonRecord& p : ReadRecords<PersonRecord>(TableNumber::Persons)) {
+            if (p.PersonName == name) {
+                EXPECT_EQ(id, 0) << "one person of a name";
+                id = p.PersonID;
+            }
+        }
+        return id;
+    };
+    // The sums of the category over every month, in cents.
+    const auto summed = [](qint32 category) {
+        qint64 cents = 0;
+        for (const auto& [key, sum] : ReadSums()) {
+            if (key.second == category) {
+                for (const QString& part : sum.total.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                    cents += std::llround(part.section(QLatin1Char(' '), -1).toDouble() * 100);
+                }
+            }
+        }
+        return cents;
+    };
+
+    for (const quint32 seed : {3u, 11u, 29u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        EmptyFolder();
+        ClearSums();
+        // A standing order on the bank and one on the card: lines match
+        // their payments (whose cents no other action has).
+        std::map<qint32, qint32> orders;
+        for (const auto& [account, type, amount] :
+             {std::tuple{kBank, quint8(2), -300.25}, std::tuple{kCard, quint8(1), -80.25}}) {
+            OpenNew(MonthlyAction(account, type, D(2026, 1, 10), D(2026, 12, 10), amount, QStringLiteral("order")),
+                    {{1002, amount}});
+            AFButtonDetailedOK_Click();
+            for (const ActionRecord& a : Actions()) {
+                if (a.AccountID == account) {
+                    orders[account] = a.ActionID;
+                }
+            }
+        }
+        std::map<qint32, ModelAction> model;
+        for (const ActionRecord& a : Actions()) {
+            model[a.ActionID] = {a.ActionTime, a.Amount, a.AccountID, a.Description};
+        }
+        std::vector<LineKey> categoryLines = sortedLines(ChildTableKind::CategoryLines);
+        std::vector<std::tuple<qint32, QString, double>> personLines;  // owner, name, amount
+        std::map<qint32, std::vector<ModelLine>> statements;
+        std::map<qint32, std::set<int>> matchedMonths;  // of each order
+        std::set<std::pair<double, double>> usedLines;
+        std::map<qint32, qint64> categoryCents;
+
+        // Finds the actions the batch added by their descriptions.
+        const auto adopt = [&](const std::map<QString, ModelAction>& added) {
+            std::map<QString, qint32> ids;
+            for (const ActionRecord& a : Actions()) {
+                if (model.count(a.ActionID) == 0) {
+                    EXPECT_TRUE(added.count(a.Description) != 0) << a.Description.toStdString();
+                    EXPECT_TRUE(ids.emplace(a.Description, a.ActionID).second) << "one action a row";
+                    model[a.ActionID] = added.count(a.Description) != 0 ? added.at(a.Description) : ModelAction{};
+                }
+            }
+            EXPECT_EQ(ids.size(), added.size());
+            return ids;
+        };
+        const auto check = [&] {
+            std::set<qint32> ids;
+            for (const ActionRecord& a : Actions()) {
+                EXPECT_TRUE(ids.insert(a.ActionID).second) << "IDs unique: " << a.ActionID;
+                ASSERT_TRUE(model.count(a.ActionID)) << a.ActionID;
+                const ModelAction& m = model.at(a.ActionID);
+                EXPECT_EQ(std::make_tuple(a.ActionTime, a.Amount, a.AccountID, a.Description),
+                          std::make_tuple(m.date, m.amount, m.account, m.description));
+            }
+            EXPECT_EQ(ids.size(), model.size());
+            std::sort(categoryLines.begin(), categoryLines.end());
+            EXPECT_EQ(sortedLines(ChildTableKind::CategoryLines), categoryLines);
+            std::vector<LineKey> expectedPersons;
+            for (const auto& [owner, name, amount] : personLines) {
+                expectedPersons.emplace_back(owner, personId(name), amount);
+            }
+            std::sort(expectedPersons.begin(), expectedPersons.end());
+            EXPECT_EQ(sortedLines(ChildTableKind::PersonLines), expectedPersons);
+            for (const qint32 account : {kBank, kCard}) {
+                std::vector<ModelLine> stored;
+                for (const PaymentRecord& p : PaymentRecords(account)) {
+                    if (PaymentStatus(p.PaymentInfo) == StatusImportedLine) {
+                        stored.push_back({p.PaymentTime, p.PaymentAmount, p.Description, p.ActionID});
+                    }
+                }
+                std::sort(stored.begin(), stored.end());
+                auto expected = statements[account];
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(stored, expected) << "account " << account;
+            }
+            for (const qint32 category : {first, second}) {
+                EXPECT_EQ(summed(category), categoryCents[category]) << "category " << category;
+            }
+            ExpectCardChargesPosted();
+            ExpectConsistent();
+        };
+
+        for (int batch = 0; batch < 3; ++batch) {
+            SCOPED_TRACE(batch);
+            // New actions with their lines.
+            {
+                QStringList rows;
+                std::map<QString, ModelAction> added;
+                std::map<QString, std::pair<qint32, QString>> linesOf;  // category, person
+                const int n = 3 + int(random.bounded(3));
+                for (int i = 0; i < n; ++i) {
+                    ModelAction a;
+                    a.date = D(2026, 1 + int(random.bounded(6)), 1 + int(random.bounded(28)));
+                    a.amount = random.bounded(5) == 0 ? double(1 + random.bounded(900)) : -double(1 + random.bounded(500));
+                    a.account = random.bounded(2) == 0 ? kBank : kCash;
+                    a.description = QStringLiteral("a%1-%2").arg(batch).arg(i);
+                    const auto& [categoryName, category] = categories[random.bounded(int(categories.size()))];
+                    const QString& person = persons[random.bounded(int(persons.size()))];
+                    rows << FormatDate(a.date) + "|" + QString::number(a.amount) + "|Account " +
+                                QString::number(a.account) + "|" + categoryName + "|" + person + "|" + a.description;
+                    added[a.description] = a;
+                    linesOf[a.description] = {category, person};
+                }
+                ASSERT_TRUE(Import(Code::Actions, {11, 0, 3, 1, 2, 10}, rows));
+                EXPECT_EQ(Rejected(), 0);
+                EXPECT_EQ(Stored(), n);
+                for (const auto& [name, id] : adopt(added)) {
+                    const auto& [category, person] = linesOf.at(name);
+                    const double amount = added.at(name).amount;
+                    if (category != 0) {
+                        categoryLines.emplace_back(id, category, amount);
+                        categoryCents[category] += std::llround(amount * 100);
+                    }
+                    if (!person.isEmpty()) {
+                        personLines.emplace_back(id, person, amount);
+                    }
+                }
+                check();
+            }
+            // Keyed updates of imported actions (dates and amounts; the
+            // lines stay), and an ID that is not there, which adds.
+            {
+                std::vector<qint32> imported;
+                for (const auto& [id, a] : model) {
+                    if (id != orders[kBank] && id != orders[kCard]) {
+                        imported.push_back(id);
+                    }
+                }
+                QStringList rows;
+                std::map<QString, ModelAction> added;
+                const int n = 2 + int(random.bounded(2));
+                for (int i = 0; i < n; ++i) {
+                    const bool unknown = i == n - 1 && random.bounded(2) == 0;
+                    const qint32 id = unknown ? 900000 + batch : imported[random.bounded(int(imported.size()))];
+                    ModelAction& a = unknown ? added[QStringLiteral("k%1-%2").arg(batch).arg(i)] : model[id];
+                    const double before = a.date;
+                    a.date = D(2026, 1 + int(random.bounded(6)), 1 + int(random.bounded(28)));
+                    // An automatic action moved to another day with a whole
+                    // amount has no occurrence its line could stand for.
+                    for (auto& statement : statements) {
+                        for (ModelLine& line : statement.second) {
+                            if (!unknown && line.action == id && a.date != before) {
+                                line.action = 0;
+                            }
+                        }
+                    }
+                    a.amount = -double(1 + random.bounded(500));
+                    a.description = QStringLiteral("k%1-%2").arg(batch).arg(i);
+                    rows << QString::number(id) + "|" + FormatDate(a.date) + "|" + QString::number(a.amount) + "|" +
+                                a.description;
+                }
+                ASSERT_TRUE(Import(Code::Actions, {25, 11, 0, 10}, rows));
+                EXPECT_EQ(Rejected(), 0);
+                EXPECT_EQ(Stored(), n);
+                adopt(added);
+                check();
+            }
+            // Bank or card lines, or lines refused for want of an account.
+            {
+                const qint32 account = random.bounded(2) == 0 ? kBank : kCard;
+                const bool refused = batch == 1 && random.bounded(2) == 0;
+                if (refused) {
+                    CloseRunTables();
+                    ListPage().PaymentsAccount = 0;
+                } else {
+                    OpenRunTables(account);
+                }
+                std::vector<PaymentRecord> planned;
+                for (const PaymentRecord& p : PaymentRecords(account)) {
+                    if (p.ActionID == orders[account] && p.PaymentInfo == 0 && MonthOf(p.PaymentTime) <= 6 &&
+                        matchedMonths[account].count(MonthOf(p.PaymentTime)) == 0) {
+                        planned.push_back(p);
+                    }
+                }
+                QStringList rows;
+                std::map<QString, ModelAction> added;
+                std::vector<ModelLine> lines;
+                std::map<int, QString> matchedNow;
+                const int n = 3 + int(random.bounded(3));
+                for (int i = 0; i < n; ++i) {
+                    ModelLine line;
+                    line.description = QStringLiteral("l%1-%2").arg(batch).arg(i);
+                    const bool match = !planned.empty() && random.bounded(3) == 0;
+                    if (match) {
+                        const PaymentRecord p = planned.back();
+                        planned.pop_back();
+                        line.date = p.PaymentTime;
+                        line.amount = p.OrigAmount;
+                    } else {
+                        do {
+                            line.date = D(2026, 1 + int(random.bounded(6)), 1 + int(random.bounded(28)));
+                            // Cents no action has: a line matches no other.
+                            line.amount = -double(1 + random.bounded(300)) - 0.37;
+                        } while (!usedLines.insert({line.date, line.amount}).second);
+                    }
+                    const int level = int(random.bounded(100));
+                    rows << FormatDate(line.date) + "|" + QString::number(line.amount) + "|" + line.description + "|" +
+                                QString::number(first) + "|" + QString::number(level);
+                    if (refused) {
+                        continue;
+                    }
+                    if (match) {
+                        matchedMonths[account].insert(MonthOf(line.date));
+                        matchedNow[MonthOf(line.date)] = line.description;
+                        continue;
+                    }
+                    lines.push_back(line);
+                    if (level >= 40) {
+                        added[line.description] = {line.date, line.amount, account, line.description};
+                    }
+                }
+                ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199}, rows));
+                CloseRunTables();
+                EXPECT_EQ(Rejected(), refused ? n : 0);
+                EXPECT_EQ(Stored(), refused ? 0 : n);
+                // A matched payment takes the line's text (until a
+                // recalculation writes the order's again).
+                std::map<int, QString> texts;
+                for (const PaymentRecord& p : PaymentRecords(account)) {
+                    if (p.ActionID == orders[account] && p.PaymentInfo == 0 && p.Description.startsWith(u'l')) {
+                        texts[MonthOf(p.PaymentTime)] = p.Description;
+                    }
+                }
+                EXPECT_EQ(texts, matchedNow);
+                const auto ids = adopt(added);
+                for (ModelLine& line : lines) {
+                    if (ids.count(line.description) != 0) {
+                        line.action = ids.at(line.description);
+                        categoryLines.emplace_back(line.action, first, line.amount);
+                        categoryCents[first] += std::llround(line.amount * 100);
+                    }
+                }
+                statements[account].insert(statements[account].end(), lines.begin(), lines.end());
+                check();
+            }
+        }
+    }
+}
+
 }  // namespace
