@@ -403,8 +403,9 @@ void NewActionFromBankLine(qint32 categoryId)
         PaymentsCommitGroup group(QStringLiteral("NewActionFromBankLine"));
         id = CreateAutoAction(categoryId, line.PaymentAmount, currency, line.PaymentTime, line.PaymentTime,
                               line.Description);
-        if (id != 0) {
-            SetPaymentAction(lp.PaymentsAccount, lp.SelectedRecordID, id, line.PaymentTime);
+        if (id != 0 && SetPaymentAction(lp.PaymentsAccount, lp.SelectedRecordID, id, line.PaymentTime)) {
+            // A card's line still charges the account that pays the card.
+            RebuildStoredActionPayments(id);
         }
     });
     if (!whole || id == 0) {

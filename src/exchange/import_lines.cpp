@@ -264,6 +264,8 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
                  : SetCurrentRecordFields(h, {{pfActionID, 0}}))) {
         Abandon(QStringLiteral("the payment could not be linked to its action"));
     }
+    // A card's line still charges the account that pays the card.
+    RebuildStoredActionPayments(p.ActionID);
 }
 
 // Runs the record's writes as one group; false when they were dropped.

@@ -2,6 +2,7 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
@@ -183,6 +184,85 @@ std::set<std::pair<double, qint16>> LinkedLineOccurrences(db::Handle h, qint32 a
     return out;
 }
 
+// The action's bank lines after an edit: a line whose occurrence the changed
+// schedule still has stands for it as before; one whose occurrence moved away
+// stands for the occurrence paid on its date (a card's charge: on the card's
+// pay day after it) with its amount (for an action in the account's
+// currency; in another, the date alone), one occurrence a line; with none,
+// or once the action is of another account, it is unlinked and kept.
+void RelinkBankLines(const ActionRecord& before, const ActionRecord& after)
+{
+    const db::Handle h = Money().PaymentsTableHandle;
+    std::vector<qint32> positions;
+    if (h == 0 || before.ActionID == 0 || !ActionPaymentPositions(h, before.ActionID, positions)) {
+        return;
+    }
+    std::vector<PaymentRecord> lines;
+    std::vector<qint32> ids;
+    for (const qint32 position : positions) {
+        PaymentRecord p;
+        if (db::GoToRecordIndex(h, position) && (db::RecordAttributes(h) & db::AttrDeleted) == 0 &&
+            ReadRecordInto(h, p) && p.ActionID == before.ActionID && IsBankLineStatus(p.PaymentInfo)) {
+            lines.push_back(p);
+            ids.push_back(db::CurrentRecordID(h));
+        }
+    }
+    if (lines.empty()) {
+        return;
+    }
+    std::vector<PlannedPayment> plan;
+    if (after.ActionID == before.ActionID && after.AccountID == before.AccountID) {
+        const double horizon = Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
+        plan = PlanActionPayments(after, horizon);
+    }
+    std::set<std::pair<double, qint16>> occurrences;
+    for (const PlannedPayment& p : plan) {
+        occurrences.insert({p.actionTime, p.paymentNum});
+    }
+    std::set<std::pair<double, qint16>> taken;
+    for (const PaymentRecord& line : lines) {
+        if (occurrences.count({line.ActionTime, line.PaymentNum}) != 0) {
+            taken.insert({line.ActionTime, line.PaymentNum});
+        }
+    }
+    const bool sameCurrency = after.CurrencyID == FindAccountCurrency(after.AccountID);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const PaymentRecord& line = lines[i];
+        if (occurrences.count({line.ActionTime, line.PaymentNum}) != 0) {
+            continue;
+        }
+        const qint64 cents = qint64(RoundHalfEven(line.PaymentAmount * 100));
+        double paid = line.PaymentTime;
+        if (IsCard(after)) {
+            int y = 0, m = 0, d = 0;
+            DateParts(line.PaymentTime, y, m, d);
+            paid = SkipDayOff(PaymentDateOfMonth(y, m, d, after.PayDay));
+        }
+        const PlannedPayment* found = nullptr;
+        for (const PlannedPayment& p : plan) {
+            if (p.paymentTime == paid && (!sameCurrency || p.cents == cents) &&
+                taken.count({p.actionTime, p.paymentNum}) == 0) {
+                found = &p;
+                break;
+            }
+        }
+        bool written = db::GoToRecordID(h, ids[i]) && db::EditRecord(h);
+        if (found != nullptr) {
+            taken.insert({found->actionTime, found->paymentNum});
+            written = written && db::SetField(h, pfActionTime, found->actionTime) &&
+                      db::SetField(h, pfPaymentNum, found->paymentNum);
+        } else {
+            written = written && db::SetField(h, pfActionID, 0);
+        }
+        if (!written || !db::UpdateRecord(h)) {
+            db::CancelUpdate(h);
+            ErrorReport(QStringLiteral("ResaveActionPayments"), 100, QStringLiteral("Cound not update the account"),
+                        ReportRequest());
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 double SkipDayOff(double date)
@@ -301,13 +381,21 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
     const db::Handle h = own.handle;
     const std::set<std::pair<double, qint16>> kept = LinkedLineOccurrences(h, action.ActionID);
     for (const PlannedPayment& p : plan) {
-        if (kept.count({p.actionTime, p.paymentNum}) != 0) {
-            continue;
-        }
         if (pending) {
             PostCardAmount(h, balance.handle, action.AccountID, card, pendingTime,
                            double(pendingCents) / 100, action.CurrencyID);
             pending = false;
+        }
+        // A linked bank line is this occurrence's payment; the card's charge
+        // still reaches the paying account as the schedule has it.
+        if (kept.count({p.actionTime, p.paymentNum}) != 0) {
+            running += p.cents;
+            if (posting && running != 0) {
+                pending = true;
+                pendingTime = p.paymentTime;
+                pendingCents = p.cents;
+            }
+            continue;
         }
         payment.PaymentTime = p.paymentTime;
         payment.ActionTime = p.actionTime;
@@ -354,6 +442,23 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache)
     CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count, ScheduleWrite);
 }
 
+void RebuildStoredActionPayments(qint32 actionId)
+{
+    if (actionId == 0 || Settings().SecondSetActive[0]) {
+        return;
+    }
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
+        return;
+    }
+    ActionRecord action;
+    const bool found = db::FindFirst(h, 0, actionId) && ReadRecordInto(h, action);
+    db::CloseDatabase(h);
+    if (found && action.AccountID != 0) {
+        RebuildActionPayments(action, false);
+    }
+}
+
 void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines)
 {
     const db::Handle h = Money().PaymentsTableHandle;
@@ -377,7 +482,7 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
     // What the posting of an edited payment used: the date and amount the
     // schedule gave it, not the ones the user typed since.
     std::optional<std::map<std::pair<double, qint16>, PlannedPayment>> planned;
-    auto postedOf = [&](double& time, qint64& cents) {
+    auto postedOf = [&](double& time, qint64& cents) -> bool {
         if (!planned) {
             planned.emplace();
             const double horizon =
@@ -389,10 +494,12 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
         const double occurrence = FieldNumber(h, pfActionTime);
         const auto number = qint16(FieldNumber(h, pfPaymentNum));
         const auto it = planned->find({occurrence, number});
-        if (it != planned->end()) {
-            time = it->second.paymentTime;
-            cents = it->second.cents;
+        if (it == planned->end()) {
+            return false;
         }
+        time = it->second.paymentTime;
+        cents = it->second.cents;
+        return true;
     };
 
     qint64 running = 0;
@@ -414,7 +521,26 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
         }
         const auto info = quint8(FieldNumber(h, pfPaymentInfo));
         if (IsBankLineStatus(info)) {
-            if (lines == BankLineTakeBack::Unlink && (db::RecordAttributes(h) & db::AttrDeleted) == 0) {
+            if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+                continue;
+            }
+            // The line stays, but the card's charge its occurrence put into
+            // the paying account goes back with the schedule.
+            const qint32 id = db::CurrentRecordID(h);
+            double time = 0;
+            qint64 cents = 0;
+            const bool posted = balance != 0 && postedOf(time, cents);
+            if (posted && pending) {
+                reverse();
+                db::GoToRecordID(h, id);
+            }
+            if (posted) {
+                running -= cents;
+                pending = true;
+                pendingTime = time;
+                pendingCents = cents;
+            }
+            if (lines == BankLineTakeBack::Unlink) {
                 db::EditRecord(h);
                 db::SetField(h, pfActionID, 0);
                 if (!db::UpdateRecord(h)) {
@@ -468,6 +594,7 @@ void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after,
     Money().HoldTakenBackRecords = true;
     MarkAllTmpPaymentsAction(before, BankLineTakeBack::Keep);
     Money().HoldTakenBackRecords = false;
+    RelinkBankLines(before, after);
     RebuildActionPayments(after, useCache);
     FreeHeldRecords();
 }

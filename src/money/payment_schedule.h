@@ -42,7 +42,7 @@ std::vector<PlannedPayment> PlanActionPayments(const ActionRecord& action, doubl
 
 // Generates the action's schedule up to untilDate. An occurrence that a bank
 // line linked to the action stands for (its ActionTime and PaymentNum) gets
-// no payment and no card posting. Write mode puts every
+// no payment, yet its card posting as the schedule has it. Write mode puts every
 // payment into a free or new record of the account's payments table (from
 // the cache when useCache) and, with postCard on a card paid off from
 // another account, posts each payment to that account on its billing date;
@@ -55,10 +55,15 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
                        double& sum, bool& ok, qint32& count, quint8 mode);
 // The whole schedule to the horizon, written, with the card posting.
 void RebuildActionPayments(const ActionRecord& action, bool useCache);
+// The schedule of the stored action (normal set in use only) written again
+// from its record: once a bank line is linked to a new action, the line is
+// its payment and only a card's charge is posted to the paying account.
+void RebuildStoredActionPayments(qint32 actionId);
 // What a take-back does to the bank lines linked to the action: they are
-// never freed (the statement keeps them, and their card posting stays);
-// Unlink detaches them (the action goes), Keep leaves them linked (the
-// action is written again, and its schedule passes over their occurrences).
+// never freed (the statement keeps them), though the card posting of their
+// occurrence is taken back with the schedule's; Unlink detaches them (the
+// action goes), Keep leaves them linked (the action is written again, and its
+// schedule passes over their occurrences).
 enum class BankLineTakeBack { Unlink, Keep };
 // Takes the action's schedule back: its unconfirmed payments in
 // Money().PaymentsTableHandle (open for writing on the action's account's
@@ -72,6 +77,9 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
 // its account's table) and the schedule of the action as it is now
 // generated, the new payments written straight over the taken-back ones and
 // only those left over marked free. The tables end as after the two steps.
+// Between them, a linked bank line whose occurrence the edit moved away
+// stands for the new occurrence paid on its date with its amount, or is
+// unlinked when there is none (or the action changed account).
 void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after, bool useCache);
 
 // Deletes one open payment of the action, the record recordId when it still

@@ -10,7 +10,8 @@ void AskRecalculateAllPayments();
 // Deletes the payments tables of Money().RecalcAccountID (-1: every account)
 // and generates every schedule of those accounts again from Actions; the
 // bank lines (status 6 and 7) are kept, and no schedule writes a payment for
-// an occurrence a kept line stands for. For one
+// an occurrence a kept line stands for (a card's occurrence is still posted
+// to the paying account). For one
 // account, the cards it pays off keep their charges in it: their schedules
 // are taken back before its table goes, what remains posted from them (their
 // confirmed payments) is posted again, and their schedules are generated

@@ -25,6 +25,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <type_traits>
 
 namespace {
@@ -165,6 +166,75 @@ protected:
     }
 
     static QString Date(int year, int month, int day) { return FormatDate(D(year, month, day)); }
+
+    // The action's planned payment of the month matched with a new bank line
+    // by the Payments screen's row command; the line's record ID.
+    qint32 MatchedLine(qint32 account, qint32 actionId, int month, double date, double amount)
+    {
+        qint32 planned = 0;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            PaymentRecord p;
+            ReadRecordInto(h, p);
+            if (p.ActionID == actionId && MonthOf(p.PaymentTime) == month && !IsFreeStatus(p.PaymentInfo)) {
+                planned = db::CurrentRecordID(h);
+            }
+        }
+        db::CloseDatabase(h);
+        EXPECT_NE(planned, 0);
+        const qint32 line = AddBankLine(account, date, amount, QStringLiteral("by the bank"));
+        ListPage().PaymentsAccount = account;
+        Show(9);
+        ListPage().SelectedCursor = 0;
+        ListPage().SelectedRecordID = planned;
+        ListPage().HeldPaymentRecord = line;
+        ListPage().HeldPaymentAccount = account;
+        EXPECT_EQ(MatchPaymentWithBankLine(), MatchResult::Done);
+        Show(3);
+        return line;
+    }
+
+    static PaymentRecord PaymentAt(qint32 account, qint32 recordId)
+    {
+        PaymentRecord p;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        EXPECT_TRUE(db::GoToRecordID(h, recordId));
+        ReadRecordInto(h, p);
+        db::CloseDatabase(h);
+        return p;
+    }
+
+    static ActionRecord StoredAction(qint32 actionId)
+    {
+        for (const ActionRecord& a : Actions()) {
+            if (a.ActionID == actionId) {
+                return a;
+            }
+        }
+        ADD_FAILURE() << "no action " << actionId;
+        return {};
+    }
+
+    // The bank carries every card action's whole schedule, the occurrences
+    // that card lines stand for included, and nothing else for the card.
+    static void ExpectCardChargesPosted()
+    {
+        qint64 planned = 0;
+        for (const ActionRecord& a : Actions()) {
+            if (a.AccountID == kCard) {
+                for (const PlannedPayment& p : PlanActionPayments(a, Money().PaymentHorizon)) {
+                    planned += p.cents;
+                }
+            }
+        }
+        qint64 billed = 0;
+        for (const PaymentRecord& p : PaymentRecords(kBank)) {
+            if (p.ActionID == kCard) {
+                billed += std::llround(p.OrigAmount * 100);
+            }
+        }
+        EXPECT_EQ(billed, planned);
+    }
 
     static qint32 Rejected() { return ExportState().RejectedRecordCount; }
     static qint32 Stored() { return ExportState().ImportStoredCount; }
@@ -621,30 +691,8 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
         AFButtonDetailedOK_Click();
         ASSERT_EQ(Actions().size(), 1u);
         const ActionRecord order = Actions()[0];
-        qint32 planned = 0;
-        double march = 0;
-        {
-            const db::Handle h = OpenPaymentsDatabase(c.account, OpenModeRead);
-            for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-                PaymentRecord p;
-                ReadRecordInto(h, p);
-                if (p.ActionID == order.ActionID && MonthOf(p.ActionTime) == 3 && !IsFreeStatus(p.PaymentInfo)) {
-                    planned = db::CurrentRecordID(h);
-                    march = p.ActionTime;
-                }
-            }
-            db::CloseDatabase(h);
-        }
-        ASSERT_NE(planned, 0);
-        const qint32 matched = AddBankLine(c.account, D(2026, 3, 12), -300, QStringLiteral("rent by the bank"));
-        ListPage().PaymentsAccount = c.account;
-        Show(9);
-        ListPage().SelectedCursor = 0;
-        ListPage().SelectedRecordID = planned;
-        ListPage().HeldPaymentRecord = matched;
-        ListPage().HeldPaymentAccount = c.account;
-        ASSERT_EQ(MatchPaymentWithBankLine(), MatchResult::Done);
-        Show(3);
+        const double march = D(2026, 3, 10);
+        MatchedLine(c.account, order.ActionID, 3, D(2026, 3, 12), -300);
         OpenRunTables(c.account);
         ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199},
                            {Date(2026, 4, 20) + "|-45|shop|" + QString::number(category) + "|90"}));
@@ -656,7 +704,10 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
             }
         }
         ASSERT_NE(automatic, 0);
-        const auto billing = c.account == kCard ? Payments(kBank) : std::vector<PaymentRow>{};
+        // The automatic action's one occurrence is its line; a card's line
+        // still charges the bank.
+        ExpectConsistent();
+        ExpectCardChargesPosted();
         const auto lineOf = [&](double amount) {
             for (const PaymentRecord& p : PaymentRecords(c.account)) {
                 if (p.PaymentAmount == amount && PaymentStatus(p.PaymentInfo) >= StatusMatchedLine) {
@@ -687,22 +738,126 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
                 EXPECT_EQ(p.OrigAmount, -350) << "the other occurrences follow";
             }
         }
-        if (c.account == kCard) {
-            // The bank pays the card: what the card's line put there stays.
-            EXPECT_EQ(Payments(kBank).size(), billing.size());
-        } else {
-            ExpectConsistent();
-        }
+        // A card's lines charge the bank as the changed schedules have it.
+        ExpectCardChargesPosted();
+        ExpectConsistent();
 
         ASSERT_TRUE(DeleteActionByID(order.ActionID));
         ASSERT_TRUE(DeleteActionByID(automatic));
         EXPECT_EQ(lineOf(-300).ActionID, 0) << "unlinked and kept";
         EXPECT_EQ(lineOf(-45).ActionID, 0);
-        EXPECT_EQ(lineOf(-300).Description, QStringLiteral("rent by the bank"));
-        if (c.account == kBank) {
-            ExpectConsistent();
-            EXPECT_EQ(PaymentRecords(kBank).size(), 2u) << "only the two lines";
+        EXPECT_EQ(lineOf(-300).Description, QStringLiteral("by the bank"));
+        ExpectCardChargesPosted();
+        ExpectConsistent();
+        EXPECT_EQ(PaymentRecords(c.account).size(), 2u) << "only the two lines";
+        if (c.account == kCard) {
+            EXPECT_TRUE(PaymentRecords(kBank).empty()) << "no charge of the card is left in the bank";
         }
+    }
+}
+
+// A re-import that moves the date of an action with a linked bank line:
+// the line stands for the changed schedule's occurrence paid on its date
+// with its amount, or is unlinked when there is none; either way each
+// occurrence counts once and the tables are those of a recalculation.
+TEST_F(ImportCommitTest, ADateMovedByAReimportRelinksOrUnlinksTheActionsBankLines)
+{
+    enum class Kind { Monthly, Instalments, Automatic };
+    struct Case {
+        const char* name;
+        Kind kind;
+        qint32 account;
+        double lineDate;
+        double lineAmount;
+        double newDate;
+        double newAmount;  // 0: not given
+        double linkedTo;   // the occurrence the line stands for after, 0 unlinked
+        qint16 number;
+    };
+    const std::vector<Case> cases = {
+        {"moved by whole months: its occurrence stays", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 2, 10), 0,
+         D(2026, 3, 10), 1},
+        {"moved onto the line's day", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 1, 12), 0, D(2026, 3, 12), 1},
+        {"moved away from the line's day", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 1, 20), 0, 0, 0},
+        {"onto the line's day with another amount", Kind::Monthly, kBank, D(2026, 3, 12), -300, D(2026, 1, 12), -350, 0,
+         0},
+        {"instalments moved so another pays on its day", Kind::Instalments, kBank, D(2026, 3, 12), -100, D(2026, 2, 12),
+         0, D(2026, 2, 12), 2},
+        {"instalments moved past its day", Kind::Instalments, kBank, D(2026, 3, 12), -100, D(2025, 12, 12), 0, 0, 0},
+        {"an automatic action's line, a bank's", Kind::Automatic, kBank, D(2026, 4, 20), -45, D(2026, 4, 18), 0,
+         D(2026, 4, 18), 1},
+        {"an automatic action's line, a card's", Kind::Automatic, kCard, D(2026, 4, 20), -45, D(2026, 4, 2), 0,
+         D(2026, 4, 2), 1},
+    };
+    const qint32 category = BuiltInCategory();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolder();
+        qint32 actionId = 0;
+        qint32 line = 0;
+        if (c.kind == Kind::Automatic) {
+            OpenRunTables(c.account);
+            ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199},
+                               {FormatDate(c.lineDate) + "|" + QString::number(c.lineAmount) + "|shop|" +
+                                QString::number(category) + "|90"}));
+            CloseRunTables();
+            // The card's table holds its billing record toward the bank too.
+            const db::Handle h = OpenPaymentsDatabase(c.account, OpenModeRead);
+            for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+                PaymentRecord p;
+                ReadRecordInto(h, p);
+                if (PaymentStatus(p.PaymentInfo) == StatusImportedLine) {
+                    line = db::CurrentRecordID(h);
+                    actionId = p.ActionID;
+                }
+            }
+            db::CloseDatabase(h);
+            ASSERT_NE(actionId, 0);
+        } else {
+            const ActionRecord a =
+                c.kind == Kind::Monthly
+                    ? MonthlyAction(c.account, 2, D(2026, 1, 10), D(2026, 12, 10), -300, QStringLiteral("rent"))
+                    : Purchase(c.account, D(2026, 1, 12), -300, 3);
+            OpenNew(a, {{1002, -300}});
+            AFButtonDetailedOK_Click();
+            ASSERT_EQ(Actions().size(), 1u);
+            actionId = Actions()[0].ActionID;
+            line = MatchedLine(c.account, actionId, 3, c.lineDate, c.lineAmount);
+        }
+        ASSERT_NE(line, 0);
+        ASSERT_EQ(PaymentAt(c.account, line).ActionID, actionId);
+
+        // Instalments keep their first payment: without its column it would
+        // follow the amount.
+        Columns columns{25, 11};
+        QString row = QString::number(actionId) + "|" + FormatDate(c.newDate);
+        if (c.newAmount != 0) {
+            columns.push_back(0);
+            row += "|" + QString::number(c.newAmount);
+        }
+        if (c.kind == Kind::Instalments) {
+            columns.push_back(6);
+            row += "|-100";
+        }
+        ASSERT_TRUE(Import(Code::Actions, columns, {row}));
+        EXPECT_EQ(Rejected(), 0);
+        const ActionRecord after = StoredAction(actionId);
+        ASSERT_EQ(after.ActionTime, c.newDate);
+        const PaymentRecord kept = PaymentAt(c.account, line);
+        EXPECT_EQ(kept.PaymentTime, c.lineDate) << "the line itself is as the bank wrote it";
+        EXPECT_EQ(kept.PaymentAmount, c.lineAmount);
+        if (c.linkedTo != 0) {
+            EXPECT_EQ(kept.ActionID, actionId);
+            EXPECT_EQ(kept.ActionTime, c.linkedTo);
+            EXPECT_EQ(kept.PaymentNum, c.number);
+        } else {
+            EXPECT_EQ(kept.ActionID, 0) << "unlinked";
+        }
+        // Linked, the line is one of the schedule's payments; unlinked, the
+        // schedule writes all of its own.
+        EXPECT_EQ(PaymentsOf(c.account, actionId), qint32(PlanActionPayments(after, Money().PaymentHorizon).size()));
+        ExpectCardChargesPosted();
+        ExpectConsistent();
     }
 }
 
@@ -751,6 +906,305 @@ TEST_F(ImportCommitTest, SeededRandomImportsKeepTheModelsRecords)
                 EXPECT_EQ(Rejected(), refused);
                 EXPECT_EQ(Stored(), 15 - refused);
                 EXPECT_EQ(read(), model);
+            }
+        }
+    }
+}
+
+// Random batches of new actions with category and person lines, keyed
+// updates and bank and card lines (some matching a schedule's payment, some
+// with an automatic action, some refused for want of an account) against a
+// model of what each must leave: the actions, their lines, the lines of
+// each statement and the monthly sums; after each batch the payments equal
+// a recalculation's and the sums a rebuild's.
+TEST_F(ImportCommitTest, SeededRandomActionsAndBankLinesKeepTheModelsTables)
+{
+    struct ModelAction {
+        double date = 0;
+        double amount = 0;
+        qint32 account = 0;
+        QString description;
+    };
+    struct ModelLine {
+        double date = 0;
+        double amount = 0;
+        QString description;
+        qint32 action = 0;  // the automatic action it stands for, 0 none
+        bool operator==(const ModelLine&) const = default;
+        bool operator<(const ModelLine& o) const
+        {
+            return std::tie(date, amount, description, action) < std::tie(o.date, o.amount, o.description, o.action);
+        }
+    };
+    const qint32 first = BuiltInCategory();
+    const qint32 second = BuiltInCategory(first);
+    const std::vector<std::pair<QString, qint32>> categories = {
+        {FindCategoryName(first), first}, {FindCategoryName(second), second}, {QStringLiteral("No such category"), 0}};
+    const QStringList persons = {QString(), QStringLiteral("Dana"), QStringLiteral("Lior")};
+    using LineKey = std::tuple<qint32, qint32, double>;  // owner, item, amount
+    const auto sortedLines = [](int kind) {
+        std::vector<LineKey> out;
+        for (const Line& l : ReadLines(kind)) {
+            out.emplace_back(l.owner, l.item, l.amount);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto personId = [](const QString& name) {
+        qint32 id = 0;
+        for (const PersonRecord& p : ReadRecords<PersonRecord>(TableNumber::Persons)) {
+            if (p.PersonName == name) {
+                EXPECT_EQ(id, 0) << "one person of a name";
+                id = p.PersonID;
+            }
+        }
+        return id;
+    };
+    // The sums of the category over every month, in cents.
+    const auto summed = [](qint32 category) {
+        qint64 cents = 0;
+        for (const auto& [key, sum] : ReadSums()) {
+            if (key.second == category) {
+                for (const QString& part : sum.total.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                    cents += std::llround(part.section(QLatin1Char(' '), -1).toDouble() * 100);
+                }
+            }
+        }
+        return cents;
+    };
+
+    for (const quint32 seed : {3u, 11u, 29u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        EmptyFolder();
+        ClearSums();
+        // A standing order on the bank and one on the card: lines match
+        // their payments (whose cents no other action has).
+        std::map<qint32, qint32> orders;
+        for (const auto& [account, type, amount] :
+             {std::tuple{kBank, quint8(2), -300.25}, std::tuple{kCard, quint8(1), -80.25}}) {
+            OpenNew(MonthlyAction(account, type, D(2026, 1, 10), D(2026, 12, 10), amount, QStringLiteral("order")),
+                    {{1002, amount}});
+            AFButtonDetailedOK_Click();
+            for (const ActionRecord& a : Actions()) {
+                if (a.AccountID == account) {
+                    orders[account] = a.ActionID;
+                }
+            }
+        }
+        std::map<qint32, ModelAction> model;
+        for (const ActionRecord& a : Actions()) {
+            model[a.ActionID] = {a.ActionTime, a.Amount, a.AccountID, a.Description};
+        }
+        std::vector<LineKey> categoryLines = sortedLines(ChildTableKind::CategoryLines);
+        std::vector<std::tuple<qint32, QString, double>> personLines;  // owner, name, amount
+        std::map<qint32, std::vector<ModelLine>> statements;
+        std::map<qint32, std::set<int>> matchedMonths;  // of each order
+        std::set<std::pair<double, double>> usedLines;
+        std::map<qint32, qint64> categoryCents;
+
+        // Finds the actions the batch added by their descriptions.
+        const auto adopt = [&](const std::map<QString, ModelAction>& added) {
+            std::map<QString, qint32> ids;
+            for (const ActionRecord& a : Actions()) {
+                if (model.count(a.ActionID) == 0) {
+                    EXPECT_TRUE(added.count(a.Description) != 0) << a.Description.toStdString();
+                    EXPECT_TRUE(ids.emplace(a.Description, a.ActionID).second) << "one action a row";
+                    model[a.ActionID] = added.count(a.Description) != 0 ? added.at(a.Description) : ModelAction{};
+                }
+            }
+            EXPECT_EQ(ids.size(), added.size());
+            return ids;
+        };
+        const auto check = [&] {
+            std::set<qint32> ids;
+            for (const ActionRecord& a : Actions()) {
+                EXPECT_TRUE(ids.insert(a.ActionID).second) << "IDs unique: " << a.ActionID;
+                ASSERT_TRUE(model.count(a.ActionID)) << a.ActionID;
+                const ModelAction& m = model.at(a.ActionID);
+                EXPECT_EQ(std::make_tuple(a.ActionTime, a.Amount, a.AccountID, a.Description),
+                          std::make_tuple(m.date, m.amount, m.account, m.description));
+            }
+            EXPECT_EQ(ids.size(), model.size());
+            std::sort(categoryLines.begin(), categoryLines.end());
+            EXPECT_EQ(sortedLines(ChildTableKind::CategoryLines), categoryLines);
+            std::vector<LineKey> expectedPersons;
+            for (const auto& [owner, name, amount] : personLines) {
+                expectedPersons.emplace_back(owner, personId(name), amount);
+            }
+            std::sort(expectedPersons.begin(), expectedPersons.end());
+            EXPECT_EQ(sortedLines(ChildTableKind::PersonLines), expectedPersons);
+            for (const qint32 account : {kBank, kCard}) {
+                std::vector<ModelLine> stored;
+                for (const PaymentRecord& p : PaymentRecords(account)) {
+                    if (PaymentStatus(p.PaymentInfo) == StatusImportedLine) {
+                        stored.push_back({p.PaymentTime, p.PaymentAmount, p.Description, p.ActionID});
+                    }
+                }
+                std::sort(stored.begin(), stored.end());
+                auto expected = statements[account];
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(stored, expected) << "account " << account;
+            }
+            for (const qint32 category : {first, second}) {
+                EXPECT_EQ(summed(category), categoryCents[category]) << "category " << category;
+            }
+            ExpectCardChargesPosted();
+            ExpectConsistent();
+        };
+
+        for (int batch = 0; batch < 3; ++batch) {
+            SCOPED_TRACE(batch);
+            // New actions with their lines.
+            {
+                QStringList rows;
+                std::map<QString, ModelAction> added;
+                std::map<QString, std::pair<qint32, QString>> linesOf;  // category, person
+                const int n = 3 + int(random.bounded(3));
+                for (int i = 0; i < n; ++i) {
+                    ModelAction a;
+                    a.date = D(2026, 1 + int(random.bounded(6)), 1 + int(random.bounded(28)));
+                    a.amount = random.bounded(5) == 0 ? double(1 + random.bounded(900)) : -double(1 + random.bounded(500));
+                    a.account = random.bounded(2) == 0 ? kBank : kCash;
+                    a.description = QStringLiteral("a%1-%2").arg(batch).arg(i);
+                    const auto& [categoryName, category] = categories[random.bounded(int(categories.size()))];
+                    const QString& person = persons[random.bounded(int(persons.size()))];
+                    rows << FormatDate(a.date) + "|" + QString::number(a.amount) + "|Account " +
+                                QString::number(a.account) + "|" + categoryName + "|" + person + "|" + a.description;
+                    added[a.description] = a;
+                    linesOf[a.description] = {category, person};
+                }
+                ASSERT_TRUE(Import(Code::Actions, {11, 0, 3, 1, 2, 10}, rows));
+                EXPECT_EQ(Rejected(), 0);
+                EXPECT_EQ(Stored(), n);
+                for (const auto& [name, id] : adopt(added)) {
+                    const auto& [category, person] = linesOf.at(name);
+                    const double amount = added.at(name).amount;
+                    if (category != 0) {
+                        categoryLines.emplace_back(id, category, amount);
+                        categoryCents[category] += std::llround(amount * 100);
+                    }
+                    if (!person.isEmpty()) {
+                        personLines.emplace_back(id, person, amount);
+                    }
+                }
+                check();
+            }
+            // Keyed updates of imported actions (dates and amounts; the
+            // lines stay), and an ID that is not there, which adds.
+            {
+                std::vector<qint32> imported;
+                for (const auto& [id, a] : model) {
+                    if (id != orders[kBank] && id != orders[kCard]) {
+                        imported.push_back(id);
+                    }
+                }
+                QStringList rows;
+                std::map<QString, ModelAction> added;
+                const int n = 2 + int(random.bounded(2));
+                for (int i = 0; i < n; ++i) {
+                    const bool unknown = i == n - 1 && random.bounded(2) == 0;
+                    const qint32 id = unknown ? 900000 + batch : imported[random.bounded(int(imported.size()))];
+                    ModelAction& a = unknown ? added[QStringLiteral("k%1-%2").arg(batch).arg(i)] : model[id];
+                    const double before = a.date;
+                    a.date = D(2026, 1 + int(random.bounded(6)), 1 + int(random.bounded(28)));
+                    // An automatic action moved to another day with a whole
+                    // amount has no occurrence its line could stand for.
+                    for (auto& statement : statements) {
+                        for (ModelLine& line : statement.second) {
+                            if (!unknown && line.action == id && a.date != before) {
+                                line.action = 0;
+                            }
+                        }
+                    }
+                    a.amount = -double(1 + random.bounded(500));
+                    a.description = QStringLiteral("k%1-%2").arg(batch).arg(i);
+                    rows << QString::number(id) + "|" + FormatDate(a.date) + "|" + QString::number(a.amount) + "|" +
+                                a.description;
+                }
+                ASSERT_TRUE(Import(Code::Actions, {25, 11, 0, 10}, rows));
+                EXPECT_EQ(Rejected(), 0);
+                EXPECT_EQ(Stored(), n);
+                adopt(added);
+                check();
+            }
+            // Bank or card lines, or lines refused for want of an account.
+            {
+                const qint32 account = random.bounded(2) == 0 ? kBank : kCard;
+                const bool refused = batch == 1 && random.bounded(2) == 0;
+                if (refused) {
+                    CloseRunTables();
+                    ListPage().PaymentsAccount = 0;
+                } else {
+                    OpenRunTables(account);
+                }
+                std::vector<PaymentRecord> planned;
+                for (const PaymentRecord& p : PaymentRecords(account)) {
+                    if (p.ActionID == orders[account] && p.PaymentInfo == 0 && MonthOf(p.PaymentTime) <= 6 &&
+                        matchedMonths[account].count(MonthOf(p.PaymentTime)) == 0) {
+                        planned.push_back(p);
+                    }
+                }
+                QStringList rows;
+                std::map<QString, ModelAction> added;
+                std::vector<ModelLine> lines;
+                std::map<int, QString> matchedNow;
+                const int n = 3 + int(random.bounded(3));
+                for (int i = 0; i < n; ++i) {
+                    ModelLine line;
+                    line.description = QStringLiteral("l%1-%2").arg(batch).arg(i);
+                    const bool match = !planned.empty() && random.bounded(3) == 0;
+                    if (match) {
+                        const PaymentRecord p = planned.back();
+                        planned.pop_back();
+                        line.date = p.PaymentTime;
+                        line.amount = p.OrigAmount;
+                    } else {
+                        do {
+                            line.date = D(2026, 1 + int(random.bounded(6)), 1 + int(random.bounded(28)));
+                            // Cents no action has: a line matches no other.
+                            line.amount = -double(1 + random.bounded(300)) - 0.37;
+                        } while (!usedLines.insert({line.date, line.amount}).second);
+                    }
+                    const int level = int(random.bounded(100));
+                    rows << FormatDate(line.date) + "|" + QString::number(line.amount) + "|" + line.description + "|" +
+                                QString::number(first) + "|" + QString::number(level);
+                    if (refused) {
+                        continue;
+                    }
+                    if (match) {
+                        matchedMonths[account].insert(MonthOf(line.date));
+                        matchedNow[MonthOf(line.date)] = line.description;
+                        continue;
+                    }
+                    lines.push_back(line);
+                    if (level >= 40) {
+                        added[line.description] = {line.date, line.amount, account, line.description};
+                    }
+                }
+                ASSERT_TRUE(Import(Code::Payments, {1, 4, 5, 198, 199}, rows));
+                CloseRunTables();
+                EXPECT_EQ(Rejected(), refused ? n : 0);
+                EXPECT_EQ(Stored(), refused ? 0 : n);
+                // A matched payment takes the line's text (until a
+                // recalculation writes the order's again).
+                std::map<int, QString> texts;
+                for (const PaymentRecord& p : PaymentRecords(account)) {
+                    if (p.ActionID == orders[account] && p.PaymentInfo == 0 && p.Description.startsWith(u'l')) {
+                        texts[MonthOf(p.PaymentTime)] = p.Description;
+                    }
+                }
+                EXPECT_EQ(texts, matchedNow);
+                const auto ids = adopt(added);
+                for (ModelLine& line : lines) {
+                    if (ids.count(line.description) != 0) {
+                        line.action = ids.at(line.description);
+                        categoryLines.emplace_back(line.action, first, line.amount);
+                        categoryCents[first] += std::llround(line.amount * 100);
+                    }
+                }
+                statements[account].insert(statements[account].end(), lines.begin(), lines.end());
+                check();
             }
         }
     }
