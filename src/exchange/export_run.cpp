@@ -89,6 +89,11 @@ void MakeScreenCurrent(qint32 code)
 void ExportScreenRows(qint32 code)
 {
     MakeScreenCurrent(code);
+    // Pages as long as a page can be: the list opens its tables once a page,
+    // and the file holds every row however they were paged.
+    ListPageState& page = ListPage();
+    const auto shownPageRows = page.MaxRecInPage;
+    page.MaxRecInPage = kMaxRecInPage;
     SetListCursorCount();
     SetPaymentsCurrency();
     ResetViewState();
@@ -96,6 +101,7 @@ void ExportScreenRows(qint32 code)
     while (!ListsState().ListAtEnd && !ExportState().ExportWriteFailed) {
         ReloadCurrentPage(DrawListMode::ExportRow);
     }
+    page.MaxRecInPage = shownPageRows;
 }
 
 void ProduceRows()
