@@ -35,6 +35,7 @@
 #include "shell/shell_state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -108,6 +109,9 @@ void TimeRuns(benchmark::State& state)
             state.SkipWithError("the export failed");
             return;
         }
+        // Each run writes a new file rather than replacing the last one: at
+        // ten times the household an XML file takes half a gigabyte.
+        QFile::remove(ExportState().ExportFilePath);
         state.counters["ms_per_1000_rows"] = rows > 0 ? seconds * 1e6 / rows : 0;
     }
     state.counters["rows"] = rows;
