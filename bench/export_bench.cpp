@@ -10,7 +10,10 @@
 //   export_forecast: the balances of every account day by day over one year
 //     (report 242, both row kinds and the total), to delimited text.
 //
-// Each reports its rows and the milliseconds per 1,000 rows.
+// Each reports its rows and the milliseconds per 1,000 rows. The program
+// folder holds the shipped English table, so the field page offers every
+// column and the count sentence is checked in English.
+#include "bench_files.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
 
@@ -18,17 +21,21 @@
 #include "exchange/transfer_pages.h"
 #include "wizards/transfer_state.h"
 
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "detail/detail_mapping.h"
 #include "export/export_state.h"
 #include "foundation/dates.h"
+#include "language/language_tables.h"
 #include "money/account_tables.h"
+#include "platform/runtime/shipped_files.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -38,9 +45,29 @@ namespace {
 namespace db = AFCoreDatabase;
 using T = ImportExportFileType;
 
+// The shipped English table in a program folder of the bench's own, open as
+// the program has it: the wizard's field page lists a column only when its
+// title text is there, and the rows' texts read it as they do in use.
+bool OpenShippedEnglish(benchmark::State& state)
+{
+    static const QString folder = bench::NewScratchFolder();
+    QString failed;
+    if (!platform::InstallShippedFiles(platform::ShippedFilesFolder(), folder, &failed)) {
+        state.SkipWithError(("the shipped files could not be copied: " + failed).toStdString().c_str());
+        return false;
+    }
+    DataStore().ProgramFolder = folder;
+    Settings().LanguageName = QStringLiteral("English");
+    if (!OpenRscDatabase(OpenModeRead)) {
+        state.SkipWithError("the English table does not open");
+        return false;
+    }
+    return true;
+}
+
 bool Prepare(benchmark::State& state)
 {
-    if (!bench::OpenHouseholdInProgram(state)) {
+    if (!bench::OpenHouseholdInProgram(state) || !OpenShippedEnglish(state)) {
         return false;
     }
     Shell().CurrentScreenSubType = 2;
@@ -82,9 +109,13 @@ void TimeRuns(benchmark::State& state)
             state.SkipWithError("the export failed");
             return;
         }
+        // Each run writes a new file rather than replacing the last one: at
+        // ten times the household an XML file takes half a gigabyte.
+        QFile::remove(ExportState().ExportFilePath);
         state.counters["ms_per_1000_rows"] = rows > 0 ? seconds * 1e6 / rows : 0;
     }
     state.counters["rows"] = rows;
+    state.counters["columns"] = ExportState().StagingList.count();
 }
 
 QString ScratchFile(const QString& name)

@@ -2,6 +2,7 @@
 
 #include "exchange/report_exports.h"
 
+#include "export/export_lookups.h"
 #include "export/export_state.h"
 #include "export/qif_files.h"
 #include "export/transfer_engine.h"
@@ -18,6 +19,7 @@
 #include "lists/draw_support.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
+#include "money/rates.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -87,6 +89,11 @@ void MakeScreenCurrent(qint32 code)
 void ExportScreenRows(qint32 code)
 {
     MakeScreenCurrent(code);
+    // Pages as long as a page can be: the list opens its tables once a page,
+    // and the file holds every row however they were paged.
+    ListPageState& page = ListPage();
+    const auto shownPageRows = page.MaxRecInPage;
+    page.MaxRecInPage = kMaxRecInPage;
     SetListCursorCount();
     SetPaymentsCurrency();
     ResetViewState();
@@ -94,6 +101,7 @@ void ExportScreenRows(qint32 code)
     while (!ListsState().ListAtEnd && !ExportState().ExportWriteFailed) {
         ReloadCurrentPage(DrawListMode::ExportRow);
     }
+    page.MaxRecInPage = shownPageRows;
 }
 
 void ProduceRows()
@@ -153,6 +161,10 @@ void RunExport()
     const qint32 screen = shell.CurrentScreenType;
     const quint8 subScreen = shell.CurrentScreenSubType;
     if (written) {
+        // The rows' look-ups by ID, and the rate tables they convert with,
+        // are read once for the whole run rather than once a page.
+        const ExportLookupScope lookups;
+        const RateTablePool rates;
         ProduceRows();
         written = !s.ExportWriteFailed;
     }

@@ -1,6 +1,7 @@
 #include "export/field_texts.h"
 
 #include "export/category_values.h"
+#include "export/export_lookups.h"
 #include "export/export_state.h"
 #include "export/record_texts.h"
 #include "export/transfer_engine.h"
@@ -69,30 +70,6 @@ Linkage ReadLinkage(const QString& amountFunction)
     return l;
 }
 
-// The account's name through GetAccountCardInfo, Accounts opened for it
-// when nobody holds it (and a holder's cursor put back).
-QString ActionAccountName(qint32 accountId)
-{
-    quint8 payoff = 0;
-    qint16 extra = 0;
-    QString name;
-    db::Handle& held = DataStore().AccountsHandle;
-    if (held == 0) {
-        if (!OpenAccountsDatabase(OpenModeRead)) {
-            return QString();
-        }
-        GetAccountCardInfo(accountId, payoff, extra, name);
-        CloseAccountsDatabase();
-        return name;
-    }
-    const qint32 remembered = db::CurrentRecordID(held);
-    GetAccountCardInfo(accountId, payoff, extra, name);
-    if (remembered != 0) {
-        db::GoToRecordID(held, remembered);
-    }
-    return name;
-}
-
 void AccountText(qint32 id, QString& text, QString& tag)
 {
     const AccountRecord& a = Lookups().ScreenRecordBuffer.Account;
@@ -107,7 +84,7 @@ void AccountText(qint32 id, QString& text, QString& tag)
                    : ExportTextFilter(LookupFieldText(DataStore().AccountsHandle, a.CreditCardBalanceAccountID, 0, 10));
         break;
     case 5: text = FormatShortDate(a.ValidUntil); break;
-    case 6: text = ExportTextFilter(GetCurrencyName(a.CurrencyID)); break;
+    case 6: text = ExportTextFilter(ExportCurrencyName(a.CurrencyID)); break;
     case 7: text = DecimalText(a.CreditLimit); tag = QStringLiteral("L"); break;
     case 8: text = ExportTextFilter(a.Description); tag = QStringLiteral("D"); break;
     case 9: text = DecimalText(a.AccountID); break;
@@ -139,7 +116,7 @@ void ActionText(qint32 id, QString& text, QString& tag)
     case 0: text = DecimalText(a.Amount); tag = QStringLiteral("T"); break;
     case 1: text = ExportTextFilter(GetActionCategoriesText(a.ActionID, 0)); tag = QStringLiteral("L"); break;
     case 2: text = ExportTextFilter(GetActionPersonNames(a.ActionID, DataStore().ActionPersonsHandle != 0)); break;
-    case 3: text = ExportTextFilter(ActionAccountName(a.AccountID)); break;
+    case 3: text = ExportTextFilter(ExportAccountName(a.AccountID)); break;
     case 4: text = ExportTextFilter(GetResourceText(203, a.PayTypeID)); break;
     case 5: text = DecimalText(a.NumPayments); break;
     case 6: text = DecimalText(a.FirstPayment); break;
@@ -178,12 +155,7 @@ void ActionText(qint32 id, QString& text, QString& tag)
         break;
     case 16: text = SingleNumberText(a.Discount); break;
     case 17: text = ExportDateText(a.FirstPaymentDate); break;
-    case 18: {
-        qint16 count = 0;
-        ActionHasEditedPayments(true, a, a.AccountID, count, false);
-        text = DecimalText(count);
-        break;
-    }
+    case 18: text = DecimalText(ExportFixedPaymentsCount(a)); break;
     case 19: text = a.Invoice; break;
     case 20: text = a.Receipt; break;
     case 21: text = SingleNumberText(a.VATPer); break;
@@ -193,8 +165,8 @@ void ActionText(qint32 id, QString& text, QString& tag)
     case 25: text = DecimalText(a.ActionID); break;
     case 26: text = ExportTextFilter(GetResourceText(190, a.ActionStatusID)); break;
     case 27: text = ExportDateText(a.StatusTime); break;
-    case 32: text = ExportTextFilter(FindVendorName(a.ActionWhereID, false)); tag = QStringLiteral("P"); break;
-    case 33: text = ExportTextFilter(GetCurrencyName(a.CurrencyID)); break;
+    case 32: text = ExportTextFilter(ExportVendorName(a.ActionWhereID)); tag = QStringLiteral("P"); break;
+    case 33: text = ExportTextFilter(ExportCurrencyName(a.CurrencyID)); break;
     case 34: text = ExportTextFilter(GetActionCategoriesText(a.ActionID, 2)); break;
     case 120: text = DecimalText(a.TaxYear); break;
     case 121: text = DecimalText(a.TaxMonth); break;
@@ -226,7 +198,7 @@ void CategoryText(qint32 id, QString& text, QString& tag)
         break;
     }
     case 4: text = DecimalText(c.DefValue); break;
-    case 5: text = ExportTextFilter(GetCurrencyName(c.DefCurrency)); break;
+    case 5: text = ExportTextFilter(ExportCurrencyName(c.DefCurrency)); break;
     case 6: text = SingleNumberText(c.DefQ); break;
     case 7: text = DecimalText(c.MonthlyBudget); break;
     case 8: text = DecimalText(c.BudgetType); break;
@@ -280,8 +252,8 @@ QString PaymentActionText(qint32 id, const PaymentRecord& p)
     case 20: return ExportTextFilter(GetActionCategoriesText(p.ActionID, 0));
     case 21: return ExportTextFilter(GetActionPersonNames(p.ActionID, DataStore().ActionPersonsHandle != 0));
     default: {
-        const QString where = LookupFieldText(DataStore().ActionsHandle, p.ActionID, 0, 3);
-        return where.isEmpty() ? QString() : ExportTextFilter(FindVendorName(where.toInt(), false));
+        const QString where = ExportActionWhereText(p.ActionID);
+        return where.isEmpty() ? QString() : ExportTextFilter(ExportVendorName(where.toInt()));
     }
     }
 }
@@ -300,7 +272,7 @@ void PaymentText(qint32 id, int row, QString& text)
     case 8: text = DecimalText((p.PaymentInfo >> 1) & 1); break;
     case 9: text = ExportTextFilter(GetResourceText(61, 2)); break;
     case 10: text = DecimalText(p.OrigAmount); break;
-    case 11: text = ExportTextFilter(GetCurrencyName(p.CurrencyID)); break;
+    case 11: text = ExportTextFilter(ExportCurrencyName(p.CurrencyID)); break;
     case 12: text = p.AmountFunction; break;
     case 13: {
         const qsizetype bar = p.Reference.indexOf(QLatin1Char('|'));

@@ -1,5 +1,6 @@
 #include "export/record_texts.h"
 
+#include "export/export_lookups.h"
 #include "export/field_texts.h"
 
 #include "datastore/datastore_state.h"
@@ -132,6 +133,20 @@ QString GetActionCategoriesText(qint32 actionId, int mode)
 QString GetActionPersonNames(qint32 actionId, bool keptOpen)
 {
     db::Handle& held = DataStore().ActionPersonsHandle;
+    const auto namesIn = [actionId](db::Handle h) {
+        QStringList names;
+        ForEachLine<ActionPersonRecord>(h, actionId, [&names](const ActionPersonRecord& line) {
+            // A handle of its own: the Persons screen's cursor stays put.
+            names << ExportPersonName(line.PersonID);
+        });
+        return names.join(QLatin1Char(','));
+    };
+    // An export run reads the lines through a handle it keeps for all rows.
+    if (!keptOpen && held == 0) {
+        if (const db::Handle run = ExportActionPersonsHandle(); run != 0) {
+            return namesIn(run);
+        }
+    }
     bool opened = false;
     qint32 remembered = 0;
     if (keptOpen && held != 0) {
@@ -142,15 +157,11 @@ QString GetActionPersonNames(qint32 actionId, bool keptOpen)
         }
         opened = true;
     }
-    QStringList names;
-    ForEachLine<ActionPersonRecord>(held, actionId, [&names](const ActionPersonRecord& line) {
-        // A handle of its own: the Persons screen's cursor stays put.
-        names << FindPersonName(line.PersonID, false);
-    });
+    const QString names = namesIn(held);
     if (opened) {
         CloseActionPersonsDatabase();
     } else if (remembered != 0) {
         db::GoToRecordID(held, remembered);
     }
-    return names.join(QLatin1Char(','));
+    return names;
 }

@@ -279,12 +279,13 @@ bool PlaceRow(const QStringList& texts, const QStringList& tags)
                RefusedBy(s.UnicodeTextFile);
     }
     case T::Qif: {
+        // The record goes out whole: one write, not one a line.
+        QStringList lines;
         for (int i = 0; i < n; ++i) {
-            if (!WriteQifLine(QifTagLine(tags[i], texts[i]))) {
-                return Refused(QStringLiteral("the QIF file refused a line"));
-            }
+            lines << QifTagLine(tags[i], texts[i]);
         }
-        return WriteQifLine(QStringLiteral("^")) || Refused(QStringLiteral("the QIF file refused a line"));
+        lines << QStringLiteral("^");
+        return WriteQifLine(lines.join(QLatin1Char('\n'))) || Refused(QStringLiteral("the QIF file refused a line"));
     }
     case T::Spreadsheet:
         for (int i = 0; i < n; ++i) {

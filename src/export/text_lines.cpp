@@ -282,13 +282,8 @@ QString FixedWidthValueText(const QString& value)
 
 bool WriteDelimitedRow(platform::TextFile& file, const QStringList& values)
 {
-    const QString separator = ExportState().TransferSeparator;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if ((i > 0 && !file.Write(separator)) || !file.Write(DelimitedValueText(values[i], separator))) {
-            return false;
-        }
-    }
-    return file.WriteLine(QString());
+    // The row goes out whole: one write, not two a value.
+    return file.WriteLine(JoinedRow(values, ExportState().TransferSeparator));
 }
 
 bool WriteFixedWidthRow(platform::TextFile& file, const QStringList& values)

@@ -358,15 +358,13 @@ bool WriteXmlFooter()
 bool WriteXmlRecord(platform::TextFile& file, const QString& recordName, const QStringList& titles,
                     const QStringList& values)
 {
-    if (!file.WriteLine(XmlOpenTag(recordName, 1))) {
-        return false;
-    }
+    // The record goes out whole: one write, not one a line.
+    QString record = XmlOpenTag(recordName, 1) + QLatin1Char('\n');
     for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!file.WriteLine(XmlElementLine(i < titles.size() ? titles[i] : QString(), values[i], 2))) {
-            return false;
-        }
+        record += XmlElementLine(i < titles.size() ? titles[i] : QString(), values[i], 2) + QLatin1Char('\n');
     }
-    return file.WriteLine(XmlOpenTag(QLatin1Char('/') + recordName, 1));
+    record += XmlOpenTag(QLatin1Char('/') + recordName, 1);
+    return file.WriteLine(record);
 }
 
 bool ReadXmlLine(const QString& line)

@@ -3,6 +3,9 @@
 // file it left read back; the report exporters on small data folders; the
 // failures of the target, each leaving the old file as it was.
 #include "exchange_fixture.h"
+#include "fund_table_support.h"
+
+#include "../money/money_test_support.h"
 
 #include "../export/office_tools.h"
 
@@ -13,15 +16,19 @@
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/table_modules.h"
+#include "export/field_texts.h"
 #include "export/transfer_targets.h"
 #include "foundation/dates.h"
 #include "language/text_direction.h"
 #include "lists/list_seams.h"
 #include "lists/list_texts.h"
+#include "lookups/fund_tables.h"
 #include "money/account_tables.h"
 #include "money/money_state.h"
 #include "platform/office/office_stages.h"
 #include "platform/runtime/text_file.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_state.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -181,11 +188,14 @@ TEST_F(ExportRunTest, OnlyTheActionsOfTheExportPeriodAreWrittenAndCounted)
     EXPECT_EQ(lines.value(1).section(u',', 1), FormatShortDate(D(2026, 6, 15)));
 }
 
+// The run pages with the longest page the list has, whatever the screen
+// shows: more actions than that give two pages.
 TEST_F(ExportRunTest, AListLongerThanAPageIsWrittenWholeInTheScreensOrder)
 {
-    StoreDailyActions(D(2026, 3, 1), 25);
+    const int count = kMaxRecInPage + 7;
+    StoreDailyActions(D(2026, 3, 1), count);
     QStringList ascending;
-    for (int i = 1; i <= 25; ++i) {
+    for (int i = 1; i <= count; ++i) {
         ascending << QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'));
     }
     QStringList descending = ascending;
@@ -195,8 +205,10 @@ TEST_F(ExportRunTest, AListLongerThanAPageIsWrittenWholeInTheScreensOrder)
         Settings().ActionsMonthMode = mode;
         ListPage().MaxRecInPage = 10;
         Answer(T::DelimitedText, 203, {kDescription}, QStringLiteral("long.txt"));
-        EXPECT_EQ(RunIt(), Succeeded(25));
+        EXPECT_EQ(RunIt(), Succeeded(count));
         EXPECT_EQ(FileLines(Target(QStringLiteral("long.txt"))), mode == 2 ? descending : ascending);
+        // The screen keeps its own page.
+        EXPECT_EQ(ListPage().MaxRecInPage, 10);
     }
 }
 
@@ -460,6 +472,66 @@ TEST_F(ExportRunTest, EveryListTableCodeIsWrittenThroughItsScreen)
             EXPECT_GT(count, 0);
         }
     }
+}
+
+// Each finance values table through its sub-screen: the rates of the export
+// period in date order, the table named by the screen's pair or item.
+TEST_F(ExportRunTest, EachFinanceValuesTableIsWrittenThroughItsSubScreen)
+{
+    Settings().FinanceMonthMode = 0;
+    ListFilterValues().RateCurrencyIDs = {1, 2};
+    Show(ScreenType::Actions, 0);
+    // The run page's frame is up, as when the wizard runs the export.
+    WizardState().FrameShown = true;
+    const QString first = FormatShortDate(D(2026, 1, 1));
+    const QString second = FormatShortDate(D(2026, 3, 1));
+    for (quint8 sub = 1; sub <= 5; ++sub) {
+        SCOPED_TRACE(int(sub));
+        ListFilterValues().FinanceItemIDs[sub] = 3;
+        const float base = 10.0f * sub;
+        // A rate on each side of the period as well.
+        money_test::AddRates(FinanceScreenTableName(sub), {{D(2025, 12, 31), base - 1},
+                                                           {D(2026, 1, 1), base + 0.5f},
+                                                           {D(2026, 3, 1), base + 1.25f},
+                                                           {D(2027, 1, 1), base + 2}});
+        Answer(T::DelimitedText, 250 + sub, {0, 10 + sub}, QStringLiteral("rates.txt"));
+        EXPECT_EQ(RunIt(), Succeeded(2));
+        EXPECT_EQ(FileLines(Target(QStringLiteral("rates.txt"))),
+                  (QStringList{first + QStringLiteral(",%1.5").arg(10 * sub),
+                               second + QStringLiteral(",%1.25").arg(10 * sub + 1)}));
+        EXPECT_EQ(Shell().CurrentScreenType, ScreenType::Actions);
+        EXPECT_EQ(Shell().CurrentScreenSubType, 0);
+    }
+}
+
+// A fund's yields: the fund chosen on the wizard's fund page, every year it
+// has whatever the export period, less the index change of the year, newest
+// first as the screen shows them.
+TEST_F(ExportRunTest, TheChosenFundsYieldsAreWrittenEveryYear)
+{
+    fund_fixture::WriteInstitutions({{10, QStringLiteral("Harbor")}, {20, QStringLiteral("Beacon")}});
+    fund_fixture::WriteFunds({{153, 1, 10, QStringLiteral("Harbor Gold")}, {101, 1, 20, QStringLiteral("Beacon")}});
+    fund_fixture::WriteYields({{153, 1998, 0.08f, 0.01f},
+                               {101, 2001, 0.5f},
+                               {153, 2001, 0.10f, 0.02f},
+                               {153, 2006, 0.04f, 0.0f}});
+    const float change2001 = GetYearIndexChange(2001);
+    ASSERT_NE(change2001, 0.0f);
+    ASSERT_EQ(GetYearIndexChange(1998), 0.0f);
+    ListFilterValues().FinanceItemIDs[ProvidentFundYieldsSubScreen] = 101;
+    ExportState().YieldsFund = 153;
+    Settings().FinanceMonthMode = 2;
+    Answer(T::DelimitedText, 256, {0, 1, 2, 3}, QStringLiteral("yields.txt"));
+    EXPECT_EQ(RunIt(), Succeeded(3));
+    const auto row = [](int year, float yield, float second, float change) {
+        return QStringList{QString::number(year), SingleNumberText(yield), SingleNumberText(yield - change),
+                           SingleNumberText(yield - second - change)}
+            .join(QLatin1Char(','));
+    };
+    EXPECT_EQ(FileLines(Target(QStringLiteral("yields.txt"))),
+              (QStringList{row(2006, 0.04f, 0, 0), row(2001, 0.10f, 0.02f, change2001), row(1998, 0.08f, 0.01f, 0)}));
+    // The fund stays the screen's, as the run left it.
+    EXPECT_EQ(ListFilterValues().FinanceItemIDs[ProvidentFundYieldsSubScreen], 153);
 }
 
 // The failures of the target: 61/85 (with the office line when the office

@@ -2,6 +2,7 @@
 // and the look-ups each column makes, the export's date form, the month sums
 // and the category values by budget type.
 #include "export/category_values.h"
+#include "export/export_lookups.h"
 #include "export/export_state.h"
 #include "export/field_texts.h"
 #include "export/record_texts.h"
@@ -16,6 +17,8 @@
 #include "foundation/foundation_state.h"
 #include "language_table_support.h"
 #include "lookups/lookups_state.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
 #include "testenv.h"
 
 using namespace table_test;
@@ -49,6 +52,8 @@ protected:
         CloseActionCategoriesDatabase();
         CloseActionPersonsDatabase();
         CloseMSumDatabase();
+        CloseActionsDatabase();
+        CloseAccountTables();
         DataFolderTest::TearDown();
     }
 
@@ -406,3 +411,100 @@ TEST_F(FieldTextsTest, ReportColumnsRoundAndMarkAMissingRate)
 }
 
 }  // namespace
+
+// An export run answers the rows' look-ups by ID from what it read once: the
+// same texts as the tables give, the first record of an ID answering for it,
+// and nothing of it left for a later run.
+TEST_F(FieldTextsTest, AnExportRunsLookUpsAnswerAsTheTablesDo)
+{
+    MakeTable(QStringLiteral("UserVendors"), UserVendorsSchema,
+              {{{0, 5}, {1, QStringLiteral("Grocer")}},
+               {{0, 6}, {1, QStringLiteral("Garage")}},
+               {{0, 5}, {1, QStringLiteral("Grocer again")}}});
+    MakeTable(QStringLiteral("Persons"), PersonsSchema,
+              {{{0, 1}, {4, QStringLiteral("Ann")}}, {{0, 2}, {4, QStringLiteral("Bo")}}});
+    MakeTable(QStringLiteral("ActionPersons"), ActionPersonsSchema,
+              {{{0, 7}, {1, 0}, {3, 2}}, {{0, 7}, {1, 1}, {3, 1}}, {{0, 8}, {1, 0}, {3, 2}}});
+    MakeTable(QStringLiteral("Actions"), ActionsSchema, {{{0, 8}, {3, 6}}, {{0, 7}, {3, 5}}});
+    AccountRecord checking;
+    checking.AccountID = 1;
+    checking.Name = QStringLiteral("Checking");
+    MakeRecordTable(QStringLiteral("Accounts"), AccountsSchema, QList<AccountRecord>{checking});
+    Located();
+    // Action 7's payments: two fixed ones count; an unfixed, a confirmed
+    // and a free one do not, nor action 8's.
+    const db::Handle payments = OpenPaymentsDatabase(1, OpenModeReadWrite);
+    ASSERT_NE(payments, 0);
+    for (const auto& [action, info] : std::vector<std::pair<qint32, quint8>>{
+             {7, InfoFixed}, {8, InfoFixed}, {7, 0}, {7, InfoFixed | InfoConfirmed},
+             {7, quint8(InfoFixed | (StatusFree << 4))}, {7, InfoFixed}}) {
+        PaymentRecord p;
+        p.ActionID = action;
+        p.PaymentInfo = info;
+        ASSERT_TRUE(db::AddNew(payments));
+        ASSERT_TRUE(WriteRecordFrom(payments, p));
+        ASSERT_TRUE(db::UpdateRecord(payments));
+    }
+    db::CloseDatabase(payments);
+    // The Payments export holds Actions open; the Actions export does not.
+    ASSERT_TRUE(OpenActionsDatabase(OpenModeRead, 0));
+
+    ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
+    PaymentRecord& p = Lookups().ScreenRecordBuffer.Payment;
+    struct Row {
+        qint32 action;
+        qint32 table;
+        qint32 column;
+        const char* text;
+    };
+    const std::vector<Row> rows = {{7, 203, 2, "Bo,Ann"}, {7, 203, 3, "Checking"}, {7, 203, 18, "2"},
+                                   {7, 203, 32, "Grocer"}, {8, 203, 18, "1"},      {8, 203, 32, "Garage"},
+                                   {9, 203, 32, ""},       {9, 203, 18, "0"},      {7, 209, 21, "Bo,Ann"},
+                                   {7, 209, 22, "Grocer"}, {8, 209, 22, "Garage"}, {9, 209, 22, ""}};
+    const auto textOf = [&](const Row& r) {
+        a = ActionRecord{};
+        a.ActionID = r.action;
+        a.AccountID = 1;
+        a.ActionWhereID = r.action == 7 ? 5 : r.action == 8 ? 6 : 4;
+        p = PaymentRecord{};
+        p.ActionID = r.action;
+        return Text(r.table, r.column);
+    };
+    QStringList outside;
+    for (const Row& r : rows) {
+        outside << textOf(r);
+    }
+    QStringList inside;
+    {
+        const ExportLookupScope run;
+        ASSERT_TRUE(ExportLookupsActive());
+        for (const Row& r : rows) {
+            inside << textOf(r);
+        }
+    }
+    EXPECT_FALSE(ExportLookupsActive());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(QStringLiteral("action %1 table %2 column %3")
+                         .arg(rows[i].action)
+                         .arg(rows[i].table)
+                         .arg(rows[i].column)
+                         .toStdString());
+        EXPECT_EQ(outside.value(qsizetype(i)), QString::fromUtf8(rows[i].text));
+        EXPECT_EQ(inside.value(qsizetype(i)), QString::fromUtf8(rows[i].text));
+    }
+
+    // A vendor renamed after a run read it: the next run reads it anew.
+    {
+        const ExportLookupScope run;
+        EXPECT_EQ(ExportVendorName(6), QStringLiteral("Garage"));
+    }
+    db::Handle vendors = 0;
+    ASSERT_TRUE(OpenTableByNumber(TableNumber::UserVendors, vendors, OpenModeReadWrite));
+    ASSERT_TRUE(db::FindFirst(vendors, 0, 6));
+    ASSERT_TRUE(db::EditRecord(vendors));
+    ASSERT_TRUE(db::SetField(vendors, 1, QStringLiteral("Body shop")));
+    ASSERT_TRUE(db::UpdateRecord(vendors));
+    db::CloseDatabase(vendors);
+    const ExportLookupScope next;
+    EXPECT_EQ(ExportVendorName(6), QStringLiteral("Body shop"));
+}

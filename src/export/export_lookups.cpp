@@ -1,0 +1,231 @@
+#include "export/export_lookups.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_module_support.h"
+#include "datastore/table_modules.h"
+#include "lookups/screen_records.h"
+#include "money/account_tables.h"
+#include "money/account_tables_cache.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace {
+
+namespace db = AFCoreDatabase;
+using table_modules_detail::Seek;
+
+constexpr qint32 kIdField = 0;
+constexpr qint32 kVendorNameField = 1;
+constexpr qint32 kPersonNameField = 4;
+constexpr qint32 kAccountNameField = 10;
+constexpr qint32 kActionWhereField = 3;
+
+using TextsById = QHash<qint32, QString>;
+
+struct Memory {
+    int depth = 0;
+    std::optional<TextsById> vendors;
+    std::optional<TextsById> persons;
+    std::optional<TextsById> accounts;
+    std::optional<TextsById> actionPlaces;
+    TextsById currencies;
+    // Per account: each action's fixed payments.
+    QHash<qint32, QHash<qint32, qint16>> fixedPayments;
+    db::Handle actionPersons = 0;
+    bool actionPersonsTried = false;
+};
+
+Memory& Mem()
+{
+    static Memory m;
+    return m;
+}
+
+// One pass over a table: each ID's text, the first record holding it
+// answering (a search by ID stops there too).
+TextsById ReadTexts(int tableNumber, qint32 textField)
+{
+    TextsById texts;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(tableNumber, h, db::ModeRead)) {
+        return texts;
+    }
+    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        const qint32 id = db::GetField(h, kIdField).toInt();
+        if (!texts.contains(id)) {
+            texts.insert(id, db::GetField(h, textField).toString());
+        }
+    }
+    db::CloseDatabase(h);
+    return texts;
+}
+
+QString Remembered(std::optional<TextsById>& texts, int tableNumber, qint32 textField, qint32 id)
+{
+    if (!texts) {
+        texts = ReadTexts(tableNumber, textField);
+    }
+    return texts->value(id);
+}
+
+// The account's payments in one pass: each action's fixed payments that
+// are neither confirmed nor free.
+QHash<qint32, qint16> CountFixedPayments(qint32 accountId)
+{
+    QHash<qint32, qint16> counts;
+    quint8 slot = 0;
+    const db::Handle h = GetPaymentsHandle(accountId, OpenModeRead, slot);
+    if (h == 0) {
+        return counts;
+    }
+    const qint32 remembered = db::CurrentRecordID(h);
+    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        if (IsRecordMarkedDeleted(h)) {
+            continue;
+        }
+        const auto info = quint8(FieldNumber(h, pfPaymentInfo));
+        if (IsInfoConfirmed(info) != 0 || IsFreeStatus(info) || (info & InfoFixed) == 0) {
+            continue;
+        }
+        ++counts[qint32(FieldNumber(h, pfActionID))];
+    }
+    if (remembered != 0) {
+        db::GoToRecordID(h, remembered);
+    }
+    return counts;
+}
+
+}  // namespace
+
+ExportLookupScope::ExportLookupScope()
+{
+    ++Mem().depth;
+}
+
+ExportLookupScope::~ExportLookupScope()
+{
+    Memory& m = Mem();
+    if (--m.depth > 0) {
+        return;
+    }
+    if (m.actionPersons != 0) {
+        db::CloseDatabase(m.actionPersons);
+    }
+    m = Memory{};
+}
+
+bool ExportLookupsActive()
+{
+    return Mem().depth > 0;
+}
+
+QString ExportVendorName(qint32 vendorId)
+{
+    if (!ExportLookupsActive()) {
+        return FindVendorName(vendorId, false);
+    }
+    return Remembered(Mem().vendors, TableNumber::UserVendors, kVendorNameField, vendorId);
+}
+
+QString ExportPersonName(qint32 personId)
+{
+    if (!ExportLookupsActive()) {
+        return FindPersonName(personId, false);
+    }
+    return Remembered(Mem().persons, TableNumber::Persons, kPersonNameField, personId);
+}
+
+QString ExportCurrencyName(qint32 currencyId)
+{
+    if (!ExportLookupsActive()) {
+        return GetCurrencyName(currencyId);
+    }
+    TextsById& names = Mem().currencies;
+    auto it = names.find(currencyId);
+    if (it == names.end()) {
+        it = names.insert(currencyId, GetCurrencyName(currencyId));
+    }
+    return *it;
+}
+
+QString ExportAccountName(qint32 accountId)
+{
+    if (ExportLookupsActive()) {
+        return Remembered(Mem().accounts, TableNumber::Accounts, kAccountNameField, accountId);
+    }
+    quint8 payoff = 0;
+    qint16 extra = 0;
+    QString name;
+    db::Handle& held = DataStore().AccountsHandle;
+    if (held == 0) {
+        if (!OpenAccountsDatabase(OpenModeRead)) {
+            return QString();
+        }
+        GetAccountCardInfo(accountId, payoff, extra, name);
+        CloseAccountsDatabase();
+        return name;
+    }
+    // The holder's cursor is put back.
+    const qint32 remembered = db::CurrentRecordID(held);
+    GetAccountCardInfo(accountId, payoff, extra, name);
+    if (remembered != 0) {
+        db::GoToRecordID(held, remembered);
+    }
+    return name;
+}
+
+QString ExportActionWhereText(qint32 actionId)
+{
+    if (ExportLookupsActive()) {
+        return Remembered(Mem().actionPlaces, TransactionTableNumber(TableNumber::Actions, 0), kActionWhereField,
+                          actionId);
+    }
+    const db::Handle h = DataStore().ActionsHandle;
+    if (h == 0) {
+        return QString();
+    }
+    const qint32 remembered = db::CurrentRecordID(h);
+    const QString text = Seek(h, kIdField, actionId) ? db::GetField(h, kActionWhereField).toString() : QString();
+    if (remembered != 0) {
+        db::GoToRecordID(h, remembered);
+    }
+    return text;
+}
+
+qint16 ExportFixedPaymentsCount(const ActionRecord& action)
+{
+    if (!ExportLookupsActive()) {
+        qint16 count = 0;
+        ActionHasEditedPayments(true, action, action.AccountID, count, false);
+        return count;
+    }
+    if (action.ActionID == 0) {
+        return 0;
+    }
+    auto& byAccount = Mem().fixedPayments;
+    auto it = byAccount.find(action.AccountID);
+    if (it == byAccount.end()) {
+        it = byAccount.insert(action.AccountID, CountFixedPayments(action.AccountID));
+    }
+    return it->value(action.ActionID);
+}
+
+db::Handle ExportActionPersonsHandle()
+{
+    Memory& m = Mem();
+    if (m.depth <= 0) {
+        return 0;
+    }
+    if (!m.actionPersonsTried) {
+        m.actionPersonsTried = true;
+        if (!OpenTableByNumber(TransactionTableNumber(TableNumber::ActionPersons, 0), m.actionPersons,
+                               db::ModeRead)) {
+            m.actionPersons = 0;
+        }
+    }
+    return m.actionPersons;
+}

@@ -1,0 +1,44 @@
+// The look-ups by ID that an export's rows make, answered from memory while
+// an export run lasts: each table they read is read once, on first use, into
+// a map (the first record holding an ID answers for it, as a search finds it),
+// and everything is let go when the run ends. The run changes no table, so
+// what was read stays true for it. Outside a run each answers as the direct
+// look-up it stands for, reading the table every time.
+#pragma once
+
+#include "datastore/table_records.h"
+#include "platform/tablestore/tablestore.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Turns the memory on for its lifetime (an export run); nested scopes share
+// the outermost one's maps.
+class ExportLookupScope {
+public:
+    ExportLookupScope();
+    ~ExportLookupScope();
+    ExportLookupScope(const ExportLookupScope&) = delete;
+    ExportLookupScope& operator=(const ExportLookupScope&) = delete;
+};
+
+bool ExportLookupsActive();
+
+// FindVendorName(vendorId, false).
+QString ExportVendorName(qint32 vendorId);
+// FindPersonName(personId, false).
+QString ExportPersonName(qint32 personId);
+// GetCurrencyName(currencyId).
+QString ExportCurrencyName(qint32 currencyId);
+// The account's name in Accounts (empty when there is none).
+QString ExportAccountName(qint32 accountId);
+// The action's place (ActionWhereID) as the Actions table's text of it;
+// empty when the action is not there. Outside a run, read through the open
+// Actions table (its position kept), empty when none is open.
+QString ExportActionWhereText(qint32 actionId);
+// The count of ActionHasEditedPayments(true, action, action.AccountID, ...):
+// the action's fixed payments that are neither confirmed nor free.
+qint16 ExportFixedPaymentsCount(const ActionRecord& action);
+// A read handle on ActionPersons (the normal set) that the run keeps open;
+// 0 outside a run or when it does not open.
+AFCoreDatabase::Handle ExportActionPersonsHandle();
