@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+
 #include <QtGlobal>
+
+#include <functional>
 
 // Where the menu pointer points: the top-level menu by its place among the
 // shown menus (2 the Data menu, 5 the Finance menu) and the item of that menu
@@ -47,6 +50,15 @@ struct ButtonBarState {
 
 ButtonBarState& ButtonBars();
 void ResetButtonBarState();
+
+// What the view bar asks of the dashboard beyond the shell's seams: the
+// action-list grid panes of the page switched to, filled again (only the
+// payments' when asked). Reset with the bars' state to a placeholder that
+// records the call in PlaceholderShellCalls().
+struct ViewBarSeams {
+    std::function<void(bool paymentsOnly)> RefreshActionsGridPanes;
+};
+ViewBarSeams& ViewBarServices();
 
 // Connects the bars' pointer events and the two timers of the main window.
 void InstallButtonBars();
