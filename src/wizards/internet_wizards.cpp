@@ -124,7 +124,7 @@ QStringList RecordCheckRefusal()
     case kIndexKind:
     case kInterestKind:
         if (f.FinanceItemIDs[std::size_t(kind)] >= kFirstUserItem) {
-            return {GetResourceText(61, kind == kIndexKind ? 167 : 166), GetResourceText(61, 168)};
+            return {kind == kIndexKind ? GetResourceText(61, 167) : GetResourceText(61, 166), GetResourceText(61, 168)};
         }
         return {};
     case kStocksKind:
@@ -148,7 +148,7 @@ void ShowInternetUpdatePage(bool forward, bool keepScroll)
             return;
         }
         BeginWizardPage();
-        WriteLongPage({GetResourceText(61, 111), GetResourceText(61, Registered() ? 115 : 112)}, 5);
+        WriteLongPage({GetResourceText(61, 111), Registered() ? GetResourceText(61, 115) : GetResourceText(61, 112)}, 5);
         return;
     case 2:
         if (Registered()) {
