@@ -550,6 +550,16 @@ TEST_F(QuestionWizardTest, TheQuestionBoxFillsThePageAndReadsFromTheRightInRight
     }
 }
 
+TEST_F(QuestionWizardTest, TheTextBoxFollowsTheDialogWhenItIsDragged)
+{
+    StartQuestion();
+    ExpectControlsFollowDrag(Window(), {Window().AFTextboxDetailed}, QPoint(-20, 15), [this] { Settle(); });
+    TypeIntoWizardTextBox(Window(), QStringLiteral("q"));
+    Next();
+    ASSERT_TRUE(Showing(5, 2));
+    ExpectControlsFollowDrag(Window(), {Window().AFTextboxDetailed}, QPoint(12, -9), [this] { Settle(); });
+}
+
 // The question typed through to its thanks page against the program's own
 // site services, its request caught by a recording transport.
 class SiteRoadTest : public WizardListTest {
