@@ -389,6 +389,7 @@ TEST_F(InternetWizardsTest, TheUploadSendsOnEveryNextAndEndsWithTheCloseBox)
     StartSiteUploadWizard();
     Settle();
     ASSERT_TRUE(Showing(7, 1));
+    SaveWindowPicture(QStringLiteral("site_upload_note.png"));
     EXPECT_TRUE(site_.calls.isEmpty());
     // The note's Next is the consent: pages 2 and 3 pass, page 4 sends.
     NextPastNote(*this);
