@@ -34,7 +34,17 @@
 namespace {
 
 ButtonBarState g_bars;
-ViewBarSeams g_viewBarSeams;
+
+ViewBarSeams ViewBarPlaceholders()
+{
+    ViewBarSeams s;
+    s.RefreshActionsGridPanes = [](bool paymentsOnly) {
+        PlaceholderShellCalls() << QStringLiteral("RefreshActionsGridPanes(%1)").arg(int(paymentsOnly));
+    };
+    return s;
+}
+
+ViewBarSeams g_viewBarSeams = ViewBarPlaceholders();
 
 constexpr int kBarButtonPitch = 34;
 constexpr int kPictureSize = 32;
@@ -180,9 +190,7 @@ ButtonBarState& ButtonBars()
 void ResetButtonBarState()
 {
     g_bars = ButtonBarState{};
-    g_viewBarSeams.RefreshActionsGridPanes = [](bool paymentsOnly) {
-        PlaceholderShellCalls() << QStringLiteral("RefreshActionsGridPanes(%1)").arg(int(paymentsOnly));
-    };
+    g_viewBarSeams = ViewBarPlaceholders();
 }
 
 ViewBarSeams& ViewBarServices()
