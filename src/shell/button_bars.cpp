@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -33,6 +34,17 @@
 namespace {
 
 ButtonBarState g_bars;
+
+ViewBarSeams ViewBarPlaceholders()
+{
+    ViewBarSeams s;
+    s.RefreshActionsGridPanes = [](bool paymentsOnly) {
+        PlaceholderShellCalls() << QStringLiteral("RefreshActionsGridPanes(%1)").arg(int(paymentsOnly));
+    };
+    return s;
+}
+
+ViewBarSeams g_viewBarSeams = ViewBarPlaceholders();
 
 constexpr int kBarButtonPitch = 34;
 constexpr int kPictureSize = 32;
@@ -178,6 +190,12 @@ ButtonBarState& ButtonBars()
 void ResetButtonBarState()
 {
     g_bars = ButtonBarState{};
+    g_viewBarSeams = ViewBarPlaceholders();
+}
+
+ViewBarSeams& ViewBarServices()
+{
+    return g_viewBarSeams;
 }
 
 void InstallButtonBars()
@@ -355,9 +373,15 @@ QString SitePageAddress(int view)
            QString::fromLatin1(scripts[std::size_t(view - 4)]) + ShellServices().GetRefSiteQuery();
 }
 
+namespace {
+// Views 1 to 3 are the dashboard's pages, 4 to 7 the site's.
+constexpr int kLastDashboardPage = 3;
+}  // namespace
+
 void OpenOnlineHelpPage(int x, int y)
 {
     FrmMain& w = Window();
+    ShellSeams& up = ShellServices();
     HideDatePicker();
     if (x < 0) {
         return;
@@ -366,27 +390,40 @@ void OpenOnlineHelpPage(int x, int y)
     if (view < 1 || view > 7) {
         return;
     }
+    up.RedrawTitleLine();
     HidePopupLists();
+    RefreshMainCanvas();
     AddToNavigationLog(QStringLiteral("S"), view);
     if (view == w.MainView) {
-        if (view <= 3) {
-            ShellServices().StartPageLayoutWizard(x, y);
+        if (view <= kLastDashboardPage) {
+            up.StartPageLayoutWizard(x, y);
         }
         return;
     }
+    // The saved view (ViewType) is the View menu's: a click here only
+    // moves between the pages of the view.
     w.MainView = quint8(view);
-    if (view >= 4) {
-        ApplyViewType(true);
-        ShowSiteBrowserPane();
+    w.WebBrowserSite->clear();
+    w.WebBrowserSite->update();
+    ShowViewGrips();
+    if (view > kLastDashboardPage) {
         if (Shell().OpenUrl) {
             Shell().OpenUrl(QUrl(SitePageAddress(view)));
         }
-    } else {
-        // The controls of the page or site view left behind are not the new page's.
-        ShellServices().HideAllPanes();
-        ApplyViewType(false);
+        DrawPCButtonBar();
+        ShowSiteBrowserPane();
+        return;
     }
     DrawPCButtonBar();
+    up.HideAllPanes();
+    up.SetupDashboardPanes();
+    const QSize workArea = Shell().ScreenSize;
+    LayoutDashboard(true);
+    ViewBarServices().RefreshActionsGridPanes(false);
+    if (Shell().ScreenSize != workArea) {
+        RelayoutMainWindow();
+        DrawPCButtonBar();
+    }
 }
 
 void OpenInsurancePage()

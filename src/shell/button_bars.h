@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Where the menu pointer points: the top-level menu by its place among the
 // shown menus (2 the Data menu, 5 the Finance menu) and the item of that menu
 // by its place (separators count); below 0 for no item, the menu only blinks.
@@ -47,6 +49,15 @@ struct ButtonBarState {
 
 ButtonBarState& ButtonBars();
 void ResetButtonBarState();
+
+// What the view bar asks of the dashboard beyond the shell's seams: the
+// action-list grid panes of the page switched to, filled again (only the
+// payments' when asked). Reset with the bars' state to a placeholder that
+// records the call in PlaceholderShellCalls().
+struct ViewBarSeams {
+    std::function<void(bool paymentsOnly)> RefreshActionsGridPanes;
+};
+ViewBarSeams& ViewBarServices();
 
 // Connects the bars' pointer events and the two timers of the main window.
 void InstallButtonBars();

@@ -206,11 +206,17 @@ void ApplyViewType(bool resize)
         up.RefreshGridPanes();
         up.NavigateWebPanes();
     }
+    ShowViewGrips();
+    SetRegValue(QStringLiteral("ViewType"), QString::number(w.MainView));
+}
+
+void ShowViewGrips()
+{
+    FrmMain& w = Window();
     for (int i = 0; i < 5; ++i) {
         const bool shown = w.MainView != 0 && (i == 0 || IsDashboardPage(w.MainView));
         w.SplitterGrips[std::size_t(i)]->setVisible(shown);
     }
-    SetRegValue(QStringLiteral("ViewType"), QString::number(w.MainView));
 }
 
 void ViewEnhancedClick()

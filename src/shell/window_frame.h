@@ -16,6 +16,9 @@ void SetMainCanvasHeight(int height);
 int GetMainCanvasHeight();
 
 void ApplyViewType(bool resize);
+// The splitter grips of the view shown: the main one in every view but the
+// classic, the pane grips on the dashboard pages only.
+void ShowViewGrips();
 void ViewEnhancedClick();
 
 // Pointer events of a splitter grip, x in pixels relative to the grip.

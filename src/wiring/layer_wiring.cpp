@@ -30,6 +30,7 @@
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "wiring/site_wizard_wiring.h"
 #include "wizards/wizards_install.h"
 
 void InstallProgramLayers()
@@ -40,6 +41,7 @@ void InstallProgramLayers()
     InstallWizards();
     InstallAnalysisScreens();
     InstallInternetSync();
+    InstallSiteWizardServices();
     InstallHandheld();
     // Last: it fills seams of every layer above.
     InstallExchange();

@@ -264,6 +264,13 @@ void ClearWizardPage()
     }
     if (width - 7 > 4) {
         c.DrawRectangle(4, EditRow() + 6, width - 11, 180);
+        // Page text may reach down to just above the buttons: the last
+        // line of a long page must not stay behind on the next page.
+        const int below = EditRow() + 186;
+        const int band = WizardState().ButtonsTop - 1 - below;
+        if (band > 0) {
+            c.DrawRectangle(4, below, width - 11, band);
+        }
     }
     DrawStartPicture();
 }

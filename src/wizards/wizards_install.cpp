@@ -7,7 +7,9 @@
 #include "wizards/field_wizards.h"
 #include "wizards/filter_value_wizard.h"
 #include "wizards/first_run_wizard.h"
+#include "wizards/internet_wizards.h"
 #include "wizards/payments_wizards.h"
+#include "wizards/site_wizard_services.h"
 #include "wizards/transfer_wizards.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
@@ -40,6 +42,8 @@ void ResetAndInstall()
     RegisterFilterValueWizard();
     RegisterPaymentsWizards();
     RegisterActionsTotalWizard();
+    ResetSiteWizardServices();
+    RegisterInternetWizards();
 
     ShellSeams& up = ShellServices();
     up.ShowWizardStep = [](bool forward, bool keepScroll) { ShowWizardStep(forward, keepScroll); };

@@ -123,16 +123,14 @@ TEST_F(RecordSyncProgramTest, AnAccountsRowFollowsTheSyncBoxItsEditedLoginAndIts
     EXPECT_TRUE(SyncRows().empty());
     EXPECT_FALSE(SyncBoxTicked(Window()));
     SaveWindowPicture(QStringLiteral("sync_box_removed.png"));
-    // A second press starts the internet-update dialog.
+    // A second press starts the internet-update dialog: online, registered
+    // and an account with a bank site, it shows no page and its finish
+    // registers the account again and orders it.
     PressSyncBox();
     EXPECT_EQ(WizardState().Kind, 4);
-    EXPECT_EQ(WizardState().Page, 1);
-    EXPECT_TRUE(SyncRows().empty());
-
-    // The dialog's finish registers the account again and orders it.
-    WizardState() = WizardStateRecord{};
-    Show(ScreenType::Payments);
-    StartRecordSync();
+    EXPECT_EQ(WizardState().Page, 7);
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(Shell().CurrentScreenType, ScreenType::Payments);
     ASSERT_EQ(SyncRows().size(), 1u);
     EXPECT_TRUE(SyncBoxTicked(Window()));
     RecordedRequest r = NextRequest();

@@ -506,12 +506,14 @@ TEST_F(RecordSyncTest, ThePressOnTheSyncBoxSwitchesTheRegistration)
     EXPECT_FALSE(SyncBoxTicked());
     EXPECT_NE(WizardState().Kind, 4);
 
-    // Nothing registered: the internet-update dialog starts.
+    // Nothing registered: the internet-update dialog starts; this copy is
+    // not registered at the site, so it shows its registration page.
     ToggleRecordSync();
     EXPECT_TRUE(SyncRows().empty());
     EXPECT_EQ(WizardState().Kind, 4);
     EXPECT_EQ(WizardState().PageCount, 6);
-    EXPECT_EQ(WizardState().Page, 1);
+    EXPECT_EQ(WizardState().Page, 2);
+    EXPECT_TRUE(WizardState().FrameShown);
 }
 
 TEST_F(RecordSyncTest, AListRowsMarkMakesItsRowDueNow)

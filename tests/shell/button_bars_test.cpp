@@ -8,6 +8,7 @@
 #include "shell/canvas_accessors.h"
 #include "foundation/widgets/balloon_tip.h"
 #include "foundation/widgets/widgets_state.h"
+#include "foundation/registry.h"
 #include "foundation/site_address.h"
 #include "shell/button_bars.h"
 #include "shell/screen_switching.h"
@@ -414,4 +415,102 @@ TEST_F(ButtonBarsTest, TheHelpArrowMovesTickByTick)
     a = HelpArrowState{80, qint16(bottom - 20), qint16(bottom - 20), 10, qint16(bottom + 40), 10, {}, {}, {}};
     timers_.Advance(200);
     EXPECT_EQ(InkedPixels(canvas, 75, bottom - 12, 11, 12), 0);
+}
+
+TEST_F(ButtonBarsTest, EachViewBarPressHasItsEffectWithoutSavingTheView)
+{
+    FrmMain& w = Window();
+    ViewEnhancedClick();
+    ASSERT_EQ(w.MainView, 1);
+    SetRegistryValue(QStringLiteral("ViewType"), QStringLiteral("1"));
+    int hidden = 0;
+    ShellServices().HideAllPanes = [&hidden, hide = ShellServices().HideAllPanes] {
+        ++hidden;
+        hide();
+    };
+    ShellServices().GetRefSiteQuery = [] { return QStringLiteral("?RefSite=Main"); };
+
+    enum class Effect { Nothing, Layout, Page, Site };
+    const struct {
+        int fromView;
+        int x;
+        int y;
+        const char* language;
+        Effect effect;
+        int view;          // the view after the press
+        const char* path;  // the site page opened
+    } cases[] = {
+        {1, 0, 5, "English", Effect::Layout, 1, ""},
+        {1, 33, 7, "English", Effect::Layout, 1, ""},
+        {1, 34, 7, "English", Effect::Page, 2, ""},
+        {2, 2 * 34 + 20, 7, "English", Effect::Page, 3, ""},
+        {3, 3 * 34, 7, "English", Effect::Site, 4, "/csl/CSearch.asp?RefSite=Main"},
+        {4, 4 * 34 + 1, 7, "Hebrew", Effect::Site, 5, "/csr/CoinharborUniversity.asp?RefSite=Main"},
+        {5, 5 * 34 + 2, 7, "Arabic", Effect::Site, 6, "/Arabic/PrevQuestions.asp?RefSite=Main"},
+        {6, 237, 7, "ChineseSim", Effect::Site, 7, "/ChineseSimplified/AskQuestion.asp?RefSite=Main"},
+        {7, 6 * 34 + 3, 7, "English", Effect::Nothing, 7, ""},
+        {7, 34 + 3, 7, "English", Effect::Page, 2, ""},
+        {2, 238, 7, "English", Effect::Nothing, 2, ""},
+        {2, 5000, 7, "English", Effect::Nothing, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.fromView << " x " << c.x);
+        ASSERT_EQ(w.MainView, c.fromView);
+        Settings().LanguageName = QString::fromLatin1(c.language);
+        PlaceholderShellCalls().clear();
+        Shell().NavigationLog.clear();
+        openedUrls_.clear();
+        hidden = 0;
+        w.WebBrowserSite->setText(QStringLiteral("old page"));
+        FB2Canvas_MouseDown(float(c.x), float(c.y));
+
+        const QStringList& calls = PlaceholderShellCalls();
+        EXPECT_EQ(w.MainView, c.view);
+        EXPECT_EQ(GetRegValue(QStringLiteral("ViewType")), QStringLiteral("1"));
+        const bool pressed = c.x < 238;
+        // Every press on a button: the title line drawn again and "S" logged.
+        EXPECT_EQ(calls.contains(QStringLiteral("RedrawTitleLine")), pressed);
+        EXPECT_EQ(Shell().NavigationLog.startsWith(QStringLiteral("S%1").arg(c.x / 34 + 1)), pressed);
+        EXPECT_EQ(calls.contains(QStringLiteral("StartPageLayoutWizard(%1,%2)").arg(c.x).arg(c.y)),
+                  c.effect == Effect::Layout);
+        const bool page = c.effect == Effect::Page;
+        EXPECT_EQ(calls.contains(QStringLiteral("SetupDashboardPanes")), page);
+        EXPECT_EQ(calls.contains(QStringLiteral("ArrangePagePanes(%1,1)").arg(c.view)), page);
+        EXPECT_EQ(calls.contains(QStringLiteral("RefreshActionsGridPanes(0)")), page);
+        if (page) {
+            EXPECT_GE(hidden, 1);
+            EXPECT_FALSE(w.WebBrowserSite->isVisible());
+            for (int i = 1; i < 5; ++i) {
+                EXPECT_FALSE(w.SplitterGrips[std::size_t(i)]->isHidden()) << i;
+            }
+        }
+        if (c.effect == Effect::Site) {
+            ASSERT_EQ(openedUrls_.size(), 1);
+            EXPECT_EQ(openedUrls_[0], QUrl(MakerSiteAddress() + QString::fromLatin1(c.path)));
+            EXPECT_TRUE(w.WebBrowserSite->isVisible());
+            EXPECT_TRUE(w.WebBrowserSite->text().contains(QString::fromLatin1(c.path).toHtmlEscaped()));
+            EXPECT_TRUE(w.SplitterGrips[1]->isHidden());
+            EXPECT_FALSE(w.SplitterGrips[0]->isHidden());
+        } else {
+            EXPECT_TRUE(openedUrls_.isEmpty());
+        }
+        if (c.effect == Effect::Nothing || c.effect == Effect::Layout) {
+            // The site pane keeps its page.
+            EXPECT_EQ(w.WebBrowserSite->text(), QStringLiteral("old page"));
+        }
+        EXPECT_TRUE(w.FB2Canvas->isVisible());
+        EXPECT_TRUE(Marked(*w.FB2Canvas, w.MainView - 1));
+    }
+
+    // A page whose main splitter stands elsewhere changes the work area: the
+    // window is laid out again; the same splitter place does not.
+    ASSERT_EQ(w.MainView, 2);
+    w.SplitterRatios.Main[1] = w.SplitterRatios.Main[2];
+    w.SplitterRatios.Main[3] = w.SplitterRatios.Main[2] / 2;
+    for (const auto& [x, relaid] : {std::pair{2 * 34 + 5, true}, std::pair{5, true}, std::pair{34 + 5, false}}) {
+        PlaceholderShellCalls().clear();
+        FB2Canvas_MouseDown(float(x), 7);
+        EXPECT_EQ(PlaceholderShellCalls().contains(QStringLiteral("SetMaxRecInPage")), relaid) << x;
+        EXPECT_EQ(PlaceholderShellCalls().contains(QStringLiteral("ForgetCurrencyLine")), relaid) << x;
+    }
 }

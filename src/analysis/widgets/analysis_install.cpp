@@ -20,6 +20,7 @@
 #include "datastore/settings_state.h"
 #include "detail/detail_seams.h"
 #include "lists/list_seams.h"
+#include "shell/button_bars.h"
 #include "shell/frm_main.h"
 #include "shell/program_state.h"
 #include "shell/shell_seams.h"
@@ -67,6 +68,8 @@ void InstallAnalysisScreens()
     shell.LoadPageStructure = [] { LoadPageStructure(); };
     shell.PageLayout = [](int page) { return GetPageLayout(page).Codes(); };
     shell.StartPageLayoutWizard = [](int x, int y) { StartPageLayoutChooser(x, y); };
+    // The view bar refills the action grids of the page it switched to.
+    ViewBarServices().RefreshActionsGridPanes = [](bool paymentsOnly) { RefreshActionsGridPanes(paymentsOnly); };
     shell.ClearDashboardPanes = [] { ClearDashboardPanes(); };
     DetailServices().SetPageLayout = [](int page, const std::array<quint8, 3>& codes) { SetPageLayout(page, codes); };
     shell.ShowPersonsBar = [] { ShowPersonsBar(); };

@@ -1,0 +1,34 @@
+#include "wiring/site_wizard_wiring.h"
+
+#include "internet/internet_state.h"
+#include "internet/record_sync.h"
+#include "internet/site_requests.h"
+#include "internet/site_senders.h"
+#include "shell/program_state.h"
+#include "wizards/site_wizard_services.h"
+
+namespace {
+
+// The no-connection message and the upload of the records are not offered
+// by internet sync yet: they keep their placeholders.
+void FillSiteWizardServices()
+{
+    SiteWizardSeams& site = SiteWizardServices();
+    site.TestSiteConnection = [] { return TestSiteConnection(); };
+    site.SendInternetReg = [](int code) { SendInternetReg(code); };
+    site.SendPCQuestion = [](const QString& question) {
+        InternetState().PCQuestionText = question;
+        return SendPCQuestion();
+    };
+    site.CheckAccountForSync = [](qint32 accountId) { return CheckAccountForSync(accountId); };
+    site.CheckCurrencyForSync = [](qint32 currencyId) { return CheckCurrencyForSync(currencyId); };
+    site.StartRecordSync = [] { StartRecordSync(); };
+}
+
+}  // namespace
+
+void InstallSiteWizardServices()
+{
+    AddProgramStateReset(&FillSiteWizardServices);
+    FillSiteWizardServices();
+}
