@@ -26,6 +26,7 @@
 #include "lists/paging.h"
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
+#include "money/action_payment_sums.h"
 #include "money/account_tables_cache.h"
 #include "money/balance_cache.h"
 #include "money/balances.h"
@@ -54,6 +55,7 @@ namespace {
 constexpr double kCheckTolerance = 0.0000001;
 // Field positions of a category line (ActionCategoryRecord).
 constexpr qint32 kLineActionField = 0;
+constexpr qint32 kLineWorkEriaField = 2;
 constexpr qint32 kLineCategoryField = 3;
 
 int CInt(double v)
@@ -260,11 +262,6 @@ private:
     db::Handle balances_;
 };
 
-bool OpenActiveActionCategories(int mode)
-{
-    return OpenActionCategoriesDatabase(mode, TransactionSetSelector::ActiveSet);
-}
-
 // The currencies of the amounts a total adds: more than one makes the sum
 // no figure at all.
 class TotalCurrencies {
@@ -379,11 +376,12 @@ ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categorie
     ActionCategoryIndex index;
     if (linesHandle != 0 && db::MoveFirst(linesHandle)) {
         do {
-            // Two numbers of each line, not the whole record: the table has
+            // Three numbers of each line, not the whole record: the table has
             // a line or more for every action.
             if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0) {
                 index.LinesOfAction[qint32(FieldNumber(linesHandle, kLineActionField))].append(
-                    qint32(FieldNumber(linesHandle, kLineCategoryField)));
+                    {qint32(FieldNumber(linesHandle, kLineCategoryField)),
+                     ChildRowCounts(qint32(FieldNumber(linesHandle, kLineWorkEriaField)))});
             }
         } while (db::MoveNext(linesHandle));
     }
@@ -408,8 +406,8 @@ bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryInd
     if (lines == index.LinesOfAction.constEnd()) {
         return false;
     }
-    for (const qint32 lineCategory : *lines) {
-        qint32 c = lineCategory;
+    for (const ActionCategoryLine& line : *lines) {
+        qint32 c = line.Category;
         // A looping tree (damaged data) ends after as many steps as it has
         // categories.
         for (qint32 steps = 0; c != 0 && steps <= index.CategoryCount; ++steps) {
@@ -420,62 +418,6 @@ bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryInd
         }
     }
     return false;
-}
-
-ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
-{
-    auto account = accounts_.find(action.AccountID);
-    if (account == accounts_.end()) {
-        account = accounts_.emplace(action.AccountID, QHash<qint32, ActionPaymentSum>{}).first;
-        QHash<qint32, ActionPaymentSum>& sums = account->second;
-        quint8 slot = 0;
-        const db::Handle h = GetPaymentsHandle(action.AccountID, OpenModeRead, slot);
-        if (h != 0 && db::MoveFirst(h)) {
-            const AccountTablesHold hold(action.AccountID);
-            const qint32 second = Settings().SecondAmountCurrencyID;
-            // As the money engine sums one action: the payments valued in the
-            // account's currency, converted into the second currency.
-            Money().AccountCurrencyID = FindAccountCurrency(action.AccountID);
-            OpenConversionRates(Money().AccountCurrencyID, second);
-            do {
-                if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
-                    continue;
-                }
-                const auto info = quint8(FieldNumber(h, pfPaymentInfo));
-                if (IsFreeStatus(info) || IsInfoConfirmed(info) != 0) {
-                    continue;
-                }
-                // Only the fields the conversion reads: the descriptions of
-                // every payment of the account would cost more than the sums.
-                PaymentRecord p;
-                p.PaymentInfo = info;
-                p.ActionID = qint32(FieldNumber(h, pfActionID));
-                p.PaymentTime = FieldNumber(h, pfPaymentTime);
-                p.PaymentAmount = FieldNumber(h, pfPaymentAmount);
-                p.OrigAmount = FieldNumber(h, pfOrigAmount);
-                p.CurrencyID = qint32(FieldNumber(h, pfCurrencyID));
-                // Most payments have no amount function: its length alone
-                // spares building the text.
-                if (db::TextFieldLength(h, pfAmountFunction) > 0) {
-                    p.AmountFunction = db::GetField(h, pfAmountFunction).toString();
-                }
-                ActionPaymentSum& sum = sums[p.ActionID];
-                // The engine stops at an action's first payment it cannot value.
-                if (!sum.Known) {
-                    continue;
-                }
-                double secondAmount = 0;
-                double accountAmount = 0;
-                bool ok = true;
-                bool accountOk = false;
-                ConvertPaymentAmount(p, second, secondAmount, accountAmount, ok, accountOk);
-                sum.Total += secondAmount;
-                sum.Known = ok;
-            } while (db::MoveNext(h));
-            CloseConversionRates();
-        }
-    }
-    return account->second.value(action.ActionID, ActionPaymentSum{});
 }
 
 void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int firstPane, int lastPane)
@@ -509,8 +451,6 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
     {
         const OwnTable actions(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), 0, false);
         if (actions.handle() != 0) {
-            const HeldOpen lines(DataStore().ActionCategoriesHandle, &OpenActiveActionCategories,
-                                 &CloseActionCategoriesDatabase);
             const HeldOpen names(DataStore().UserCategoriesHandle, &OpenUserCategoriesDatabase,
                                  &CloseUserCategoriesDatabase);
             ActionCategoryIndex index;
@@ -525,8 +465,37 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
             }
             // The rate tables the amounts convert with, read once for the run.
             const RateTablePool rates;
-            ActionPaymentSums paymentSums;
+            ActionPaymentSums& paymentSums = KeptActionPaymentSums();
             QHash<double, QString> dateTexts;
+            QHash<double, QString> amountTexts;
+            // Each name looked up once for the fill; the lines come from the
+            // index already read.
+            QHash<qint32, QString> categoryNames;
+            QHash<qint32, QString> vendorNames;
+            const auto categoriesText = [&index, &categoryNames](qint32 actionId) {
+                QString joined;
+                for (const ActionCategoryLine& line : index.LinesOfAction.value(actionId)) {
+                    if (!line.Named) {
+                        continue;
+                    }
+                    auto name = categoryNames.constFind(line.Category);
+                    if (name == categoryNames.constEnd()) {
+                        name = categoryNames.insert(line.Category, FindCategoryName(line.Category));
+                    }
+                    if (!joined.isEmpty()) {
+                        joined += QLatin1Char(',');
+                    }
+                    joined += *name;
+                }
+                return joined;
+            };
+            const auto vendorName = [&vendorNames](qint32 vendorId) {
+                auto name = vendorNames.constFind(vendorId);
+                if (name == vendorNames.constEnd()) {
+                    name = vendorNames.insert(vendorId, FindVendorName(vendorId, false));
+                }
+                return *name;
+            };
             const qint32 second = Settings().SecondAmountCurrencyID;
             const qint32 savedAccountCurrency = Money().AccountCurrencyID;
             const db::Handle h = actions.handle();
@@ -549,6 +518,7 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                     }
                     std::optional<QString> dateText;
                     std::optional<QString> description;
+                    QString amountText;
                     for (ActionsPane& pane : panes) {
                         bool listed = false;
                         if (pane.list == 0) {
@@ -566,10 +536,18 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                                 known = dateTexts.insert(a.ActionTime, Shell().SystemShortDate(a.ActionTime));
                             }
                             dateText = *known;
-                            description = PrintableText(GetActionDescriptionText(a));
+                            description = PrintableText(GetActionDescriptionText(a, categoriesText, vendorName));
+                            if (amountKnown) {
+                                auto known = amountTexts.constFind(converted);
+                                if (known == amountTexts.constEnd()) {
+                                    known = amountTexts.insert(converted, FormatAmount(converted));
+                                }
+                                amountText = *known;
+                            } else {
+                                amountText = QStringLiteral("?");
+                            }
                         }
-                        AddThreeCellRow(grid(pane), *dateText,
-                                        amountKnown ? FormatAmount(converted) : QStringLiteral("?"), *description);
+                        AddThreeCellRow(grid(pane), *dateText, amountText, *description);
                         pane.total += converted;
                         if (amountKnown && converted != 0) {
                             pane.currencies.Add(second == -1 ? a.CurrencyID : second);
