@@ -3,6 +3,7 @@
 // Actions list's filters with its payments summed, with no filter and with
 // the busiest vendor's filter; the first run after a start (no payment sums
 // kept) and a run again.
+#include "household_data.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
 #include "painted_screen.h"
@@ -11,7 +12,7 @@
 #include "shell/shell_seams.h"
 #include "wizards/actions_totals_wizard.h"
 
-#include <map>
+#include <span>
 
 namespace {
 
@@ -20,24 +21,17 @@ using bench::TimeEachRun;
 
 enum class TotalsCase { Every, EveryFirst, Vendor };
 
-// The vendor most actions name.
-qint32 BusiestVendor(const bench::SharedHouseholdFolder& shared)
+// The vendor of the payee drawn most often.
+qint32 BusiestVendor()
 {
-    std::map<qint32, int> counts;
-    for (const bench::LedgerAccount& a : shared.household.ledger.accounts) {
-        for (const ActionRecord& action : a.actions) {
-            ++counts[action.ActionWhereID];
+    const std::span<const bench::HouseholdPayee> payees = bench::HouseholdPayees();
+    std::size_t best = 0;
+    for (std::size_t p = 1; p < payees.size(); ++p) {
+        if (payees[p].weight > payees[best].weight) {
+            best = p;
         }
     }
-    qint32 best = 0;
-    int most = 0;
-    for (const auto& [vendor, count] : counts) {
-        if (vendor != 0 && count > most) {
-            best = vendor;
-            most = count;
-        }
-    }
-    return best;
+    return bench::PayeeVendorId(int(best));
 }
 
 void RunTotals(benchmark::State& state, TotalsCase which)
@@ -51,7 +45,7 @@ void RunTotals(benchmark::State& state, TotalsCase which)
     f.ActionsTextFilterKind = 0;
     if (which == TotalsCase::Vendor) {
         f.ActionsTextFilterKind = 5;
-        f.ActionsFilterValue = BusiestVendor(bench::HouseholdDataFolderAtScale(int(state.range(0))));
+        f.ActionsFilterValue = BusiestVendor();
     }
     ActionsTotals totals;
     const auto sum = [&totals] { totals = SumFilteredActions(); };
@@ -64,6 +58,7 @@ void RunTotals(benchmark::State& state, TotalsCase which)
     }
     state.counters["actions"] = double(totals.Count);
     state.counters["payment_rows"] = double(totals.PaymentRows);
+    state.counters["vendor"] = double(f.ActionsFilterValue);
     f = saved;
 }
 

@@ -84,6 +84,8 @@ void RunGrid(benchmark::State& state, GridCase which)
             TimeEachRun(state, fill);
         }
         state.counters["rows"] = double(first.grid().rows() - 2);
+        // Accounts whose payments were read for the sums (kept otherwise).
+        state.counters["sums_read"] = double(KeptActionPaymentSums().AccountsRead());
         if (both) {
             state.counters["check_rows"] = double(w.Panes[1].DataFlexGrid->grid().rows() - 2);
         }

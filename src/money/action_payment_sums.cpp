@@ -1,5 +1,6 @@
 #include "money/action_payment_sums.h"
 
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
@@ -26,17 +27,24 @@ ActionPaymentSums& Kept()
 ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
 {
     const SettingsState& s = Settings();
-    const Currencies now{s.SecondAmountCurrencyID, s.RatesSource, s.HomeCurrencyID};
-    if (!(now == currencies_)) {
+    // Another folder's tables are other files: those read before stay
+    // unchanged, so the folder itself is part of what the sums stand on.
+    const Basis now{DataStore().DataFolder, s.SecondAmountCurrencyID, s.RatesSource, s.HomeCurrencyID};
+    if (!(now == basis_)) {
         accounts_.clear();
-        currencies_ = now;
+        basis_ = now;
     }
     auto account = accounts_.find(action.AccountID);
-    if (account == accounts_.end() || !StillTrue(account->second)) {
-        if (account == accounts_.end()) {
-            account = accounts_.emplace(action.AccountID, Account{}).first;
-        }
+    if (account == accounts_.end()) {
+        account = accounts_.emplace(action.AccountID, Account{}).first;
         ReadAccount(action.AccountID, account->second);
+    } else if (!StillTrue(account->second)) {
+        ReadAccount(action.AccountID, account->second);
+    } else {
+        // What a read would have noted.
+        for (const auto& table : account->second.tables) {
+            db::NoteKeptRead(table.first);
+        }
     }
     return account->second.sums.value(action.ActionID, ActionPaymentSum{});
 }

@@ -2,8 +2,8 @@
 // for a run over many actions: each account's payments table is read once,
 // when the first of its actions is asked for. An account's sums are kept
 // while the tables they were read from (the payments, the rates, the
-// accounts) and the currency settings stay as they were, and read again
-// otherwise.
+// accounts), the data folder and the currency settings stay as they were,
+// and read again otherwise.
 #pragma once
 
 #include "datastore/table_records.h"
@@ -39,16 +39,18 @@ private:
         std::vector<std::pair<QString, quint64>> tables;
         quint64 checkedAt = 0;
     };
-    struct Currencies {
+    // What every account's sums stand on besides their tables.
+    struct Basis {
+        QString dataFolder;
         qint32 second = 0;
         qint32 ratesSource = 0;
         qint32 home = 0;
-        bool operator==(const Currencies&) const = default;
+        bool operator==(const Basis&) const = default;
     };
     bool StillTrue(Account& account) const;
     void ReadAccount(qint32 accountId, Account& account);
 
-    Currencies currencies_{};
+    Basis basis_{};
     std::map<qint32, Account> accounts_;
     qint32 accountsRead_ = 0;
 };

@@ -198,6 +198,11 @@ void ShowActionsTotals()
                  (t.Known ? QString::number(percent) + QLatin1Char('%') : QStringLiteral("?")));
     grid.addItem(GetResourceText(11, 8) + tab + QString::number(t.Count));
     grid.addItem(GetResourceText(11, 9) + tab + QString::number(t.PaymentRows));
+    if (!grid.rightToLeft()) {
+        // Without widths of their own the columns would cut the longer
+        // labels ("Payment rows"): each takes its longest text.
+        w.WizardFlexGrid->resizeColumnsToContents();
+    }
     PlaceWizardGrid(3);
     w.WizardFlexGrid->show();
     w.WizardFlexGrid->raise();

@@ -92,6 +92,9 @@ TEST_F(ActionsTotalsTest, TheCommandRowShowsTheSixRowsAndNextCloses)
     // grid lies inside the dialog.
     const platform::FlexGridView& view = *Window().WizardFlexGrid;
     EXPECT_GE(view.rowHeight(5), view.fontMetrics().height());
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_GE(view.columnWidth(0), view.fontMetrics().horizontalAdvance(g.textMatrix(r, 0))) << r;
+    }
     EXPECT_LE(view.rowViewportPosition(5) + view.rowHeight(5), view.viewport()->height());
     EXPECT_LE(view.mapTo(&Window(), QPoint(0, view.height())).y(),
               Window().DetailedCanvas->mapTo(&Window(), QPoint(0, Window().DetailedCanvas->height())).y());

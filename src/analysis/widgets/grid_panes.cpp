@@ -33,6 +33,7 @@
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
 #include "money/rates.h"
+#include "platform/tablestore/content_generation.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
@@ -57,6 +58,31 @@ constexpr double kCheckTolerance = 0.0000001;
 constexpr qint32 kLineActionField = 0;
 constexpr qint32 kLineWorkEriaField = 2;
 constexpr qint32 kLineCategoryField = 3;
+// Field positions of an action (ActionRecord) the actions panes read.
+constexpr qint32 kActionIdField = 0;
+constexpr qint32 kActionTimeField = 1;
+constexpr qint32 kActionWhereField = 3;
+constexpr qint32 kActionAccountField = 7;
+constexpr qint32 kActionAmountField = 13;
+constexpr qint32 kActionCurrencyField = 21;
+constexpr qint32 kActionDescriptionField = 26;
+
+// The numbers of the current action the panes test, not the whole record:
+// every fill walks the whole table. False for a record that cannot be read.
+bool ReadActionNumbers(db::Handle h, ActionRecord& a)
+{
+    double id = 0;
+    if (!db::GetNumberField(h, kActionIdField, id)) {
+        return false;
+    }
+    a.ActionID = qint32(id);
+    a.ActionTime = FieldNumber(h, kActionTimeField);
+    a.ActionWhereID = qint32(FieldNumber(h, kActionWhereField));
+    a.AccountID = qint32(FieldNumber(h, kActionAccountField));
+    a.Amount = FieldNumber(h, kActionAmountField);
+    a.CurrencyID = qint32(FieldNumber(h, kActionCurrencyField));
+    return true;
+}
 
 int CInt(double v)
 {
@@ -420,6 +446,58 @@ bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryInd
     return false;
 }
 
+namespace {
+
+// The index of the last fill, kept while the tables it was read from stay
+// as they were: a page shown again reads no category line.
+struct KeptCategoryIndex {
+    bool valid = false;
+    // Another folder's tables are other files, the ones read staying as
+    // they were.
+    QString dataFolder;
+    int linesTable = 0;
+    bool withTree = false;
+    std::vector<std::pair<QString, quint64>> tables;
+    ActionCategoryIndex index;
+};
+
+KeptCategoryIndex& KeptIndex()
+{
+    static KeptCategoryIndex kept;
+    return kept;
+}
+
+const ActionCategoryIndex& CategoryIndexForFill(bool categoryTreeNeeded)
+{
+    KeptCategoryIndex& kept = KeptIndex();
+    const int linesTable = TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet);
+    if (kept.valid && kept.dataFolder == DataStore().DataFolder && kept.linesTable == linesTable &&
+        (kept.withTree || !categoryTreeNeeded) &&
+        db::TablesUnchanged(kept.tables)) {
+        for (const auto& table : kept.tables) {
+            db::NoteKeptRead(table.first);
+        }
+        return kept.index;
+    }
+    const db::TableReads reads;
+    {
+        const OwnTable ownLines(linesTable, 0, false);
+        std::optional<OwnTable> tree;
+        if (categoryTreeNeeded) {
+            tree.emplace(TableNumber::Categories, 0, false);
+        }
+        kept.index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
+    }
+    kept.valid = true;
+    kept.dataFolder = DataStore().DataFolder;
+    kept.linesTable = linesTable;
+    kept.withTree = categoryTreeNeeded;
+    kept.tables = reads.Generations();
+    return kept.index;
+}
+
+}  // namespace
+
 void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int firstPane, int lastPane)
 {
     FrmMain* w = MainWindow();
@@ -453,21 +531,11 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
         if (actions.handle() != 0) {
             const HeldOpen names(DataStore().UserCategoriesHandle, &OpenUserCategoriesDatabase,
                                  &CloseUserCategoriesDatabase);
-            ActionCategoryIndex index;
-            {
-                const OwnTable ownLines(
-                    TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet), 0, false);
-                std::optional<OwnTable> tree;
-                if (categoryTreeNeeded) {
-                    tree.emplace(TableNumber::Categories, 0, false);
-                }
-                index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
-            }
+            const ActionCategoryIndex& index = CategoryIndexForFill(categoryTreeNeeded);
             // The rate tables the amounts convert with, read once for the run.
             const RateTablePool rates;
             ActionPaymentSums& paymentSums = KeptActionPaymentSums();
             QHash<double, QString> dateTexts;
-            QHash<double, QString> amountTexts;
             // Each name looked up once for the fill; the lines come from the
             // index already read.
             QHash<qint32, QString> categoryNames;
@@ -502,7 +570,7 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
             if (db::MoveFirst(h)) {
                 do {
                     ActionRecord a;
-                    if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, a)) {
+                    if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadActionNumbers(h, a)) {
                         continue;
                     }
                     double converted = 0;
@@ -536,16 +604,9 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                                 known = dateTexts.insert(a.ActionTime, Shell().SystemShortDate(a.ActionTime));
                             }
                             dateText = *known;
+                            a.Description = db::GetField(h, kActionDescriptionField).toString();
                             description = PrintableText(GetActionDescriptionText(a, categoriesText, vendorName));
-                            if (amountKnown) {
-                                auto known = amountTexts.constFind(converted);
-                                if (known == amountTexts.constEnd()) {
-                                    known = amountTexts.insert(converted, FormatAmount(converted));
-                                }
-                                amountText = *known;
-                            } else {
-                                amountText = QStringLiteral("?");
-                            }
+                            amountText = amountKnown ? FormatAmount(converted) : QStringLiteral("?");
                         }
                         AddThreeCellRow(grid(pane), *dateText, amountText, *description);
                         pane.total += converted;
