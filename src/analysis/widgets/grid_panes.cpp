@@ -56,6 +56,8 @@ namespace {
 constexpr double kCheckTolerance = 0.0000001;
 // Field positions of a category line (ActionCategoryRecord).
 constexpr qint32 kLineActionField = 0;
+// The grid's alignment value of text at the right, centred in the row.
+constexpr int kRightCenter = 7;
 constexpr qint32 kLineWorkEriaField = 2;
 constexpr qint32 kLineCategoryField = 3;
 // Field positions of an action (ActionRecord) the actions panes read.
@@ -207,6 +209,54 @@ void MakeRoomForScrollBar(platform::FlexGridView& view, int column, int minimumP
         const int bar = CInt(view.verticalScrollBar()->sizeHint().width() * tpp);
         grid.setColWidth(column, std::max(grid.colWidth(column) - bar, CInt(tpp * minimumPixels)));
     }
+}
+
+// A list of a name or date and a value: the value column takes its longest
+// text, the first column the rest.
+void FitValueColumn(platform::FlexGridView& view, bool boldLastRow)
+{
+    FitColumnsToText(view, {1}, boldLastRow);
+    SetGridPaneColumnWidths(view, PaneKind::DataGrid, 6);
+    MakeRoomForScrollBar(view, 0, 30);
+}
+
+// A "?" stands where the column's numbers stand: in a column of general
+// alignment a text is drawn at the left.
+void AlignUnknownRight(platform::FlexGrid& grid, int row, int col)
+{
+    if (!grid.rightToLeft() && grid.colAlignment(col) == platform::FlexGrid::General) {
+        grid.setRow(row);
+        grid.setCol(col);
+        grid.setCellAlignment(kRightCenter);
+    }
+}
+
+// The 31 newest records of the open rate or series table, newest first.
+void AddNewestRates(platform::FlexGrid& grid, db::Handle h, bool invert)
+{
+    if (!db::MoveLast(h)) {
+        return;
+    }
+    int added = 0;
+    do {
+        RateRecord r;
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, r)) {
+            continue;
+        }
+        QString value;
+        if (!invert) {
+            value = SingleNumberText(r.Rate);
+        } else if (r.Rate == 0) {
+            value = QStringLiteral("?");
+        } else {
+            value = SingleNumberText(1.0f / r.Rate);
+        }
+        grid.addItem(FormatShortDate(r.Date) + QLatin1Char('\t') + value);
+        if (value == QStringLiteral("?")) {
+            AlignUnknownRight(grid, grid.rows() - 1, 1);
+        }
+        ++added;
+    } while (added < 31 && db::MovePrevious(h));
 }
 
 void FitPaymentsColumns(platform::FlexGridView& view)
@@ -703,16 +753,20 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
                     text = QStringLiteral("?");
                 }
                 AddTwoCellRow(grid, PrintableText(a.Name), text);
+                if (!known) {
+                    AlignUnknownRight(grid, grid.rows() - 1, 1);
+                }
             } while (db::MoveNext(h));
         }
     }
     Money().AccountCurrencyID = savedAccountCurrency;
     AddTwoCellRow(grid, Printable(3, 0) + QLatin1Char(' ') + GetCurrencyName(currency),
                   currencies.Mixed() ? QStringLiteral("?") : FormatAmount(total));
+    if (currencies.Mixed()) {
+        AlignUnknownRight(grid, grid.rows() - 1, 1);
+    }
     BoldLastRow(grid);
-    FitColumnsToText(view, {1}, true);
-    SetGridPaneColumnWidths(view, PaneKind::DataGrid, 6);
-    MakeRoomForScrollBar(view, 0, 30);
+    FitValueColumn(view, true);
 }
 
 void FillPaymentsGridPane(int paneIndex, qint32 account)
@@ -783,30 +837,11 @@ void FillRatesGridPane(platform::FlexGridView& view, bool invert)
     const GridBatch batch(grid);
     EmptyGrid(grid);
     const db::Handle h = Money().RatesTableHandle;
-    if (h == 0) {
-        return;
+    if (h != 0) {
+        SortRatesDatabase();
+        AddNewestRates(grid, h, invert);
     }
-    SortRatesDatabase();
-    if (!db::MoveLast(h)) {
-        return;
-    }
-    int added = 0;
-    do {
-        RateRecord r;
-        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, r)) {
-            continue;
-        }
-        QString value;
-        if (!invert) {
-            value = SingleNumberText(r.Rate);
-        } else if (r.Rate == 0) {
-            value = QStringLiteral("?");
-        } else {
-            value = SingleNumberText(1.0f / r.Rate);
-        }
-        grid.addItem(FormatShortDate(r.Date) + QLatin1Char('\t') + value);
-        ++added;
-    } while (added < 31 && db::MovePrevious(h));
+    FitValueColumn(view, false);
 }
 
 QString GetRatesPaneTitle(qint32 firstCurrency, qint32 secondCurrency, qint32 rateSource)

@@ -526,6 +526,9 @@ TEST_F(GridPanesTest, BalancesInTheirOwnCurrencyConvertedOrUnknown)
     const int last = view.grid().rows() - 1;
     EXPECT_TRUE(view.grid().cellFontBold(last, 0));
     EXPECT_TRUE(view.grid().cellFontBold(last, 1));
+    // The "?" at the right, where the balances stand.
+    EXPECT_EQ(view.grid().cellAlignment(4, 1), 7);
+    EXPECT_EQ(view.grid().cellAlignment(3, 1), -1);
 
     // Each in its own currency (-1), on today plus 30 days: one total of
     // several currencies is no figure.
@@ -538,6 +541,8 @@ TEST_F(GridPanesTest, BalancesInTheirOwnCurrencyConvertedOrUnknown)
                                   {"Empty", FormatAmount(0)},
                                   {"No rate", FormatAmount(7)},
                                   {Total() + QLatin1Char(' ') + GetCurrencyName(-1), "?"}}));
+    EXPECT_EQ(view.grid().cellAlignment(view.grid().rows() - 1, 1), 7) << "the total's \"?\"";
+    EXPECT_EQ(view.grid().cellAlignment(4, 1), -1) << "a number again where a \"?\" stood";
 
     // Another currency: the home account has no rate into it.
     currency = kNoRates;
@@ -760,6 +765,7 @@ TEST_F(GridPanesTest, TheSeriesGridShowsTheNewest31)
     money_test::AddRates(file, records);
     std::reverse(records.begin(), records.end());
     FlexGridView& view = Grid(5);
+    view.setGeometry(0, 0, 300, 250);
     SetupFinanceGridPane(view, 1);
     for (const bool invert : {false, true}) {
         SCOPED_TRACE(invert);
@@ -778,6 +784,21 @@ TEST_F(GridPanesTest, TheSeriesGridShowsTheNewest31)
         }
     }
     EXPECT_EQ(BodyOf(view.grid())[4][1], QStringLiteral("?"));
+    // The "?" stands at the right as the numbers do; the others keep the
+    // column's own alignment.
+    EXPECT_EQ(view.grid().cellAlignment(5, 1), 7);
+    EXPECT_EQ(view.grid().cellAlignment(4, 1), -1);
+    {
+        // The value column takes its widest text, the title measured bold,
+        // and the dates the rest: both inside the pane.
+        QFont bold = view.font();
+        bold.setBold(true);
+        const int valueColumn = view.columnWidth(1);
+        EXPECT_GE(valueColumn, QFontMetrics(bold).horizontalAdvance(view.grid().textMatrix(0, 1)));
+        EXPECT_GE(valueColumn, view.fontMetrics().horizontalAdvance(QStringLiteral("0.1428571")));
+        EXPECT_LE(view.columnWidth(0) + valueColumn, view.width());
+        EXPECT_GE(view.columnWidth(0), view.fontMetrics().horizontalAdvance(view.grid().textMatrix(1, 0)));
+    }
     Foundation().DecimalSeparator = QStringLiteral(",");
     ASSERT_TRUE(OpenRatesDatabase(currency_, 978, 0, OpenModeReadWrite));
     FillRatesGridPane(view, false);
