@@ -426,6 +426,8 @@ void SetupFinanceGridPane(platform::FlexGridView& view, int seriesKind)
         SetupGridPane(view, {GetResourceText(200, 27), GetResourceText(61, 227)});
     } else {
         SetupGridPane(view, {Printable(7, 0), Printable(7, 11)});
+        // The titles whole also while no table fills the grid.
+        FitValueColumn(view, false);
     }
 }
 

@@ -814,6 +814,15 @@ TEST_F(GridPanesTest, TheSeriesGridShowsTheNewest31)
     EXPECT_EQ(view.grid().rows(), 1);
     FillRatesGridPane(view, true);
     EXPECT_EQ(view.grid().rows(), 1);
+
+    // Set up and never filled (no table opens): the titles are whole.
+    FlexGridView& unfilled = Grid(6);
+    unfilled.setGeometry(0, 0, 180, 120);
+    SetupFinanceGridPane(unfilled, 3);
+    QFont bold = unfilled.font();
+    bold.setBold(true);
+    EXPECT_GE(unfilled.columnWidth(1), QFontMetrics(bold).horizontalAdvance(unfilled.grid().textMatrix(0, 1)));
+    EXPECT_LE(unfilled.columnWidth(0) + unfilled.columnWidth(1), unfilled.width());
 }
 
 TEST_F(GridPanesTest, TheRatesTitleReadsInTheLayoutsDirection)
