@@ -16,6 +16,7 @@
 #include "language/language_state.h"
 #include "lists/draw_loop.h"
 #include "lists/lists_state.h"
+#include "money/action_payment_sums.h"
 #include "money/balance_cache.h"
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
@@ -32,7 +33,7 @@ using bench::TimeEachRun;
 
 constexpr qint32 kExpenseRoot = 998;
 
-enum class GridCase { CategoryAndCheck, EveryAction, Balances, BalancesFirst, Payments };
+enum class GridCase { CategoryAndCheck, CategoryAndCheckFirst, EveryAction, Balances, BalancesFirst, Payments };
 
 // The account with the most payment rows.
 qint32 BusiestAccount(const bench::SharedHouseholdFolder& shared)
@@ -66,17 +67,25 @@ void RunGrid(benchmark::State& state, GridCase which)
     platform::FlexGridView& first = *w.Panes[0].DataFlexGrid;
     switch (which) {
     case GridCase::CategoryAndCheck:
+    case GridCase::CategoryAndCheckFirst:
     case GridCase::EveryAction: {
-        const bool both = which == GridCase::CategoryAndCheck;
+        const bool both = which != GridCase::EveryAction;
         SetPaneDefinition(1, 1, PaneKind::DataGrid, 3, 0, both ? kExpenseRoot : 0, 0, 0, QString());
         if (both) {
             SetPaneDefinition(1, 2, PaneKind::DataGrid, 3, 7, 1, 0, 0, QString());
         }
         const auto fill = [both] { FillActionsGridPanes(both, true, 1, both ? 2 : 1); };
-        // The page painted again, at either scale (see the balances pane).
-        fill();
-        TimeEachRun(state, fill);
+        if (which == GridCase::CategoryAndCheckFirst) {
+            // The first fill after a start: no payment sums kept.
+            TimeEachRun(state, [] { ForgetKeptActionPaymentSums(); }, fill);
+        } else {
+            // The page painted again, at either scale (see the balances pane).
+            fill();
+            TimeEachRun(state, fill);
+        }
         state.counters["rows"] = double(first.grid().rows() - 2);
+        // Accounts whose payments were read for the sums (kept otherwise).
+        state.counters["sums_read"] = double(KeptActionPaymentSums().AccountsRead());
         if (both) {
             state.counters["check_rows"] = double(w.Panes[1].DataFlexGrid->grid().rows() - 2);
         }
@@ -121,6 +130,8 @@ void RunGrid(benchmark::State& state, GridCase which)
 const bool g_registered = [] {
     RegisterScaledBenchmark("grid_panes_category_998_and_payment_check",
                             [](benchmark::State& s) { RunGrid(s, GridCase::CategoryAndCheck); });
+    RegisterScaledBenchmark("grid_panes_category_998_and_payment_check_first_fill",
+                            [](benchmark::State& s) { RunGrid(s, GridCase::CategoryAndCheckFirst); });
     RegisterScaledBenchmark("grid_panes_every_action", [](benchmark::State& s) { RunGrid(s, GridCase::EveryAction); });
     RegisterScaledBenchmark("grid_panes_balances_now", [](benchmark::State& s) { RunGrid(s, GridCase::Balances); });
     RegisterScaledBenchmark("grid_panes_balances_now_first_fill",

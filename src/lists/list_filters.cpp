@@ -9,6 +9,7 @@
 #include "language/language_state.h"
 #include "lookups/lookups_state.h"
 #include "lookups/personal_fields.h"
+#include "money/action_payment_sums.h"
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
 #include "money/rates.h"
@@ -158,16 +159,27 @@ bool PassesActionsFilters(bool alreadyRead)
     return true;
 }
 
-// Beside ListsState().ActionPaymentsTotal, for the action totals.
-qint32 g_actionPaymentsCount = 0;
+// The action's open payments into the state: from the run's one-pass sums
+// when the walk gave them, else looked up for this action alone.
+void SumTestedActionPayments(ListsStateRecord& st, const ActionRecord& a)
+{
+    if (st.RunPaymentSums != nullptr) {
+        const ActionPaymentSum sum = st.RunPaymentSums->Of(a);
+        st.ActionPaymentsTotal = sum.Total;
+        st.ActionPaymentsCount = sum.Count;
+        st.ActionPaymentsTotalKnown = sum.Known;
+        return;
+    }
+    qint16 count = 0;
+    st.ActionPaymentsTotalKnown = SumActionPayments(st.ActionPaymentsTotal, count, a, a.AccountID);
+    st.ActionPaymentsCount = count;
+}
 
 bool ConsistencyPasses(qint32 choice)
 {
     ListsStateRecord& st = ListsState();
     const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
-    qint16 count = 0;
-    st.ActionPaymentsTotalKnown = SumActionPayments(st.ActionPaymentsTotal, count, a, a.AccountID);
-    g_actionPaymentsCount = count;
+    SumTestedActionPayments(st, a);
     st.ActionScheduleTotalKnown = false;
     if (st.ActionPaymentsTotalKnown) {
         ConvertAmount(Settings().SecondAmountCurrencyID, a.ActionTime, a.CurrencyID, Settings().RatesSource, a.Amount,
@@ -212,20 +224,13 @@ bool PassesActions(bool alreadyRead)
         ConvertAmount(Settings().SecondAmountCurrencyID, a.ActionTime, a.CurrencyID, Settings().RatesSource, a.Amount,
                       st.ActionShownAmount, st.ActionShownAmountKnown);
         if (Settings().ListFilterOn) {
-            qint16 count = 0;
-            st.ActionPaymentsTotalKnown = SumActionPayments(st.ActionPaymentsTotal, count, a, a.AccountID);
-            g_actionPaymentsCount = count;
+            SumTestedActionPayments(st, a);
         }
     }
     return true;
 }
 
 }  // namespace
-
-qint32 ActionPaymentsCount()
-{
-    return g_actionPaymentsCount;
-}
 
 bool RecordPassesFilter(quint8 cursor, bool alreadyRead)
 {

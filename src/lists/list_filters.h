@@ -7,9 +7,6 @@
 #include <QtGlobal>
 
 bool RecordPassesFilter(quint8 cursor, bool alreadyRead);
-// The number of payment rows in ListsState().ActionPaymentsTotal of the
-// Actions record RecordPassesFilter tested last.
-qint32 ActionPaymentsCount();
 // The filters without the work done for a row that is shown (the whole
 // Actions record read, its amounts): for counting visible records. The
 // record is in the buffer except on Actions.

@@ -184,13 +184,22 @@ QString GetPaymentDescriptionText(quint8& mark, bool vendorLookUp)
 
 QString GetActionDescriptionText(const ActionRecord& action)
 {
+    return GetActionDescriptionText(
+        action, [](qint32 actionId) { return GetActionCategoriesText(actionId, 0); },
+        [](qint32 vendorId) { return FindVendorName(vendorId, false); });
+}
+
+QString GetActionDescriptionText(const ActionRecord& action,
+                                 const std::function<QString(qint32 actionId)>& categoriesText,
+                                 const std::function<QString(qint32 vendorId)>& vendorName)
+{
     const qint32 kind = Settings().ActionRowDescription;
     QString text;
     if (kind == 1 || kind == 3) {
-        text = GetActionCategoriesText(action.ActionID, 0);
+        text = categoriesText(action.ActionID);
     }
     if (kind == 2 || kind == 3) {
-        AppendWithDash(text, FindVendorName(action.ActionWhereID, false));
+        AppendWithDash(text, vendorName(action.ActionWhereID));
     }
     if (!action.Description.isEmpty()) {
         text += QLatin1Char('-') + action.Description;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 struct ActionRecord;
 struct SyncRecord;
 
@@ -35,6 +37,12 @@ QString GetPaymentDescriptionText(quint8& mark, bool vendorLookUp);
 // An action's text for the printed and dashboard lists: categories, vendor
 // or both by setting 114, then its Description, joined by "-".
 QString GetActionDescriptionText(const ActionRecord& action);
+// The same with the names looked up by the caller: the action's categories
+// joined by "," and a vendor's name (a run over many actions looks each
+// name up once).
+QString GetActionDescriptionText(const ActionRecord& action,
+                                 const std::function<QString(qint32 actionId)>& categoriesText,
+                                 const std::function<QString(qint32 vendorId)>& vendorName);
 
 // The Internet sync list's texts of a Sync record: what it synchronises, and
 // its state (a running request's status, waiting, or the last reply with

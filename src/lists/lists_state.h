@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+class ActionPaymentSums;
+
 // The output of one run of the draw loop.
 namespace DrawListMode {
 inline constexpr quint8 WalkOnly = 0;
@@ -131,6 +133,12 @@ struct ListsStateRecord {
     bool ActionShownAmountKnown = false;
     double ActionPaymentsTotal = 0;
     bool ActionPaymentsTotalKnown = false;
+    // The payment rows ActionPaymentsTotal adds up.
+    qint32 ActionPaymentsCount = 0;
+    // Given by a walk over the whole Actions table for its run: each
+    // account's payments are then summed in one pass instead of action by
+    // action. Nothing: each action's own payments are looked up.
+    ActionPaymentSums* RunPaymentSums = nullptr;
     double ActionScheduleTotal = 0;
     bool ActionScheduleTotalKnown = false;
 

@@ -4,6 +4,7 @@
 #include "money/account_tables.h"
 #include "money/balance_cache.h"
 #include "money/account_tables_cache.h"
+#include "money/action_payment_sums.h"
 #include "money/action_payments_index.h"
 #include "money/money_seams.h"
 
@@ -26,6 +27,7 @@ void ResetMoneyState()
     ResetMoneySeams();
     ForgetCachedBalances();
     ForgetActionPaymentIndexes();
+    ForgetKeptActionPaymentSums();
 
     DataStoreSeams& services = DataStoreServices();
     services.CreateAccountTables = CreateAccountTables;

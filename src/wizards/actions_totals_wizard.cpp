@@ -17,6 +17,8 @@
 #include "lists/list_filters.h"
 #include "lists/lists_state.h"
 #include "lookups/lookups_state.h"
+#include "money/action_payment_sums.h"
+#include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/canvas_accessors.h"
@@ -76,16 +78,22 @@ bool OpenActionLines()
     return OpenActionCategoriesDatabase(OpenModeRead, TransactionSetSelector::ActiveSet);
 }
 
-// The list filter setting, the screen type and the list's first cursor
-// back as they were however the walk ends.
+// The list filter setting, the screen type, the list's first cursor and
+// the filter's payment sums back as they were however the walk ends. The
+// walk reaches every action, so the filter takes the payment sums read in
+// one pass over each account (and kept for the next run) rather than
+// looking up each action's payments.
 class WalkState {
 public:
-    WalkState() : filterOn_(Settings().ListFilterOn), cursor_(CursorTable()[0])
+    WalkState()
+        : filterOn_(Settings().ListFilterOn), cursor_(CursorTable()[0]), runSums_(ListsState().RunPaymentSums)
     {
         Settings().ListFilterOn = true;
+        ListsState().RunPaymentSums = &KeptActionPaymentSums();
     }
     ~WalkState()
     {
+        ListsState().RunPaymentSums = runSums_;
         Shell().CurrentScreenType = ShellScreen::WizardPage;
         CursorTable()[0] = cursor_;
         Settings().ListFilterOn = filterOn_;
@@ -96,6 +104,9 @@ public:
 private:
     bool filterOn_;
     db::Handle cursor_;
+    ActionPaymentSums* runSums_;
+    // The rate tables the conversions read, each opened once for the walk.
+    RateTablePool rates_;
 };
 
 void ShowTotalsPage()
@@ -153,7 +164,7 @@ ActionsTotals SumFilteredActions()
         ++t.Count;
         t.Amounts += st.ActionShownAmount;
         t.Payments += st.ActionPaymentsTotal;
-        t.PaymentRows += ActionPaymentsCount();
+        t.PaymentRows += st.ActionPaymentsCount;
         if (!st.ActionShownAmountKnown || !st.ActionPaymentsTotalKnown) {
             t.Known = false;
         }
@@ -187,6 +198,11 @@ void ShowActionsTotals()
                  (t.Known ? QString::number(percent) + QLatin1Char('%') : QStringLiteral("?")));
     grid.addItem(GetResourceText(11, 8) + tab + QString::number(t.Count));
     grid.addItem(GetResourceText(11, 9) + tab + QString::number(t.PaymentRows));
+    if (!grid.rightToLeft()) {
+        // Without widths of their own the columns would cut the longer
+        // labels ("Payment rows"): each takes its longest text.
+        w.WizardFlexGrid->resizeColumnsToContents();
+    }
     PlaceWizardGrid(3);
     w.WizardFlexGrid->show();
     w.WizardFlexGrid->raise();

@@ -24,6 +24,8 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -426,6 +428,11 @@ void SetupWizardGrid(int columns)
     grid.setFocusRect(0);
     grid.setSelectionMode(platform::FlexGrid::SelectionByRow);
     grid.setCols(columns);
+    // Rows a text line high, as the grid control's own are: the style's
+    // taller rows let a page's rows overflow the place the page gives them.
+    const int rowHeight = QFontMetrics(view.font()).height() + 4;
+    view.verticalHeader()->setMinimumSectionSize(rowHeight);
+    view.verticalHeader()->setDefaultSectionSize(rowHeight);
     const bool rtl = FoundationUi().RightToLeftLayout;
     grid.setRightToLeft(rtl);
     if (rtl) {

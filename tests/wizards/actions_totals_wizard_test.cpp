@@ -88,6 +88,16 @@ TEST_F(ActionsTotalsTest, TheCommandRowShowsTheSixRowsAndNextCloses)
     EXPECT_EQ(Values(), Expected(-340, -340, QStringLiteral("100%"), 2, 4));
     EXPECT_TRUE(Window().WizardFlexGrid->isVisible());
     EXPECT_EQ(Settings().ListFilterOn, filterOn);
+    // The six rows fit the grid's place below three lines, whole, and the
+    // grid lies inside the dialog.
+    const platform::FlexGridView& view = *Window().WizardFlexGrid;
+    EXPECT_GE(view.rowHeight(5), view.fontMetrics().height());
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_GE(view.columnWidth(0), view.fontMetrics().horizontalAdvance(g.textMatrix(r, 0))) << r;
+    }
+    EXPECT_LE(view.rowViewportPosition(5) + view.rowHeight(5), view.viewport()->height());
+    EXPECT_LE(view.mapTo(&Window(), QPoint(0, view.height())).y(),
+              Window().DetailedCanvas->mapTo(&Window(), QPoint(0, Window().DetailedCanvas->height())).y());
     SaveWindowPicture(QStringLiteral("actions_totals.png"));
 
     Next();

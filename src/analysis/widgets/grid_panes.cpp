@@ -26,12 +26,14 @@
 #include "lists/paging.h"
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
+#include "money/action_payment_sums.h"
 #include "money/account_tables_cache.h"
 #include "money/balance_cache.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
 #include "money/rates.h"
+#include "platform/tablestore/content_generation.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
@@ -54,7 +56,35 @@ namespace {
 constexpr double kCheckTolerance = 0.0000001;
 // Field positions of a category line (ActionCategoryRecord).
 constexpr qint32 kLineActionField = 0;
+// The grid's alignment value of text at the right, centred in the row.
+constexpr int kRightCenter = 7;
+constexpr qint32 kLineWorkEriaField = 2;
 constexpr qint32 kLineCategoryField = 3;
+// Field positions of an action (ActionRecord) the actions panes read.
+constexpr qint32 kActionIdField = 0;
+constexpr qint32 kActionTimeField = 1;
+constexpr qint32 kActionWhereField = 3;
+constexpr qint32 kActionAccountField = 7;
+constexpr qint32 kActionAmountField = 13;
+constexpr qint32 kActionCurrencyField = 21;
+constexpr qint32 kActionDescriptionField = 26;
+
+// The numbers of the current action the panes test, not the whole record:
+// every fill walks the whole table. False for a record that cannot be read.
+bool ReadActionNumbers(db::Handle h, ActionRecord& a)
+{
+    double id = 0;
+    if (!db::GetNumberField(h, kActionIdField, id)) {
+        return false;
+    }
+    a.ActionID = qint32(id);
+    a.ActionTime = FieldNumber(h, kActionTimeField);
+    a.ActionWhereID = qint32(FieldNumber(h, kActionWhereField));
+    a.AccountID = qint32(FieldNumber(h, kActionAccountField));
+    a.Amount = FieldNumber(h, kActionAmountField);
+    a.CurrencyID = qint32(FieldNumber(h, kActionCurrencyField));
+    return true;
+}
 
 int CInt(double v)
 {
@@ -181,6 +211,54 @@ void MakeRoomForScrollBar(platform::FlexGridView& view, int column, int minimumP
     }
 }
 
+// A list of a name or date and a value: the value column takes its longest
+// text, the first column the rest.
+void FitValueColumn(platform::FlexGridView& view, bool boldLastRow)
+{
+    FitColumnsToText(view, {1}, boldLastRow);
+    SetGridPaneColumnWidths(view, PaneKind::DataGrid, 6);
+    MakeRoomForScrollBar(view, 0, 30);
+}
+
+// A "?" stands where the column's numbers stand: in a column of general
+// alignment a text is drawn at the left.
+void AlignUnknownRight(platform::FlexGrid& grid, int row, int col)
+{
+    if (!grid.rightToLeft() && grid.colAlignment(col) == platform::FlexGrid::General) {
+        grid.setRow(row);
+        grid.setCol(col);
+        grid.setCellAlignment(kRightCenter);
+    }
+}
+
+// The 31 newest records of the open rate or series table, newest first.
+void AddNewestRates(platform::FlexGrid& grid, db::Handle h, bool invert)
+{
+    if (!db::MoveLast(h)) {
+        return;
+    }
+    int added = 0;
+    do {
+        RateRecord r;
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, r)) {
+            continue;
+        }
+        QString value;
+        if (!invert) {
+            value = SingleNumberText(r.Rate);
+        } else if (r.Rate == 0) {
+            value = QStringLiteral("?");
+        } else {
+            value = SingleNumberText(1.0f / r.Rate);
+        }
+        grid.addItem(FormatShortDate(r.Date) + QLatin1Char('\t') + value);
+        if (value == QStringLiteral("?")) {
+            AlignUnknownRight(grid, grid.rows() - 1, 1);
+        }
+        ++added;
+    } while (added < 31 && db::MovePrevious(h));
+}
+
 void FitPaymentsColumns(platform::FlexGridView& view)
 {
     FitColumnsToText(view, {0, 1, 3}, false);
@@ -259,11 +337,6 @@ private:
     db::Handle payments_;
     db::Handle balances_;
 };
-
-bool OpenActiveActionCategories(int mode)
-{
-    return OpenActionCategoriesDatabase(mode, TransactionSetSelector::ActiveSet);
-}
 
 // The currencies of the amounts a total adds: more than one makes the sum
 // no figure at all.
@@ -353,6 +426,8 @@ void SetupFinanceGridPane(platform::FlexGridView& view, int seriesKind)
         SetupGridPane(view, {GetResourceText(200, 27), GetResourceText(61, 227)});
     } else {
         SetupGridPane(view, {Printable(7, 0), Printable(7, 11)});
+        // The titles whole also while no table fills the grid.
+        FitValueColumn(view, false);
     }
 }
 
@@ -379,11 +454,12 @@ ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categorie
     ActionCategoryIndex index;
     if (linesHandle != 0 && db::MoveFirst(linesHandle)) {
         do {
-            // Two numbers of each line, not the whole record: the table has
+            // Three numbers of each line, not the whole record: the table has
             // a line or more for every action.
             if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0) {
                 index.LinesOfAction[qint32(FieldNumber(linesHandle, kLineActionField))].append(
-                    qint32(FieldNumber(linesHandle, kLineCategoryField)));
+                    {qint32(FieldNumber(linesHandle, kLineCategoryField)),
+                     ChildRowCounts(qint32(FieldNumber(linesHandle, kLineWorkEriaField)))});
             }
         } while (db::MoveNext(linesHandle));
     }
@@ -408,8 +484,8 @@ bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryInd
     if (lines == index.LinesOfAction.constEnd()) {
         return false;
     }
-    for (const qint32 lineCategory : *lines) {
-        qint32 c = lineCategory;
+    for (const ActionCategoryLine& line : *lines) {
+        qint32 c = line.Category;
         // A looping tree (damaged data) ends after as many steps as it has
         // categories.
         for (qint32 steps = 0; c != 0 && steps <= index.CategoryCount; ++steps) {
@@ -422,61 +498,57 @@ bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryInd
     return false;
 }
 
-ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
+namespace {
+
+// The index of the last fill, kept while the tables it was read from stay
+// as they were: a page shown again reads no category line.
+struct KeptCategoryIndex {
+    bool valid = false;
+    // Another folder's tables are other files, the ones read staying as
+    // they were.
+    QString dataFolder;
+    int linesTable = 0;
+    bool withTree = false;
+    std::vector<std::pair<QString, quint64>> tables;
+    ActionCategoryIndex index;
+};
+
+KeptCategoryIndex& KeptIndex()
 {
-    auto account = accounts_.find(action.AccountID);
-    if (account == accounts_.end()) {
-        account = accounts_.emplace(action.AccountID, QHash<qint32, ActionPaymentSum>{}).first;
-        QHash<qint32, ActionPaymentSum>& sums = account->second;
-        quint8 slot = 0;
-        const db::Handle h = GetPaymentsHandle(action.AccountID, OpenModeRead, slot);
-        if (h != 0 && db::MoveFirst(h)) {
-            const AccountTablesHold hold(action.AccountID);
-            const qint32 second = Settings().SecondAmountCurrencyID;
-            // As the money engine sums one action: the payments valued in the
-            // account's currency, converted into the second currency.
-            Money().AccountCurrencyID = FindAccountCurrency(action.AccountID);
-            OpenConversionRates(Money().AccountCurrencyID, second);
-            do {
-                if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
-                    continue;
-                }
-                const auto info = quint8(FieldNumber(h, pfPaymentInfo));
-                if (IsFreeStatus(info) || IsInfoConfirmed(info) != 0) {
-                    continue;
-                }
-                // Only the fields the conversion reads: the descriptions of
-                // every payment of the account would cost more than the sums.
-                PaymentRecord p;
-                p.PaymentInfo = info;
-                p.ActionID = qint32(FieldNumber(h, pfActionID));
-                p.PaymentTime = FieldNumber(h, pfPaymentTime);
-                p.PaymentAmount = FieldNumber(h, pfPaymentAmount);
-                p.OrigAmount = FieldNumber(h, pfOrigAmount);
-                p.CurrencyID = qint32(FieldNumber(h, pfCurrencyID));
-                // Most payments have no amount function: its length alone
-                // spares building the text.
-                if (db::TextFieldLength(h, pfAmountFunction) > 0) {
-                    p.AmountFunction = db::GetField(h, pfAmountFunction).toString();
-                }
-                ActionPaymentSum& sum = sums[p.ActionID];
-                // The engine stops at an action's first payment it cannot value.
-                if (!sum.Known) {
-                    continue;
-                }
-                double secondAmount = 0;
-                double accountAmount = 0;
-                bool ok = true;
-                bool accountOk = false;
-                ConvertPaymentAmount(p, second, secondAmount, accountAmount, ok, accountOk);
-                sum.Total += secondAmount;
-                sum.Known = ok;
-            } while (db::MoveNext(h));
-            CloseConversionRates();
-        }
-    }
-    return account->second.value(action.ActionID, ActionPaymentSum{});
+    static KeptCategoryIndex kept;
+    return kept;
 }
+
+const ActionCategoryIndex& CategoryIndexForFill(bool categoryTreeNeeded)
+{
+    KeptCategoryIndex& kept = KeptIndex();
+    const int linesTable = TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet);
+    if (kept.valid && kept.dataFolder == DataStore().DataFolder && kept.linesTable == linesTable &&
+        (kept.withTree || !categoryTreeNeeded) &&
+        db::TablesUnchanged(kept.tables)) {
+        for (const auto& table : kept.tables) {
+            db::NoteKeptRead(table.first);
+        }
+        return kept.index;
+    }
+    const db::TableReads reads;
+    {
+        const OwnTable ownLines(linesTable, 0, false);
+        std::optional<OwnTable> tree;
+        if (categoryTreeNeeded) {
+            tree.emplace(TableNumber::Categories, 0, false);
+        }
+        kept.index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
+    }
+    kept.valid = true;
+    kept.dataFolder = DataStore().DataFolder;
+    kept.linesTable = linesTable;
+    kept.withTree = categoryTreeNeeded;
+    kept.tables = reads.Generations();
+    return kept.index;
+}
+
+}  // namespace
 
 void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int firstPane, int lastPane)
 {
@@ -509,31 +581,48 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
     {
         const OwnTable actions(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), 0, false);
         if (actions.handle() != 0) {
-            const HeldOpen lines(DataStore().ActionCategoriesHandle, &OpenActiveActionCategories,
-                                 &CloseActionCategoriesDatabase);
             const HeldOpen names(DataStore().UserCategoriesHandle, &OpenUserCategoriesDatabase,
                                  &CloseUserCategoriesDatabase);
-            ActionCategoryIndex index;
-            {
-                const OwnTable ownLines(
-                    TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet), 0, false);
-                std::optional<OwnTable> tree;
-                if (categoryTreeNeeded) {
-                    tree.emplace(TableNumber::Categories, 0, false);
-                }
-                index = ReadActionCategoryIndex(ownLines.handle(), tree ? tree->handle() : 0);
-            }
+            const ActionCategoryIndex& index = CategoryIndexForFill(categoryTreeNeeded);
             // The rate tables the amounts convert with, read once for the run.
             const RateTablePool rates;
-            ActionPaymentSums paymentSums;
+            ActionPaymentSums& paymentSums = KeptActionPaymentSums();
             QHash<double, QString> dateTexts;
+            // Each name looked up once for the fill; the lines come from the
+            // index already read.
+            QHash<qint32, QString> categoryNames;
+            QHash<qint32, QString> vendorNames;
+            const auto categoriesText = [&index, &categoryNames](qint32 actionId) {
+                QString joined;
+                for (const ActionCategoryLine& line : index.LinesOfAction.value(actionId)) {
+                    if (!line.Named) {
+                        continue;
+                    }
+                    auto name = categoryNames.constFind(line.Category);
+                    if (name == categoryNames.constEnd()) {
+                        name = categoryNames.insert(line.Category, FindCategoryName(line.Category));
+                    }
+                    if (!joined.isEmpty()) {
+                        joined += QLatin1Char(',');
+                    }
+                    joined += *name;
+                }
+                return joined;
+            };
+            const auto vendorName = [&vendorNames](qint32 vendorId) {
+                auto name = vendorNames.constFind(vendorId);
+                if (name == vendorNames.constEnd()) {
+                    name = vendorNames.insert(vendorId, FindVendorName(vendorId, false));
+                }
+                return *name;
+            };
             const qint32 second = Settings().SecondAmountCurrencyID;
             const qint32 savedAccountCurrency = Money().AccountCurrencyID;
             const db::Handle h = actions.handle();
             if (db::MoveFirst(h)) {
                 do {
                     ActionRecord a;
-                    if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, a)) {
+                    if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadActionNumbers(h, a)) {
                         continue;
                     }
                     double converted = 0;
@@ -549,6 +638,7 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                     }
                     std::optional<QString> dateText;
                     std::optional<QString> description;
+                    QString amountText;
                     for (ActionsPane& pane : panes) {
                         bool listed = false;
                         if (pane.list == 0) {
@@ -566,10 +656,11 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                                 known = dateTexts.insert(a.ActionTime, Shell().SystemShortDate(a.ActionTime));
                             }
                             dateText = *known;
-                            description = PrintableText(GetActionDescriptionText(a));
+                            a.Description = db::GetField(h, kActionDescriptionField).toString();
+                            description = PrintableText(GetActionDescriptionText(a, categoriesText, vendorName));
+                            amountText = amountKnown ? FormatAmount(converted) : QStringLiteral("?");
                         }
-                        AddThreeCellRow(grid(pane), *dateText,
-                                        amountKnown ? FormatAmount(converted) : QStringLiteral("?"), *description);
+                        AddThreeCellRow(grid(pane), *dateText, amountText, *description);
                         pane.total += converted;
                         if (amountKnown && converted != 0) {
                             pane.currencies.Add(second == -1 ? a.CurrencyID : second);
@@ -664,16 +755,20 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
                     text = QStringLiteral("?");
                 }
                 AddTwoCellRow(grid, PrintableText(a.Name), text);
+                if (!known) {
+                    AlignUnknownRight(grid, grid.rows() - 1, 1);
+                }
             } while (db::MoveNext(h));
         }
     }
     Money().AccountCurrencyID = savedAccountCurrency;
     AddTwoCellRow(grid, Printable(3, 0) + QLatin1Char(' ') + GetCurrencyName(currency),
                   currencies.Mixed() ? QStringLiteral("?") : FormatAmount(total));
+    if (currencies.Mixed()) {
+        AlignUnknownRight(grid, grid.rows() - 1, 1);
+    }
     BoldLastRow(grid);
-    FitColumnsToText(view, {1}, true);
-    SetGridPaneColumnWidths(view, PaneKind::DataGrid, 6);
-    MakeRoomForScrollBar(view, 0, 30);
+    FitValueColumn(view, true);
 }
 
 void FillPaymentsGridPane(int paneIndex, qint32 account)
@@ -744,30 +839,11 @@ void FillRatesGridPane(platform::FlexGridView& view, bool invert)
     const GridBatch batch(grid);
     EmptyGrid(grid);
     const db::Handle h = Money().RatesTableHandle;
-    if (h == 0) {
-        return;
+    if (h != 0) {
+        SortRatesDatabase();
+        AddNewestRates(grid, h, invert);
     }
-    SortRatesDatabase();
-    if (!db::MoveLast(h)) {
-        return;
-    }
-    int added = 0;
-    do {
-        RateRecord r;
-        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadRecordInto(h, r)) {
-            continue;
-        }
-        QString value;
-        if (!invert) {
-            value = SingleNumberText(r.Rate);
-        } else if (r.Rate == 0) {
-            value = QStringLiteral("?");
-        } else {
-            value = SingleNumberText(1.0f / r.Rate);
-        }
-        grid.addItem(FormatShortDate(r.Date) + QLatin1Char('\t') + value);
-        ++added;
-    } while (added < 31 && db::MovePrevious(h));
+    FitValueColumn(view, false);
 }
 
 QString GetRatesPaneTitle(qint32 firstCurrency, qint32 secondCurrency, qint32 rateSource)

@@ -11,8 +11,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <map>
-
 namespace platform {
 class FlexGrid;
 class FlexGridView;
@@ -35,8 +33,14 @@ void SetGridPaneColumnWidths(platform::FlexGridView& view, int paneKind, qint32 
 
 // The category lines by action and the category tree's fathers, read once
 // for a fill of the actions panes.
+struct ActionCategoryLine {
+    qint32 Category = 0;
+    // A line the action's category text names (not a split's own part).
+    bool Named = true;
+};
 struct ActionCategoryIndex {
-    QHash<qint32, QList<qint32>> LinesOfAction;
+    // In table order.
+    QHash<qint32, QList<ActionCategoryLine>> LinesOfAction;
     QHash<qint32, qint32> FatherOf;
     // The climb from a line's category never takes more steps.
     qint32 CategoryCount = 0;
@@ -47,20 +51,6 @@ ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categorie
 // Whether one of the action's lines lies in the category or below it;
 // category 0 takes every action.
 bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryIndex& index);
-
-// Each action's open payments summed as SumActionPayments would, read in
-// one pass over each account's payments table for the run.
-struct ActionPaymentSum {
-    double Total = 0;
-    bool Known = true;
-};
-class ActionPaymentSums {
-public:
-    ActionPaymentSum Of(const ActionRecord& action);
-
-private:
-    std::map<qint32, QHash<qint32, ActionPaymentSum>> accounts_;
-};
 
 // Fills every actions pane (kind 100, P1 3) of the current page whose pane
 // number lies in the range.

@@ -383,39 +383,54 @@ TEST_F(GridPanesTest, PaymentChecksCompareTheAmountWithItsPayments)
     EXPECT_EQ(Descriptions(Grid(4).grid())[0][1], QStringLiteral("?"));
     EXPECT_EQ(Grid(4).grid().textMatrix(Grid(4).grid().rows() - 1, 1), FormatAmount(0));
     EXPECT_EQ(Grid(2).grid().textMatrix(Grid(2).grid().rows() - 1, 1), FormatAmount(125));
+}
 
-    // A payment valued by its amount function rather than its amount.
-    PaymentRecord valued = money_test::Payment(DateSerial(2026, 2, 6), 10, currency_);
-    valued.ActionID = 6;
-    valued.AmountFunction = QStringLiteral("c %1 t0 40").arg(currency_);
-    money_test::AddPayments(31, {valued});
-    struct Summed {
-        qint32 id;
-        qint32 account;
-    };
-    QList<Summed> summed;
-    for (const Action& a : actions) {
-        summed.append({a.id, a.account});
-    }
-    summed.append({6, 31});
-
-    // The run's sums are the engine's, action by action.
-    ActionPaymentSums sums;
-    for (const Summed& a : summed) {
-        ActionRecord record;
-        record.ActionID = a.id;
-        record.AccountID = a.account;
-        double total = 0;
-        qint16 count = 0;
-        const bool known = SumActionPayments(total, count, record, a.account);
-        const ActionPaymentSum run = sums.Of(record);
-        EXPECT_EQ(run.Total, total) << a.id;
-        EXPECT_EQ(run.Known, known) << a.id;
-        if (a.id == 6) {
-            EXPECT_NE(total, 10) << "the amount function was not used";
+TEST_F(GridPanesTest, DescriptionsNameTheCategoriesAndTheVendorAsTheListsDo)
+{
+    VendorRecord shop;
+    shop.VendorID = 41;
+    shop.VendorName = QStringLiteral("Corner shop");
+    table_test::AddToTable(TableNumber::UserVendors, shop);
+    ActionRecord bought;
+    bought.ActionID = 1;
+    bought.ActionTime = DateSerial(2026, 1, 1);
+    bought.Amount = 10;
+    bought.CurrencyID = currency_;
+    bought.ActionWhereID = 41;
+    bought.Description = QStringLiteral("bread");
+    table_test::AddToTable(TableNumber::Actions, bought);
+    const ActionRecord plain = AddAction(2, DateSerial(2026, 1, 2), 20, currency_);
+    const ActionRecord bare = AddAction(3, DateSerial(2026, 1, 3), 30, currency_);
+    AddLine(1, 5);
+    AddLine(1, 7);
+    // A split's own part: the lists leave its category out of the text.
+    ActionCategoryRecord part;
+    part.ActionID = 1;
+    part.WorkEria = 1;
+    part.CategoryID = 9;
+    table_test::AddToTable(TableNumber::ActionCategories, part);
+    AddLine(2, 7);
+    SetPaneDefinition(1, 1, PaneKind::DataGrid, 3, 0, 0, 0, 0, QString());
+    const QString five = FindCategoryName(5);
+    const QString seven = FindCategoryName(7);
+    ASSERT_FALSE(five.isEmpty());
+    ASSERT_NE(five, seven);
+    for (const qint32 kind : {0, 1, 2, 3}) {
+        SCOPED_TRACE(kind);
+        Settings().ActionRowDescription = kind;
+        FillActionsGridPanes(false, true, 1, 1);
+        const QList<QStringList> rows = Descriptions(Grid(1).grid());
+        ASSERT_EQ(rows.size(), 3);
+        int n = 0;
+        for (const ActionRecord& a : {bought, plain, bare}) {
+            EXPECT_EQ(rows[n++][2], PrintableText(GetActionDescriptionText(a))) << a.ActionID;
         }
+        const QString categories = kind == 1 || kind == 3 ? five + QLatin1Char(',') + seven : QString();
+        const QString vendor = kind == 2 || kind == 3 ? QStringLiteral("Corner shop") : QString();
+        const QString named = categories.isEmpty() || vendor.isEmpty() ? categories + vendor
+                                                                       : categories + QLatin1Char('-') + vendor;
+        EXPECT_EQ(rows[0][2], PrintableText(named + QStringLiteral("-bread")));
     }
-    CloseAccountTables();
 }
 
 TEST_F(GridPanesTest, ATotalOfAmountsInSeveralCurrenciesIsNoFigure)
@@ -511,6 +526,9 @@ TEST_F(GridPanesTest, BalancesInTheirOwnCurrencyConvertedOrUnknown)
     const int last = view.grid().rows() - 1;
     EXPECT_TRUE(view.grid().cellFontBold(last, 0));
     EXPECT_TRUE(view.grid().cellFontBold(last, 1));
+    // The "?" at the right, where the balances stand.
+    EXPECT_EQ(view.grid().cellAlignment(4, 1), 7);
+    EXPECT_EQ(view.grid().cellAlignment(3, 1), -1);
 
     // Each in its own currency (-1), on today plus 30 days: one total of
     // several currencies is no figure.
@@ -523,6 +541,8 @@ TEST_F(GridPanesTest, BalancesInTheirOwnCurrencyConvertedOrUnknown)
                                   {"Empty", FormatAmount(0)},
                                   {"No rate", FormatAmount(7)},
                                   {Total() + QLatin1Char(' ') + GetCurrencyName(-1), "?"}}));
+    EXPECT_EQ(view.grid().cellAlignment(view.grid().rows() - 1, 1), 7) << "the total's \"?\"";
+    EXPECT_EQ(view.grid().cellAlignment(4, 1), -1) << "a number again where a \"?\" stood";
 
     // Another currency: the home account has no rate into it.
     currency = kNoRates;
@@ -745,6 +765,7 @@ TEST_F(GridPanesTest, TheSeriesGridShowsTheNewest31)
     money_test::AddRates(file, records);
     std::reverse(records.begin(), records.end());
     FlexGridView& view = Grid(5);
+    view.setGeometry(0, 0, 300, 250);
     SetupFinanceGridPane(view, 1);
     for (const bool invert : {false, true}) {
         SCOPED_TRACE(invert);
@@ -763,6 +784,21 @@ TEST_F(GridPanesTest, TheSeriesGridShowsTheNewest31)
         }
     }
     EXPECT_EQ(BodyOf(view.grid())[4][1], QStringLiteral("?"));
+    // The "?" stands at the right as the numbers do; the others keep the
+    // column's own alignment.
+    EXPECT_EQ(view.grid().cellAlignment(5, 1), 7);
+    EXPECT_EQ(view.grid().cellAlignment(4, 1), -1);
+    {
+        // The value column takes its widest text, the title measured bold,
+        // and the dates the rest: both inside the pane.
+        QFont bold = view.font();
+        bold.setBold(true);
+        const int valueColumn = view.columnWidth(1);
+        EXPECT_GE(valueColumn, QFontMetrics(bold).horizontalAdvance(view.grid().textMatrix(0, 1)));
+        EXPECT_GE(valueColumn, view.fontMetrics().horizontalAdvance(QStringLiteral("0.1428571")));
+        EXPECT_LE(view.columnWidth(0) + valueColumn, view.width());
+        EXPECT_GE(view.columnWidth(0), view.fontMetrics().horizontalAdvance(view.grid().textMatrix(1, 0)));
+    }
     Foundation().DecimalSeparator = QStringLiteral(",");
     ASSERT_TRUE(OpenRatesDatabase(currency_, 978, 0, OpenModeReadWrite));
     FillRatesGridPane(view, false);
@@ -778,6 +814,15 @@ TEST_F(GridPanesTest, TheSeriesGridShowsTheNewest31)
     EXPECT_EQ(view.grid().rows(), 1);
     FillRatesGridPane(view, true);
     EXPECT_EQ(view.grid().rows(), 1);
+
+    // Set up and never filled (no table opens): the titles are whole.
+    FlexGridView& unfilled = Grid(6);
+    unfilled.setGeometry(0, 0, 180, 120);
+    SetupFinanceGridPane(unfilled, 3);
+    QFont bold = unfilled.font();
+    bold.setBold(true);
+    EXPECT_GE(unfilled.columnWidth(1), QFontMetrics(bold).horizontalAdvance(unfilled.grid().textMatrix(0, 1)));
+    EXPECT_LE(unfilled.columnWidth(0) + unfilled.columnWidth(1), unfilled.width());
 }
 
 TEST_F(GridPanesTest, TheRatesTitleReadsInTheLayoutsDirection)

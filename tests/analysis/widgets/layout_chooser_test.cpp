@@ -7,10 +7,12 @@
 #include "analysis/widgets/layout_chooser.h"
 
 #include "analysis/dashboard_records.h"
+#include "analysis/widgets/pane_arrangement.h"
 
 #include "foundation/rounding.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
+#include "platform/widgets/flex_grid_view.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -172,18 +175,21 @@ TEST_F(LayoutChooserTest, APressOnThePagePicksTheLayoutUnderIt)
         QPoint offset;  // from the first thumbnail's corner
         Codes layout;
         int marked;
-        bool lowerHidden;  // panes 4 and 5
-        bool bottomHidden;  // panes 6 and 7
+        std::vector<int> shown;  // the panes laid out, the others hidden
     };
+    // A grid and a chart in the bottom row.
+    SetPaneDefinition(1, 6, PaneKind::DataGrid, 6, 1, 0, 0, 0, QString());
+    SetPaneDefinition(1, 7, PaneKind::MonthlyBars, 0, 0, 0, 0, 0, QString());
+    // In this order: a pick after one that hid panes shows them again.
     const Case cases[] = {
-        {"on the fourth", {45 + 80, 10}, {2, 1, 2}, 4, false, true},
-        {"above the first line", {5, -20}, {1, 1, 9}, 1, true, true},
-        {"left of the second line", {-30, 40}, {2, 2, 9}, 5, false, true},
-        {"right of the first line", {300, 5}, {2, 1, 2}, 4, false, true},
-        {"below the second line", {45, 120}, {3, 1, 9}, 6, false, false},
-        {"in the gap after the first", {35, 32}, {1, 1, 9}, 1, true, true},
-        {"in the gap after the seventh", {80 + 38, 35 + 33}, {3, 2, 9}, 7, false, false},
-        {"on the eighth", {125, 40}, {2, 2, 3}, 8, false, true},
+        {"on the fourth", {45 + 80, 10}, {2, 1, 2}, 4, {1, 2, 4}},
+        {"above the first line", {5, -20}, {1, 1, 9}, 1, {1}},
+        {"left of the second line", {-30, 40}, {2, 2, 9}, 5, {1, 4, 5}},
+        {"right of the first line", {300, 5}, {2, 1, 2}, 4, {1, 2, 4}},
+        {"below the second line", {45, 120}, {3, 1, 9}, 6, {1, 4, 6}},
+        {"in the gap after the first", {35, 32}, {1, 1, 9}, 1, {1}},
+        {"in the gap after the seventh", {80 + 38, 35 + 33}, {3, 2, 9}, 7, {1, 4, 5, 6, 7}},
+        {"on the eighth", {125, 40}, {2, 2, 3}, 8, {1, 2, 3, 4, 5}},
     };
     FrmMain& w = Window();
     for (const Case& c : cases) {
@@ -191,13 +197,15 @@ TEST_F(LayoutChooserTest, APressOnThePagePicksTheLayoutUnderIt)
         EXPECT_EQ(Shell().CurrentScreenType, ShellScreen::WizardPage) << c.where;
         EXPECT_EQ(GetPageLayout(1).Codes(), c.layout) << c.where;
         EXPECT_EQ(Marked(), std::vector<int>{c.marked}) << c.where << ": the square moves";
-        if (c.lowerHidden) {
-            EXPECT_FALSE(w.Panes[3].GCanvas->isVisible()) << c.where;
-            EXPECT_FALSE(w.Panes[4].WinTitleCanvas->isVisible()) << c.where;
-        }
-        if (c.bottomHidden) {
-            EXPECT_FALSE(w.Panes[5].GCanvas->isVisible()) << c.where;
-            EXPECT_FALSE(w.Panes[6].WinTitleCanvas->isVisible()) << c.where;
+        // Panes 2 and 3 of a top row split as the lower ones are laid out
+        // with no width, so the lower rows' panes tell.
+        for (int pane = 4; pane <= 7; ++pane) {
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), pane) != c.shown.end();
+            const PaneControls& controls = w.Panes[std::size_t(pane - 1)];
+            EXPECT_EQ(controls.WinTitleCanvas->isVisible(), shown) << c.where << ": pane " << pane;
+            const bool chart = PaneUsesChartCanvas(GetPaneRecord(1, pane).Kind);
+            EXPECT_EQ(controls.GCanvas->isVisible(), shown && chart) << c.where << ": pane " << pane;
+            EXPECT_EQ(controls.DataFlexGrid->isVisible(), shown && !chart) << c.where << ": pane " << pane;
         }
     }
     SaveWindowPicture(QStringLiteral("layout_chooser_picked.png"));
