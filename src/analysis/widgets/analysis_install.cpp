@@ -7,6 +7,7 @@
 #include "analysis/widgets/finance_comparison.h"
 #include "analysis/widgets/layout_chooser.h"
 #include "analysis/widgets/pane_refresh.h"
+#include "analysis/widgets/pane_wizard.h"
 #include "analysis/widgets/pie_chart.h"
 #include "analysis/widgets/savings_wizards.h"
 #include "analysis/widgets/yields_comparison.h"
@@ -35,6 +36,7 @@ void RegisterAnalysisWizards()
     RegisterYieldsPeriodWizards();
     RegisterFinanceComparisonKind();
     RegisterPageLayoutChooser();
+    RegisterPaneWizard();
 }
 
 }  // namespace
@@ -93,6 +95,7 @@ void InstallAnalysisScreens()
     InstallPaneArrangement();
     InstallYieldsComparison();
     InstallFinanceComparison();
+    InstallPaneWizard();
     AddProgramStateReset(RegisterAnalysisWizards);
     RegisterAnalysisWizards();
 }
