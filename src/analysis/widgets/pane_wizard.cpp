@@ -42,8 +42,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -103,8 +105,8 @@ bool OnDashboardPage(const FrmMain* w)
     return w != nullptr && w->MainView >= 1 && w->MainView <= kDashboardPages;
 }
 
-// The series a finance pane shows, by its kind.
-qint32 SeriesItem(const PaneWizardAnswers& a)
+// The answer that holds the series a finance pane shows, by its kind.
+qint32& SeriesItem(PaneWizardAnswers& a)
 {
     switch (a.SeriesKind) {
     case 1:
@@ -119,6 +121,49 @@ qint32 SeriesItem(const PaneWizardAnswers& a)
         return a.GoodsItem;
     default:
         return a.FundID;
+    }
+}
+
+// The page of each setting page 20 offers; 0 for none.
+int SettingPage(qint32 setting)
+{
+    static constexpr std::array<std::pair<qint32, int>, 9> kPages{{
+        {1, Page::Colour},
+        {2, Page::BarStyle},
+        {3, Page::RateSource},
+        {4, Page::Currency},
+        {5, Page::FundMeasure},
+        {6, Page::Period},
+        {9, Page::ChartStart},
+        {10, Page::Fund},
+        {12, Page::WebAddress},
+    }};
+    for (const auto& [value, page] : kPages) {
+        if (value == setting) {
+            return page;
+        }
+    }
+    return 0;
+}
+
+// The answer a finishing list page of the setting branch sets.
+qint32 PaneWizardAnswers::*SettingAnswer(int page)
+{
+    switch (page) {
+    case Page::Colour:
+        return &PaneWizardAnswers::Colour;
+    case Page::BarStyle:
+        return &PaneWizardAnswers::BarStyle;
+    case Page::RateSource:
+        return &PaneWizardAnswers::RateSourceChoice;
+    case Page::Currency:
+        return &PaneWizardAnswers::CurrencyChoice;
+    case Page::FundMeasure:
+        return &PaneWizardAnswers::FundMeasure;
+    case Page::LastMonth:
+        return &PaneWizardAnswers::LastMonth;
+    default:
+        return &PaneWizardAnswers::FundID;
     }
 }
 
@@ -184,28 +229,12 @@ void ListNext(int page, qint32 value)
         }
         break;
     case Page::Series:
-        switch (a.SeriesKind) {
-        case 1:
-            a.Currency1 = value;
+        SeriesItem(a) = value;
+        if (a.SeriesKind == 1) {
             Forward();
-            return;
-        case 2:
-            a.IndexItem = value;
-            break;
-        case 3:
-            a.InterestItem = value;
-            break;
-        case 4:
-            a.StockItem = value;
-            break;
-        case 5:
-            a.GoodsItem = value;
-            break;
-        default:
-            a.FundID = value;
-            break;
+        } else {
+            FinishFinanceSeriesChoice(a.SeriesKind, value, 0, 0);
         }
-        FinishFinanceSeriesChoice(a.SeriesKind, value, 0, 0);
         break;
     case Page::SecondCurrency:
         a.Currency2 = value;
@@ -224,57 +253,20 @@ void ListNext(int page, qint32 value)
             break;
         }
         a.Setting = value;
-        switch (value) {
-        case 1:
-            GoTo(Page::Colour);
-            break;
-        case 2:
-            GoTo(Page::BarStyle);
-            break;
-        case 3:
-            GoTo(Page::RateSource);
-            break;
-        case 4:
-            GoTo(Page::Currency);
-            break;
-        case 5:
-            GoTo(Page::FundMeasure);
-            break;
-        case 6:
-            GoTo(Page::Period);
-            break;
-        case 9:
-            GoTo(Page::ChartStart);
-            break;
-        case 10:
-            GoTo(Page::Fund);
-            break;
-        case 12:
-            GoTo(Page::WebAddress);
-            break;
-        default:
+        if (const int next = SettingPage(value); next != 0) {
+            GoTo(next);
+        } else {
             ShowWizardStep(true, false);
-            break;
         }
         break;
     case Page::Colour:
-        a.Colour = value;
-        Finish();
-        break;
     case Page::BarStyle:
-        a.BarStyle = value;
-        Finish();
-        break;
     case Page::RateSource:
-        a.RateSourceChoice = value;
-        Finish();
-        break;
     case Page::Currency:
-        a.CurrencyChoice = value;
-        Finish();
-        break;
     case Page::FundMeasure:
-        a.FundMeasure = value;
+    case Page::LastMonth:
+    case Page::Fund:
+        a.*SettingAnswer(page) = value;
         Finish();
         break;
     case Page::Period:
@@ -289,10 +281,6 @@ void ListNext(int page, qint32 value)
         a.FirstMonth = value;
         Forward();
         break;
-    case Page::LastMonth:
-        a.LastMonth = value;
-        Finish();
-        break;
     case Page::ChartStart:
         a.ChartStart = value;
         if (FindFirstSelectedRow(LS(0)) == 3) {
@@ -300,10 +288,6 @@ void ListNext(int page, qint32 value)
         } else {
             Finish();
         }
-        break;
-    case Page::Fund:
-        a.FundID = value;
-        Finish();
         break;
     default:
         break;
@@ -542,7 +526,7 @@ void Wizard13Finished()
         return;
     }
     const int page = w->MainView;
-    const PaneWizardAnswers& a = Answers();
+    PaneWizardAnswers& a = Answers();
     DashboardPaneRecord r = GetPaneRecord(page, pane);
     platform::FlexGridView* grid = PaneGrid(*w, pane);
     // The work the kind needs once its record is stored.

@@ -41,6 +41,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -53,7 +54,7 @@ namespace Page = PaneWizardPage;
 
 constexpr int kViewButtonPitch = 34;
 constexpr qint32 kWizardScreen = 20;
-constexpr qint32 kHousehold = 900;
+constexpr qint32 kHousehold = 1900;
 constexpr qint32 kFirstSub = kHousehold * 100 + 1;
 constexpr qint32 kAccount = 41;
 
@@ -382,10 +383,26 @@ TEST_F(PaneWizardTest, EachNewPaneKindRunsItsPagesAndStoresItsRecord)
         {"web page", {choose(3, 3), type(QStringLiteral("https://news.example/today"), 0)},
          QStringLiteral("120 0 0 0 0 0"), QStringLiteral("https://news.example/today")},
     };
+    for (const bool existing : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Keep(6, PaneKind::Empty);
-        PressTitle(6);
+        SCOPED_TRACE(existing ? "from a pane with a kind" : "from an empty pane");
+        // Each run from the same answers: what an earlier run leaves is
+        // tested on its own.
+        Answers() = PaneWizardAnswers();
+        if (existing) {
+            // Pages 1 and 2 first: the kind branch of a pane that has one.
+            Keep(6, PaneKind::MonthlyBars, {kHousehold, 2, 1, 0, 0});
+            PressTitle(6);
+            ASSERT_EQ(PageShown(), Page::Choice);
+            ChooseNext(2);
+            EXPECT_TRUE(WizardState().BackShown);
+            SetPaneDefinition(1, 6, PaneKind::Empty, 0, 0, 0, 0, 0, QString());
+        } else {
+            Keep(6, PaneKind::Empty);
+            PressTitle(6);
+            EXPECT_FALSE(WizardState().BackShown);
+        }
         ASSERT_EQ(PageShown(), Page::PaneType);
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
@@ -498,6 +515,7 @@ TEST_F(PaneWizardTest, TheCategoryPickerWalksTheTreeAndTheBarsPaneShowsAndIsStor
     PressId(0, kHousehold);
     EXPECT_EQ(Values(), (QList<qint32>{0, -kHousehold, kFirstSub, kFirstSub + 1}))
         << "the back row, the parent itself, its sub-categories";
+    EXPECT_TRUE(RowsOf(0)[1].first.startsWith(QStringLiteral("Household")));
     EXPECT_EQ(Window().LS[0]->height(), height);
     SaveWindowPicture(QStringLiteral("pane_wizard_page4_picker.png"));
     PressId(0, kFirstSub + 1);
@@ -592,6 +610,50 @@ TEST_F(PaneWizardTest, ANewRatesGraphOffersTheDownloadAndAddsItsRow)
     quint8 code = 0;
     double next = 0;
     EXPECT_TRUE(FindSyncRecord(SiteRequestType::FinanceBase + 1, currencies[0], currencies[1], 3, code, next));
+}
+
+TEST_F(PaneWizardTest, TheRatesGraphOffersTheDownloadByThePairsStatusAtSourceOne)
+{
+    Keep(6, PaneKind::Empty);
+    // Through page 6; the two currencies are the first two offered.
+    const auto toSecondCurrency = [this](QList<qint32>& currencies) {
+        PressTitle(6);
+        ChooseNext(1);
+        ChooseNext(4);
+        ChooseNext(1);
+        currencies = Values();
+        ChooseNext(currencies[0]);
+        ASSERT_EQ(PageShown(), Page::SecondCurrency);
+    };
+    QList<qint32> c;
+    toSecondCurrency(c);
+    ChooseNext(c[1]);
+    EXPECT_EQ(PageShown(), Page::DownloadOffer);
+    EXPECT_EQ(Answers().SeriesStatus, kSeriesNeither);
+    CloseBox();
+
+    money_test::AddRates(RatesTableName(c[0], c[1], 1), {{DateSerial(2026, 1, 5), 3.5f}});
+    toSecondCurrency(c);
+    const auto texts = chart_test::TextsOn(Window().DetailedCanvas, [&] { ChooseNext(c[1]); });
+    EXPECT_EQ(PageShown(), Page::DownloadOffer);
+    EXPECT_EQ(Answers().SeriesStatus, kSeriesDataOnly);
+    // The page's first line is the start of the status-12 text.
+    const QString offer = Text(61, 199);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&offer](const auto& t) {
+        return t.first.size() > 5 && offer.startsWith(t.first.trimmed());
+    }));
+    CloseBox();
+
+    ASSERT_TRUE(AddSyncSchedule(SiteRequestType::FinanceBase + 1, c[0], c[1], 1, QString()));
+    const int rows = SyncRows();
+    Answers().ScheduleDownload = 1;
+    toSecondCurrency(c);
+    ChooseNext(c[1]);
+    EXPECT_FALSE(WizardShown()) << "values and a request row: no offer";
+    EXPECT_EQ(Answers().SeriesStatus, kSeriesNeither) << "then asked again for the pane's own source";
+    EXPECT_EQ(Describe(6), QStringLiteral("101 %1 %2 3 0 0").arg(c[0]).arg(c[1]));
+    // The pane's own source 3 has no row yet: the earlier yes adds it.
+    EXPECT_EQ(SyncRows(), rows + 1);
 }
 
 TEST_F(PaneWizardTest, TheDownloadRowFollowsTheAnswerAndTheStatus)
