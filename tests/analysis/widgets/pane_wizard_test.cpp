@@ -359,7 +359,12 @@ TEST_F(PaneWizardTest, EachNewPaneKindRunsItsPagesAndStoresItsRecord)
     const auto back = [](int page) { return Step{Step::BackPress, 0, {}, page}; };
     const qint32 home = BalancesPaneCurrency();
     ASSERT_NE(home, 0);
+    AddCategoryWithSubs(kHousehold, QStringLiteral("Household"), 1);
     const QList<Case> cases{
+        {"period pie of a category: its row opens it, Next takes the parent itself",
+         {choose(1, 3), choose(1, 4), choose(kHousehold, 0)}, QStringLiteral("32 %1 0 0 0 0").arg(kHousehold)},
+        {"actions of a category", {choose(2, 3), choose(1, 4), back(3), choose(1, 4), choose(kHousehold, 0)},
+         QStringLiteral("100 3 0 %1 0 0").arg(kHousehold)},
         {"balance chart of every account",
          {choose(1, 3), choose(3, 4), back(3), choose(3, 4), choose(-9999, 0)},
          QStringLiteral("31 -9999 0 0 0 0")},
@@ -407,15 +412,21 @@ TEST_F(PaneWizardTest, EachNewPaneKindRunsItsPagesAndStoresItsRecord)
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
             SCOPED_TRACE(QStringLiteral("step %1").arg(i).toStdString());
-            if (s.what == Step::Choose) {
-                ChooseNext(s.value);
-            } else if (s.what == Step::TypeText) {
-                TypeNext(s.text);
-            } else {
-                Back();
-            }
+            const std::set<int> arranged = ArrangedDuring([&] {
+                if (s.what == Step::Choose) {
+                    ChooseNext(s.value);
+                } else if (s.what == Step::TypeText) {
+                    TypeNext(s.text);
+                } else {
+                    Back();
+                }
+            });
             if (s.pageAfter == 0) {
                 EXPECT_FALSE(WizardShown());
+                // Actions lists are filled by their own pass, which the
+                // arrangement's probe does not see.
+                EXPECT_TRUE(std::all_of(arranged.begin(), arranged.end(), [](int pane) { return pane == 6; }))
+                    << "only the edited pane is arranged";
             } else {
                 ASSERT_TRUE(WizardShown());
                 EXPECT_EQ(PageShown(), s.pageAfter);
@@ -654,6 +665,34 @@ TEST_F(PaneWizardTest, TheRatesGraphOffersTheDownloadByThePairsStatusAtSourceOne
     EXPECT_EQ(Describe(6), QStringLiteral("101 %1 %2 3 0 0").arg(c[0]).arg(c[1]));
     // The pane's own source 3 has no row yet: the earlier yes adds it.
     EXPECT_EQ(SyncRows(), rows + 1);
+}
+
+TEST_F(PaneWizardTest, ASeriesGridIsSetUpAndItsDownloadAsked)
+{
+    Keep(6, PaneKind::Empty);
+    PressTitle(6);
+    ChooseNext(2);
+    ChooseNext(4);
+    ChooseNext(2);
+    ASSERT_EQ(PageShown(), Page::Series);
+    ASSERT_GE(LS(0).count(), 2) << "the country's index series and the other row";
+    const qint32 series = LS(0).itemData(0);
+    ASSERT_NE(series, OtherItemData);
+    ChooseNext(series);
+    ASSERT_EQ(PageShown(), Page::DownloadOffer);
+    const int before = SyncRows();
+    const std::set<int> arranged = ArrangedDuring([this] { ChooseNext(1); });
+    EXPECT_FALSE(WizardShown());
+    EXPECT_EQ(arranged, std::set<int>{6});
+    EXPECT_EQ(Describe(6), QStringLiteral("202 %1 0 0 0 0").arg(series));
+    EXPECT_EQ(Stored(6), QStringLiteral("V4|202|%1|0|0|0|0").arg(series));
+    EXPECT_TRUE(Pane(6).DataFlexGrid->isVisible());
+    EXPECT_FALSE(Pane(6).GCanvas->isVisible());
+    EXPECT_EQ(SyncRows(), before + 1);
+    quint8 code = 0;
+    double next = 0;
+    EXPECT_TRUE(FindSyncRecord(SiteRequestType::FinanceBase + 2, series, 0, 0, code, next));
+    EXPECT_EQ(schedulerRuns_, 1);
 }
 
 TEST_F(PaneWizardTest, TheDownloadRowFollowsTheAnswerAndTheStatus)
