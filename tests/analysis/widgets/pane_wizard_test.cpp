@@ -1056,6 +1056,52 @@ TEST_F(PaneWizardTest, BackGoesWhereItsTableSays)
 // ---------------------------------------------------------------------------
 // Ends without a change, and the print choice.
 
+TEST_F(PaneWizardTest, APageWhoseAnswersMatchNoCaseShowsOnlyTheFrameAndNextStays)
+{
+    Keep(6, PaneKind::Empty);
+    PressTitle(6);
+    struct Case {
+        const char* name;
+        int page;
+        std::function<void(PaneWizardAnswers&)> set;
+    };
+    const QList<Case> cases{
+        {"page 3 of a category tree", Page::Kind, [](PaneWizardAnswers& a) { a.PaneType = 4; }},
+        {"page 4 of a chart type out of range", Page::Detail,
+         [](PaneWizardAnswers& a) {
+             a.PaneType = 1;
+             a.ChartType = 9;
+         }},
+        {"page 5 of balances now", Page::Series,
+         [](PaneWizardAnswers& a) {
+             a.PaneType = 2;
+             a.TableType = 3;
+             a.BalanceDateMode = 1;
+         }},
+        {"page 6 of an index", Page::SecondCurrency,
+         [](PaneWizardAnswers& a) {
+             a.PaneType = 1;
+             a.ChartType = 4;
+             a.SeriesKind = 2;
+         }},
+        {"page 22 without its setting", Page::BarStyle, [](PaneWizardAnswers& a) { a.Setting = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers() = PaneWizardAnswers();
+        c.set(Answers());
+        JumpToWizardPage(c.page);
+        Settle();
+        ASSERT_TRUE(WizardShown());
+        EXPECT_FALSE(Window().LS[0]->isVisible());
+        EXPECT_FALSE(Window().AFTextboxDetailed->isVisible());
+        Next();
+        EXPECT_TRUE(WizardShown());
+        EXPECT_EQ(PageShown(), c.page);
+        EXPECT_FALSE(IsAboutCanvasVisible()) << "no message either";
+    }
+}
+
 TEST_F(PaneWizardTest, TheCloseBoxAppliesNothing)
 {
     Keep(2, PaneKind::MonthlyBars, {7, 2, 1, 0, 0});
