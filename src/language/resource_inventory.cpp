@@ -125,5 +125,27 @@ QList<qint32> ComputedResourceIDs()
     AddRange(ids, 172000, 172003);
     // The action totals' waiting line (UITexts 12).
     ids << 200012;
+    // The dashboard pane wizard: its pages' texts and rows, the pane kinds
+    // (175), the balance date codes (168), the colours (187), the yield
+    // measures (170), the periods (174), the chart starts (173), the series
+    // kinds (0/41 to 0/46) and its prompts from the common texts (UITexts 77,
+    // 84 and 89).
+    ids << 61006 << 61010 << 61003 << 61004 << 61123 << 61188 << 61189 << 61193 << 61194 << 61202 << 61228
+        << 61229 << 61327 << 61330 << 61566 << 10023 << 3060 << 3152 << 104001 << 9022 << 103;
+    AddRange(ids, 61184, 61187);
+    AddRange(ids, 61190, 61192);
+    AddRange(ids, 61197, 61201);
+    AddRange(ids, 60015, 60019);
+    ids << 1 << 2 << 21 << 22 << 25 << 27;
+    AddRange(ids, 41, 46);
+    ids << 210006 << 212000 << 212005;
+    ids << 175001 << 175002 << 175003 << 175099;
+    AddRange(ids, 167000, 167004);
+    AddRange(ids, 168001, 168005);
+    AddRange(ids, 170001, 170006);
+    AddRange(ids, 173000, 173003);
+    AddRange(ids, 174000, 174005);
+    AddRange(ids, 187000, 187012);
+    ids << 188001 << 188002;
     return ids;
 }

@@ -122,8 +122,11 @@ ListSeams Placeholders()
         return qint32(-1);
     };
     s.GetRequestStatusText = [](qint32 state, qint32) { return QString::number(state); };
-    s.StartPaneWizard = [](int firstPage, const PaneWizardAnswers& answers, QPoint place) {
-        g_paneStarts.push_back({firstPage, answers, place});
+    s.StartPaneWizard = [](QPoint place) {
+        const FrmMain* w = MainWindow();
+        const int page = w != nullptr ? w->MainView : 0;
+        const int firstPage = GetPaneRecord(page, ListsState().EditedPane).Kind != 0 ? 1 : 2;
+        g_paneStarts.push_back({firstPage, ListsState().PaneWizard, place});
     };
     s.SetAccountFilter = [](qint32 value) { Record(QStringLiteral("SetAccountFilter"), 0, 0, value); };
     s.SetDisplayCurrency = [](qint32 id) { Record(QStringLiteral("SetDisplayCurrency"), 0, 0, id); };

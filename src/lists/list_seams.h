@@ -108,10 +108,10 @@ struct ListSeams {
     std::function<void()> FillFieldListItems;
     std::function<qint32()> QuerySyncState;
     std::function<QString(qint32 state, qint32 count)> GetRequestStatusText;
-    // The pane wizard started at its first page with the answers and the
-    // point (window pixels) where its dialog opens. Placeholder: the start
-    // is kept in RecordedPaneWizardStarts().
-    std::function<void(int firstPage, const PaneWizardAnswers& answers, QPoint place)> StartPaneWizard;
+    // The pane wizard started for ListsState().EditedPane with the answers
+    // of ListsState().PaneWizard, its dialog opened at the point (window
+    // pixels). Placeholder: the start is kept in RecordedPaneWizardStarts().
+    std::function<void(QPoint place)> StartPaneWizard;
     // Choices of the title line's and the currency line's lists that the
     // detail editor carries out: the account filter (an AccountID, or an
     // account group at 0 or below) and the display currency. Placeholders
@@ -134,7 +134,8 @@ struct RecordedListCall {
     int width = 0;
 };
 
-// A pane wizard start the placeholder kept.
+// A pane wizard start the placeholder kept: the page it would open on (1
+// for a pane with a kind, else 2) and a copy of the answers.
 struct RecordedPaneWizardStart {
     int firstPage = 0;
     PaneWizardAnswers answers;

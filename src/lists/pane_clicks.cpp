@@ -2,7 +2,6 @@
 
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
-#include "lists/title_line.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/clock.h"
@@ -26,9 +25,19 @@ bool OnDashboardPage()
     return w != nullptr && w->MainView >= 1 && w->MainView <= 3;
 }
 
-qint32 MonthFrom2000(double date)
+// Month numbers below this count from January 2000 (an earlier form of the
+// analysis period's months); the wizard keeps year x 12 + month - 1 only.
+constexpr qint32 kMonthsFrom2000Below = 12000;
+constexpr qint32 kMonthsBefore2000 = 2000 * 12;
+
+qint32 MonthFromYear0(double date)
 {
-    return 12 * (YearOf(date) - 2000) + MonthOf(date) - 1;
+    return 12 * YearOf(date) + MonthOf(date) - 1;
+}
+
+qint32 StoredMonthFromYear0(qint32 stored)
+{
+    return stored > 0 && stored < kMonthsFrom2000Below ? stored + kMonthsBefore2000 : stored;
 }
 
 // The grid's viewport hands its presses to the pane, in the grid's pixels.
@@ -92,12 +101,12 @@ void SetPanePeriodMonths(qint32 code, const DashboardPaneRecord& pane, qint32& f
         toMonth = fromMonth;
         break;
     case 5:
-        fromMonth = pane.P[3];
-        toMonth = pane.P[4];
+        fromMonth = StoredMonthFromYear0(pane.P[3]);
+        toMonth = StoredMonthFromYear0(pane.P[4]);
         break;
     default:
-        fromMonth = MonthFrom2000(Settings().AnalysisPeriodStart);
-        toMonth = MonthFrom2000(Settings().AnalysisPeriodEnd);
+        fromMonth = MonthFromYear0(Settings().AnalysisPeriodStart);
+        toMonth = MonthFromYear0(Settings().AnalysisPeriodEnd);
         break;
     }
 }
@@ -107,8 +116,8 @@ void PrepareGridPaneAnswers(const DashboardPaneRecord& pane, PaneWizardAnswers& 
     if (!OnDashboardPage()) {
         return;
     }
-    answers.Group = 2;
-    if (pane.Kind == 100) {
+    answers.PaneType = 2;
+    if (pane.Kind == PaneKind::DataGrid) {
         int kind = 0;
         if (pane.P[1] == 3 && pane.P[2] == 0) {
             kind = 1;
@@ -118,14 +127,14 @@ void PrepareGridPaneAnswers(const DashboardPaneRecord& pane, PaneWizardAnswers& 
             kind = 3;
         }
         if (kind != 0) {
-            answers.GridKind = kind;
-            answers.GridParameter = pane.P[4];
+            answers.TableType = kind;
+            answers.CurrencyChoice = pane.P[4];
         }
-    } else if (pane.Kind >= 201 && pane.Kind <= 206) {
-        answers.GridKind = 4;
-        answers.FinanceKind = pane.Kind - 200;
-        if (pane.Kind == 206) {
-            answers.Fund = pane.P[1];
+    } else if (pane.Kind >= PaneKind::RatesGrid && pane.Kind <= PaneKind::FundYieldsGrid) {
+        answers.TableType = 4;
+        answers.SeriesKind = pane.Kind - 200;
+        if (pane.Kind == PaneKind::FundYieldsGrid) {
+            answers.FundID = pane.P[1];
         }
     }
 }
@@ -135,30 +144,30 @@ void PrepareGraphPaneAnswers(const DashboardPaneRecord& pane, PaneWizardAnswers&
     if (!OnDashboardPage()) {
         return;
     }
-    if (pane.Kind == 0) {
-        answers.Group = 99;
+    if (pane.Kind == PaneKind::Empty) {
+        answers.PaneType = 99;
         return;
     }
-    answers.Group = 1;
+    answers.PaneType = 1;
     switch (pane.Kind) {
-    case 32:
-        answers.GraphKind = 1;
+    case PaneKind::PeriodPie:
+        answers.ChartType = 1;
         answers.Category = pane.P[1];
-        answers.PeriodCode = pane.P[2];
-        SetPanePeriodMonths(pane.P[2], pane, answers.PeriodFromMonth, answers.PeriodToMonth);
+        answers.Period = pane.P[2];
+        SetPanePeriodMonths(pane.P[2], pane, answers.FirstMonth, answers.LastMonth);
         break;
-    case 34:
-        answers.GraphKind = 2;
+    case PaneKind::MonthlyBars:
+        answers.ChartType = 2;
         answers.Category = pane.P[1];
         if (pane.P[3] >= 0 && pane.P[3] <= 255) {
-            answers.BarsOption = pane.P[3];
+            answers.BarStyle = pane.P[3];
         }
-        answers.BarsKind = pane.P[2];
+        answers.Colour = pane.P[2];
         break;
-    case 31: {
-        answers.GraphKind = 3;
+    case PaneKind::BalanceChart: {
+        answers.ChartType = 3;
         answers.Account = pane.P[1];
-        answers.PeriodCode = pane.P[2];
+        answers.ChartStart = pane.P[2];
         const double today = TodaySerial();
         switch (pane.P[2]) {
         case 1:
@@ -177,19 +186,32 @@ void PrepareGraphPaneAnswers(const DashboardPaneRecord& pane, PaneWizardAnswers&
         break;
     }
     default:
-        if (pane.Kind >= 101 && pane.Kind <= 106) {
-            answers.GraphKind = 4;
-            answers.FinanceKind = pane.Kind - 100;
-            answers.SeriesOption = pane.P[4];
-            if (pane.Kind == 101) {
+        if (pane.Kind >= PaneKind::RatesGraph && pane.Kind <= PaneKind::FundYieldBars) {
+            answers.ChartType = 4;
+            answers.SeriesKind = pane.Kind - 100;
+            answers.Colour = pane.P[4];
+            switch (pane.Kind) {
+            case PaneKind::RatesGraph:
                 answers.Currency1 = pane.P[1];
                 answers.Currency2 = pane.P[2];
-                answers.RateSource = pane.P[3];
-            } else if (pane.Kind == 106) {
-                answers.Fund = pane.P[1];
-                answers.FundOption = pane.P[2];
-            } else {
-                answers.Item = pane.P[1];
+                answers.RateSourceChoice = pane.P[3];
+                break;
+            case PaneKind::IndexGraph:
+                answers.IndexItem = pane.P[1];
+                break;
+            case PaneKind::InterestGraph:
+                answers.InterestItem = pane.P[1];
+                break;
+            case PaneKind::StockGraph:
+                answers.StockItem = pane.P[1];
+                break;
+            case PaneKind::GoodsGraph:
+                answers.GoodsItem = pane.P[1];
+                break;
+            default:
+                answers.FundID = pane.P[1];
+                answers.FundMeasure = pane.P[2];
+                break;
             }
         }
         break;
@@ -204,23 +226,22 @@ void PanePress(PaneControl control, int index, int x, int y)
     }
     ListsState().EditedPane = quint8(index + 1);
     const DashboardPaneRecord pane = GetPaneRecord(w->MainView, index + 1);
-    RedrawTitleLine();
-    const int firstPage = pane.Kind != 0 ? 1 : 2;
-    PaneWizardAnswers answers;
+    PaneWizardAnswers& answers = ListsState().PaneWizard;
     if (control == PaneControl::Grid) {
         PrepareGridPaneAnswers(pane, answers);
     } else if (control == PaneControl::Graph) {
         PrepareGraphPaneAnswers(pane, answers);
-    } else if (pane.Kind == 100 || (pane.Kind >= 201 && pane.Kind <= 206)) {
+    } else if (pane.Kind == PaneKind::DataGrid ||
+               (pane.Kind >= PaneKind::RatesGrid && pane.Kind <= PaneKind::FundYieldsGrid)) {
         PrepareGridPaneAnswers(pane, answers);
-    } else if (pane.Kind == 120) {
-        answers.Group = 3;
-        answers.Url = pane.Text;
-    } else if (pane.Kind == 4) {
-        answers.Group = 4;
-        answers.PeriodCode = pane.P[2];
-        SetPanePeriodMonths(pane.P[2], pane, answers.PeriodFromMonth, answers.PeriodToMonth);
-        answers.TreeParameter = pane.P[5];
+    } else if (pane.Kind == PaneKind::WebPage) {
+        answers.PaneType = 3;
+        answers.WebAddress = pane.Text;
+    } else if (pane.Kind == PaneKind::CategoryTree) {
+        answers.PaneType = 4;
+        answers.Period = pane.P[2];
+        SetPanePeriodMonths(pane.P[2], pane, answers.FirstMonth, answers.LastMonth);
+        answers.CurrencyChoice = pane.P[5];
     } else {
         PrepareGraphPaneAnswers(pane, answers);
     }
@@ -228,7 +249,7 @@ void PanePress(PaneControl control, int index, int x, int y)
     // no scaling here.
     const QWidget* widget = ControlOf(control, index);
     const QPoint place = widget != nullptr ? widget->pos() + QPoint(x, y) : QPoint(x, y);
-    ListServices().StartPaneWizard(firstPage, answers, place);
+    ListServices().StartPaneWizard(place);
 }
 
 void PaneTitlePress(int index, int x, int y)

@@ -7,6 +7,7 @@
 #include "analysis/widgets/finance_comparison.h"
 #include "analysis/widgets/layout_chooser.h"
 #include "analysis/widgets/pane_refresh.h"
+#include "analysis/widgets/pane_wizard.h"
 #include "analysis/widgets/pie_chart.h"
 #include "analysis/widgets/savings_wizards.h"
 #include "analysis/widgets/yields_comparison.h"
@@ -36,6 +37,7 @@ void RegisterAnalysisWizards()
     RegisterYieldsPeriodWizards();
     RegisterFinanceComparisonKind();
     RegisterPageLayoutChooser();
+    RegisterPaneWizard();
 }
 
 }  // namespace
@@ -96,6 +98,7 @@ void InstallAnalysisScreens()
     InstallPaneArrangement();
     InstallYieldsComparison();
     InstallFinanceComparison();
+    InstallPaneWizard();
     AddProgramStateReset(RegisterAnalysisWizards);
     RegisterAnalysisWizards();
 }
