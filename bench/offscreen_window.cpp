@@ -41,14 +41,14 @@ bool EnsureOffscreenWindow()
     return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;
 }
 
-bool OpenHouseholdInProgram(benchmark::State& state)
+bool OpenHouseholdInProgram(benchmark::State& state, const QString& copy)
 {
     const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(int(state.range(0)));
     if (!f.ok) {
         state.SkipWithError("the household's data folder could not be written");
         return false;
     }
-    OpenDataFolder(f.folder);
+    OpenDataFolder(copy.isEmpty() ? f.folder : copy);
     if (!EnsureOffscreenWindow()) {
         state.SkipWithError("no offscreen window");
         return false;

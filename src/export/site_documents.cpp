@@ -1,5 +1,7 @@
 #include "export/site_documents.h"
 
+#include "export/import_group.h"
+
 #include "export/export_state.h"
 #include "export/qif_files.h"
 #include "export/text_lines.h"
@@ -197,10 +199,15 @@ bool ReadCbDocument(const QString& text, bool scrambled)
 bool ImportSiteDocument(const QString& text, bool scrambled)
 {
     ExportState().ImportDotDecimals = true;
-    BeginTableImport();
-    const bool ok = ReadCbDocument(text, scrambled);
-    EndTableImport();
-    return ok;
+    QString failure;
+    return RunImportGroup(
+        [&] {
+            BeginTableImport();
+            const bool ok = ReadCbDocument(text, scrambled);
+            EndTableImport();
+            return ok;
+        },
+        failure);
 }
 
 bool ImportSiteXML(const QString& text, const platform::ListControl& list)
@@ -208,8 +215,13 @@ bool ImportSiteXML(const QString& text, const platform::ListControl& list)
     ExportStateRecord& s = ExportState();
     s.StagingList = list;
     s.ImportDotDecimals = true;
-    BeginTableImport();
-    const bool ok = ReadCbDocument(text, false);
-    EndTableImport();
-    return ok;
+    QString failure;
+    return RunImportGroup(
+        [&] {
+            BeginTableImport();
+            const bool ok = ReadCbDocument(text, false);
+            EndTableImport();
+            return ok;
+        },
+        failure);
 }
