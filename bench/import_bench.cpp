@@ -27,6 +27,7 @@
 #include "money/account_tables.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 
 #include "export/export_state.h"
 #include "export/qif_files.h"
@@ -275,7 +276,7 @@ void BM_ImportRun(benchmark::State& state, ImportExportTableCode code)
     }
     qint32 stored = 0;
     for (auto _ : state) {
-        ReleaseDataFolder();
+        bench::ReleaseDataFolder();
         const QString copy = bench::NewScratchFolder();
         if (!bench::CopyFolderFiles(bench::HouseholdDataFolderAtScale(int(state.range(0))).folder, copy) ||
             !bench::OpenHouseholdInProgram(state, copy)) {
@@ -309,7 +310,7 @@ void BM_ImportRun(benchmark::State& state, ImportExportTableCode code)
             return;
         }
         state.counters["ms_per_1000_records"] = seconds * 1e6 / stored;
-        ReleaseDataFolder();
+        bench::ReleaseDataFolder();
         bench::RemoveFolder(copy);
     }
     state.counters["stored"] = stored;
