@@ -228,24 +228,6 @@ namespace {
 
 namespace db = AFCoreDatabase;
 
-// The account of the household with the most payment rows.
-qint32 AccountWithMostPayments()
-{
-    qint32 best = 0;
-    qint32 most = -1;
-    const platform::ListControl& accounts = MainWindow()->PopupList(2);
-    for (int i = 0; i < accounts.count(); ++i) {
-        const qint32 id = accounts.itemData(i);
-        const db::Handle h = id > 0 ? OpenPaymentsDatabase(id, OpenModeRead) : 0;
-        if (h != 0 && db::RecordCount(h) > most) {
-            most = db::RecordCount(h);
-            best = id;
-        }
-        db::CloseDatabase(h);
-    }
-    return best;
-}
-
 QString BankLinesFile(int count, const QString& folder)
 {
     bench::Rng rng(20261217);
@@ -288,7 +270,7 @@ void BM_ImportRun(benchmark::State& state, ImportExportTableCode code)
         WizardState().Kind = kImportWizardKind;
         ExportStateRecord& s = ExportState();
         if (bank) {
-            ListPage().PaymentsAccount = AccountWithMostPayments();
+            ListPage().PaymentsAccount = bench::AccountWithMostPayments();
             source = BankLinesFile(10000, files);
         }
         s.ExportFormatType = bank ? ImportExportFileType::DelimitedText : ImportExportFileType::Qif;

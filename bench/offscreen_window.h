@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -19,6 +20,10 @@ bool EnsureOffscreenWindow();
 // account pickers. False, the benchmark skipped, when it cannot be. With a
 // folder, that copy of the household's folder is opened instead.
 bool OpenHouseholdInProgram(benchmark::State& state, const QString& copy = QString());
+
+// The account of the open household with the most payment rows (the
+// accounts of LS(2)).
+qint32 AccountWithMostPayments();
 
 // A drawing benchmark at the household and at ten times it (the argument),
 // timed by the case itself in milliseconds, five repetitions reported as

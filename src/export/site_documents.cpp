@@ -196,7 +196,10 @@ bool ReadCbDocument(const QString& text, bool scrambled)
     return ok;
 }
 
-bool ImportSiteDocument(const QString& text, bool scrambled)
+namespace {
+
+// One document as one import: stored whole or not at all.
+bool ImportDocumentWhole(const QString& text, bool scrambled)
 {
     ExportState().ImportDotDecimals = true;
     QString failure;
@@ -210,18 +213,15 @@ bool ImportSiteDocument(const QString& text, bool scrambled)
         failure);
 }
 
+}  // namespace
+
+bool ImportSiteDocument(const QString& text, bool scrambled)
+{
+    return ImportDocumentWhole(text, scrambled);
+}
+
 bool ImportSiteXML(const QString& text, const platform::ListControl& list)
 {
-    ExportStateRecord& s = ExportState();
-    s.StagingList = list;
-    s.ImportDotDecimals = true;
-    QString failure;
-    return RunImportGroup(
-        [&] {
-            BeginTableImport();
-            const bool ok = ReadCbDocument(text, false);
-            EndTableImport();
-            return ok;
-        },
-        failure);
+    ExportState().StagingList = list;
+    return ImportDocumentWhole(text, false);
 }

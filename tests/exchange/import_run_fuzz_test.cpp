@@ -104,11 +104,7 @@ TEST_F(ImportRunFuzzTest, MutatedFilesImportWholeOrNotAtAllAndARefusalNamesItsLi
             LS(1).addItem(QString(), s.TransferTableCode == Code::Payments ? id : id - 1);
         }
         const QStringList before = TablesIn(DataStore().DataFolder);
-        TransferAnswers().RunResultLines.clear();
-        TransferAnswers().RunPageLine = 0;
-        TransferWizardServices().RunImport();
-        Settle();
-        const QStringList lines = TransferAnswers().RunResultLines;
+        const QStringList lines = RunOnPage(TransferWizardServices().RunImport);
         ASSERT_FALSE(lines.isEmpty());
         if (lines.first() == GetResourceText(61, 86)) {
             ++refused;

@@ -143,12 +143,8 @@ protected:
     // The run as the run page starts it; the lines it wrote there.
     QStringList RunIt()
     {
-        TransferAnswers().RunResultLines.clear();
-        TransferAnswers().RunPageLine = 0;
         messages_.Clear();
-        TransferWizardServices().RunImport();
-        Settle();
-        return TransferAnswers().RunResultLines;
+        return RunOnPage(TransferWizardServices().RunImport);
     }
 
     static QStringList Outcome(qint32 read, qint32 stored)
