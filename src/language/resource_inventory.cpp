@@ -125,5 +125,8 @@ QList<qint32> ComputedResourceIDs()
     AddRange(ids, 172000, 172003);
     // The action totals' waiting line (UITexts 12).
     ids << 200012;
+    // The import run's outcome lines: ended, stored, failed, read, the
+    // date notice, the refused lines and that nothing was stored.
+    ids << 61073 << 61083 << 61086 << 61088 << 61260 << 61580 << 61581;
     return ids;
 }
