@@ -1,8 +1,10 @@
 #include "household_data.h"
 
+#include <QDate>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace bench {
 
@@ -409,6 +411,66 @@ std::map<qint32, QString> MakeHebrewLanguageTexts(int count, std::uint64_t seed)
         texts.emplace(id, text);
     }
     return texts;
+}
+
+namespace {
+
+const char* PayeeKindName(PayeeKind kind)
+{
+    switch (kind) {
+    case PayeeKind::Everyday: return "Everyday";
+    case PayeeKind::Monthly: return "Bills";
+    case PayeeKind::Instalments: return "Purchases";
+    case PayeeKind::Travel: return "Travel";
+    case PayeeKind::Income: return "Income";
+    }
+    return "Other";
+}
+
+QByteArray QifCategory(const HouseholdPayee& payee)
+{
+    return QByteArray(PayeeKindName(payee.kind)) + ':' + HouseholdVendorGroups()[std::size_t(payee.group)];
+}
+
+}  // namespace
+
+QByteArray MakeHouseholdQif(int count, std::uint64_t seed)
+{
+    Rng rng(seed);
+    const std::span<const HouseholdPayee> payees = HouseholdPayees();
+    QByteArray categories = "!Type:Cat\n";
+    std::set<QByteArray> named;
+    for (const HouseholdPayee& payee : payees) {
+        const QByteArray name = QifCategory(payee);
+        if (named.insert(name).second) {
+            categories += 'N' + name + (payee.kind == PayeeKind::Income ? "\nI\n^\n" : "\nE\n^\n");
+        }
+    }
+    QByteArray body = "!Type:Bank\n";
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        const QDate day = first.addDays(i / 4);
+        const PayeeKind kind = rng.Chance(0.05) ? PayeeKind::Income
+                               : rng.Chance(0.1) ? PayeeKind::Monthly
+                                                 : PayeeKind::Everyday;
+        const HouseholdPayee& payee = payees[std::size_t(PickPayee(rng, kind))];
+        const double amount = Cents(payee.low + (payee.high - payee.low) * rng.Unit()) *
+                              (payee.kind == PayeeKind::Income ? 1 : -1);
+        body += 'D' + QByteArray::number(day.month()) + '/' + QByteArray::number(day.day()) + '/' +
+                QByteArray::number(day.year()) + "\nT" + QByteArray::number(amount, 'f', 2) + "\nP" +
+                QByteArray(payee.name) + "\nL" + QifCategory(payee) + '\n';
+        if (rng.Chance(0.3)) {
+            body += "Mref " + QByteArray::number(rng.Below(100000)) + '\n';
+        }
+        if (rng.Chance(0.2)) {
+            const HouseholdPayee& other = payees[std::size_t(PickPayee(rng, PayeeKind::Everyday))];
+            const double part = Cents(amount / 3);
+            body += 'S' + QifCategory(payee) + "\n$" + QByteArray::number(amount - part, 'f', 2) + "\nS" +
+                    QifCategory(other) + "\n$" + QByteArray::number(part, 'f', 2) + '\n';
+        }
+        body += "^\n";
+    }
+    return categories + body;
 }
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 #include "datastore/table_schemas.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cmath>
 #include <cstdint>
@@ -130,5 +131,12 @@ std::vector<int> Shuffled(int count, std::uint64_t seed);
 // (ResourceID to text), Hebrew words with a Latin word or a number now and
 // then; text 50/30 holds the table's order ("2": visual).
 std::map<qint32, QString> MakeHebrewLanguageTexts(int count, std::uint64_t seed = 20261214);
+
+// The household's bank statement as a QIF file of count transactions (in
+// date order from 2024-01-01, a few a day): date (month/day/year), amount,
+// payee, a category with a sub-category (the payee's vendor group under its
+// kind), a memo now and then, and about a fifth split over two categories.
+// Its categories' section comes first (every "parent:sub" it uses).
+QByteArray MakeHouseholdQif(int count, std::uint64_t seed = 20261216);
 
 }  // namespace bench

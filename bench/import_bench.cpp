@@ -14,12 +14,27 @@
 //     of records.
 #include "bench_files.h"
 #include "household_data.h"
+#include "household_folder.h"
+#include "offscreen_window.h"
+
+#include "wizards/transfer_state.h"
+#include "wizards/transfer_wizards.h"
+#include "wizards/wizard_engine.h"
+
+#include "datastore/settings_state.h"
+#include "language/language_tables.h"
+#include "lists/lists_state.h"
+#include "money/account_tables.h"
+#include "shell/frm_main.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 
 #include "export/export_state.h"
 #include "export/qif_files.h"
 #include "export/text_lines.h"
 #include "export/xml_files.h"
 
+#include <QDate>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -193,5 +208,111 @@ void ImportFileRuns(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(BM_ImportFile, qif, ImportExportFileType::Qif)->Name("import_qif")->Apply(ImportFileRuns);
 BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_xml")->Apply(ImportFileRuns);
+
+}  // namespace
+
+// The whole import run as the wizard's run page starts it (RunImport), into
+// a fresh copy of the household's data folder each time (the copy and the
+// opening untimed), at the household and ten times it:
+//
+//   import_run_qif_actions: the household's QIF statement of 10,000
+//     transactions (MakeHouseholdQif) as actions: their category lines,
+//     payments and monthly sums, and the group's one durable end.
+//   import_run_qif_all: the same file as "all": its accounts, categories
+//     and actions in three passes.
+//   import_run_bank_lines: 10,000 delimited bank lines (date, amount,
+//     description) into the account with the most payment rows.
+//
+// Each reports the records stored and the milliseconds per 1,000 records.
+namespace {
+
+namespace db = AFCoreDatabase;
+
+QString BankLinesFile(int count, const QString& folder)
+{
+    bench::Rng rng(20261217);
+    QByteArray text;
+    const QDate first(2025, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        const QDate day = first.addDays(i / 10);
+        text += QByteArray::number(day.month()) + '/' + QByteArray::number(day.day()) + '/' +
+                QByteArray::number(day.year()) + ',' + QByteArray::number(-bench::Cents(1 + 200 * rng.Unit()), 'f', 2) +
+                ",Line " + QByteArray::number(i) + '\n';
+    }
+    const QString path = folder + QStringLiteral("/bank.csv");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
+
+void BM_ImportRun(benchmark::State& state, ImportExportTableCode code)
+{
+    const QString files = bench::NewScratchFolder();
+    const bool bank = code == ImportExportTableCode::Payments;
+    QString source = files + QStringLiteral("/household.qif");
+    if (!bank) {
+        QFile file(source);
+        file.open(QIODevice::WriteOnly);
+        file.write(bench::MakeHouseholdQif(10000));
+    }
+    qint32 stored = 0;
+    for (auto _ : state) {
+        bench::ReleaseDataFolder();
+        const QString copy = bench::NewScratchFolder();
+        if (!bench::CopyFolderFiles(bench::HouseholdDataFolderAtScale(int(state.range(0))).folder, copy) ||
+            !bench::OpenHouseholdInProgram(state, copy)) {
+            state.SkipWithError("the household could not be opened");
+            return;
+        }
+        Settings().TextFieldSeparator = QStringLiteral(",");
+        Settings().ImportDatePattern = QStringLiteral("mm/dd/yyyy");
+        WizardState().Kind = kImportWizardKind;
+        ExportStateRecord& s = ExportState();
+        if (bank) {
+            ListPage().PaymentsAccount = bench::AccountWithMostPayments();
+            source = BankLinesFile(10000, files);
+        }
+        s.ExportFormatType = bank ? ImportExportFileType::DelimitedText : ImportExportFileType::Qif;
+        s.TransferTableCode = code;
+        s.ExportFilePath = source;
+        LS(1).clear();
+        for (const qint32 column : {1, 4, 5}) {
+            LS(1).addItem(QString(), column);
+        }
+        TransferAnswers().RunResultLines.clear();
+        TransferAnswers().RunPageLine = 0;
+        const auto start = Clock::now();
+        TransferWizardServices().RunImport();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        stored = ExportState().ImportStoredCount;
+        if (TransferAnswers().RunResultLines.value(0) != GetResourceText(61, 73) || stored < 9000) {
+            state.SkipWithError("the import did not store the file");
+            return;
+        }
+        state.counters["ms_per_1000_records"] = seconds * 1e6 / stored;
+        bench::ReleaseDataFolder();
+        bench::RemoveFolder(copy);
+    }
+    state.counters["stored"] = stored;
+    bench::RemoveFolder(files);
+}
+
+void ImportRunRuns(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"scale"})->Arg(1)->Arg(10)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_ImportRun, qif_actions, ImportExportTableCode::Actions)
+    ->Name("import_run_qif_actions")
+    ->Apply(ImportRunRuns);
+BENCHMARK_CAPTURE(BM_ImportRun, qif_all, ImportExportTableCode::QifEverything)
+    ->Name("import_run_qif_all")
+    ->Apply(ImportRunRuns);
+BENCHMARK_CAPTURE(BM_ImportRun, bank_lines, ImportExportTableCode::Payments)
+    ->Name("import_run_bank_lines")
+    ->Apply(ImportRunRuns);
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "datastore/setting_defaults.h"
 #include "language/fonts.h"
 #include "language/language_state.h"
+#include "datastore/table_access.h"
 #include "datastore/table_modules.h"
+#include "money/account_tables.h"
 #include "shell/shell_seams.h"
 
 #include "foundation/ui_state.h"
@@ -41,14 +43,14 @@ bool EnsureOffscreenWindow()
     return MainWindow() != nullptr && MainWindow()->MainCanvas != nullptr;
 }
 
-bool OpenHouseholdInProgram(benchmark::State& state)
+bool OpenHouseholdInProgram(benchmark::State& state, const QString& copy)
 {
     const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(int(state.range(0)));
     if (!f.ok) {
         state.SkipWithError("the household's data folder could not be written");
         return false;
     }
-    OpenDataFolder(f.folder);
+    OpenDataFolder(copy.isEmpty() ? f.folder : copy);
     if (!EnsureOffscreenWindow()) {
         state.SkipWithError("no offscreen window");
         return false;
@@ -68,6 +70,23 @@ bool OpenHouseholdInProgram(benchmark::State& state)
     Shell().CurrentScreenType = 3;
     Shell().CurrentScreenSubType = 0;
     return true;
+}
+
+qint32 AccountWithMostPayments()
+{
+    qint32 best = 0;
+    qint32 most = -1;
+    const platform::ListControl& accounts = MainWindow()->PopupList(2);
+    for (int i = 0; i < accounts.count(); ++i) {
+        const qint32 id = accounts.itemData(i);
+        const AFCoreDatabase::Handle h = id > 0 ? OpenPaymentsDatabase(id, OpenModeRead) : 0;
+        if (h != 0 && AFCoreDatabase::RecordCount(h) > most) {
+            most = AFCoreDatabase::RecordCount(h);
+            best = id;
+        }
+        AFCoreDatabase::CloseDatabase(h);
+    }
+    return best;
 }
 
 benchmark::internal::Benchmark* RegisterScaledBenchmark(const std::string& name,

@@ -4,6 +4,7 @@
 #include "exchange/export_run.h"
 #include "exchange/file_chooser.h"
 #include "exchange/import_commit.h"
+#include "exchange/import_run.h"
 #include "exchange/payment_rows_print.h"
 #include "exchange/payments_grid_rows.h"
 #include "exchange/print_command.h"
@@ -95,6 +96,9 @@ void ResetAndInstall()
 
     // The import's commit behind the pipeline's record ends.
     InstallImportCommit();
+
+    // The import run of the wizard's run page and of a template.
+    s.RunImport = &RunImport;
 }
 
 }  // namespace

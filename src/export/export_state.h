@@ -223,6 +223,9 @@ struct ExportStateRecord {
     // The payments the run added, by payments table (TableKey) and record
     // identifier: a later line of the same run never matches one of them.
     QHash<QString, QSet<qint32>> ImportAddedPayments;
+    // Records of QIF sections the pass does not read, counted in
+    // TransferRecordCount all the same; ResetImportCounters clears it.
+    qint32 QifPassedRecords = 0;
 };
 
 ExportStateRecord& ExportState();

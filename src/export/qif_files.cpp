@@ -316,6 +316,7 @@ bool ReadQifLine(const QString& line)
     if (IsRecordEnd(line)) {
         ++s.TransferRecordCount;
         if (QifSectionMatch() != kQifSectionRecords) {
+            ++s.QifPassedRecords;
             return true;
         }
         const bool ok = CloseRecord();

@@ -1,5 +1,7 @@
 #include "export/site_documents.h"
 
+#include "export/import_group.h"
+
 #include "export/export_state.h"
 #include "export/qif_files.h"
 #include "export/text_lines.h"
@@ -194,22 +196,32 @@ bool ReadCbDocument(const QString& text, bool scrambled)
     return ok;
 }
 
-bool ImportSiteDocument(const QString& text, bool scrambled)
+namespace {
+
+// One document as one import: stored whole or not at all.
+bool ImportDocumentWhole(const QString& text, bool scrambled)
 {
     ExportState().ImportDotDecimals = true;
-    BeginTableImport();
-    const bool ok = ReadCbDocument(text, scrambled);
-    EndTableImport();
-    return ok;
+    QString failure;
+    return RunImportGroup(
+        [&] {
+            BeginTableImport();
+            const bool ok = ReadCbDocument(text, scrambled);
+            EndTableImport();
+            return ok;
+        },
+        failure);
+}
+
+}  // namespace
+
+bool ImportSiteDocument(const QString& text, bool scrambled)
+{
+    return ImportDocumentWhole(text, scrambled);
 }
 
 bool ImportSiteXML(const QString& text, const platform::ListControl& list)
 {
-    ExportStateRecord& s = ExportState();
-    s.StagingList = list;
-    s.ImportDotDecimals = true;
-    BeginTableImport();
-    const bool ok = ReadCbDocument(text, false);
-    EndTableImport();
-    return ok;
+    ExportState().StagingList = list;
+    return ImportDocumentWhole(text, false);
 }

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+// Each document is one import (import_group.h): a read that ends early
+// stores nothing of it.
 // Reads a "<?cb" document into TransferTableCode. The caller has set
 // ExportFormatType 50, the table code, TransferSeparator "," and the text
 // settings; dot decimals are set here. False when the read ended early (a

@@ -22,8 +22,10 @@ bool ReadFailed(bool unicode, int stage, qint32 linesRead, const QString& cause)
     const QString head = unicode ? QStringLiteral("fin Unicode %1,%2").arg(stage).arg(linesRead)
                                  : QStringLiteral("fin");
     const qint32 line = stage == kStageReading ? linesRead + 1 : linesRead;
-    platform::MsgBox(head + QLatin1Char('\n') + QStringLiteral("Line %1: %2").arg(line).arg(cause),
-                     platform::MbOk, kProgramName);
+    const QString where = QStringLiteral("Line %1: %2").arg(line).arg(cause);
+    platform::MsgBox(head + QLatin1Char('\n') + where, platform::MbOk, kProgramName);
+    // The run names the line on its page too.
+    ExportState().TransferFailure = where;
     return false;
 }
 

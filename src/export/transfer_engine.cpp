@@ -71,6 +71,7 @@ void ResetImportCounters()
     s.ExportWriteFailed = false;
     s.ImportStoredCount = 0;
     s.ImportAddedPayments.clear();
+    s.QifPassedRecords = 0;
 }
 
 void SetImportAccountTables(db::Handle payments, db::Handle balances)

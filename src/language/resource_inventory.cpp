@@ -147,5 +147,8 @@ QList<qint32> ComputedResourceIDs()
     AddRange(ids, 174000, 174005);
     AddRange(ids, 187000, 187012);
     ids << 188001 << 188002;
+    // The import run's outcome lines: ended, stored, failed, read, the
+    // date notice, the refused lines and that nothing was stored.
+    ids << 61073 << 61083 << 61086 << 61088 << 61260 << 61580 << 61581;
     return ids;
 }

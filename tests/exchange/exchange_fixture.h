@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <vector>
 
 namespace exchange_test {
@@ -97,6 +98,16 @@ protected:
             }
         }
         return ids;
+    }
+
+    // A run as the run page starts it; the lines it wrote there.
+    QStringList RunOnPage(const std::function<void()>& run)
+    {
+        TransferAnswers().RunResultLines.clear();
+        TransferAnswers().RunPageLine = 0;
+        run();
+        Settle();
+        return TransferAnswers().RunResultLines;
     }
 
     void Finish()

@@ -81,14 +81,7 @@ protected:
     }
 
     // The run as the run page starts it; the lines it wrote there.
-    QStringList RunIt()
-    {
-        TransferAnswers().RunResultLines.clear();
-        TransferAnswers().RunPageLine = 0;
-        TransferWizardServices().RunExport();
-        Settle();
-        return TransferAnswers().RunResultLines;
-    }
+    QStringList RunIt() { return RunOnPage(TransferWizardServices().RunExport); }
 
     static QStringList Succeeded(qint32 count)
     {

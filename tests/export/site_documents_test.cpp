@@ -163,7 +163,10 @@ TEST_F(SiteDocumentsTest, XmlTextsReadByTheTitlesAndAFailureEndsOnlyTheDocument)
     records_.clear();
     const QString longText = QStringLiteral("</Lines>\n") + QString(1200, QLatin1Char(' '));
     EXPECT_FALSE(ImportSiteXML(longText, titles));
-    EXPECT_EQ(s.TransferFailure, QStringLiteral("a closing tag with no element open"));
+    // The document is one import: its cause names the line it stopped at.
+    EXPECT_TRUE(s.TransferFailure.startsWith(QLatin1String("Line ")) &&
+                s.TransferFailure.endsWith(QLatin1String(": a closing tag with no element open")))
+        << s.TransferFailure.toStdString();
     EXPECT_EQ(RecordedProgressCaptions().last(), QStringLiteral("restore"));
 
     // A commit that fails ends the document with its cause.
@@ -172,7 +175,8 @@ TEST_F(SiteDocumentsTest, XmlTextsReadByTheTitlesAndAFailureEndsOnlyTheDocument)
     bool ok = true;
     EXPECT_EQ(Import(QStringLiteral("-Fields-:0:4\n1\n2"), false, &ok).size(), 1);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(s.TransferFailure, QStringLiteral("the record could not be stored"));
+    EXPECT_TRUE(s.TransferFailure.endsWith(QLatin1String(": the record could not be stored")))
+        << s.TransferFailure.toStdString();
 }
 
 TEST_F(SiteDocumentsTest, LongTextsShowTheirProgressInTenthsAndGiveTheLabelBack)

@@ -3,6 +3,7 @@
 #include "store_test_util.h"
 
 #include "fault_env.h"
+#include "platform/tablestore/content_generation.h"
 #include "platform/tablestore/group_abandon.h"
 #include "platform/tablestore/journal.h"
 
@@ -226,6 +227,96 @@ TEST_F(StoreCommitGroup, ASpoiledOrAbandonedGroupLeavesEveryTableAsBefore)
     EXPECT_TRUE(db::EndCommitGroup());
     EXPECT_EQ(FilesSnapshot("A"), Snapshot(a));
     EXPECT_EQ(db::RecordCount(a), 2);
+}
+
+// A group that does not count leaves no table it made behind, also one
+// whose last writer left within it and so was already written; a table it
+// removed and made anew stays as it was made (the old file is gone either
+// way). Handles still open on a removed table take nothing more.
+TEST_F(StoreCommitGroup, TablesMadeInAGroupThatDoesNotCountAreRemoved)
+{
+    db::SetStoreEnv(&env_);
+    const db::Handle a = Create(kPair, "A");
+    Add(a, {1, "a"});
+    const db::Handle b = Create(kPair, "B");
+    Add(b, {1, "b"});
+    db::CloseDatabase(Create(kPair, "D"));
+    const QStringList aBefore = Snapshot(a);
+
+    struct Case {
+        const char* what;
+        std::function<bool()> end;  // ends the group; whether it counted
+    };
+    const Case cases[] = {
+        {"abandoned",
+         [] {
+             db::AbandonCommitGroup();
+             return db::LastCommitGroupCounted();
+         }},
+        {"abandoned within a nested group",
+         [] {
+             db::BeginCommitGroup();
+             db::AbandonCommitGroup();
+             EXPECT_FALSE(db::EndCommitGroup());
+             return db::LastCommitGroupCounted();
+         }},
+        {"its end refused by the disk",
+         [this] {
+             env_.failWritePath = "A.pdb.jnl";
+             env_.failNextWrite = ENOSPC;
+             EXPECT_FALSE(db::EndCommitGroup());
+             env_.failWritePath.clear();
+             return db::LastCommitGroupCounted();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint64 generation = db::ContentGeneration();
+        db::BeginCommitGroup();
+        Add(a, {2, "in the group"});
+        Add(b, {2, "in the group"});
+        const db::Handle written = Create(kPair, "U");
+        Add(written, {1, "u"});
+        db::CloseDatabase(written);
+        ASSERT_TRUE(QFile::exists(PdbFile("U"))) << "written when its last writer left";
+        const db::Handle open = Create(kPair, "V");
+        Add(open, {1, "v"});
+        const db::Handle reader = Open(db::ModeRead, "U");
+        ASSERT_NE(reader, 0);
+        bool removed = false;
+        db::DeleteDatabase(Path("D"), removed);
+        ASSERT_TRUE(removed);
+        const db::Handle remade = Create(kPair, "D");
+        Add(remade, {7, "remade"});
+        db::CloseDatabase(remade);
+
+        EXPECT_FALSE(c.end());
+        EXPECT_GT(db::ContentGeneration(), generation);
+        EXPECT_EQ(Snapshot(a), aBefore);
+        EXPECT_EQ(FilesSnapshot("A"), aBefore);
+        for (const char* name : {"U", "V"}) {
+            EXPECT_FALSE(QFile::exists(PdbFile(name))) << name;
+            EXPECT_FALSE(QFile::exists(JournalFile(name))) << name;
+        }
+        EXPECT_FALSE(db::AddNew(open) && db::UpdateRecord(open));
+        EXPECT_FALSE(db::AddNew(reader));
+        db::CloseDatabase(open);
+        db::CloseDatabase(reader);
+        EXPECT_EQ(Open(db::ModeRead, "U"), 0);
+        EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+        EXPECT_TRUE(QFile::exists(PdbFile("D"))) << "made again after its removal: kept";
+        // The names are free again, for this process and the next group.
+        db::BeginCommitGroup();
+        const db::Handle again = Create(kPair, "U");
+        ASSERT_NE(again, 0);
+        Add(again, {3, "kept"});
+        db::CloseDatabase(again);
+        EXPECT_TRUE(db::EndCommitGroup());
+        EXPECT_EQ(FilesSnapshot("U").size(), 1);
+        bool gone = false;
+        db::DeleteDatabase(Path("U"), gone);
+        ASSERT_TRUE(gone);
+    }
 }
 
 TEST_F(StoreCommitGroup, ClosingOrCheckpointingInsideAGroupWaitsForItsEnd)

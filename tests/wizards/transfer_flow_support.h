@@ -63,15 +63,21 @@ inline Step B(int page)
     return {Op::Back, page, {}};
 }
 
-// The export run the program installed, its every call also noted in
-// RecordedTransferCalls() as "RunExport", so that the wizards' tests see
-// when a run was started.
+// The export and import runs the program installed, their every call also
+// noted in RecordedTransferCalls() as "RunExport" and "RunImport", so that
+// the wizards' tests see when a run was started.
 inline void NoteExportRuns()
 {
     auto run = TransferWizardServices().RunExport;
     TransferWizardServices().RunExport = [run] {
         RecordedTransferCalls() << QStringLiteral("RunExport");
         run();
+    };
+    // The import run alike, as "RunImport".
+    auto import = TransferWizardServices().RunImport;
+    TransferWizardServices().RunImport = [import] {
+        RecordedTransferCalls() << QStringLiteral("RunImport");
+        import();
     };
 }
 

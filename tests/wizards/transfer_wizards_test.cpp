@@ -436,7 +436,7 @@ TEST_F(TransferFlowTest, BackToTheRunPageShowsTheResultAndRunsNothing)
     Run(ImportOf(file, 3));
     Run({Row(203), N(8)});
     EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);
-    EXPECT_EQ(TransferAnswers().RunResultLines, QStringList{GetResourceText(61, 541)});
+    EXPECT_EQ(TransferAnswers().RunResultLines.value(0), GetResourceText(61, 73));
     const QImage afterRun = Window().DetailedCanvas->grab().toImage();
     Run({N(9), B(8)});
     EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);

@@ -22,9 +22,11 @@ namespace AFCoreDatabase {
 
 // Ends the group without writing it: every table it changed is again what
 // its file holds (every handle sees that, each cursor on its record or past
-// the end), a table it created and never wrote holds nothing more (its
-// handles may read, their writes fail, no file appears), and a table whose
-// last writing handle closed within it is released. Within a nested group
+// the end), a table it created holds nothing more (its handles may read,
+// their writes fail) and its file is gone, also one written when its last
+// writer left within the group (a file removed within the group and made
+// again stays as it was made), and a table whose last writing handle closed
+// within it is released. Within a nested group
 // the whole group is dropped: the outer ends write nothing and the
 // outermost EndCommitGroup returns False.
 void AbandonCommitGroup();

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -44,8 +45,13 @@ struct CommitGroupState {
     std::vector<TableImage*> members;
     // Folders whose new or removed names wait for one sync at the end.
     std::set<std::string> unsyncedFolders;
+    // Files made within it, and the keys of files removed within it.
+    std::vector<TablePaths> created;
+    std::set<QString> removed;
 };
 CommitGroupState g_group;
+// What the last group that did not count had made.
+std::vector<TablePaths> g_uncountedCreations;
 // The outermost group that ended last took effect, durable or not.
 bool g_lastGroupCounted = true;
 
@@ -467,6 +473,9 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
     c.foldGeneration = 1;
     c.foldNonce = env.Random();
     c.creationDate = PdbNow();
+    if (g_group.depth > 0 && g_group.removed.count(paths.key) == 0) {
+        g_group.created.push_back(paths);
+    }
     if (g_group.depth > 0) {
         // The file is first written at the group's end, complete with what
         // the group put into it: one synced write instead of two.
@@ -873,6 +882,11 @@ bool TableImage::EndGroup()
     g_group.depth = 0;
     const bool ok = !g_group.failed && !g_group.undurable;
     g_lastGroupCounted = !g_group.failed;
+    if (g_group.failed) {
+        g_uncountedCreations = std::move(g_group.created);
+    }
+    g_group.created.clear();
+    g_group.removed.clear();
     g_group.failed = false;
     g_group.undurable = false;
     return ok;
@@ -967,6 +981,18 @@ bool TableImage::LastGroupCounted()
     return g_lastGroupCounted;
 }
 
+void TableImage::NoteGroupRemoval(const QString& key)
+{
+    if (g_group.depth > 0) {
+        g_group.removed.insert(key);
+    }
+}
+
+std::vector<TablePaths> TableImage::TakeUncountedCreations()
+{
+    return std::exchange(g_uncountedCreations, {});
+}
+
 void TableImage::SpoilGroup()
 {
     if (g_group.depth > 0) {
@@ -1008,10 +1034,12 @@ void TableImage::DropGroupChanges()
             image->EndSave();
         }
     }
-    // Names made or removed within the group stay made or removed.
+    // Names removed within the group stay removed; the files it made are
+    // the caller's to remove (tablestore.cpp knows who else holds them).
     for (const std::string& folder : g_group.unsyncedFolders) {
         CurrentStoreEnv().SyncFolder(folder);
     }
+    g_uncountedCreations = std::move(g_group.created);
     g_group = CommitGroupState{};
 }
 

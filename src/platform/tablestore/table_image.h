@@ -124,6 +124,14 @@ public:
     static void SpoilGroup();
     // The outermost group that ended last took effect, durable or not.
     static bool LastGroupCounted();
+    // A table file removed within the group (it is not made again by it).
+    static void NoteGroupRemoval(const QString& key);
+    // The files made within the outermost group that ended last without
+    // taking effect (a file removed earlier in it left out), for the caller
+    // that can remove them; empty once taken.
+    static std::vector<TablePaths> TakeUncountedCreations();
+    // Takes no further commit (a table whose file goes away under it).
+    void Forsake() { stale_ = true; }
     // Forgets the group without writing it or reading anything (tests that
     // abandon every table as a killed process would).
     static void ForgetGroup();

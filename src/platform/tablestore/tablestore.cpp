@@ -17,6 +17,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <unistd.h>
 
@@ -502,6 +503,7 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
     env.Remove(paths.temp);
     // The lock file stays: removing it while another process waits to lock
     // it would let that process and a later one each lock a different file.
+    TableImage::NoteGroupRemoval(paths.key);
     TableImage::SyncFolderOrDefer(paths.folder);
     g_store.lastOpenError = ErrNone;
     success = true;
@@ -552,6 +554,44 @@ bool CheckpointDatabase(const QString& pathWithoutExtension)
     return TableImage::FoldFile(paths) == ErrNone;
 }
 
+namespace {
+
+// The files a group that did not count had made go again, so that nothing
+// of it is left: a handle still open on one takes no further commit, and a
+// file another process took meanwhile is left to it.
+void RemoveUncountedCreations()
+{
+    StoreEnv& env = CurrentStoreEnv();
+    std::set<std::string> folders;
+    for (const TablePaths& paths : TableImage::TakeUncountedCreations()) {
+        NoteContentChange(paths.key);
+        std::unique_ptr<EnvLock> lock;
+        if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
+            TableImage& image = *it->second;
+            const bool held = image.Holding();
+            if (image.Unused() && !held) {
+                ForgetImage(paths.key);
+            } else {
+                image.Forsake();
+            }
+            if (!held && env.Lock(paths.lock, lock) != 0) {
+                continue;
+            }
+        } else if (env.Lock(paths.lock, lock) != 0) {
+            continue;
+        }
+        env.Remove(paths.pdb);
+        env.Remove(paths.journal);
+        env.Remove(paths.temp);
+        folders.insert(paths.folder);
+    }
+    for (const std::string& folder : folders) {
+        env.SyncFolder(folder);
+    }
+}
+
+}  // namespace
+
 void BeginCommitGroup()
 {
     TableImage::BeginGroup();
@@ -559,12 +599,17 @@ void BeginCommitGroup()
 
 bool EndCommitGroup()
 {
-    return TableImage::EndGroup();
+    const bool ended = TableImage::EndGroup();
+    if (!TableImage::LastGroupCounted()) {
+        RemoveUncountedCreations();
+    }
+    return ended;
 }
 
 void AbandonCommitGroup()
 {
     TableImage::AbandonGroup();
+    RemoveUncountedCreations();
 }
 
 bool LastCommitGroupCounted()

@@ -147,8 +147,8 @@ bool CheckpointDatabase(const QString& pathWithoutExtension);
 // the tables with a part waiting as they are. A table created within the
 // group is written whole when its last writer leaves or the group ends, and
 // files created or deleted within a group are made durable (their folder
-// synced) once, when it ends: creations and deletions are not part of the
-// all-or-none of the group's other changes.
+// synced) once, when it ends; a group that does not count removes the files
+// it created again (group_abandon.h), and a file it deleted stays deleted.
 void BeginCommitGroup();
 bool EndCommitGroup();
 

@@ -1,0 +1,105 @@
+#include "export/import_group.h"
+
+#include "export/export_state.h"
+
+#include "foundation/abandonable_work.h"
+#include "language/language_tables.h"
+#include "money/abandonable_command.h"
+#include "platform/tablestore/group_abandon.h"
+
+#include <exception>
+
+namespace db = AFCoreDatabase;
+
+namespace {
+
+// The group of the import: abandoned when it is left before it ended.
+class ImportGroup {
+public:
+    ImportGroup() { db::BeginCommitGroup(); }
+    ~ImportGroup()
+    {
+        if (!ended_) {
+            db::AbandonCommitGroup();
+        }
+    }
+    ImportGroup(const ImportGroup&) = delete;
+    ImportGroup& operator=(const ImportGroup&) = delete;
+
+    // A group that took effect but could not be made durable counts, as a
+    // save's would: only a power loss can still cost it.
+    bool End()
+    {
+        ended_ = true;
+        return db::EndCommitGroup() || db::LastCommitGroupCounted();
+    }
+
+private:
+    bool ended_ = false;
+};
+
+// Where the import stood: the line of a text source, else the record.
+QString Where()
+{
+    const ExportStateRecord& s = ExportState();
+    switch (s.ExportFormatType) {
+    case ImportExportFileType::DelimitedText:
+    case ImportExportFileType::Qif:
+    case ImportExportFileType::Xml:
+    case ImportExportFileType::FixedWidthText:
+    case ImportExportFileType::SiteDocument:
+        return QStringLiteral("Line %1").arg(s.LinesReadCount);
+    default:
+        return QStringLiteral("Record %1").arg(s.TransferRecordCount);
+    }
+}
+
+// The cause as the page shows it: the readers name their line or row
+// themselves; a failure raised within a record's commit is placed here.
+QString PlacedCause(const QString& cause)
+{
+    const QString text = cause.isEmpty() ? QStringLiteral("the record could not be stored") : cause;
+    if (text.startsWith(QLatin1String("Line ")) || text.contains(QLatin1String("row"))) {
+        return text;
+    }
+    return Where() + QStringLiteral(": ") + text;
+}
+
+}  // namespace
+
+bool RunImportGroup(const std::function<bool()>& work, QString& failure)
+{
+    ExportStateRecord& s = ExportState();
+    failure.clear();
+    QString cause;
+    const bool done = RunAbandonableCommand([&] {
+        ImportGroup group;
+        bool read = false;
+        try {
+            read = work();
+        } catch (const WorkAbandoned&) {
+            cause = PlacedCause(s.TransferFailure);
+            throw;
+        } catch (const std::exception& e) {
+            cause = PlacedCause(QString::fromLocal8Bit(e.what()));
+            throw WorkAbandoned{};
+        }
+        if (!read) {
+            cause = PlacedCause(s.TransferFailure);
+            throw WorkAbandoned{};
+        }
+        if (!group.End()) {
+            cause = QStringLiteral("The tables could not be written; nothing of the import was stored.");
+            throw WorkAbandoned{};
+        }
+    });
+    if (done) {
+        return true;
+    }
+    // The abandoned group may have dropped interface texts the import had
+    // written into the language table.
+    LoadCommonTexts();
+    failure = cause;
+    s.TransferFailure = cause;
+    return false;
+}

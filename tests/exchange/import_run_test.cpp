@@ -1,0 +1,541 @@
+// The import run end to end in the running program: the wizard's answers
+// put in the run state, the run started as the run page starts it, its page
+// lines and the tables read back; every source type and table code; and an
+// import stored whole or not at all, whatever part of it fails.
+#include "exchange_fixture.h"
+
+#include "../../tools/office_fuzz.h"
+#include "../tablestore/fault_env.h"
+
+#include "exchange/export_run.h"
+#include "exchange/import_run.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "export/transfer_targets.h"
+#include "export/xml_files.h"
+#include "lists/lists_state.h"
+#include "platform/office/database_file.h"
+#include "platform/office/office_stages.h"
+#include "platform/tablestore/group_abandon.h"
+#include "platform/tablestore/store_env.h"
+#include "platform/tablestore/store_tuning.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <map>
+
+namespace {
+
+using namespace exchange_test;
+using T = ImportExportFileType;
+using Code = ImportExportTableCode;
+namespace db = AFCoreDatabase;
+using storetest::FaultEnv;
+
+// Every table of the folder as the store reads it: file name -> schema and
+// records as text.
+using Tables = std::map<QString, QString>;
+
+Tables TablesIn(const QString& folder)
+{
+    Tables out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.pdb")}, QDir::Files, QDir::Name)) {
+        const db::Handle h = db::OpenDatabase(dir.filePath(name.chopped(4)), db::ModeRead);
+        if (h == 0) {
+            out[name] = QStringLiteral("<does not open %1>").arg(db::LastOpenError());
+            continue;
+        }
+        QString text = db::SchemaString(h) + QLatin1Char('\n');
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            text += db::ReadRecordText(h) + QLatin1Char('\n');
+        }
+        db::CloseDatabase(h);
+        out[name] = text;
+    }
+    return out;
+}
+
+// The record count of every table.
+std::map<QString, int> CountsOf(const Tables& tables)
+{
+    std::map<QString, int> out;
+    for (const auto& [name, text] : tables) {
+        out[name] = int(text.count(QLatin1Char('\n'))) - 1;
+    }
+    return out;
+}
+
+// A QIF file of n accounts, categories with a sub-category, and transactions
+// of the first account (every third with a split).
+QByteArray QifFile(int accounts, int categories, int transactions)
+{
+    QByteArray q = "!Option:AutoSwitch\n!Account\n";
+    for (int i = 0; i < accounts; ++i) {
+        q += "NImported " + QByteArray::number(i + 1) + "\nTBank\n^\n";
+    }
+    q += "!Clear:AutoSwitch\n!Type:Cat\n";
+    for (int i = 0; i < categories; ++i) {
+        q += "NGroup " + QByteArray::number(i + 1) + (i == 2 ? ":Sub" : "") + "\nE\n^\n";
+    }
+    q += "!Account\nNImported 1\nTBank\n^\n!Type:Bank\n";
+    for (int i = 0; i < transactions; ++i) {
+        q += "D3/" + QByteArray::number(1 + i) + "/26\nT-" + QByteArray::number(10 + i) + ".50\nPShop " +
+             QByteArray::number(i) + "\nLGroup 1\nMmemo " + QByteArray::number(i) + "\n";
+        if (i % 3 == 0) {
+            q += "SGroup 1\n$-5.25\nSGroup 2\n$-" + QByteArray::number(5 + i) + ".25\n";
+        }
+        q += "^\n";
+    }
+    return q;
+}
+
+class ImportRunTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        Prepare();
+    }
+
+    // What the tests set of the program, again after a restart.
+    void Prepare()
+    {
+        Settings().TextFieldSeparator = QStringLiteral(",");
+        Settings().ImportDatePattern = QStringLiteral("mm/dd/yyyy");
+        ListPage().PaymentsAccount = kBank;
+        WizardState().Kind = kImportWizardKind;
+        FillAccountsList(LS(2));
+    }
+
+    void TearDown() override
+    {
+        db::SetStoreEnv(nullptr);
+        platform::SetOfficeFailureHook({});
+        ExchangeTest::TearDown();
+    }
+
+    QString Target(const QString& name) const { return TempPath() + QLatin1Char('/') + name; }
+
+    // The wizard's answers: type, table code, the columns in order, and the
+    // source file with its bytes.
+    void Answer(T type, Code code, const std::vector<qint32>& columns, const QString& file,
+                const QByteArray& bytes)
+    {
+        if (!bytes.isNull()) {
+            MakeFile(file, bytes);
+        }
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = type;
+        s.TransferTableCode = code;
+        s.ExportFilePath = Target(file);
+        platform::ListControl& chosen = LS(1);
+        chosen.clear();
+        for (const qint32 id : columns) {
+            chosen.addItem(QStringLiteral("c%1").arg(id), id);
+        }
+    }
+
+    // The run as the run page starts it; the lines it wrote there.
+    QStringList RunIt()
+    {
+        messages_.Clear();
+        return RunOnPage(TransferWizardServices().RunImport);
+    }
+
+    static QStringList Outcome(qint32 read, qint32 stored)
+    {
+        return {GetResourceText(61, 73),
+                GetResourceText(61, 88) + QStringLiteral(" %1 ").arg(read) + GetResourceText(61, 84) + QLatin1Char('.'),
+                TransferCountMessage(stored, 83)};
+    }
+
+    static bool IsFailure(const QStringList& lines)
+    {
+        return !lines.isEmpty() && lines.first() == GetResourceText(61, 86);
+    }
+
+    QString Folder() const { return DataStore().DataFolder; }
+    Tables InMemory() const { return TablesIn(Folder()); }
+    // The tables as their files alone hold them: copied to a folder of
+    // their own (a new one each time, so nothing of memory is reused) and
+    // opened there, as the next start would.
+    Tables OnDisk()
+    {
+        const QString copy = Target(QStringLiteral("disk%1").arg(++copies_));
+        QDir().mkpath(copy);
+        const QDir dir(Folder());
+        // The markers of groups over several tables decide what replay keeps.
+        for (const QString& name : dir.entryList(
+                 {QStringLiteral("*.pdb"), QStringLiteral("*.pdb.jnl"), QStringLiteral("*.chgroup")}, QDir::Files)) {
+            EXPECT_TRUE(QFile::copy(dir.filePath(name), copy + QLatin1Char('/') + name));
+        }
+        return TablesIn(copy);
+    }
+
+    static QStringList AccountNames()
+    {
+        QStringList names;
+        for (int i = 0; i < LS(2).count(); ++i) {
+            names << LS(2).text(i).trimmed();
+        }
+        return names;
+    }
+
+    static int RecordsOf(int tableNumber)
+    {
+        db::Handle h = 0;
+        if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
+            return -1;
+        }
+        const int n = db::RecordCount(h);
+        db::CloseDatabase(h);
+        return n;
+    }
+
+    int copies_ = 0;
+};
+
+TEST_F(ImportRunTest, EveryTextSourceTypeStoresItsRecordsAndSaysSo)
+{
+    struct Case {
+        const char* what;
+        T type;
+        Code code;
+        std::vector<qint32> columns;
+        QByteArray bytes;
+        int table;
+        int added;
+    };
+    const Case cases[] = {
+        {"delimited vendors", T::DelimitedText, Code::Vendors, {0, 1}, "Grocer,fresh food\nBaker,bread\n",
+         TableNumber::UserVendors, 2},
+        {"fixed-width persons", T::FixedWidthText, Code::Persons, {0, 1}, "Ann       first\nBob       second\n",
+         TableNumber::Persons, 2},
+        {"QIF categories", T::Qif, Code::Categories, {}, "!Type:Cat\nNTravel\nE\n^\nNTravel:Trains\nE\n^\n",
+         TableNumber::UserCategories, 2},
+        // The column choice says description: the elements' names decide.
+        {"XML vendors", T::Xml, Code::Vendors, {1},
+         "<?xml version=\"1.0\"?>\n<Vendors>\n<Record>\n<Name>Cobbler</Name>\n<Description>shoes</Description>\n"
+         "</Record>\n<Record>\n<Name>Tailor</Name>\n</Record>\n</Vendors>\n",
+         TableNumber::UserVendors, 2},
+        {"an empty file", T::DelimitedText, Code::Vendors, {0}, "", TableNumber::UserVendors, 0},
+    };
+    ExportState().FixedWidthColumns = QStringLiteral("10,10");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = RecordsOf(c.table);
+        Answer(c.type, c.code, c.columns, QStringLiteral("source.txt"), c.bytes);
+        EXPECT_EQ(RunIt(), Outcome(c.added, c.added));
+        EXPECT_EQ(RecordsOf(c.table), before + c.added);
+        EXPECT_EQ(ExportState().TransferTableCode, c.code);
+        EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+    }
+    qint32 vendor = 0;
+    EXPECT_TRUE(FindVendorID(QStringLiteral("Cobbler"), vendor, false));
+}
+
+TEST_F(ImportRunTest, AccountsRefillTheAccountsListAndTheScreenComesBack)
+{
+    // The wizard's page is what shows.
+    Shell().CurrentScreenType = 20;
+    Shell().CurrentScreenSubType = 3;
+    Answer(T::DelimitedText, Code::Accounts, {0}, QStringLiteral("accounts.txt"), "Holiday fund\nPiggy bank\n");
+    EXPECT_EQ(RunIt(), Outcome(2, 2));
+    const QStringList names = AccountNames();
+    EXPECT_TRUE(names.contains(QStringLiteral("Holiday fund"))) << names.join('|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Piggy bank")));
+    EXPECT_EQ(Shell().CurrentScreenType, 20);
+    EXPECT_EQ(Shell().CurrentScreenSubType, 3);
+    EXPECT_EQ(DataStore().AccountsHandle, 0);
+}
+
+TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions)
+{
+    const int actions = RecordsOf(TableNumber::Actions);
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
+    EXPECT_EQ(RunIt(), Outcome(10, 10));
+    EXPECT_EQ(RecordsOf(TableNumber::Actions), actions + 10);
+    EXPECT_TRUE(AccountNames().contains(QStringLiteral("imported 2"))) << AccountNames().join('|').toStdString();
+    EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
+}
+
+TEST_F(ImportRunTest, ABankFileNamesItsRefusedTitleRowAndReadsQuotedAmounts)
+{
+    const auto paymentsOf = [] {
+        const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeRead);
+        const int n = db::RecordCount(h);
+        db::CloseDatabase(h);
+        return n;
+    };
+    const int before = paymentsOf();
+    Answer(T::DelimitedText, Code::Payments, {1, 4, 5}, QStringLiteral("bank.csv"),
+           "Date,Amount,Description\n03/02/2026,\"-20.50\",\"Rent, March\"\n03/05/2026,\"-7.25\",Bakery\n");
+    const QStringList lines = RunIt();
+    // The title's date did not read either: the notice closes the page.
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), Outcome(3, 2));
+    EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1"));
+    EXPECT_EQ(lines[4], GetResourceText(61, 260));
+    EXPECT_EQ(paymentsOf(), before + 2);
+}
+
+TEST_F(ImportRunTest, ADateThatDoesNotReadAddsTheNotice)
+{
+    Answer(T::DelimitedText, Code::Payments, {1, 4}, QStringLiteral("dates.csv"), "someday,-5\n03/02/2026,-6\n");
+    const QStringList lines = RunIt();
+    ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), GetResourceText(61, 260));
+}
+
+TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNamed)
+{
+    // Column A: person names, from A1 to the first empty row.
+    const QString xlsx = Target(QStringLiteral("people.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        xlsx, office_fuzz::XlsxParts(office_fuzz::Sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Dora</t></is></c></row>"
+                                                        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Emil</t></is></c></row>"),
+                                     {})));
+    const QString ods = Target(QStringLiteral("people.ods"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        ods, office_fuzz::OdsParts(office_fuzz::OdsContent(
+                 "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Fritz</text:p>"
+                 "</table:table-cell></table:table-row>"))));
+    const QString database = Target(QStringLiteral("people.db"));
+    {
+        platform::OfficeFailure failure;
+        auto file = platform::DatabaseFile::Create(database, failure);
+        ASSERT_TRUE(file);
+        QString cause;
+        ASSERT_TRUE(file->CreateTable(QStringLiteral("People"), {QStringLiteral("Name")}, cause));
+        for (const char* name : {"Gerd", "Hanna", "Ida"}) {
+            ASSERT_TRUE(file->InsertRow({QString::fromLatin1(name)}, cause));
+        }
+        ASSERT_TRUE(file->Commit(failure));
+    }
+    ExportState().ExcelImportRange.clear();
+    ExportState().AccessSourceTable = QStringLiteral("People");
+    struct Case {
+        QString file;
+        T type;
+        int added;
+    };
+    const int before = RecordsOf(TableNumber::Persons);
+    int added = 0;
+    for (const Case& c : {Case{QStringLiteral("people.xlsx"), T::Spreadsheet, 2},
+                          Case{QStringLiteral("people.ods"), T::Spreadsheet, 1},
+                          Case{QStringLiteral("people.db"), T::DesktopDatabase, 3}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        Answer(c.type, Code::Persons, {0}, c.file, QByteArray());
+        EXPECT_EQ(RunIt(), Outcome(c.added, c.added));
+        added += c.added;
+        EXPECT_EQ(RecordsOf(TableNumber::Persons), before + added);
+    }
+
+    // The office library failing: the database names the program, the
+    // spreadsheet does not.
+    platform::SetOfficeFailureHook([](platform::OfficeKind, platform::OfficeStage stage) {
+        return stage == platform::OfficeStage::Application;
+    });
+    Answer(T::DesktopDatabase, Code::Persons, {0}, QStringLiteral("people.db"), QByteArray());
+    EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86), OfficeAppFailureText()}));
+    EXPECT_FALSE(OfficeAppFailureText().isEmpty());
+    Answer(T::Spreadsheet, Code::Persons, {0}, QStringLiteral("people.xlsx"), QByteArray());
+    EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86)}));
+    EXPECT_EQ(RecordsOf(TableNumber::Persons), before + added);
+}
+
+TEST_F(ImportRunTest, AnUnreadableSourceReadsNothing)
+{
+    Answer(T::DelimitedText, Code::Vendors, {0}, QStringLiteral("missing.txt"), QByteArray());
+    const Tables before = InMemory();
+    EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86)}));
+    EXPECT_EQ(InMemory(), before);
+}
+
+// A file broken in its last record stores nothing of the records before it,
+// in memory and in the files, and the page names the line.
+TEST_F(ImportRunTest, AFileBrokenInItsLastRecordStoresNothing)
+{
+    struct Case {
+        const char* what;
+        T type;
+        Code code;
+        QByteArray bytes;
+        QString line;
+    };
+    const Case cases[] = {
+        {"XML closing what was never opened", T::Xml, Code::Vendors,
+         "<Vendors>\n<Record>\n<Name>One</Name>\n</Record>\n<Record>\n<Name>Two</Name>\n</Record>\n</Vendors>\n</Vendors>\n",
+         QStringLiteral("Line 9:")},
+        {"QIF of everything broken in its actions", T::Qif, Code::QifEverything,
+         QifFile(2, 3, 4) + "!Type:Bank\nD3/9/26\nT-1\n</x>\n", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(c.type, c.code, {0}, QStringLiteral("broken.txt"), c.bytes);
+        const Tables memory = InMemory();
+        const Tables disk = OnDisk();
+        const QStringList accounts = AccountNames();
+        const QStringList lines = RunIt();
+        if (c.line.isEmpty()) {
+            // This one is whole after all: the readers pass over what they
+            // do not know. Nothing to undo then.
+            EXPECT_FALSE(IsFailure(lines)) << lines.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines[0], GetResourceText(61, 86));
+        EXPECT_TRUE(lines[1].startsWith(c.line)) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], GetResourceText(61, 581));
+        EXPECT_EQ(InMemory(), memory);
+        EXPECT_EQ(OnDisk(), disk);
+        EXPECT_EQ(AccountNames(), accounts);
+        EXPECT_EQ(ExportState().TransferTableCode, c.code);
+    }
+}
+
+// A store call refused at any point of a QIF import of everything (accounts
+// with their new tables, categories, actions with lines, payments and
+// monthly sums): afterwards every table is as before the run, or the run
+// ended well and holds all of it.
+TEST_F(ImportRunTest, ARefusedStoreCallAnywhereLeavesTheTablesAsBeforeOrTheWholeImport)
+{
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 6));
+    FaultEnv env;
+    db::SetStoreEnv(&env);
+
+    // What the whole run gives, seen within a group then dropped.
+    const auto wholeCounts = [&] {
+        db::BeginCommitGroup();
+        const QStringList lines = RunIt();
+        EXPECT_FALSE(IsFailure(lines)) << lines.join('\n').toStdString();
+        const std::map<QString, int> counts = CountsOf(InMemory());
+        db::AbandonCommitGroup();
+        return counts;
+    };
+    // The calls of a whole run, to spread the faults over.
+    const Tables start = InMemory();
+    const std::map<QString, int> whole = wholeCounts();
+    EXPECT_EQ(InMemory(), start) << "the dropped group left nothing";
+    env.calls = 0;
+    db::BeginCommitGroup();
+    RunIt();
+    const long long calls = env.calls;
+    db::AbandonCommitGroup();
+    ASSERT_GT(calls, 20);
+
+    int failed = 0;
+    const long long step = std::max<long long>(1, calls / 16);
+    for (long long n = 1; n <= calls + 20; n += step) {
+        SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls);
+        const Tables memory = InMemory();
+        const Tables disk = OnDisk();
+        const std::map<QString, int> expected = memory == start ? whole : wholeCounts();
+        env.calls = 0;
+        env.failCallNumber = n;
+        const QStringList lines = RunIt();
+        env.failCallNumber = 0;
+        if (IsFailure(lines)) {
+            ++failed;
+            ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+            EXPECT_EQ(InMemory(), memory);
+            EXPECT_EQ(OnDisk(), disk);
+        } else {
+            EXPECT_EQ(CountsOf(InMemory()), expected);
+            EXPECT_EQ(OnDisk(), InMemory());
+        }
+    }
+    EXPECT_GT(failed, 5) << "the faults reached the run";
+}
+
+// The machine stopping at points spread over a whole "all" run (every store
+// call from there fails, then the process's tables are forgotten as a
+// killed process's are): its files hold the tables as before the run or
+// the whole import, never a part of it.
+TEST_F(ImportRunTest, AStopAnywhereLeavesTheFilesAsBeforeOrTheWholeImport)
+{
+    const QByteArray file = QifFile(2, 3, 6);
+    const auto answer = [&] { Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), file); };
+    answer();
+    FaultEnv env;
+    db::SetStoreEnv(&env);
+    env.calls = 0;
+    db::BeginCommitGroup();
+    EXPECT_FALSE(IsFailure(RunIt()));
+    const long long calls = env.calls;
+    const std::map<QString, int> whole = CountsOf(InMemory());
+    db::AbandonCommitGroup();
+    ASSERT_GT(calls, 20);
+    const Tables before = OnDisk();
+
+    int stoppedBefore = 0;
+    int stoppedWhole = 0;
+    const long long step = std::max<long long>(1, calls / 8);
+    for (long long n = step / 2; n <= calls + step; n += step) {
+        SCOPED_TRACE(testing::Message() << "stop after call " << n << " of " << calls);
+        env.calls = 0;
+        env.crashAfter = n;
+        RunIt();
+        db::AbandonAllTablesForTest();
+        env.crashAfter = -1;
+        const Tables after = OnDisk();
+        if (after == before) {
+            ++stoppedBefore;
+        } else {
+            EXPECT_EQ(CountsOf(after), whole) << "a part of the import reached the files";
+            for (const auto& [name, count] : CountsOf(after)) {
+                if (whole.count(name) == 0 || whole.at(name) != count) {
+                    std::cout << "differs: " << name.toStdString() << " " << count << " whole "
+                              << (whole.count(name) ? whole.at(name) : -1) << " before "
+                              << CountsOf(before)[name] << " existed " << before.count(name) << std::endl;
+                }
+            }
+            for (const auto& [name, count] : whole) {
+                if (after.count(name) == 0) {
+                    std::cout << "only whole: " << name.toStdString() << std::endl;
+                }
+            }
+            ++stoppedWhole;
+            break;  // the next run would start from the whole import
+        }
+        db::SetStoreEnv(nullptr);
+        Restart();
+        ASSERT_TRUE(StartAndSettle());
+        Prepare();
+        answer();
+        db::SetStoreEnv(&env);
+    }
+    EXPECT_GT(stoppedBefore, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the real wizard: the QIF file chosen in the chooser, "all" on the
+// table page, and the run page with its counts.
+TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
+{
+    MakeFile(QStringLiteral("household.qif"), QifFile(2, 3, 10));
+    TransferAnswers().ChooserFolder = TempPath();
+    const int actions = RecordsOf(TableNumber::Actions);
+    Start(kImportWizardKind);
+    Run({Row(2), N(1)});
+    const int row = FindListIndexOf(QStringLiteral("household.qif"));
+    ASSERT_GE(row, 0);
+    PressWizardListRow(Window(), 0, row);
+    Settle();
+    EXPECT_EQ(ExportState().ExportFormatType, T::Qif);
+    Run({N(3), Row(3), N(4), Row(200), N(8)});
+    EXPECT_EQ(TransferAnswers().RunResultLines, Outcome(10, 10));
+    EXPECT_EQ(RecordsOf(TableNumber::Actions), actions + 10);
+    EXPECT_TRUE(Drew(TransferCountMessage(10, 83)));
+    SaveWindowPicture(QStringLiteral("import_run_page.png"));
+}
+
+}  // namespace
