@@ -42,7 +42,6 @@
 
 namespace {
 
-namespace db = AFCoreDatabase;
 using T = ImportExportFileType;
 
 // The shipped English table in a program folder of the bench's own, open as
@@ -133,32 +132,12 @@ void BM_ExportActions(benchmark::State& state, T type, const char* name)
     TimeRuns(state);
 }
 
-// The account with the most payment rows.
-qint32 BusiestAccount()
-{
-    qint32 busiest = 0;
-    qint32 most = -1;
-    const platform::ListControl& accounts = MainWindow()->PopupList(2);
-    for (int i = 0; i < accounts.count(); ++i) {
-        const qint32 id = accounts.itemData(i);
-        const db::Handle h = id > 0 ? OpenPaymentsDatabase(id, OpenModeRead) : 0;
-        if (h != 0) {
-            if (db::RecordCount(h) > most) {
-                most = db::RecordCount(h);
-                busiest = id;
-            }
-            db::CloseDatabase(h);
-        }
-    }
-    return busiest;
-}
-
 void BM_ExportPayments(benchmark::State& state)
 {
     if (!Prepare(state)) {
         return;
     }
-    const qint32 account = BusiestAccount();
+    const qint32 account = bench::AccountWithMostPayments();
     SetAccountFilter(account);
     Answer(T::DelimitedText, 209, ScratchFile(QStringLiteral("payments.txt")));
     TimeRuns(state);
