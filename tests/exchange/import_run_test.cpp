@@ -3,6 +3,7 @@
 // lines and the tables read back; every source type and table code; and an
 // import stored whole or not at all, whatever part of it fails.
 #include "exchange_fixture.h"
+#include "table_test_support.h"
 
 #include "../../tools/office_fuzz.h"
 #include "../tablestore/fault_env.h"
@@ -186,17 +187,6 @@ protected:
         return names;
     }
 
-    static int RecordsOf(int tableNumber)
-    {
-        db::Handle h = 0;
-        if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
-            return -1;
-        }
-        const int n = db::RecordCount(h);
-        db::CloseDatabase(h);
-        return n;
-    }
-
     int copies_ = 0;
 };
 
@@ -228,10 +218,10 @@ TEST_F(ImportRunTest, EveryTextSourceTypeStoresItsRecordsAndSaysSo)
     ExportState().FixedWidthColumns = QStringLiteral("10,10");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = RecordsOf(c.table);
+        const int before = table_test::RecordCountOf(c.table);
         Answer(c.type, c.code, c.columns, QStringLiteral("source.txt"), c.bytes);
         EXPECT_EQ(RunIt(), Outcome(c.added, c.added));
-        EXPECT_EQ(RecordsOf(c.table), before + c.added);
+        EXPECT_EQ(table_test::RecordCountOf(c.table), before + c.added);
         EXPECT_EQ(ExportState().TransferTableCode, c.code);
         EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
     }
@@ -256,10 +246,10 @@ TEST_F(ImportRunTest, AccountsRefillTheAccountsListAndTheScreenComesBack)
 
 TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions)
 {
-    const int actions = RecordsOf(TableNumber::Actions);
+    const int actions = table_test::RecordCountOf(TableNumber::Actions);
     Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
     EXPECT_EQ(RunIt(), Outcome(10, 10));
-    EXPECT_EQ(RecordsOf(TableNumber::Actions), actions + 10);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
     EXPECT_TRUE(AccountNames().contains(QStringLiteral("imported 2"))) << AccountNames().join('|').toStdString();
     EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
 }
@@ -324,7 +314,7 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
         T type;
         int added;
     };
-    const int before = RecordsOf(TableNumber::Persons);
+    const int before = table_test::RecordCountOf(TableNumber::Persons);
     int added = 0;
     for (const Case& c : {Case{QStringLiteral("people.xlsx"), T::Spreadsheet, 2},
                           Case{QStringLiteral("people.ods"), T::Spreadsheet, 1},
@@ -333,7 +323,7 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
         Answer(c.type, Code::Persons, {0}, c.file, QByteArray());
         EXPECT_EQ(RunIt(), Outcome(c.added, c.added));
         added += c.added;
-        EXPECT_EQ(RecordsOf(TableNumber::Persons), before + added);
+        EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
     }
 
     // The office library failing: the database names the program, the
@@ -346,7 +336,7 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
     EXPECT_FALSE(OfficeAppFailureText().isEmpty());
     Answer(T::Spreadsheet, Code::Persons, {0}, QStringLiteral("people.xlsx"), QByteArray());
     EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86)}));
-    EXPECT_EQ(RecordsOf(TableNumber::Persons), before + added);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
 }
 
 TEST_F(ImportRunTest, AnUnreadableSourceReadsNothing)
@@ -523,7 +513,7 @@ TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
 {
     MakeFile(QStringLiteral("household.qif"), QifFile(2, 3, 10));
     TransferAnswers().ChooserFolder = TempPath();
-    const int actions = RecordsOf(TableNumber::Actions);
+    const int actions = table_test::RecordCountOf(TableNumber::Actions);
     Start(kImportWizardKind);
     Run({Row(2), N(1)});
     const int row = FindListIndexOf(QStringLiteral("household.qif"));
@@ -533,7 +523,7 @@ TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
     EXPECT_EQ(ExportState().ExportFormatType, T::Qif);
     Run({N(3), Row(3), N(4), Row(200), N(8)});
     EXPECT_EQ(TransferAnswers().RunResultLines, Outcome(10, 10));
-    EXPECT_EQ(RecordsOf(TableNumber::Actions), actions + 10);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
     EXPECT_TRUE(Drew(TransferCountMessage(10, 83)));
     SaveWindowPicture(QStringLiteral("import_run_page.png"));
 }

@@ -3,6 +3,7 @@
 // or the close box of the popup canvas; what each answer does, which
 // settings a ticked box stores, and the deletion of an account's actions.
 #include "program_fixture.h"
+#include "table_test_support.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -394,17 +395,6 @@ protected:
         RebuildActionPayments(a, false);
     }
 
-    static int Count(int tableNumber)
-    {
-        db::Handle h = 0;
-        if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
-            return -1;
-        }
-        const int n = db::RecordCount(h);
-        db::CloseDatabase(h);
-        return n;
-    }
-
     // The payments records that readers see (not free), of one ActionID
     // when given; -1 when the table is missing.
     static int OpenPayments(qint32 account, qint32 actionId = 0)
@@ -435,10 +425,10 @@ TEST_F(DeleteAccountActionsTest, TheCardsActionsGoWithTheirScheduleAndAreLogged)
     ASSERT_EQ(OpenPayments(kCard), 3 * 2 + 3);  // payments and the billing records toward the bank
     ASSERT_EQ(OpenPayments(kBank, kCard), 3);
     ASSERT_EQ(OpenPayments(kOther), 3);
-    const int actions = Count(TableNumber::Actions);
-    const int lines = Count(TableNumber::ActionCategories);
-    const int persons = Count(TableNumber::ActionPersons);
-    const int logged = Count(TableNumber::DelRec);
+    const int actions = table_test::RecordCountOf(TableNumber::Actions);
+    const int lines = table_test::RecordCountOf(TableNumber::ActionCategories);
+    const int persons = table_test::RecordCountOf(TableNumber::ActionPersons);
+    const int logged = table_test::RecordCountOf(TableNumber::DelRec);
     const db::Handle bankBefore = OpenPaymentsDatabase(kBank, OpenModeRead);
     const int bankRecords = db::RecordCount(bankBefore);
     db::CloseDatabase(bankBefore);
@@ -447,10 +437,10 @@ TEST_F(DeleteAccountActionsTest, TheCardsActionsGoWithTheirScheduleAndAreLogged)
     Ask(QStringLiteral("DA"));
     Answer(Reply::First);
 
-    EXPECT_EQ(Count(TableNumber::Actions), actions - 2);
-    EXPECT_EQ(Count(TableNumber::ActionCategories), lines - 4);
-    EXPECT_EQ(Count(TableNumber::ActionPersons), persons - 2);
-    EXPECT_EQ(Count(TableNumber::DelRec), logged + 2);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions - 2);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::ActionCategories), lines - 4);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::ActionPersons), persons - 2);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::DelRec), logged + 2);
     // The card's tables are gone; the bank no longer pays for it.
     EXPECT_FALSE(QFile::exists(TablePath(PaymentsTableFileName(kCard)) + QStringLiteral(".pdb")));
     EXPECT_FALSE(QFile::exists(TablePath(BalancesTableFileName(kCard)) + QStringLiteral(".pdb")));
@@ -480,23 +470,23 @@ TEST_F(DeleteAccountActionsTest, TheCardsActionsGoWithTheirScheduleAndAreLogged)
 TEST_F(DeleteAccountActionsTest, NoAccountNamedDeletesNothing)
 {
     AddAction(101, kCard);
-    const int actions = Count(TableNumber::Actions);
+    const int actions = table_test::RecordCountOf(TableNumber::Actions);
     bool ok = true;
     DeleteActionsOfAccount(0, ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(Count(TableNumber::Actions), actions);
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions);
     EXPECT_EQ(OpenPayments(kBank, kCard), 3);
 }
 
 TEST_F(DeleteAccountActionsTest, TheSecondButtonAndTheCloseBoxKeepTheActions)
 {
     AddAction(101, kCard);
-    const int actions = Count(TableNumber::Actions);
+    const int actions = table_test::RecordCountOf(TableNumber::Actions);
     MessagePanel().DeletedAccountID = kCard;
     for (const Reply a : {Reply::Second, Reply::CloseBox}) {
         Ask(QStringLiteral("DA"));
         Answer(a);
-        EXPECT_EQ(Count(TableNumber::Actions), actions);
+        EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions);
         EXPECT_EQ(OpenPayments(kBank, kCard), 3);
     }
 }

@@ -96,5 +96,18 @@ inline void TouchFile(const QString& path, const QByteArray& content = QByteArra
     file.write(content);
 }
 
+// The record count of the catalogue's table of that number; -1 when it does
+// not open.
+inline int RecordCountOf(int tableNumber)
+{
+    db::Handle h = 0;
+    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
+        return -1;
+    }
+    const int n = db::RecordCount(h);
+    db::CloseDatabase(h);
+    return n;
+}
+
 }  // namespace table_test
 
