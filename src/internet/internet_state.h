@@ -29,6 +29,13 @@ inline constexpr quint8 Imported = 9;
 inline constexpr quint8 Finished = 50;
 }  // namespace RequestSlotStatus
 
+// PendingSiteFollowUp values.
+namespace SiteFollowUp {
+inline constexpr quint8 None = 0;
+inline constexpr quint8 CardCommit = 1;
+inline constexpr quint8 NewestVersionCheck = 2;
+}  // namespace SiteFollowUp
+
 // One request in flight.
 struct SiteRequestSlot {
     qint32 RequestType = 0;  // a SiteRequestType
@@ -68,6 +75,14 @@ struct InternetStateRecord {
     // The question typed in the online-help question dialog, which
     // SendPCQuestion sends.
     QString PCQuestionText;
+    // The site operation to run when the registration reply arrives.
+    quint8 PendingSiteFollowUp = SiteFollowUp::None;
+    // The card operation that waits for that registration.
+    quint8 PendingCardOperation = 0;
+    // The record upload's position between batches: the table the next batch
+    // starts in, 0 when the next batch starts a new upload.
+    int UploadResumeTable = 0;
+    qint32 UploadedRecordCount = 0;
     // The transport of this program state, made at the first request; tests
     // put their own in place.
     std::unique_ptr<platform::SiteTransport> Transport;
