@@ -5,6 +5,7 @@ namespace {
 InternetStateRecord g_state;
 InternetSeams g_seams;
 std::vector<std::pair<int, int>> g_shownStatuses;
+int g_versionChecks = 0;
 
 void InstallPlaceholders()
 {
@@ -13,6 +14,8 @@ void InstallPlaceholders()
         const int status = slot >= 1 && slot <= kRequestSlotCount ? g_state.RequestSlots[std::size_t(slot)].Status : -1;
         g_shownStatuses.emplace_back(slot, status);
     };
+    g_versionChecks = 0;
+    g_seams.RequestLatestVersion = [] { ++g_versionChecks; };
 }
 
 }  // namespace
@@ -48,4 +51,9 @@ InternetSeams& InternetServices()
 std::vector<std::pair<int, int>>& PlaceholderRequestStatuses()
 {
     return g_shownStatuses;
+}
+
+int& PlaceholderVersionChecks()
+{
+    return g_versionChecks;
 }

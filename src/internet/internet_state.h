@@ -99,6 +99,11 @@ struct InternetSeams {
     // Shows language text 193/status of the slot where its request is shown.
     // Placeholder: records (slot, status) in PlaceholderRequestStatuses().
     std::function<void(int slot)> ShowRequestStatus;
+    // The newest-version check the site menu sends, which the registration
+    // reply runs as its follow-up. Placeholder: counts its calls in
+    // PlaceholderVersionChecks().
+    std::function<void()> RequestLatestVersion;
 };
 InternetSeams& InternetServices();
 std::vector<std::pair<int, int>>& PlaceholderRequestStatuses();
+int& PlaceholderVersionChecks();
