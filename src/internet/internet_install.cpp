@@ -1,6 +1,8 @@
 #include "internet/internet_install.h"
 
+#include "internet/card_commit.h"
 #include "internet/internet_state.h"
+#include "internet/record_upload.h"
 #include "internet/record_sync.h"
 #include "internet/site_requests.h"
 #include "internet/site_senders.h"
@@ -46,6 +48,15 @@ void ResetAndInstall()
     // The e-mail export's rows go out through the site.
     ExportServices().SendExportEmail = [] { return SendExportEmail(); };
     AddWorkingValuesReset([] { ResetRequestState(); });
+
+    // The record upload and the detail window's card and login buttons.
+    ResetUploadState();
+    ResetUploadPage();
+    ResetCardCommitState();
+    ResetCardCommitServices();
+    DetailServices().CheckInternetAccessSetup = [] { CheckInternetAccessSetup(); };
+    DetailServices().CommitCreditCard = [](int operation) { CommitCreditCard(operation); };
+    AddWorkingValuesReset([] { ResetCardCommitState(); });
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ struct SiteRequestSlot {
     // Ours: the request the transport carries for this slot, so that a reply
     // answers only the request that asked for it.
     quint64 RequestSerial = 0;
+    // Ours, of a card commit (1002): the ActionID value and the sum text it
+    // was sent for, so that its reply completes only that action.
+    QString CardActionValue;
+    QString CardSum;
 };
 
 inline constexpr int kRequestSlotCount = 5;

@@ -112,6 +112,8 @@ void ResetRequestSlot(int slot)
     s.ReplyFailure = platform::SiteFailure::None;
     s.Status = RequestSlotStatus::Allocated;
     s.ListFlag = -1;
+    s.CardActionValue.clear();
+    s.CardSum.clear();
 }
 
 void ShowRequestStatus(int slot)

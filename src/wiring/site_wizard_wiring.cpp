@@ -1,16 +1,54 @@
 #include "wiring/site_wizard_wiring.h"
 
+#include "internet/card_commit.h"
 #include "internet/internet_state.h"
+#include "internet/record_upload.h"
 #include "internet/record_sync.h"
 #include "internet/site_requests.h"
 #include "internet/site_senders.h"
+#include "shell/canvas_accessors.h"
 #include "shell/program_state.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
 #include "wizards/site_wizard_services.h"
+#include "wizards/wizard_layout.h"
 
 namespace {
 
-// The no-connection message and the upload of the records are not offered
-// by internet sync yet: they keep their placeholders.
+constexpr int kSiteUploadWizard = 7;
+constexpr int kUploadPage = 4;
+
+// The upload writes its progress only while its page is shown: a chain of
+// batches may go on after the wizard was closed.
+bool UploadPageShown()
+{
+    const WizardStateRecord& wz = WizardState();
+    return MainWindow() != nullptr && wz.FrameShown && wz.Kind == kSiteUploadWizard && wz.Page == kUploadPage;
+}
+
+void FillUploadPage()
+{
+    UploadPageSeams& page = UploadPage();
+    // A page line is written 4 dots below its position.
+    page.ClearLine = [](int y) {
+        if (UploadPageShown()) {
+            ClearWizardLine(y + 4);
+        }
+    };
+    page.WriteLine = [](int y, const QString& text) {
+        if (UploadPageShown()) {
+            WriteWizardText(y, text);
+        }
+    };
+    page.Refresh = [] {
+        if (UploadPageShown()) {
+            RefreshDetailedCanvas();
+        }
+    };
+}
+
+// The no-connection message is not offered by internet sync yet: it keeps
+// its placeholder, which the card commit and the login check reach too.
 void FillSiteWizardServices()
 {
     SiteWizardSeams& site = SiteWizardServices();
@@ -23,6 +61,9 @@ void FillSiteWizardServices()
     site.CheckAccountForSync = [](qint32 accountId) { return CheckAccountForSync(accountId); };
     site.CheckCurrencyForSync = [](qint32 currencyId) { return CheckCurrencyForSync(currencyId); };
     site.StartRecordSync = [] { StartRecordSync(); };
+    site.SendRecordsToSite = [] { return SendRecordsToSite(); };
+    FillUploadPage();
+    CardCommitServices().ShowNoConnectionMessage = [] { SiteWizardServices().ShowNoConnectionMessage(); };
 }
 
 }  // namespace
