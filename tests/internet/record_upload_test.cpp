@@ -4,6 +4,7 @@
 // deletions), the position the next batch starts from, and a chain of
 // batches until every record is at the site.
 #include "internet_fixture.h"
+#include "upload_support.h"
 #include "table_test_support.h"
 
 #include "datastore/settings_state.h"
@@ -32,90 +33,7 @@
 namespace {
 
 namespace db = AFCoreDatabase;
-
-constexpr int kLastTable = 28;
-
-// One item of a posted body: its position n and the item unscrambled as the
-// site reads it.
-struct SentItem {
-    int n = 0;
-    QString item;
-    int table() const { return item.section(QLatin1Char('|'), 0, 0).toInt(); }
-    qint32 record() const { return item.section(QLatin1Char('|'), 1, 1).toInt(); }
-    QString gid() const { return item.section(QLatin1Char('|'), 2, 2); }
-    QString values() const { return item.section(QLatin1Char('|'), 3); }
-};
-
-std::vector<SentItem> SiteReadsBody(const QByteArray& body)
-{
-    std::vector<SentItem> items;
-    for (const QByteArray& part : body.split('&')) {
-        const qsizetype eq = part.indexOf('=');
-        SentItem s;
-        if (!part.startsWith("Rec") || eq < 0) {
-            s.item = QStringLiteral("<malformed: %1>").arg(QString::fromLatin1(part));
-            items.push_back(s);
-            continue;
-        }
-        s.n = part.mid(3, eq - 3).toInt();
-        const QString v = QString::fromLatin1(part.mid(eq + 1));
-        const int b = v.isEmpty() ? 0 : v[0].unicode() - u'0';
-        s.item = (b < 1 || b > 9) ? QStringLiteral("<bad digit>") : XorHexDecode(UploadKey(), v.mid(1), 10 * b + s.n % 10);
-        items.push_back(s);
-    }
-    return items;
-}
-
-// The numbers of the tables that take part.
-std::vector<int> SyncTables()
-{
-    std::vector<int> tables;
-    for (int t = 1; t <= kLastTable; ++t) {
-        qint32 uid = 0;
-        if (GetSyncFieldIndex(t, uid) != kNoSyncColumn) {
-            tables.push_back(t);
-        }
-    }
-    return tables;
-}
-
-// Every record of the folder marked as at the site.
-void MarkEverythingSent()
-{
-    for (int t : SyncTables()) {
-        qint32 uid = 0;
-        const qint32 sync = GetSyncFieldIndex(t, uid);
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(t, h, OpenModeReadWrite)) << t;
-        std::vector<qint32> ids;
-        for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
-            ids.push_back(db::CurrentRecordID(h));
-        }
-        for (qint32 id : ids) {
-            ASSERT_TRUE(db::GoToRecordID(h, id));
-            ASSERT_TRUE(db::EditRecord(h));
-            db::SetField(h, sync, 1);
-            ASSERT_TRUE(db::UpdateRecord(h));
-        }
-        db::CloseDatabase(h);
-    }
-}
-
-// A record of the table with the fields given (others 0 or empty); its
-// record identifier.
-qint32 AddRecord(int table, const std::map<int, QVariant>& fields)
-{
-    db::Handle h = 0;
-    EXPECT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite)) << table;
-    EXPECT_TRUE(db::AddNew(h));
-    for (const auto& [field, value] : fields) {
-        EXPECT_TRUE(db::SetField(h, field, value)) << table << " field " << field;
-    }
-    EXPECT_TRUE(db::UpdateRecord(h));
-    const qint32 id = db::CurrentRecordID(h);
-    db::CloseDatabase(h);
-    return id;
-}
+using namespace upload_test;
 
 QVariant FieldOf(int table, qint32 recordId, int field)
 {
@@ -174,28 +92,6 @@ protected:
         const platform::SiteRequest& r = log_->sent.back();
         EXPECT_TRUE(r.formBody.has_value());
         return SiteReadsBody(r.formBody.value_or(QByteArray()));
-    }
-
-    // The reply of the last batch as the site gives it: each record marked
-    // as at the site with a GID of the site's; then the next batch asked
-    // for as the reply handling asks for it. Stands in for the reply
-    // handling of internet sync, which is not part of this program's
-    // upload half.
-    void StandInReplyMarksBatch(const std::vector<SentItem>& batch)
-    {
-        ReleaseRequestSlots();
-        for (const SentItem& s : batch) {
-            qint32 uid = 0;
-            const qint32 sync = GetSyncFieldIndex(s.table(), uid);
-            db::Handle h = 0;
-            ASSERT_TRUE(OpenTableByNumber(s.table(), h, OpenModeReadWrite));
-            ASSERT_TRUE(db::GoToRecordID(h, s.record()));
-            ASSERT_TRUE(db::EditRecord(h));
-            db::SetField(h, sync, 1);
-            db::SetField(h, sync + 1, 9000 + s.record());
-            ASSERT_TRUE(db::UpdateRecord(h));
-            db::CloseDatabase(h);
-        }
     }
 };
 
@@ -439,6 +335,64 @@ TEST_F(RecordUploadTest, ProgressIsWrittenAtMostEveryFewSecondsOfTheClock)
     EXPECT_EQ(written, QStringList{one});
     batchAt(3, 3);
     EXPECT_EQ(written, (QStringList{one, one}));
+}
+
+}  // namespace
+
+namespace {
+
+class RecordUploadSiteTest : public InternetProgramTest {
+protected:
+    void SetUp() override
+    {
+        InternetProgramTest::SetUp();
+        platform::SetExtraSiteAuthorities({test_site::TestCertificates().authority});
+        site_ = std::make_unique<test_site::TestSite>();
+        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+        Settings().SiteUserID = 4711;
+        MarkEverythingSent();
+        InternetState().UploadResumeTable = 0;
+    }
+    void TearDown() override
+    {
+        site_.reset();
+        InternetProgramTest::TearDown();
+    }
+    std::unique_ptr<test_site::TestSite> site_;
+};
+
+TEST_F(RecordUploadSiteTest, BatchesGoOneAtATimeUntilEveryRecordIsAtTheSite)
+{
+    std::set<qint32> persons;
+    for (int i = 0; i < 230; ++i) {
+        persons.insert(AddRecord(TableNumber::Persons, {{0, 3000 + i}, {4, QStringLiteral("Person %1").arg(i)}}));
+    }
+    std::set<qint32> received;
+    int posts = 0;
+    do {
+        EXPECT_EQ(SendRecordsToSite().last(), GetResourceText(193, 4));
+        // While the batch loads, asking again sends nothing.
+        EXPECT_TRUE(SendRecordsToSite().isEmpty());
+        ASSERT_TRUE(test_site::WaitUntil([&] { return site_->Requests().size() > posts; }));
+        ASSERT_TRUE(test_site::WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
+        const test_site::RecordedRequest r = site_->Requests()[posts++];
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.path, "/SiteSend.asp");
+        EXPECT_EQ(r.QueryValue("CBUnique"), "4711");
+        const std::vector<SentItem> batch = SiteReadsBody(r.body);
+        for (const SentItem& s : batch) {
+            ASSERT_EQ(s.table(), TableNumber::Persons);
+            EXPECT_EQ(s.values(), ValuesOf(s.table(), s.record()));
+            EXPECT_TRUE(received.insert(s.record()).second) << "sent twice: " << s.record();
+        }
+        StandInReplyMarksBatch(batch);
+    } while (InternetState().UploadResumeTable != 0 && posts < 10);
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(received, persons);
+    EXPECT_EQ(FieldOf(TableNumber::Persons, *persons.begin(), 9).toInt(), 9000 + *persons.begin());
+    // Everything is at the site: nothing more is posted.
+    EXPECT_EQ(SendRecordsToSite().last(), GetResourceText(193, 60));
+    EXPECT_EQ(site_->Requests().size(), posts);
 }
 
 }  // namespace
