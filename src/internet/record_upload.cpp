@@ -15,6 +15,7 @@
 #include "language/language_tables.h"
 #include "language/text_direction.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace db = AFCoreDatabase;
@@ -224,11 +225,18 @@ void AppendTableRecords(int tableNumber, db::Handle handle, qint32 syncIndex, qi
         }
         body += QStringLiteral("Rec") + QString::number(batchCount) + QLatin1Char('=') +
                 EncodeUploadField(item, batchCount);
+        g_state.PostedBatch.emplace_back(tableNumber, id);
         if (body.size() > lengthLimit || batchCount >= kUploadBatchRecords) {
             return;
         }
         ShowProgressCount();
     }
+}
+
+bool InPostedBatch(int tableNumber, qint32 recordId)
+{
+    const auto& batch = g_state.PostedBatch;
+    return std::find(batch.begin(), batch.end(), std::pair<int, qint32>(tableNumber, recordId)) != batch.end();
 }
 
 QStringList SendRecordsToSite()
@@ -251,6 +259,7 @@ QStringList SendRecordsToSite()
     }
     const qint32 countBefore = st.UploadedRecordCount;
     int batchCount = 0;
+    g_state.PostedBatch.clear();
     QString body;
     QString tableLine;
     int fullAt = 0;
@@ -280,6 +289,7 @@ QStringList SendRecordsToSite()
         // them again.
         st.UploadResumeTable = resumedFrom;
         st.UploadedRecordCount = countBefore;
+        g_state.PostedBatch.clear();
     }
     QStringList lines;
     if (!tableLine.isEmpty()) {

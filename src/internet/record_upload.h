@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The field type codes of an upload item, by the store's type names.
@@ -40,6 +41,10 @@ struct UploadStateRecord {
     int UploadFieldTypesTable = 0;
     // When the progress count was last written (0 never).
     double LastProgressTime = 0;
+    // The (table, record identifier) pairs of the batch last posted, set
+    // before the post and emptied when it was not sent: the reply may mark
+    // only these.
+    std::vector<std::pair<int, qint32>> PostedBatch;
 };
 UploadStateRecord& UploadState();
 void ResetUploadState();
@@ -69,6 +74,9 @@ QString RecordToUploadText(AFCoreDatabase::Handle handle);
 // first. Stops after the record that fills the batch.
 void AppendTableRecords(int tableNumber, AFCoreDatabase::Handle handle, qint32 syncIndex, qint32 uidIndex,
                         int& batchCount, qsizetype lengthLimit, QString& body);
+
+// Whether the record was part of the batch last posted.
+bool InPostedBatch(int tableNumber, qint32 recordId);
 
 // Builds and posts one batch, from UploadResumeTable on. Gives the page's
 // lines: the last table read and whether the batch was sent (193/4) or not

@@ -175,9 +175,13 @@ TEST_F(RecordUploadTest, ABatchSendsOnlyUnsentOwnedRecordsWithTheirValues)
     EXPECT_EQ(batch[1].gid(), QStringLiteral("0"));
     EXPECT_EQ(InternetState().UploadResumeTable, 0);
     EXPECT_EQ(InternetState().UploadedRecordCount, 3);
-    (void)sentPerson;
-    (void)budgetOfNone;
-    (void)orphanLine;
+    // Only the pairs posted may be marked by the reply.
+    EXPECT_EQ(UploadState().PostedBatch, sent);
+    EXPECT_TRUE(InPostedBatch(TableNumber::Persons, person));
+    EXPECT_FALSE(InPostedBatch(TableNumber::Persons, sentPerson));
+    EXPECT_FALSE(InPostedBatch(TableNumber::CategoriesBudget, budgetOfNone));
+    EXPECT_FALSE(InPostedBatch(TableNumber::ActionPersons, orphanLine));
+    EXPECT_FALSE(InPostedBatch(TableNumber::Accounts, person));
 }
 
 TEST_F(RecordUploadTest, DeletionsGoWithTheGidOfTheRecordTheyRemoved)
@@ -283,6 +287,7 @@ TEST_F(RecordUploadTest, APostNotSentLeavesThePositionWhereTheBatchBegan)
     }
     EXPECT_EQ(SendRecordsToSite().last(), GetResourceText(193, 60));
     EXPECT_EQ(log_->sent.size(), 1u);
+    EXPECT_TRUE(UploadState().PostedBatch.empty());
     EXPECT_EQ(InternetState().UploadResumeTable, TableNumber::Persons);
     EXPECT_EQ(InternetState().UploadedRecordCount, 100);
 
