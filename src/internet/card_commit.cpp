@@ -216,7 +216,7 @@ void CommitCreditCard(int operation)
     QString query = CommitQuery(operation, actionValue, num, terminal);
     WipeText(num);
     WipeText(terminal);
-    SetCommitStatus(kCommitSent, GetResourceText(181, kCommitSent));
+    SetCommitStatus(kCommitSent, GetResourceText(181, 998));
     RefreshDetailedCanvas();
     const bool sent = SiteGetRequest(query, SiteRequestType::CardCommit);
     // The address holds the card's values: it lives only until sent.
@@ -224,7 +224,7 @@ void CommitCreditCard(int operation)
     HideWaitLabel();
     if (!sent) {
         // Otherwise the field would show the commit under way for ever.
-        SetCommitStatus(kNoOperation, GetResourceText(181, kNoOperation));
+        SetCommitStatus(kNoOperation, GetResourceText(181, 999));
         RefreshDetailedCanvas();
         ShowCommitMessage(GetResourceText(193, 60), false);
         return;
