@@ -8,6 +8,7 @@
 #include "sync_items.h"
 #include "table_test_support.h"
 
+#include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
 #include "datastore/table_modules.h"
@@ -209,10 +210,12 @@ TEST_F(CardCommitTest, AnUnregisteredCopyRegistersFirstAndKeepsTheCommitPending)
     EXPECT_EQ(InternetState().PendingSiteFollowUp, SiteFollowUp::CardCommit);
     EXPECT_EQ(InternetState().PendingCardOperation, 2);
     EXPECT_FALSE(log_->sent[0].address.toString().contains(kCardNumber));
-    // The settings' defaults drop the waiting commit.
-    ResetCardCommitState();
+    // The settings' defaults drop the waiting commit and the AT value.
+    CardCommitState().CardCommitAT = QStringLiteral("x");
+    SetDefaults();
     EXPECT_EQ(InternetState().PendingSiteFollowUp, SiteFollowUp::None);
     EXPECT_EQ(InternetState().PendingCardOperation, 0);
+    EXPECT_TRUE(CardCommitState().CardCommitAT.isEmpty());
 }
 
 TEST_F(CardCommitTest, TheReplyBelongsOnlyToTheActionTheCommitWasSentFor)
