@@ -196,9 +196,10 @@ void CommitCreditCard(int operation)
     InternetStateRecord& st = InternetState();
     if (Settings().SiteUserID == 0) {
         SetCommitStatus(kCommitSent, GetResourceText(193, 1));
-        SendInternetReg(kRegistrationFirstBase + operation);
+        // Pending before the request goes: its reply may come at once.
         st.PendingCardOperation = quint8(operation);
         st.PendingSiteFollowUp = SiteFollowUp::CardCommit;
+        SendInternetReg(kRegistrationFirstBase + operation);
         HideWaitLabel();
         return;
     }

@@ -9,6 +9,7 @@
 #include "test_site.h"
 
 #include "datastore/settings_state.h"
+#include "foundation/secret_texts.h"
 #include "internet/card_commit.h"
 #include "internet/internet_state.h"
 #include "language/language_tables.h"
@@ -24,6 +25,7 @@ using namespace test_site;
 
 const QString kCardNumber = QStringLiteral("4580222233334444");
 const QString kCvv = QStringLiteral("6190");
+const QString kAccountNum = QStringLiteral("5512-9");
 
 class CardCommitProgramTest : public DetailPresses<SaveTest> {
 protected:
@@ -36,6 +38,7 @@ protected:
         ASSERT_TRUE(db::FindFirst(h, 0, kCard));
         ASSERT_TRUE(db::EditRecord(h));
         ASSERT_TRUE(db::SetField(h, 4, 128));
+        ASSERT_TRUE(db::SetField(h, 11, EncodeSecretText(kAccountNum)));
         ASSERT_TRUE(db::UpdateRecord(h));
         CloseAccountsDatabase();
         site_ = std::make_unique<TestSite>();
@@ -104,6 +107,28 @@ TEST_F(CardCommitProgramTest, TheCardButtonSendsTheTypedCardToTheSite)
     EXPECT_EQ(r.QueryValue("Sum"), Fld(17).Text.toLatin1());
     EXPECT_FALSE(r.rawQuery.contains(kCardNumber.toLatin1()));
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('|').toStdString();
+}
+
+TEST_F(CardCommitProgramTest, TheCardChargeEntrySendsWithMoreAndItsReplyBelongsToThatWindowOnly)
+{
+    EnterCardCharge();
+    // The Actions screen's card-charge entry: More sends the charge.
+    Shell().CurrentScreenSubType = 5;
+    PressMore();
+    ASSERT_TRUE(WaitUntil([&] { return !site_->Requests().isEmpty(); }));
+    const RecordedRequest r = site_->Requests()[0];
+    EXPECT_EQ(r.QueryValue("OpCode"), "2");
+    EXPECT_EQ(sync_items::SiteReadsLogin(r.QueryValue("Account")), kAccountNum);
+    EXPECT_EQ(Fld(23).Code, 998);
+    const SiteRequestSlot& slot = InternetState().RequestSlots[1];
+    EXPECT_TRUE(IsCommitOfShownAction(slot));
+    // The window cancelled: a reply now belongs to no action shown.
+    QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                      QPoint(DetailState().CancelButtonLeft + Fonts().DetailButtonWidth / 2,
+                             DetailState().DetailButtonsTop + 4));
+    Settle();
+    ASSERT_FALSE(Window().DetailedCanvas->isVisible());
+    EXPECT_FALSE(IsCommitOfShownAction(slot));
 }
 
 }  // namespace
