@@ -8,12 +8,14 @@
 #include "wizard_presses.h"
 
 #include "../internet/internet_fixture.h"
+#include "../internet/upload_support.h"
 
 #include "wizards/internet_wizards.h"
 #include "wizards/site_wizard_services.h"
 #include "wizards/wizard_engine.h"
 
 #include "datastore/settings_store.h"
+#include "internet/internet_state.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -633,6 +635,48 @@ TEST_F(SiteRoadTest, TheViewBarSwitchesPagesAndOpensTheShownPagesLayout)
     EXPECT_TRUE(WizardState().FrameShown);
     // The chooser opens at the press.
     EXPECT_EQ(w.DetailedCanvas->mapToGlobal(QPoint(0, 0)), w.FB2Canvas->mapToGlobal(QPoint(34 + 12, 9)));
+}
+
+// The upload's page with the program's own upload behind it: Next past
+// the note posts the records the site does not have, the page names the
+// last table read and says the part was sent, and Next while that part
+// still loads sends nothing more.
+TEST_F(SiteRoadTest, TheUploadPagePostsTheRecordsTheSiteDoesNotHaveAndSaysSo)
+{
+    Settings().SiteUserID = 4711;
+    upload_test::MarkEverythingSent();
+    for (int i = 0; i < 3; ++i) {
+        upload_test::AddRecord(TableNumber::Persons, {{0, 4100 + i}, {4, QStringLiteral("Guest %1").arg(i)}});
+    }
+    // The page's lines as the upload gives them to the wizard.
+    QStringList lines;
+    const auto upload = SiteWizardServices().SendRecordsToSite;
+    SiteWizardServices().SendRecordsToSite = [&lines, upload] { return lines = upload(); };
+    Show(ScreenType::Actions);
+    StartSiteUploadWizard();
+    Settle();
+    for (int i = 0; i < 20 && WizardState().Page == 1; ++i) {
+        Next();
+    }
+    ASSERT_EQ(WizardState().Kind, 7);
+    ASSERT_EQ(WizardState().Page, 4);
+    ASSERT_EQ(log_->sent.size(), 1u);
+    ASSERT_TRUE(log_->sent[0].formBody.has_value());
+    const std::vector<upload_test::SentItem> batch = upload_test::SiteReadsBody(*log_->sent[0].formBody);
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_TRUE(batch[2].values().contains(QStringLiteral("|Guest 2|")));
+    EXPECT_EQ(InternetState().UploadedRecordCount, 3);
+    // The last table read (the deletions' table, after the persons) and
+    // "sent".
+    EXPECT_EQ(lines, (QStringList{GetResourceText(193, 10) + QStringLiteral(" 18"), GetResourceText(193, 4)}));
+    EXPECT_GT(WizardState().PageTextEnd, 0);
+    SaveWindowPicture(QStringLiteral("site_upload_sent.png"));
+
+    // The part still loads: Next sends nothing more.
+    Next();
+    EXPECT_EQ(log_->sent.size(), 1u);
+    EXPECT_EQ(WizardState().Page, 4);
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 }  // namespace
