@@ -51,8 +51,8 @@ void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int widt
         }
         const QString label = FundYearLabel(year, slot);
         if (!label.isEmpty()) {
-            canvas.DrawText(RoundHalfEvenToInt((slot - GetTextWidth(label)) / 2.0 + x), top + kFundYearLabelTop, label,
-                                true);
+            const int labelX = RoundHalfEvenToInt((slot - GetTextWidth(label)) / 2.0 + x);
+            canvas.DrawText(labelX, top + kFundYearLabelTop, label, true);
         }
         if (valueLabels) {
             // The label is the percentage, whatever height its bar was given.
