@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kLargestBar = 30000;
-
 QPointF At(double x, double y)
 {
     return QPointF(x, y);
@@ -37,35 +35,6 @@ private:
     platform::PrinterModel& p_;
     QColor fore_;
 };
-
-// The chart's bar heights of each year from the first to the last: the
-// yearly value or the compound percentage, the largest absolute one filling
-// the half-height.
-std::vector<int> PrintedBarHeights(const FundYears& years, qint32 measure, int halfHeight)
-{
-    std::vector<double> values;
-    double compound = 0;
-    for (int year = years.First; year <= years.Last; ++year) {
-        const float value = years.Value(year);
-        if (measure > 3) {
-            compound = CompoundPercent(compound, value);
-            values.push_back(compound / 100);
-        } else {
-            values.push_back(value);
-        }
-    }
-    double largest = 0;
-    for (const double v : values) {
-        largest = std::max(largest, std::abs(v));
-    }
-    const double scale = largest > 0 ? halfHeight / largest : 100;
-    std::vector<int> heights;
-    heights.reserve(values.size());
-    for (const double v : values) {
-        heights.push_back(int(std::clamp(RoundHalfEven(v * scale), -kLargestBar, kLargestBar)));
-    }
-    return heights;
-}
 
 }  // namespace
 
@@ -157,7 +126,7 @@ void PrintFundYieldChart(qint32 fundId, qint32 measure, bool valueLabels, qint32
         const int slot = int(std::trunc(double(width) / (years.Last - years.First + 1)));
         const int bar = RoundHalfEvenToInt(0.85 * slot);
         const int offset = RoundHalfEvenToInt((slot - bar) / 2.0);
-        const std::vector<int> heights = PrintedBarHeights(years, measure, halfHeight);
+        const std::vector<int> heights = FittedBarHeights(FundChartPercents(years, measure), halfHeight);
         for (int year = years.First; year <= years.Last; ++year) {
             const int k = heights[std::size_t(year - years.First)];
             const int x = slot * (year - years.First) + 3;

@@ -293,6 +293,36 @@ double ChartPercent(qint32 measure, double previous, float value)
     return measure > 3 ? CompoundPercent(previous, value) : double(value) * 100;
 }
 
+std::vector<double> FundChartPercents(const FundYears& years, qint32 measure)
+{
+    std::vector<double> percents;
+    if (!years.Found()) {
+        return percents;
+    }
+    percents.reserve(std::size_t(years.Last - years.First + 1));
+    double percent = 0;
+    for (int year = years.First; year <= years.Last; ++year) {
+        percent = ChartPercent(measure, percent, years.Value(year));
+        percents.push_back(percent);
+    }
+    return percents;
+}
+
+std::vector<int> FittedBarHeights(const std::vector<double>& values, int room)
+{
+    double largest = 0;
+    for (const double v : values) {
+        largest = std::max(largest, std::abs(v));
+    }
+    std::vector<int> heights;
+    heights.reserve(values.size());
+    for (const double v : values) {
+        const double h = largest > 0 ? RoundHalfEven(v * (room / largest)) : 0;
+        heights.push_back(int(std::clamp(h, double(-kLargestBar), double(kLargestBar))));
+    }
+    return heights;
+}
+
 QString FundYearLabel(int year, int slotWidth)
 {
     if (slotWidth >= 39) {
@@ -304,7 +334,7 @@ QString FundYearLabel(int year, int slotWidth)
     return QStringLiteral("%1").arg(((year % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString FundBarValueText(double percent, int height, int slotWidth)
+QString FundBarValueText(double percent, int points, int slotWidth)
 {
     if (slotWidth >= 56) {
         return Percent(RoundHalfEven(percent * 100) / 100);
@@ -313,10 +343,10 @@ QString FundBarValueText(double percent, int height, int slotWidth)
         return Percent(RoundHalfEven(percent * 10) / 10);
     }
     if (slotWidth >= 26) {
-        return QString::number(height) + QLatin1Char('%');
+        return QString::number(points) + QLatin1Char('%');
     }
     if (slotWidth >= 19) {
-        return QString::number(height);
+        return QString::number(points);
     }
     return QString();
 }

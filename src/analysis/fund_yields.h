@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // What the data of a fund cover of the yields period.
 enum YieldDataStatus : quint8 {
@@ -101,12 +102,18 @@ double CompoundPercent(double previous, float value);
 // The value of a year as the canvas chart shows it: the compound percentage
 // for measures above 3, the year's percentage otherwise.
 double ChartPercent(qint32 measure, double previous, float value);
+// ChartPercent of every year from the first to the last.
+std::vector<double> FundChartPercents(const FundYears& years, qint32 measure);
+// Bar heights in pixels for values, the largest absolute one room pixels
+// high (all 0 when every value is 0), limited to 30000 either way.
+std::vector<int> FittedBarHeights(const std::vector<double>& values, int room);
 
 // The year under a yield bar slot this wide: the year from 39 pixels, two
 // digits from 19, nothing below.
 QString FundYearLabel(int year, int slotWidth);
-// The canvas chart's value label of percentage m (bar height k).
-QString FundBarValueText(double percent, int height, int slotWidth);
+// The canvas chart's value label of percentage m (points: m rounded to a
+// whole number).
+QString FundBarValueText(double percent, int points, int slotWidth);
 // The printed chart's value label of a year's value.
 QString PrintedYieldValueText(float value, int slotWidth);
 

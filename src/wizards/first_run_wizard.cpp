@@ -1,5 +1,6 @@
 #include "wizards/first_run_wizard.h"
 
+#include "wizards/wizard_controls.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -113,11 +114,6 @@ FrmMain& Window()
     return *MainWindow();
 }
 
-QPlainTextEdit& TextBox()
-{
-    return *Window().AFTextboxDetailed;
-}
-
 QListWidget& List0()
 {
     return *Window().LS[0];
@@ -209,7 +205,7 @@ void ShowOlderVersionPage()
 void ShowTermsBox()
 {
     PlaceWizardList(0, 3);
-    QPlainTextEdit& box = TextBox();
+    QPlainTextEdit& box = WizardTextBox();
     SetDetailPasswordChar(QChar());
     box.setGeometry(List0().geometry());
     QPalette palette = box.palette();
@@ -345,7 +341,7 @@ void ShowPasswordPage()
     wz.BackShown = false;
     WriteStartPageLine(8, QStringLiteral("Please enter your password:"), false);
     PlaceWizardList(0, 3);
-    QPlainTextEdit& box = TextBox();
+    QPlainTextEdit& box = WizardTextBox();
     box.clear();
     HideDetailedScrollBar();
     box.setGeometry(List0().x(), List0().y(), std::max(0, DetailedCanvasWidth() - 10), 14);
@@ -469,9 +465,9 @@ void FirstRunNext()
         GoWizardPage(true);
         return;
     case 8: {
-        const bool right = CheckStartupPassword(TextBox().toPlainText());
+        const bool right = CheckStartupPassword(WizardTextBox().toPlainText());
         // Nothing typed stays behind, right or wrong.
-        TextBox().clear();
+        WizardTextBox().clear();
         SetDetailPasswordChar(QLatin1Char('*'));
         if (right) {
             Shell().WrongPasswordCount = 0;
@@ -480,7 +476,7 @@ void FirstRunNext()
         }
         CountWrongPassword();
         Refuse(QStringLiteral("Wrong password!"));
-        TextBox().setFocus();
+        WizardTextBox().setFocus();
         return;
     }
     default:
@@ -576,7 +572,7 @@ void FirstRunFinished(bool, bool)
 void PlaceFirstRunControls(int)
 {
     MoveWizardList(0, 3);
-    TextBox().move(List0().pos());
+    WizardTextBox().move(List0().pos());
 }
 
 }  // namespace
@@ -667,7 +663,7 @@ void CountWrongPassword()
 
 void FillTermsText()
 {
-    TextBox().setPlainText(TermsOfUseText());
+    WizardTextBox().setPlainText(TermsOfUseText());
 }
 
 bool ValidateChosenLanguage(platform::ListControl& list, const QString& name)

@@ -1,5 +1,6 @@
 #include "wizards/payments_wizards.h"
 
+#include "wizards/wizard_controls.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -44,17 +45,6 @@ constexpr int kPaymentsChangedText = 549;
 
 PaymentsWizardsStateRecord g_state;
 
-QPlainTextEdit& TextBox()
-{
-    return *MainWindow()->AFTextboxDetailed;
-}
-
-void ShowMessage(const QString& text)
-{
-    QString title;
-    MyMsgGBox(text, 1, title, 0);
-}
-
 // LS(0) below three text lines, its rows shown.
 void ShowPageList()
 {
@@ -78,12 +68,12 @@ void ShowSplitDatePage()
         wz.TextBoxLine = y;
         ShowWizardTextBox();
         PlaceWizardTextBoxAtLine();
-        TextBox().setPlainText(FormatDate(TodaySerial()));
+        WizardTextBox().setPlainText(FormatDate(TodaySerial()));
         FrmMain& w = *MainWindow();
         w.PopupListCode = kWizardListCode;
         FillPaymentDatesList(LS(0), true, st.Action.AccountID, st.Action.ActionID);
         ShowPageList();
-        TextBox().setFocus();
+        WizardTextBox().setFocus();
         return;
     }
     wz.BackShown = false;
@@ -110,8 +100,8 @@ void SplitDateNext()
 {
     if (WizardState().Page == 1) {
         double date = 0;
-        if (!ReadSplitDate(TextBox().toPlainText(), date)) {
-            ShowMessage(GetResourceText(3, 40));
+        if (!ReadSplitDate(WizardTextBox().toPlainText(), date)) {
+            ShowWizardMessage(GetResourceText(3, 40));
             return;
         }
         g_state.SplitDate = date;
@@ -126,8 +116,8 @@ void SplitDateListClick(int list)
     }
     const int row = FindFirstSelectedRow(LS(0));
     if (row >= 0) {
-        TextBox().setPlainText(LS(0).text(row));
-        TextBox().moveCursor(QTextCursor::End);
+        WizardTextBox().setPlainText(LS(0).text(row));
+        WizardTextBox().moveCursor(QTextCursor::End);
     }
 }
 
@@ -189,7 +179,7 @@ void LeaveForPayments()
 
 void TellPaymentsChanged()
 {
-    ShowMessage(GetResourceText(61, kPaymentsChangedText));
+    ShowWizardMessage(GetResourceText(61, kPaymentsChangedText));
     JumpToWizardPage(1);
 }
 
@@ -201,7 +191,7 @@ void PaymentsNext()
     switch (WizardState().Page) {
     case 1: {
         if (row < 0 || (row > 0 && list.itemData(row) == kTotalRow)) {
-            ShowMessage(GetResourceText(61, 76));
+            ShowWizardMessage(GetResourceText(61, 76));
             return;
         }
         if (row == 0) {

@@ -3,6 +3,7 @@
 #include "wizards/field_lists.h"
 #include "wizards/transfer_state.h"
 #include "wizards/transfer_templates.h"
+#include "wizards/wizard_controls.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -220,17 +221,6 @@ qint32 FileType()
     return qint32(ExportState().ExportFormatType);
 }
 
-QPlainTextEdit& Box()
-{
-    return *MainWindow()->AFTextboxDetailed;
-}
-
-void Message(const QString& text)
-{
-    QString title;
-    MyMsgGBox(text, 1, title, 0);
-}
-
 bool AccountSelection(qint32 code)
 {
     return code == kPaymentsCode || code == kAccountBalancesCode;
@@ -241,7 +231,7 @@ void ShowTextBox(const QString& text)
 {
     ShowWizardTextBox();
     PlaceWizardTextBox();
-    QPlainTextEdit& box = Box();
+    QPlainTextEdit& box = WizardTextBox();
     box.setPlainText(text);
     box.moveCursor(QTextCursor::End);
     box.setFocus();
@@ -251,7 +241,7 @@ void ShowTextBox(const QString& text)
 // text, focused.
 void SetChooserText(const QString& text)
 {
-    QPlainTextEdit& box = Box();
+    QPlainTextEdit& box = WizardTextBox();
     box.setPlainText(text);
     box.moveCursor(QTextCursor::End);
     box.setFocus();
@@ -593,7 +583,7 @@ void KeepNext()
 void AccessTableNext()
 {
     if (!WizardState().NextEnabled) {
-        Message(GetResourceText(61, 407));
+        ShowWizardMessage(GetResourceText(61, 407));
         return;
     }
     const int row = FindFirstSelectedRow(LS(0));
@@ -639,7 +629,7 @@ void ImportNext()
             ex.ExcelImportRange = TypedText();
             JumpToWizardPage(kTransferRunPage);
         } else {
-            Message(GetResourceText(61, 364));
+            ShowWizardMessage(GetResourceText(61, 364));
         }
         return;
     case kAccessPage:
@@ -676,7 +666,7 @@ void TargetNext()
     }
     const QString address = TypedText();
     if (!IsValidEmailAddress(address)) {
-        Message(GetResourceText(61, 135));
+        ShowWizardMessage(GetResourceText(61, 135));
         return;
     }
     Settings().VendorsAndPersonsColumns[0] = address;
@@ -986,7 +976,7 @@ int FileTypeFromName(const QString& name)
 bool CheckFixedWidthText()
 {
     if (TypedText().trimmed().isEmpty()) {
-        Message(GetResourceText(61, 362));
+        ShowWizardMessage(GetResourceText(61, 362));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "wizards/wizard_layout.h"
 
+#include "wizards/wizard_controls.h"
 #include "wizards/wizard_kinds.h"
 
 #include "datastore/settings_state.h"
@@ -48,11 +49,6 @@ OVCanvas& Canvas()
     return *MainWindow()->DetailedCanvas;
 }
 
-QPlainTextEdit& TextBox()
-{
-    return *MainWindow()->AFTextboxDetailed;
-}
-
 int EditRow()
 {
     return FoundationUi().EditRowHeight;
@@ -74,9 +70,9 @@ qint32 FrameColour()
 
 void SetTextBoxBack(qint32 colour)
 {
-    QPalette palette = TextBox().palette();
+    QPalette palette = WizardTextBox().palette();
     palette.setColor(QPalette::Base, ColorToQColor(colour));
-    TextBox().setPalette(palette);
+    WizardTextBox().setPalette(palette);
 }
 
 // The height that shows one whole line of the box's font: the line, the
@@ -91,7 +87,7 @@ int OneLineBoxHeight(const QPlainTextEdit& box)
 // whole line of its font high (a text line's height clips typed text).
 void ClearTextBoxForPage(int width, int height)
 {
-    QPlainTextEdit& box = TextBox();
+    QPlainTextEdit& box = WizardTextBox();
     box.setPlainText(QString());
     HideDetailedScrollBar();
     box.resize(std::max(0, width), std::max({0, height, OneLineBoxHeight(box)}));
@@ -104,7 +100,7 @@ void ClearTextBoxForPage(int width, int height)
 
 void MoveTextBox(int left, int top)
 {
-    TextBox().move(left, top);
+    WizardTextBox().move(left, top);
 }
 
 bool ChooserPage()
@@ -205,10 +201,10 @@ void ShowWizardFrame()
     // The place where the first-run terms show their text.
     PlaceWizardList(0, wz.Kind == 1 ? 3 : 2);
     const QListWidget& list = *w->LS[0];
-    TextBox().setGeometry(list.geometry());
+    WizardTextBox().setGeometry(list.geometry());
     SetTextBoxBack(kWhite);
     ShowDetailedScrollBar();
-    TextBox().setReadOnly(true);
+    WizardTextBox().setReadOnly(true);
 
     const int alignment = wz.Kind == 1 ? 0 : (ui.RightToLeftLayout ? 1 : 0);
     DrawTitleBox(c, FrameColour(), WizardPageColor, GetWizardTitle(), alignment, width, height, 0, true);

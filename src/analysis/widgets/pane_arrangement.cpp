@@ -46,6 +46,10 @@ namespace db = AFCoreDatabase;
 constexpr int kTitleHeight = 20;
 constexpr int kPictureWidth = 21;
 constexpr int kTitleTextInset = 23;
+// The fund pane's measure name stands this far above the bottom; its bars
+// keep a gap to the texts around them.
+constexpr int kFundMeasureNameRise = 22;
+constexpr int kFundBarGap = 3;
 // The web pane remembers the address it was sent to, for its refresh.
 constexpr const char* kAddressProperty = "paneAddress";
 
@@ -179,14 +183,39 @@ void DrawTitleBar(PaneControls& c, int page, int pane, const PaneBox& box)
     title.show();
 }
 
+bool PaneUsesGrid(int kind)
+{
+    return kind == PaneKind::PaymentsList || kind == PaneKind::DataGrid ||
+           (kind >= PaneKind::RatesGrid && kind <= PaneKind::FundYieldsGrid);
+}
+
+// A pane that changed kind would keep showing the old kind's control over
+// or under the new one: only the control of its kind may stay. A web page
+// not refreshed keeps its browser as it was.
+void HideOtherKindsControls(PaneControls& c, int kind)
+{
+    if (!PaneUsesChartCanvas(kind)) {
+        c.GCanvas->hide();
+    }
+    if (!PaneUsesGrid(kind)) {
+        c.DataFlexGrid->hide();
+    }
+    if (kind != PaneKind::CategoryTree) {
+        c.DataTreeView->hide();
+    }
+    if (kind != PaneKind::WebPage) {
+        c.WebBrowser->hide();
+    }
+}
+
 void PlaceContent(PaneControls& c, const DashboardPaneRecord& r, const PaneBox& box)
 {
     const int kind = r.Kind;
+    HideOtherKindsControls(c, kind);
     if (PaneUsesChartCanvas(kind)) {
         c.GCanvas->setGeometry(box.left, box.top, std::max(0, box.width + 2), box.height < 1 ? 0 : box.height);
         c.GCanvas->SetRightToLeft(FoundationUi().RightToLeftLayout);
-    } else if (kind == PaneKind::PaymentsList || kind == PaneKind::DataGrid ||
-               (kind >= PaneKind::RatesGrid && kind <= PaneKind::FundYieldsGrid)) {
+    } else if (PaneUsesGrid(kind)) {
         platform::FlexGridView& grid = *c.DataFlexGrid;
         grid.setGeometry(box.left, box.top, box.width < 1 ? 0 : box.width, box.height < 1 ? 0 : box.height);
         SetGridPaneColumnWidths(grid, kind, r.P[1]);
@@ -537,11 +566,17 @@ void DrawFundBarsPane(OVCanvas& canvas, qint32 fundId, qint32 measure, qint32 co
     ResetCanvasPens(canvas);
     canvas.Cls();
     DrawPaneFrame(canvas, width, height, false);
-    DrawFundYieldBars(fundId, measure, true, width - 3, height, 0, 0, colour, canvas);
+    // One pixel a percent point would leave a yearly yield a few pixels
+    // high: the tallest bar reaches the year labels above the baseline or
+    // the measure's name below it.
+    const int baseline = Rnd(height / 2.0);
+    const int above = baseline - (kFundYearLabelTop + FoundationUi().TextHeight + kFundBarGap);
+    const int below = height - kFundMeasureNameRise - kFundBarGap - baseline;
+    DrawFundYieldBars(fundId, measure, true, width - 3, height, 0, 0, colour, canvas, std::min(above, below));
     const QString name = GetResourceText(170, measure);
     const int x = FoundationUi().RightToLeftLayout ? width - 10 - GetTextWidth(name) : 10;
     canvas.SetPenColor(Black());
-    canvas.DrawText(x, height - 22, name, true);
+    canvas.DrawText(x, height - kFundMeasureNameRise, name, true);
 }
 
 void FillFundYieldsGridPane(platform::FlexGridView& view, qint32 fundId)

@@ -26,6 +26,7 @@
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "wizards/wizard_controls.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -53,20 +54,9 @@ constexpr qint32 kCurrencySection = 58;
 const QString kShekelName = QStringLiteral("שקל חדש");
 const QString kShekelSign = QStringLiteral("₪");
 
-QPlainTextEdit& TextBox()
-{
-    return *MainWindow()->AFTextboxDetailed;
-}
-
 QString TypedText()
 {
-    return TextBox().toPlainText();
-}
-
-void ShowMessage(const QString& text)
-{
-    QString title;
-    MyMsgGBox(text, 1, title, 0);
+    return WizardTextBox().toPlainText();
 }
 
 QString NumberText(double value)
@@ -87,7 +77,7 @@ void ShowInputPage(const QString& prompt, const QString& value, bool keepZero = 
     if (!keepZero) {
         ClearWizardZeroText();
     }
-    TextBox().setFocus();
+    WizardTextBox().setFocus();
 }
 
 // The page text written from the top; the line position after it.
@@ -105,7 +95,7 @@ bool ReadAmount(double limit, double& target)
 {
     const double value = SafeCDbl(TypedText());
     if (value > limit) {
-        ShowMessage(GetResourceText(61, 288));
+        ShowWizardMessage(GetResourceText(61, 288));
         return false;
     }
     target = value;
@@ -116,11 +106,11 @@ bool ReadYears(qint32& target)
 {
     const qint32 value = CLngOrZero(TypedText());
     if (value < 0) {
-        ShowMessage(GetResourceText(61, 282));
+        ShowWizardMessage(GetResourceText(61, 282));
         return false;
     }
     if (value > kMostYears) {
-        ShowMessage(GetResourceText(61, 289));
+        ShowWizardMessage(GetResourceText(61, 289));
         return false;
     }
     target = value;
@@ -131,7 +121,7 @@ bool ReadRate()
 {
     const QString text = TypedText();
     if (CheckSavingsRateLimit(SafeCDbl(text))) {
-        ShowMessage(GetResourceText(61, 286));
+        ShowWizardMessage(GetResourceText(61, 286));
         return false;
     }
     Settings().SavingsYearlyRate = SafeCSng(text);
@@ -142,12 +132,12 @@ bool ReadStartDate()
 {
     const QString text = TypedText();
     if (text.isEmpty()) {
-        ShowMessage(GetResourceText(61, 284));
+        ShowWizardMessage(GetResourceText(61, 284));
         return false;
     }
     const double date = SafeCDate(text);
     if (date == EmptyDate) {
-        ShowMessage(GetResourceText(61, 290));
+        ShowWizardMessage(GetResourceText(61, 290));
         return false;
     }
     Settings().SavingsStartDate = date;
@@ -440,8 +430,8 @@ void FillFundProjectionGrid(platform::FlexGrid& grid)
 
 void ClearWizardZeroText()
 {
-    if (TextBox().toPlainText() == QLatin1String("0")) {
-        TextBox().clear();
+    if (WizardTextBox().toPlainText() == QLatin1String("0")) {
+        WizardTextBox().clear();
     }
 }
 

@@ -349,6 +349,71 @@ TEST_F(PaneArrangementTest, ASplitterDraggedWithTheMouseReArrangesItsRow)
     EXPECT_EQ(Pane(4).GCanvas->width(), PaneBox(4).width + 2);
 }
 
+// A pane whose record became another kind shows only the new kind's
+// control once its page is arranged again (here when the window is
+// resized): nothing of the old kind is left under it.
+TEST_F(PaneArrangementTest, APaneTurnedIntoAnotherKindShowsNothingOfItsOldKind)
+{
+    ClearPage(1);
+    SetPageLayout(1, {2, 1, 1});
+    fund_fixture::WriteFunds({{153, 1, 0, QStringLiteral("Harbor Gold")}});
+    fund_fixture::WriteYields({{153, 2003, 0.10f}, {153, 2004, 0.05f}});
+    struct Definition {
+        quint8 kind;
+        qint32 p1;
+        QString text;
+    };
+    struct Change {
+        Definition from;
+        Definition to;
+    };
+    const QString site = QStringLiteral("https://news.example/today");
+    const Change changes[] = {
+        {{PaneKind::DataGrid, 6, {}}, {PaneKind::FundYieldBars, 153, {}}},
+        {{PaneKind::FundYieldBars, 153, {}}, {PaneKind::CategoryTree, 0, {}}},
+        {{PaneKind::CategoryTree, 0, {}}, {PaneKind::DataGrid, 6, {}}},
+        {{PaneKind::WebPage, 1, site}, {PaneKind::PeriodPie, 999, {}}},
+    };
+    const auto control = [this](quint8 kind) -> QWidget* {
+        PaneControls& c = Pane(1);
+        if (PaneUsesChartCanvas(kind)) {
+            return c.GCanvas;
+        }
+        if (kind == PaneKind::CategoryTree) {
+            return c.DataTreeView;
+        }
+        return kind == PaneKind::WebPage ? static_cast<QWidget*>(c.WebBrowser) : c.DataFlexGrid;
+    };
+    // As the layout chooser leaves the page: its splitters where the layout
+    // puts them.
+    SetDefaultSplitterRatios();
+    ViewEnhancedClick();
+    Settle();
+    int width = 1000;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(int(change.from.kind) * 1000 + change.to.kind);
+        SetPaneDefinition(1, 1, change.from.kind, change.from.p1, 1, 0, 2, 0, change.from.text);
+        ClickViewButton(2);
+        ClickViewButton(1);
+        ASSERT_EQ(Window().MainView, 1);
+        ASSERT_TRUE(control(change.from.kind)->isVisible());
+
+        SetPaneDefinition(1, 1, change.to.kind, change.to.p1, 1, 0, 2, 0, change.to.text);
+        const int titleWidth = Pane(1).WinTitleCanvas->width();
+        width = width == 1000 ? 1040 : 1000;
+        Window().resize(width, 720);
+        Settle();
+        // The resize arranged the page again.
+        ASSERT_NE(Pane(1).WinTitleCanvas->width(), titleWidth);
+        EXPECT_FALSE(control(change.from.kind)->isVisible());
+        EXPECT_TRUE(control(change.to.kind)->isVisible());
+        ExpectPagePlaced(1);
+        if (change.from.kind == PaneKind::DataGrid) {
+            KeepPicture(QStringLiteral("dashboard_grid_turned_chart.png"));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Right to left and a language change.
 
@@ -413,6 +478,31 @@ protected:
         SetPageLayout(1, {2, 1, 1});
     }
     OVCanvas& Chart() { return *Pane(1).GCanvas; }
+    // The fund bars' room above and below the baseline: up to the year
+    // labels, down to the measure's name.
+    int FundBarRoom()
+    {
+        const int height = Chart().height();
+        const int baseline = RoundHalfEvenToInt(height / 2.0);
+        return std::min(baseline - (5 + FoundationUi().TextHeight + 3), height - 22 - 3 - baseline);
+    }
+    // The height of bar slot i of n in its middle column, negative below
+    // the baseline: to its outline's farthest row, its middle filled with
+    // the colour (0 when it is not).
+    int BarHeight(int i, int n, qint32 colour)
+    {
+        const OVCanvas& c = Chart();
+        const int x = (c.width() - 3) / n * i + 3 + (c.width() - 3) / n / 2;
+        const int baseline = RoundHalfEvenToInt(c.height() / 2.0);
+        int height = 0;
+        for (int y = 5 + FoundationUi().TextHeight + 1; y < baseline && height == 0; ++y) {
+            height = c.Pixel(x, y) != kWhite ? baseline - y : 0;
+        }
+        for (int y = c.height() - 26; y > baseline && height == 0; --y) {
+            height = c.Pixel(x, y) != kWhite ? -(y - baseline + 1) : 0;
+        }
+        return c.Pixel(x, baseline - height / 2) == colour ? height : 0;
+    }
     int InkedPixels(const OVCanvas& canvas, QRect box, qint32 colour)
     {
         int n = 0;
@@ -498,8 +588,17 @@ TEST_F(DrawnPanesTest, TheFundBarsWithTheMeasuresName)
         }
     }
     EXPECT_TRUE(found);
-    EXPECT_GT(InkedPixels(Chart(), QRect(3, 3, Chart().width() - 6, Chart().height() - 30),
-                           FundChartColor(Shell().ChartColors, 2)), 20);
+    // The tallest bar (10 %) reaches from the baseline to the year labels,
+    // the others in proportion; the value labels stay the percentages.
+    const qint32 colour = FundChartColor(Shell().ChartColors, 2);
+    const int room = FundBarRoom();
+    ASSERT_GE(room, Chart().height() / 3);
+    EXPECT_EQ(BarHeight(0, 3, colour), room);
+    EXPECT_EQ(BarHeight(1, 3, colour), RoundHalfEvenToInt(room / 2.0));
+    EXPECT_EQ(BarHeight(2, 3, colour), RoundHalfEvenToInt(room * 0.8));
+    for (const QString& value : {QStringLiteral("10%"), QStringLiteral("5%"), QStringLiteral("8%")}) {
+        EXPECT_TRUE(chart_test::Has(texts, value)) << value.toStdString();
+    }
     // The fund's group picture and name.
     EXPECT_EQ(titles.at(1).last(), GetResourceText(0, 46) + QLatin1Char(' ') + GetKupotGemelName(153));
     EXPECT_EQ(Pane(1).WinTitleCanvas->Pixel(6, 12), Colour(Picture(QStringLiteral("ImgCorvane.png")), 6, 12));
@@ -513,6 +612,45 @@ TEST_F(DrawnPanesTest, TheFundBarsWithTheMeasuresName)
             EXPECT_EQ(t.second.x(), Chart().width() - 10 - GetTextWidth(measure));
         }
     }
+}
+
+// The largest bar of either sign takes the room, compound or yearly; a
+// narrow slot's label is the rounded percentage, not the bar's height.
+TEST_F(DrawnPanesTest, TheFundBarsFillThePaneWhateverTheMeasure)
+{
+    fund_fixture::WriteFunds({{154, 1, 0, QStringLiteral("Harbor Wide")}});
+    QList<fund_fixture::Yield> yields;
+    for (int year = 1990; year <= 2005; ++year) {
+        yields << fund_fixture::Yield{154, year, year == 2000 ? -0.20f : 0.05f};
+    }
+    fund_fixture::WriteYields(yields);
+    const qint32 colour = FundChartColor(Shell().ChartColors, 3);
+    struct Case {
+        qint32 measure;
+        int year;        // the bar probed
+        double share;    // its height as a share of the room, up positive
+        QString label;   // its value label
+    };
+    // Compound: 1990 5 %, ... 1999 62.89 %, 2000 30.31 %, 2005 66.30 %.
+    const double top = std::pow(1.05, 15) * 0.8 - 1;
+    const Case cases[] = {
+        {1, 2000, -1.0, QStringLiteral("-20%")},
+        {1, 2001, 0.25, QStringLiteral("5%")},
+        {4, 2005, 1.0, QStringLiteral("%1%").arg(RoundHalfEvenToInt(top * 100))},
+        {4, 1990, 0.05 / top, QStringLiteral("5%")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measure * 10000 + c.year);
+        SetPaneDefinition(1, 1, PaneKind::FundYieldBars, 154, c.measure, 0, 3, 0, QString());
+        const auto texts = chart_test::TextsOn(&Chart(), [this] { ShowPage(1); });
+        const int slot = (Chart().width() - 3) / 16;
+        ASSERT_GE(slot, 26);
+        ASSERT_LE(slot, 40);
+        const int room = FundBarRoom();
+        EXPECT_EQ(BarHeight(c.year - 1990, 16, colour), RoundHalfEvenToInt(c.share * room));
+        EXPECT_TRUE(chart_test::Has(texts, c.label)) << c.label.toStdString();
+    }
+    KeepPicture(QStringLiteral("dashboard_fund_bars_compound.png"));
 }
 
 TEST_F(DrawnPanesTest, TheFundYieldsGridByYearWithTheBoldCompoundTotal)

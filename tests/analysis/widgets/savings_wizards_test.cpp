@@ -51,15 +51,6 @@ QString Text(int section, int number)
     return GetResourceText(section, number);
 }
 
-QString Reversed(const QString& text)
-{
-    QString out;
-    for (auto it = text.crbegin(); it != text.crend(); ++it) {
-        out += *it;
-    }
-    return out;
-}
-
 class SavingsWizardsTest : public WizardListTest {
 protected:
     void SetUp() override
