@@ -19,7 +19,7 @@ constexpr double kLargestBar = 30000;
 }  // namespace
 
 void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int width, int height, int left, int top,
-                       qint32 colourIndex, OVCanvas& canvas, std::optional<int> tallestBar)
+                       qint32 colourIndex, OVCanvas& canvas)
 {
     const qint32 colour = FundChartColor(Shell().ChartColors, colourIndex);
     FundYears years;
@@ -36,13 +36,10 @@ void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int widt
     }
     const int slot = int(std::trunc(double(width) / (years.Last - years.First + 1)));
     const std::vector<double> percents = FundChartPercents(years, measure);
-    const std::vector<int> fitted =
-        tallestBar ? FittedBarHeights(percents, std::max(*tallestBar, 0)) : std::vector<int>{};
     for (int year = years.First; year <= years.Last; ++year) {
         const std::size_t i = std::size_t(year - years.First);
         const double percent = percents[i];
-        const int points = int(std::clamp(RoundHalfEven(percent), -kLargestBar, kLargestBar));
-        const int k = tallestBar ? fitted[i] : points;
+        const int k = int(std::clamp(RoundHalfEven(percent), -kLargestBar, kLargestBar));
         const int x = slot * (year - years.First) + left + 3;
         if (k <= 0) {
             canvas.DrawRectangle(x, baseline, slot - 1, -k);
@@ -55,8 +52,7 @@ void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int widt
             canvas.DrawText(labelX, top + kFundYearLabelTop, label, true);
         }
         if (valueLabels) {
-            // The label is the percentage, whatever height its bar was given.
-            const QString value = FundBarValueText(percent, points, slot);
+            const QString value = FundBarValueText(percent, k, slot);
             if (!value.isEmpty()) {
                 canvas.DrawText(RoundHalfEvenToInt(x + (slot - GetTextWidth(value)) / 2.0), baseline + 7, value, true);
             }

@@ -5,18 +5,14 @@
 
 #include <QtGlobal>
 
-#include <optional>
-
 class OVCanvas;
 
 // The years stand this far below the chart's top.
 inline constexpr int kFundYearLabelTop = 5;
 
 // The chart in the box of width x height at (left, top) of the canvas, in
-// chart colour colourIndex (green outside 1 to 12), around the baseline at
-// half the height: with tallestBar the largest bar that many pixels high,
-// without it one pixel a percent point (several funds on one graph keep one
-// scale). Nothing when the yields table cannot be read; only the axis for a
-// fund without records.
+// chart colour colourIndex (green outside 1 to 12); one pixel a percent
+// point around the baseline at half the height. Nothing when the yields
+// table cannot be read; only the axis for a fund without records.
 void DrawFundYieldBars(qint32 fundId, qint32 measure, bool valueLabels, int width, int height, int left, int top,
-                       qint32 colourIndex, OVCanvas& canvas, std::optional<int> tallestBar = std::nullopt);
+                       qint32 colourIndex, OVCanvas& canvas);

@@ -49,7 +49,6 @@ constexpr int kTitleTextInset = 23;
 // The fund pane's measure name stands this far above the bottom; its bars
 // keep a gap to the texts around them.
 constexpr int kFundMeasureNameRise = 22;
-constexpr int kFundBarGap = 3;
 // The web pane remembers the address it was sent to, for its refresh.
 constexpr const char* kAddressProperty = "paneAddress";
 
@@ -566,13 +565,7 @@ void DrawFundBarsPane(OVCanvas& canvas, qint32 fundId, qint32 measure, qint32 co
     ResetCanvasPens(canvas);
     canvas.Cls();
     DrawPaneFrame(canvas, width, height, false);
-    // One pixel a percent point would leave a yearly yield a few pixels
-    // high: the tallest bar reaches the year labels above the baseline or
-    // the measure's name below it.
-    const int baseline = Rnd(height / 2.0);
-    const int above = baseline - (kFundYearLabelTop + FoundationUi().TextHeight + kFundBarGap);
-    const int below = height - kFundMeasureNameRise - kFundBarGap - baseline;
-    DrawFundYieldBars(fundId, measure, true, width - 3, height, 0, 0, colour, canvas, std::min(above, below));
+    DrawFundYieldBars(fundId, measure, true, width - 3, height, 0, 0, colour, canvas);
     const QString name = GetResourceText(170, measure);
     const int x = FoundationUi().RightToLeftLayout ? width - 10 - GetTextWidth(name) : 10;
     canvas.SetPenColor(Black());

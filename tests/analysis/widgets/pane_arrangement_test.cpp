@@ -478,14 +478,6 @@ protected:
         SetPageLayout(1, {2, 1, 1});
     }
     OVCanvas& Chart() { return *Pane(1).GCanvas; }
-    // The fund bars' room above and below the baseline: up to the year
-    // labels, down to the measure's name.
-    int FundBarRoom()
-    {
-        const int height = Chart().height();
-        const int baseline = RoundHalfEvenToInt(height / 2.0);
-        return std::min(baseline - (5 + FoundationUi().TextHeight + 3), height - 22 - 3 - baseline);
-    }
     // The height of bar slot i of n in its middle column, negative below
     // the baseline: to its outline's farthest row, its middle filled with
     // the colour (0 when it is not).
@@ -588,14 +580,11 @@ TEST_F(DrawnPanesTest, TheFundBarsWithTheMeasuresName)
         }
     }
     EXPECT_TRUE(found);
-    // The tallest bar (10 %) reaches from the baseline to the year labels,
-    // the others in proportion; the value labels stay the percentages.
+    // One pixel a percent point: the bars are 10, 5 and 8 pixels high.
     const qint32 colour = FundChartColor(Shell().ChartColors, 2);
-    const int room = FundBarRoom();
-    ASSERT_GE(room, Chart().height() / 3);
-    EXPECT_EQ(BarHeight(0, 3, colour), room);
-    EXPECT_EQ(BarHeight(1, 3, colour), RoundHalfEvenToInt(room / 2.0));
-    EXPECT_EQ(BarHeight(2, 3, colour), RoundHalfEvenToInt(room * 0.8));
+    EXPECT_EQ(BarHeight(0, 3, colour), 10);
+    EXPECT_EQ(BarHeight(1, 3, colour), 5);
+    EXPECT_EQ(BarHeight(2, 3, colour), 8);
     for (const QString& value : {QStringLiteral("10%"), QStringLiteral("5%"), QStringLiteral("8%")}) {
         EXPECT_TRUE(chart_test::Has(texts, value)) << value.toStdString();
     }
@@ -614,9 +603,9 @@ TEST_F(DrawnPanesTest, TheFundBarsWithTheMeasuresName)
     }
 }
 
-// The largest bar of either sign takes the room, compound or yearly; a
-// narrow slot's label is the rounded percentage, not the bar's height.
-TEST_F(DrawnPanesTest, TheFundBarsFillThePaneWhateverTheMeasure)
+// One pixel a percent point whatever the measure, a loss drawn below the
+// baseline; a narrow slot's label is the rounded percentage.
+TEST_F(DrawnPanesTest, TheFundBarsArePercentPointsWhateverTheMeasure)
 {
     fund_fixture::WriteFunds({{154, 1, 0, QStringLiteral("Harbor Wide")}});
     QList<fund_fixture::Yield> yields;
@@ -627,17 +616,17 @@ TEST_F(DrawnPanesTest, TheFundBarsFillThePaneWhateverTheMeasure)
     const qint32 colour = FundChartColor(Shell().ChartColors, 3);
     struct Case {
         qint32 measure;
-        int year;        // the bar probed
-        double share;    // its height as a share of the room, up positive
-        QString label;   // its value label
+        int year;      // the bar probed
+        int height;    // in pixels, 0 for a bar below the baseline
+        QString label; // its value label
     };
     // Compound: 1990 5 %, ... 1999 62.89 %, 2000 30.31 %, 2005 66.30 %.
-    const double top = std::pow(1.05, 15) * 0.8 - 1;
+    const int top = RoundHalfEvenToInt((std::pow(1.05, 15) * 0.8 - 1) * 100);
     const Case cases[] = {
-        {1, 2000, -1.0, QStringLiteral("-20%")},
-        {1, 2001, 0.25, QStringLiteral("5%")},
-        {4, 2005, 1.0, QStringLiteral("%1%").arg(RoundHalfEvenToInt(top * 100))},
-        {4, 1990, 0.05 / top, QStringLiteral("5%")},
+        {1, 2000, 0, QStringLiteral("-20%")},
+        {1, 2001, 5, QStringLiteral("5%")},
+        {4, 2005, top, QStringLiteral("%1%").arg(top)},
+        {4, 1990, 5, QStringLiteral("5%")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.measure * 10000 + c.year);
@@ -646,8 +635,15 @@ TEST_F(DrawnPanesTest, TheFundBarsFillThePaneWhateverTheMeasure)
         const int slot = (Chart().width() - 3) / 16;
         ASSERT_GE(slot, 26);
         ASSERT_LE(slot, 40);
-        const int room = FundBarRoom();
-        EXPECT_EQ(BarHeight(c.year - 1990, 16, colour), RoundHalfEvenToInt(c.share * room));
+        if (c.height > 0) {
+            EXPECT_EQ(BarHeight(c.year - 1990, 16, colour), c.height);
+        } else {
+            // Its value label lies over the lower part of a loss's bar.
+            const int x = slot * (c.year - 1990) + 3 + slot / 2;
+            const int baseline = RoundHalfEvenToInt(Chart().height() / 2.0);
+            EXPECT_EQ(Chart().Pixel(x, baseline + 3), colour);
+            EXPECT_EQ(Chart().Pixel(x, baseline - 3), kWhite);
+        }
         EXPECT_TRUE(chart_test::Has(texts, c.label)) << c.label.toStdString();
     }
     KeepPicture(QStringLiteral("dashboard_fund_bars_compound.png"));
