@@ -8,10 +8,10 @@
 
 #include "datastore/table_records.h"
 
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>
@@ -34,8 +34,32 @@ public:
     qint32 AccountsRead() const { return accountsRead_; }
 
 private:
+    // Action id to its sums in one array of cells that hold the sums too
+    // (open addressing, linear probing): a run asks for every action, and a
+    // hash's separate nodes cost a cache miss or two each once the actions
+    // outgrow the cache.
+    class SumsById {
+    public:
+        const ActionPaymentSum* Find(qint32 id) const;
+        // The id's sums, added empty when it has none.
+        ActionPaymentSum& operator[](qint32 id);
+        void Clear();
+
+    private:
+        struct Cell {
+            qint32 id = 0;
+            bool used = false;
+            ActionPaymentSum sum;
+        };
+        std::size_t Home(qint32 id) const { return std::size_t(quint32(id) * 0x9E3779B1u) & (cells_.size() - 1); }
+        void Grow();
+
+        // A power of two in size, at most half full; or empty.
+        std::vector<Cell> cells_;
+        std::size_t size_ = 0;
+    };
     struct Account {
-        QHash<qint32, ActionPaymentSum> sums;
+        SumsById sums;
         std::vector<std::pair<QString, quint64>> tables;
         quint64 checkedAt = 0;
     };
