@@ -52,6 +52,21 @@ ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
     return sum != nullptr ? *sum : ActionPaymentSum{};
 }
 
+void ActionPaymentSums::Prefetch(const ActionRecord& action) const
+{
+    const auto account = accounts_.find(action.AccountID);
+    if (account != accounts_.end()) {
+        account->second.sums.Prefetch(action.ActionID);
+    }
+}
+
+void ActionPaymentSums::SumsById::Prefetch(qint32 id) const
+{
+    if (!cells_.empty()) {
+        __builtin_prefetch(&cells_[Home(id)]);
+    }
+}
+
 const ActionPaymentSum* ActionPaymentSums::SumsById::Find(qint32 id) const
 {
     if (cells_.empty()) {

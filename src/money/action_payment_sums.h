@@ -30,6 +30,10 @@ public:
     // The sums of the action's payments in its account's table. Reading an
     // account sets Money().AccountCurrencyID, as SumActionPayments does.
     ActionPaymentSum Of(const ActionRecord& action);
+    // Asks the memory for the action's sums ahead of Of, for a caller with
+    // other work to do first: at ten times the actions they are rarely in
+    // the cache.
+    void Prefetch(const ActionRecord& action) const;
     // How many accounts' tables were read, for the benchmarks.
     qint32 AccountsRead() const { return accountsRead_; }
 
@@ -43,6 +47,7 @@ private:
         const ActionPaymentSum* Find(qint32 id) const;
         // The id's sums, added empty when it has none.
         ActionPaymentSum& operator[](qint32 id);
+        void Prefetch(qint32 id) const;
         void Clear();
 
     private:

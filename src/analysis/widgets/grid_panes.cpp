@@ -524,6 +524,14 @@ std::span<const ActionCategoryLine> ActionCategoryIndex::LinesOf(qint32 actionId
     return std::span<const ActionCategoryLine>(lines_).subspan(first, end - first);
 }
 
+void ActionCategoryIndex::Prefetch(qint32 actionId) const
+{
+    const qint64 offset = qint64(actionId) - lowest_;
+    if (offset >= 0 && offset < qint64(startOfId_.size())) {
+        __builtin_prefetch(&startOfId_[std::size_t(offset)]);
+    }
+}
+
 ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categoriesHandle)
 {
     ActionCategoryIndex index;
@@ -696,6 +704,12 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                     ActionRecord a;
                     if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadActionNumbers(h, a)) {
                         continue;
+                    }
+                    // The look-ups below miss the cache at ten times the
+                    // actions: their memory is fetched while the amount converts.
+                    index.Prefetch(a.ActionID);
+                    if (paymentSumsNeeded) {
+                        paymentSums.Prefetch(a);
                     }
                     double converted = 0;
                     bool amountKnown = false;

@@ -54,6 +54,8 @@ public:
     void Finish();
     // The action's lines in table order.
     std::span<const ActionCategoryLine> LinesOf(qint32 actionId) const;
+    // Asks the memory for where the action's lines lie, ahead of LinesOf.
+    void Prefetch(qint32 actionId) const;
 
     QHash<qint32, qint32> FatherOf;
     // The climb from a line's category never takes more steps.
