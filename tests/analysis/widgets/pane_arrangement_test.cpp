@@ -6,6 +6,7 @@
 // probed at their pixels.
 #include "program_fixture.h"
 #include "chart_test_support.h"
+#include "grid_panes_test_support.h"
 
 #include "analysis/widgets/chart_frame.h"
 #include "analysis/widgets/dashboard_panes.h"
@@ -583,18 +584,10 @@ TEST_F(DrawnPanesTest, AnAccountsPaneTitleNamesAnAccountTheAccountsListDoesNotHo
 {
     // Added to the table directly, as an import or a sync adds one: the
     // accounts list filled at the start does not hold it.
-    AccountRecord added;
-    added.AccountID = 81;
-    added.AccountTypeID = 2;
-    added.CurrencyID = currency_;
-    added.Name = QStringLiteral("Current account");
-    table_test::AddToTable(TableNumber::Accounts, added);
+    grid_panes_test::AddAccount(81, currency_, QStringLiteral("Current account"));
     ASSERT_TRUE(GetAccountListName(81).isEmpty());
     // One the list holds keeps the list's text.
-    AccountRecord listed = added;
-    listed.AccountID = 82;
-    listed.Name = QStringLiteral("Savings in the table");
-    table_test::AddToTable(TableNumber::Accounts, listed);
+    grid_panes_test::AddAccount(82, currency_, QStringLiteral("Savings in the table"));
     Window().PopupList(2).addItem(QStringLiteral("Savings"), 82);
 
     const QString payments = GetResourceText(0, 2) + QLatin1Char(' ');
