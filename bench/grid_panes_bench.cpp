@@ -25,6 +25,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
 namespace {
 
 using bench::OpenPaintedScreen;
@@ -32,6 +36,40 @@ using bench::RegisterScaledBenchmark;
 using bench::TimeEachRun;
 
 constexpr qint32 kExpenseRoot = 998;
+
+// The processor time of the timed fills on their own thread, their median
+// in ms: on a loaded machine a fill's wall time also holds the time other
+// processes had the processor.
+class FillProcessorTime {
+public:
+    template <typename F>
+    auto Timing(F fill)
+    {
+        return [this, fill] {
+            const double start = Now();
+            fill();
+            times_.push_back(Now() - start);
+        };
+    }
+    double MedianMs()
+    {
+        if (times_.empty()) {
+            return 0;
+        }
+        const auto middle = times_.begin() + std::ptrdiff_t(times_.size() / 2);
+        std::nth_element(times_.begin(), middle, times_.end());
+        return *middle * 1000;
+    }
+
+private:
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+    std::vector<double> times_;
+};
 
 enum class GridCase { CategoryAndCheck, CategoryAndCheckFirst, EveryAction, Balances, BalancesFirst, Payments };
 
@@ -65,6 +103,7 @@ void RunGrid(benchmark::State& state, GridCase which)
         w.Panes[std::size_t(pane - 1)].DataFlexGrid->setGeometry(0, 0, 400, 250);
     }
     platform::FlexGridView& first = *w.Panes[0].DataFlexGrid;
+    FillProcessorTime processor;
     switch (which) {
     case GridCase::CategoryAndCheck:
     case GridCase::CategoryAndCheckFirst:
@@ -77,11 +116,11 @@ void RunGrid(benchmark::State& state, GridCase which)
         const auto fill = [both] { FillActionsGridPanes(both, true, 1, both ? 2 : 1); };
         if (which == GridCase::CategoryAndCheckFirst) {
             // The first fill after a start: no payment sums kept.
-            TimeEachRun(state, [] { ForgetKeptActionPaymentSums(); }, fill);
+            TimeEachRun(state, [] { ForgetKeptActionPaymentSums(); }, processor.Timing(fill));
         } else {
             // The page painted again, at either scale (see the balances pane).
             fill();
-            TimeEachRun(state, fill);
+            TimeEachRun(state, processor.Timing(fill));
         }
         state.counters["rows"] = double(first.grid().rows() - 2);
         // Accounts whose payments were read for the sums (kept otherwise).
@@ -104,11 +143,11 @@ void RunGrid(benchmark::State& state, GridCase which)
             // the library to settle on one iteration (at ten times), and the
             // pane painted again otherwise.
             fill();
-            TimeEachRun(state, fill);
+            TimeEachRun(state, processor.Timing(fill));
         } else {
             // The first fill after a start: the balances filed on disk,
             // nothing kept in memory.
-            TimeEachRun(state, [] { ForgetCachedBalances(); }, fill);
+            TimeEachRun(state, [] { ForgetCachedBalances(); }, processor.Timing(fill));
         }
         state.counters["rows"] = double(first.grid().rows() - 2);
         // Whether the fills took the kept balances or computed them again.
@@ -119,11 +158,12 @@ void RunGrid(benchmark::State& state, GridCase which)
     case GridCase::Payments: {
         const qint32 account = BusiestAccount(*shared);
         SetupPaymentsGridPane(first);
-        TimeEachRun(state, [account] { FillPaymentsGridPane(0, account); });
+        TimeEachRun(state, processor.Timing([account] { FillPaymentsGridPane(0, account); }));
         state.counters["rows"] = double(first.grid().rows() - 1);
         break;
     }
     }
+    state.counters["cpu_ms"] = processor.MedianMs();
     ClearClockForTest();
 }
 

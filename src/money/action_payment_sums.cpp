@@ -12,6 +12,8 @@
 #include "platform/tablestore/content_generation.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <algorithm>
+
 namespace db = AFCoreDatabase;
 
 namespace {
@@ -46,7 +48,76 @@ ActionPaymentSum ActionPaymentSums::Of(const ActionRecord& action)
             db::NoteKeptRead(table.first);
         }
     }
-    return account->second.sums.value(action.ActionID, ActionPaymentSum{});
+    const ActionPaymentSum* sum = account->second.sums.Find(action.ActionID);
+    return sum != nullptr ? *sum : ActionPaymentSum{};
+}
+
+void ActionPaymentSums::Prefetch(const ActionRecord& action) const
+{
+    const auto account = accounts_.find(action.AccountID);
+    if (account != accounts_.end()) {
+        account->second.sums.Prefetch(action.ActionID);
+    }
+}
+
+void ActionPaymentSums::SumsById::Prefetch(qint32 id) const
+{
+    if (!cells_.empty()) {
+        __builtin_prefetch(&cells_[Home(id)]);
+    }
+}
+
+const ActionPaymentSum* ActionPaymentSums::SumsById::Find(qint32 id) const
+{
+    if (cells_.empty()) {
+        return nullptr;
+    }
+    for (std::size_t i = Home(id);; i = (i + 1) & (cells_.size() - 1)) {
+        const Cell& c = cells_[i];
+        if (!c.used) {
+            return nullptr;
+        }
+        if (c.id == id) {
+            return &c.sum;
+        }
+    }
+}
+
+ActionPaymentSum& ActionPaymentSums::SumsById::operator[](qint32 id)
+{
+    if (2 * (size_ + 1) > cells_.size()) {
+        Grow();
+    }
+    for (std::size_t i = Home(id);; i = (i + 1) & (cells_.size() - 1)) {
+        Cell& c = cells_[i];
+        if (!c.used) {
+            c.used = true;
+            c.id = id;
+            ++size_;
+            return c.sum;
+        }
+        if (c.id == id) {
+            return c.sum;
+        }
+    }
+}
+
+void ActionPaymentSums::SumsById::Grow()
+{
+    std::vector<Cell> old = std::move(cells_);
+    cells_.assign(std::max<std::size_t>(64, 2 * old.size()), Cell{});
+    size_ = 0;
+    for (const Cell& c : old) {
+        if (c.used) {
+            (*this)[c.id] = c.sum;
+        }
+    }
+}
+
+void ActionPaymentSums::SumsById::Clear()
+{
+    cells_ = {};
+    size_ = 0;
 }
 
 bool ActionPaymentSums::StillTrue(Account& account) const
@@ -65,7 +136,7 @@ bool ActionPaymentSums::StillTrue(Account& account) const
 void ActionPaymentSums::ReadAccount(qint32 accountId, Account& account)
 {
     ++accountsRead_;
-    account.sums.clear();
+    account.sums.Clear();
     const db::TableReads reads;
     quint8 slot = 0;
     const db::Handle h = GetPaymentsHandle(accountId, OpenModeRead, slot);

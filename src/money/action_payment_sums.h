@@ -8,10 +8,10 @@
 
 #include "datastore/table_records.h"
 
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>
@@ -30,12 +30,41 @@ public:
     // The sums of the action's payments in its account's table. Reading an
     // account sets Money().AccountCurrencyID, as SumActionPayments does.
     ActionPaymentSum Of(const ActionRecord& action);
+    // Asks the memory for the action's sums ahead of Of, for a caller with
+    // other work to do first: at ten times the actions they are rarely in
+    // the cache.
+    void Prefetch(const ActionRecord& action) const;
     // How many accounts' tables were read, for the benchmarks.
     qint32 AccountsRead() const { return accountsRead_; }
 
 private:
+    // Action id to its sums in one array of cells that hold the sums too
+    // (open addressing, linear probing): a run asks for every action, and a
+    // hash's separate nodes cost a cache miss or two each once the actions
+    // outgrow the cache.
+    class SumsById {
+    public:
+        const ActionPaymentSum* Find(qint32 id) const;
+        // The id's sums, added empty when it has none.
+        ActionPaymentSum& operator[](qint32 id);
+        void Prefetch(qint32 id) const;
+        void Clear();
+
+    private:
+        struct Cell {
+            qint32 id = 0;
+            bool used = false;
+            ActionPaymentSum sum;
+        };
+        std::size_t Home(qint32 id) const { return std::size_t(quint32(id) * 0x9E3779B1u) & (cells_.size() - 1); }
+        void Grow();
+
+        // A power of two in size, at most half full; or empty.
+        std::vector<Cell> cells_;
+        std::size_t size_ = 0;
+    };
     struct Account {
-        QHash<qint32, ActionPaymentSum> sums;
+        SumsById sums;
         std::vector<std::pair<QString, quint64>> tables;
         quint64 checkedAt = 0;
     };

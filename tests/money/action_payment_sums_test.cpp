@@ -136,6 +136,39 @@ TEST_F(ActionPaymentSumsTest, TheSumsCountWhatTheyAdd)
     CloseAccountTables();
 }
 
+TEST_F(ActionPaymentSumsTest, ManyActionsOfOneAccountEachKeepTheirOwnSum)
+{
+    // Enough actions for the sums to be laid out again several times over,
+    // ids spread far apart and below zero, two payments each.
+    Settings().SecondAmountCurrencyID = 1;
+    constexpr int kActions = 700;
+    const auto idOf = [](int k) { return qint32(k * 7919 - 2000000); };
+    QList<PaymentRecord> payments;
+    for (int k = 0; k < kActions; ++k) {
+        payments.push_back(Of(idOf(k), Payment(Day(2024, 1, 2) + k % 30, k + 1, 1)));
+        payments.push_back(Of(idOf(k), Payment(Day(2024, 2, 2) + k % 30, 0.5, 1)));
+    }
+    AddPayments(kCash, payments);
+    ActionPaymentSums run;
+    ActionRecord action;
+    action.AccountID = kCash;
+    for (int k = 0; k < kActions; ++k) {
+        SCOPED_TRACE(k);
+        action.ActionID = idOf(k);
+        const ActionPaymentSum sum = run.Of(action);
+        EXPECT_EQ(sum.Total, k + 1.5);
+        EXPECT_EQ(sum.Count, 2);
+        EXPECT_TRUE(sum.Known);
+    }
+    // Ids between and beyond them have no payments.
+    for (const qint32 id : {idOf(0) - 1, idOf(1) - 1, idOf(kActions), 0}) {
+        action.ActionID = id;
+        EXPECT_EQ(run.Of(action).Count, 0) << id;
+    }
+    EXPECT_EQ(run.AccountsRead(), 1);
+    CloseAccountTables();
+}
+
 TEST_F(ActionPaymentSumsTest, KeptSumsFollowAChangedTableRateOrCurrency)
 {
     Settings().SecondAmountCurrencyID = 1;

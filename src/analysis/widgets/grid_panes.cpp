@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace db = AFCoreDatabase;
@@ -211,14 +212,16 @@ void MakeRoomForScrollBar(platform::FlexGridView& view, int column, int minimumP
     }
 }
 
-// A list of a name or date and a value: the value column takes its longest
-// text, the first column the rest.
-void FitValueColumn(platform::FlexGridView& view, bool boldLastRow)
+}  // namespace
+
+void FitGridPaneValueColumn(platform::FlexGridView& view, bool boldLastRow)
 {
     FitColumnsToText(view, {1}, boldLastRow);
     SetGridPaneColumnWidths(view, PaneKind::DataGrid, 6);
     MakeRoomForScrollBar(view, 0, 30);
 }
+
+namespace {
 
 // A "?" stands where the column's numbers stand: in a column of general
 // alignment a text is drawn at the left.
@@ -426,9 +429,9 @@ void SetupFinanceGridPane(platform::FlexGridView& view, int seriesKind)
         SetupGridPane(view, {GetResourceText(200, 27), GetResourceText(61, 227)});
     } else {
         SetupGridPane(view, {Printable(7, 0), Printable(7, 11)});
-        // The titles whole also while no table fills the grid.
-        FitValueColumn(view, false);
     }
+    // The titles whole also while no table fills the grid.
+    FitGridPaneValueColumn(view, false);
 }
 
 void SetGridPaneColumnWidths(platform::FlexGridView& view, int paneKind, qint32 p1)
@@ -449,6 +452,86 @@ void SetGridPaneColumnWidths(platform::FlexGridView& view, int paneKind, qint32 
     }
 }
 
+void ActionCategoryIndex::AddLine(qint32 actionId, const ActionCategoryLine& line)
+{
+    added_.emplace_back(actionId, line);
+}
+
+void ActionCategoryIndex::Finish()
+{
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // The table is kept in action order; a stable sort keeps each action's
+    // lines in table order when it is not.
+    if (!std::is_sorted(added_.begin(), added_.end(), byId)) {
+        std::stable_sort(added_.begin(), added_.end(), byId);
+    }
+    lines_.clear();
+    lines_.reserve(added_.size());
+    ids_.clear();
+    starts_.clear();
+    for (const auto& [id, line] : added_) {
+        if (ids_.empty() || ids_.back() != id) {
+            ids_.push_back(id);
+            starts_.push_back(quint32(lines_.size()));
+        }
+        lines_.push_back(line);
+    }
+    starts_.push_back(quint32(lines_.size()));
+    added_ = {};
+    startOfId_.clear();
+    if (ids_.empty()) {
+        return;
+    }
+    const qint64 range = qint64(ids_.back()) - qint64(ids_.front()) + 1;
+    if (range > 2 * qint64(ids_.size()) + 4096) {
+        return;
+    }
+    lowest_ = ids_.front();
+    startOfId_.resize(std::size_t(range) + 1);
+    std::size_t k = 0;
+    for (qint64 offset = 0; offset < range; ++offset) {
+        // An id without lines starts and ends where the next one starts.
+        if (qint64(ids_[k]) - lowest_ < offset) {
+            ++k;
+        }
+        startOfId_[std::size_t(offset)] = starts_[k];
+    }
+    startOfId_[std::size_t(range)] = quint32(lines_.size());
+    ids_ = {};
+    starts_ = {};
+}
+
+std::span<const ActionCategoryLine> ActionCategoryIndex::LinesOf(qint32 actionId) const
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    if (!startOfId_.empty()) {
+        const qint64 offset = qint64(actionId) - lowest_;
+        if (offset < 0 || offset + 1 >= qint64(startOfId_.size())) {
+            return {};
+        }
+        first = startOfId_[std::size_t(offset)];
+        end = startOfId_[std::size_t(offset) + 1];
+    } else {
+        const auto found = std::lower_bound(ids_.begin(), ids_.end(), actionId);
+        if (found == ids_.end() || *found != actionId) {
+            return {};
+        }
+        const auto k = std::size_t(found - ids_.begin());
+        first = starts_[k];
+        end = starts_[k + 1];
+    }
+    return std::span<const ActionCategoryLine>(lines_).subspan(first, end - first);
+}
+
+void ActionCategoryIndex::Prefetch(qint32 actionId) const
+{
+    const qint64 offset = qint64(actionId) - lowest_;
+    if (offset >= 0 && offset < qint64(startOfId_.size())) {
+        __builtin_prefetch(&startOfId_[std::size_t(offset)]);
+    }
+}
+
 ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categoriesHandle)
 {
     ActionCategoryIndex index;
@@ -457,12 +540,13 @@ ActionCategoryIndex ReadActionCategoryIndex(qint32 linesHandle, qint32 categorie
             // Three numbers of each line, not the whole record: the table has
             // a line or more for every action.
             if ((db::RecordAttributes(linesHandle) & db::AttrDeleted) == 0) {
-                index.LinesOfAction[qint32(FieldNumber(linesHandle, kLineActionField))].append(
-                    {qint32(FieldNumber(linesHandle, kLineCategoryField)),
-                     ChildRowCounts(qint32(FieldNumber(linesHandle, kLineWorkEriaField)))});
+                index.AddLine(qint32(FieldNumber(linesHandle, kLineActionField)),
+                              {qint32(FieldNumber(linesHandle, kLineCategoryField)),
+                               ChildRowCounts(qint32(FieldNumber(linesHandle, kLineWorkEriaField)))});
             }
         } while (db::MoveNext(linesHandle));
     }
+    index.Finish();
     if (categoriesHandle != 0 && db::MoveFirst(categoriesHandle)) {
         index.CategoryCount = db::RecordCount(categoriesHandle);
         do {
@@ -480,11 +564,7 @@ bool ActionHasCategory(qint32 category, qint32 actionId, const ActionCategoryInd
     if (category == 0) {
         return true;
     }
-    const auto lines = index.LinesOfAction.constFind(actionId);
-    if (lines == index.LinesOfAction.constEnd()) {
-        return false;
-    }
-    for (const ActionCategoryLine& line : *lines) {
+    for (const ActionCategoryLine& line : index.LinesOf(actionId)) {
         qint32 c = line.Category;
         // A looping tree (damaged data) ends after as many steps as it has
         // categories.
@@ -594,7 +674,7 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
             QHash<qint32, QString> vendorNames;
             const auto categoriesText = [&index, &categoryNames](qint32 actionId) {
                 QString joined;
-                for (const ActionCategoryLine& line : index.LinesOfAction.value(actionId)) {
+                for (const ActionCategoryLine& line : index.LinesOf(actionId)) {
                     if (!line.Named) {
                         continue;
                     }
@@ -625,6 +705,12 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                     if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !ReadActionNumbers(h, a)) {
                         continue;
                     }
+                    // The look-ups below miss the cache at ten times the
+                    // actions: their memory is fetched while the amount converts.
+                    index.Prefetch(a.ActionID);
+                    if (paymentSumsNeeded) {
+                        paymentSums.Prefetch(a);
+                    }
                     double converted = 0;
                     bool amountKnown = false;
                     ConvertAmount(second, a.ActionTime, a.CurrencyID, Settings().RatesSource, a.Amount, converted,
@@ -650,10 +736,12 @@ void FillActionsGridPanes(bool paymentSumsNeeded, bool categoryTreeNeeded, int f
                             continue;
                         }
                         if (!dateText) {
-                            // Many actions share a day: each day's text is made once.
-                            auto known = dateTexts.constFind(a.ActionTime);
+                            // Many actions share a day: each day's text is made
+                            // once (the time of day is not part of it).
+                            const double day = std::trunc(a.ActionTime);
+                            auto known = dateTexts.constFind(day);
                             if (known == dateTexts.constEnd()) {
-                                known = dateTexts.insert(a.ActionTime, Shell().SystemShortDate(a.ActionTime));
+                                known = dateTexts.insert(day, Shell().SystemShortDate(a.ActionTime));
                             }
                             dateText = *known;
                             a.Description = db::GetField(h, kActionDescriptionField).toString();
@@ -768,7 +856,7 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
         AlignUnknownRight(grid, grid.rows() - 1, 1);
     }
     BoldLastRow(grid);
-    FitValueColumn(view, true);
+    FitGridPaneValueColumn(view, true);
 }
 
 void FillPaymentsGridPane(int paneIndex, qint32 account)
@@ -843,7 +931,7 @@ void FillRatesGridPane(platform::FlexGridView& view, bool invert)
         SortRatesDatabase();
         AddNewestRates(grid, h, invert);
     }
-    FitValueColumn(view, false);
+    FitGridPaneValueColumn(view, false);
 }
 
 QString GetRatesPaneTitle(qint32 firstCurrency, qint32 secondCurrency, qint32 rateSource)

@@ -11,6 +11,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <span>
+#include <utility>
+#include <vector>
+
 namespace platform {
 class FlexGrid;
 class FlexGridView;
@@ -31,6 +35,11 @@ void SetupFinanceGridPane(platform::FlexGridView& view, int seriesKind);
 // minimum (twips, from the screen's twips per pixel).
 void SetGridPaneColumnWidths(platform::FlexGridView& view, int paneKind, qint32 p1);
 
+// A grid of a name, date or year and a value (the balances, the series and
+// the fund yields): the value column as wide as its longest text, a bold
+// last row measured bold, the first column the rest.
+void FitGridPaneValueColumn(platform::FlexGridView& view, bool boldLastRow);
+
 // The category lines by action and the category tree's fathers, read once
 // for a fill of the actions panes.
 struct ActionCategoryLine {
@@ -38,12 +47,33 @@ struct ActionCategoryLine {
     // A line the action's category text names (not a split's own part).
     bool Named = true;
 };
-struct ActionCategoryIndex {
-    // In table order.
-    QHash<qint32, QList<ActionCategoryLine>> LinesOfAction;
+class ActionCategoryIndex {
+public:
+    // Lines are added in table order, then the index is finished once.
+    void AddLine(qint32 actionId, const ActionCategoryLine& line);
+    void Finish();
+    // The action's lines in table order.
+    std::span<const ActionCategoryLine> LinesOf(qint32 actionId) const;
+    // Asks the memory for where the action's lines lie, ahead of LinesOf.
+    void Prefetch(qint32 actionId) const;
+
     QHash<qint32, qint32> FatherOf;
     // The climb from a line's category never takes more steps.
     qint32 CategoryCount = 0;
+
+private:
+    // Every fill asks for every action, so the look-up is a step into flat
+    // arrays rather than a hash's scattered nodes: at ten times the actions
+    // those cost a cache miss each.
+    std::vector<std::pair<qint32, ActionCategoryLine>> added_;
+    std::vector<ActionCategoryLine> lines_;
+    // Ids as usual run without large gaps: action id - lowest_ indexes the
+    // start of its lines in lines_, the next entry their end.
+    qint32 lowest_ = 0;
+    std::vector<quint32> startOfId_;
+    // Otherwise the ids in order with the start of each one's lines.
+    std::vector<qint32> ids_;
+    std::vector<quint32> starts_;
 };
 // The index from the open category-lines and categories tables (handles 0:
 // nothing of that table).

@@ -14,6 +14,7 @@
 
 #include "datastore/table_modules.h"
 #include "detail/category_helpers.h"
+#include "export/export_lookups.h"
 #include "foundation/dates.h"
 #include "foundation/rounding.h"
 #include "foundation/text_measure.h"
@@ -429,6 +430,19 @@ void DrawPaneTitle(OVCanvas& canvas, const QImage& picture, int width, int heigh
     canvas.SetRightToLeft(saved);
 }
 
+namespace {
+
+// The accounts list is filled at the start and when the editor saves an
+// account; one added to the table otherwise is not in it yet, and the
+// table names it.
+QString PaneAccountName(qint32 accountId)
+{
+    const QString listed = GetAccountListName(accountId);
+    return listed.isEmpty() && accountId > 0 ? ExportAccountName(accountId) : listed;
+}
+
+}  // namespace
+
 PaneTitle GetPaneTitle(int page, int pane)
 {
     const DashboardPaneRecord r = GetPaneRecord(page, pane);
@@ -442,11 +456,11 @@ PaneTitle GetPaneTitle(int page, int pane)
     case PaneKind::BalanceChart:
         t.Text = GetResourceText(61, 193);
         if (r.P[1] != 0) {
-            t.Text += QLatin1Char(' ') + GetAccountListName(r.P[1]);
+            t.Text += QLatin1Char(' ') + PaneAccountName(r.P[1]);
         }
         break;
     case PaneKind::PaymentsList:
-        t.Text = GetResourceText(0, 2) + QLatin1Char(' ') + GetAccountListName(r.P[1]);
+        t.Text = GetResourceText(0, 2) + QLatin1Char(' ') + PaneAccountName(r.P[1]);
         break;
     case PaneKind::DataGrid:
         t.Text = DataGridTitleText(r, t.Picture);
@@ -608,6 +622,7 @@ void FillFundYieldsGridPane(platform::FlexGridView& view, qint32 fundId)
         }
     }
     grid.setRedraw(true);
+    FitGridPaneValueColumn(view, true);
 }
 
 void HideAllPanes()

@@ -50,6 +50,8 @@
 #include <QHeaderView>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +338,57 @@ TEST_F(GridPanesTest, ACategoryPaneListsEachActionOfItsTreeOnceAndALoopEnds)
     AddAction(5, DateSerial(2026, 5, 5), 1, currency_);
     FillActionsGridPanes(false, true, 2, 2);
     EXPECT_EQ(Descriptions(Grid(1).grid()).size(), 4);
+}
+
+TEST(ActionCategoryIndexTest, EachActionsLinesInTableOrderWhateverItsIdsAndTheirOrder)
+{
+    struct Added {
+        qint32 action;
+        qint32 category;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Added> lines;
+    };
+    const Case cases[] = {
+        {"in action order, ids without gaps", {{1, 10}, {1, 11}, {2, 20}, {4, 40}, {4, 41}, {4, 42}}},
+        {"out of order", {{4, 40}, {1, 10}, {4, 41}, {2, 20}, {1, 11}, {4, 42}}},
+        {"ids far apart", {{-7, 70}, {1, 10}, {2000000000, 20}, {1, 11}, {100000, 30}, {-7, 71}}},
+        {"one action", {{5, 50}}},
+        {"none", {}},
+    };
+    const qint32 asked[] = {-8, -7, 0, 1, 2, 3, 4, 5, 6, 99999, 100000, 2000000000, 2147483647, -2147483647 - 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionCategoryIndex index;
+        std::map<qint32, std::vector<qint32>> expected;
+        for (const Added& a : c.lines) {
+            index.AddLine(a.action, {a.category, true});
+            expected[a.action].push_back(a.category);
+        }
+        index.Finish();
+        for (const qint32 id : asked) {
+            std::vector<qint32> got;
+            for (const ActionCategoryLine& line : index.LinesOf(id)) {
+                got.push_back(line.Category);
+            }
+            const auto want = expected.find(id);
+            EXPECT_EQ(got, want == expected.end() ? std::vector<qint32>{} : want->second) << id;
+        }
+    }
+    // A category and the tree above it.
+    ActionCategoryIndex index;
+    index.AddLine(3, {99811, true});
+    index.AddLine(9, {50, true});
+    index.Finish();
+    index.FatherOf = {{99811, 9981}, {9981, 998}, {50, 51}, {51, 50}};
+    index.CategoryCount = 4;
+    EXPECT_TRUE(ActionHasCategory(998, 3, index));
+    EXPECT_TRUE(ActionHasCategory(99811, 3, index));
+    EXPECT_FALSE(ActionHasCategory(999, 3, index));
+    EXPECT_FALSE(ActionHasCategory(998, 4, index));
+    EXPECT_TRUE(ActionHasCategory(0, 4, index));
+    EXPECT_FALSE(ActionHasCategory(7, 9, index));  // the loop ends
 }
 
 TEST_F(GridPanesTest, PaymentChecksCompareTheAmountWithItsPayments)

@@ -6,6 +6,7 @@
 // probed at their pixels.
 #include "program_fixture.h"
 #include "chart_test_support.h"
+#include "grid_panes_test_support.h"
 
 #include "analysis/widgets/chart_frame.h"
 #include "analysis/widgets/dashboard_panes.h"
@@ -677,6 +678,24 @@ TEST_F(DrawnPanesTest, TheFundYieldsGridByYearWithTheBoldCompoundTotal)
     // Each arrangement fills it again, never twice over.
     ArrangePanes(1, 1, 1, false);
     EXPECT_EQ(grid.rows(), 5);
+    // Every yield shown whole, the bold total's included, and the years
+    // given the rest of the pane.
+    {
+        Settle();
+        const platform::FlexGridView& view = *Pane(1).DataFlexGrid;
+        QFont bold = view.font();
+        bold.setBold(true);
+        int widest = QFontMetrics(bold).horizontalAdvance(grid.textMatrix(4, 1));
+        for (int r = 1; r < 4; ++r) {
+            widest = std::max(widest, view.fontMetrics().horizontalAdvance(grid.textMatrix(r, 1)));
+        }
+        EXPECT_GE(view.columnWidth(1), widest);
+        const QRect cell = view.visualRect(view.model()->index(0, 1));
+        EXPECT_TRUE(view.viewport()->rect().contains(cell)) << cell.x() << "+" << cell.width();
+        // Within the margin the width rule keeps.
+        EXPECT_GE(cell.right(), view.viewport()->width() - 10) << cell.right() << " of " << view.viewport()->width();
+        EXPECT_GT(view.columnWidth(0), view.columnWidth(1));
+    }
     KeepPicture(QStringLiteral("dashboard_fund_yields_grid.png"));
 
     // A fund with no yields: only the bold total of 0 %.
@@ -693,6 +712,40 @@ TEST_F(DrawnPanesTest, TheFundYieldsGridByYearWithTheBoldCompoundTotal)
     SetPaneDefinition(1, 1, PaneKind::FundYieldsGrid, 153, 0, 0, 0, 0, QString());
     ArrangePanes(1, 1, 1, false);
     EXPECT_EQ(grid.rows(), 2);
+}
+
+TEST_F(DrawnPanesTest, AnAccountsPaneTitleNamesAnAccountTheAccountsListDoesNotHoldYet)
+{
+    // Added to the table directly, as an import or a sync adds one: the
+    // accounts list filled at the start does not hold it.
+    grid_panes_test::AddAccount(81, currency_, QStringLiteral("Current account"));
+    ASSERT_TRUE(GetAccountListName(81).isEmpty());
+    // One the list holds keeps the list's text.
+    grid_panes_test::AddAccount(82, currency_, QStringLiteral("Savings in the table"));
+    Window().PopupList(2).addItem(QStringLiteral("Savings"), 82);
+
+    const QString payments = GetResourceText(0, 2) + QLatin1Char(' ');
+    const QString balances = GetResourceText(61, 193) + QLatin1Char(' ');
+    const struct {
+        qint32 kind;
+        qint32 account;
+        QString title;
+    } cases[] = {
+        {PaneKind::PaymentsList, 81, payments + QStringLiteral("Current account")},
+        {PaneKind::PaymentsList, 82, payments + QStringLiteral("Savings")},
+        {PaneKind::PaymentsList, 83, payments},  // no such account
+        {PaneKind::BalanceChart, 81, balances + QStringLiteral("Current account")},
+        {PaneKind::BalanceChart, 82, balances + QStringLiteral("Savings")},
+    };
+    for (const auto& c : cases) {
+        SetPaneDefinition(1, 1, c.kind, c.account, 0, 0, 0, 0, QString());
+        EXPECT_EQ(GetPaneTitle(1, 1).Text, c.title) << c.kind << " " << c.account;
+    }
+    // The title bar drawn with it.
+    SetPaneDefinition(1, 1, PaneKind::PaymentsList, 81, 0, 0, 0, 0, QString());
+    const std::map<int, QStringList> titles = TitleTextsOf([this] { ShowPage(1); });
+    ASSERT_TRUE(titles.count(1));
+    EXPECT_TRUE(titles.at(1).contains(payments + QStringLiteral("Current account"))) << titles.at(1).join('|').toStdString();
 }
 
 TEST_F(DrawnPanesTest, WebPanesLinkOnlyHttpAndHttpsAndReloadOnlyWhenRefreshing)
