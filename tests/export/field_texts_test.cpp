@@ -261,6 +261,17 @@ TEST_F(FieldTextsTest, ActionColumnsWalkItsLinesAndReadItsLinkage)
                  {131, "1/1/2017", ""},
                  {160, "30x1.5,20x2", ""}});
     EXPECT_EQ(db::CurrentRecordID(DataStore().ActionCategoriesHandle), lineWalked);
+    // Persons read through a held ActionPersons handle leave it where it
+    // stood, here on the first line.
+    ASSERT_TRUE(OpenActionPersonsDatabase(OpenModeRead, 0));
+    ASSERT_TRUE(db::MoveFirst(DataStore().ActionPersonsHandle));
+    const qint32 personWalked = db::CurrentRecordID(DataStore().ActionPersonsHandle);
+    a.ActionID = 8;
+    EXPECT_EQ(Text(203, 2), QString());
+    a.ActionID = 7;
+    EXPECT_EQ(Text(203, 2), QStringLiteral("Ann,Bo"));
+    EXPECT_EQ(db::CurrentRecordID(DataStore().ActionPersonsHandle), personWalked);
+    CloseActionPersonsDatabase();
     // The detail editor names the recurrence when it is installed.
     ExportServices().GetCodeScreenText = [](qint32 code) { return QStringLiteral("code %1").arg(code); };
     EXPECT_EQ(Text(203, 12), QStringLiteral("code 4"));
