@@ -70,7 +70,11 @@ void ForEachLine(db::Handle h, qint32 actionId, F&& each)
     if (h == 0 || actionId == 0) {
         return;
     }
-    if (!db::FindFirst(h, 0, actionId)) {
+    // A run knows where each action's lines start; elsewhere they are
+    // searched for.
+    const std::optional<qint32> first = ExportFirstLinePosition(h, actionId);
+    const bool found = first ? *first >= 0 && db::GoToRecordIndex(h, *first) : db::FindFirst(h, 0, actionId);
+    if (!found) {
         return;
     }
     Line line;
