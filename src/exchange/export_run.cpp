@@ -11,6 +11,8 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -19,6 +21,7 @@
 #include "lists/draw_support.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
+#include "money/account_tables.h"
 #include "money/rates.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -26,7 +29,11 @@
 #include "wizards/transfer_state.h"
 #include "wizards/transfer_wizards.h"
 
+#include <vector>
+
 namespace {
+
+namespace db = AFCoreDatabase;
 
 using T = ImportExportFileType;
 
@@ -84,11 +91,63 @@ void MakeScreenCurrent(qint32 code)
     }
 }
 
+// The large tables each page of the Actions or Payments screen opens and
+// closes, held open by read handles of the run's own while it lasts. A table
+// no handle holds gives back its memory once another table is opened or
+// closed, and the next page would read it in again: at every page a cost
+// that grows with the household, not with the page.
+class PageTablesHeld {
+public:
+    PageTablesHeld()
+    {
+        const qint32 screen = Shell().CurrentScreenType;
+        if (screen == ScreenType::Actions) {
+            Hold(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet));
+            Hold(TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::ActiveSet));
+            Hold(TableNumber::Categories);
+            Hold(TableNumber::UserCategories);
+        } else if (screen == ScreenType::Payments) {
+            const qint32 account = ListPage().PaymentsAccount;
+            Keep(OpenPaymentsDatabase(account, OpenModeRead));
+            Keep(OpenBalancesDatabase(account, OpenModeRead));
+            Hold(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet));
+            Hold(TransactionTableNumber(TableNumber::ActionCategories, TransactionSetSelector::NormalSet));
+            Hold(TableNumber::UserCategories);
+            Hold(TableNumber::UserVendors);
+        }
+    }
+    ~PageTablesHeld()
+    {
+        for (const db::Handle h : held_) {
+            db::CloseDatabase(h);
+        }
+    }
+    PageTablesHeld(const PageTablesHeld&) = delete;
+    PageTablesHeld& operator=(const PageTablesHeld&) = delete;
+
+private:
+    void Hold(int tableNumber)
+    {
+        db::Handle h = 0;
+        if (OpenTableByNumber(tableNumber, h, db::ModeRead)) {
+            Keep(h);
+        }
+    }
+    void Keep(db::Handle h)
+    {
+        if (h != 0) {
+            held_.push_back(h);
+        }
+    }
+    std::vector<db::Handle> held_;
+};
+
 // Every row of the screen through the draw loop in export mode, page by
 // page from the first.
 void ExportScreenRows(qint32 code)
 {
     MakeScreenCurrent(code);
+    const PageTablesHeld held;
     // Pages as long as a page can be: the list opens its tables once a page,
     // and the file holds every row however they were paged.
     ListPageState& page = ListPage();

@@ -37,6 +37,8 @@ struct Memory {
     QHash<qint32, QHash<qint32, qint16>> fixedPayments;
     db::Handle actionPersons = 0;
     bool actionPersonsTried = false;
+    // Per lines table (by its key): each action's first line position.
+    QHash<QString, QHash<qint32, qint32>> firstLines;
 };
 
 Memory& Mem()
@@ -97,6 +99,26 @@ QHash<qint32, qint16> CountFixedPayments(qint32 accountId)
         db::GoToRecordID(h, remembered);
     }
     return counts;
+}
+
+// The position of each action's first line, in one pass over the table in
+// its order.
+QHash<qint32, qint32> ReadFirstLines(db::Handle h)
+{
+    QHash<qint32, qint32> first;
+    const qint32 remembered = db::CurrentRecordIndex(h);
+    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        double value = 0;
+        db::GetNumberField(h, kIdField, value);
+        const auto id = qint32(value);
+        if (double(id) == value && !first.contains(id)) {
+            first.insert(id, db::CurrentRecordIndex(h));
+        }
+    }
+    if (remembered >= 0) {
+        db::GoToRecordIndex(h, remembered);
+    }
+    return first;
 }
 
 }  // namespace
@@ -212,6 +234,20 @@ qint16 ExportFixedPaymentsCount(const ActionRecord& action)
         it = byAccount.insert(action.AccountID, CountFixedPayments(action.AccountID));
     }
     return it->value(action.ActionID);
+}
+
+std::optional<qint32> ExportFirstLinePosition(db::Handle lines, qint32 actionId)
+{
+    if (!ExportLookupsActive()) {
+        return std::nullopt;
+    }
+    auto& byTable = Mem().firstLines;
+    const QString key = db::TableKey(lines);
+    auto it = byTable.find(key);
+    if (it == byTable.end()) {
+        it = byTable.insert(key, ReadFirstLines(lines));
+    }
+    return it->value(actionId, -1);
 }
 
 db::Handle ExportActionPersonsHandle()

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // Turns the memory on for its lifetime (an export run); nested scopes share
 // the outermost one's maps.
 class ExportLookupScope {
@@ -39,6 +41,11 @@ QString ExportActionWhereText(qint32 actionId);
 // The count of ActionHasEditedPayments(true, action, action.AccountID, ...):
 // the action's fixed payments that are neither confirmed nor free.
 qint16 ExportFixedPaymentsCount(const ActionRecord& action);
+// The position of the first record of the lines table whose action ID
+// (field 0) is actionId, as FindFirst on that field finds it; -1 when none
+// is. In a run each table is read once into memory; outside one there is no
+// answer (the caller searches).
+std::optional<qint32> ExportFirstLinePosition(AFCoreDatabase::Handle lines, qint32 actionId);
 // A read handle on ActionPersons (the normal set) that the run keeps open;
 // 0 outside a run or when it does not open.
 AFCoreDatabase::Handle ExportActionPersonsHandle();

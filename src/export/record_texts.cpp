@@ -15,25 +15,40 @@ namespace {
 
 namespace db = AFCoreDatabase;
 
+// Where a held handle stood, put back when the look-up is done. The look-ups
+// only read, so the record keeps its position; going back by position needs
+// no identifier index, which the store drops from an idle table and a list
+// page would otherwise build again over every line of the table.
+class KeptPosition {
+public:
+    explicit KeptPosition(db::Handle h) : handle_(h), position_(h != 0 ? db::CurrentRecordIndex(h) : -1) {}
+    ~KeptPosition()
+    {
+        if (position_ >= 0) {
+            db::GoToRecordIndex(handle_, position_);
+        }
+    }
+    KeptPosition(const KeptPosition&) = delete;
+    KeptPosition& operator=(const KeptPosition&) = delete;
+
+private:
+    db::Handle handle_;
+    qint32 position_;
+};
+
 // An open handle for the walk, put back where it stood afterwards; a table
 // opened here is closed again.
 class LinesTable {
 public:
     LinesTable(db::Handle& held, bool (*open)(int, int), void (*close)())
-        : held_(held), close_(close)
+        : held_(held), close_(close), opened_(held == 0 && open(OpenModeRead, 0)),
+          kept_(opened_ ? db::Handle(0) : held)
     {
-        if (held_ != 0) {
-            remembered_ = db::CurrentRecordID(held_);
-        } else {
-            opened_ = open(OpenModeRead, 0);
-        }
     }
     ~LinesTable()
     {
         if (opened_) {
             close_();
-        } else if (held_ != 0 && remembered_ != 0) {
-            db::GoToRecordID(held_, remembered_);
         }
     }
     LinesTable(const LinesTable&) = delete;
@@ -44,8 +59,8 @@ public:
 private:
     db::Handle& held_;
     void (*close_)();
-    bool opened_ = false;
-    qint32 remembered_ = 0;
+    bool opened_;
+    KeptPosition kept_;
 };
 
 // Calls each counted line of the action, in the table's order.
@@ -55,7 +70,11 @@ void ForEachLine(db::Handle h, qint32 actionId, F&& each)
     if (h == 0 || actionId == 0) {
         return;
     }
-    if (!db::FindFirst(h, 0, actionId)) {
+    // A run knows where each action's lines start; elsewhere they are
+    // searched for.
+    const std::optional<qint32> first = ExportFirstLinePosition(h, actionId);
+    const bool found = first ? *first >= 0 && db::GoToRecordIndex(h, *first) : db::FindFirst(h, 0, actionId);
+    if (!found) {
         return;
     }
     Line line;
@@ -89,12 +108,8 @@ QString FatherName(qint32 categoryId)
         CloseCategoriesDatabase();
         return name;
     }
-    const qint32 remembered = db::CurrentRecordID(held);
-    const QString name = FindCategoryFatherName(categoryId);
-    if (remembered != 0) {
-        db::GoToRecordID(held, remembered);
-    }
-    return name;
+    const KeptPosition kept(held);
+    return FindCategoryFatherName(categoryId);
 }
 
 }  // namespace
@@ -147,21 +162,14 @@ QString GetActionPersonNames(qint32 actionId, bool keptOpen)
             return namesIn(run);
         }
     }
-    bool opened = false;
-    qint32 remembered = 0;
     if (keptOpen && held != 0) {
-        remembered = db::CurrentRecordID(held);
-    } else {
-        if (held != 0 || !OpenActionPersonsDatabase(OpenModeRead, 0)) {
-            return QString();
-        }
-        opened = true;
+        const KeptPosition kept(held);
+        return namesIn(held);
+    }
+    if (held != 0 || !OpenActionPersonsDatabase(OpenModeRead, 0)) {
+        return QString();
     }
     const QString names = namesIn(held);
-    if (opened) {
-        CloseActionPersonsDatabase();
-    } else if (remembered != 0) {
-        db::GoToRecordID(held, remembered);
-    }
+    CloseActionPersonsDatabase();
     return names;
 }

@@ -69,6 +69,20 @@ void GoToLostAnchor(db::Handle h, int cursor, const QString& where)
     }
 }
 
+// The cursor on its page anchor. The anchor's remembered position is tried
+// first: finding a record by its identifier needs the table's identifier
+// index, which the store gives up while the table is closed between pages.
+bool GoToPageAnchor(db::Handle h, int cursor)
+{
+    const ListsStateRecord& st = ListsState();
+    const qint32 id = st.PageStartID[Slot(cursor)];
+    const qint32 index = st.PageStartIndex[Slot(cursor)];
+    if (id > 0 && index >= 0 && db::GoToRecordIndex(h, index) && db::CurrentRecordID(h) == id) {
+        return true;
+    }
+    return db::GoToRecordID(h, id);
+}
+
 bool AllAtStart()
 {
     for (int c = FirstCursor(); c <= LastCursor(); ++c) {
@@ -90,7 +104,7 @@ void PlaceCursorsBeforeAnchors()
             if (h != 0) {
                 db::MoveLast(h);
             }
-        } else if (!db::GoToRecordID(h, st.PageStartID[Slot(c)])) {
+        } else if (!GoToPageAnchor(h, c)) {
             GoToLostAnchor(h, c, QStringLiteral("MovePageAnchorBack"));
             db::MovePrevious(h);
         } else {
@@ -500,7 +514,7 @@ bool ReturnToPageAnchors(std::array<bool, 2>& endMark, const QString& procedure)
         if (actions && FindActionsAnchor(h, st.PageStartActionTime, st.PageStartID[Slot(c)])) {
             continue;
         }
-        if (!db::GoToRecordID(h, st.PageStartID[Slot(c)])) {
+        if (!GoToPageAnchor(h, c)) {
             GoToLostAnchor(h, c, procedure + (actions ? QStringLiteral("-1") : QStringLiteral("-2")));
         }
     }

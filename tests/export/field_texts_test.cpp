@@ -261,6 +261,17 @@ TEST_F(FieldTextsTest, ActionColumnsWalkItsLinesAndReadItsLinkage)
                  {131, "1/1/2017", ""},
                  {160, "30x1.5,20x2", ""}});
     EXPECT_EQ(db::CurrentRecordID(DataStore().ActionCategoriesHandle), lineWalked);
+    // Persons read through a held ActionPersons handle leave it where it
+    // stood, here on the first line.
+    ASSERT_TRUE(OpenActionPersonsDatabase(OpenModeRead, 0));
+    ASSERT_TRUE(db::MoveFirst(DataStore().ActionPersonsHandle));
+    const qint32 personWalked = db::CurrentRecordID(DataStore().ActionPersonsHandle);
+    a.ActionID = 8;
+    EXPECT_EQ(Text(203, 2), QString());
+    a.ActionID = 7;
+    EXPECT_EQ(Text(203, 2), QStringLiteral("Ann,Bo"));
+    EXPECT_EQ(db::CurrentRecordID(DataStore().ActionPersonsHandle), personWalked);
+    CloseActionPersonsDatabase();
     // The detail editor names the recurrence when it is installed.
     ExportServices().GetCodeScreenText = [](qint32 code) { return QStringLiteral("code %1").arg(code); };
     EXPECT_EQ(Text(203, 12), QStringLiteral("code 4"));
@@ -426,6 +437,15 @@ TEST_F(FieldTextsTest, AnExportRunsLookUpsAnswerAsTheTablesDo)
     MakeTable(QStringLiteral("ActionPersons"), ActionPersonsSchema,
               {{{0, 7}, {1, 0}, {3, 2}}, {{0, 7}, {1, 1}, {3, 1}}, {{0, 8}, {1, 0}, {3, 2}}});
     MakeTable(QStringLiteral("Actions"), ActionsSchema, {{{0, 8}, {3, 6}}, {{0, 7}, {3, 5}}});
+    // Lines not kept in action order: a search and the run's memory both
+    // start at an action's first line and stop where its run of lines ends.
+    MakeCategories({Category(1001, 0, 0, 0, 0), Category(1002, 0, 0, 0, 0), Category(1003, 0, 0, 0, 0)},
+                   {QStringLiteral("Food"), QStringLiteral("Fuel"), QStringLiteral("Rent")});
+    MakeTable(QStringLiteral("ActionCategories"), ActionCategoriesSchema,
+              {{{0, 8}, {1, 0}, {3, 1002}},
+               {{0, 7}, {1, 0}, {3, 1001}},
+               {{0, 7}, {1, 1}, {3, 1002}},
+               {{0, 8}, {1, 1}, {3, 1003}}});
     AccountRecord checking;
     checking.AccountID = 1;
     checking.Name = QStringLiteral("Checking");
@@ -447,7 +467,9 @@ TEST_F(FieldTextsTest, AnExportRunsLookUpsAnswerAsTheTablesDo)
     }
     db::CloseDatabase(payments);
     // The Payments export holds Actions open; the Actions export does not.
+    // Both hold the category names.
     ASSERT_TRUE(OpenActionsDatabase(OpenModeRead, 0));
+    ASSERT_TRUE(OpenUserCategoriesDatabase(OpenModeRead));
 
     ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
     PaymentRecord& p = Lookups().ScreenRecordBuffer.Payment;
@@ -460,7 +482,9 @@ TEST_F(FieldTextsTest, AnExportRunsLookUpsAnswerAsTheTablesDo)
     const std::vector<Row> rows = {{7, 203, 2, "Bo,Ann"}, {7, 203, 3, "Checking"}, {7, 203, 18, "2"},
                                    {7, 203, 32, "Grocer"}, {8, 203, 18, "1"},      {8, 203, 32, "Garage"},
                                    {9, 203, 32, ""},       {9, 203, 18, "0"},      {7, 209, 21, "Bo,Ann"},
-                                   {7, 209, 22, "Grocer"}, {8, 209, 22, "Garage"}, {9, 209, 22, ""}};
+                                   {7, 209, 22, "Grocer"}, {8, 209, 22, "Garage"}, {9, 209, 22, ""},
+                                   {7, 203, 1, "Food,Fuel"}, {8, 203, 1, "Fuel"},   {9, 203, 1, ""},
+                                   {7, 209, 20, "Food,Fuel"}, {8, 209, 20, "Fuel"}};
     const auto textOf = [&](const Row& r) {
         a = ActionRecord{};
         a.ActionID = r.action;
