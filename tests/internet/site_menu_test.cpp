@@ -270,20 +270,47 @@ TEST_F(SiteMenuTest, TheInternetSyncItemShowsTheListAndRunsTheScheduler)
     Settings().SiteUserID = 4711;
     ClearRows();
     AddSyncRow(NowSerial() - 60 * kSecond, 102, 7);
-    for (const quint8 mode : {quint8(5), quint8(1)}) {
-        SCOPED_TRACE(int(mode));
-        Settings().InternetSyncMode = mode;
+    const struct {
+        const char* name;
+        quint8 mode;
+        bool offline;
+        bool busy;
+        bool sent;
+    } cases[] = {
+        {"waiting for an order", 5, false, false, false},
+        {"offline", 1, true, false, false},
+        {"another request loading", 1, false, true, false},
+        {"sending when due", 1, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRequestState();
+        log_->sent.clear();
+        Settings().InternetSyncMode = c.mode;
+        if (c.offline) {
+            GoOffline();
+        } else {
+            platform::SetConnectionStateSource([] { return std::optional<bool>(); });
+        }
+        if (c.busy) {
+            InternetState().CurrentRequestSlot = 1;
+            InternetState().RequestSlotsInUse = 1;
+            InternetState().RequestSlots[1].Status = RequestSlotStatus::Navigated;
+        }
         ShowActions();
         ChooseMenuItem(QStringLiteral("InternetSync"));
         EXPECT_EQ(Shell().CurrentScreenType, ScreenType::InternetSync);
-        if (mode == 5) {
-            // Only an ordered update is sent.
+        EXPECT_FALSE(IsAboutCanvasVisible());
+        if (!c.sent) {
             EXPECT_TRUE(log_->sent.empty());
-        } else {
-            ASSERT_EQ(log_->sent.size(), 1u);
-            EXPECT_EQ(Script(log_->sent[0]), QStringLiteral("CBInfoFinance.asp"));
-            EXPECT_EQ(QueryValue(log_->sent[0], QStringLiteral("synctype")), QStringLiteral("102"));
+            continue;
         }
+        ASSERT_EQ(log_->sent.size(), 1u);
+        EXPECT_EQ(Script(log_->sent[0]), QStringLiteral("CBInfoFinance.asp"));
+        EXPECT_EQ(QueryValue(log_->sent[0], QStringLiteral("synctype")), QStringLiteral("102"));
+        // The list's first row (under the hint line when hints show) shows
+        // the request.
+        EXPECT_EQ(InternetState().RequestSlots[1].ListFlag, Settings().ShowHints ? 1 : 0);
     }
 }
 
