@@ -138,6 +138,26 @@ protected:
     }
 };
 
+// The running program whose requests go to the local test site (site_),
+// whose authority it trusts.
+class TestSiteProgramTest : public InternetProgramTest {
+protected:
+    void SetUp() override
+    {
+        InternetProgramTest::SetUp();
+        platform::SetExtraSiteAuthorities({test_site::TestCertificates().authority});
+        site_ = std::make_unique<test_site::TestSite>();
+        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+    }
+    void TearDown() override
+    {
+        site_.reset();
+        InternetProgramTest::TearDown();
+    }
+
+    std::unique_ptr<test_site::TestSite> site_;
+};
+
 // The running program whose requests go to a recording transport (log_),
 // the site address set to a local one that is never reached.
 class RecordingInternetTest : public InternetProgramTest {

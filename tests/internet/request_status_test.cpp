@@ -57,6 +57,17 @@ void RunSlot(int n, qint32 type, qint32 code1, qint32 code2, qint32 code3, quint
     s.Status = status;
 }
 
+// Only these Sync rows (type, item), not yet due, listed in this order.
+void ListRowsInOrder(std::initializer_list<std::pair<qint32, qint32>> rows)
+{
+    AFCoreDatabase::DeleteAllRecords(DataStore().SyncTableHandle);
+    double next = NowSerial() + kHour;
+    for (const auto& [type, item] : rows) {
+        AddSyncRow(next, type, item);
+        next += kHour;
+    }
+}
+
 }  // namespace
 
 class RequestStatusTest : public InternetProgramTest {
@@ -144,11 +155,7 @@ TEST_F(RequestStatusTest, ARequestIsForTheItemTheScreenShows)
 
 TEST_F(RequestStatusTest, TheListsRowsTellTheirRequestsAndTheSlotsLearnTheRows)
 {
-    ClearRows();
-    const double later = NowSerial() + kHour;
-    AddSyncRow(later, 102, 7);
-    AddSyncRow(later + kHour, 103, 8);
-    AddSyncRow(later + 2 * kHour, 9, 12);
+    ListRowsInOrder({{102, 7}, {103, 8}, {9, 12}});
     RunSlot(1, 103, 8, 0, 0, RequestSlotStatus::Navigated);
     // A row no longer on the list: it loses its row when the list is drawn.
     RunSlot(2, 104, 9, 0, 0, RequestSlotStatus::Importing);
@@ -176,11 +183,7 @@ TEST_F(RequestStatusTest, TheListsRowsTellTheirRequestsAndTheSlotsLearnTheRows)
 
 TEST_F(RequestStatusTest, AListRowShowsItsStatusInTheRowsOwnColour)
 {
-    ClearRows();
-    const double later = NowSerial() + kHour;
-    AddSyncRow(later, 102, 7);
-    AddSyncRow(later + kHour, 103, 8);
-    AddSyncRow(later + 2 * kHour, 104, 9);
+    ListRowsInOrder({{102, 7}, {103, 8}, {104, 9}});
     Settings().ShowHints = false;
     Settings().ColorDisplay = true;
     Settings().AlternateRowColors = true;

@@ -316,21 +316,13 @@ TEST_F(SiteMenuTest, TheInternetSyncItemShowsTheListAndRunsTheScheduler)
 
 // The registration and the version check against the local test site, the
 // transport the program's own.
-class SiteMenuAtTheSiteTest : public InternetProgramTest {
+class SiteMenuAtTheSiteTest : public TestSiteProgramTest {
 protected:
     void SetUp() override
     {
-        InternetProgramTest::SetUp();
-        platform::SetExtraSiteAuthorities({TestCertificates().authority});
-        site_ = std::make_unique<TestSite>();
-        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+        TestSiteProgramTest::SetUp();
         Window().resize(700, Window().height());
         Settle();
-    }
-    void TearDown() override
-    {
-        site_.reset();
-        InternetProgramTest::TearDown();
     }
 
     QStringList Scripts() const
@@ -341,8 +333,6 @@ protected:
         }
         return names;
     }
-
-    std::unique_ptr<TestSite> site_;
 };
 
 TEST_F(SiteMenuAtTheSiteTest, TheVersionRequestFollowsTheRegistrationsReply)
