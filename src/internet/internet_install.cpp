@@ -4,6 +4,8 @@
 #include "internet/internet_state.h"
 #include "internet/record_upload.h"
 #include "internet/record_sync.h"
+#include "internet/request_status.h"
+#include "internet/site_menu.h"
 #include "internet/site_requests.h"
 #include "internet/site_senders.h"
 #include "internet/sync_scheduler.h"
@@ -57,6 +59,20 @@ void ResetAndInstall()
     DetailServices().CheckInternetAccessSetup = [] { CheckInternetAccessSetup(); };
     DetailServices().CommitCreditCard = [](int operation) { CommitCreditCard(operation); };
     AddWorkingValuesReset([] { ResetCardCommitState(); });
+    // The site menu and the status display of the requests.
+    up.OnlineUpgradeClick = [] { OnlineUpgradeClick(); };
+    up.OnLineHelpClick = [] { OnLineHelpClick(); };
+    up.UpdateSiteClick = [] { UpdateSiteClick(); };
+    up.InternetSyncClick = [] { InternetSyncClick(); };
+    InternetSeams& internet = InternetServices();
+    internet.ShowRequestStatus = [](int slot) { DisplayRequestStatus(slot); };
+    internet.RequestLatestVersion = [] { RequestLatestVersion(); };
+    lists.GetRequestStatusText = [](qint32 code, qint32 count) { return GetRequestStatusText(code, count); };
+    lists.RequestSlotStatusText = [](const SyncRecord& sync, int row, bool remember, QString& text) {
+        return RequestSlotStatusText(sync, row, remember, text);
+    };
+    lists.MarkRequestSlotsListed = [] { MarkRequestSlotsListed(); };
+    DetailServices().ShowNotEditableMessage = [] { ShowNotEditableMessage(); };
 }
 
 }  // namespace

@@ -4,18 +4,13 @@ namespace {
 
 InternetStateRecord g_state;
 InternetSeams g_seams;
-std::vector<std::pair<int, int>> g_shownStatuses;
-int g_versionChecks = 0;
 
+// Until InstallInternetSync puts in the status display and the version
+// check, nothing is shown and nothing is sent.
 void InstallPlaceholders()
 {
-    g_shownStatuses.clear();
-    g_seams.ShowRequestStatus = [](int slot) {
-        const int status = slot >= 1 && slot <= kRequestSlotCount ? g_state.RequestSlots[std::size_t(slot)].Status : -1;
-        g_shownStatuses.emplace_back(slot, status);
-    };
-    g_versionChecks = 0;
-    g_seams.RequestLatestVersion = [] { ++g_versionChecks; };
+    g_seams.ShowRequestStatus = [](int) {};
+    g_seams.RequestLatestVersion = [] {};
 }
 
 }  // namespace
@@ -46,14 +41,4 @@ void ResetRequestState()
 InternetSeams& InternetServices()
 {
     return g_seams;
-}
-
-std::vector<std::pair<int, int>>& PlaceholderRequestStatuses()
-{
-    return g_shownStatuses;
-}
-
-int& PlaceholderVersionChecks()
-{
-    return g_versionChecks;
 }

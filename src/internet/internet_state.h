@@ -98,16 +98,14 @@ void ResetInternetState();
 // settings' defaults reset).
 void ResetRequestState();
 
-// Calls up into the status display of the site services.
+// The status display of the site services and the newest-version check,
+// which InstallInternetSync puts in (placeholders: nothing shown, nothing
+// sent); tests may wrap them.
 struct InternetSeams {
     // Shows language text 193/status of the slot where its request is shown.
-    // Placeholder: records (slot, status) in PlaceholderRequestStatuses().
     std::function<void(int slot)> ShowRequestStatus;
     // The newest-version check the site menu sends, which the registration
-    // reply runs as its follow-up. Placeholder: counts its calls in
-    // PlaceholderVersionChecks().
+    // reply runs as its follow-up.
     std::function<void()> RequestLatestVersion;
 };
 InternetSeams& InternetServices();
-std::vector<std::pair<int, int>>& PlaceholderRequestStatuses();
-int& PlaceholderVersionChecks();

@@ -112,6 +112,12 @@ void ResetRequestSlot(int slot)
     s.ReplyFailure = platform::SiteFailure::None;
     s.Status = RequestSlotStatus::Allocated;
     s.ListFlag = -1;
+    // The new request's item is not known yet: the status shown now must
+    // not land on the item the slot served last.
+    s.RequestType = 0;
+    s.Code1 = 0;
+    s.Code2 = 0;
+    s.Code3 = 0;
     s.CardActionValue.clear();
     s.CardSum.clear();
 }

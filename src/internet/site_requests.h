@@ -20,7 +20,8 @@ class SiteTransport;
 // The first free slot for a one-shot request (a further slot while fewer
 // than five are in use), 0 when none.
 int AllocateRequestSlot();
-// Prepares the slot for a new request: no reply, Status 1, ListFlag -1.
+// Prepares the slot for a new request: no reply, Status 1, ListFlag -1,
+// no request type or codes yet.
 void ResetRequestSlot(int slot);
 // The status display of the slot (after every change of its Status).
 void ShowRequestStatus(int slot);

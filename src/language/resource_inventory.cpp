@@ -150,5 +150,11 @@ QList<qint32> ComputedResourceIDs()
     // The import run's outcome lines: ended, stored, failed, read, the
     // date notice, the refused lines and that nothing was stored.
     ids << 61073 << 61083 << 61086 << 61088 << 61260 << 61580 << 61581;
+    // A site request's status (193/status): the steps of a request, its
+    // success, and 50 + each reply code the site gives.
+    AddRange(ids, 193000, 193004);
+    AddRange(ids, 193007, 193009);
+    AddRange(ids, 193050, 193053);
+    ids << 193059 << 193070 << 193071 << 193124;
     return ids;
 }

@@ -244,10 +244,10 @@ void ReshowAfterErase()
     }
 }
 
-// The items whose owners are not built yet (the data folders, internet
-// sync and the site, the handheld) have no
-// handler until their owners connect one; help and About connect theirs in
-// InstallHelpPanels.
+// The items whose owners are not built yet (the data folders, the
+// handheld) have no handler until their owners connect one; help and About
+// connect theirs in InstallHelpPanels; the site's items go to internet
+// sync through the shell's seams.
 const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTable()
 {
     static const std::vector<std::pair<const char*, std::function<void()>>> kHandlers = {
@@ -281,6 +281,10 @@ const std::vector<std::pair<const char*, std::function<void()>>>& MenuHandlerTab
         {"Import", [] { ShellServices().ImportClick(); }},
         {"Export", [] { ShellServices().ExportClick(); }},
         {"PrintMenu", [] { ShellServices().PrintMenuClick(); }},
+        {"OnlineUpgrade", [] { ShellServices().OnlineUpgradeClick(); }},
+        {"OnLineHelp", [] { ShellServices().OnLineHelpClick(); }},
+        {"UpdateSite", [] { ShellServices().UpdateSiteClick(); }},
+        {"InternetSync", [] { ShellServices().InternetSyncClick(); }},
     };
     return kHandlers;
 }

@@ -211,6 +211,15 @@ ShellSeams Placeholders()
     s.FinishRun = Logged("FinishRun");
     s.ReleaseRequestSlots = Logged("ReleaseRequestSlots");
     s.GetRefSiteQuery = [] { return QString(); };
+    s.OnlineUpgradeClick = Logged("OnlineUpgradeClick");
+    s.OnLineHelpClick = Logged("OnLineHelpClick");
+    s.UpdateSiteClick = Logged("UpdateSiteClick");
+    s.InternetSyncClick = Logged("InternetSyncClick");
+    s.StartQuestionWizard = Logged("StartQuestionWizard");
+    s.StartSiteUploadWizard = Logged("StartSiteUploadWizard");
+    s.WriteWizardStatusLine = [](const QString& text) {
+        g_calls << QStringLiteral("WriteWizardStatusLine(%1)").arg(text);
+    };
 
     return s;
 }

@@ -322,6 +322,18 @@ struct ShellSeams {
     std::function<void()> ReleaseRequestSlots;
     // The query that names this build to the site's pages. Placeholder: none.
     std::function<QString()> GetRefSiteQuery;
+    // The site menu items: Help's OnlineUpgrade and OnLineHelp, Tools'
+    // UpdateSite and InternetSync. Placeholders record the call only.
+    std::function<void()> OnlineUpgradeClick;
+    std::function<void()> OnLineHelpClick;
+    std::function<void()> UpdateSiteClick;
+    std::function<void()> InternetSyncClick;
+    // The question and site-upload step dialogs on their first page, and a
+    // request's status written on the top line of the upload page.
+    // Placeholders record the call only.
+    std::function<void()> StartQuestionWizard;
+    std::function<void()> StartSiteUploadWizard;
+    std::function<void(const QString& text)> WriteWizardStatusLine;
 };
 
 ShellSeams& ShellServices();

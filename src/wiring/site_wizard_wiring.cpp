@@ -4,6 +4,7 @@
 #include "internet/internet_state.h"
 #include "internet/record_upload.h"
 #include "internet/record_sync.h"
+#include "internet/site_menu.h"
 #include "internet/site_requests.h"
 #include "internet/site_senders.h"
 #include "shell/canvas_accessors.h"
@@ -11,6 +12,7 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "wizards/site_wizard_services.h"
+#include "wizards/transfer_state.h"
 #include "wizards/wizard_layout.h"
 
 namespace {
@@ -47,8 +49,6 @@ void FillUploadPage()
     };
 }
 
-// The no-connection message is not offered by internet sync yet: it keeps
-// its placeholder, which the card commit and the login check reach too.
 void FillSiteWizardServices()
 {
     SiteWizardSeams& site = SiteWizardServices();
@@ -61,9 +61,13 @@ void FillSiteWizardServices()
     site.CheckAccountForSync = [](qint32 accountId) { return CheckAccountForSync(accountId); };
     site.CheckCurrencyForSync = [](qint32 currencyId) { return CheckCurrencyForSync(currencyId); };
     site.StartRecordSync = [] { StartRecordSync(); };
+    // One no-connection message for the site dialogs, the card commit and
+    // the e-mail export.
+    site.ShowNoConnectionMessage = [] { ShowNoConnectionMessage(); };
+    TransferWizardServices().ShowNoConnectionMessage = [] { ShowNoConnectionMessage(); };
+    CardCommitServices().ShowNoConnectionMessage = [] { ShowNoConnectionMessage(); };
     site.SendRecordsToSite = [] { return SendRecordsToSite(); };
     FillUploadPage();
-    CardCommitServices().ShowNoConnectionMessage = [] { SiteWizardServices().ShowNoConnectionMessage(); };
 }
 
 }  // namespace

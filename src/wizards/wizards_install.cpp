@@ -20,6 +20,7 @@
 #include "export/export_state.h"
 #include "foundation/numbers.h"
 #include "lists/list_seams.h"
+#include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/program_state.h"
@@ -64,6 +65,16 @@ void ResetAndInstall()
     up.JumpToChosenDate = [](int listIndex) { JumpToChosenDate(listIndex); };
     up.StartActionPaymentsWizard = [] { StartActionPaymentsWizard(); };
     up.ActionsTotalWizard = [] { ActionsTotalWizard(); };
+    // The site menu's step dialogs, and a site request's status on the top
+    // line of the upload page.
+    up.StartQuestionWizard = [] { StartQuestionWizard(); };
+    up.StartSiteUploadWizard = [] { StartSiteUploadWizard(); };
+    up.WriteWizardStatusLine = [](const QString& text) {
+        ClearWizardLine(4);
+        int top = 0;
+        WriteWizardText(top, text);
+        RefreshDetailedCanvas();
+    };
     // The filter popup's rows of the Actions fields; a break or another
     // id of 0 or less would read as one of its commands.
     ListServices().FillFieldListItems = [] {

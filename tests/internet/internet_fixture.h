@@ -15,6 +15,7 @@
 #include "wiring/layer_wiring.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class RecordingTransport : public platform::SiteTransport {
@@ -92,9 +93,35 @@ inline std::vector<SyncRecord> SyncRows()
     return rows;
 }
 
+// The statuses the status display was asked to show, as (slot, status) in
+// order, since RecordShownStatuses.
+inline std::vector<std::pair<int, int>>& ShownStatuses()
+{
+    static std::vector<std::pair<int, int>> shown;
+    return shown;
+}
+
+// Puts a recorder in front of the status display (after the layers are in
+// place).
+inline void RecordShownStatuses()
+{
+    ShownStatuses().clear();
+    InternetSeams& seams = InternetServices();
+    seams.ShowRequestStatus = [display = seams.ShowRequestStatus](int slot) {
+        const InternetStateRecord& st = InternetState();
+        const int status = slot >= 1 && slot <= kRequestSlotCount ? st.RequestSlots[std::size_t(slot)].Status : -1;
+        ShownStatuses().emplace_back(slot, status);
+        display(slot);
+    };
+}
+
 class InternetProgramTest : public StartedProgramTest {
 protected:
-    void InstallLayers() override { InstallProgramLayers(); }
+    void InstallLayers() override
+    {
+        InstallProgramLayers();
+        RecordShownStatuses();
+    }
 
     static void ClearRows() { AFCoreDatabase::DeleteAllRecords(DataStore().SyncTableHandle); }
 
@@ -109,6 +136,26 @@ protected:
         const int id = Window().AFTimerSync.TimerId();
         return id != 0 ? timers_.IntervalOf(id) : 0;
     }
+};
+
+// The running program whose requests go to the local test site (site_),
+// whose authority it trusts.
+class TestSiteProgramTest : public InternetProgramTest {
+protected:
+    void SetUp() override
+    {
+        InternetProgramTest::SetUp();
+        platform::SetExtraSiteAuthorities({test_site::TestCertificates().authority});
+        site_ = std::make_unique<test_site::TestSite>();
+        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+    }
+    void TearDown() override
+    {
+        site_.reset();
+        InternetProgramTest::TearDown();
+    }
+
+    std::unique_ptr<test_site::TestSite> site_;
 };
 
 // The running program whose requests go to a recording transport (log_),

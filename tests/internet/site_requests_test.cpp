@@ -226,13 +226,13 @@ TEST_F(SiteRequestsTest, OnlyTheRequestThatAskedIsAnsweredByItsReply)
     EXPECT_EQ(InternetState().CurrentRequestSlot, 1);
     EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Allocated);
     // Its own reply is captured, and the placeholder finish frees the slot.
-    PlaceholderRequestStatuses().clear();
+    ShownStatuses().clear();
     log->waiting[1](PageReply("new page"));
     EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
     EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Free);
     const std::vector<std::pair<int, int>> shown = {{1, RequestSlotStatus::ReplyCaptured},
                                                     {1, RequestSlotStatus::Free}};
-    EXPECT_EQ(PlaceholderRequestStatuses(), shown);
+    EXPECT_EQ(ShownStatuses(), shown);
 }
 
 TEST_F(SiteRequestsTest, TheSitePagesNameThisBuild)

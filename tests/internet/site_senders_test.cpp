@@ -54,21 +54,13 @@ qsizetype AddressLength(const TestSite& site, const RecordedRequest& r)
 
 }  // namespace
 
-class SiteSendersTest : public InternetProgramTest {
+class SiteSendersTest : public TestSiteProgramTest {
 protected:
     void SetUp() override
     {
-        InternetProgramTest::SetUp();
-        platform::SetExtraSiteAuthorities({TestCertificates().authority});
-        site_ = std::make_unique<TestSite>();
-        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+        TestSiteProgramTest::SetUp();
         Settings().SiteUserID = 4711;
         Settings().UserEmail = QStringLiteral("ann+tax@mail.example");
-    }
-    void TearDown() override
-    {
-        site_.reset();
-        InternetProgramTest::TearDown();
     }
 
     // The next request the site receives.
@@ -79,8 +71,6 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return InternetState().CurrentRequestSlot == 0; }));
         return site_->Requests().value(before);
     }
-
-    std::unique_ptr<TestSite> site_;
 };
 
 TEST_F(SiteSendersTest, TheRegistrationSendsItsCountsAndCodeAsTheSiteReadsThem)

@@ -26,6 +26,7 @@ protected:
     void InstallLayers() override
     {
         InstallProgramLayers();
+        RecordShownStatuses();
         platform::SetExtraSiteAuthorities({TestCertificates().authority});
     }
 
@@ -66,7 +67,7 @@ protected:
         EXPECT_NE(slot.ReplyFailure, platform::SiteFailure::None);
         EXPECT_TRUE(slot.ReplyText.isEmpty());
         const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 7}, {1, 0}};
-        EXPECT_EQ(PlaceholderRequestStatuses(), shown);
+        EXPECT_EQ(ShownStatuses(), shown);
         ExpectTriedAndArmed();
         ExpectNothingShown();
     }
@@ -90,7 +91,7 @@ TEST_F(SyncProgramTest, TheStartSendsTheDueRowAndTheRunsGoOn)
     // Stage 9 navigated; the page arrives from the event loop.
     ASSERT_TRUE(WaitUntil([&] { return InternetState().CurrentRequestSlot == 0; }));
     const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 7}, {1, 0}};
-    EXPECT_EQ(PlaceholderRequestStatuses(), shown);
+    EXPECT_EQ(ShownStatuses(), shown);
     ASSERT_EQ(site.Requests().size(), 1);
     const RecordedRequest& r = site.Requests()[0];
     EXPECT_EQ(r.path, "/CBInfoFinance.asp");
@@ -127,20 +128,20 @@ TEST_F(SyncProgramTest, ASiteThatNeverAnswersTimesOut)
     site.Script(QStringLiteral("CBInfoFinance.asp"), never);
     StartWithDueRow(site.Address());
     ASSERT_TRUE(WaitUntil([&] { return site.Requests().size() == 1; }));
-    PlaceholderRequestStatuses().clear();
+    ShownStatuses().clear();
 
     // Each tick meanwhile finds the page loading.
     timers_.Advance(kTransportTimeoutMs - 1000);
     EXPECT_EQ(InternetState().CurrentRequestSlot, 1);
     EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Navigated);
     EXPECT_EQ(site.Requests().size(), 1);
-    EXPECT_TRUE(PlaceholderRequestStatuses().empty());
+    EXPECT_TRUE(ShownStatuses().empty());
 
     // The timeout ends it as a failure and the slot goes back; the tick of
     // the same instant sends the row, still due, again.
     timers_.Advance(1000);
     const std::vector<std::pair<int, int>> shown = {{1, 7}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}};
-    EXPECT_EQ(PlaceholderRequestStatuses(), shown);
+    EXPECT_EQ(ShownStatuses(), shown);
     ASSERT_TRUE(WaitUntil([&] { return site.Requests().size() == 2; }));
     ExpectTriedAndArmed();
     ExpectNothingShown();

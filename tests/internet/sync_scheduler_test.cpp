@@ -207,7 +207,7 @@ TEST_F(SchedulerTest, ASentRowFillsItsSlotAndGetsItsLastTry)
     Shell().CurrentScreenType = ScreenType::InternetSync;
     Settings().ShowHints = false;
     ListsState().RowRecordID[0] = id;
-    PlaceholderRequestStatuses().clear();
+    ShownStatuses().clear();
     AFTimerSyncTimer();
 
     ASSERT_EQ(log_->sent.size(), 1u);
@@ -224,7 +224,7 @@ TEST_F(SchedulerTest, ASentRowFillsItsSlotAndGetsItsLastTry)
     EXPECT_EQ(slot.ListFlag, 0);
     EXPECT_EQ(st.SitePostAddress, QStringLiteral("127.0.0.1"));
     const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}};
-    EXPECT_EQ(PlaceholderRequestStatuses(), shown);
+    EXPECT_EQ(ShownStatuses(), shown);
     const std::vector<SyncRecord> rows = SyncRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].LastTry, now);

@@ -661,22 +661,10 @@ TEST_F(MenuTest, ExitItemsCloseTheWindowInOrder)
     }
 }
 
-TEST_F(MenuTest, ItemsOfLaterOwnersDoNothingYet)
+TEST_F(MenuTest, TransferPrintAndSiteItemsGoToTheirSeams)
 {
-    Shell().CurrentScreenType = 3;
-    for (const char* item : {"InternetSync", "UpdateSite", "OnLineHelp", "OnlineUpgrade"}) {
-        SCOPED_TRACE(item);
-        PlaceholderShellCalls().clear();
-        Choose(QString::fromLatin1(item));
-        EXPECT_TRUE(PlaceholderShellCalls().isEmpty());
-        EXPECT_EQ(Shell().CurrentScreenType, 3);
-        EXPECT_TRUE(Window().isVisible());
-    }
-}
-
-TEST_F(MenuTest, ImportExportAndPrintGoToTheirSeams)
-{
-    for (const char* item : {"Import", "Export", "PrintMenu"}) {
+    for (const char* item :
+         {"Import", "Export", "PrintMenu", "InternetSync", "UpdateSite", "OnLineHelp", "OnlineUpgrade"}) {
         SCOPED_TRACE(item);
         PlaceholderShellCalls().clear();
         Choose(QString::fromLatin1(item));

@@ -332,9 +332,10 @@ TEST_F(TransferFlowTest, AnEmailExportNeedsAConnectionAndAnAddress)
     Next();
     EXPECT_EQ(Page(), 4);
     EXPECT_EQ(RecordedTransferCalls().mid(RecordedTransferCalls().indexOf(QStringLiteral("ResolveHost"))),
-              (QStringList{QStringLiteral("ResolveHost"), QStringLiteral("IsInternetConnected"),
-                           QStringLiteral("ShowNoConnectionMessage")}));
-    ExpectMessage(GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 119));
+              (QStringList{QStringLiteral("ResolveHost"), QStringLiteral("IsInternetConnected")}));
+    // Internet sync's message, the site dialogs' own.
+    ExpectMessage(GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 112) + QLatin1Char(' ') +
+                  GetResourceText(61, 119));
 
     TransferWizardServices().IsInternetConnected = [] { return true; };
     Settings().VendorsAndPersonsColumns[0] = QStringLiteral("last@example.org");
