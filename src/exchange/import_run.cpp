@@ -1,6 +1,7 @@
 #include "exchange/import_run.h"
 
 #include "exchange/export_run.h"
+#include "exchange/import_lines.h"
 #include "exchange/transfer_pages.h"
 
 #include "datastore/datastore_state.h"
@@ -24,6 +25,8 @@
 #include "shell/shell_state.h"
 #include "wizards/transfer_state.h"
 #include "wizards/transfer_wizards.h"
+
+#include <optional>
 
 namespace {
 
@@ -108,7 +111,12 @@ bool RunPass(Code code, const platform::ListControl& chosen, quint8 encoding)
         columns.clear();
         FillTableFields(columns);
     }
+    std::optional<ImportTablesScope> held;
+    if (code == Code::Actions || code == Code::Payments) {
+        held.emplace();
+    }
     const bool read = ReadSource(columns, encoding);
+    held.reset();
     if (tables) {
         CloseScreenTables();
     }
