@@ -47,11 +47,6 @@ constexpr int kNothingStoredText = 581;
 constexpr int kLanguageScreen = 12;
 constexpr int kDateNoticeGap = 5;
 
-bool IsLineKind(T type)
-{
-    return type == T::DelimitedText || type == T::Qif || type == T::Xml || type == T::FixedWidthText;
-}
-
 bool IsFinanceValues(Code code)
 {
     return qint32(code) >= qint32(Code::RatesValues) && qint32(code) <= qint32(Code::GoodsValues);
@@ -165,7 +160,8 @@ void WriteOutcome()
     WriteTransferResult(GetResourceText(61, kReadText) + blank + ReverseIfRTL(QString::number(read)) +
                         blank + GetResourceText(61, kRecordsText) + QLatin1Char('.'));
     WriteTransferResult(TransferCountMessage(s.ImportStoredCount, kStoredText));
-    if (s.RejectedRecordCount > 0 && IsLineKind(s.ExportFormatType) && !s.RejectedLineNumbers.isEmpty()) {
+    // A spreadsheet's or database's refused rows are named as a text's lines.
+    if (s.RejectedRecordCount > 0 && !s.RejectedLineNumbers.isEmpty()) {
         WriteTransferResult(GetResourceText(61, kRefusedLinesText) + blank + s.RejectedLineNumbers);
     }
     if (s.DatePatternMismatch) {

@@ -353,6 +353,54 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
 }
 
+// A title row of a sheet or a database table is refused as a text's title
+// line is, and the outcome names its row.
+TEST_F(ImportRunTest, SpreadsheetsAndDatabasesNameTheirRefusedRows)
+{
+    const auto cell = [](const char* ref, const char* text) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    };
+    const QString xlsx = Target(QStringLiteral("bank.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        xlsx, office_fuzz::XlsxParts(
+                  office_fuzz::Sheet("<row r=\"1\">" + cell("A1", "Date") + cell("B1", "Amount") + cell("C1", "Text") +
+                                     "</row><row r=\"2\">" + cell("A2", "03/02/2026") + cell("B2", "-20.50") +
+                                     cell("C2", "Rent") + "</row><row r=\"3\">" + cell("A3", "03/05/2026") +
+                                     cell("B3", "-7.25") + cell("C3", "Bakery") + "</row><row r=\"4\">" +
+                                     cell("A4", "someday") + cell("B4", "-1") + cell("C4", "Late") + "</row>"),
+                  {})));
+    const QString database = Target(QStringLiteral("bank.db"));
+    {
+        platform::OfficeFailure failure;
+        auto file = platform::DatabaseFile::Create(database, failure);
+        ASSERT_TRUE(file);
+        QString cause;
+        ASSERT_TRUE(file->CreateTable(QStringLiteral("Lines"),
+                                      {QStringLiteral("Day"), QStringLiteral("Sum"), QStringLiteral("Text")}, cause));
+        for (const QStringList& row : {QStringList{"Date", "Amount", "Text"}, QStringList{"03/02/2026", "-20.50", "Rent"},
+                                       QStringList{"never", "-3", "Bad"}, QStringList{"03/05/2026", "-7.25", "Bakery"}}) {
+            ASSERT_TRUE(file->InsertRow(row, cause));
+        }
+        ASSERT_TRUE(file->Commit(failure));
+    }
+    ExportState().ExcelImportRange.clear();
+    ExportState().AccessSourceTable = QStringLiteral("Lines");
+    struct Case {
+        QString file;
+        T type;
+        QString rows;
+    };
+    for (const Case& c : {Case{QStringLiteral("bank.xlsx"), T::Spreadsheet, QStringLiteral("1,4")},
+                          Case{QStringLiteral("bank.db"), T::DesktopDatabase, QStringLiteral("1,3")}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        Answer(c.type, Code::Payments, {1, 4, 5}, c.file, QByteArray());
+        const QStringList lines = RunIt();
+        ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(0, 3), Outcome(4, 2));
+        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QLatin1Char(' ') + c.rows);
+    }
+}
+
 TEST_F(ImportRunTest, AnUnreadableSourceReadsNothing)
 {
     Answer(T::DelimitedText, Code::Vendors, {0}, QStringLiteral("missing.txt"), QByteArray());
