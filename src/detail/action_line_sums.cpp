@@ -10,10 +10,12 @@
 #include "money/linked_amounts.h"
 #include "money/money_seams.h"
 #include "money/payment_schedule.h"
+#include "platform/tablestore/content_generation.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace db = AFCoreDatabase;
@@ -59,7 +61,60 @@ double Number(db::Handle h, int column)
     std::abort();
 }
 
+// Each category's father as a search by ID finds it (the first record of
+// the ID in table order), for one table at one generation.
+struct CategoryFathers {
+    int scopes = 0;
+    QString table;
+    quint64 generation = 0;
+    bool known = false;
+    std::unordered_map<qint32, qint32> fathers;
+};
+
+CategoryFathers& Fathers()
+{
+    static CategoryFathers f;
+    return f;
+}
+
+// The map of the open table, read again when it is another table or has
+// changed since.
+const std::unordered_map<qint32, qint32>& FathersOf(db::Handle categories)
+{
+    CategoryFathers& f = Fathers();
+    const QString table = db::TableKey(categories);
+    const quint64 generation = db::TableGeneration(table);
+    if (!f.known || f.table != table || f.generation != generation) {
+        f.fathers.clear();
+        for (bool on = db::MoveFirst(categories); on; on = db::MoveNext(categories)) {
+            double id = 0;
+            if (db::GetNumberField(categories, 0, id) && id == double(qint32(id))) {
+                f.fathers.emplace(qint32(id), qint32(Number(categories, kFatherColumn)));
+            }
+        }
+        f.table = table;
+        f.generation = generation;
+        f.known = true;
+    } else {
+        db::NoteKeptRead(table);
+    }
+    return f.fathers;
+}
+
 }  // namespace
+
+CategoryFathersScope::CategoryFathersScope()
+{
+    ++Fathers().scopes;
+}
+
+CategoryFathersScope::~CategoryFathersScope()
+{
+    CategoryFathers& f = Fathers();
+    if (--f.scopes == 0) {
+        f = CategoryFathers{};
+    }
+}
 
 std::vector<qint32> CategoryChain(qint32 item, int kind, qint32 bound)
 {
@@ -68,12 +123,22 @@ std::vector<qint32> CategoryChain(qint32 item, int kind, qint32 bound)
     if (kind != ChildTableKind::CategoryLines || categories == 0) {
         return chain;
     }
+    const std::unordered_map<qint32, qint32>* fathers = Fathers().scopes > 0 ? &FathersOf(categories) : nullptr;
     qint32 current = item;
     for (qint32 taken = 0; taken < bound; ++taken) {
-        if (!db::FindFirst(categories, 0, current)) {
-            break;
+        qint32 father = 0;
+        if (fathers != nullptr) {
+            const auto found = fathers->find(current);
+            if (found == fathers->end()) {
+                break;
+            }
+            father = found->second;
+        } else {
+            if (!db::FindFirst(categories, 0, current)) {
+                break;
+            }
+            father = qint32(Number(categories, kFatherColumn));
         }
-        const auto father = qint32(Number(categories, kFatherColumn));
         // A loop in the tree ends the climb where it comes round, so no
         // category of it is counted twice.
         if (father == 0 || std::find(chain.begin(), chain.end(), father) != chain.end()) {

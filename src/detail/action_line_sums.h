@@ -35,6 +35,17 @@ std::vector<LineSpreadMonth> SpreadActionMonths(const ActionRecord& action);
 // a root, a category that is not there, or a chain that comes round.
 std::vector<qint32> CategoryChain(qint32 item, int kind, qint32 bound);
 
+// While one exists, CategoryChain looks fathers up in a map of the open
+// Categories table, read once and again only when the table changed,
+// rather than searching the table for every step of every climb. They nest.
+class CategoryFathersScope {
+public:
+    CategoryFathersScope();
+    ~CategoryFathersScope();
+    CategoryFathersScope(const CategoryFathersScope&) = delete;
+    CategoryFathersScope& operator=(const CategoryFathersScope&) = delete;
+};
+
 // Walks the lines of owner in the open, sorted lines table of kind (1
 // category, 2 person lines) and settles them for the action by mode: work
 // copies become committed lines of action.ActionID, lines marked for removal

@@ -16,7 +16,9 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "datastore/table_schemas.h"
 #include "foundation/dates.h"
 #include "foundation/error_report.h"
 #include "foundation/numbers.h"
@@ -563,6 +565,58 @@ void UpdateActionChildRows(int mode, const ActionRecord& action, qint32 owner)
     OwnedTable persons;
     if (OpenChildTable(ChildTableKind::PersonLines, persons.h)) {
         ChangeActionChild(action, owner, ChildTableKind::PersonLines, mode, persons.h, 0, false);
+    }
+}
+
+namespace {
+
+// A module handle pointed at a table the caller holds for one call, and
+// put back as it was however the call ends.
+class BorrowedModuleHandle {
+public:
+    BorrowedModuleHandle(db::Handle& module, db::Handle held) : module_(module), before_(module)
+    {
+        module_ = held;
+    }
+    ~BorrowedModuleHandle() { module_ = before_; }
+    BorrowedModuleHandle(const BorrowedModuleHandle&) = delete;
+    BorrowedModuleHandle& operator=(const BorrowedModuleHandle&) = delete;
+
+private:
+    db::Handle& module_;
+    db::Handle before_;
+};
+
+}  // namespace
+
+HeldActionChildTables::HeldActionChildTables()
+{
+    if (OpenTableByNumber(TableNumber::Categories, categories_, OpenModeRead) &&
+        OpenChildTable(ChildTableKind::CategoryLines, categoryLines_) &&
+        OpenPDBFile(GetMSumTableName(1), categorySums_, OpenModeReadWrite, 0)) {
+        SortOpenTable(categorySums_, MSumSortKeys, QStringLiteral("SortMsumDatabase"), QStringLiteral("1"));
+    }
+    OpenChildTable(ChildTableKind::PersonLines, personLines_);
+}
+
+HeldActionChildTables::~HeldActionChildTables()
+{
+    for (const db::Handle h : {categories_, categoryLines_, categorySums_, personLines_}) {
+        if (h != 0) {
+            db::CloseDatabase(h);
+        }
+    }
+}
+
+void HeldActionChildTables::Update(int mode, const ActionRecord& action, qint32 owner) const
+{
+    if (categories_ != 0 && categoryLines_ != 0 && categorySums_ != 0) {
+        // The climb to each line's ancestors reads the module's Categories.
+        BorrowedModuleHandle borrowed(DataStore().CategoriesHandle, categories_);
+        ChangeActionChild(action, owner, ChildTableKind::CategoryLines, mode, categoryLines_, categorySums_, false);
+    }
+    if (personLines_ != 0) {
+        ChangeActionChild(action, owner, ChildTableKind::PersonLines, mode, personLines_, 0, false);
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "datastore/table_records.h"
+#include "detail/action_line_sums.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QtGlobal>
@@ -38,6 +39,31 @@ void CheckStatisticsChanged();
 // The action's category lines settled with the monthly sums, then its
 // person lines (never with sums); owner is the key its lines carry now.
 void UpdateActionChildRows(int mode, const ActionRecord& action, qint32 owner);
+
+// The tables UpdateActionChildRows opens for each action, held open by a
+// caller that settles many actions in a row (an import): Categories for
+// reading (its fathers looked up in memory while held), the category and
+// person lines of the set in use, and the categories' monthly sums. A
+// handle is 0 where its table did not open; the object closes the others.
+class HeldActionChildTables {
+public:
+    HeldActionChildTables();
+    ~HeldActionChildTables();
+    HeldActionChildTables(const HeldActionChildTables&) = delete;
+    HeldActionChildTables& operator=(const HeldActionChildTables&) = delete;
+
+    AFCoreDatabase::Handle CategoryLines() const { return categoryLines_; }
+    AFCoreDatabase::Handle PersonLines() const { return personLines_; }
+    // UpdateActionChildRows on the held tables.
+    void Update(int mode, const ActionRecord& action, qint32 owner) const;
+
+private:
+    AFCoreDatabase::Handle categories_ = 0;
+    AFCoreDatabase::Handle categoryLines_ = 0;
+    AFCoreDatabase::Handle categorySums_ = 0;
+    AFCoreDatabase::Handle personLines_ = 0;
+    CategoryFathersScope fathers_;
+};
 // mode 255 commits the category's budget lines, 3 deletes every one.
 void CommitBudgetRows(int mode);
 void AfterRecordChange(int kind);

@@ -349,7 +349,9 @@ bool CommitImportRecord()
             if (!s.RejectedLineNumbers.isEmpty()) {
                 s.RejectedLineNumbers += QLatin1Char(',');
             }
-            s.RejectedLineNumbers += QString::number(s.LinesReadCount);
+            const bool office = s.ExportFormatType == ImportExportFileType::Spreadsheet ||
+                                s.ExportFormatType == ImportExportFileType::DesktopDatabase;
+            s.RejectedLineNumbers += QString::number(office ? s.ImportSourceRow : s.LinesReadCount);
         }
         return true;
     }

@@ -67,6 +67,41 @@ bool TextSource()
     throw WorkAbandoned{};
 }
 
+// The pass's ImportTablesScope, if one lives.
+ImportTablesScope* g_scope = nullptr;
+
+// The action's lines settled on the tables the pass holds, else on the
+// tables opened for it.
+void SettleActionLines(int mode, const ActionRecord& action, qint32 owner)
+{
+    if (g_scope != nullptr) {
+        g_scope->Lines().Update(mode, action, owner);
+    } else {
+        UpdateActionChildRows(mode, action, owner);
+    }
+}
+
+// The lines table of the kind the pass holds, else one opened for the
+// record (closed with it); 0 when it does not open.
+class LinesTable {
+public:
+    explicit LinesTable(int kind)
+    {
+        const db::Handle held = g_scope == nullptr                              ? 0
+                                : kind == ChildTableKind::CategoryLines ? g_scope->Lines().CategoryLines()
+                                                                        : g_scope->Lines().PersonLines();
+        if (held != 0) {
+            h = held;
+        } else if (OpenChildTable(kind, own_.h)) {
+            h = own_.h;
+        }
+    }
+    db::Handle h = 0;
+
+private:
+    OwnedTable own_;
+};
+
 // A table of the data store's module handle, opened for this record when
 // the run does not hold it, and closed again then.
 class ModuleTable {
@@ -135,7 +170,7 @@ void AddImportedAction(db::Handle h)
     if (!WriteImportCategoryLines(a.ActionID, a.Amount) || !WriteImportPersonLines(a.ActionID, a.Amount)) {
         Abandon(QStringLiteral("a table of the action's lines could not be opened"));
     }
-    UpdateActionChildRows(ChildChangeMode::Added, a, a.ActionID);
+    SettleActionLines(ChildChangeMode::Added, a, a.ActionID);
     if (!SecondSet() && a.AccountID != 0) {
         RebuildActionPayments(a, false);
     }
@@ -182,8 +217,8 @@ void UpdateFoundAction(db::Handle h)
     }
     // The lines stay; what they count in the months of the stored action
     // moves to those of the changed one, as an edit's save moves it.
-    UpdateActionChildRows(ChildChangeMode::TimingTakeOut, before, stored.ActionID);
-    UpdateActionChildRows(ChildChangeMode::TimingPutBack, stored, stored.ActionID);
+    SettleActionLines(ChildChangeMode::TimingTakeOut, before, stored.ActionID);
+    SettleActionLines(ChildChangeMode::TimingPutBack, stored, stored.ActionID);
     if (!SecondSet()) {
         ResavePayments(before, stored);
     }
@@ -224,7 +259,7 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     QSet<qint32>& added = s.ImportAddedPayments[db::TableKey(h)];
     PaymentRecord found;
     const qint32 account = ListPage().PaymentsAccount;
-    const qint32 accountCurrency = FindAccountCurrency(account);
+    const qint32 accountCurrency = g_scope != nullptr ? g_scope->AccountCurrency(account) : FindAccountCurrency(account);
     const bool matched =
         FindMatchingPayment(h, found, p.PaymentTime, p.PaymentAmount, s.SiteDocumentToken,
                             [&added](qint32 recordId) { return added.contains(recordId); }, accountCurrency);
@@ -278,6 +313,63 @@ bool InOneGroup(const char* procedure, const std::function<void()>& write)
 }
 
 }  // namespace
+
+ImportTablesScope::ImportTablesScope()
+{
+    DataStoreState& d = DataStore();
+    // Name look-ups of every record find these open and keep them so.
+    struct Module {
+        db::Handle* module;
+        int table;
+        int mode;
+    };
+    const Module modules[] = {{&d.UserVendorsHandle, TableNumber::UserVendors, OpenModeRead},
+                              {&d.UserCategoriesHandle, TableNumber::UserCategories, OpenModeReadWrite},
+                              {&d.PersonsHandle, TableNumber::Persons, OpenModeReadWrite}};
+    for (const auto& [module, table, mode] : modules) {
+        db::Handle own = 0;
+        if (*module == 0 && OpenTableByNumber(table, own, mode)) {
+            *module = own;
+            modules_.push_back({module, own});
+        }
+    }
+    // Opened by every record but used through handles of its own: held so
+    // that each opening finds the table in memory.
+    for (const int table : {TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet),
+                            int(TableNumber::Accounts)}) {
+        db::Handle own = 0;
+        if (OpenTableByNumber(table, own, OpenModeRead)) {
+            kept_.push_back(own);
+        }
+    }
+    g_scope = this;
+}
+
+ImportTablesScope::~ImportTablesScope()
+{
+    g_scope = nullptr;
+    for (const ModuleHandle& m : modules_) {
+        // Another opening may have taken the module's place since.
+        if (*m.module == m.own) {
+            *m.module = 0;
+        }
+        db::CloseDatabase(m.own);
+    }
+    for (const db::Handle h : kept_) {
+        db::CloseDatabase(h);
+    }
+}
+
+qint32 ImportTablesScope::AccountCurrency(qint32 accountId)
+{
+    const auto found = accountCurrencies_.constFind(accountId);
+    if (found != accountCurrencies_.cend()) {
+        return *found;
+    }
+    const qint32 currency = FindAccountCurrency(accountId);
+    accountCurrencies_.insert(accountId, currency);
+    return currency;
+}
 
 bool StoreLineBalance(db::Handle balances, const BalanceRecord& balance)
 {
@@ -385,8 +477,8 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
         return true;
     }
     ModuleTable users(DataStore().UserCategoriesHandle, &OpenUserCategoriesDatabase, &CloseUserCategoriesDatabase);
-    OwnedTable lines;
-    if (!users.isOpen() || !OpenChildTable(ChildTableKind::CategoryLines, lines.h)) {
+    const LinesTable lines(ChildTableKind::CategoryLines);
+    if (!users.isOpen() || lines.h == 0) {
         return false;
     }
     qint16 order = 0;
@@ -424,8 +516,8 @@ bool WriteImportPersonLines(qint32 actionId, double amount)
         return true;
     }
     ModuleTable persons(DataStore().PersonsHandle, &OpenPersonsDatabase, &ClosePersonsDatabase);
-    OwnedTable lines;
-    if (!persons.isOpen() || !OpenChildTable(ChildTableKind::PersonLines, lines.h)) {
+    const LinesTable lines(ChildTableKind::PersonLines);
+    if (!persons.isOpen() || lines.h == 0) {
         return false;
     }
     ActionPersonRecord line;

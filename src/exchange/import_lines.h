@@ -11,11 +11,43 @@
 // refused write leaves none of it.
 #pragma once
 
+#include "detail/detail_save.h"
 #include "money/account_tables.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
+
+#include <vector>
+
+// The tables the commit of actions and bank lines writes or looks names up
+// in, held open while one lives (a pass of those records): each record then
+// uses them as they are rather than opening and closing its own, which reads
+// and locks a table again every time. A table that does not open here is
+// opened by each record as it would be without the scope. One at a time.
+class ImportTablesScope {
+public:
+    ImportTablesScope();
+    ~ImportTablesScope();
+    ImportTablesScope(const ImportTablesScope&) = delete;
+    ImportTablesScope& operator=(const ImportTablesScope&) = delete;
+
+    const HeldActionChildTables& Lines() const { return lines_; }
+    // FindAccountCurrency, read once per account while the scope lives (the
+    // pass writes no account).
+    qint32 AccountCurrency(qint32 accountId);
+
+private:
+    struct ModuleHandle {
+        AFCoreDatabase::Handle* module;
+        AFCoreDatabase::Handle own;
+    };
+    HeldActionChildTables lines_;
+    std::vector<ModuleHandle> modules_;
+    std::vector<AFCoreDatabase::Handle> kept_;
+    QHash<qint32, qint32> accountCurrencies_;
+};
 
 // Table code 203 and 209; false when the record could not be stored whole
 // (the read ends, TransferFailure says why).

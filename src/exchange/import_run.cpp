@@ -1,6 +1,7 @@
 #include "exchange/import_run.h"
 
 #include "exchange/export_run.h"
+#include "exchange/import_lines.h"
 #include "exchange/transfer_pages.h"
 
 #include "datastore/datastore_state.h"
@@ -25,6 +26,8 @@
 #include "wizards/transfer_state.h"
 #include "wizards/transfer_wizards.h"
 
+#include <optional>
+
 namespace {
 
 using T = ImportExportFileType;
@@ -43,11 +46,6 @@ constexpr int kRefusedLinesText = 580;
 constexpr int kNothingStoredText = 581;
 constexpr int kLanguageScreen = 12;
 constexpr int kDateNoticeGap = 5;
-
-bool IsLineKind(T type)
-{
-    return type == T::DelimitedText || type == T::Qif || type == T::Xml || type == T::FixedWidthText;
-}
 
 bool IsFinanceValues(Code code)
 {
@@ -108,7 +106,12 @@ bool RunPass(Code code, const platform::ListControl& chosen, quint8 encoding)
         columns.clear();
         FillTableFields(columns);
     }
+    std::optional<ImportTablesScope> held;
+    if (code == Code::Actions || code == Code::Payments) {
+        held.emplace();
+    }
     const bool read = ReadSource(columns, encoding);
+    held.reset();
     if (tables) {
         CloseScreenTables();
     }
@@ -157,7 +160,8 @@ void WriteOutcome()
     WriteTransferResult(GetResourceText(61, kReadText) + blank + ReverseIfRTL(QString::number(read)) +
                         blank + GetResourceText(61, kRecordsText) + QLatin1Char('.'));
     WriteTransferResult(TransferCountMessage(s.ImportStoredCount, kStoredText));
-    if (s.RejectedRecordCount > 0 && IsLineKind(s.ExportFormatType) && !s.RejectedLineNumbers.isEmpty()) {
+    // A spreadsheet's or database's refused rows are named as a text's lines.
+    if (s.RejectedRecordCount > 0 && !s.RejectedLineNumbers.isEmpty()) {
         WriteTransferResult(GetResourceText(61, kRefusedLinesText) + blank + s.RejectedLineNumbers);
     }
     if (s.DatePatternMismatch) {

@@ -49,7 +49,10 @@ struct ExportStateRecord {
     qint32 TransferRecordCount = 0;  // records started by an import, rows written by an export
     qint32 RejectedRecordCount = 0;
     qint32 LinesReadCount = 0;
-    QString RejectedLineNumbers;  // comma-separated
+    // The row of a spreadsheet or database table being read, as its reader
+    // numbers it in its messages.
+    qint32 ImportSourceRow = 0;
+    QString RejectedLineNumbers;  // comma-separated: lines, or rows of an office source
     bool DatePatternMismatch = false;
     QString EmailExportText;
     // The field mapping of the run (a copy of the wizard's second list): row

@@ -65,6 +65,7 @@ void ResetImportCounters()
     s.TransferRecordCount = 0;
     s.RejectedRecordCount = 0;
     s.LinesReadCount = 0;
+    s.ImportSourceRow = 0;
     s.DatePatternMismatch = false;
     s.RejectedLineNumbers.clear();
     s.EmailExportText.clear();

@@ -447,6 +447,7 @@ bool ReadExcelRange(const platform::ListControl& list)
     BeginTableImport();
     for (int r = range.top; r <= range.bottom; ++r) {
         ++s.TransferRecordCount;
+        s.ImportSourceRow = r;
         BeginImportRecord();
         for (int c = range.left; c <= range.right; ++c) {
             ImportFieldValue(c - range.left, OfficeValueText(sheet->At(r, c)).trimmed());
@@ -509,6 +510,7 @@ bool ReadAccessTable(const platform::ListControl& list)
         }
         ++row;
         ++s.TransferRecordCount;
+        s.ImportSourceRow = qint32(row);
         BeginImportRecord();
         for (qsizetype i = 0; i < values.size(); ++i) {
             ImportFieldValue(qint32(i), OfficeValueText(values[i]));

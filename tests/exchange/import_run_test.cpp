@@ -26,8 +26,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <map>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +65,46 @@ Tables TablesIn(const QString& folder)
         out[name] = text;
     }
     return out;
+}
+
+// The table files of the folder (with what replay reads beside them)
+// copied into copy.
+void CopyTableFiles(const QString& folder, const QString& copy)
+{
+    QDir().mkpath(copy);
+    const QDir dir(folder);
+    // The markers of groups over several tables decide what replay keeps.
+    for (const QString& name : dir.entryList(
+             {QStringLiteral("*.pdb"), QStringLiteral("*.pdb.jnl"), QStringLiteral("*.chgroup")}, QDir::Files)) {
+        EXPECT_TRUE(QFile::copy(dir.filePath(name), copy + QLatin1Char('/') + name));
+    }
+}
+
+// The tables as their files alone hold them: copied to a folder of their
+// own (a new one each time, so nothing of memory is reused) and opened
+// there, as the next start would.
+Tables TablesOnDisk(const QString& folder, const QString& copy)
+{
+    CopyTableFiles(folder, copy);
+    return TablesIn(copy);
+}
+
+// A database file of one table with the rows given.
+bool WriteDatabase(const QString& path, const QString& table, const QStringList& columns,
+                   const QList<QStringList>& rows)
+{
+    platform::OfficeFailure failure;
+    auto file = platform::DatabaseFile::Create(path, failure);
+    QString cause;
+    if (!file || !file->CreateTable(table, columns, cause)) {
+        return false;
+    }
+    for (const QStringList& row : rows) {
+        if (!file->InsertRow(row, cause)) {
+            return false;
+        }
+    }
+    return file->Commit(failure);
 }
 
 // The record count of every table.
@@ -162,21 +208,7 @@ protected:
 
     QString Folder() const { return DataStore().DataFolder; }
     Tables InMemory() const { return TablesIn(Folder()); }
-    // The tables as their files alone hold them: copied to a folder of
-    // their own (a new one each time, so nothing of memory is reused) and
-    // opened there, as the next start would.
-    Tables OnDisk()
-    {
-        const QString copy = Target(QStringLiteral("disk%1").arg(++copies_));
-        QDir().mkpath(copy);
-        const QDir dir(Folder());
-        // The markers of groups over several tables decide what replay keeps.
-        for (const QString& name : dir.entryList(
-                 {QStringLiteral("*.pdb"), QStringLiteral("*.pdb.jnl"), QStringLiteral("*.chgroup")}, QDir::Files)) {
-            EXPECT_TRUE(QFile::copy(dir.filePath(name), copy + QLatin1Char('/') + name));
-        }
-        return TablesIn(copy);
-    }
+    Tables OnDisk() { return TablesOnDisk(Folder(), Target(QStringLiteral("disk%1").arg(++copies_))); }
 
     static QStringList AccountNames()
     {
@@ -295,18 +327,8 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
         ods, office_fuzz::OdsParts(office_fuzz::OdsContent(
                  "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Fritz</text:p>"
                  "</table:table-cell></table:table-row>"))));
-    const QString database = Target(QStringLiteral("people.db"));
-    {
-        platform::OfficeFailure failure;
-        auto file = platform::DatabaseFile::Create(database, failure);
-        ASSERT_TRUE(file);
-        QString cause;
-        ASSERT_TRUE(file->CreateTable(QStringLiteral("People"), {QStringLiteral("Name")}, cause));
-        for (const char* name : {"Gerd", "Hanna", "Ida"}) {
-            ASSERT_TRUE(file->InsertRow({QString::fromLatin1(name)}, cause));
-        }
-        ASSERT_TRUE(file->Commit(failure));
-    }
+    ASSERT_TRUE(WriteDatabase(Target(QStringLiteral("people.db")), QStringLiteral("People"), {QStringLiteral("Name")},
+                              {{QStringLiteral("Gerd")}, {QStringLiteral("Hanna")}, {QStringLiteral("Ida")}}));
     ExportState().ExcelImportRange.clear();
     ExportState().AccessSourceTable = QStringLiteral("People");
     struct Case {
@@ -337,6 +359,46 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
     Answer(T::Spreadsheet, Code::Persons, {0}, QStringLiteral("people.xlsx"), QByteArray());
     EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86)}));
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
+}
+
+// A title row of a sheet or a database table is refused as a text's title
+// line is, and the outcome names its row.
+TEST_F(ImportRunTest, SpreadsheetsAndDatabasesNameTheirRefusedRows)
+{
+    const auto cell = [](const char* ref, const char* text) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    };
+    const QString xlsx = Target(QStringLiteral("bank.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        xlsx, office_fuzz::XlsxParts(
+                  office_fuzz::Sheet("<row r=\"1\">" + cell("A1", "Date") + cell("B1", "Amount") + cell("C1", "Text") +
+                                     "</row><row r=\"2\">" + cell("A2", "03/02/2026") + cell("B2", "-20.50") +
+                                     cell("C2", "Rent") + "</row><row r=\"3\">" + cell("A3", "03/05/2026") +
+                                     cell("B3", "-7.25") + cell("C3", "Bakery") + "</row><row r=\"4\">" +
+                                     cell("A4", "someday") + cell("B4", "-1") + cell("C4", "Late") + "</row>"),
+                  {})));
+    ASSERT_TRUE(WriteDatabase(Target(QStringLiteral("bank.db")), QStringLiteral("Lines"),
+                              {QStringLiteral("Day"), QStringLiteral("Sum"), QStringLiteral("Text")},
+                              {{"Date", "Amount", "Text"},
+                               {"04/02/2026", "-30.50", "Rent"},
+                               {"never", "-3", "Bad"},
+                               {"04/05/2026", "-8.25", "Bakery"}}));
+    ExportState().ExcelImportRange.clear();
+    ExportState().AccessSourceTable = QStringLiteral("Lines");
+    struct Case {
+        QString file;
+        T type;
+        QString rows;
+    };
+    for (const Case& c : {Case{QStringLiteral("bank.xlsx"), T::Spreadsheet, QStringLiteral("1,4")},
+                          Case{QStringLiteral("bank.db"), T::DesktopDatabase, QStringLiteral("1,3")}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        Answer(c.type, Code::Payments, {1, 4, 5}, c.file, QByteArray());
+        const QStringList lines = RunIt();
+        ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(0, 2), Outcome(4, 2).mid(0, 2));
+        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QLatin1Char(' ') + c.rows);
+    }
 }
 
 TEST_F(ImportRunTest, AnUnreadableSourceReadsNothing)
@@ -501,6 +563,135 @@ TEST_F(ImportRunTest, AStopAnywhereLeavesTheFilesAsBeforeOrTheWholeImport)
         db::SetStoreEnv(&env);
     }
     EXPECT_GT(stoppedBefore, 3);
+}
+
+// The child of the test below: this test program run again with
+// CH_IMPORT_KILL_OUT set. It notes its data folder and its tables before
+// the run there, then runs a QIF import of everything and kills itself,
+// as another process would, when the store makes call CH_IMPORT_KILL_AT;
+// a run that ends first notes its count of calls.
+class ImportRunKillChild : public ImportRunTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CH_IMPORT_KILL_OUT")) {
+            GTEST_SKIP() << "only run as a child of the import kill test";
+        }
+        ImportRunTest::SetUp();
+    }
+};
+
+void WriteNote(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray ReadNote(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ImportRunKillChild, DISABLED_Main)
+{
+    const QString out = qEnvironmentVariable("CH_IMPORT_KILL_OUT");
+    const long long killAt = qEnvironmentVariable("CH_IMPORT_KILL_AT").toLongLong();
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 6));
+    CopyTableFiles(Folder(), out + QStringLiteral("/before"));
+    WriteNote(out + QStringLiteral("/folder"), Folder().toUtf8());
+    FaultEnv env;
+    env.onCall = [killAt](long long call) {
+        if (call == killAt) {
+            ::kill(::getpid(), SIGKILL);
+        }
+    };
+    db::SetStoreEnv(&env);
+    const QStringList lines = RunIt();
+    db::SetStoreEnv(nullptr);
+    EXPECT_FALSE(IsFailure(lines)) << lines.join('\n').toStdString();
+    CopyTableFiles(Folder(), out + QStringLiteral("/whole"));
+    WriteNote(out + QStringLiteral("/calls"), QByteArray::number(env.calls));
+}
+
+// The import process killed at seeded random points of a QIF import of
+// everything (each a child process on a folder of its own): afterwards the
+// files hold every table as before the run or as after the whole run,
+// never between.
+TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = '\0';
+    struct Trial {
+        bool killed = false;
+        Tables before;
+        Tables after;
+        Tables whole;
+        long long calls = 0;
+    };
+    int runs = 0;
+    const auto run = [&](long long killAt) {
+        Trial t;
+        const QString out = root.filePath(QStringLiteral("run%1").arg(++runs));
+        QDir().mkpath(out);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CH_IMPORT_KILL_OUT"), out);
+        env.insert(QStringLiteral("CH_IMPORT_KILL_AT"), QString::number(killAt));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The child's own folders stay where this test removes them.
+        env.insert(QStringLiteral("TMPDIR"), out);
+        child.setProcessEnvironment(env);
+        child.start(QString::fromLocal8Bit(exe), {QStringLiteral("--gtest_filter=ImportRunKillChild.DISABLED_Main"),
+                                                 QStringLiteral("--gtest_also_run_disabled_tests")});
+        EXPECT_TRUE(child.waitForFinished(300000)) << "the child hung";
+        t.killed = child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL;
+        if (!t.killed) {
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().right(3000).toStdString()
+                                           << child.readAllStandardError().right(3000).toStdString();
+        }
+        t.before = TablesIn(out + QStringLiteral("/before"));
+        t.after = TablesOnDisk(QString::fromUtf8(ReadNote(out + QStringLiteral("/folder"))),
+                               out + QStringLiteral("/after"));
+        t.whole = TablesIn(out + QStringLiteral("/whole"));
+        t.calls = ReadNote(out + QStringLiteral("/calls")).toLongLong();
+        return t;
+    };
+
+    const Trial whole = run(-1);
+    ASSERT_FALSE(whole.killed);
+    ASSERT_GT(whole.calls, 20);
+    ASSERT_FALSE(whole.before.empty());
+    ASSERT_NE(whole.whole, whole.before) << "the whole run stored something";
+
+    QRandomGenerator rng(20261216);
+    int killedBefore = 0;
+    int killedWhole = 0;
+    constexpr int kKills = 6;
+    for (int i = 0; i < kKills; ++i) {
+        const long long at = 1 + rng.bounded(quint32(whole.calls));
+        SCOPED_TRACE(testing::Message() << "killed at store call " << at << " of " << whole.calls);
+        const Trial t = run(at);
+        EXPECT_TRUE(t.killed);
+        // Every child starts from the same tables, so the whole run is the
+        // same for each.
+        ASSERT_EQ(t.before, whole.before);
+        if (t.after == t.before) {
+            ++killedBefore;
+        } else {
+            EXPECT_EQ(t.after, whole.whole) << "a part of the import reached the files";
+            ++killedWhole;
+        }
+    }
+    std::cout << "killed " << kKills << " times: " << killedBefore << " left the tables as before, " << killedWhole
+              << " as after the whole run" << std::endl;
+    EXPECT_GT(killedBefore, 0);
 }
 
 }  // namespace

@@ -319,6 +319,41 @@ TEST_F(StoreCommitGroup, TablesMadeInAGroupThatDoesNotCountAreRemoved)
     }
 }
 
+// A table made in the group that cannot be written at its end takes the
+// whole group with it: the tables it changed keep their files as before,
+// the tables it made (also one written already) are gone, and the group is
+// reported as not counted.
+TEST_F(StoreCommitGroup, ATableMadeInAGroupThatCannotBeWrittenDropsTheWholeGroup)
+{
+    db::SetStoreEnv(&env_);
+    const db::Handle a = Create(kPair, "A");
+    Add(a, {1, "a"});
+    const db::Handle b = Create(kPair, "B");
+    Add(b, {1, "b"});
+    const QStringList aBefore = FilesSnapshot("A");
+    const QStringList bBefore = FilesSnapshot("B");
+    db::BeginCommitGroup();
+    Add(a, {2, "in the group"});
+    Add(b, {2, "in the group"});
+    const db::Handle first = Create(kPair, "V");
+    Add(first, {1, "v"});
+    const db::Handle second = Create(kPair, "W");
+    Add(second, {1, "w"});
+    env_.failWritePath = "W.pdb.tmp";
+    env_.failNextWrite = ENOSPC;
+    EXPECT_FALSE(db::EndCommitGroup());
+    env_.failWritePath.clear();
+    EXPECT_FALSE(db::LastCommitGroupCounted());
+    EXPECT_EQ(FilesSnapshot("A"), aBefore);
+    EXPECT_EQ(FilesSnapshot("B"), bBefore);
+    EXPECT_EQ(Snapshot(a), aBefore);
+    EXPECT_FALSE(QFile::exists(PdbFile("V")));
+    EXPECT_FALSE(QFile::exists(PdbFile("W")));
+    for (const db::Handle h : {a, b, first, second}) {
+        db::CloseDatabase(h);
+    }
+}
+
 TEST_F(StoreCommitGroup, ClosingOrCheckpointingInsideAGroupWaitsForItsEnd)
 {
     const db::Handle h = Create(kPair);

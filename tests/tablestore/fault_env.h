@@ -35,6 +35,10 @@ public:
     // anything else with EIO; 0: none.
     long long failCallNumber = 0;
 
+    // Told the number of every call as it is counted (a test may end its
+    // process at one).
+    std::function<void(long long)> onCall;
+
     long long calls = 0;
     long long writes = 0;
     long long renames = 0;
@@ -200,6 +204,9 @@ private:
     bool Dead()
     {
         ++calls;
+        if (onCall) {
+            onCall(calls);
+        }
         return crashAfter >= 0 && calls > crashAfter;
     }
     // The call just counted is the one to fail.

@@ -851,11 +851,21 @@ bool TableImage::EndGroup()
     }
     // Still inside while the parts are written, so that the folder syncs
     // they need wait for the one below.
-    std::vector<TableImage*> parts;
     for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
         if (image->unwritten_) {
             image->WriteGroupEntry();
-        } else if (!image->grouped_.empty()) {
+        }
+    }
+    if (g_group.failed) {
+        // A table the group made could not be written: the rest of the group
+        // must not land without it, nor be reported lost when it landed.
+        DropGroupChanges();
+        g_lastGroupCounted = false;
+        return false;
+    }
+    std::vector<TableImage*> parts;
+    for (TableImage* image : g_group.members) {
+        if (!image->grouped_.empty()) {
             parts.push_back(image);
         }
     }
