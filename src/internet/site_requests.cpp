@@ -1,6 +1,7 @@
 #include "internet/site_requests.h"
 
 #include "internet/internet_state.h"
+#include "internet/site_replies.h"
 
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
@@ -300,7 +301,7 @@ void OnSitePageLoaded(int slot, const platform::SiteReply& reply)
     }
     InternetStateRecord& st = InternetState();
     SiteRequestSlot& s = Slot(slot);
-    s.ReplyText = reply.Ok() ? reply.Text() : QString();
+    s.ReplyText = SiteReplyText(s.RequestType, reply);
     s.ReplyFailure = reply.failure;
     s.Status = RequestSlotStatus::ReplyCaptured;
     ShowRequestStatus(slot);

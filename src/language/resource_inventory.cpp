@@ -150,5 +150,10 @@ QList<qint32> ComputedResourceIDs()
     // The import run's outcome lines: ended, stored, failed, read, the
     // date notice, the refused lines and that nothing was stored.
     ids << 61073 << 61083 << 61086 << 61088 << 61260 << 61580 << 61581;
+    // The site's replies: the card results the site names, the upload
+    // reply's line and its "Expired", and the outcomes a Sync row keeps
+    // (193/(50 + reply code)) for the codes the site sends by name.
+    ids << 181990 << 181991 << 181997 << 193007 << 61146;
+    ids << 193050 << 193051 << 193052 << 193053 << 193059 << 193070 << 193071 << 193124;
     return ids;
 }
