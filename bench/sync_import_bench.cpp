@@ -28,7 +28,7 @@ namespace {
 // A year of lines of the account, scrambled, under the token.
 QString BankLinesDocument(int year, int& lines)
 {
-    QString text = QStringLiteral("<?cb v=\"2\" t=\"%1\"?>\n-Fields-:0:1,1:4,2:13,3:5\n").arg(year);
+    QString text = QStringLiteral("<?cb v=\"2\" t=\"%1\"?>\n-Fields-:0:1,1:4,2:13,3:5,4:9\n").arg(year);
     lines = 0;
     const QDate first(year, 1, 1);
     for (int day = 0; day < first.daysInYear(); ++day) {
@@ -38,7 +38,7 @@ QString BankLinesDocument(int year, int& lines)
             const double amount = -double((day * 31 + k * 17) % 400 + 1) - 0.25 * k;
             const double serial = DateSerial(date.year(), date.month(), date.day());
             const QString line = FormatDate(serial) + QLatin1Char(',') +
-                                 QString::number(amount, 'f', 2) + QStringLiteral(",R%1-%2,Line %3").arg(day).arg(k).arg(lines);
+                                 QString::number(amount, 'f', 2) + QStringLiteral(",R%1-%2,Line %3,Payment").arg(day).arg(k).arg(lines);
             text += EncodeWithStartDigit(DownloadKey(), line) + QLatin1Char('\n');
             ++lines;
         }

@@ -173,7 +173,8 @@ TEST_F(SiteRepliesTest, DataRepliesSetTheRowsCodeAndReportWhatCannotBeRead)
         SCOPED_TRACE(c.body.toStdString());
         ClearRows();
         log_->sent.clear();
-        const qint32 id = AddSyncRow(NowSerial() - kSecond, 102, 7);
+        log_->waiting.clear();
+        AddSyncRow(NowSerial() - kSecond, 102, 7);
         AFTimerSyncTimer();
         ASSERT_EQ(log_->waiting.size(), 1u);
         AnswerLast(PageReply(c.body.toUtf8()));
@@ -186,7 +187,6 @@ TEST_F(SiteRepliesTest, DataRepliesSetTheRowsCodeAndReportWhatCannotBeRead)
         EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Free);
         EXPECT_EQ(StatusesOf(1).back(), c.lastReturnCode) << "the finished status stays shown";
         PlaceholderRequestStatuses().clear();
-        (void)id;
     }
 }
 
@@ -197,18 +197,21 @@ TEST_F(SiteRepliesTest, AReportCarriesTheWholeReplyAfterItsHeader)
     AnswerLast(PageReply("<html><body>Proxy says no</body></html>"));
     ASSERT_EQ(ReportsSent(), 1);
     const platform::SiteRequest& report = log_->sent.back();
-    const QString query = QUrl::fromPercentEncoding(report.address.query(QUrl::FullyEncoded).toLatin1());
+    const QString query =
+        QUrl::fromPercentEncoding(report.address.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QLatin1Char(' ')).toLatin1());
     EXPECT_TRUE(query.contains(QStringLiteral("Header:\r\n\r\nBody:\r\n<html><body>Proxy says no</body></html>")))
         << query.toStdString();
 }
 
 TEST_F(SiteRepliesTest, AFailedReplyIsCodeNineWithoutAReport)
 {
+    sync_items::WriteAccount(3, 1, 12, {QStringLiteral("1"), {}, QStringLiteral("u"), QStringLiteral("p")});
     for (const auto failure : {platform::SiteFailure::Connection, platform::SiteFailure::Security,
                                platform::SiteFailure::Status, platform::SiteFailure::Timeout,
                                platform::SiteFailure::TooLarge}) {
         ClearRows();
         log_->sent.clear();
+        log_->waiting.clear();
         AddSyncRow(NowSerial() - kSecond, 9, 3);
         AFTimerSyncTimer();
         ASSERT_EQ(log_->waiting.size(), 1u);
@@ -246,6 +249,7 @@ TEST_F(SiteRepliesTest, TheRegistrationStoresTheNumberAndRunsItsFollowUp)
     EXPECT_EQ(Settings().SiteUserID, 123456);
     // Setting 51 is written: a restart reads it back.
     Restart();
+    ASSERT_TRUE(StartAndSettle());
     EXPECT_EQ(Settings().SiteUserID, 123456);
 }
 

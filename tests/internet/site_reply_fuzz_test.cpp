@@ -11,6 +11,8 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "foundation/clock.h"
+#include "foundation/scrambling.h"
+#include "foundation/scrambling_keys.h"
 #include "internet/site_replies.h"
 #include "internet/site_requests.h"
 #include "language/language_state.h"
@@ -70,15 +72,32 @@ struct Source {
 std::vector<Source> Sources()
 {
     const QString lines = QStringLiteral(
-        "12/01/2026,-45.5,A1,Grocer\n12/02/2026,-12,A2,Coffee\n12/03/2026,1200,A3,Salary\n12/04/2026,-7.25,A4,Bus\n");
+        "01/12/2026,-45.5,A1,Grocer,Payment\n02/12/2026,-12,A2,Coffee,Payment\n03/12/2026,1200,A3,Salary,Payment\n"
+        "04/12/2026,-7.25,A4,Bus,Payment\n");
     return {
-        {9, kAccount, 0, QStringLiteral("<?cb t=\"4455\"?>\n-Fields-:0:1,1:4,2:13,3:5\n") + lines},
-        {102, kIndex, 0, QStringLiteral("<?cb?>\n-Fields-:0:0,1:12\n12/01/2026,101.5\n12/02/2026,102\n12/03/2026,99.75\n")},
-        {101, 5, 2, QStringLiteral("<?cb?>\n-Fields-:0:0,1:11\n12/01/2026,3.71\n12/02/2026,3.72\n")},
+        {9, kAccount, 0, QStringLiteral("<?cb t=\"4455\"?>\n-Fields-:0:1,1:4,2:13,3:5,4:9\n") + lines},
+        {102, kIndex, 0, QStringLiteral("<?cb?>\n-Fields-:0:0,1:12\n01/12/2026,101.5\n02/12/2026,102\n03/12/2026,99.75\n")},
+        {101, 5, 2, QStringLiteral("<?cb?>\n-Fields-:0:0,1:11\n01/12/2026,3.71\n02/12/2026,3.72\n")},
         {102, kIndex, 0,
-         QStringLiteral("<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>12/05/2026</Date>\n<Index-value>7.5</Index-value>\n"
-                        "</Record>\n<Record>\n<Date>12/06/2026</Date>\n<Index-value>8</Index-value>\n</Record>\n</Values>\n")},
+         QStringLiteral("<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>05/12/2026</Date>\n<Index-value>7.5</Index-value>\n"
+                        "</Record>\n<Record>\n<Date>06/12/2026</Date>\n<Index-value>8</Index-value>\n</Record>\n</Values>\n")},
     };
+}
+
+// A bank-lines document as the site sends it: every line after the second
+// scrambled.
+QString AsSent(const Source& source, const QString& text)
+{
+    if (source.type != 9) {
+        return text;
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty()) {
+            lines[i] = EncodeWithStartDigit(DownloadKey(), lines[i]);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // One mutation of the text, chosen by the generator.
@@ -106,7 +125,7 @@ QString Mutated(const QString& text, std::mt19937& random)
         return from < 0 ? t : t + t.mid(from, end - from + 1) + QStringLiteral("1,2,3\n");
     }
     case 5:
-        return t.replace(QLatin1String("12/0"), QStringLiteral("13/4"));
+        return t.replace(QLatin1String("/12/"), QStringLiteral("/13/"));
     case 6: {
         const char* const amounts[] = {"1e999", "abc", "-", "1,5", "99999999999999999999", "NaN", ".", "--3"};
         return t.replace(QLatin1String("-12"), QLatin1String(amounts[pick(7)]));
@@ -144,7 +163,7 @@ protected:
         slot.Code1 = source.code1;
         slot.Code2 = source.code2;
         slot.Status = RequestSlotStatus::Importing;
-        slot.ReplyText = SiteReplyText(source.type, PageReply(reply.toUtf8()));
+        slot.ReplyText = SiteReplyText(source.type, PageReply(AsSent(source, reply).toUtf8()));
         const quint8 code = ImportSyncData(1);
         slot.Status = RequestSlotStatus::Free;
         return code;

@@ -11,6 +11,9 @@
 #include "datastore/table_access.h"
 #include "foundation/clock.h"
 #include "internet/site_replies.h"
+#include "foundation/dates.h"
+#include "foundation/scrambling.h"
+#include "export/export_state.h"
 #include "internet/site_requests.h"
 #include "internet/sync_scheduler.h"
 #include "lists/lists_state.h"
@@ -55,14 +58,20 @@ private:
 // every record line scrambled with the download key (the vectors were made
 // with the site's own procedure, not with this program's).
 const char* const kScrambledLines[] = {
-    "306447B03175F7E480B557B5700145C7B142A685F741027072803",  // 12/14/2026,-45.5,A1,Grocer
-    "7124263490C4C654A06175E6309597532014E0B0B2B175213",      // 12/15/2026,-12,A2,Coffee
-    "17C431847611D11407E4E1552654A040D337D1438381F521031",    // 12/15/2026,1200,A3,Salary
+    "306427B03115F7E480B557B5700145C7B142A685F7410270728031B26354B4E15220C",
+    "7124563490B4C654A06175E6309597532014E0B0B2B17521378624209211D5717",
+    "17C441847661D11407E4E1552654A040D337D1438381F521031481D104E1B315C57",
 };
 
-QString BankLinesDocument()
+const char* const kPlainLines[] = {
+    "14/12/2026,-45.5,A1,Grocer,Payment",
+    "15/12/2026,-12,A2,Coffee,Payment",
+    "15/12/2026,1200,A3,Salary,Payment",
+};
+
+QString BankLinesDocument(const QString& token = QStringLiteral("20261216"))
 {
-    QString text = QStringLiteral("<?cb v=\"2\" t=\"20261216\"?>\r\n-Fields-:0:1,1:4,2:13,3:5\r\n");
+    QString text = QStringLiteral("<?cb v=\"2\" t=\"%1\"?>\r\n-Fields-:0:1,1:4,2:13,3:5,4:9\r\n").arg(token);
     for (const char* line : kScrambledLines) {
         text += QLatin1String(line) + QStringLiteral("\r\n");
     }
@@ -92,11 +101,19 @@ std::vector<Line> AccountLines(qint32 account)
     return out;
 }
 
-const std::vector<Line> kImportedLines = {
-    {-45.5, QStringLiteral("20261216|A1"), QStringLiteral("Grocer")},
-    {-12, QStringLiteral("20261216|A2"), QStringLiteral("Coffee")},
-    {1200, QStringLiteral("20261216|A3"), QStringLiteral("Salary")},
-};
+std::vector<Line> ImportedLines(const QString& token = QStringLiteral("20261216"))
+{
+    return {
+        {-45.5, token + QStringLiteral("|A1"), QStringLiteral("Grocer")},
+        {-12, token + QStringLiteral("|A2"), QStringLiteral("Coffee")},
+        {1200, token + QStringLiteral("|A3"), QStringLiteral("Salary")},
+    };
+}
+
+void PrintTo(const Line& line, std::ostream* out)
+{
+    *out << line.amount << " " << line.reference.toStdString() << " " << line.description.toStdString();
+}
 
 ScriptedAnswer Page(const QByteArray& body, int status = 200)
 {
@@ -209,16 +226,22 @@ TEST_F(SiteReplyProgramTest, EachReplyFormGivesItsCode)
 TEST_F(SiteReplyProgramTest, BankLinesBehindHtmlAreImportedWithTheirTokenAndTheRowRescheduled)
 {
     sync_items::WriteAccount(kAccount, 1, 12, {QStringLiteral("1"), {}, QStringLiteral("u"), QStringLiteral("p")});
-    for (const QString& head : {QStringLiteral("<HTML><HEAD><TITLE>Lines</TITLE></HEAD>\r\n<BODY>\r\n"),
-                                QStringLiteral("<p>Your lines</p>\r\n<br>\r\n")}) {
+    // The second download is another document (its own token) of the same
+    // lines: they are matched, not added again.
+    const std::pair<QString, QString> downloads[] = {
+        {QStringLiteral("<HTML><HEAD><TITLE>Lines</TITLE></HEAD>\r\n<BODY>\r\n"), QStringLiteral("T1")},
+        {QStringLiteral("<p>Your lines</p>\r\n<br>\r\n"), QStringLiteral("T2")}};
+    for (const auto& [head, token] : downloads) {
         SCOPED_TRACE(head.toStdString());
+        for (std::size_t i = 0; i < std::size(kScrambledLines); ++i) {
+            ASSERT_EQ(DecodeDownloadedLine(QLatin1String(kScrambledLines[i])), QLatin1String(kPlainLines[i]));
+        }
         const QString tail = head.startsWith(QLatin1String("<HTML>")) ? QStringLiteral("</BODY></HTML>") : QString();
-        const SyncRecord row = Run(9, kAccount, Page((head + BankLinesDocument() + tail).toUtf8()));
+        const SyncRecord row = Run(9, kAccount, Page((head + BankLinesDocument(token) + tail).toUtf8()));
         EXPECT_EQ(row.LastReturnCode, 50);
         EXPECT_DOUBLE_EQ(row.NextSyncTime, NowSerial() + double(row.Freq) / 1440);
         EXPECT_DOUBLE_EQ(row.StartingFrom, NowSerial() - 14);
-        // The second document is the same lines again: matched, not added.
-        EXPECT_EQ(AccountLines(kAccount), kImportedLines);
+        EXPECT_EQ(AccountLines(kAccount), ImportedLines(token));
         EXPECT_EQ(ReportsAsked(), 0);
     }
 }
@@ -227,8 +250,8 @@ TEST_F(SiteReplyProgramTest, XmlFinanceValuesAreImportedIntoTheItemsSeries)
 {
     sync_items::WriteFinanceItem(1007, 2, QStringLiteral("IDX7"), QStringLiteral("An index"));
     const QByteArray xml =
-        "<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>12/14/2026</Date>\n<Index-value>101.5</Index-value>\n"
-        "</Record>\n<Record>\n<Date>12/15/2026</Date>\n<Index-value>102.25</Index-value>\n</Record>\n</Values>\n";
+        "<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>14/12/2026</Date>\n<Index-value>101.5</Index-value>\n"
+        "</Record>\n<Record>\n<Date>15/12/2026</Date>\n<Index-value>102.25</Index-value>\n</Record>\n</Values>\n";
     const SyncRecord row = Run(102, 1007, Page(xml));
     EXPECT_EQ(row.LastReturnCode, 50);
 
@@ -252,8 +275,8 @@ TEST_F(SiteReplyProgramTest, ADocumentThatBreaksOffStoresNothingAndIsRetried)
     const SyncRecord noMap = Run(9, kAccount, Page("<?cb t=\"1\"?>\n" + QByteArray(kScrambledLines[0]) + "\n"));
     EXPECT_EQ(noMap.LastReturnCode, 59);
     EXPECT_TRUE(AccountLines(kAccount).empty());
-    const SyncRecord cut = Run(102, 1007, Page("<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>12/14/2026</Date>\n"
-                                               "</Values>\n</Record>\n"));
+    const SyncRecord cut = Run(102, 1007, Page("<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>14/12/2026</Date>\n"
+                                               "</Record>\n</Values>\n</Values>\n"));
     EXPECT_EQ(cut.LastReturnCode, 59);
     EXPECT_DOUBLE_EQ(cut.NextSyncTime, NowSerial() + 1);
 }
@@ -325,7 +348,7 @@ TEST_F(SiteReplyRoadTest, TheStartImportsTheAccountsLinesAndThePaymentsScreenSho
     const SyncRecord row = RowOf(accountRow_);
     EXPECT_DOUBLE_EQ(row.NextSyncTime, NowSerial() + 1);
     EXPECT_DOUBLE_EQ(row.StartingFrom, NowSerial() - 14);
-    EXPECT_EQ(AccountLines(kAccount), kImportedLines);
+    EXPECT_EQ(AccountLines(kAccount), ImportedLines());
     ASSERT_EQ(site.Requests().size(), 1);
     EXPECT_EQ(site.Requests()[0].QueryValue("synctype"), "9");
 
