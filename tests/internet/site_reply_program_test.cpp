@@ -54,24 +54,24 @@ private:
     std::shared_ptr<QList<QUrl>> sent_;
 };
 
-// A year's bank lines as the site sends them: the head and the map plain,
+// Bank lines as the site sends them: the head and the map plain,
 // every record line scrambled with the download key (the vectors were made
 // with the site's own procedure, not with this program's).
 const char* const kScrambledLines[] = {
-    "306427B03115F7E480B557B5700145C7B142A685F7410270728031B26354B4E15220C",
-    "7124563490B4C654A06175E6309597532014E0B0B2B17521378624209211D5717",
-    "17C441847661D11407E4E1552654A040D337D1438381F521031481D104E1B315C57",
+    "306427B03115F7E480B557B5700145C7B142A685F7410270728031B26354B4E15220C1526390E5153172A180920534A0D3D",
+    "7124563490B4C654A06175E6309597532014E0B0B2B17521378624209211D57177B3F5A55173C5D0F79114A42310B38",
+    "17C441847661D11407E4E1552654A040D337D1438381F521031481D104E1B315C575C09164D06251F5001103718123606",
 };
 
 const char* const kPlainLines[] = {
-    "14/12/2026,-45.5,A1,Grocer,Payment",
-    "15/12/2026,-12,A2,Coffee,Payment",
-    "15/12/2026,1200,A3,Salary,Payment",
+    "14/12/2026,-45.5,A1,Grocer,Payment,Entered by you",
+    "15/12/2026,-12,A2,Coffee,Payment,Entered by you",
+    "15/12/2026,1200,A3,Salary,Payment,Entered by you",
 };
 
 QString BankLinesDocument(const QString& token = QStringLiteral("20261216"))
 {
-    QString text = QStringLiteral("<?cb v=\"2\" t=\"%1\"?>\r\n-Fields-:0:1,1:4,2:13,3:5,4:9\r\n").arg(token);
+    QString text = QStringLiteral("<?cb v=\"2\" t=\"%1\"?>\r\n-Fields-:0:1,1:4,2:13,3:5,4:9,5:6\r\n").arg(token);
     for (const char* line : kScrambledLines) {
         text += QLatin1String(line) + QStringLiteral("\r\n");
     }
