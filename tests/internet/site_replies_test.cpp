@@ -532,3 +532,69 @@ TEST_F(SiteRepliesTest, ASchedulerRunDuringAFinishStepWaits)
     timers_.Advance(1000);
     EXPECT_EQ(log_->sent.size(), 2u) << "the next due row goes a second later";
 }
+
+TEST_F(SiteRepliesTest, TheScreenThatShowsTheItemIsShownAgain)
+{
+    sync_items::WriteAccount(3, 1, 12, {QStringLiteral("1"), {}, QStringLiteral("u"), QStringLiteral("p")});
+    struct Case {
+        const char* name;
+        qint32 screen;
+        quint8 sub;
+        std::function<void()> show;  // the item the screen shows
+        qint32 type;
+        qint32 code1;
+        qint32 code2;
+        qint32 code3;
+        QByteArray reply;
+        bool shownAgain;
+    };
+    ListFilters& f = ListFilterValues();
+    const auto pair = [&f](qint32 a, qint32 b, qint32 source) {
+        return [&f, a, b, source] {
+            f.RateCurrencyIDs = {a, b};
+            f.RatesSource = source;
+        };
+    };
+    const auto item = [&f](int kind, qint32 id) { return [&f, kind, id] { f.FinanceItemIDs[std::size_t(kind)] = id; }; };
+    const auto account = [](qint32 id) { return [id] { ListPage().PaymentsAccount = id; }; };
+    const Case cases[] = {
+        {"rates, the pair as asked", 7, 1, pair(5, 2, 3), 101, 5, 2, 3, "<?cb?>\n", true},
+        {"rates, the pair the other way round", 7, 1, pair(2, 5, 3), 101, 5, 2, 3, "<?cb?>\n", true},
+        {"rates of another source", 7, 1, pair(2, 5, 4), 101, 5, 2, 3, "<?cb?>\n", false},
+        {"rates, a code", 7, 1, pair(5, 2, 3), 101, 5, 2, 3, "NA", false},
+        {"the item's series", 7, 2, item(2, 7), 102, 7, 0, 0, "<?cb?>\n", true},
+        {"another item's series", 7, 2, item(2, 8), 102, 7, 0, 0, "<?cb?>\n", false},
+        {"the item under another kind", 7, 3, item(3, 7), 102, 7, 0, 0, "<?cb?>\n", false},
+        {"the account's payments", 9, 0, account(3), 9, 3, 0, 0, "<?cb?>\n", true},
+        {"another account's payments", 9, 0, account(4), 9, 3, 0, 0, "<?cb?>\n", false},
+        {"the sync screen", 14, 0, [] {}, 102, 7, 0, 0, "<?cb?>\n", true},
+        {"the sync screen, a code", 14, 0, [] {}, 102, 7, 0, 0, "VO", true},
+        {"another screen", 1, 0, [] {}, 102, 7, 0, 0, "<?cb?>\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRows();
+        log_->waiting.clear();
+        f.AccountFilter = 0;
+        Shell().CurrentScreenType = c.screen;
+        Shell().CurrentScreenSubType = c.sub;
+        c.show();
+        const double now = NowSerial();
+        AddSyncRow(now - kSecond, c.type, c.code1, c.code2);
+        {
+            const db::Handle h = DataStore().SyncTableHandle;
+            ASSERT_TRUE(db::MoveFirst(h));
+            ASSERT_TRUE(db::EditRecord(h));
+            ASSERT_TRUE(db::SetField(h, 4, c.code3));
+            ASSERT_TRUE(db::UpdateRecord(h));
+        }
+        AFTimerSyncTimer();
+        ASSERT_EQ(log_->waiting.size(), 1u);
+        Shell().CurrentScreenType = c.screen;
+        Shell().CurrentScreenSubType = c.sub;
+        Shell().NavigationLog.clear();
+        AnswerLast(PageReply(c.reply));
+        EXPECT_EQ(Shell().NavigationLog, c.shownAgain ? QStringLiteral("I%1").arg(c.screen) : QString());
+        EXPECT_EQ(Shell().CurrentScreenType, c.screen) << "the import puts the screen back";
+    }
+}
