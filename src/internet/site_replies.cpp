@@ -75,17 +75,6 @@ constexpr int kUploadExpiredText = 146;
 constexpr int kReplyCapturedText = 7;
 constexpr int kNotSentText = 60;
 
-SiteRequestSlot& Slot(int n)
-{
-    return InternetState().RequestSlots[std::size_t(n)];
-}
-
-void SetStatus(int slot, quint8 status)
-{
-    Slot(slot).Status = status;
-    ShowRequestStatus(slot);
-}
-
 bool IsOneShot(qint32 requestType)
 {
     return requestType >= SiteRequestType::Registration;
@@ -230,7 +219,7 @@ int CountryCode(const QString& reply)
 
 quint8 ClassifyDataReply(int slot)
 {
-    SiteRequestSlot& s = Slot(slot);
+    SiteRequestSlot& s = RequestSlot(slot);
     if (s.ReplyFailure != platform::SiteFailure::None) {
         // No page came: nothing to import, nothing to report.
         return SiteReplyCode::Unknown;
@@ -525,7 +514,7 @@ quint8 ImportSyncData(int slot)
     if (slot < 1 || slot > kRequestSlotCount) {
         return SiteReplyCode::Unknown;
     }
-    SiteRequestSlot& s = Slot(slot);
+    SiteRequestSlot& s = RequestSlot(slot);
     DebugMessage(QString::number(s.RequestType) + QStringLiteral(",ImportSyncData ") + QString::number(slot));
     DebugMessage(QStringLiteral("xml=") + s.ReplyText);
     const bool failed = s.ReplyFailure != platform::SiteFailure::None;
@@ -633,17 +622,17 @@ void FinishCapturedReplies()
 {
     InternetStateRecord& st = InternetState();
     for (int n = 1; n <= st.RequestSlotsInUse && n <= kRequestSlotCount; ++n) {
-        SiteRequestSlot& s = Slot(n);
+        SiteRequestSlot& s = RequestSlot(n);
         if (s.Status != RequestSlotStatus::ReplyCaptured) {
             continue;
         }
-        SetStatus(n, RequestSlotStatus::Importing);
+        SetRequestSlotStatus(n, RequestSlotStatus::Importing);
         const quint8 code = ImportSyncData(n);
-        SetStatus(n, RequestSlotStatus::Imported);
+        SetRequestSlotStatus(n, RequestSlotStatus::Imported);
         // The slot may be taken again by what follows.
         const SiteRequestSlot request = s;
         if (code != SiteReplyCode::Document) {
-            SetStatus(n, quint8(RequestSlotStatus::Finished + code));
+            SetRequestSlotStatus(n, quint8(RequestSlotStatus::Finished + code));
             RecordFailure(request, code);
             s.Status = RequestSlotStatus::Free;
             if (Shell().CurrentScreenType == ScreenType::InternetSync) {
@@ -655,7 +644,7 @@ void FinishCapturedReplies()
                              request.ReplyFailure != platform::SiteFailure::None);
         } else {
             RecordSuccess(request);
-            SetStatus(n, RequestSlotStatus::Finished);
+            SetRequestSlotStatus(n, RequestSlotStatus::Finished);
             s.Status = RequestSlotStatus::Free;
             RefreshShownItem(request);
         }

@@ -30,7 +30,7 @@ constexpr char kBuildProfile[] = "Main";
 
 SiteRequestSlot& Slot(int slot)
 {
-    return InternetState().RequestSlots[std::size_t(slot)];
+    return RequestSlot(slot);
 }
 
 bool IsSlotNumber(int slot)
@@ -88,6 +88,17 @@ bool SendOneShot(const QString& query, qint32 requestType, const std::optional<Q
 }  // namespace
 
 // --- request slots ---
+
+SiteRequestSlot& RequestSlot(int slot)
+{
+    return InternetState().RequestSlots[std::size_t(slot)];
+}
+
+void SetRequestSlotStatus(int slot, quint8 status)
+{
+    RequestSlot(slot).Status = status;
+    ShowRequestStatus(slot);
+}
 
 int AllocateRequestSlot()
 {

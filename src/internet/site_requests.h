@@ -10,12 +10,19 @@
 
 #include <optional>
 
+struct SiteRequestSlot;
+
 namespace platform {
 struct SiteReply;
 class SiteTransport;
 }  // namespace platform
 
 // --- request slots ---
+
+// Slot 1 to 5 of InternetState().
+SiteRequestSlot& RequestSlot(int slot);
+// The slot's Status set and shown (ShowRequestStatus).
+void SetRequestSlotStatus(int slot, quint8 status);
 
 // The first free slot for a one-shot request (a further slot while fewer
 // than five are in use), 0 when none.
