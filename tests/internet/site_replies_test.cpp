@@ -376,6 +376,14 @@ TEST_F(SiteRepliesTest, TheNewestVersionIsShownInTheMessagePanel)
     EXPECT_TRUE(IsAboutCanvasVisible());
     HideAboutCanvas();
 
+    // Hebrew: the whole text reversed, then its runs put in visual order (a
+    // Latin run keeps the reversed order it now has).
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    OneShot(1005, PageReply("Version 4"));
+    EXPECT_EQ(MessagePanel().MessageText, QStringLiteral("4 noisreV"));
+    Settings().LanguageName = QStringLiteral("English");
+    HideAboutCanvas();
+
     QStringList noConnection;
     SiteWizardServices().ShowNoConnectionMessage = [&] { noConnection << QStringLiteral("shown"); };
     MessagePanel().MessageText.clear();
