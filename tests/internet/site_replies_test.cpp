@@ -9,6 +9,8 @@
 #include "datastore/settings_store.h"
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
+#include "export/export_state.h"
+#include "shell/frm_main.h"
 #include "foundation/clock.h"
 #include "internet/site_replies.h"
 #include "internet/site_requests.h"
@@ -605,4 +607,45 @@ TEST_F(SiteRepliesTest, TheScreenThatShowsTheItemIsShownAgain)
         EXPECT_EQ(Shell().NavigationLog, c.shownAgain ? QStringLiteral("I%1").arg(c.screen) : QString());
         EXPECT_EQ(Shell().CurrentScreenType, c.screen) << "the import puts the screen back";
     }
+}
+
+TEST_F(SiteRepliesTest, AnImportDuringAnOpenImportWizardLeavesItsChoicesAsTheyWere)
+{
+    sync_items::WriteFinanceItem(1007, 2, QStringLiteral("IDX7"), QStringLiteral("An index"));
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = ImportExportFileType::Qif;
+    s.TransferTableCode = ImportExportTableCode::Vendors;
+    s.TransferSeparator = QStringLiteral(";");
+    s.XmlRecordName = QStringLiteral("Row");
+    s.ExportFilePath = QStringLiteral("/tmp/chosen.qif");
+    s.ImportDotDecimals = false;
+    platform::ListControl& chosen = LS(1);
+    chosen.clear();
+    chosen.addItem(QStringLiteral("Name"), 0);
+    chosen.addItem(QStringLiteral("Description"), 1);
+    Shell().CurrentScreenType = 20;
+    Shell().CurrentScreenSubType = 3;
+    ListFilterValues().FinanceItemIDs[2] = 55;
+    Settings().ReverseImportText = true;
+
+    AddSyncRow(NowSerial() - kSecond, 102, 1007);
+    AFTimerSyncTimer();
+    ASSERT_EQ(log_->waiting.size(), 1u);
+    Shell().CurrentScreenType = 20;
+    AnswerLast(PageReply("<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>14/12/2026</Date>\n"
+                         "<Index-value>101.5</Index-value>\n</Record>\n</Values>\n"));
+    EXPECT_EQ(SyncRows()[0].LastReturnCode, 50);
+
+    EXPECT_EQ(s.ExportFormatType, ImportExportFileType::Qif);
+    EXPECT_EQ(s.TransferTableCode, ImportExportTableCode::Vendors);
+    EXPECT_EQ(s.TransferSeparator, QStringLiteral(";"));
+    EXPECT_EQ(s.XmlRecordName, QStringLiteral("Row"));
+    EXPECT_EQ(s.ExportFilePath, QStringLiteral("/tmp/chosen.qif"));
+    EXPECT_FALSE(s.ImportDotDecimals);
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.text(1), QStringLiteral("Description"));
+    EXPECT_EQ(Shell().CurrentScreenType, 20);
+    EXPECT_EQ(Shell().CurrentScreenSubType, 3);
+    EXPECT_EQ(ListFilterValues().FinanceItemIDs[2], 55);
+    EXPECT_TRUE(Settings().ReverseImportText);
 }
