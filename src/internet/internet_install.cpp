@@ -6,6 +6,7 @@
 #include "internet/record_sync.h"
 #include "internet/request_status.h"
 #include "internet/site_menu.h"
+#include "internet/site_replies.h"
 #include "internet/site_requests.h"
 #include "internet/site_senders.h"
 #include "internet/sync_scheduler.h"
@@ -19,27 +20,12 @@
 
 namespace {
 
-// Until the reply import is built, the finish step only gives back the
-// slots whose page arrived.
-void FreeCapturedSlots()
-{
-    InternetStateRecord& st = InternetState();
-    for (int n = 1; n <= st.RequestSlotsInUse; ++n) {
-        SiteRequestSlot& slot = st.RequestSlots[std::size_t(n)];
-        if (slot.Status == RequestSlotStatus::ReplyCaptured) {
-            slot.Status = RequestSlotStatus::Free;
-            slot.ReplyText.clear();
-            ShowRequestStatus(n);
-        }
-    }
-}
-
 void ResetAndInstall()
 {
     ResetInternetState();
     ShellSeams& up = ShellServices();
     up.SchedulerRun = [] { AFTimerSyncTimer(); };
-    up.FinishRun = [] { FreeCapturedSlots(); };
+    up.FinishRun = [] { FinishCapturedReplies(); };
     up.ReleaseRequestSlots = [] { ReleaseRequestSlots(); };
     up.GetRefSiteQuery = [] { return GetRefSiteQuery(); };
     ListSeams& lists = ListServices();

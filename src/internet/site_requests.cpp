@@ -1,6 +1,7 @@
 #include "internet/site_requests.h"
 
 #include "internet/internet_state.h"
+#include "internet/site_replies.h"
 
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
@@ -29,7 +30,7 @@ constexpr char kBuildProfile[] = "Main";
 
 SiteRequestSlot& Slot(int slot)
 {
-    return InternetState().RequestSlots[std::size_t(slot)];
+    return RequestSlot(slot);
 }
 
 bool IsSlotNumber(int slot)
@@ -87,6 +88,17 @@ bool SendOneShot(const QString& query, qint32 requestType, const std::optional<Q
 }  // namespace
 
 // --- request slots ---
+
+SiteRequestSlot& RequestSlot(int slot)
+{
+    return InternetState().RequestSlots[std::size_t(slot)];
+}
+
+void SetRequestSlotStatus(int slot, quint8 status)
+{
+    RequestSlot(slot).Status = status;
+    ShowRequestStatus(slot);
+}
 
 int AllocateRequestSlot()
 {
@@ -308,7 +320,7 @@ void OnSitePageLoaded(int slot, const platform::SiteReply& reply)
     }
     InternetStateRecord& st = InternetState();
     SiteRequestSlot& s = Slot(slot);
-    s.ReplyText = reply.Ok() ? reply.Text() : QString();
+    s.ReplyText = SiteReplyText(s.RequestType, reply);
     s.ReplyFailure = reply.failure;
     s.Status = RequestSlotStatus::ReplyCaptured;
     ShowRequestStatus(slot);

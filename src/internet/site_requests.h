@@ -10,12 +10,19 @@
 
 #include <optional>
 
+struct SiteRequestSlot;
+
 namespace platform {
 struct SiteReply;
 class SiteTransport;
 }  // namespace platform
 
 // --- request slots ---
+
+// Slot 1 to 5 of InternetState().
+SiteRequestSlot& RequestSlot(int slot);
+// The slot's Status set and shown (ShowRequestStatus).
+void SetRequestSlotStatus(int slot, quint8 status);
 
 // The first free slot for a one-shot request (a further slot while fewer
 // than five are in use), 0 when none.
@@ -70,7 +77,8 @@ bool SitePostRequest(const QString& query, qint32 requestType, const QString& bo
 // first request).
 platform::SiteTransport& SiteTransportInUse();
 
-// A slot's page arrived (or its request failed). Until the reply import is
-// built: the text is kept in the slot, Status 7, the request is no longer
-// current, and the finish step runs.
+// A slot's page arrived (or its request failed): its text by the request's
+// type is kept in the slot (site_replies.h), Status 7, the request is no
+// longer current, and the finish step runs (a second later while a
+// scheduler run, a finish step or a backup's copy is under way).
 void OnSitePageLoaded(int slot, const platform::SiteReply& reply);

@@ -46,17 +46,6 @@ constexpr int kModeOnScreen = 3;
 constexpr int kModeScreenOrAsk = 4;
 constexpr int kModeOrdered = 5;
 
-SiteRequestSlot& Slot(int n)
-{
-    return InternetState().RequestSlots[std::size_t(n)];
-}
-
-void SetStatus(int slot, quint8 status)
-{
-    Slot(slot).Status = status;
-    ShowRequestStatus(slot);
-}
-
 // The list row of screen 14 that shows the Sync row, -1 when none: only its
 // first data row is looked at.
 qint16 ListRowShowing(qint32 recordId)
@@ -125,7 +114,7 @@ void WalkSyncRows(FrmMain& w, bool gatesApply, int mode)
         int freeSlot = 0;
         bool inFlight = false;
         for (int n = 1; n <= st.RequestSlotsInUse; ++n) {
-            const SiteRequestSlot& s = Slot(n);
+            const SiteRequestSlot& s = RequestSlot(n);
             if (s.Status == RequestSlotStatus::Free) {
                 freeSlot = n;
             } else if (s.RequestType == row.SyncType && s.Code1 == row.Code1 && s.Code2 == row.Code2) {
@@ -152,7 +141,7 @@ void WalkSyncRows(FrmMain& w, bool gatesApply, int mode)
         st.CurrentRequestSlot = freeSlot;
         ResetRequestSlot(freeSlot);
         ShowRequestStatus(freeSlot);
-        SiteRequestSlot& slot = Slot(freeSlot);
+        SiteRequestSlot& slot = RequestSlot(freeSlot);
         slot.RequestType = row.SyncType;
         slot.Code1 = row.Code1;
         slot.Code2 = row.Code2;
@@ -179,19 +168,19 @@ void WalkSyncRows(FrmMain& w, bool gatesApply, int mode)
                 WipeText(slot.RequestXML);
             }
             if (st.CurrentRequestSlot != 0) {
-                SetStatus(freeSlot, RequestSlotStatus::AddressBuilt);
+                SetRequestSlotStatus(freeSlot, RequestSlotStatus::AddressBuilt);
                 NavigateSyncBrowser(address);
             }
             WipeText(address);
             // The page may have loaded inside the call and cleared it.
             if (st.CurrentRequestSlot != 0) {
-                SetStatus(freeSlot, RequestSlotStatus::Navigated);
+                SetRequestSlotStatus(freeSlot, RequestSlotStatus::Navigated);
             }
         } else {
             // Nothing was sent: the slot goes back at once, or every later
             // run would wait for a page that never loads.
             st.CurrentRequestSlot = 0;
-            SetStatus(freeSlot, RequestSlotStatus::Free);
+            SetRequestSlotStatus(freeSlot, RequestSlotStatus::Free);
             interval = kNoConnectionMs;
         }
         SetLastTry(h, recordId);

@@ -156,5 +156,8 @@ QList<qint32> ComputedResourceIDs()
     AddRange(ids, 193007, 193009);
     AddRange(ids, 193050, 193053);
     ids << 193059 << 193070 << 193071 << 193124;
+    // The site's replies: the card results the site names and the upload
+    // reply's "Expired".
+    ids << 181990 << 181991 << 181997 << 61146;
     return ids;
 }

@@ -116,8 +116,9 @@ FrmMain::FrmMain()
 void FrmMain::RunSyncFinishStep()
 {
     // A reply imported under a backup's or a transfer's copy would change a
-    // table between its copies.
-    if (SchedulerBusy || BackupRestore().CopyRunning) {
+    // table between its copies; one that arrives during a finish step (a
+    // follow-up answered at once) waits for that step to end.
+    if (SchedulerBusy || FinishBusy || BackupRestore().CopyRunning) {
         AFTimerSyncFinish.SetEnabled(true);
         return;
     }

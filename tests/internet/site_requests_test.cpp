@@ -115,6 +115,10 @@ TEST_F(SiteRequestsTest, NamesAndDatesAreWrittenAsTheSiteReadsThem)
         {"a user name with a non-ASCII letter", 1, "Jos\xc3\xa9", NoBalanceDate, "User", "Jos%E9"},
         {"the no-start date", 1, "Dana", NoBalanceDate, "sfd", "1"},
     };
+    // A reply code: nothing is reported back to the site.
+    ScriptedAnswer notAvailable;
+    notAvailable.body = "NA";
+    site_->Script(QStringLiteral("CBInfoFinance.asp"), notAvailable);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Settings().CountryID = c.country;
@@ -225,13 +229,14 @@ TEST_F(SiteRequestsTest, OnlyTheRequestThatAskedIsAnsweredByItsReply)
     log->waiting[0](PageReply("old page"));
     EXPECT_EQ(InternetState().CurrentRequestSlot, 1);
     EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Allocated);
-    // Its own reply is captured, and the placeholder finish frees the slot.
+    // Its own reply is captured and finished: the slot is free again.
     ShownStatuses().clear();
     log->waiting[1](PageReply("new page"));
     EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
     EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Free);
     const std::vector<std::pair<int, int>> shown = {{1, RequestSlotStatus::ReplyCaptured},
-                                                    {1, RequestSlotStatus::Free}};
+                                                    {1, RequestSlotStatus::Importing},
+                                                    {1, RequestSlotStatus::Imported}};
     EXPECT_EQ(ShownStatuses(), shown);
 }
 

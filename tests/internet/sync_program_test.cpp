@@ -1,7 +1,8 @@
 // The running program against the local test site: started with a due row,
-// the start-up's scheduler run sends the data request, and the runs after
-// it come as the scheduler says; against an untrusted site, a closed port
-// and a site that never answers nothing is accepted and nothing is shown.
+// the start-up's scheduler run sends the data request, its reply is
+// finished and the row waits for its next time; against an untrusted site,
+// a closed port and a site that never answers nothing is accepted, nothing
+// is shown, and the row is tried again a day later.
 #include "internet_fixture.h"
 
 #include "datastore/settings_state.h"
@@ -43,21 +44,24 @@ protected:
         ASSERT_TRUE(StartAndSettle());
     }
 
-    // The row after the run: its last try, and the scheduler's timer.
-    void ExpectTriedAndArmed()
+    // The row after the run: its last try, its outcome and next time, and
+    // the scheduler's timer.
+    void ExpectTriedAndArmed(int lastReturnCode)
     {
         const std::vector<SyncRecord> rows = SyncRows();
         ASSERT_EQ(rows.size(), 1u);
         const SyncRecord& row = rows[0];
         EXPECT_EQ(row.LastTry, NowSerial());
-        EXPECT_EQ(row.NextSyncTime, NowSerial() - 60 * kSecond);
+        EXPECT_EQ(row.LastReturnCode, lastReturnCode);
+        EXPECT_DOUBLE_EQ(row.NextSyncTime, NowSerial() + 1);
         const int id = Window().AFTimerSync.TimerId();
         ASSERT_NE(id, 0);
         EXPECT_EQ(timers_.IntervalOf(id), 1000);
     }
 
     // Started against the address, the request fails: nothing accepted,
-    // the slot given back, the row tried, the timer armed, nothing shown.
+    // the slot given back, the row tried and put off a day with code 9,
+    // the timer armed, nothing shown.
     void ExpectRefused(const QString& siteAddress)
     {
         StartWithDueRow(siteAddress);
@@ -66,9 +70,9 @@ protected:
         EXPECT_EQ(slot.Status, RequestSlotStatus::Free);
         EXPECT_NE(slot.ReplyFailure, platform::SiteFailure::None);
         EXPECT_TRUE(slot.ReplyText.isEmpty());
-        const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 7}, {1, 0}};
+        const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 7}, {1, 8}, {1, 9}, {1, 59}};
         EXPECT_EQ(ShownStatuses(), shown);
-        ExpectTriedAndArmed();
+        ExpectTriedAndArmed(59);
         ExpectNothingShown();
     }
 
@@ -88,9 +92,10 @@ TEST_F(SyncProgramTest, TheStartSendsTheDueRowAndTheRunsGoOn)
     site.Script(QStringLiteral("CBInfoFinance.asp"), page);
     StartWithDueRow(site.Address());
 
-    // Stage 9 navigated; the page arrives from the event loop.
+    // Stage 9 navigated; the page arrives from the event loop and is
+    // imported (a document without records).
     ASSERT_TRUE(WaitUntil([&] { return InternetState().CurrentRequestSlot == 0; }));
-    const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 7}, {1, 0}};
+    const std::vector<std::pair<int, int>> shown = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 7}, {1, 8}, {1, 9}, {1, 50}};
     EXPECT_EQ(ShownStatuses(), shown);
     ASSERT_EQ(site.Requests().size(), 1);
     const RecordedRequest& r = site.Requests()[0];
@@ -98,13 +103,14 @@ TEST_F(SyncProgramTest, TheStartSendsTheDueRowAndTheRunsGoOn)
     EXPECT_EQ(r.QueryValue("synctype"), "102");
     EXPECT_EQ(r.QueryValue("f1"), "7");
     EXPECT_EQ(r.QueryValue("Refsite"), "Main");
-    ExpectTriedAndArmed();
+    ExpectTriedAndArmed(50);
     EXPECT_TRUE(Window().AFTimerSync.Enabled());
 
-    // The row is still due (nothing imports it yet): a second later it goes
-    // again.
+    // The row waits for its next day: the run a second later sends nothing.
     timers_.Advance(1000);
-    ASSERT_TRUE(WaitUntil([&] { return site.Requests().size() == 2; }));
+    Settle();
+    EXPECT_EQ(site.Requests().size(), 1);
+    EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
     ExpectNothingShown();
 }
 
@@ -137,12 +143,12 @@ TEST_F(SyncProgramTest, ASiteThatNeverAnswersTimesOut)
     EXPECT_EQ(site.Requests().size(), 1);
     EXPECT_TRUE(ShownStatuses().empty());
 
-    // The timeout ends it as a failure and the slot goes back; the tick of
-    // the same instant sends the row, still due, again.
+    // The timeout ends it as a failure and the slot goes back; the row
+    // waits a day, so the tick of the same instant sends nothing.
     timers_.Advance(1000);
-    const std::vector<std::pair<int, int>> shown = {{1, 7}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}};
+    const std::vector<std::pair<int, int>> shown = {{1, 7}, {1, 8}, {1, 9}, {1, 59}};
     EXPECT_EQ(ShownStatuses(), shown);
-    ASSERT_TRUE(WaitUntil([&] { return site.Requests().size() == 2; }));
-    ExpectTriedAndArmed();
+    EXPECT_EQ(site.Requests().size(), 1);
+    EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
     ExpectNothingShown();
 }

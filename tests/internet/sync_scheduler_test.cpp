@@ -249,15 +249,13 @@ TEST_F(SchedulerTest, TwoDueRowsGoOneAfterTheOther)
     EXPECT_EQ(log_->sent.size(), 1u);
     EXPECT_EQ(SyncTimerPeriod(), 1000);
 
-    // The page arrives and the row is imported: it lies in the future now.
-    log_->waiting[0](PageReply("OK"));
+    // The site's answer arrives: the row waits a day now.
+    log_->waiting[0](PageReply("NA"));
     EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
     EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Free);
     const AFCoreDatabase::Handle h = DataStore().SyncTableHandle;
     ASSERT_TRUE(AFCoreDatabase::GoToRecordID(h, first));
-    ASSERT_TRUE(AFCoreDatabase::EditRecord(h));
-    ASSERT_TRUE(AFCoreDatabase::SetField(h, 0, now + 1));
-    ASSERT_TRUE(AFCoreDatabase::UpdateRecord(h));
+    EXPECT_DOUBLE_EQ(AFCoreDatabase::GetField(h, 0).toDouble(), now + 1);
 
     timers_.Advance(1000);
     ASSERT_EQ(log_->sent.size(), 2u);
