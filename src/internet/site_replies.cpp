@@ -1,6 +1,9 @@
 #include "internet/site_replies.h"
 
+#include "internet/record_upload.h"
+
 #include "internet/internet_state.h"
+#include "internet/record_upload.h"
 #include "internet/site_import.h"
 #include "internet/site_requests.h"
 #include "internet/site_senders.h"
@@ -584,7 +587,9 @@ void ApplyUploadReply(const QString& reply)
                 RefreshDetailedCanvas();
             }
         }
-        if (!open || recordId == 0 || !db::GoToRecordID(table.Handle, recordId) || !db::EditRecord(table.Handle)) {
+        // Only what was just posted: a reply may not mark any record as sent.
+        if (!open || recordId == 0 || !InPostedBatch(number, recordId) || !db::GoToRecordID(table.Handle, recordId) ||
+            !db::EditRecord(table.Handle)) {
             continue;
         }
         if (db::SetField(table.Handle, table.SyncIndex, 1) && db::SetField(table.Handle, table.SyncIndex + 1, value)) {

@@ -185,14 +185,16 @@ TEST_F(CardCommitTest, ACommitThatCannotBeQueuedSaysSoAndIsNoLongerUnderWay)
 
 TEST_F(CardCommitTest, WithoutAConnectionNothingIsSent)
 {
+    const QString noConnection = GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 112) +
+                                 QLatin1Char(' ') + GetResourceText(61, 119);
     platform::SetConnectionStateSource([] { return std::optional<bool>(false); });
     CommitCreditCard(1);
+    EXPECT_EQ(TakeMessage(), noConnection);
     CheckInternetAccessSetup();
+    EXPECT_EQ(TakeMessage(), noConnection);
     platform::SetConnectionStateSource([] { return std::optional<bool>(); });
     EXPECT_TRUE(log_->sent.empty());
-    EXPECT_EQ(PlaceholderSiteCalls().count(QStringLiteral("ShowNoConnectionMessage")), 2);
     EXPECT_EQ(Fld(23).Code, 999);
-    EXPECT_TRUE(TakeMessage().isEmpty());
 }
 
 TEST_F(CardCommitTest, AnUnregisteredCopyRegistersFirstAndKeepsTheCommitPending)

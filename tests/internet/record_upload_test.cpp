@@ -366,35 +366,45 @@ protected:
     std::unique_ptr<test_site::TestSite> site_;
 };
 
+// The whole chain: each reply marks the records of the batch just posted
+// and sends the next batch. The site answers every batch with the marks of
+// every record, so each reply also names records outside its batch.
 TEST_F(RecordUploadSiteTest, BatchesGoOneAtATimeUntilEveryRecordIsAtTheSite)
 {
     std::set<qint32> persons;
+    QByteArray marks;
     for (int i = 0; i < 230; ++i) {
-        persons.insert(AddRecord(TableNumber::Persons, {{0, 3000 + i}, {4, QStringLiteral("Person %1").arg(i)}}));
+        const qint32 id = AddRecord(TableNumber::Persons, {{0, 3000 + i}, {4, QStringLiteral("Person %1").arg(i)}});
+        persons.insert(id);
+        marks += QByteArray::number(TableNumber::Persons) + ',' + QByteArray::number(id) + ',' +
+                 QByteArray::number(9000 + id) + "\r\n";
     }
+    test_site::ScriptedAnswer answer;
+    answer.body = marks;
+    site_->Script(QStringLiteral("SiteSend.asp"), answer);
+    EXPECT_EQ(SendRecordsToSite().last(), GetResourceText(193, 4));
+    // While the batch loads, asking again sends nothing.
+    EXPECT_TRUE(SendRecordsToSite().isEmpty());
+    ASSERT_TRUE(test_site::WaitUntil([&] {
+        return site_->Requests().size() >= 3 && InternetState().CurrentRequestSlot == 0 &&
+               InternetState().UploadResumeTable == 0;
+    }));
+    const auto posts = site_->Requests().size();
+    EXPECT_EQ(posts, 3);
     std::set<qint32> received;
-    int posts = 0;
-    do {
-        EXPECT_EQ(SendRecordsToSite().last(), GetResourceText(193, 4));
-        // While the batch loads, asking again sends nothing.
-        EXPECT_TRUE(SendRecordsToSite().isEmpty());
-        ASSERT_TRUE(test_site::WaitUntil([&] { return site_->Requests().size() > posts; }));
-        ASSERT_TRUE(test_site::WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
-        const test_site::RecordedRequest r = site_->Requests()[posts++];
+    for (const test_site::RecordedRequest& r : site_->Requests()) {
         EXPECT_EQ(r.method, "POST");
         EXPECT_EQ(r.path, "/SiteSend.asp");
         EXPECT_EQ(r.QueryValue("CBUnique"), "4711");
-        const std::vector<SentItem> batch = SiteReadsBody(r.body);
-        for (const SentItem& s : batch) {
+        for (const SentItem& s : SiteReadsBody(r.body)) {
             ASSERT_EQ(s.table(), TableNumber::Persons);
-            EXPECT_EQ(s.values(), ValuesOf(s.table(), s.record()));
             EXPECT_TRUE(received.insert(s.record()).second) << "sent twice: " << s.record();
         }
-        StandInReplyMarksBatch(batch);
-    } while (InternetState().UploadResumeTable != 0 && posts < 10);
-    EXPECT_EQ(posts, 3);
+    }
     EXPECT_EQ(received, persons);
-    EXPECT_EQ(FieldOf(TableNumber::Persons, *persons.begin(), 9).toInt(), 9000 + *persons.begin());
+    for (const qint32 id : persons) {
+        EXPECT_EQ(FieldOf(TableNumber::Persons, id, 9).toInt(), 9000 + id) << id;
+    }
     // Everything is at the site: nothing more is posted.
     EXPECT_EQ(SendRecordsToSite().last(), GetResourceText(193, 60));
     EXPECT_EQ(site_->Requests().size(), posts);

@@ -12,6 +12,7 @@
 #include "export/export_state.h"
 #include "shell/frm_main.h"
 #include "foundation/clock.h"
+#include "internet/record_upload.h"
 #include "internet/site_replies.h"
 #include "internet/site_requests.h"
 #include "internet/sync_scheduler.h"
@@ -101,8 +102,9 @@ protected:
         Window().AFTimerSync.SetEnabled(false);
         log_->sent.clear();
         log_->waiting.clear();
-        PlaceholderRequestStatuses().clear();
-        PlaceholderVersionChecks() = 0;
+        ShownStatuses().clear();
+        versionChecks_ = 0;
+        InternetServices().RequestLatestVersion = [this] { ++versionChecks_; };
         DetailServices().CommitCreditCard = [this](int mode) { commits_.push_back(mode); };
     }
 
@@ -125,7 +127,7 @@ protected:
     std::vector<int> StatusesOf(int slot) const
     {
         std::vector<int> out;
-        for (const auto& [s, status] : PlaceholderRequestStatuses()) {
+        for (const auto& [s, status] : ShownStatuses()) {
             if (s == slot) {
                 out.push_back(status);
             }
@@ -144,6 +146,8 @@ protected:
     }
 
     std::vector<int> commits_;
+    // The version checks the registration reply's follow-up asked for.
+    int versionChecks_ = 0;
 };
 
 TEST_F(SiteRepliesTest, DataRepliesSetTheRowsCodeAndReportWhatCannotBeRead)
@@ -188,7 +192,7 @@ TEST_F(SiteRepliesTest, DataRepliesSetTheRowsCodeAndReportWhatCannotBeRead)
         EXPECT_EQ(ReportsSent(), c.reports);
         EXPECT_EQ(InternetState().RequestSlots[1].Status, RequestSlotStatus::Free);
         EXPECT_EQ(StatusesOf(1).back(), c.lastReturnCode) << "the finished status stays shown";
-        PlaceholderRequestStatuses().clear();
+        ShownStatuses().clear();
     }
 }
 
@@ -283,14 +287,14 @@ TEST_F(SiteRepliesTest, RegistrationFollowUpsRunOnlyWhenTheirConditionsHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Settings().SiteUserID = 0;
-        PlaceholderVersionChecks() = 0;
+        versionChecks_ = 0;
         commits_.clear();
         Shell().CurrentScreenType = c.screen;
         Window().DetailedCanvas->setVisible(c.detailShown);
         InternetState().PendingSiteFollowUp = c.followUp;
         InternetState().PendingCardOperation = 2;
         OneShot(1000, c.failed ? FailedReply(platform::SiteFailure::Connection) : PageReply(c.reply));
-        EXPECT_EQ(PlaceholderVersionChecks(), c.versionChecks);
+        EXPECT_EQ(versionChecks_, c.versionChecks);
         ASSERT_EQ(commits_.size(), c.commits);
         if (!commits_.empty()) {
             EXPECT_EQ(commits_[0], 2);
@@ -308,7 +312,7 @@ TEST_F(SiteRepliesTest, AWaitingVersionCheckGoesOutWhenAnyRequestEnds)
     AFTimerSyncTimer();
     InternetState().PendingSiteFollowUp = SiteFollowUp::NewestVersionCheck;
     AnswerLast(PageReply("NA"));
-    EXPECT_EQ(PlaceholderVersionChecks(), 1);
+    EXPECT_EQ(versionChecks_, 1);
     EXPECT_EQ(InternetState().PendingSiteFollowUp, SiteFollowUp::None);
 }
 
@@ -409,6 +413,8 @@ protected:
         }
         CloseAccountsDatabase();
         ASSERT_EQ(ids_.size(), 3u);
+        UploadState().PostedBatch = {{TableNumber::Accounts, ids_[0]}, {TableNumber::Accounts, ids_[1]},
+                                     {TableNumber::Accounts, ids_[2]}};
         SiteWizardServices().SendRecordsToSite = [this] {
             ++batches_;
             return QStringList{QStringLiteral("next batch")};
@@ -438,13 +444,15 @@ protected:
 
 TEST_F(UploadReplyTest, EachAcknowledgedLineMarksItsRecordAndTheLastUnendedLineIsIgnored)
 {
+    // A line for a record outside the batch just posted marks nothing.
+    UploadState().PostedBatch = {{TableNumber::Accounts, ids_[0]}, {TableNumber::Accounts, ids_[2]}};
     const QString reply = QStringLiteral("3,%1,77\r\n3,%2,78\nnot a line\n99,1,1\n3,%3,79")
                               .arg(ids_[0])
                               .arg(ids_[1])
                               .arg(ids_[2]);
     InternetState().UploadResumeTable = 0;
     OneShot(1004, PageReply(reply.toUtf8()));
-    const std::vector<std::pair<qint32, qint32>> marks = {{1, 77}, {1, 78}, {0, 0}};
+    const std::vector<std::pair<qint32, qint32>> marks = {{1, 77}, {0, 0}, {0, 0}};
     EXPECT_EQ(Marks(), marks);
     EXPECT_EQ(finished_, 1) << "the last batch finishes the wizard";
     EXPECT_EQ(batches_, 0);

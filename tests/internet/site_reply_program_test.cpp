@@ -288,6 +288,7 @@ protected:
     void InstallLayers() override
     {
         InstallProgramLayers();
+        RecordShownStatuses();
         platform::SetExtraSiteAuthorities({TestCertificates().authority});
     }
 
@@ -322,7 +323,7 @@ protected:
         EXPECT_EQ(row.LastReturnCode, 59);
         EXPECT_DOUBLE_EQ(row.NextSyncTime, NowSerial() + 1);
         EXPECT_TRUE(AccountLines(kAccount).empty());
-        const auto& statuses = PlaceholderRequestStatuses();
+        const auto& statuses = ShownStatuses();
         EXPECT_NE(std::find(statuses.begin(), statuses.end(), std::make_pair(1, 59)), statuses.end());
         if (site != nullptr) {
             for (const RecordedRequest& r : site->Requests()) {
