@@ -346,24 +346,15 @@ TEST_F(RecordUploadTest, ProgressIsWrittenAtMostEveryFewSecondsOfTheClock)
 
 namespace {
 
-class RecordUploadSiteTest : public InternetProgramTest {
+class RecordUploadSiteTest : public TestSiteProgramTest {
 protected:
     void SetUp() override
     {
-        InternetProgramTest::SetUp();
-        platform::SetExtraSiteAuthorities({test_site::TestCertificates().authority});
-        site_ = std::make_unique<test_site::TestSite>();
-        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+        TestSiteProgramTest::SetUp();
         Settings().SiteUserID = 4711;
         MarkEverythingSent();
         InternetState().UploadResumeTable = 0;
     }
-    void TearDown() override
-    {
-        site_.reset();
-        InternetProgramTest::TearDown();
-    }
-    std::unique_ptr<test_site::TestSite> site_;
 };
 
 // The whole chain: each reply marks the records of the batch just posted
