@@ -1,6 +1,7 @@
 #include "wizards/internet_wizards.h"
 
 #include "wizards/site_wizard_services.h"
+#include "wizards/wizard_controls.h"
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_kinds.h"
 #include "wizards/wizard_layout.h"
@@ -47,17 +48,6 @@ constexpr int kNotFit = 2;
 
 InternetWizardsStateRecord g_state;
 
-QPlainTextEdit& TextBox()
-{
-    return *MainWindow()->AFTextboxDetailed;
-}
-
-void ShowMessage(const QString& text)
-{
-    QString title;
-    MyMsgGBox(text, 1, title, 0);
-}
-
 bool Registered()
 {
     return Settings().SiteUserID != 0;
@@ -87,7 +77,7 @@ void StartLongPage(bool keepScroll)
 // Typed from the right in a right-to-left layout, else from the left.
 void SetTextBoxDirection(bool rightToLeft)
 {
-    QPlainTextEdit& box = TextBox();
+    QPlainTextEdit& box = WizardTextBox();
     QTextOption option = box.document()->defaultTextOption();
     option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -189,7 +179,7 @@ void InternetUpdateNext()
         const bool connected = WizardConnectionTest();
         if (!Registered() && !connected) {
             if (!ScrollWizardPageOnNext()) {
-                ShowMessage(GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 119));
+                ShowWizardMessage(GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 119));
             }
             return;
         }
@@ -206,7 +196,7 @@ void InternetUpdateNext()
 void ShowQuestionPage()
 {
     WizardStateRecord& wz = WizardState();
-    QPlainTextEdit& box = TextBox();
+    QPlainTextEdit& box = WizardTextBox();
     BeginWizardPage();
     int y = 0;
     switch (wz.Page) {
@@ -245,7 +235,7 @@ void QuestionNext()
 {
     switch (WizardState().Page) {
     case 1:
-        g_state.QuestionText = TextBox().toPlainText();
+        g_state.QuestionText = WizardTextBox().toPlainText();
         GoWizardPage(true);
         return;
     case 2:
@@ -254,10 +244,10 @@ void QuestionNext()
         GoWizardPage(true);
         return;
     }
-    const QString address = TextBox().toPlainText();
+    const QString address = WizardTextBox().toPlainText();
     g_state.QuestionEmail = address;
     if (!IsValidEmailAddress(address)) {
-        ShowMessage(GetResourceText(61, 135));
+        ShowWizardMessage(GetResourceText(61, 135));
         return;
     }
     if (address != Settings().UserEmail) {
@@ -270,7 +260,7 @@ void QuestionNext()
         return;
     }
     if (!WizardConnectionTest()) {
-        ShowMessage(GetResourceText(61, 111));
+        ShowWizardMessage(GetResourceText(61, 111));
         return;
     }
     if (!SiteWizardServices().SendPCQuestion(g_state.QuestionText)) {
@@ -283,7 +273,7 @@ void QuestionNext()
 void QuestionBack()
 {
     if (WizardState().Page == 2) {
-        g_state.QuestionEmail = TextBox().toPlainText();
+        g_state.QuestionEmail = WizardTextBox().toPlainText();
         GoWizardPage(false);
     }
 }
