@@ -64,6 +64,9 @@ protected:
     }
     void TearDown() override
     {
+        // The site's reply is reported back to it: that request may still be
+        // under way, and goes with its transport.
+        InternetState().Transport.reset();
         site_.reset();
         platform::SetConnectionStateSource([] { return std::optional<bool>(); });
         DetailPresses<InternetProgramTest>::TearDown();
