@@ -52,6 +52,8 @@ protected:
     }
     void TearDown() override
     {
+        // A held reply goes with its transport.
+        InternetState().Transport.reset();
         site_.reset();
         SaveTest::TearDown();
     }
@@ -112,6 +114,11 @@ TEST_F(CardCommitProgramTest, TheCardButtonSendsTheTypedCardToTheSite)
 TEST_F(CardCommitProgramTest, TheCardChargeEntrySendsWithMoreAndItsReplyBelongsToThatWindowOnly)
 {
     EnterCardCharge();
+    // The site holds its answer, so the commit stays under way while the
+    // window is looked at.
+    ScriptedAnswer held;
+    held.mode = ScriptedAnswer::Mode::Hold;
+    site_->Script(QStringLiteral("CCCommit.asp"), held);
     // The Actions screen's card-charge entry: More sends the charge.
     Shell().CurrentScreenSubType = 5;
     PressMore();
