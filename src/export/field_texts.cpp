@@ -427,7 +427,12 @@ QString DecimalText(double value)
 
 QString SingleNumberText(float value)
 {
-    // The float's own digits: 1.1f is "1.1", not 1.10000002384186.
+    // The float's own digits: 1.1f is "1.1", not 1.10000002384186. A float
+    // that is whole hundredths below 10,000 has those as its seven digits.
+    const long long hundredths = std::llround(double(value) * 100);
+    if (std::llabs(hundredths) < 1000000 && float(double(hundredths) / 100) == value) {
+        return GeneralNumberText(double(hundredths) / 100);
+    }
     return GeneralNumberText(QString::number(double(value), 'g', 7).toDouble());
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -242,18 +243,35 @@ QString FormatDate(double date)
 
 QString FormatShortDate(double date)
 {
+    // Lists and exports ask for one day row after row.
+    thread_local struct {
+        double date = std::numeric_limits<double>::quiet_NaN();
+        int order = -1;
+        QString separator;
+        QString text;
+    } last;
+    const int order = Foundation().DateOrder;
+    const QString s = Separator();
+    if (date == last.date && order == last.order && s == last.separator) {
+        return last.text;
+    }
     int y = 0, m = 0, d = 0;
     DateParts(date, y, m, d);
-    const QString s = Separator();
     const QString yy = LastTwoWhenLonger(QString::number(y));
-    switch (Foundation().DateOrder) {
+    QString text;
+    switch (order) {
     case 1:
-        return TwoDigits(d) + s + TwoDigits(m) + s + yy;
+        text = TwoDigits(d) + s + TwoDigits(m) + s + yy;
+        break;
     case 2:
-        return TwoDigits(m) + s + TwoDigits(d) + s + yy;
+        text = TwoDigits(m) + s + TwoDigits(d) + s + yy;
+        break;
     default:
-        return yy + s + TwoDigits(m) + s + TwoDigits(d);
+        text = yy + s + TwoDigits(m) + s + TwoDigits(d);
+        break;
     }
+    last = {date, order, s, text};
+    return text;
 }
 
 QString FormatDateParts(QString& yearText, const QString& monthText, const QString& dayText, bool cutYear)

@@ -285,9 +285,43 @@ std::uint8_t SafeCByte(const QString& text)
     return WholeOrZero<std::uint8_t>(text);
 }
 
+namespace {
+
+// Whole hundredths below 1e13 (most amounts) have exactly their hundredths
+// as their fifteen-digit form, so they are written by hand: the general
+// conversion is the larger part of a long export's cost.
+bool HundredthsText(double x, QString& text)
+{
+    if (!(std::fabs(x) < 1e13)) {
+        return false;
+    }
+    const long long k = std::llround(x * 100);
+    if (double(k) / 100 != x) {
+        return false;
+    }
+    const long long whole = std::llabs(k) / 100;
+    const int cents = int(std::llabs(k) % 100);
+    text = k < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(whole);
+    if (cents != 0) {
+        text += ShownDecimalSeparator();
+        text += QLatin1Char(char('0' + cents / 10));
+        if (cents % 10 != 0) {
+            text += QLatin1Char(char('0' + cents % 10));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 QString GeneralNumberText(double x)
 {
-    QString text = QString::number(x + 0.0, 'g', 15);
+    QString text;
+    if (HundredthsText(x, text)) {
+        return text;
+    }
+    text = QString::number(x + 0.0, 'g', 15);
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
     text.replace(kDot, ShownDecimalSeparator());
     return text;

@@ -15,6 +15,7 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/foundation_state.h"
+#include "foundation/numbers.h"
 #include "language_table_support.h"
 #include "lookups/lookups_state.h"
 #include "money/account_tables.h"
@@ -315,6 +316,25 @@ TEST_F(FieldTextsTest, ExportDatesFollowThePatternWithoutLeadingZeros)
         Settings().ExportDatePattern = QString::fromLatin1(c.pattern);
         EXPECT_EQ(ExportDateText(day), c.text);
     }
+}
+
+// A float's own seven digits, whether it is whole hundredths (the short
+// road) or not.
+TEST_F(FieldTextsTest, FloatsAreWrittenWithTheirOwnSevenDigits)
+{
+    const auto sevenDigits = [](float value) {
+        return GeneralNumberText(QString::number(double(value), 'g', 7).toDouble());
+    };
+    for (long long k = -1000000; k <= 1000000; k += 7) {
+        const float value = float(double(k) / 100);
+        ASSERT_EQ(SingleNumberText(value), sevenDigits(value)) << k;
+    }
+    const float others[] = {1.1f, 0.333333f, 12345.67f, 1e-6f, 9999.99f, -0.0f, 3.4e38f, 0.125f};
+    for (const float value : others) {
+        EXPECT_EQ(SingleNumberText(value), sevenDigits(value)) << value;
+    }
+    EXPECT_EQ(SingleNumberText(1.1f), QStringLiteral("1.1"));
+    EXPECT_EQ(SingleNumberText(-17.5f), QStringLiteral("-17.5"));
 }
 
 TEST_F(FieldTextsTest, MonthSumsByExactDateAndID)

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -219,6 +221,32 @@ TEST_F(NumbersTest, GeneralFormUpToFifteenDigits)
         UseNumberStyle(",", false);
         EXPECT_EQ(GeneralNumberText(c.x), QString::fromLatin1(c.comma));
     }
+}
+
+// Whole hundredths are written by a short road of their own: every one of
+// them must read as the general fifteen-digit form does.
+TEST_F(NumbersTest, HundredthsReadAsTheGeneralForm)
+{
+    const auto general = [](double x) {
+        QString text = QString::number(x + 0.0, 'g', 15);
+        text.replace(QLatin1Char('e'), QLatin1Char('E'));
+        return text;
+    };
+    std::vector<double> xs = {0.05, 0.5, 2.675, 1.005, 1e13 - 0.01, -(1e13 - 0.01), 1e13, 123456789012.34, 1e-3};
+    for (long long k = -300000; k <= 300000; ++k) {
+        xs.push_back(double(k) / 100);
+    }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 300000; ++i) {
+        xs.push_back(double(static_cast<long long>(random() % 2000000000000000ULL) - 1000000000000000LL) / 100);
+    }
+    UseNumberStyle(".", false);
+    for (const double x : xs) {
+        ASSERT_EQ(GeneralNumberText(x), general(x)) << x;
+    }
+    UseNumberStyle(",", false);
+    EXPECT_EQ(GeneralNumberText(-1234.05), QStringLiteral("-1234,05"));
+    EXPECT_EQ(GeneralNumberText(0.1), QStringLiteral("0,1"));
 }
 
 TEST_F(NumbersTest, FormatAmountHasExactlyTwoDecimals)
