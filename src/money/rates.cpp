@@ -34,7 +34,13 @@ float RecordRate(db::Handle handle)
 // Whether the table is kept in date order (its first sort key is the date).
 bool SortedByDate(db::Handle handle)
 {
-    const QString first = db::SortKeys(handle).section(QLatin1Char(','), 0, 0).trimmed();
+    // Asked for every rate looked up: read in place.
+    const QString keys = db::SortKeys(handle);
+    QStringView first(keys);
+    if (const qsizetype comma = first.indexOf(QLatin1Char(',')); comma >= 0) {
+        first = first.left(comma);
+    }
+    first = first.trimmed();
     return first == QLatin1String("0") || first.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0;
 }
 
@@ -241,10 +247,13 @@ RateMemo& Memo()
     return memo;
 }
 
+void ForgetConversionsFound();
+
 }  // namespace
 
 void ForgetRateMemo()
 {
+    ForgetConversionsFound();
     RateMemo& memo = Memo();
     memo.tables.clear();
     memo.last = nullptr;
@@ -459,18 +468,27 @@ void OpenConversionRates(qint32 fromCurrency, qint32 toCurrency)
 
 namespace {
 
-// The record ConvertAtDate found last: payments come in date order, many on
-// one day. It holds for its handle (never numbered again) while the store's
-// content generation stays.
-struct LastConversionFound {
-    db::Handle handle = 0;
+// The records ConvertAtDate found, by table and date: payments ask for the
+// same days again and again, and accounts of one currency ask one table.
+// They hold while the store's content generation stays.
+struct ConversionsFound {
     quint64 generation = 0;
-    double date = 0;
-    double rateDate = 0;
-    float rate = 0;
+    db::Handle handle = 0;  // never numbered again
     QString tableKey;
+    struct Found {
+        double rateDate = 0;
+        float rate = 0;
+    };
+    using Dates = std::unordered_map<double, Found>;
+    std::unordered_map<QString, Dates> byTable;
+    Dates* dates = nullptr;
 };
-LastConversionFound g_lastConversionFound;
+ConversionsFound g_conversionsFound;
+
+void ForgetConversionsFound()
+{
+    g_conversionsFound = ConversionsFound{};
+}
 
 }  // namespace
 
@@ -480,18 +498,32 @@ double ConvertAtDate(double date, double amount, float& rateUsed, double& rateDa
     if (c.tableHandle == 0) {
         return 1.0;
     }
-    LastConversionFound& last = g_lastConversionFound;
+    ConversionsFound& found = g_conversionsFound;
     const quint64 generation = db::ContentGeneration();
-    if (last.handle == c.tableHandle && last.generation == generation && last.date == date) {
+    if (found.generation != generation) {
+        found.byTable.clear();
+        found.generation = generation;
+        found.handle = 0;
+    }
+    if (found.handle != c.tableHandle) {
+        found.handle = c.tableHandle;
+        found.tableKey = db::TableKey(c.tableHandle);
+        found.dates = &found.byTable[found.tableKey];
+    }
+    ConversionsFound::Found record;
+    if (const auto it = found.dates->find(date); it != found.dates->end()) {
         // What the look-up would have read.
-        db::NoteKeptRead(last.tableKey);
+        db::NoteKeptRead(found.tableKey);
+        record = it->second;
     } else {
         PositionOnRateAt(c.tableHandle, date);
-        last = {c.tableHandle, generation, date, RecordDate(c.tableHandle), RecordRate(c.tableHandle),
-                db::TableKey(c.tableHandle)};
+        record = {RecordDate(c.tableHandle), RecordRate(c.tableHandle)};
+        if (!std::isnan(date)) {
+            found.dates->emplace(date, record);
+        }
     }
-    rateDate = last.rateDate;
-    const float rate = last.rate;
+    rateDate = record.rateDate;
+    const float rate = record.rate;
     if (c.multiply) {
         rateUsed = rate;
         return amount * rate;

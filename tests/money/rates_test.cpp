@@ -237,6 +237,13 @@ TEST_F(ConversionTest, ADateAskedAgainFollowsAChangedTableAndTheDirection)
     AddRates(RatesTableName(1, 7, 0), {{Day(2020, 1, 10), 6.0f}});
     EXPECT_EQ(ConvertAtDate(Day(2020, 1, 15), 10, rateUsed, rateDate), 60);
     EXPECT_EQ(rateDate, Day(2020, 1, 10));
+    // Accounts of other currencies ask other tables for the same day, and a
+    // table opened again answers as before.
+    AddRates(RatesTableName(1, 8, 0), {{Day(2020, 1, 1), 3.0f}});
+    for (const auto& [to, converted] : QList<QPair<qint32, double>>{{7, 60}, {8, 30}, {7, 60}, {8, 30}}) {
+        OpenConversionRates(1, to);
+        EXPECT_EQ(ConvertAtDate(Day(2020, 1, 15), 10, rateUsed, rateDate), converted) << to;
+    }
     CloseConversionRates();
 }
 
