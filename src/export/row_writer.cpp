@@ -370,6 +370,8 @@ void WriteExportRow(int row, quint8 cursor)
     } else if (TableCode() == kForecast) {
         texts = ForecastRow(n);
     } else {
+        texts.reserve(n);
+        tags.reserve(n);
         for (int i = 0; i < n; ++i) {
             QString text;
             QString tag;

@@ -9,6 +9,8 @@
 #include "foundation/error_report.h"
 #include "platform/ui/messagebox.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar kQuote = QLatin1Char('"');
@@ -255,6 +257,11 @@ void ShowDebugLine(const QString& line)
 
 QString OneLineText(QString value)
 {
+    // Nearly every value is one line already: one look, no replacing.
+    if (std::none_of(value.cbegin(), value.cend(),
+                     [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); })) {
+        return value;
+    }
     value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
     value.replace(QLatin1Char('\n'), QLatin1Char(' '));
