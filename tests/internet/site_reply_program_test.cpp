@@ -18,6 +18,7 @@
 #include "internet/sync_scheduler.h"
 #include "lists/lists_state.h"
 #include "language/language_state.h"
+#include "language/language_tables.h"
 #include "money/account_tables.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -223,6 +224,71 @@ TEST_F(SiteReplyProgramTest, EachReplyFormGivesItsCode)
     EXPECT_TRUE(WaitUntil([&] { return ReportsArrived() == 5; })) << ReportsArrived();
 }
 
+TEST_F(SiteReplyProgramTest, AFailureWhileTheListIsShownIsWrittenInTheRequestsRowThenItWaits)
+{
+    TestSite stranger(TestSite::Identity::OtherAuthority);
+    ScriptedAnswer never;
+    never.mode = ScriptedAnswer::Mode::Never;
+    struct Case {
+        const char* what;
+        TestSite* site;
+        ScriptedAnswer answer;
+        bool timesOut;
+    };
+    const Case cases[] = {
+        {"a refused certificate", &stranger, Page("NA"), false},
+        {"closed midway", &site_, Broken(ScriptedAnswer::Mode::CloseMidway), false},
+        {"status 500", &site_, Page("NA", 500), false},
+        {"no answer", &site_, never, true},
+        {"an error page", &site_, Page("<html><body>Service unavailable</body></html>"), false},
+    };
+    // The request's row as the status display left it when it showed the
+    // failure.
+    QImage atFailure;
+    int failureLine = -1;
+    InternetSeams& seams = InternetServices();
+    seams.ShowRequestStatus = [display = seams.ShowRequestStatus, &atFailure, &failureLine](int slot) {
+        display(slot);
+        const SiteRequestSlot& s = InternetState().RequestSlots[std::size_t(slot)];
+        if (s.Status == RequestSlotStatus::Finished + SiteReplyCode::Unknown && s.ListFlag >= 0) {
+            failureLine = s.ListFlag;
+            atFailure = MainCanvasPicture().copy(StatusCellOf(failureLine));
+        }
+    };
+    Window().resize(720, 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRows();
+        atFailure = QImage();
+        failureLine = -1;
+        c.site->Script(QStringLiteral("CBInfoFinance.asp"), c.answer);
+        SetRegistryValue(QStringLiteral("SiteAddress"), c.site->Address());
+        const qint32 row = AddSyncRow(NowSerial() - kSecond, 102, 7);
+        // The list shown, and its scheduler run sends the row at once.
+        ChooseMenuItem(QStringLiteral("InternetSync"));
+        Settle();
+        const int line = ListLineOf(row);
+        ASSERT_GE(line, 0);
+        if (c.timesOut) {
+            ASSERT_TRUE(WaitUntil([&] { return !c.site->Requests().isEmpty(); }));
+            timers_.Advance(kTransportTimeoutMs);
+        }
+        ASSERT_TRUE(WaitUntil([] {
+            return InternetState().CurrentRequestSlot == 0 &&
+                   InternetState().RequestSlots[1].Status == RequestSlotStatus::Free;
+        }));
+        ASSERT_EQ(SyncRows()[0].LastReturnCode, 59);
+        const QImage after = MainCanvasPicture().copy(StatusCellOf(line));
+        ASSERT_EQ(failureLine, line);
+        EXPECT_EQ(atFailure, StatusCellDrawnWith(line, GetResourceText(193, 59)));
+        // The list drawn again once the request ended: its next try is a
+        // day away.
+        EXPECT_EQ(after, StatusCellDrawnWith(line, GetResourceText(193, 100)));
+        EXPECT_NE(atFailure, after);
+        ShowScreen();
+    }
+}
+
 TEST_F(SiteReplyProgramTest, BankLinesBehindHtmlAreImportedWithTheirTokenAndTheRowRescheduled)
 {
     sync_items::WriteAccount(kAccount, 1, 12, {QStringLiteral("1"), {}, QStringLiteral("u"), QStringLiteral("p")});
@@ -333,6 +399,41 @@ protected:
         timers_.Advance(1000);
         EXPECT_TRUE(WaitUntil([&] { return RowOf(nextRow_).LastTry == NowSerial(); }));
         EXPECT_EQ(InternetState().RequestSlots[1].RequestType, 102);
+        ASSERT_TRUE(WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
+        ExpectTheListTellsTheFailure();
+    }
+
+    void ShowSyncList()
+    {
+        Shell().CurrentScreenType = ScreenType::InternetSync;
+        ShowScreen();
+        Settle();
+    }
+
+    // Screen 14 tells the account row's outcome by the time: "waiting"
+    // while its next try, a day away, has not come; once it is past, the
+    // failure's text with the time overdue.
+    void ExpectTheListTellsTheFailure()
+    {
+        // Wide enough for the whole text.
+        Window().resize(720, 480);
+        ShowSyncList();
+        int line = ListLineOf(accountRow_);
+        ASSERT_GE(line, 0);
+        const QImage waiting = MainCanvasPicture().copy(StatusCellOf(line));
+        EXPECT_EQ(waiting, StatusCellDrawnWith(line, GetResourceText(193, 100)));
+
+        SetClockForTest(Now().addSecs(86400 + 5 * 60));
+        ShowSyncList();
+        SaveWindowPicture(QStringLiteral("site_reply_failure_overdue.png"));
+        line = ListLineOf(accountRow_);
+        ASSERT_GE(line, 0);
+        const QImage overdue = MainCanvasPicture().copy(StatusCellOf(line));
+        const QString failed = GetResourceText(193, 59) + QStringLiteral(". ") + GetResourceText(193, 102) +
+                               QStringLiteral(" 0:05") + GetResourceText(193, 113);
+        EXPECT_EQ(overdue, StatusCellDrawnWith(line, failed));
+        EXPECT_NE(overdue, StatusCellDrawnWith(line, GetResourceText(193, 100)));
+        EXPECT_NE(overdue, StatusCellDrawnWith(line, QString(failed).replace(QStringLiteral("0:05"), QStringLiteral("0:06"))));
     }
 
     qint32 accountRow_ = 0;
@@ -422,4 +523,6 @@ TEST_F(SiteReplyRoadTest, AnHtmlErrorPageIsReportedToTheSite)
     }));
     EXPECT_EQ(RowOf(accountRow_).LastReturnCode, 59);
     EXPECT_TRUE(AccountLines(kAccount).empty());
+    ASSERT_TRUE(WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
+    ExpectTheListTellsTheFailure();
 }
