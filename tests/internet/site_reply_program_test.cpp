@@ -5,6 +5,7 @@
 // the start-up's request to the Payments screen, with the failures that
 // leave every table as it was.
 #include "internet_fixture.h"
+#include "language_table_support.h"
 #include "sync_items.h"
 
 #include "datastore/settings_state.h"
@@ -20,6 +21,7 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "money/account_tables.h"
+#include "shell/language_change.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -114,6 +116,36 @@ std::vector<Line> ImportedLines(const QString& token = QStringLiteral("20261216"
 void PrintTo(const Line& line, std::ostream* out)
 {
     *out << line.amount << " " << line.reference.toStdString() << " " << line.description.toStdString();
+}
+
+// Two days of an index as the site sends them in XML.
+const char kIndexValuesXml[] =
+    "<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>14/12/2026</Date>\n<Index-value>101.5</Index-value>\n"
+    "</Record>\n<Record>\n<Date>15/12/2026</Date>\n<Index-value>102.25</Index-value>\n</Record>\n</Values>\n";
+std::vector<std::pair<double, double>> IndexValuesSent()
+{
+    return {{DateSerial(2026, 12, 14), 101.5}, {DateSerial(2026, 12, 15), 102.25}};
+}
+
+// The index series of the item, (date, value) by date.
+std::vector<std::pair<double, double>> IndexValues(qint32 item)
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    const qint32 shown = ListFilterValues().FinanceItemIDs[2];
+    Shell().CurrentScreenType = ScreenType::FinanceValues;
+    ListFilterValues().FinanceItemIDs[2] = item;
+    std::vector<std::pair<double, double>> values;
+    qint32 h = 0;
+    if (OpenFinanceScreenTable(2, OpenModeRead, h)) {
+        for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
+            values.emplace_back(db::GetField(h, 0).toDouble(), db::GetField(h, 1).toDouble());
+        }
+        CloseFinanceScreenTable(2, h);
+    }
+    Shell().CurrentScreenType = screen;
+    ListFilterValues().FinanceItemIDs[2] = shown;
+    std::sort(values.begin(), values.end());
+    return values;
 }
 
 ScriptedAnswer Page(const QByteArray& body, int status = 200)
@@ -315,23 +347,36 @@ TEST_F(SiteReplyProgramTest, BankLinesBehindHtmlAreImportedWithTheirTokenAndTheR
 TEST_F(SiteReplyProgramTest, XmlFinanceValuesAreImportedIntoTheItemsSeries)
 {
     sync_items::WriteFinanceItem(1007, 2, QStringLiteral("IDX7"), QStringLiteral("An index"));
-    const QByteArray xml =
-        "<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>14/12/2026</Date>\n<Index-value>101.5</Index-value>\n"
-        "</Record>\n<Record>\n<Date>15/12/2026</Date>\n<Index-value>102.25</Index-value>\n</Record>\n</Values>\n";
-    const SyncRecord row = Run(102, 1007, Page(xml));
+    const SyncRecord row = Run(102, 1007, Page(kIndexValuesXml));
     EXPECT_EQ(row.LastReturnCode, 50);
+    EXPECT_EQ(IndexValues(1007), IndexValuesSent());
+}
 
-    Shell().CurrentScreenType = ScreenType::FinanceValues;
-    ListFilterValues().FinanceItemIDs[2] = 1007;
-    qint32 h = 0;
-    ASSERT_TRUE(OpenFinanceScreenTable(2, OpenModeRead, h));
-    std::vector<double> values;
-    for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-        values.push_back(db::GetField(h, 1).toDouble());
-    }
-    CloseFinanceScreenTable(2, h);
-    std::sort(values.begin(), values.end());
-    EXPECT_EQ(values, (std::vector<double>{101.5, 102.25}));
+// Under a right-to-left interface the document's element names are still
+// the English column titles, its numbers and dates read as in English, and
+// the interface keeps its own language afterwards.
+TEST_F(SiteReplyProgramTest, XmlFinanceValuesAreImportedUnderAHebrewInterface)
+{
+    sync_items::WriteFinanceItem(1007, 2, QStringLiteral("IDX7"), QStringLiteral("An index"));
+    table_test::CopyFixtureLanguage(QStringLiteral("Hebrew"));
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    ApplyLanguageChange();
+    ASSERT_TRUE(FoundationUi().RightToLeftLayout);
+    const QString hello = GetResourceText(1, 0);
+    ASSERT_EQ(hello, QStringLiteral("\u05e9\u05dc\u05d5\u05dd"));
+    // The interface's own titles of the series and its records differ.
+    ASSERT_NE(GetResourceText(7, 12), QStringLiteral("Index value"));
+    ASSERT_NE(GetResourceText(61, 93), QStringLiteral("Record"));
+    const qint32 screen = Shell().CurrentScreenType;
+
+    const SyncRecord row = Run(102, 1007, Page(kIndexValuesXml));
+    EXPECT_EQ(row.LastReturnCode, 50);
+    EXPECT_DOUBLE_EQ(row.StartingFrom, NowSerial() - 14);
+    EXPECT_EQ(IndexValues(1007), IndexValuesSent());
+    EXPECT_EQ(GetResourceText(1, 0), hello);
+    EXPECT_EQ(Settings().LanguageName, QStringLiteral("Hebrew"));
+    EXPECT_TRUE(FoundationUi().RightToLeftLayout);
+    EXPECT_EQ(Shell().CurrentScreenType, screen);
 }
 
 TEST_F(SiteReplyProgramTest, ADocumentThatBreaksOffStoresNothingAndIsRetried)
