@@ -25,18 +25,20 @@ protected:
     void SetUp() override
     {
         SaveTest::SetUp();
-        // A card whose charges the site commits, with its number at the site.
+        // A card of the type whose charges the site commits, its number known.
         ASSERT_TRUE(OpenAccountsDatabase(OpenModeReadWrite));
-        const db::Handle h = DataStore().AccountsHandle;
-        ASSERT_TRUE(db::FindFirst(h, 0, kCard));
-        ASSERT_TRUE(db::EditRecord(h));
-        ASSERT_TRUE(db::SetField(h, 4, 128));
-        ASSERT_TRUE(db::SetField(h, 11, EncodeSecretText(QStringLiteral("7731-4"))));
-        ASSERT_TRUE(db::UpdateRecord(h));
+        const db::Handle accounts = DataStore().AccountsHandle;
+        AccountRecord card;
+        ASSERT_TRUE(db::FindFirst(accounts, 0, kCard));
+        ReadRecordInto(accounts, card);
+        card.CreditCardTypeID = 128;
+        card.Num = EncodeSecretText(QStringLiteral("7731-4"));
+        ASSERT_TRUE(db::EditRecord(accounts) && WriteRecordFrom(accounts, card) && db::UpdateRecord(accounts));
         CloseAccountsDatabase();
-        SetRegistryValue(QStringLiteral("SiteAddress"), site_.Address());
+        // The accounts' lists filled again as at a start.
         Restart();
         ASSERT_TRUE(StartAndSettle());
+        SetRegistryValue(QStringLiteral("SiteAddress"), site_.Address());
         platform::SetExtraSiteAuthorities({TestCertificates().authority});
         InternetState().Transport.reset();
         Settings().SiteUserID = 802;
