@@ -3,6 +3,7 @@
 // Internet-sync list's row of that request, then of its answer. The window
 // shows what the canvases drew, the status text where a person reads it.
 #include "display_fixture.h"
+#include "screen_reader.h"
 
 #include "../internet/internet_fixture.h"
 #include "../internet/sync_items.h"
@@ -29,29 +30,32 @@ protected:
         DisplayTest::SetUp();
         ResizeWindow(800, 500);
         ASSERT_TRUE(Shows(QStringLiteral("resized")));
+        reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
         log_ = InstallRecordingTransport();
         SetRegistryValue(QStringLiteral("SiteAddress"), QStringLiteral("https://127.0.0.1:9"));
         Window().AFTimerSync.SetEnabled(false);
     }
-
-    // The main canvas's part of the server's picture.
-    QImage ShownCanvas()
+    void TearDown() override
     {
-        const QWidget* canvas = Window().MainCanvas;
-        return LastShown().copy(QRect(canvas->mapTo(&Window(), QPoint(0, 0)), canvas->size()));
+        reader_.reset();
+        DisplayTest::TearDown();
     }
 
-    static int DarkPixels(const QImage& picture)
+    // The step shown on the server, its picture kept, and the main canvas's
+    // texts read off it in the band from top, rows high.
+    QStringList ShownTexts(const QString& step, int top, int height)
     {
-        int n = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                n += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
-            }
+        const ::testing::AssertionResult shown = Shows(step);
+        if (!shown) {
+            ADD_FAILURE() << shown.message();
+            return {};
         }
-        return n;
+        SaveServerPicture(step);
+        const QPoint origin = Window().MainCanvas->mapTo(&Window(), Window().MainCanvas->contentsRect().topLeft());
+        return TextsWithin(reader_->Read(LastShown(), origin), top, top + height);
     }
 
+    std::unique_ptr<ScreenReader> reader_;
     std::shared_ptr<RecordingTransport::Log> log_;
 };
 
@@ -62,47 +66,40 @@ TEST_F(SyncStatusDisplayTest, ARequestsStatusReachesTheSyncBoxAndItsListRow)
     AFCoreDatabase::DeleteAllRecords(DataStore().SyncTableHandle);
     const qint32 row = AddSyncRow(NowSerial() - kHour, 9, kAccount);
     AddSyncRow(NowSerial() + kHour, 102, 7);
+    const QString navigated = GetResourceText(193, 4);
+    const QString waiting = GetResourceText(193, 100);
 
-    // The account's payments, and the scheduler sends its lines' request.
+    // The account's payments, and the scheduler sends its lines' request:
+    // the sync box at the band's right end tells it.
     ListPage().PaymentsAccount = kAccount;
     ChooseMenuItem(QStringLiteral("Payments"));
     AFTimerSyncTimer();
     Settle();
     ASSERT_EQ(log_->waiting.size(), 1u);
-    const QString navigated = GetResourceText(193, 4);
-    ASSERT_TRUE(Shows(QStringLiteral("the payments with the request under way")));
-    SaveServerPicture(QStringLiteral("sync_box_under_way"));
     const CurrencyLineRecord& band = CurrencyLine();
-    const int textWidth = Window().MainCanvas->TextWidth(navigated);
-    ASSERT_EQ(band.SyncTextX, Shell().ListWidth - textWidth - 14);
-    const QImage shown = ShownCanvas();
-    const int rowHeight = LayoutMetrics().RowMetrics[3];
-    EXPECT_GT(DarkPixels(shown.copy(band.SyncTextX, band.CurrencyLineY, textWidth, rowHeight)), 20)
-        << "the status text in the band";
-    EXPECT_GT(DarkPixels(shown.copy(band.SyncBoxX, band.CurrencyLineY, 11, rowHeight)), 20) << "the box";
+    const QStringList inBand =
+        ShownTexts(QStringLiteral("sync_box_under_way"), band.CurrencyLineY, LayoutMetrics().RowMetrics[3]);
+    ASSERT_FALSE(inBand.isEmpty());
+    EXPECT_EQ(inBand.back(), navigated) << inBand.join(u'|').toStdString();
+    EXPECT_EQ(band.SyncTextX, Shell().ListWidth - Window().MainCanvas->TextWidth(navigated) - 14);
 
-    // The list: the row's request under way, then its answer.
+    // The list: the request's row tells it too, and after the answer the
+    // row waits for its next try.
     ChooseMenuItem(QStringLiteral("InternetSync"));
     Settle();
-    const int line = ListLineOf(row);
+    int line = ListLineOf(row);
     ASSERT_GE(line, 0);
-    ASSERT_TRUE(Shows(QStringLiteral("the list with the request under way")));
-    SaveServerPicture(QStringLiteral("sync_list_under_way"));
-    const QImage listed = ShownCanvas().copy(StatusCellOf(line));
-    EXPECT_EQ(listed, StatusCellDrawnWith(line, navigated));
-    EXPECT_GT(DarkPixels(listed), 20);
+    EXPECT_EQ(ShownTexts(QStringLiteral("sync_list_under_way"), ListRowTop(line), ListRowHeight()),
+              (QStringList{QStringLiteral("Account 3"), navigated}));
 
     auto answer = std::move(log_->waiting.back());
     log_->waiting.pop_back();
     answer(PageReply("NA"));
     Settle();
-    ASSERT_TRUE(Shows(QStringLiteral("the list after the answer")));
-    SaveServerPicture(QStringLiteral("sync_list_answered"));
-    const int answeredLine = ListLineOf(row);
-    ASSERT_GE(answeredLine, 0);
-    const QImage answered = ShownCanvas().copy(StatusCellOf(answeredLine));
-    EXPECT_EQ(answered, StatusCellDrawnWith(answeredLine, GetResourceText(193, 100)));
-    EXPECT_NE(answered, listed);
+    line = ListLineOf(row);
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(ShownTexts(QStringLiteral("sync_list_answered"), ListRowTop(line), ListRowHeight()),
+              (QStringList{QStringLiteral("Account 3"), waiting}));
 }
 
 }  // namespace
