@@ -1,9 +1,10 @@
 // Site replies through the program's own transport and the local test site:
 // each reply form a data request can get, the "<?cb" document of an
 // account's bank lines (its lines scrambled as the site does, fixed here)
-// and an XML document of finance values imported, and the whole road from
-// the start-up's request to the Payments screen, with the failures that
-// leave every table as it was.
+// and an XML document of finance values imported (also under a Hebrew
+// interface), and the whole road from the start-up's request to the Payments
+// screen, with the failures that leave every table as it was and that the
+// Internet-sync list tells in the request's row.
 #include "internet_fixture.h"
 #include "language_table_support.h"
 #include "sync_items.h"
