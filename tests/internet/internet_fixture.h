@@ -9,11 +9,19 @@
 #include "datastore/datastore_state.h"
 #include "datastore/sync_schedule.h"
 #include "datastore/table_records.h"
+#include "foundation/ui_state.h"
+#include "foundation/widgets/canvas.h"
 #include "internet/internet_state.h"
+#include "lists/lists_state.h"
 #include "platform/net/site_transport.h"
 #include "platform/tablestore/tablestore.h"
+#include "shell/list_drawing.h"
 #include "wiring/layer_wiring.h"
 
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -113,6 +121,51 @@ inline void RecordShownStatuses()
         ShownStatuses().emplace_back(slot, status);
         display(slot);
     };
+}
+
+// The status column (1) of list line n, where the Internet-sync list writes
+// a row's status; at the left end under a right-to-left layout.
+inline QRect StatusCellOf(int line)
+{
+    const int listWidth = Shell().ListWidth;
+    const int left = std::min(ListDrawing().ColumnX[1], listWidth);
+    const int x = FoundationUi().RightToLeftLayout ? 0 : left;
+    return QRect(x, ListRowTop(line), listWidth - left, ListRowHeight() - 1);
+}
+
+inline QImage MainCanvasPicture()
+{
+    return MainWindow()->MainCanvas->Surface().copy();
+}
+
+// The status cell of line n as the list paints the text there in black on
+// the cell's own background (read at the cell's far end from the text).
+// Draws on the main canvas: show the screen again afterwards.
+inline QImage StatusCellDrawnWith(int line, const QString& text)
+{
+    const QRect cell = StatusCellOf(line);
+    const bool rtl = FoundationUi().RightToLeftLayout;
+    const QRgb background =
+        MainCanvasPicture().pixel(rtl ? cell.left() + 1 : cell.right() - 1, cell.top() + 1);
+    OVCanvas& c = *MainWindow()->MainCanvas;
+    const qint32 colour = qint32(qRed(background) | (qGreen(background) << 8) | (qBlue(background) << 16));
+    c.SetBrushStyle(0);
+    c.SetBrushColor(colour);
+    c.SetPenColor(colour);
+    c.DrawRectangle(cell.x(), cell.y(), cell.width(), cell.height());
+    ListDrawing().PaintRow = line;
+    ListDrawing().CellTextColor = Shell().BlackColor;
+    DrawCellText(1, text, rtl);
+    return MainCanvasPicture().copy(cell);
+}
+
+// The list line that shows the Sync row with this record identifier, -1
+// when none.
+inline int ListLineOf(qint32 recordId)
+{
+    const auto& ids = ListsState().RowRecordID;
+    const auto at = std::find(ids.begin(), ids.end(), recordId);
+    return at == ids.end() ? -1 : int(at - ids.begin());
 }
 
 class InternetProgramTest : public StartedProgramTest {

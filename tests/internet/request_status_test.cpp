@@ -6,6 +6,7 @@
 // what the list, the sync box and the page draw themselves for the same
 // text; and the dashboard panes rebuilt when a series arrived.
 #include "internet_fixture.h"
+#include "language_table_support.h"
 
 #include "internet/request_status.h"
 #include "internet/site_requests.h"
@@ -24,6 +25,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
+#include "shell/language_change.h"
 #include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
 #include "wizards/site_wizard_services.h"
@@ -68,6 +70,20 @@ void ListRowsInOrder(std::initializer_list<std::pair<qint32, qint32>> rows)
     }
 }
 
+// The box of the pixels of the picture that are not its background.
+QRect InkBounds(const QImage& picture, QRgb background)
+{
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
 }  // namespace
 
 class RequestStatusTest : public InternetProgramTest {
@@ -92,6 +108,26 @@ protected:
     static QRect SyncBand()
     {
         return QRect(0, CurrencyLine().CurrencyLineY, Shell().ListWidth, LayoutMetrics().RowMetrics[3]);
+    }
+
+    // The site-upload dialog at its sending page, the page's lines given.
+    void OpenUploadPage(const QStringList& lines)
+    {
+        SiteWizardServices().SendRecordsToSite = [lines] { return lines; };
+        ShellServices().StartSiteUploadWizard();
+        Settle();
+        for (int i = 0; i < 20 && WizardState().Page == 1; ++i) {
+            ShellServices().WizardNext();
+            Settle();
+        }
+        EXPECT_EQ(WizardState().Page, 4);
+        EXPECT_EQ(WizardState().Kind, 7);
+    }
+
+    // The band cleared for the page's top line, inside the dialog's frame.
+    static QImage UploadTopLine(const QImage& image)
+    {
+        return image.copy(5, FoundationUi().EditRowHeight + 4, image.width() - 10, LayoutMetrics().RowMetrics[1]);
     }
 
 };
@@ -271,22 +307,8 @@ TEST_F(RequestStatusTest, TheSyncBoxShowsTheStatusOfTheRatesItIsFetching)
 TEST_F(RequestStatusTest, TheUploadPageShowsTheUploadsStatusOnItsTopLine)
 {
     const QString status = GetResourceText(193, 7);
-    const auto uploadPage = [this](const QStringList& lines) {
-        SiteWizardServices().SendRecordsToSite = [lines] { return lines; };
-        ShellServices().StartSiteUploadWizard();
-        Settle();
-        for (int i = 0; i < 20 && WizardState().Page == 1; ++i) {
-            ShellServices().WizardNext();
-            Settle();
-        }
-        EXPECT_EQ(WizardState().Page, 4);
-        EXPECT_EQ(WizardState().Kind, 7);
-    };
-    // The band cleared for the line, inside the dialog's frame.
-    const int top = FoundationUi().EditRowHeight + 4;
-    const auto topLine = [top](const QImage& image) {
-        return image.copy(5, top, image.width() - 10, LayoutMetrics().RowMetrics[1]);
-    };
+    const auto uploadPage = [this](const QStringList& lines) { OpenUploadPage(lines); };
+    const auto topLine = [](const QImage& image) { return UploadTopLine(image); };
 
     // What the page draws itself with the status as its first line.
     uploadPage({status});
@@ -360,4 +382,78 @@ TEST_F(RequestStatusTest, TheNotEditableMessageIsAnOkMessageWithTheUsualTitle)
     QString title = GetResourceText(62, 1);
     MyMsgGBox(GetResourceText(61, 17), 1, title, 0);
     EXPECT_EQ(panel(), shown);
+}
+
+// Under a right-to-left interface a request's status is drawn right-aligned
+// in its list row's cell, right of the sync box (which moves to the left end
+// of the band), and right-aligned on the upload page's top line.
+TEST_F(RequestStatusTest, UnderAHebrewInterfaceTheStatusStandsAtTheRightOfItsPlace)
+{
+    table_test::CopyFixtureLanguage(QStringLiteral("Hebrew"));
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    ApplyLanguageChange();
+    Settle();
+    // The new language's question on sorting the categories put aside.
+    CloseMessagePanel();
+    Settle();
+    ASSERT_TRUE(FoundationUi().RightToLeftLayout);
+    const QString captured = GetResourceText(193, 7);
+    ASSERT_TRUE(captured.at(0).script() == QChar::Script_Hebrew) << captured.toStdString();
+    const QRgb white = Rgb(kWhite);
+
+    // The list row: right-aligned in its cell (at the list's left end).
+    ListRowsInOrder({{102, 7}, {103, 8}});
+    Settings().ShowHints = false;
+    Settings().AlternateRowColors = false;
+    RunSlot(1, 102, 7, 0, 0, RequestSlotStatus::Navigated);
+    Show(ScreenType::InternetSync);
+    Settle();
+    ASSERT_EQ(SlotAt(1).ListFlag, 0);
+    SlotAt(1).Status = RequestSlotStatus::ReplyCaptured;
+    ShowRequestStatus(1);
+    SaveWindowPicture(QStringLiteral("request_status_rows_rtl.png"));
+    const QRect cell = StatusCellOf(0);
+    ASSERT_EQ(cell.left(), 0);
+    const QImage row = Main().copy(cell);
+    const QRect rowInk = InkBounds(row, white);
+    ASSERT_FALSE(rowInk.isEmpty());
+    EXPECT_GE(rowInk.right(), cell.width() - 6);
+    EXPECT_GT(rowInk.left(), cell.width() / 2);
+    EXPECT_EQ(row, StatusCellDrawnWith(0, captured));
+
+    // The sync box at the band's left end, the status right of it.
+    ListFilters& f = ListFilterValues();
+    f.RateCurrencyIDs = {1, 2};
+    f.RatesSource = 3;
+    Show(ScreenType::FinanceValues, 1);
+    Settle();
+    ASSERT_TRUE(IsSyncableView());
+    RunSlot(1, 101, 2, 1, 3, RequestSlotStatus::ReplyCaptured);
+    ShowRequestStatus(1);
+    SaveWindowPicture(QStringLiteral("request_status_sync_box_rtl.png"));
+    EXPECT_EQ(CurrencyLine().SyncBoxX, 2);
+    EXPECT_EQ(CurrencyLine().SyncTextX, 15);
+    const int textWidth = MainWindow()->MainCanvas->TextWidth(captured);
+    const QRect band = SyncBand();
+    const QImage indicator = Main().copy(0, band.top(), 15 + textWidth + 1, band.height());
+    const QRect boxInk = InkBounds(indicator.copy(0, 0, 14, band.height()), white);
+    const QRect textInk = InkBounds(indicator.copy(15, 0, textWidth + 1, band.height()), white);
+    EXPECT_EQ(boxInk.left(), 2);
+    EXPECT_EQ(boxInk.right(), 12);
+    ASSERT_FALSE(textInk.isEmpty());
+    EXPECT_GE(textInk.width(), textWidth - 3);
+    // The upload page's top line: right-aligned.
+    Show(ScreenType::Actions);
+    Settle();
+    OpenUploadPage({GetResourceText(193, 60)});
+    RunSlot(2, SiteRequestType::Upload, 0, 0, 0, RequestSlotStatus::ReplyCaptured);
+    ShowRequestStatus(2);
+    SaveWindowPicture(QStringLiteral("request_status_upload_line_rtl.png"));
+    const QImage line = UploadTopLine(Detail());
+    const QRect lineInk = InkBounds(line, line.pixel(1, 1));
+    ASSERT_FALSE(lineInk.isEmpty());
+    EXPECT_GE(lineInk.right(), line.width() - 10);
+    EXPECT_GT(lineInk.left(), line.width() / 2);
+    ShellServices().WizardFinished(true, false);
+    Settle();
 }

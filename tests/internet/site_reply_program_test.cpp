@@ -1,10 +1,12 @@
 // Site replies through the program's own transport and the local test site:
 // each reply form a data request can get, the "<?cb" document of an
 // account's bank lines (its lines scrambled as the site does, fixed here)
-// and an XML document of finance values imported, and the whole road from
-// the start-up's request to the Payments screen, with the failures that
-// leave every table as it was.
+// and an XML document of finance values imported (also under a Hebrew
+// interface), and the whole road from the start-up's request to the Payments
+// screen, with the failures that leave every table as it was and that the
+// Internet-sync list tells in the request's row.
 #include "internet_fixture.h"
+#include "language_table_support.h"
 #include "sync_items.h"
 
 #include "datastore/settings_state.h"
@@ -18,7 +20,9 @@
 #include "internet/sync_scheduler.h"
 #include "lists/lists_state.h"
 #include "language/language_state.h"
+#include "language/language_tables.h"
 #include "money/account_tables.h"
+#include "shell/language_change.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -113,6 +117,36 @@ std::vector<Line> ImportedLines(const QString& token = QStringLiteral("20261216"
 void PrintTo(const Line& line, std::ostream* out)
 {
     *out << line.amount << " " << line.reference.toStdString() << " " << line.description.toStdString();
+}
+
+// Two days of an index as the site sends them in XML.
+const char kIndexValuesXml[] =
+    "<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>14/12/2026</Date>\n<Index-value>101.5</Index-value>\n"
+    "</Record>\n<Record>\n<Date>15/12/2026</Date>\n<Index-value>102.25</Index-value>\n</Record>\n</Values>\n";
+std::vector<std::pair<double, double>> IndexValuesSent()
+{
+    return {{DateSerial(2026, 12, 14), 101.5}, {DateSerial(2026, 12, 15), 102.25}};
+}
+
+// The index series of the item, (date, value) by date.
+std::vector<std::pair<double, double>> IndexValues(qint32 item)
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    const qint32 shown = ListFilterValues().FinanceItemIDs[2];
+    Shell().CurrentScreenType = ScreenType::FinanceValues;
+    ListFilterValues().FinanceItemIDs[2] = item;
+    std::vector<std::pair<double, double>> values;
+    qint32 h = 0;
+    if (OpenFinanceScreenTable(2, OpenModeRead, h)) {
+        for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
+            values.emplace_back(db::GetField(h, 0).toDouble(), db::GetField(h, 1).toDouble());
+        }
+        CloseFinanceScreenTable(2, h);
+    }
+    Shell().CurrentScreenType = screen;
+    ListFilterValues().FinanceItemIDs[2] = shown;
+    std::sort(values.begin(), values.end());
+    return values;
 }
 
 ScriptedAnswer Page(const QByteArray& body, int status = 200)
@@ -223,6 +257,71 @@ TEST_F(SiteReplyProgramTest, EachReplyFormGivesItsCode)
     EXPECT_TRUE(WaitUntil([&] { return ReportsArrived() == 5; })) << ReportsArrived();
 }
 
+TEST_F(SiteReplyProgramTest, AFailureWhileTheListIsShownIsWrittenInTheRequestsRowThenItWaits)
+{
+    TestSite stranger(TestSite::Identity::OtherAuthority);
+    ScriptedAnswer never;
+    never.mode = ScriptedAnswer::Mode::Never;
+    struct Case {
+        const char* what;
+        TestSite* site;
+        ScriptedAnswer answer;
+        bool timesOut;
+    };
+    const Case cases[] = {
+        {"a refused certificate", &stranger, Page("NA"), false},
+        {"closed midway", &site_, Broken(ScriptedAnswer::Mode::CloseMidway), false},
+        {"status 500", &site_, Page("NA", 500), false},
+        {"no answer", &site_, never, true},
+        {"an error page", &site_, Page("<html><body>Service unavailable</body></html>"), false},
+    };
+    // The request's row as the status display left it when it showed the
+    // failure.
+    QImage atFailure;
+    int failureLine = -1;
+    InternetSeams& seams = InternetServices();
+    seams.ShowRequestStatus = [display = seams.ShowRequestStatus, &atFailure, &failureLine](int slot) {
+        display(slot);
+        const SiteRequestSlot& s = InternetState().RequestSlots[std::size_t(slot)];
+        if (s.Status == RequestSlotStatus::Finished + SiteReplyCode::Unknown && s.ListFlag >= 0) {
+            failureLine = s.ListFlag;
+            atFailure = MainCanvasPicture().copy(StatusCellOf(failureLine));
+        }
+    };
+    Window().resize(720, 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRows();
+        atFailure = QImage();
+        failureLine = -1;
+        c.site->Script(QStringLiteral("CBInfoFinance.asp"), c.answer);
+        SetRegistryValue(QStringLiteral("SiteAddress"), c.site->Address());
+        const qint32 row = AddSyncRow(NowSerial() - kSecond, 102, 7);
+        // The list shown, and its scheduler run sends the row at once.
+        ChooseMenuItem(QStringLiteral("InternetSync"));
+        Settle();
+        const int line = ListLineOf(row);
+        ASSERT_GE(line, 0);
+        if (c.timesOut) {
+            ASSERT_TRUE(WaitUntil([&] { return !c.site->Requests().isEmpty(); }));
+            timers_.Advance(kTransportTimeoutMs);
+        }
+        ASSERT_TRUE(WaitUntil([] {
+            return InternetState().CurrentRequestSlot == 0 &&
+                   InternetState().RequestSlots[1].Status == RequestSlotStatus::Free;
+        }));
+        ASSERT_EQ(SyncRows()[0].LastReturnCode, 59);
+        const QImage after = MainCanvasPicture().copy(StatusCellOf(line));
+        ASSERT_EQ(failureLine, line);
+        EXPECT_EQ(atFailure, StatusCellDrawnWith(line, GetResourceText(193, 59)));
+        // The list drawn again once the request ended: its next try is a
+        // day away.
+        EXPECT_EQ(after, StatusCellDrawnWith(line, GetResourceText(193, 100)));
+        EXPECT_NE(atFailure, after);
+        ShowScreen();
+    }
+}
+
 TEST_F(SiteReplyProgramTest, BankLinesBehindHtmlAreImportedWithTheirTokenAndTheRowRescheduled)
 {
     sync_items::WriteAccount(kAccount, 1, 12, {QStringLiteral("1"), {}, QStringLiteral("u"), QStringLiteral("p")});
@@ -249,23 +348,36 @@ TEST_F(SiteReplyProgramTest, BankLinesBehindHtmlAreImportedWithTheirTokenAndTheR
 TEST_F(SiteReplyProgramTest, XmlFinanceValuesAreImportedIntoTheItemsSeries)
 {
     sync_items::WriteFinanceItem(1007, 2, QStringLiteral("IDX7"), QStringLiteral("An index"));
-    const QByteArray xml =
-        "<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>14/12/2026</Date>\n<Index-value>101.5</Index-value>\n"
-        "</Record>\n<Record>\n<Date>15/12/2026</Date>\n<Index-value>102.25</Index-value>\n</Record>\n</Values>\n";
-    const SyncRecord row = Run(102, 1007, Page(xml));
+    const SyncRecord row = Run(102, 1007, Page(kIndexValuesXml));
     EXPECT_EQ(row.LastReturnCode, 50);
+    EXPECT_EQ(IndexValues(1007), IndexValuesSent());
+}
 
-    Shell().CurrentScreenType = ScreenType::FinanceValues;
-    ListFilterValues().FinanceItemIDs[2] = 1007;
-    qint32 h = 0;
-    ASSERT_TRUE(OpenFinanceScreenTable(2, OpenModeRead, h));
-    std::vector<double> values;
-    for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-        values.push_back(db::GetField(h, 1).toDouble());
-    }
-    CloseFinanceScreenTable(2, h);
-    std::sort(values.begin(), values.end());
-    EXPECT_EQ(values, (std::vector<double>{101.5, 102.25}));
+// Under a right-to-left interface the document's element names are still
+// the English column titles, its numbers and dates read as in English, and
+// the interface keeps its own language afterwards.
+TEST_F(SiteReplyProgramTest, XmlFinanceValuesAreImportedUnderAHebrewInterface)
+{
+    sync_items::WriteFinanceItem(1007, 2, QStringLiteral("IDX7"), QStringLiteral("An index"));
+    table_test::CopyFixtureLanguage(QStringLiteral("Hebrew"));
+    Settings().LanguageName = QStringLiteral("Hebrew");
+    ApplyLanguageChange();
+    ASSERT_TRUE(FoundationUi().RightToLeftLayout);
+    const QString hello = GetResourceText(1, 0);
+    ASSERT_EQ(hello, QStringLiteral("\u05e9\u05dc\u05d5\u05dd"));
+    // The interface's own titles of the series and its records differ.
+    ASSERT_NE(GetResourceText(7, 12), QStringLiteral("Index value"));
+    ASSERT_NE(GetResourceText(61, 93), QStringLiteral("Record"));
+    const qint32 screen = Shell().CurrentScreenType;
+
+    const SyncRecord row = Run(102, 1007, Page(kIndexValuesXml));
+    EXPECT_EQ(row.LastReturnCode, 50);
+    EXPECT_DOUBLE_EQ(row.StartingFrom, NowSerial() - 14);
+    EXPECT_EQ(IndexValues(1007), IndexValuesSent());
+    EXPECT_EQ(GetResourceText(1, 0), hello);
+    EXPECT_EQ(Settings().LanguageName, QStringLiteral("Hebrew"));
+    EXPECT_TRUE(FoundationUi().RightToLeftLayout);
+    EXPECT_EQ(Shell().CurrentScreenType, screen);
 }
 
 TEST_F(SiteReplyProgramTest, ADocumentThatBreaksOffStoresNothingAndIsRetried)
@@ -333,6 +445,41 @@ protected:
         timers_.Advance(1000);
         EXPECT_TRUE(WaitUntil([&] { return RowOf(nextRow_).LastTry == NowSerial(); }));
         EXPECT_EQ(InternetState().RequestSlots[1].RequestType, 102);
+        ASSERT_TRUE(WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
+        ExpectTheListTellsTheFailure();
+    }
+
+    void ShowSyncList()
+    {
+        Shell().CurrentScreenType = ScreenType::InternetSync;
+        ShowScreen();
+        Settle();
+    }
+
+    // Screen 14 tells the account row's outcome by the time: "waiting"
+    // while its next try, a day away, has not come; once it is past, the
+    // failure's text with the time overdue.
+    void ExpectTheListTellsTheFailure()
+    {
+        // Wide enough for the whole text.
+        Window().resize(720, 480);
+        ShowSyncList();
+        int line = ListLineOf(accountRow_);
+        ASSERT_GE(line, 0);
+        const QImage waiting = MainCanvasPicture().copy(StatusCellOf(line));
+        EXPECT_EQ(waiting, StatusCellDrawnWith(line, GetResourceText(193, 100)));
+
+        SetClockForTest(Now().addSecs(86400 + 5 * 60));
+        ShowSyncList();
+        SaveWindowPicture(QStringLiteral("site_reply_failure_overdue.png"));
+        line = ListLineOf(accountRow_);
+        ASSERT_GE(line, 0);
+        const QImage overdue = MainCanvasPicture().copy(StatusCellOf(line));
+        const QString failed = GetResourceText(193, 59) + QStringLiteral(". ") + GetResourceText(193, 102) +
+                               QStringLiteral(" 0:05") + GetResourceText(193, 113);
+        EXPECT_EQ(overdue, StatusCellDrawnWith(line, failed));
+        EXPECT_NE(overdue, StatusCellDrawnWith(line, GetResourceText(193, 100)));
+        EXPECT_NE(overdue, StatusCellDrawnWith(line, QString(failed).replace(QStringLiteral("0:05"), QStringLiteral("0:06"))));
     }
 
     qint32 accountRow_ = 0;
@@ -422,4 +569,6 @@ TEST_F(SiteReplyRoadTest, AnHtmlErrorPageIsReportedToTheSite)
     }));
     EXPECT_EQ(RowOf(accountRow_).LastReturnCode, 59);
     EXPECT_TRUE(AccountLines(kAccount).empty());
+    ASSERT_TRUE(WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
+    ExpectTheListTellsTheFailure();
 }
