@@ -422,7 +422,10 @@ bool CommitImportedBankLine()
     const ImportStagingRecords& st = s.Staging;
     PaymentRecord p = s.StagingPayment;
     quint8 kind = s.StagingLineKind;
-    if (kind == 0 && TextSource() && !st.Line.KindGiven) {
+    // Whatever the source, a line that does not say its kind is what its
+    // columns give: left at 0, a database table's or an XML file's lines
+    // were read and counted but never stored.
+    if (kind == 0 && !st.Line.KindGiven) {
         kind = quint8(((st.Line.AmountGiven || st.Line.ValueGiven) ? 2 : 0) + (st.Line.BalanceGiven ? 1 : 0));
     }
     if (!st.Line.StatusGiven && TextSource() && st.Line.AmountGiven && !st.Line.ValueGiven) {
