@@ -23,9 +23,10 @@
 #include "foundation/widgets/canvas.h"
 #include "internet/internet_state.h"
 #include "internet/site_import.h"
-#include "lists/payments_month.h"
+#include "lists/date_selection.h"
 #include "shell/frm_main.h"
 #include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
 #include "lists/lists_state.h"
 #include "platform/office/database_file.h"
 #include "platform/office/office_stages.h"
@@ -482,6 +483,97 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         EXPECT_EQ(added[1].PaymentAmount, 1200);
         // Only the shown account takes lines.
         EXPECT_EQ(PaymentsOf(kCash).size(), cash);
+    }
+}
+
+// Lines imported without a status column are the bank's own amounts: the
+// Payments screen shows them, whatever the source, a document the site
+// sent for the account included.
+TEST_F(ImportRunTest, BankLinesWithoutAStatusShowTheirAmountsOnThePaymentsScreen)
+{
+    ASSERT_TRUE(WriteDatabase(Target(QStringLiteral("lines.db")), QStringLiteral("Lines"),
+                              {QStringLiteral("Day"), QStringLiteral("Sum"), QStringLiteral("Text")},
+                              BankRows(5, QStringLiteral("database"), false)));
+    ASSERT_TRUE(office_fuzz::WriteZip(Target(QStringLiteral("lines.xlsx")),
+                                      SheetOf(BankRows(4, QStringLiteral("sheet"), false))));
+    ExportState().ExcelImportRange.clear();
+    ExportState().AccessSourceTable = QStringLiteral("Lines");
+    // The XML by the columns' titles, with no kind element either.
+    ExportState().TransferTableCode = Code::Payments;
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Lines>\n";
+    for (const QStringList& row : BankRows(6, QStringLiteral("xml"), false)) {
+        xml += XmlOpenTag(GetResourceText(61, 93), 1).toUtf8() + '\n';
+        for (const qint32 column : {1, 4, 5}) {
+            xml += XmlElementLine(GetImportExportFieldName(column), row[column == 1 ? 0 : column == 4 ? 1 : 2], 2)
+                       .toUtf8() +
+                   '\n';
+        }
+        xml += XmlOpenTag(QLatin1Char('/') + GetResourceText(61, 93), 1).toUtf8() + '\n';
+    }
+    xml += "</Lines>\n";
+    // The site's document gives the kind but no status; its dates are in
+    // the user's own date form.
+    QString document = QStringLiteral("<?cb t=\"20260701\"?>\n-Fields-:0:1,1:4,2:5,3:9\n");
+    for (QStringList row : BankRows(7, QStringLiteral("site"), false)) {
+        row[0] = FormatShortDate(DateSerial(2026, 7, row[0].mid(3, 2).toInt()));
+        document += row.join(QLatin1Char(',')) + QStringLiteral(",Payment\n");
+    }
+
+    struct Case {
+        QString text;
+        int month;
+        std::function<void()> import;
+    };
+    const auto run = [this](T type, const QString& file, const QByteArray& bytes) {
+        return [=, this] {
+            Answer(type, Code::Payments, {1, 4, 5}, file, bytes);
+            EXPECT_EQ(RunIt().join(u'|').toStdString(), Outcome(2, 2).join(u'|').toStdString());
+        };
+    };
+    const Case cases[] = {
+        {QStringLiteral("text"), 3, run(T::DelimitedText, QStringLiteral("lines.csv"),
+                                        TextOf(BankRows(3, QStringLiteral("text"), false)))},
+        {QStringLiteral("sheet"), 4, run(T::Spreadsheet, QStringLiteral("lines.xlsx"), QByteArray())},
+        {QStringLiteral("database"), 5, run(T::DesktopDatabase, QStringLiteral("lines.db"), QByteArray())},
+        {QStringLiteral("xml"), 6, run(T::Xml, QStringLiteral("lines.xml"), xml)},
+        {QStringLiteral("site"), 7,
+         [&document] {
+             SiteRequestSlot& slot = InternetState().RequestSlots[1];
+             slot.RequestType = SiteRequestType::AccountLines;
+             slot.Code1 = kBank;
+             slot.ReplyText = document;
+             EXPECT_TRUE(ImportSyncDataByType(T::SiteDocument, 1, false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        c.import();
+
+        ChooseMenuItem(QStringLiteral("Payments"));
+        ListPage().PaymentsAccount = kBank;
+        ListFilterValues().AccountFilter = kBank;
+        ShowScreen();
+        // What each row of the page drew, by the row its text stands in.
+        std::map<int, QStringList> rows;
+        const auto connection = QObject::connect(
+            Window().MainCanvas, &OVCanvas::TextDrawn, Window().MainCanvas, [&rows](const QRect& at, const QString& text) {
+                rows[(at.center().y() - LayoutMetrics().ListTop) / LayoutMetrics().RowMetrics[0]] << text;
+            });
+        // The month of the lines chosen, as a choice in the month list goes
+        // there.
+        GoToDate(DateSerial(2026, c.month, 1), true);
+        ShellServices().RedrawTitleLine();
+        Settle();
+        QObject::disconnect(connection);
+        SaveWindowPicture(QStringLiteral("import_lines_%1.png").arg(c.text));
+        for (const auto& [suffix, amount] : {std::pair{QStringLiteral(" rent"), -30.5}, std::pair{QStringLiteral(" pay"), 1200.0}}) {
+            const QString description = c.text + suffix;
+            const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                          [&](const auto& r) { return r.second.contains(description); });
+            ASSERT_NE(row, rows.cend()) << description.toStdString() << " is not on the page";
+            EXPECT_TRUE(row->second.contains(FormatAmount(amount)))
+                << description.toStdString() << ": " << row->second.join(u'|').toStdString();
+        }
     }
 }
 
