@@ -6,8 +6,12 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_module_support.h"
 #include "datastore/table_modules.h"
+#include "datastore/vendor_names.h"
 #include "foundation/error_report.h"
 #include "foundation/rounding.h"
+#include "platform/tablestore/content_generation.h"
+
+#include <QHash>
 
 namespace db = AFCoreDatabase;
 using table_modules_detail::Seek;
@@ -49,6 +53,49 @@ QString CategoryNameIn(qint32 categoryId, db::Handle userCategories)
         return QString();
     }
     return db::GetField(userCategories, 1).toString();
+}
+
+// The index of a VendorNamesScope: each name with the record and VendorID
+// of its first vendor in the table's order, as the table stood at the
+// generation noted.
+struct VendorNames {
+    struct Vendor {
+        qint32 recordId = 0;
+        qint32 vendorId = 0;
+    };
+    QString tableKey;
+    quint64 generation = 0;
+    bool made = false;
+    QHash<QString, Vendor> byName;
+};
+
+VendorNames* g_vendorNames = nullptr;
+// Scopes living; nested ones share the index.
+int g_vendorNameScopes = 0;
+
+// The index for the table of the handle, made again when it is not the
+// table's as it stands.
+const VendorNames& VendorNamesOf(db::Handle h)
+{
+    VendorNames& index = *g_vendorNames;
+    const QString key = db::TableKey(h);
+    const quint64 generation = db::TableGeneration(key);
+    if (index.made && index.tableKey == key && index.generation == generation) {
+        return index;
+    }
+    index.byName.clear();
+    index.byName.reserve(db::RecordCount(h));
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        // Kept the first time only: the search finds the first in order.
+        const QString name = db::GetField(h, 1).toString();
+        if (!index.byName.contains(name)) {
+            index.byName.insert(name, {db::CurrentRecordID(h), db::GetField(h, 0).toInt()});
+        }
+    }
+    index.tableKey = key;
+    index.generation = generation;
+    index.made = true;
+    return index;
 }
 
 // Keep flag of FindAccountByName and FindPersonID: above 1 it follows whether
@@ -230,11 +277,35 @@ bool FindVendorID(const QString& name, qint32& vendorId, bool keepOpen)
 {
     TableUse vendors(TableNumber::UserVendors, DataStore().UserVendorsHandle, keepOpen);
     const db::Handle h = vendors.handle();
+    if (g_vendorNames != nullptr && h != 0) {
+        const VendorNames& index = VendorNamesOf(h);
+        const auto found = index.byName.constFind(name);
+        if (found == index.byName.cend() || !db::GoToRecordID(h, found->recordId)) {
+            return false;
+        }
+        vendorId = found->vendorId;
+        return true;
+    }
     if (!Seek(h, 1, name)) {
         return false;
     }
     vendorId = db::GetField(h, 0).toInt();
     return true;
+}
+
+VendorNamesScope::VendorNamesScope()
+{
+    if (g_vendorNameScopes++ == 0) {
+        g_vendorNames = new VendorNames;
+    }
+}
+
+VendorNamesScope::~VendorNamesScope()
+{
+    if (--g_vendorNameScopes == 0) {
+        delete g_vendorNames;
+        g_vendorNames = nullptr;
+    }
 }
 
 QString FindVendorName(qint32 vendorId, bool keepOpen)

@@ -54,12 +54,6 @@ bool SecondSet()
     return Settings().SecondSetActive[0];
 }
 
-bool TextSource()
-{
-    const FileType t = ExportState().ExportFormatType;
-    return t == FileType::DelimitedText || t == FileType::Spreadsheet || t == FileType::FixedWidthText;
-}
-
 // What stops a record part-way: the group is dropped, the read ends.
 [[noreturn]] void Abandon(const QString& cause)
 {
@@ -422,10 +416,16 @@ bool CommitImportedBankLine()
     const ImportStagingRecords& st = s.Staging;
     PaymentRecord p = s.StagingPayment;
     quint8 kind = s.StagingLineKind;
-    if (kind == 0 && TextSource() && !st.Line.KindGiven) {
+    // Whatever the source, a line that does not say its kind is what its
+    // columns give: left at 0, a database table's or an XML file's lines
+    // were read and counted but never stored.
+    if (kind == 0 && !st.Line.KindGiven) {
         kind = quint8(((st.Line.AmountGiven || st.Line.ValueGiven) ? 2 : 0) + (st.Line.BalanceGiven ? 1 : 0));
     }
-    if (!st.Line.StatusGiven && TextSource() && st.Line.AmountGiven && !st.Line.ValueGiven) {
+    // A line's amount is the bank's own: without a status of its own it
+    // takes the imported status from any source, or the Payments screen
+    // shows its empty planned amount instead.
+    if (!st.Line.StatusGiven && st.Line.AmountGiven && !st.Line.ValueGiven) {
         p.PaymentInfo = quint8(kImportedLineStatus + (p.PaymentInfo & kLowBits));
     }
     const bool balance = kind == 1 || kind == 3;

@@ -11,6 +11,7 @@
 // refused write leaves none of it.
 #pragma once
 
+#include "datastore/vendor_names.h"
 #include "detail/detail_save.h"
 #include "money/account_tables.h"
 #include "platform/tablestore/tablestore.h"
@@ -44,6 +45,8 @@ private:
         AFCoreDatabase::Handle own;
     };
     HeldActionChildTables lines_;
+    // Vendor names of every record's look-ups found without a search.
+    VendorNamesScope vendorNames_;
     std::vector<ModuleHandle> modules_;
     std::vector<AFCoreDatabase::Handle> kept_;
     QHash<qint32, qint32> accountCurrencies_;

@@ -2,6 +2,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/table_modules.h"
+#include "datastore/vendor_names.h"
 #include "datastore/table_schemas.h"
 #include "table_test_support.h"
 #include "testenv.h"
@@ -274,6 +275,64 @@ TEST_F(TableModulesTest, AddVendorGivesAUniqueId)
     EXPECT_EQ(found, a);
     EXPECT_EQ(FindVendorName(b, false), QStringLiteral("Baker"));
     EXPECT_EQ(DataStore().UserVendorsHandle, 0);
+}
+
+// The index a run of look-ups holds answers as the search does: the first
+// vendor of a name in the table's order, exact names only, and a table
+// changed meanwhile is read again.
+TEST_F(TableModulesTest, VendorNamesFoundByTheIndexAreThoseTheSearchFinds)
+{
+    Make(TableNumber::UserVendors, UserVendorsSchema,
+         {{{0, qint32(10001)}, {1, QStringLiteral("Grocer")}},
+          {{0, qint32(10002)}, {1, QStringLiteral("Baker")}},
+          {{0, qint32(10003)}, {1, QStringLiteral("Grocer")}},
+          {{0, qint32(10004)}, {1, QStringLiteral("grocer")}},
+          {{0, qint32(10005)}, {1, QString()}}});
+    ASSERT_TRUE(OpenUserVendorsDatabase(OpenModeReadWrite));
+    const db::Handle h = DataStore().UserVendorsHandle;
+    // Found or not, the VendorID, and the record then current.
+    struct Answer {
+        bool found;
+        qint32 id;
+        qint32 current;
+        bool operator==(const Answer&) const = default;
+    };
+    const auto ask = [h](const QString& name) {
+        qint32 id = -1;
+        const bool found = FindVendorID(name, id, true);
+        return Answer{found, id, found ? db::CurrentRecordID(h) : 0};
+    };
+    const QStringList names{QStringLiteral("Grocer"), QStringLiteral("Baker"), QStringLiteral("grocer"),
+                            QStringLiteral("GROCER"), QStringLiteral("Grocer "), QString(), QStringLiteral("Nobody")};
+    std::vector<Answer> searched;
+    for (const QString& name : names) {
+        searched.push_back(ask(name));
+    }
+    EXPECT_EQ(searched[0].id, 10001);
+    EXPECT_EQ(searched[2].id, 10004);
+    EXPECT_FALSE(searched[3].found);
+    {
+        const VendorNamesScope scope;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const Answer indexed = ask(names[i]);
+            EXPECT_EQ(indexed.found, searched[std::size_t(i)].found);
+            EXPECT_EQ(indexed.id, searched[std::size_t(i)].id);
+            EXPECT_EQ(indexed.current, searched[std::size_t(i)].current);
+        }
+        // Changes while the scope lives: a vendor added, the first Grocer
+        // renamed.
+        const qint32 tailor = AddVendor(QStringLiteral("Tailor"));
+        ASSERT_GT(tailor, 0);
+        EXPECT_EQ(ask(QStringLiteral("Tailor")).id, tailor);
+        ASSERT_TRUE(db::GoToRecordID(h, searched[0].current));
+        ASSERT_TRUE(db::EditRecord(h));
+        ASSERT_TRUE(db::SetField(h, 1, QStringLiteral("Greengrocer")));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        EXPECT_EQ(ask(QStringLiteral("Grocer")).id, 10003);
+        EXPECT_EQ(ask(QStringLiteral("Greengrocer")).id, 10001);
+    }
+    CloseUserVendorsDatabase();
 }
 
 TEST_F(TableModulesTest, OrphanCategoryLinesAreDeleted)

@@ -13,9 +13,20 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/sync_schedule.h"
 #include "datastore/table_modules.h"
+#include "datastore/table_records.h"
 #include "export/transfer_targets.h"
 #include "export/xml_files.h"
+#include "foundation/dates.h"
+#include "foundation/numbers.h"
+#include "foundation/widgets/canvas.h"
+#include "internet/internet_state.h"
+#include "internet/site_import.h"
+#include "lists/date_selection.h"
+#include "shell/frm_main.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
 #include "lists/lists_state.h"
 #include "platform/office/database_file.h"
 #include "platform/office/office_stages.h"
@@ -30,6 +41,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include <csignal>
@@ -105,6 +118,64 @@ bool WriteDatabase(const QString& path, const QString& table, const QStringList&
         }
     }
     return file->Commit(failure);
+}
+
+// Every record of the account's payments table.
+std::vector<PaymentRecord> PaymentsOf(qint32 account)
+{
+    std::vector<PaymentRecord> out;
+    const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+    for (bool on = h != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        PaymentRecord p;
+        if (ReadRecordInto(h, p)) {
+            out.push_back(p);
+        }
+    }
+    if (h != 0) {
+        db::CloseDatabase(h);
+    }
+    return out;
+}
+
+// Bank lines of a month in the columns date, amount and description: a
+// rent of -30.50 on the 2nd and a pay of 1200 on the 5th, the descriptions
+// starting with the text; with the title, a title row first and a date that
+// does not read between the two.
+QList<QStringList> BankRows(int month, const QString& text, bool withTitle)
+{
+    const QString m = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+    QList<QStringList> rows{{m + QStringLiteral("/02/2026"), QStringLiteral("-30.50"), text + QStringLiteral(" rent")},
+                            {m + QStringLiteral("/05/2026"), QStringLiteral("1200"), text + QStringLiteral(" pay")}};
+    if (withTitle) {
+        rows.insert(1, {QStringLiteral("never"), QStringLiteral("-3"), text + QStringLiteral(" bad")});
+        rows.prepend({QStringLiteral("Date"), QStringLiteral("Amount"), QStringLiteral("Text")});
+    }
+    return rows;
+}
+
+QByteArray TextOf(const QList<QStringList>& rows)
+{
+    QByteArray bytes;
+    for (const QStringList& row : rows) {
+        bytes += row.join(QLatin1Char(',')).toUtf8() + '\n';
+    }
+    return bytes;
+}
+
+// The rows as the first sheet of a workbook, from A1, every cell a text.
+office_fuzz::Parts SheetOf(const QList<QStringList>& rows)
+{
+    QByteArray xml;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QByteArray n = QByteArray::number(r + 1);
+        xml += "<row r=\"" + n + "\">";
+        for (int c = 0; c < rows[r].size(); ++c) {
+            xml += "<c r=\"" + QByteArray(1, char('A' + c)) + n + "\" t=\"inlineStr\"><is><t>" + rows[r][c].toUtf8() +
+                   "</t></is></c>";
+        }
+        xml += "</row>";
+    }
+    return office_fuzz::XlsxParts(office_fuzz::Sheet(xml), {});
 }
 
 // The record count of every table.
@@ -361,43 +432,148 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
 }
 
-// A title row of a sheet or a database table is refused as a text's title
-// line is, and the outcome names its row.
-TEST_F(ImportRunTest, SpreadsheetsAndDatabasesNameTheirRefusedRows)
+// A bank file's title row is refused (its row named) whatever the source,
+// and its lines land in the Payments screen's account with their dates and
+// amounts, whether the source is text, a sheet or a database table.
+TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
 {
-    const auto cell = [](const char* ref, const char* text) {
-        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
-    };
-    const QString xlsx = Target(QStringLiteral("bank.xlsx"));
-    ASSERT_TRUE(office_fuzz::WriteZip(
-        xlsx, office_fuzz::XlsxParts(
-                  office_fuzz::Sheet("<row r=\"1\">" + cell("A1", "Date") + cell("B1", "Amount") + cell("C1", "Text") +
-                                     "</row><row r=\"2\">" + cell("A2", "03/02/2026") + cell("B2", "-20.50") +
-                                     cell("C2", "Rent") + "</row><row r=\"3\">" + cell("A3", "03/05/2026") +
-                                     cell("B3", "-7.25") + cell("C3", "Bakery") + "</row><row r=\"4\">" +
-                                     cell("A4", "someday") + cell("B4", "-1") + cell("C4", "Late") + "</row>"),
-                  {})));
+    ASSERT_TRUE(office_fuzz::WriteZip(Target(QStringLiteral("bank.xlsx")), SheetOf(BankRows(4, QStringLiteral("sheet"), true))));
     ASSERT_TRUE(WriteDatabase(Target(QStringLiteral("bank.db")), QStringLiteral("Lines"),
                               {QStringLiteral("Day"), QStringLiteral("Sum"), QStringLiteral("Text")},
-                              {{"Date", "Amount", "Text"},
-                               {"04/02/2026", "-30.50", "Rent"},
-                               {"never", "-3", "Bad"},
-                               {"04/05/2026", "-8.25", "Bakery"}}));
+                              BankRows(5, QStringLiteral("database"), true)));
     ExportState().ExcelImportRange.clear();
     ExportState().AccessSourceTable = QStringLiteral("Lines");
     struct Case {
         QString file;
         T type;
-        QString rows;
+        int month;
+        QString text;
+        QByteArray bytes;
     };
-    for (const Case& c : {Case{QStringLiteral("bank.xlsx"), T::Spreadsheet, QStringLiteral("1,4")},
-                          Case{QStringLiteral("bank.db"), T::DesktopDatabase, QStringLiteral("1,3")}}) {
+    const Case cases[] = {
+        {QStringLiteral("bank.csv"), T::DelimitedText, 3, QStringLiteral("text"), TextOf(BankRows(3, QStringLiteral("text"), true))},
+        {QStringLiteral("bank.xlsx"), T::Spreadsheet, 4, QStringLiteral("sheet"), QByteArray()},
+        {QStringLiteral("bank.db"), T::DesktopDatabase, 5, QStringLiteral("database"), QByteArray()},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        Answer(c.type, Code::Payments, {1, 4, 5}, c.file, QByteArray());
+        const std::size_t cash = PaymentsOf(kCash).size();
+        const std::vector<PaymentRecord> before = PaymentsOf(kBank);
+        Answer(c.type, Code::Payments, {1, 4, 5}, c.file, c.bytes);
         const QStringList lines = RunIt();
-        ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.mid(0, 2), Outcome(4, 2).mid(0, 2));
-        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QLatin1Char(' ') + c.rows);
+        ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(0, 3).join(u'|').toStdString(), Outcome(4, 2).join(u'|').toStdString());
+        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1,3"));
+        EXPECT_EQ(lines[4], GetResourceText(61, 260));
+
+        std::vector<PaymentRecord> added;
+        for (const PaymentRecord& p : PaymentsOf(kBank)) {
+            if (p.Description.startsWith(c.text + QLatin1Char(' '))) {
+                added.push_back(p);
+            }
+        }
+        EXPECT_EQ(PaymentsOf(kBank).size(), before.size() + 2);
+        ASSERT_EQ(added.size(), 2u);
+        std::sort(added.begin(), added.end(),
+                  [](const PaymentRecord& a, const PaymentRecord& b) { return a.PaymentTime < b.PaymentTime; });
+        EXPECT_EQ(added[0].PaymentTime, DateSerial(2026, c.month, 2));
+        EXPECT_EQ(added[0].PaymentAmount, -30.5);
+        EXPECT_EQ(added[0].Description, c.text + QStringLiteral(" rent"));
+        EXPECT_EQ(added[1].PaymentTime, DateSerial(2026, c.month, 5));
+        EXPECT_EQ(added[1].PaymentAmount, 1200);
+        // Only the shown account takes lines.
+        EXPECT_EQ(PaymentsOf(kCash).size(), cash);
+    }
+}
+
+// Lines imported without a status column are the bank's own amounts: the
+// Payments screen shows them, whatever the source, a document the site
+// sent for the account included.
+TEST_F(ImportRunTest, BankLinesWithoutAStatusShowTheirAmountsOnThePaymentsScreen)
+{
+    ASSERT_TRUE(WriteDatabase(Target(QStringLiteral("lines.db")), QStringLiteral("Lines"),
+                              {QStringLiteral("Day"), QStringLiteral("Sum"), QStringLiteral("Text")},
+                              BankRows(5, QStringLiteral("database"), false)));
+    ASSERT_TRUE(office_fuzz::WriteZip(Target(QStringLiteral("lines.xlsx")),
+                                      SheetOf(BankRows(4, QStringLiteral("sheet"), false))));
+    ExportState().ExcelImportRange.clear();
+    ExportState().AccessSourceTable = QStringLiteral("Lines");
+    // The XML by the columns' titles, with no kind element either.
+    ExportState().TransferTableCode = Code::Payments;
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Lines>\n";
+    for (const QStringList& row : BankRows(6, QStringLiteral("xml"), false)) {
+        xml += XmlOpenTag(GetResourceText(61, 93), 1).toUtf8() + '\n';
+        for (const qint32 column : {1, 4, 5}) {
+            xml += XmlElementLine(GetImportExportFieldName(column), row[column == 1 ? 0 : column == 4 ? 1 : 2], 2)
+                       .toUtf8() +
+                   '\n';
+        }
+        xml += XmlOpenTag(QLatin1Char('/') + GetResourceText(61, 93), 1).toUtf8() + '\n';
+    }
+    xml += "</Lines>\n";
+    // The site's document gives the kind but no status; its dates are in
+    // the user's own date form.
+    QString document = QStringLiteral("<?cb t=\"20260701\"?>\n-Fields-:0:1,1:4,2:5,3:9\n");
+    for (QStringList row : BankRows(7, QStringLiteral("site"), false)) {
+        row[0] = FormatShortDate(DateSerial(2026, 7, row[0].mid(3, 2).toInt()));
+        document += row.join(QLatin1Char(',')) + QStringLiteral(",Payment\n");
+    }
+
+    struct Case {
+        QString text;
+        int month;
+        std::function<void()> import;
+    };
+    const auto run = [this](T type, const QString& file, const QByteArray& bytes) {
+        return [=, this] {
+            Answer(type, Code::Payments, {1, 4, 5}, file, bytes);
+            EXPECT_EQ(RunIt().join(u'|').toStdString(), Outcome(2, 2).join(u'|').toStdString());
+        };
+    };
+    const Case cases[] = {
+        {QStringLiteral("text"), 3, run(T::DelimitedText, QStringLiteral("lines.csv"),
+                                        TextOf(BankRows(3, QStringLiteral("text"), false)))},
+        {QStringLiteral("sheet"), 4, run(T::Spreadsheet, QStringLiteral("lines.xlsx"), QByteArray())},
+        {QStringLiteral("database"), 5, run(T::DesktopDatabase, QStringLiteral("lines.db"), QByteArray())},
+        {QStringLiteral("xml"), 6, run(T::Xml, QStringLiteral("lines.xml"), xml)},
+        {QStringLiteral("site"), 7,
+         [&document] {
+             SiteRequestSlot& slot = InternetState().RequestSlots[1];
+             slot.RequestType = SiteRequestType::AccountLines;
+             slot.Code1 = kBank;
+             slot.ReplyText = document;
+             EXPECT_TRUE(ImportSyncDataByType(T::SiteDocument, 1, false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        c.import();
+
+        ChooseMenuItem(QStringLiteral("Payments"));
+        ListPage().PaymentsAccount = kBank;
+        ListFilterValues().AccountFilter = kBank;
+        ShowScreen();
+        // What each row of the page drew, by the row its text stands in.
+        std::map<int, QStringList> rows;
+        const auto connection = QObject::connect(
+            Window().MainCanvas, &OVCanvas::TextDrawn, Window().MainCanvas, [&rows](const QRect& at, const QString& text) {
+                rows[(at.center().y() - LayoutMetrics().ListTop) / LayoutMetrics().RowMetrics[0]] << text;
+            });
+        // The month of the lines chosen, as a choice in the month list goes
+        // there.
+        GoToDate(DateSerial(2026, c.month, 1), true);
+        ShellServices().RedrawTitleLine();
+        Settle();
+        QObject::disconnect(connection);
+        SaveWindowPicture(QStringLiteral("import_lines_%1.png").arg(c.text));
+        for (const auto& [suffix, amount] : {std::pair{QStringLiteral(" rent"), -30.5}, std::pair{QStringLiteral(" pay"), 1200.0}}) {
+            const QString description = c.text + suffix;
+            const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                          [&](const auto& r) { return r.second.contains(description); });
+            ASSERT_NE(row, rows.cend()) << description.toStdString() << " is not on the page";
+            EXPECT_TRUE(row->second.contains(FormatAmount(amount)))
+                << description.toStdString() << ": " << row->second.join(u'|').toStdString();
+        }
     }
 }
 
