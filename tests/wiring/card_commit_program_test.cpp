@@ -2,6 +2,9 @@
 // mouse: a new action on a card, the card-charge group chosen and its
 // values typed, the card button pressed; the local test site receives the
 // commit with the typed card, and the window shows the commit under way.
+// Then the whole chain through the site's real replies: the registration
+// that goes first, an approval that saves, a decline, a reply that comes
+// when the window has moved on, and the requests that never get a page.
 #include "detail_window_presses.h"
 #include "save_fixture.h"
 
@@ -16,7 +19,10 @@
 #include "platform/net/site_transport.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
+#include "shell/shell_state.h"
 #include "wizards/site_wizard_services.h"
+
+#include <QImage>
 
 namespace {
 
@@ -81,6 +87,81 @@ protected:
         Type(34, kCvv);
     }
 
+    // The typed charge in the Actions screen's card-charge entry (sub-mode
+    // 5), the group laid out again for it: the card button hidden, and the
+    // second card button too while no operation has a result. More sends.
+    void EnterCardChargeEntry()
+    {
+        EnterCardCharge();
+        ScrollTo(20);
+        Shell().CurrentScreenSubType = 5;
+        PressField(20);
+        Choose(2);
+        ASSERT_EQ(Fld(37).Visible, 0);
+        ASSERT_EQ(Fld(38).Visible, 0);
+        ASSERT_EQ(Fld(23).Code, 999);
+    }
+
+    void PressCancel()
+    {
+        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                          QPoint(DetailState().CancelButtonLeft + Fonts().DetailButtonWidth / 2,
+                                 DetailState().DetailButtonsTop + 4));
+        Settle();
+        ASSERT_FALSE(Window().DetailedCanvas->isVisible());
+    }
+
+    static ScriptedAnswer Answer(const QByteArray& body)
+    {
+        ScriptedAnswer a;
+        a.body = body;
+        return a;
+    }
+    static ScriptedAnswer Held(const QByteArray& body = QByteArrayLiteral("OK"))
+    {
+        ScriptedAnswer a = Answer(body);
+        a.mode = ScriptedAnswer::Mode::Hold;
+        return a;
+    }
+
+    // The requests of the script that reached the site, in order.
+    QList<RecordedRequest> RequestsOf(const QByteArray& path) const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest& r : site_->Requests()) {
+            if (r.path == path) {
+                out.append(r);
+            }
+        }
+        return out;
+    }
+
+    // The field's box as the window shows it now.
+    QImage FieldPicture(int index)
+    {
+        const DetailField& f = Fld(index);
+        const DetailPage& p = Page(0);
+        return Window().DetailedCanvas->Grab(f.Left, p.Top + f.Top - p.ScrollOffset, f.Right - f.Left,
+                                             f.Bottom - f.Top);
+    }
+    // How many of the picture's pixels are darker than its lightest.
+    static int InkIn(const QImage& picture)
+    {
+        int lightest = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                lightest = std::max(lightest, qGray(picture.pixel(x, y)));
+            }
+        }
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                ink += qGray(picture.pixel(x, y)) < lightest - 96 ? 1 : 0;
+            }
+        }
+        return ink;
+    }
+
     std::unique_ptr<TestSite> site_;
 };
 
@@ -136,6 +217,53 @@ TEST_F(CardCommitProgramTest, TheCardChargeEntrySendsWithMoreAndItsReplyBelongsT
     Settle();
     ASSERT_FALSE(Window().DetailedCanvas->isVisible());
     EXPECT_FALSE(IsCommitOfShownAction(slot));
+}
+
+// An unregistered copy registers first; the site's number comes back and
+// the commit follows with it, while the window still shows the charge.
+TEST_F(CardCommitProgramTest, AnUnregisteredCopyCommitsAfterTheRegistrationReplyWhileTheWindowIsOpen)
+{
+    Settings().SiteUserID = 0;
+    site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
+    site_->Script(QStringLiteral("CCCommit.asp"), Held());
+    EnterCardCharge();
+    ScrollTo(37);
+    PressField(37);
+    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    ASSERT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
+    EXPECT_EQ(RequestsOf("/InternetReg.asp")[0].QueryValue("FW"), "21");
+    EXPECT_EQ(Fld(23).Code, 998);
+    EXPECT_EQ(Fld(23).Text, GetResourceText(193, 1));
+
+    site_->Release();
+    ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/CCCommit.asp").size() == 1; }));
+    EXPECT_EQ(Settings().SiteUserID, 123456);
+    const RecordedRequest r = RequestsOf("/CCCommit.asp")[0];
+    EXPECT_EQ(r.QueryValue("CBUnique"), "123456");
+    EXPECT_EQ(r.QueryValue("OpCode"), "1");
+    EXPECT_EQ(sync_items::SiteReadsLogin(r.QueryValue("Num")), kCardNumber);
+    EXPECT_EQ(Fld(23).Code, 998);
+    EXPECT_EQ(Fld(23).Text, GetResourceText(181, 998));
+    EXPECT_EQ(InternetState().PendingSiteFollowUp, SiteFollowUp::None);
+}
+
+TEST_F(CardCommitProgramTest, ARegistrationReplyAfterTheWindowWasClosedSendsNoCommit)
+{
+    Settings().SiteUserID = 0;
+    site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
+    EnterCardCharge();
+    ScrollTo(37);
+    PressField(37);
+    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    PressCancel();
+
+    site_->Release();
+    ASSERT_TRUE(WaitUntil([] { return Settings().SiteUserID == 123456; }));
+    // The finish step that stored the number is over: a commit it sent
+    // would be the request under way now.
+    EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
+    EXPECT_TRUE(RequestsOf("/CCCommit.asp").isEmpty());
+    EXPECT_TRUE(Actions().empty());
 }
 
 }  // namespace
