@@ -12,6 +12,7 @@
 #include "test_site.h"
 
 #include "datastore/settings_state.h"
+#include "foundation/scrambling.h"
 #include "foundation/secret_texts.h"
 #include "internet/card_commit.h"
 #include "internet/internet_state.h"
@@ -88,15 +89,21 @@ protected:
     }
 
     // The typed charge in the Actions screen's card-charge entry (sub-mode
-    // 5), the group laid out again for it: the card button hidden, and the
-    // second card button too while no operation has a result. More sends.
+    // 5), laid out again for it: the card button hidden, and the second card
+    // button too while no operation has a result. The window is at its
+    // first screenful: More shows the card's fields and sends the charge.
     void EnterCardChargeEntry()
     {
         EnterCardCharge();
-        ScrollTo(20);
+        // The program itself never enters the entry: the screen is put in
+        // it, and the group chosen again lays the card's fields out for it.
         Shell().CurrentScreenSubType = 5;
         PressField(20);
         Choose(2);
+        // Back to the first screenful, with More while it sends nothing.
+        Shell().CurrentScreenSubType = 2;
+        PressMore();
+        Shell().CurrentScreenSubType = 5;
         ASSERT_EQ(Fld(37).Visible, 0);
         ASSERT_EQ(Fld(38).Visible, 0);
         ASSERT_EQ(Fld(23).Code, 999);
@@ -264,6 +271,70 @@ TEST_F(CardCommitProgramTest, ARegistrationReplyAfterTheWindowWasClosedSendsNoCo
     EXPECT_EQ(InternetState().CurrentRequestSlot, 0);
     EXPECT_TRUE(RequestsOf("/CCCommit.asp").isEmpty());
     EXPECT_TRUE(Actions().empty());
+}
+
+TEST_F(CardCommitProgramTest, AnApprovalDuringTheCardChargeEntrySavesTheActionInSubMode6)
+{
+    site_->Script(QStringLiteral("CCCommit.asp"), Answer("OK990TID4711TAuth4433221"));
+    ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+    // The save that completes the approval wants a category line.
+    FillOneLine(QStringLiteral("120"));
+    PressMore();
+    ASSERT_TRUE(WaitUntil([&] { return !Actions().empty(); }))
+        << messages_.Texts().join('|').toStdString() << MessagePanel().MessageText.toStdString();
+    EXPECT_EQ(Shell().CurrentScreenSubType, 6);
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    const std::vector<ActionRecord> actions = Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].AccountID, kCard);
+    // The card-charge text keeps the site's authorisation and the approval;
+    // the card number only encrypted, the CVV not at all.
+    const QStringList charge = actions[0].CheckNum.split(QLatin1Char(','));
+    ASSERT_EQ(charge.size(), 10) << actions[0].CheckNum.toStdString();
+    EXPECT_EQ(charge[7], QStringLiteral("4433221"));
+    EXPECT_EQ(charge[8], QStringLiteral("990"));
+    EXPECT_EQ(DecodeStoredText(charge[2]), kCardNumber);
+    EXPECT_TRUE(charge[6].isEmpty());
+    EXPECT_FALSE(actions[0].CheckNum.contains(kCardNumber));
+    EXPECT_FALSE(actions[0].CheckNum.contains(kCvv));
+    SaveWindowPicture(QStringLiteral("card_commit_approved.png"));
+}
+
+// A reply that is no approval: the result in field 23, and the second card
+// button (field 38) shown and drawn; nothing saved, the entry goes on.
+TEST_F(CardCommitProgramTest, AReplyThatIsNoApprovalShowsTheSecondCardButton)
+{
+    struct Case {
+        const char* reply;
+        qint32 result;
+        QString status;
+        QString authorisation;
+    };
+    const Case cases[] = {
+        {"OK004", 4, GetResourceText(181, 4), QString()},
+        {"OK991TID777TAuth12", 991, GetResourceText(181, 991) + QStringLiteral("777"), QStringLiteral("12")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        site_->Script(QStringLiteral("CCCommit.asp"), Held(c.reply));
+        ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+        PressMore();
+        ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+        const int blank = InkIn(FieldPicture(38));
+        site_->Release();
+        ASSERT_TRUE(WaitUntil([] { return Fld(23).Code != 998; }));
+        EXPECT_EQ(Fld(23).Code, c.result);
+        EXPECT_EQ(Fld(23).Text, c.status);
+        EXPECT_EQ(Fld(36).Text, c.authorisation);
+        EXPECT_NE(Fld(38).Visible, 0);
+        EXPECT_EQ(Fld(38).Text, GetScreenText(106));
+        EXPECT_GT(InkIn(FieldPicture(38)), blank + 20) << "the button's text is drawn";
+        EXPECT_TRUE(Window().DetailedCanvas->isVisible());
+        EXPECT_EQ(Shell().CurrentScreenSubType, 5);
+        EXPECT_TRUE(Actions().empty());
+        SaveWindowPicture(QStringLiteral("card_commit_not_approved_%1.png").arg(c.result));
+        PressCancel();
+    }
 }
 
 }  // namespace
