@@ -169,6 +169,21 @@ protected:
         return ink;
     }
 
+    // The card commit's reply has come and been handled.
+    static bool CommitAnswered()
+    {
+        bool seen = false;
+        for (const SiteRequestSlot& slot : InternetState().RequestSlots) {
+            if (slot.RequestType == SiteRequestType::CardCommit) {
+                seen = true;
+                if (slot.Status != RequestSlotStatus::Free || slot.RequestSerial != 0) {
+                    return false;
+                }
+            }
+        }
+        return seen;
+    }
+
     std::unique_ptr<TestSite> site_;
 };
 
@@ -335,6 +350,97 @@ TEST_F(CardCommitProgramTest, AReplyThatIsNoApprovalShowsTheSecondCardButton)
         SaveWindowPicture(QStringLiteral("card_commit_not_approved_%1.png").arg(c.result));
         PressCancel();
     }
+}
+
+// The commit's reply comes after the user left its window: the approval
+// saves nothing, and the action the window shows now keeps its own state.
+TEST_F(CardCommitProgramTest, AReplyAfterTheWindowMovedOnChangesNothing)
+{
+    // A charge saved before, never sent to the site.
+    EnterCardCharge();
+    PressMore();
+    FillOneLine(QStringLiteral("80"));
+    PressOk();
+    const std::vector<ActionRecord> before = Actions();
+    ASSERT_EQ(before.size(), 1u);
+    const qint32 saved = before[0].ActionID;
+
+    struct Case {
+        const char* name;
+        std::function<void()> moveOn;
+        bool windowShown;
+    };
+    const Case cases[] = {
+        // The screen kept in the card-charge entry, where an approval saves.
+        {"the window cancelled", [] { Shell().CurrentScreenSubType = 5; }, false},
+        {"another action opened in the card-charge entry",
+         [&] {
+             OpenEdit(saved);
+             Shell().CurrentScreenSubType = 5;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site_->Script(QStringLiteral("CCCommit.asp"), Held("OK990TID4711TAuth4433221"));
+        ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+        FillOneLine(QStringLiteral("120"));
+        PressMore();
+        ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+        PressCancel();
+        c.moveOn();
+        const QString shownStatus = Fld(23).Text;
+        const QString shownAuthorisation = Fld(36).Text;
+
+        site_->Release();
+        ASSERT_TRUE(WaitUntil(CommitAnswered));
+        Settle();
+        EXPECT_EQ(Window().DetailedCanvas->isVisible(), c.windowShown);
+        EXPECT_FALSE(IsAboutCanvasVisible()) << MessagePanel().MessageText.toStdString();
+        const std::vector<ActionRecord> after = Actions();
+        ASSERT_EQ(after.size(), 1u) << "the charge the user cancelled is not saved";
+        EXPECT_EQ(after[0].CheckNum, before[0].CheckNum);
+        if (c.windowShown) {
+            EXPECT_EQ(Fld(117).Text, QString::number(saved));
+            EXPECT_EQ(Fld(23).Code, 999);
+            EXPECT_EQ(Fld(23).Text, shownStatus);
+            EXPECT_EQ(Fld(36).Text, shownAuthorisation);
+            EXPECT_EQ(Shell().CurrentScreenSubType, 5);
+            PressCancel();
+        }
+    }
+}
+
+// The card button, outside the card-charge entry: the site's answer stands
+// in the window, and the user saves with OK.
+TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSavesIt)
+{
+    site_->Script(QStringLiteral("CCCommit.asp"), Answer("OK990TID4711TAuth4433221"));
+    EnterCardCharge();
+    const quint8 subMode = Shell().CurrentScreenSubType;
+    ASSERT_NE(subMode, 5);
+    PressMore();
+    FillOneLine(QStringLiteral("120"));
+    ScrollTo(37);
+    PressField(37);
+    ASSERT_TRUE(WaitUntil([] { return Fld(23).Code != 998; }));
+    EXPECT_EQ(Fld(23).Code, 990);
+    EXPECT_EQ(Fld(23).Text, GetResourceText(181, 990) + QStringLiteral("4711"));
+    EXPECT_EQ(Fld(36).Text, QStringLiteral("4433221"));
+    EXPECT_EQ(Fld(37).Visible, 0);
+    EXPECT_EQ(Fld(38).Visible, 0);
+    EXPECT_TRUE(Window().DetailedCanvas->isVisible());
+    EXPECT_EQ(Shell().CurrentScreenSubType, subMode);
+    EXPECT_TRUE(Actions().empty());
+    SaveWindowPicture(QStringLiteral("card_commit_button_approved.png"));
+
+    PressOk();
+    const std::vector<ActionRecord> actions = Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    const QStringList charge = actions[0].CheckNum.split(QLatin1Char(','));
+    ASSERT_EQ(charge.size(), 10);
+    EXPECT_EQ(charge[7], QStringLiteral("4433221"));
+    EXPECT_EQ(charge[8], QStringLiteral("990"));
 }
 
 }  // namespace
