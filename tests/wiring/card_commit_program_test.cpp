@@ -443,4 +443,64 @@ TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSave
     EXPECT_EQ(charge[8], QStringLiteral("990"));
 }
 
+// No page comes back: a site whose certificate the program refuses, and a
+// site that never answers (its wait ends on the test's timers). The window
+// says the operation did not go through and offers the second card button;
+// nothing is saved and no message box stands in the way.
+TEST_F(CardCommitProgramTest, ACommitWithoutAPageShowsThatItDidNotGoThrough)
+{
+    TestSite stranger(TestSite::Identity::OtherAuthority);
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> wait;
+    };
+    const Case cases[] = {
+        {"a refused certificate",
+         [&] { SetRegistryValue(QStringLiteral("SiteAddress"), stranger.Address()); },
+         [&] {
+             ASSERT_TRUE(WaitUntil(CommitAnswered));
+             EXPECT_GE(stranger.HandshakesStarted(), 1);
+             EXPECT_TRUE(stranger.Requests().isEmpty());
+         }},
+        {"a site that never answers",
+         [&] {
+             SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+             ScriptedAnswer never;
+             never.mode = ScriptedAnswer::Mode::Never;
+             site_->Script(QStringLiteral("CCCommit.asp"), never);
+         },
+         [&] {
+             ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/CCCommit.asp").size() == 1; }));
+             timers_.Advance(platform::SiteTransportLimits{}.timeoutMs - 1000);
+             Settle();
+             ASSERT_EQ(Fld(23).Code, 998) << "still waiting a second before the limit";
+             timers_.Advance(1000);
+             ASSERT_TRUE(WaitUntil(CommitAnswered));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+        FillOneLine(QStringLiteral("120"));
+        PressMore();
+        EXPECT_EQ(Fld(23).Code, 998);
+        ASSERT_NO_FATAL_FAILURE(c.wait());
+        Settle();
+        EXPECT_EQ(Fld(23).Code, 997);
+        EXPECT_EQ(Fld(23).Text, GetResourceText(181, 997));
+        EXPECT_GT(InkIn(FieldPicture(23)), 20);
+        EXPECT_NE(Fld(38).Visible, 0);
+        EXPECT_GT(InkIn(FieldPicture(38)), 20);
+        EXPECT_TRUE(Window().DetailedCanvas->isVisible());
+        EXPECT_EQ(Shell().CurrentScreenSubType, 5);
+        EXPECT_FALSE(IsAboutCanvasVisible()) << MessagePanel().MessageText.toStdString();
+        EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('|').toStdString();
+        EXPECT_TRUE(Actions().empty());
+        SaveWindowPicture(QStringLiteral("card_commit_no_page_%1.png").arg(&c - cases));
+        PressCancel();
+    }
+}
+
 }  // namespace
