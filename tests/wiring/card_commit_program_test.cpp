@@ -503,4 +503,33 @@ TEST_F(CardCommitProgramTest, ACommitWithoutAPageShowsThatItDidNotGoThrough)
     }
 }
 
+// The newest-version check asked for while a card commit waits for its
+// registration: the commit is not pushed aside (it would never be sent, its
+// status "preparing" for ever); the check says the site is busy.
+TEST_F(CardCommitProgramTest, AVersionCheckWhileTheCommitWaitsForItsRegistrationLeavesTheCommitPending)
+{
+    Settings().SiteUserID = 0;
+    site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
+    site_->Script(QStringLiteral("CCCommit.asp"), Held());
+    EnterCardCharge();
+    ScrollTo(37);
+    PressField(37);
+    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
+    Settle();
+    EXPECT_EQ(MessagePanel().MessageText, GetResourceText(193, 60));
+    if (IsAboutCanvasVisible()) {
+        CloseMessagePanel();
+    }
+
+    site_->Release();
+    ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/CCCommit.asp").size() == 1; }))
+        << "status: " << Fld(23).Text.toStdString();
+    EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("CBUnique"), "123456");
+    EXPECT_EQ(Fld(23).Code, 998);
+    EXPECT_EQ(Fld(23).Text, GetResourceText(181, 998));
+    EXPECT_TRUE(RequestsOf("/LastVersion.asp").isEmpty());
+    EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
+}
+
 }  // namespace
