@@ -186,7 +186,11 @@ void ShowCardResult(const QString& reply)
     if (result == kCardApproved) {
         for (const int index : {kCardCommitField, kCardResultButtonField}) {
             fields[std::size_t(index)].Visible = 0;
-            PaintField(index);
+            // A hidden field is not painted: the button drawn before would
+            // stay on the window.
+            if (MainWindow() != nullptr) {
+                EraseDetailField(index, false);
+            }
         }
     }
     if (MainWindow() != nullptr) {

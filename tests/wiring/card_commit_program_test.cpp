@@ -422,6 +422,8 @@ TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSave
     PressMore();
     FillOneLine(QStringLiteral("120"));
     ScrollTo(37);
+    ASSERT_GT(InkIn(FieldPicture(37)), 20);
+    ASSERT_GT(InkIn(FieldPicture(38)), 20);
     PressField(37);
     ASSERT_TRUE(WaitUntil([] { return Fld(23).Code != 998; }));
     EXPECT_EQ(Fld(23).Code, 990);
@@ -429,6 +431,8 @@ TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSave
     EXPECT_EQ(Fld(36).Text, QStringLiteral("4433221"));
     EXPECT_EQ(Fld(37).Visible, 0);
     EXPECT_EQ(Fld(38).Visible, 0);
+    EXPECT_EQ(InkIn(FieldPicture(37)), 0) << "the hidden card buttons are no longer drawn";
+    EXPECT_EQ(InkIn(FieldPicture(38)), 0);
     EXPECT_TRUE(Window().DetailedCanvas->isVisible());
     EXPECT_EQ(Shell().CurrentScreenSubType, subMode);
     EXPECT_TRUE(Actions().empty());
