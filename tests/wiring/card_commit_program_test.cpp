@@ -169,6 +169,20 @@ protected:
         return ink;
     }
 
+    // The card button pressed on the typed charge by a copy not registered
+    // yet: the registration goes first, and the site holds its answer, the
+    // number 123456 (and then the commit's).
+    void PressCardButtonUnregistered()
+    {
+        Settings().SiteUserID = 0;
+        site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
+        site_->Script(QStringLiteral("CCCommit.asp"), Held());
+        EnterCardCharge();
+        ScrollTo(37);
+        PressField(37);
+        ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    }
+
     // The card commit's reply has come and been handled.
     static bool CommitAnswered()
     {
@@ -245,13 +259,7 @@ TEST_F(CardCommitProgramTest, TheCardChargeEntrySendsWithMoreAndItsReplyBelongsT
 // the commit follows with it, while the window still shows the charge.
 TEST_F(CardCommitProgramTest, AnUnregisteredCopyCommitsAfterTheRegistrationReplyWhileTheWindowIsOpen)
 {
-    Settings().SiteUserID = 0;
-    site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
-    site_->Script(QStringLiteral("CCCommit.asp"), Held());
-    EnterCardCharge();
-    ScrollTo(37);
-    PressField(37);
-    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
     ASSERT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
     EXPECT_EQ(RequestsOf("/InternetReg.asp")[0].QueryValue("FW"), "21");
     EXPECT_EQ(Fld(23).Code, 998);
@@ -271,12 +279,7 @@ TEST_F(CardCommitProgramTest, AnUnregisteredCopyCommitsAfterTheRegistrationReply
 
 TEST_F(CardCommitProgramTest, ARegistrationReplyAfterTheWindowWasClosedSendsNoCommit)
 {
-    Settings().SiteUserID = 0;
-    site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
-    EnterCardCharge();
-    ScrollTo(37);
-    PressField(37);
-    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
     PressCancel();
 
     site_->Release();
@@ -512,13 +515,7 @@ TEST_F(CardCommitProgramTest, ACommitWithoutAPageShowsThatItDidNotGoThrough)
 // status "preparing" for ever); the check says the site is busy.
 TEST_F(CardCommitProgramTest, AVersionCheckWhileTheCommitWaitsForItsRegistrationLeavesTheCommitPending)
 {
-    Settings().SiteUserID = 0;
-    site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
-    site_->Script(QStringLiteral("CCCommit.asp"), Held());
-    EnterCardCharge();
-    ScrollTo(37);
-    PressField(37);
-    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
     ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
     Settle();
     EXPECT_EQ(MessagePanel().MessageText, GetResourceText(193, 60));
