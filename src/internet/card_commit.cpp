@@ -35,7 +35,6 @@ QStringList g_calls;
 
 constexpr qint32 kAccountNumField = 11;
 constexpr qint32 kTerminalField = 22;
-constexpr int kCardChargeSubMode = 5;
 constexpr int kRegistrationFirstBase = 20;
 constexpr int kLoginCheckRegistration = 11;
 // Field 23's codes: the commit under way, and no operation.
@@ -275,6 +274,5 @@ bool IsCommitOfShownAction(const SiteRequestSlot& slot)
 {
     return slot.RequestType == SiteRequestType::CardCommit && !slot.CardActionValue.isEmpty() &&
            CheckDetailWindowVisible() && Shell().CurrentScreenType == ScreenType::Actions &&
-           Shell().CurrentScreenSubType == kCardChargeSubMode && CardCommitActionValue() == slot.CardActionValue &&
-           Fld(17).Text == slot.CardSum;
+           CardCommitActionValue() == slot.CardActionValue && Fld(17).Text == slot.CardSum;
 }

@@ -45,7 +45,8 @@ void CheckInternetAccessSetup();
 void ReportBankLoginSetup();
 
 // Whether a card reply in the slot answers the commit the detail window
-// shows now: the window open on the Actions screen in the card-charge
-// sub-mode 5, on the action (ActionID value and sum) the commit was sent
-// for.
+// shows now: the window open on the Actions screen, on the action (ActionID
+// value and sum) the commit was sent for. The card button commits outside
+// the card-charge sub-mode too: only the save that completes an approval
+// is the sub-mode's own.
 bool IsCommitOfShownAction(const SiteRequestSlot& slot);

@@ -83,6 +83,13 @@ void RequestLatestVersion()
 {
     InternetStateRecord& st = InternetState();
     if (st.CurrentRequestSlot != 0) {
+        if (st.PendingSiteFollowUp == SiteFollowUp::CardCommit && Settings().SiteUserID == 0) {
+            // A card commit waits for the registration under way: taking
+            // its place would leave it unsent, its status "preparing" for
+            // ever. The check is refused as any request that cannot go.
+            ShowOkMessage(GetResourceText(193, 60), QString());
+            return;
+        }
         st.PendingSiteFollowUp = SiteFollowUp::NewestVersionCheck;
         return;
     }

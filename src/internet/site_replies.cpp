@@ -2,6 +2,7 @@
 
 #include "internet/record_upload.h"
 
+#include "internet/card_commit.h"
 #include "internet/internet_state.h"
 #include "internet/record_upload.h"
 #include "internet/site_import.h"
@@ -185,12 +186,26 @@ void ShowCardResult(const QString& reply)
     if (result == kCardApproved) {
         for (const int index : {kCardCommitField, kCardResultButtonField}) {
             fields[std::size_t(index)].Visible = 0;
-            PaintField(index);
+            // A hidden field is not painted: the button drawn before would
+            // stay on the window.
+            if (MainWindow() != nullptr) {
+                EraseDetailField(index, false);
+            }
         }
     }
     if (MainWindow() != nullptr) {
         RefreshDetailedCanvas();
     }
+}
+
+// A commit that noted its action writes into the window only while the
+// window still shows that action: after the user left it, an approval
+// would save whatever the window holds now. A reply that came inside its
+// own sending, before the commit could note its action, answers the window
+// that is sending.
+bool CardReplyMayShow(const SiteRequestSlot& s)
+{
+    return s.CardActionValue.isEmpty() || IsCommitOfShownAction(s);
 }
 
 // --- data replies ---
@@ -412,9 +427,11 @@ void ShowNewestVersion(QString text)
     MyMsgGBox(text, 1, title, 0);
 }
 
-void HandOneShotReply(qint32 requestType, const QString& reply, bool failed)
+void HandOneShotReply(const SiteRequestSlot& request)
 {
-    switch (requestType) {
+    const QString& reply = request.ReplyText;
+    const bool failed = request.ReplyFailure != platform::SiteFailure::None;
+    switch (request.RequestType) {
     case SiteRequestType::Registration:
         if (failed) {
             // The registration keeps no number; what waited for it is dropped.
@@ -425,7 +442,9 @@ void HandOneShotReply(qint32 requestType, const QString& reply, bool failed)
         SiteRegistrationStored();
         return;
     case SiteRequestType::CardCommit:
-        ShowCardOutcome();
+        if (CardReplyMayShow(request)) {
+            ShowCardOutcome();
+        }
         return;
     case SiteRequestType::Upload:
         if (failed) {
@@ -530,7 +549,9 @@ quint8 ImportSyncData(int slot)
         }
         return SiteReplyCode::Document;
     case SiteRequestType::CardCommit:
-        ShowCardResult(s.ReplyText);
+        if (CardReplyMayShow(s)) {
+            ShowCardResult(s.ReplyText);
+        }
         return SiteReplyCode::Document;
     case SiteRequestType::Question:
     case SiteRequestType::Upload:
@@ -645,8 +666,7 @@ void FinishCapturedReplies()
             }
         } else if (IsOneShot(request.RequestType)) {
             s.Status = RequestSlotStatus::Free;
-            HandOneShotReply(request.RequestType, request.ReplyText,
-                             request.ReplyFailure != platform::SiteFailure::None);
+            HandOneShotReply(request);
         } else {
             RecordSuccess(request);
             SetRequestSlotStatus(n, RequestSlotStatus::Finished);

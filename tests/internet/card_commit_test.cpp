@@ -235,7 +235,7 @@ TEST_F(CardCommitTest, TheReplyBelongsOnlyToTheActionTheCommitWasSentFor)
     const Case others[] = {
         {"another action", [] { Fld(117).Text = QStringLiteral("53"); }},
         {"another sum", [] { Fld(17).Text = QStringLiteral("300"); }},
-        {"the approved sub-mode", [] { Shell().CurrentScreenSubType = 6; }},
+        {"another screen", [] { Shell().CurrentScreenType = ScreenType::Accounts; }},
         {"the window closed", [this] { Window().DetailedCanvas->hide(); }},
     };
     for (const Case& c : others) {
@@ -243,10 +243,15 @@ TEST_F(CardCommitTest, TheReplyBelongsOnlyToTheActionTheCommitWasSentFor)
         c.change();
         EXPECT_FALSE(IsCommitOfShownAction(slot));
         FillCardFields();
-        Shell().CurrentScreenSubType = 5;
+        Shell().CurrentScreenType = ScreenType::Actions;
         Window().DetailedCanvas->show();
         EXPECT_TRUE(IsCommitOfShownAction(slot));
     }
+    // The card button's commit, outside the card-charge entry, is the
+    // window's all the same.
+    Shell().CurrentScreenSubType = 2;
+    EXPECT_TRUE(IsCommitOfShownAction(slot));
+    Shell().CurrentScreenSubType = 5;
     // A new action is sent as "0" and still known by its sum.
     ReleaseRequestSlots();
     Fld(117).Text = GetScreenText(28);
