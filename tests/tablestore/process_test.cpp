@@ -148,28 +148,35 @@ TEST_F(StoreProcess, AReaderBecomingAWriterPicksUpAnotherProcessesCommits)
     const db::Handle reader = Open(db::ModeRead);
     ASSERT_NE(reader, 0);
     EXPECT_EQ(db::RecordCount(reader), 0);
+    // What is on disk, read through a copy (a fresh image). The child may
+    // have gone on past the commits asked for, even to an empty table, so
+    // the readers are held to the disk rather than to a count.
+    const auto onDisk = [this](const QString& folder) {
+        QDir(dir_.path()).mkdir(folder);
+        EXPECT_TRUE(QFile::copy(PdbFile(), dir_.filePath(folder + "/T.pdb")));
+        QFile::copy(JournalFile(), dir_.filePath(folder + "/T.pdb.jnl"));
+        const db::Handle copy = db::OpenDatabase(dir_.filePath(folder + "/T"), db::ModeRead);
+        EXPECT_NE(copy, 0);
+        const QStringList rows = Snapshot(copy);
+        db::CloseDatabase(copy);
+        return rows;
+    };
     ASSERT_GE(RunChildFor(Path(), dir_.path(), 30), 30);
+    const QStringList first = onDisk(QStringLiteral("copy1"));
     // The image read before the other process wrote is stale. A new reader
     // sees what was committed before it opened (and so does the old handle,
     // which shares its image).
     const db::Handle reader2 = Open(db::ModeRead);
     ASSERT_NE(reader2, 0) << db::LastOpenError();
-    const int count = db::RecordCount(reader2);
-    EXPECT_GT(count, 0);
-    EXPECT_EQ(db::RecordCount(reader), count);
+    EXPECT_EQ(Snapshot(reader2), first);
+    EXPECT_EQ(Snapshot(reader), first);
     ASSERT_GE(RunChildFor(Path(), dir_.path(), 20), 20);
-    // What is on disk now, read through a copy (a fresh image).
-    QDir(dir_.path()).mkdir("copy");
-    ASSERT_TRUE(QFile::copy(PdbFile(), dir_.filePath("copy/T.pdb")));
-    QFile::copy(JournalFile(), dir_.filePath("copy/T.pdb.jnl"));
-    const db::Handle copy = db::OpenDatabase(dir_.filePath("copy/T"), db::ModeRead);
-    ASSERT_NE(copy, 0);
-    const QStringList onDisk = Snapshot(copy);
+    const QStringList second = onDisk(QStringLiteral("copy2"));
     // A writer here must not build on a stale image either.
     const db::Handle writer = Open(db::ModeReadWrite);
     ASSERT_NE(writer, 0) << db::LastOpenError();
     const int count2 = db::RecordCount(writer);
-    EXPECT_EQ(Snapshot(writer), onDisk);
+    EXPECT_EQ(Snapshot(writer), second);
     EXPECT_EQ(db::RecordCount(reader), count2);
     Add(writer, {100000, "mine", 5.0});
     db::CloseDatabase(writer);
