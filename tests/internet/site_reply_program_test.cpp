@@ -190,6 +190,12 @@ protected:
         Shell().CurrentScreenType = ScreenType::Actions;
         Window().AFTimerSync.SetEnabled(false);
     }
+    void TearDown() override
+    {
+        // A report still under way goes with the transport, before its site.
+        InternetState().Transport.reset();
+        InternetProgramTest::TearDown();
+    }
 
     // A due row of the type sent and answered as scripted; the row after
     // its reply was finished.
