@@ -15,6 +15,7 @@
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "wizards/site_wizard_services.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void RequestLatestVersion()
             // A card commit waits for the registration under way: taking
             // its place would leave it unsent, its status "preparing" for
             // ever. The check is refused as any request that cannot go.
-            ShowOkMessage(GetResourceText(193, 60), QString());
+            ShowRequestBusyMessage();
             return;
         }
         st.PendingSiteFollowUp = SiteFollowUp::NewestVersionCheck;
@@ -100,7 +101,7 @@ void RequestLatestVersion()
     // with the text to show.
     const QString query = QStringLiteral("LastVersion.asp") + VersionQuery() + GenInfo0() + GenInfo();
     if (!SiteGetRequest(query, SiteRequestType::VersionCheck)) {
-        ShowOkMessage(GetResourceText(193, 60), QString());
+        ShowRequestBusyMessage();
     }
 }
 

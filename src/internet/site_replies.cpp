@@ -1,7 +1,5 @@
 #include "internet/site_replies.h"
 
-#include "internet/record_upload.h"
-
 #include "internet/card_commit.h"
 #include "internet/internet_state.h"
 #include "internet/record_upload.h"
