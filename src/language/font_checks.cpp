@@ -27,7 +27,7 @@ namespace {
 // of every character of the sample (a missing glyph would draw as a box).
 bool FaceDrawsText(const QString& face, const QString& sample)
 {
-    if (face.isEmpty() || !FaceInstalled(face)) {
+    if (face.isEmpty() || !SystemHasFace(face)) {
         return false;
     }
     QFont font(face);

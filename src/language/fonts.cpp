@@ -216,7 +216,7 @@ QString CjkFaceOf(const QString& languageName)
     return {};
 }
 
-bool FaceInstalled(const QString& face)
+bool SystemHasFace(const QString& face)
 {
     return g_faceInstalled(face);
 }

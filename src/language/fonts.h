@@ -41,7 +41,7 @@ QStringList PlatformFaceFamilies(const QString& faceName);
 // forms of the Han characters); empty for the other languages.
 QString CjkFaceOf(const QString& languageName);
 // Whether the system has the face (the tests can answer instead).
-bool FaceInstalled(const QString& face);
+bool SystemHasFace(const QString& face);
 // A QFont of those families at the size in points.
 QFont PlatformFont(const QString& faceName, double pointSize);
 // The first choices of the table that are not installed, once each: the
