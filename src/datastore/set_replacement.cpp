@@ -122,9 +122,12 @@ void Undo(const QString& folder, const QList<MarkedFile>& files)
     const QString newFolder = In(work, kNewPart);
     for (const MarkedFile& f : files) {
         const QString target = In(folder, f.name);
-        // A journal standing there now was written to the new file: replayed
-        // into the old one it would change it.
-        db::CurrentStoreEnv().Remove(Native(In(folder, Journal(f.name))));
+        // Once the new file stands there, a journal beside it was written to
+        // it (the old one's went aside first): replayed into the old file it
+        // would change it.
+        if (!Exists(In(newFolder, f.name))) {
+            db::CurrentStoreEnv().Remove(Native(In(folder, Journal(f.name))));
+        }
         if (f.hadOld) {
             if (Exists(In(oldFolder, f.name))) {
                 Rename(In(oldFolder, f.name), target);
