@@ -136,6 +136,22 @@ bool TableNameFitsFile(const QString& fileName, const QString& tableName)
     return suffix.match(fileName.mid(tableName.size())).hasMatch();
 }
 
+std::optional<TableDamageKind> TableFileDamage(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString stem = file.completeBaseName();
+    const db::Handle h = db::OpenDatabase(file.absolutePath() + QLatin1Char('/') + stem, db::ModeRead);
+    if (h == 0) {
+        return TableDamageKind::Damaged;
+    }
+    const bool fits = TableNameFitsFile(stem, db::TableName(h));
+    db::CloseDatabase(h);
+    if (!fits) {
+        return TableDamageKind::Foreign;
+    }
+    return std::nullopt;
+}
+
 bool IsEarlierLayout(db::Handle handle, const QString& schema)
 {
     const QStringList current = SchemaFields(schema);

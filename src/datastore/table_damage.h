@@ -11,11 +11,20 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Whether a file (name without ".pdb") may hold the table of that name: the
 // same name whatever its letter case, or the name followed by "CB" and a
 // number (the files CreatePDBFile makes when the plain name is taken). A
 // file without a table yet (empty name) fits any file.
 bool TableNameFitsFile(const QString& fileName, const QString& tableName);
+
+// Whether a table file from elsewhere (a received set, a backup being
+// restored; a path ending in ".pdb" in any letter case) may stand in a data
+// folder under its name: the store opens it, read only, and its header names
+// the table its file name says. Damaged when the store refuses it, Foreign
+// when it holds another table; nothing when it may.
+std::optional<TableDamageKind> TableFileDamage(const QString& path);
 
 // Whether the open table's layout is an earlier layout of the schema: fewer
 // fields, each of them a field of the schema by name and type. Only such a

@@ -7,6 +7,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/set_replacement.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
 #include "platform/runtime/folder_lock.h"
@@ -484,7 +485,7 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
     // writes nothing where it only reads, but a journal left beside a
     // backup's table would be folded into it.
     for (const QString& name : names) {
-        if (!OpensAsTable(InFolder(staging, name))) {
+        if (TableFileDamage(InFolder(staging, name)).has_value()) {
             return fail(QStringLiteral("%1 is damaged or not a table of Coinharbor.").arg(name));
         }
     }
