@@ -259,6 +259,21 @@ QList<int> MissingCatalogueTablesInUse()
     return found;
 }
 
+bool SettingsTableLost()
+{
+    const DataStoreState& store = DataStore();
+    const QString& located = store.TableFileNames[std::size_t(TableNumber::Def)];
+    if (located.isEmpty()) {
+        if (CatalogueRecords(TableNumber::Accounts) <= 0) {
+            return false;
+        }
+        NoteTableDamage(store.TableBaseNames[std::size_t(TableNumber::Def)], TableDamageKind::MissingInUse);
+        return true;
+    }
+    RecordsIn(located);  // a refusal is noted as the table is opened
+    return IsTableDamaged(located);
+}
+
 QList<TableDamage> FindDamagedTables()
 {
     const DataStoreState& store = DataStore();

@@ -49,6 +49,12 @@ QList<TableDamage> NotedTableDamage();
 // after the files were located.
 QList<int> MissingCatalogueTablesInUse();
 
+// Whether the located folder's settings table (Def) cannot be used: a file
+// the store refuses or that holds another table, or no file in a folder
+// whose Accounts holds records (every start makes it). Noted as such. Call
+// after the files were located, before the settings are read.
+bool SettingsTableLost();
+
 // Opens every table of the data folder that the verification does not open
 // (the accounts' payments and balances tables, rate and series tables, the
 // catalogue tables left alone there), noting each one the store refuses or

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "shell/button_bars.h"
+#include "shell/damage_report.h"
 #include "shell/data_folders.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
@@ -243,6 +244,11 @@ void OpenDataAndStartWizard()
         return;
     }
     LocateDataFolderFiles(DataStore().DataFolder);
+    // Lost settings would otherwise be made anew, and the first run asked,
+    // without a word.
+    if (!SettleLostSettings()) {
+        return;
+    }
     ReadDefaults();
     if (!DataStore().TableFileNames[std::size_t(TableNumber::Defaults)].isEmpty()) {
         ApplyInstallDefaults();

@@ -5,6 +5,7 @@
 // import, the printer dialog, the question over an existing file and the
 // import files that cannot be read.
 #include "exchange_fixture.h"
+#include "file_permissions.h"
 
 #include "exchange/export_run.h"
 
@@ -315,17 +316,19 @@ TEST_F(StepChecksTest, AnImportFileMustBeARegularFileThatOpens)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     std::vector<QString> refused = {folder, fifo, TempPath() + QStringLiteral("/missing.txt"),
                                     QStringLiteral("/dev/null")};
-    if (::geteuid() != 0) {
-        const QString locked = MakeFile(QStringLiteral("locked.txt"));
-        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
-        refused.push_back(locked);
-    }
-    for (const QString& path : refused) {
-        SCOPED_TRACE(path.toStdString());
-        ImportFile(path);
-        EXPECT_EQ(Page(), 1);
-        ExpectMessage(GetResourceText(61, 87));
-        Finish();
+    const QString locked = MakeFile(QStringLiteral("locked.txt"));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    refused.push_back(locked);
+    {
+        // Root too is refused a file without permissions.
+        const file_permissions::ModesObeyed modes;
+        for (const QString& path : refused) {
+            SCOPED_TRACE(path.toStdString());
+            ImportFile(path);
+            EXPECT_EQ(Page(), 1);
+            ExpectMessage(GetResourceText(61, 87));
+            Finish();
+        }
     }
     // A readable file goes to the file type, a type only the export writes
     // becoming delimited text.
