@@ -9,6 +9,7 @@
 #include "datastore/table_catalogue.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
+#include "language/language_tables.h"
 #include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
@@ -527,7 +528,9 @@ void BackupClick()
         // Every failure counts here, the sync table's too: the backup is not
         // whole without it.
         TellCopyFailures(failed);
+        return;
     }
+    platform::MsgBox(GetResourceText(61, 803).arg(QDir::toNativeSeparators(chosen)), platform::MbOk, kProgramName);
 }
 
 void RestoreClick()
