@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QStandardPaths>
 
 namespace {
 
@@ -93,9 +92,9 @@ void OpenFolderClick()
 
 void OpenFolderFromDialog(const QString&)
 {
-    // The dialog starts at the desktop whatever folder is in use.
-    const QString chosen =
-        ChooseDataFolder(0, 101, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    // At the folder in use: its neighbours are where other data sets are
+    // most likely kept.
+    const QString chosen = ChooseDataFolder(0, 101, DataStore().DataFolder);
     if (chosen.isEmpty() || SameFolder(chosen, DataStore().DataFolder)) {
         return;
     }

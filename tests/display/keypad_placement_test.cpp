@@ -4,7 +4,7 @@
 // below the one typed reaches that field, not a key.
 #include "display_fixture.h"
 
-#include "../wiring/detail_window_presses.h"
+#include "options_presses.h"
 
 #include "language/widgets/soft_keyboard.h"
 #include "datastore/settings_state.h"
@@ -17,15 +17,14 @@
 namespace {
 
 constexpr qint32 kCardType = 1;
-constexpr qint32 kEditCommand = 1;
 constexpr int kTextBoxKind = 100;
 constexpr qint32 kMonthStartDayRow = 6;
 
-class KeypadPlacementTest : public DetailPresses<DisplayTest> {
+class KeypadPlacementTest : public OptionsPresses<DisplayTest> {
 protected:
     void SetUp() override
     {
-        DetailPresses<DisplayTest>::SetUp();
+        OptionsPresses<DisplayTest>::SetUp();
         ResizeWindow(1000, 700);
         ASSERT_TRUE(Shows(QStringLiteral("resized")));
     }
@@ -84,24 +83,6 @@ protected:
             }
         }
         return checked;
-    }
-
-    // The Options row's menu opened with a press on its line, and its Edit.
-    void EditOptionRow(qint32 row)
-    {
-        const ListPageState& page = ListPage();
-        int line = -1;
-        for (int i = 0; i < page.RowsPainted && i < int(page.RowRecordIds.size()); ++i) {
-            line = page.RowRecordIds[std::size_t(i)] == row ? i : line;
-        }
-        ASSERT_GE(line, 0) << "option row " << row << " is not on the page";
-        const int rowHeight = LayoutMetrics().RowMetrics[0];
-        ClickMainCanvas(QPoint(60, LayoutMetrics().ListTop + line * rowHeight + rowHeight / 2));
-        timers_.Advance(300);
-        Settle();
-        ASSERT_GE(OpenPopup(), 0) << "no row menu";
-        Choose(kEditCommand);
-        ASSERT_TRUE(Window().DetailedCanvas->isVisible());
     }
 };
 

@@ -5,7 +5,7 @@
 #include "display_fixture.h"
 #include "screen_reader.h"
 
-#include "../wiring/detail_window_presses.h"
+#include "options_presses.h"
 
 #include "detail/list_item_chosen.h"
 #include "foundation/ui_state.h"
@@ -22,15 +22,13 @@
 
 namespace {
 
-constexpr qint32 kEditCommand = 1;
-constexpr qint32 kHelpCommand = 99;
 constexpr int kOptionRowCount = 128;
 
-class OptionsRowsTest : public DetailPresses<DisplayTest> {
+class OptionsRowsTest : public OptionsPresses<DisplayTest> {
 protected:
     void SetUp() override
     {
-        DetailPresses<DisplayTest>::SetUp();
+        OptionsPresses<DisplayTest>::SetUp();
         ResizeWindow(1000, 500);
         ASSERT_TRUE(Shows(QStringLiteral("resized")));
         ChooseMenuItem(QStringLiteral("Options"));
@@ -42,49 +40,19 @@ protected:
         ClickMainCanvas(QPoint((ToolbarButtonLeft(button) + ToolbarButtonRight(button)) / 2, ToolbarTop() + 5));
     }
 
-    static qint32 SettingOf(qint32 row)
-    {
+    // The row's value as Options shows it, and the setting it edits.
+    struct OptionRow {
         QString text;
         qint32 setting = 0;
+    };
+    static OptionRow ReadOptionRow(qint32 row)
+    {
+        OptionRow out;
         qint32 value = 0;
         qint32 section = 0;
         quint8 editor = 0;
-        GetOptionRow(row, text, setting, value, section, editor);
-        return setting;
-    }
-
-    // The option rows of the page shown, by line.
-    std::vector<qint32> PageRows()
-    {
-        std::vector<qint32> out;
-        const ListPageState& page = ListPage();
-        for (int i = 0; i < page.RowsPainted && i < int(page.RowRecordIds.size()); ++i) {
-            out.push_back(page.RowRecordIds[std::size_t(i)]);
-        }
+        GetOptionRow(row, out.text, out.setting, value, section, editor);
         return out;
-    }
-
-    // A press on the line, then the command of the row menu it opens.
-    void RowCommand(int line, qint32 command)
-    {
-        const int rowHeight = LayoutMetrics().RowMetrics[0];
-        ClickMainCanvas(QPoint(60, LayoutMetrics().ListTop + line * rowHeight + rowHeight / 2));
-        timers_.Advance(300);
-        Settle();
-        ASSERT_GE(OpenPopup(), 0) << "no row menu on line " << line;
-        Choose(command);
-    }
-
-    // The line of the page that shows the option row.
-    int LineOf(qint32 row)
-    {
-        const std::vector<qint32> rows = PageRows();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i] == row) {
-                return int(i);
-            }
-        }
-        return -1;
     }
 };
 
@@ -97,9 +65,9 @@ TEST_F(OptionsRowsTest, EditAndHelpAfterAPageTurnActOnTheRowPressed)
     const std::vector<qint32> third = PageRows();
     ASSERT_GE(third.size(), 4u);
     const int editedLine = int(third.size()) - 2;
-    RowCommand(editedLine, kEditCommand);
+    OptionRowCommand(third[std::size_t(editedLine)], kEditCommand);
     ASSERT_TRUE(Window().DetailedCanvas->isVisible());
-    EXPECT_EQ(Window().EditedOptionID, SettingOf(third[std::size_t(editedLine)]));
+    EXPECT_EQ(Window().EditedOptionID, ReadOptionRow(third[std::size_t(editedLine)]).setting);
     PressOk();
     ASSERT_TRUE(Shows(QStringLiteral("edited")));
 
@@ -111,9 +79,9 @@ TEST_F(OptionsRowsTest, EditAndHelpAfterAPageTurnActOnTheRowPressed)
     const int line = 1;
     ASSERT_NE(line, editedLine);
     const qint32 pressed = second[std::size_t(line)];
-    RowCommand(line, kEditCommand);
+    OptionRowCommand(pressed, kEditCommand);
     ASSERT_TRUE(Window().DetailedCanvas->isVisible());
-    EXPECT_EQ(Window().EditedOptionID, SettingOf(pressed))
+    EXPECT_EQ(Window().EditedOptionID, ReadOptionRow(pressed).setting)
         << "Edit on " << GetResourceText(10, pressed).toStdString() << " opened another option";
     EXPECT_TRUE(Shows(QStringLiteral("edit box")));
     SaveServerPicture(QStringLiteral("options_edit_box"));
@@ -138,7 +106,7 @@ TEST_F(OptionsRowsTest, EditAndHelpAfterAPageTurnActOnTheRowPressed)
     const int helpLine = 2;
     const qint32 helped = PageRows()[std::size_t(helpLine)];
     ScreenReader panel(*Window().AboutCanvas);
-    RowCommand(helpLine, kHelpCommand);
+    OptionRowCommand(helped, kHelpCommand);
     ASSERT_TRUE(IsAboutCanvasVisible());
     ASSERT_TRUE(Shows(QStringLiteral("help")));
     SaveServerPicture(QStringLiteral("options_help"));
@@ -158,13 +126,7 @@ TEST_F(OptionsRowsTest, EveryRowShownHasANameAndAHelp)
     QStringList unnamed;
     QStringList withoutHelp;
     for (int row = 1; row <= kOptionRowCount; ++row) {
-        QString text;
-        qint32 setting = 0;
-        qint32 value = 0;
-        qint32 section = 0;
-        quint8 editor = 0;
-        GetOptionRow(row, text, setting, value, section, editor);
-        if (text == RowNotShownText()) {
+        if (ReadOptionRow(row).text == RowNotShownText()) {
             continue;
         }
         const QString name = GetResourceText(10, row);

@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace db = AFCoreDatabase;
@@ -139,7 +138,8 @@ TEST_F(DataFoldersTest, NewFolderStartsAFreshDataSetAndOpenFolderReturns)
     roots_.clear();
     ChooseFolderFromMenu(QStringLiteral("OpenFolder"), start_);
     EXPECT_EQ(captions_, QStringList{GetResourceText(0, 101)});
-    EXPECT_EQ(roots_, QStringList{QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)});
+    // The chooser starts at the folder in use, not the desktop.
+    EXPECT_EQ(roots_, QStringList{a});
     EXPECT_EQ(DataStore().DataFolder, start_);
     EXPECT_EQ(Window().StartupStage, 11.0f);
     EXPECT_EQ(Captions(), (QStringList{"&1 " + start_, "&2 " + a, "&3 ", "&4 "}));
