@@ -242,7 +242,9 @@ void HoldMenuItems(bool hold)
             continue;
         }
         if (hold) {
-            g_heldItems[QString::fromLatin1(name)] = item->isEnabled();
+            // A hidden item (an empty recent slot) reads as disabled; kept
+            // so, it would stay disabled once it shows a folder.
+            g_heldItems[QString::fromLatin1(name)] = item->isEnabled() || !item->isVisible();
             item->setEnabled(false);
         } else {
             item->setEnabled(g_heldItems.value(QString::fromLatin1(name), true));
