@@ -11,6 +11,7 @@
 #include "datastore/table_damage.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
+#include "language/language_tables.h"
 #include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
@@ -243,7 +244,9 @@ void HoldMenuItems(bool hold)
             continue;
         }
         if (hold) {
-            g_heldItems[QString::fromLatin1(name)] = item->isEnabled();
+            // A hidden item (an empty recent slot) reads as disabled; kept
+            // so, it would stay disabled once it shows a folder.
+            g_heldItems[QString::fromLatin1(name)] = item->isEnabled() || !item->isVisible();
             item->setEnabled(false);
         } else {
             item->setEnabled(g_heldItems.value(QString::fromLatin1(name), true));
@@ -543,7 +546,9 @@ void BackupClick()
         // Every failure counts here, the sync table's too: the backup is not
         // whole without it.
         TellCopyFailures(failed);
+        return;
     }
+    platform::MsgBox(GetResourceText(61, 803).arg(QDir::toNativeSeparators(chosen)), platform::MbOk, kProgramName);
 }
 
 bool RestoreChosenBackup(const QString& chosen)

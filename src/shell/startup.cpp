@@ -112,8 +112,9 @@ bool StartProgram()
     s.ResizeEnabled = false;
 
     const QString folder1 = GetRegValue(QStringLiteral("Folder1"));
-    DataStore().DataFolder =
-        folder1.startsWith(QStringLiteral("&1 ")) ? folder1.mid(3) : DataStore().ProgramFolder;
+    DataStore().DataFolder = folder1.startsWith(QStringLiteral("&1 ")) && folder1.size() > 3
+                                 ? folder1.mid(3)
+                                 : DataStore().ProgramFolder;
 
     s.BlackColor = 0;
     s.DarkGreyColor = kDarkGreyColor;

@@ -209,7 +209,16 @@ protected:
     {
         ChooseFolderFromMenu(QStringLiteral("Backup"), proposal_);
         ASSERT_TRUE(QFileInfo::exists(proposal_ + QLatin1Char('/') + kBackupManifest));
-        ASSERT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(ExpectToldDone(proposal_));
+    }
+
+    // The one message after a whole backup: done, and where the copy is.
+    void ExpectToldDone(const QString& folder)
+    {
+        ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join('\n').toStdString();
+        EXPECT_TRUE(messages_.Texts()[0].contains(QDir::toNativeSeparators(folder)));
+        EXPECT_FALSE(messages_.Texts()[0].contains(QStringLiteral("Couldn't")));
+        messages_.Clear();
     }
 
     // A child process that does the work, tells its one-letter outcome and
@@ -260,7 +269,7 @@ TEST_F(BackupRestoreTest, BackupProposesTheDatedFolderAndCopiesEveryDataFileWith
 
     const auto before = DataTables();
     ChooseFolderFromMenu(QStringLiteral("Backup"), proposal_);
-    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+    ExpectToldDone(proposal_);
     const auto backup = FolderBytes(proposal_);
     EXPECT_EQ(backup.count(QStringLiteral("P12.pdb")), 1u);
     EXPECT_EQ(backup.count(QStringLiteral("notes.pdb")), 0u);
