@@ -88,7 +88,7 @@ bool CloseRecord()
     // The account the file names goes with each of its transactions, as an
     // account column would.
     if (s.TransferTableCode == Code::Actions && s.QifSection == qint32(Code::Actions) &&
-        !s.QifAccountName.isEmpty()) {
+        !s.QifAccountName.isEmpty() && !s.DateSurveyActive) {
         ExportServices().AssignImportField(3, s.QifAccountName);
     }
     if (s.TransferTableCode == Code::Payments) {
@@ -232,10 +232,17 @@ bool NamedCategory(QChar tag, const QString& value)
     if (name.isEmpty()) {
         return true;
     }
-    ExportServices().AssignImportField(0, name);
-    const bool ok = Commit();
-    BeginImportRecord();
-    return ok;
+    // "A:B:C": A, then A:B, then A:B:C, so that each finds its parent.
+    const QStringList parts = name.split(QLatin1Char(':'));
+    for (qsizetype n = 1; n <= parts.size(); ++n) {
+        ExportServices().AssignImportField(0, parts.first(n).join(QLatin1Char(':')));
+        const bool ok = Commit();
+        BeginImportRecord();
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TagLine(const QString& line)
@@ -496,11 +503,19 @@ QString QifAmountText(const QString& value)
 {
     const qsizetype dot = value.lastIndexOf(QLatin1Char('.'));
     const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
-    if (dot < 0 || comma < 0) {
+    const QString trimmed = value.trimmed();
+    // "-45,90": a lone comma before one or two last digits is a decimal
+    // comma; "1,234" stays a thousands separator.
+    const qsizetype lastComma = trimmed.lastIndexOf(QLatin1Char(','));
+    const bool decimalComma = dot < 0 && lastComma >= 0 && trimmed.count(QLatin1Char(',')) == 1 &&
+                              trimmed.size() - lastComma - 1 >= 1 && trimmed.size() - lastComma - 1 <= 2;
+    if (!decimalComma && (dot < 0 || comma < 0)) {
         return value;
     }
     QString text = value;
-    if (dot > comma) {
+    if (decimalComma) {
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (dot > comma) {
         text.remove(QLatin1Char(','));
     } else {
         text.remove(QLatin1Char('.'));

@@ -306,7 +306,7 @@ TEST_F(QifHouseholdTest, AnotherProgramsHouseholdArrivesInItsAccountsWithItsDate
     std::map<QString, double> split;
     for (const ActionCategoryRecord& l : LinesOf(paycheck.ActionID)) {
         const qint32 father = FatherOf(l.CategoryID);
-        split[(father > 0 && father < 995 ? CategoryName(father) + QLatin1Char(':') : QString()) +
+        split[(father > 0 && (father < 995 || father > 999) ? CategoryName(father) + QLatin1Char(':') : QString()) +
               CategoryName(l.CategoryID)] += l.Amount;
     }
     EXPECT_EQ(split.size(), 3u);
@@ -410,7 +410,7 @@ TEST_F(QifHouseholdTest, TheProgramsOwnQifExportReadsBackIntoAnEmptiedProfile)
                 QStringList categories;
                 for (const ActionCategoryRecord& l : LinesOf(a.ActionID)) {
                     const qint32 father = FatherOf(l.CategoryID);
-                    categories << (father > 0 && father < 995 ? CategoryName(father) + QLatin1Char(':') : QString()) +
+                    categories << (father > 0 && (father < 995 || father > 999) ? CategoryName(father) + QLatin1Char(':') : QString()) +
                                       CategoryName(l.CategoryID) + QLatin1Char('=') + QString::number(l.Amount, 'f', 2);
                 }
                 categories.sort();

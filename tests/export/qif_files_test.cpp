@@ -46,7 +46,7 @@ TEST_F(QifFilesTest, ABankSectionReadsAsActionsCategoriesVendorsAndBankLines)
           "11=03/16/2024 0=-120.00 32=Hardware Store L=Home S=Home:Repairs:-100 S=Garden:-20"}},
         // Every category a transaction names is a record of its own, a
         // child with its parent's path.
-        {C::Categories, {"0=Food", "0=Home", "0=Home:Repairs", "0=Garden"}},
+        {C::Categories, {"0=Food", "0=Home", "0=Home", "0=Home:Repairs", "0=Garden"}},
         {C::Vendors, {"0=Green Grocer", "0=Hardware Store"}},
         {C::Payments,
          {"1=03/15/2024 4=-42.50 13=101 memo=Weekly shop kind=2 info=112",
@@ -162,7 +162,7 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
               (QStringList{"11=5/1/24 0=-200.00 T=Savings", "11=5/2/24 0=-30.00 L=Auto:Fuel",
                            "11=5/3/24 0=-80.00 L=Food S=Food:Groceries:-50 S=:-30 T=Checking"}));
     EXPECT_EQ(ReadQif(QStringLiteral("category_texts.qif"), C::Categories),
-              (QStringList{"0=Auto:Fuel", "0=Food", "0=Food:Groceries"}));
+              (QStringList{"0=Auto", "0=Auto:Fuel", "0=Food", "0=Food", "0=Food:Groceries"}));
 
     struct Case {
         const char* value;
@@ -172,7 +172,10 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
     };
     const Case cases[] = {
         {"", "", "", ""},
-        {"12,5", "12,5", "12,5", "12,5"},
+        // A lone comma before the last one or two digits is a decimal comma.
+        {"12,5", "12.5", "12,5", "12,5"},
+        {"-45,90", "-45.9", "-45,90", "-45,90"},
+        {"1,234", "1,234", "1,234", "1,234"},
         {"x,1.2", "x,1.2", "x,1.2", "x,1.2"},
         {"1'2 3", "1'2 3", "1/23", "1'2 3"},
         {"[a:b]/c", "[a:b]/c", "[a:b]/c", ""},
