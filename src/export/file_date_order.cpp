@@ -48,13 +48,6 @@ bool DigitGroups(QStringView text, std::array<QStringView, 3>& groups, int& coun
     return count == 3 || (count == 1 && groups[0].size() == 8);
 }
 
-int DaysIn(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 bool MakeDate(QStringView yearText, QStringView monthText, QStringView dayText, double& date)
 {
     // A year of one or two digits reads as DateSerial reads it; three or
@@ -69,11 +62,14 @@ bool MakeDate(QStringView yearText, QStringView monthText, QStringView dayText, 
     if (yearText.size() <= 2) {
         year = year <= 29 ? 2000 + year : 1900 + year;
     }
-    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > DaysIn(year, month)) {
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1) {
         return false;
     }
+    // A day past the month's end would roll into the next month.
     date = DateSerial(year, month, day);
-    return true;
+    int y = 0, m = 0, d = 0;
+    DateParts(date, y, m, d);
+    return y == year && m == month && d == day;
 }
 
 }  // namespace
