@@ -10,6 +10,7 @@
 #include "datastore/table_records.h"
 #include "detail/owned_table.h"
 #include "export/export_state.h"
+#include "export/import_categories.h"
 #include "export/import_staging.h"
 #include "foundation/dates.h"
 #include "language/language_state.h"
@@ -215,6 +216,7 @@ void CommitCategory()
             return;
         }
         c.CategoryID = AssignNewRecordID(u, 0);
+        ForgetImportCategories();
     } else {
         RejectImportRecord();
         return;

@@ -14,6 +14,7 @@
 #include "detail/owned_table.h"
 #include "detail/record_commands.h"
 #include "export/export_state.h"
+#include "export/import_categories.h"
 #include "export/transfer_engine.h"
 #include "foundation/abandonable_work.h"
 #include "money/abandonable_command.h"
@@ -28,6 +29,9 @@ using FileType = ImportExportFileType;
 
 constexpr qint32 kIncomeRoot = 999;
 constexpr qint32 kExpenseRoot = 998;
+// The built-in categories a split without a category keeps its amount in.
+constexpr qint32 kOtherIncomeCategory = 5;
+constexpr qint32 kMiscellaneousCategory = 33;
 // Payment status 7 (an imported line), in the high half of PaymentInfo.
 constexpr quint8 kImportedLineStatus = 7 * 16;
 constexpr quint8 kLowBits = 15;
@@ -152,6 +156,13 @@ ActionRecord NewActionFromStaging()
 void AddImportedAction(db::Handle h)
 {
     ActionRecord a = NewActionFromStaging();
+    const QString& payee = Staged().ActionVendorName;
+    if (a.ActionWhereID == 0 && !payee.isEmpty()) {
+        a.ActionWhereID = FindOrAddImportVendor(payee);
+        if (a.ActionWhereID == 0) {
+            Abandon(QStringLiteral("the vendor could not be added"));
+        }
+    }
     if (!db::AddNew(h) || !WriteRecordFrom(h, a) || !db::UpdateRecord(h)) {
         db::CancelUpdate(h);
         Abandon(QStringLiteral("the action could not be added"));
@@ -220,9 +231,33 @@ void UpdateFoundAction(db::Handle h)
 
 struct ImportSplit {
     QString name;
+    // The account of a transfer split.
+    QString transfer;
     double amount = 0;
     float quantity = 1.0f;
 };
+
+// The category of a split's line: a transfer's is the transfer category
+// (counted when its account is not one of the profile's other accounts:
+// only this side of it is stored); a split without a category keeps its
+// amount in other income or miscellaneous, so that the lines add up to
+// the action.
+qint32 SplitCategory(const ImportSplit& split, qint32 ownAccount)
+{
+    if (!split.transfer.isEmpty()) {
+        qint32 account = 0;
+        quint8 type = 0;
+        quint8 keep = 2;
+        if (!FindAccountByName(split.transfer, account, type, keep) || account == ownAccount) {
+            ++ExportState().TransfersKeptAsCategories;
+        }
+        return kTransferCategory;
+    }
+    if (split.name.isEmpty()) {
+        return split.amount >= 0 ? kOtherIncomeCategory : kMiscellaneousCategory;
+    }
+    return FindOrAddImportCategory(split.name, split.amount);
+}
 
 // A payments table the run holds, else the one of the Payments screen's
 // account opened for this record.
@@ -317,7 +352,7 @@ ImportTablesScope::ImportTablesScope()
         int table;
         int mode;
     };
-    const Module modules[] = {{&d.UserVendorsHandle, TableNumber::UserVendors, OpenModeRead},
+    const Module modules[] = {{&d.UserVendorsHandle, TableNumber::UserVendors, OpenModeReadWrite},
                               {&d.UserCategoriesHandle, TableNumber::UserCategories, OpenModeReadWrite},
                               {&d.PersonsHandle, TableNumber::Persons, OpenModeReadWrite}};
     for (const auto& [module, table, mode] : modules) {
@@ -463,15 +498,16 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
     const ImportStagingRecords& st = s.Staging;
     QList<ImportSplit> splits;
     for (const QifSplit& q : s.QifSplits) {
-        splits.append({q.Category, q.Amount, q.Quantity});
+        splits.append({q.Category, q.TransferAccount, q.Amount, q.Quantity});
     }
-    if (!s.QifActionCategory.isEmpty() && splits.isEmpty()) {
-        splits.append({s.QifActionCategory, amount, 1.0f});
+    if ((!s.QifActionCategory.isEmpty() || !s.QifActionTransfer.isEmpty()) && splits.isEmpty()) {
+        splits.append({s.QifActionCategory, s.QifActionTransfer, amount, 1.0f});
     }
-    qint32 known = 0;
+    qsizetype found = 0;
+    qint32 father = 0;
     if (!st.ActionCategoryName.isEmpty() && splits.isEmpty() &&
-        FindCategoryID(st.ActionCategoryName, known, DataStore().UserCategoriesHandle != 0)) {
-        splits.append({st.ActionCategoryName, amount, 1.0f});
+        FindImportCategoryPath(st.ActionCategoryName, found, father) != 0) {
+        splits.append({st.ActionCategoryName, QString(), amount, 1.0f});
     }
     if (splits.isEmpty()) {
         return true;
@@ -484,15 +520,11 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
     qint16 order = 0;
     for (const ImportSplit& split : splits) {
         ++order;
-        // A split naming no category (a transfer to an account) makes none.
-        if (split.name.isEmpty()) {
-            continue;
-        }
         ActionCategoryRecord line;
         line.ActionID = actionId;
         line.Order = order;
         line.WorkEria = WorkEria::WorkCopy;
-        line.CategoryID = FindOrAddImportCategory(split.name, split.amount);
+        line.CategoryID = SplitCategory(split, st.Action.AccountID);
         line.Amount = split.amount;
         line.Quantity = split.quantity;
         if (line.CategoryID == 0 || !db::AddNew(lines.h) || !WriteRecordFrom(lines.h, line) ||
@@ -533,12 +565,11 @@ bool WriteImportPersonLines(qint32 actionId, double amount)
     return true;
 }
 
-qint32 FindOrAddImportCategory(const QString& name, double amount)
+namespace {
+
+// A new category of the name under the parent; 0 when it cannot be made.
+qint32 AddImportCategory(const QString& name, qint32 fatherId)
 {
-    qint32 id = 0;
-    if (FindCategoryID(name, id, DataStore().UserCategoriesHandle != 0)) {
-        return id;
-    }
     const db::Handle u = DataStore().UserCategoriesHandle;
     if (u == 0 || !db::AddNew(u) || !db::SetField(u, 1, name) || !db::SetField(u, 2, QString()) ||
         !db::UpdateRecord(u)) {
@@ -547,19 +578,68 @@ qint32 FindOrAddImportCategory(const QString& name, double amount)
         }
         return 0;
     }
-    id = AssignNewRecordID(u, 0);
+    const qint32 id = AssignNewRecordID(u, 0);
     OwnedTable categories;
     if (id == 0 || !OpenTableByNumber(TableNumber::Categories, categories.h, OpenModeReadWrite)) {
         return 0;
     }
     CategoryRecord c;
     c.CategoryID = id;
-    c.CategoryFatherID = amount > 0 ? kIncomeRoot : amount < 0 ? kExpenseRoot : 0;
+    c.CategoryFatherID = fatherId;
     if (!db::AddNew(categories.h) || !WriteRecordFrom(categories.h, c) || !db::UpdateRecord(categories.h)) {
         db::CancelUpdate(categories.h);
         return 0;
     }
     return id;
+}
+
+}  // namespace
+
+qint32 FindOrAddImportCategory(const QString& name, double amount)
+{
+    qsizetype found = 0;
+    qint32 father = 0;
+    const qint32 id = FindImportCategoryPath(name, found, father);
+    if (id != 0) {
+        return id;
+    }
+    const QStringList parts = ImportCategoryPath(name);
+    if (parts.isEmpty()) {
+        return 0;
+    }
+    qint32 parent = found > 0 ? father : amount > 0 ? kIncomeRoot : amount < 0 ? kExpenseRoot : 0;
+    for (qsizetype i = found; i < parts.size() && parent >= 0; ++i) {
+        parent = AddImportCategory(parts[i], parent);
+        if (parent == 0) {
+            parent = -1;
+        }
+    }
+    ForgetImportCategories();
+    return parent > 0 ? parent : 0;
+}
+
+qint32 FindOrAddImportVendor(const QString& name)
+{
+    qint32 id = 0;
+    const db::Handle h = DataStore().UserVendorsHandle;
+    if (FindVendorID(name, id, h != 0)) {
+        return id;
+    }
+    VendorRecord v;
+    v.VendorName = name;
+    OwnedTable own;
+    db::Handle w = h;
+    if (w == 0 && !OpenTableByNumber(TableNumber::UserVendors, own.h, OpenModeReadWrite)) {
+        return 0;
+    }
+    if (w == 0) {
+        w = own.h;
+    }
+    if (!db::AddNew(w) || !WriteRecordFrom(w, v) || !db::UpdateRecord(w)) {
+        db::CancelUpdate(w);
+        return 0;
+    }
+    return AssignNewRecordID(w, 0);
 }
 
 qint32 FindOrAddImportPerson(const QString& name)

@@ -61,6 +61,8 @@ struct ImportStagingRecords {
     ActionRecord Action;
     QString ActionCategoryName;
     QString ActionPersonName;
+    // The vendor (payee) as the file names it.
+    QString ActionVendorName;
     QString PersonEntryName;
     double PersonEntryAmount = 0;
     bool PersonEntrySet = false;

@@ -25,7 +25,11 @@ bool ReadFailed(bool unicode, int stage, qint32 linesRead, const QString& cause)
                                  : QStringLiteral("fin");
     const qint32 line = stage == kStageReading ? linesRead + 1 : linesRead;
     const QString where = QStringLiteral("Line %1: %2").arg(line).arg(cause);
-    platform::MsgBox(head + QLatin1Char('\n') + where, platform::MbOk, kProgramName);
+    // A read that only gathers the file's dates leaves the message to the
+    // read that stores.
+    if (!ExportState().DateSurveyActive) {
+        platform::MsgBox(head + QLatin1Char('\n') + where, platform::MbOk, kProgramName);
+    }
     // The run names the line on its page too.
     ExportState().TransferFailure = where;
     return false;

@@ -267,7 +267,8 @@ bool OpenImportSource(quint8 encoding, quint8 wizardKind, quint8& stage)
     ExportStateRecord& s = ExportState();
     s.TransferFailure.clear();
     if (IsTextKind(s.ExportFormatType)) {
-        const int codePage = Foundation().InterfaceCodePage;
+        // The code page the run detected from the file's letters.
+        const int codePage = s.ImportCodePage != 0 ? s.ImportCodePage : Foundation().InterfaceCodePage;
         std::shared_ptr<platform::TextFile> file =
             encoding == 1 ? platform::OpenAnsiTextFile(s.ExportFilePath, platform::TextFileRead, codePage)
                           : platform::OpenUnicodeTextFile(s.ExportFilePath, platform::TextFileRead, codePage);
@@ -365,8 +366,9 @@ bool CloseTransferTarget(quint8 encoding, quint8 wizardKind)
 
 quint8 DetectImportEncoding(const QString& path, qint32 fileType)
 {
-    std::unique_ptr<platform::TextFile> file =
-        platform::OpenAnsiTextFile(path, platform::TextFileRead, Foundation().InterfaceCodePage);
+    const int detected = ExportState().ImportCodePage;
+    std::unique_ptr<platform::TextFile> file = platform::OpenAnsiTextFile(
+        path, platform::TextFileRead, detected != 0 ? detected : Foundation().InterfaceCodePage);
     if (!file) {
         return 0;
     }

@@ -489,12 +489,12 @@ TEST_F(ImportCommitTest, AReimportedActionChangesOnlyItsGivenColumnsAndKeepsItsL
 
 TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
 {
-    // The reader hands QIF values on in lower case: a category of the user's
-    // own of that name is the known one.
+    // A category of the user's own is found whatever the letter case the
+    // file writes it in; new ones keep the file's.
     ASSERT_TRUE(Import(Code::Categories, {0}, {"food"}));
     ASSERT_EQ(UserCategories().size(), 1u);
     const qint32 known = UserCategories()[0].id;
-    const QString text = QStringLiteral("!Type:Bank\nD%1\nT-70\nSfood\n$-60\nSBrand new\n$-40\nSWindfall\n$30\n^\n")
+    const QString text = QStringLiteral("!Type:Bank\nD%1\nT-70\nSFood\n$-60\nSBrand new\n$-40\nSWindfall\n$30\n^\n")
                              .arg(Date(2026, 2, 3));
     ASSERT_TRUE(Import(Code::Actions, {}, text.split(QLatin1Char('\n')), Type::Qif));
     EXPECT_EQ(Rejected(), 0);
@@ -508,8 +508,9 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     for (const UserCategory& u : users) {
         made[u.name] = u.id;
     }
-    ASSERT_TRUE(made.count(QStringLiteral("brand new")));
-    ASSERT_TRUE(made.count(QStringLiteral("windfall")));
+    ASSERT_EQ(users.size(), 3u);
+    ASSERT_TRUE(made.count(QStringLiteral("Brand new")));
+    ASSERT_TRUE(made.count(QStringLiteral("Windfall")));
     auto lines = ReadRecords<ActionCategoryRecord>(TableNumber::ActionCategories);
     std::sort(lines.begin(), lines.end(),
               [](const ActionCategoryRecord& x, const ActionCategoryRecord& y) { return x.Order < y.Order; });
@@ -518,14 +519,14 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     };
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(view(lines[0]), std::make_tuple(id, qint16(1), qint16(0), known, -60.0, 1.0f));
-    EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("brand new")], -40.0, 1.0f));
-    EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("windfall")], 30.0, 1.0f));
+    EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("Brand new")], -40.0, 1.0f));
+    EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("Windfall")], 30.0, 1.0f));
     std::map<qint32, qint32> fathers;
     for (const CategoryRecord& c : ReadRecords<CategoryRecord>(TableNumber::Categories)) {
         fathers[c.CategoryID] = c.CategoryFatherID;
     }
-    EXPECT_EQ(fathers[made[QStringLiteral("brand new")]], 998);
-    EXPECT_EQ(fathers[made[QStringLiteral("windfall")]], 999);
+    EXPECT_EQ(fathers[made[QStringLiteral("Brand new")]], 998);
+    EXPECT_EQ(fathers[made[QStringLiteral("Windfall")]], 999);
 }
 
 TEST_F(ImportCommitTest, AnActionWhoseLinesTableDoesNotOpenIsNotStoredAndEndsTheRead)
