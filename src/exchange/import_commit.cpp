@@ -29,8 +29,9 @@ namespace {
 
 using Code = ImportExportTableCode;
 
-// RejectedLineNumbers takes further numbers while it is shorter than this.
-constexpr int kRejectedLinesLength = 10;
+// RejectedLineNumbers names this many refused lines; the run's result
+// counts the others.
+constexpr qint32 kRejectedLinesListed = 100;
 // Dates up to this serial are the empty date (1949-01-01).
 constexpr double kLastEmptyDate = 17899;
 
@@ -94,12 +95,12 @@ bool UpdateGiven(db::Handle h, const R& staged, std::initializer_list<ColumnFiel
 // The keyed search and its two outcomes, shared by accounts, vendors,
 // finance items, persons and finance values.
 template <typename R>
-void StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpty, const R& staged,
+bool StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpty, const R& staged,
                 std::initializer_list<ColumnField> columns, bool freshId, bool alwaysUpdate = false)
 {
     if (keyEmpty) {
         RejectImportRecord();
-        return;
+        return false;
     }
     bool written = false;
     switch (SeekKey(h, keyField, key)) {
@@ -114,6 +115,7 @@ void StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpt
     } else {
         RejectImportRecord();
     }
+    return written;
 }
 
 // The table the run holds open for the pass, else one of the commit's own
@@ -139,8 +141,14 @@ void CommitAccount()
 {
     const AccountRecord& a = Staged().Account;
     RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
-    StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
-               {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
+    const db::Handle h = t.handle();
+    // Its payments and balances tables are made when the run has stored
+    // the whole file (files made inside the run's group would outlive a
+    // dropped run).
+    if (StoreKeyed(h, 10, a.Name, a.Name.isEmpty(), a,
+                   {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true)) {
+        ExportState().ImportStoredAccounts.insert(qint32(FieldNumber(h, 0)));
+    }
 }
 
 void CommitVendor()
@@ -291,6 +299,23 @@ void RejectImportRecord()
     ++ExportState().RejectedRecordCount;
 }
 
+void RejectImportLine()
+{
+    ExportStateRecord& s = ExportState();
+    RejectImportRecord();
+    if (s.RejectedLinesListed >= kRejectedLinesListed) {
+        ++s.RejectedLinesNotListed;
+        return;
+    }
+    if (!s.RejectedLineNumbers.isEmpty()) {
+        s.RejectedLineNumbers += QLatin1Char(',');
+    }
+    const bool office = s.ExportFormatType == ImportExportFileType::Spreadsheet ||
+                        s.ExportFormatType == ImportExportFileType::DesktopDatabase;
+    s.RejectedLineNumbers += QString::number(office ? s.ImportSourceRow : s.LinesReadCount);
+    ++s.RejectedLinesListed;
+}
+
 bool IsImportColumnGiven(qint32 columnId)
 {
     const ExportStateRecord& s = ExportState();
@@ -344,15 +369,7 @@ bool CommitImportRecord()
 {
     ExportStateRecord& s = ExportState();
     if (s.ImportRecordError) {
-        RejectImportRecord();
-        if (s.RejectedLineNumbers.size() < kRejectedLinesLength) {
-            if (!s.RejectedLineNumbers.isEmpty()) {
-                s.RejectedLineNumbers += QLatin1Char(',');
-            }
-            const bool office = s.ExportFormatType == ImportExportFileType::Spreadsheet ||
-                                s.ExportFormatType == ImportExportFileType::DesktopDatabase;
-            s.RejectedLineNumbers += QString::number(office ? s.ImportSourceRow : s.LinesReadCount);
-        }
+        RejectImportLine();
         return true;
     }
     const Code table = s.TransferTableCode;

@@ -35,6 +35,9 @@ bool SetCurrentRecordFields(AFCoreDatabase::Handle handle, const std::vector<std
 
 // Counts the current record as refused (without noting its line).
 void RejectImportRecord();
+// Counts the current record as refused and notes its line (or the row of a
+// spreadsheet or database table) in RejectedLineNumbers.
+void RejectImportLine();
 
 // The pipeline's record end goes to CommitImportRecord.
 void InstallImportCommit();

@@ -53,6 +53,22 @@ struct ExportStateRecord {
     // numbers it in its messages.
     qint32 ImportSourceRow = 0;
     QString RejectedLineNumbers;  // comma-separated: lines, or rows of an office source
+    // How many refused lines RejectedLineNumbers names, and the refused
+    // lines past those (counted, not named).
+    qint32 RejectedLinesListed = 0;
+    qint32 RejectedLinesNotListed = 0;
+    // Lines of a delimited file that the separator split into two values or
+    // more: none means the separator is not the file's.
+    qint32 ImportLinesSplit = 0;
+    // The value a spreadsheet or database reader hands on is a date cell
+    // (its days in ImportValueDate) or a number (ImportValueNumber): a date
+    // field takes it as it stands, never its text read again.
+    enum class OfficeValueKind : quint8 { None, Date, Number };
+    OfficeValueKind ImportValueKind = OfficeValueKind::None;
+    double ImportValueNumber = 0;
+    // The account the wizard was told for the actions of a file that names
+    // none; 0 when the file names its accounts (the question was not asked).
+    qint32 ImportActionsAccount = 0;
     bool DatePatternMismatch = false;
     QString EmailExportText;
     // The field mapping of the run (a copy of the wizard's second list): row
@@ -226,6 +242,10 @@ struct ExportStateRecord {
     // The payments the run added, by payments table (TableKey) and record
     // identifier: a later line of the same run never matches one of them.
     QHash<QString, QSet<qint32>> ImportAddedPayments;
+    // The accounts the run stored (every pass; RunImport clears it), whose
+    // payments and balances tables the run makes once the whole file is
+    // stored.
+    QSet<qint32> ImportStoredAccounts;
     // Records of QIF sections the pass does not read, counted in
     // TransferRecordCount all the same; ResetImportCounters clears it.
     qint32 QifPassedRecords = 0;

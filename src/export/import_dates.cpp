@@ -1,6 +1,7 @@
 #include "export/import_dates.h"
 
 #include "export/export_state.h"
+#include "export/transfer_targets.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/clock.h"
@@ -90,6 +91,11 @@ double ImportDate(const QString& text)
     ExportStateRecord& s = ExportState();
     if (s.ExportFormatType == ImportExportFileType::SiteDocument) {
         return SafeCDate(text);
+    }
+    // A spreadsheet's or database's date is its day, never its text.
+    if (double day = EmptyDate; OfficeValueDay(day)) {
+        s.DatePatternMismatch = s.DatePatternMismatch || day == EmptyDate;
+        return day;
     }
     const QString& pattern = Settings().ImportDatePattern;
     double date = EmptyDate;
