@@ -329,6 +329,12 @@ bool IsImportColumnGiven(qint32 columnId)
         }
         return false;
     }
+    // An XML file is read by the element names of every field: a column is
+    // given when the record held its element (else an absent first payment
+    // would be a first payment of 0).
+    if (s.ExportFormatType == ImportExportFileType::Xml) {
+        return columnId >= 0 && columnId < kImportColumnLimit && s.Staging.GivenColumns.test(std::size_t(columnId));
+    }
     for (int i = 0; i < s.StagingList.count(); ++i) {
         if (s.StagingList.itemData(i) == columnId) {
             return true;

@@ -22,7 +22,8 @@
 bool CommitImportRecord();
 
 // Whether the import supplies the column: by the downloaded document's
-// field map, else by the run's StagingList.
+// field map, by the record's own elements for an XML file (read by every
+// field's name), else by the run's StagingList.
 bool IsImportColumnGiven(qint32 columnId);
 
 // Gives the record just added (current on the handle) a key no record

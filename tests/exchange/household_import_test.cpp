@@ -9,6 +9,8 @@
 
 #include "../../tools/office_fuzz.h"
 
+#include "exchange/export_run.h"
+
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -30,6 +32,7 @@
 #include <QDate>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -299,8 +302,11 @@ TEST_F(HouseholdImportTest, ABankStatementWithDebitAndCreditColumnsLandsInTheAsk
         const std::map<int, QStringList> rows = PaintedMonth(Serial(2025, month, 1));
         SaveWindowPicture(QStringLiteral("household_statement_payments_%1.png").arg(month));
         for (std::size_t i = std::size_t(which); i < lines.size() && QDate(1899, 12, 30).addDays(qint64(lines[i].date)).month() == month; ++i) {
-            const auto row = std::find_if(rows.cbegin(), rows.cend(),
-                                          [&](const auto& r) { return r.second.contains(lines[i].description); });
+            // The row's text holds the category before the description.
+            const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const auto& r) {
+                return std::any_of(r.second.cbegin(), r.second.cend(),
+                                   [&](const QString& t) { return t.endsWith(lines[i].description); });
+            });
             ASSERT_NE(row, rows.cend()) << lines[i].description.toStdString() << " is not on the page";
             EXPECT_TRUE(row->second.contains(FormatAmount(lines[i].amount)))
                 << lines[i].description.toStdString() << ": " << row->second.join(u'|').toStdString();
@@ -371,12 +377,12 @@ TEST_F(HouseholdImportTest, AFileWithoutTheSeparatorSaysSoAndNamesEveryRefusedLi
 {
     QByteArray text;
     for (int i = 1; i <= 41; ++i) {
-        text += "01/02/2025 - shop " + QByteArray::number(i) + " - 12.50\n";
+        text += "shop " + QByteArray::number(i) + " on 01/02/2025 for 12.50\n";
     }
     const QString path = MakeFile(QStringLiteral("odd.txt"), text);
     Start(kImportWizardKind);
     Run(ImportOf(path, 1));
-    Run({Row(203), N(7), Row(kDateColumn), Row(kDescriptionColumn), Row(kAmountColumn), N(kImportActionsAccountPage),
+    Run({Row(203), N(7), Row(kDescriptionColumn), Row(kDateColumn), Row(kAmountColumn), N(kImportActionsAccountPage),
          Account(kBank), N(8)});
     const QStringList result = TransferAnswers().RunResultLines;
     SaveWindowPicture(QStringLiteral("household_no_separator.png"));

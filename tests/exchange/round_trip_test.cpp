@@ -157,8 +157,10 @@ protected:
         s.ImportActionsAccount = 0;
         platform::ListControl& chosen = LS(1);
         chosen.clear();
+        // Titled as the field page titles them: XML elements and database
+        // fields are named by them.
         for (const qint32 id : columns) {
-            chosen.addItem(QStringLiteral("c%1").arg(id), id);
+            chosen.addItem(TransferWizardServices().GetImportExportFieldName(id), id);
         }
         return RunOnPage(importing ? TransferWizardServices().RunImport : TransferWizardServices().RunExport);
     }
