@@ -95,12 +95,12 @@ bool UpdateGiven(db::Handle h, const R& staged, std::initializer_list<ColumnFiel
 // The keyed search and its two outcomes, shared by accounts, vendors,
 // finance items, persons and finance values.
 template <typename R>
-bool StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpty, const R& staged,
+void StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpty, const R& staged,
                 std::initializer_list<ColumnField> columns, bool freshId, bool alwaysUpdate = false)
 {
     if (keyEmpty) {
         RejectImportRecord();
-        return false;
+        return;
     }
     bool written = false;
     switch (SeekKey(h, keyField, key)) {
@@ -115,7 +115,6 @@ bool StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpt
     } else {
         RejectImportRecord();
     }
-    return written;
 }
 
 // The table the run holds open for the pass, else one of the commit's own
@@ -141,14 +140,8 @@ void CommitAccount()
 {
     const AccountRecord& a = Staged().Account;
     RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
-    const db::Handle h = t.handle();
-    // Its payments and balances tables are made when the run has stored
-    // the whole file (files made inside the run's group would outlive a
-    // dropped run).
-    if (StoreKeyed(h, 10, a.Name, a.Name.isEmpty(), a,
-                   {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true)) {
-        ExportState().ImportStoredAccounts.insert(qint32(FieldNumber(h, 0)));
-    }
+    StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
+               {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
 }
 
 void CommitVendor()

@@ -20,7 +20,6 @@
 #include "lists/draw_support.h"
 #include "lists/lists_state.h"
 #include "lookups/list_fillers.h"
-#include "money/account_tables.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -259,7 +258,6 @@ void RunImport()
     }
     s.ImportDotDecimals = false;
     s.SiteDocumentToken.clear();
-    s.ImportStoredAccounts.clear();
     const QString firstLineSeparator = TakeFirstLineSeparator();
 
     ShellState& shell = Shell();
@@ -287,11 +285,6 @@ void RunImport()
         WriteTransferResult(failure);
         WriteTransferResult(GetResourceText(61, kNothingStoredText));
         return;
-    }
-    // A new account has its payments and balances tables at once, as one
-    // saved in the detail window: Payments and Balances show it.
-    for (const qint32 account : std::as_const(s.ImportStoredAccounts)) {
-        CreateAccountTables(account);
     }
     WriteOutcome(firstLineSeparator);
 }

@@ -242,10 +242,6 @@ struct ExportStateRecord {
     // The payments the run added, by payments table (TableKey) and record
     // identifier: a later line of the same run never matches one of them.
     QHash<QString, QSet<qint32>> ImportAddedPayments;
-    // The accounts the run stored (every pass; RunImport clears it), whose
-    // payments and balances tables the run makes once the whole file is
-    // stored.
-    QSet<qint32> ImportStoredAccounts;
     // Records of QIF sections the pass does not read, counted in
     // TransferRecordCount all the same; ResetImportCounters clears it.
     qint32 QifPassedRecords = 0;
