@@ -38,6 +38,9 @@ constexpr quint8 kLowBits = 15;
 
 // The action's columns a re-import copies onto a found action.
 constexpr qint32 kAmountColumn = 0;
+constexpr qint32 kAccountColumn = 3;
+constexpr qint32 kDebitColumn = kImportDebitColumn;
+constexpr qint32 kCreditColumn = kImportCreditColumn;
 constexpr qint32 kFirstPaymentColumn = 6;
 constexpr qint32 kFirstPaymentDateColumn = 17;
 constexpr qint32 kActionIdColumn = 25;
@@ -126,11 +129,37 @@ private:
     bool opened_ = false;
 };
 
-// The staging action completed as a new action: its first payment, dates
-// and statistics months where the import did not give them.
-ActionRecord NewActionFromStaging()
+// The account column (a QIF file's account block alike) is the action's
+// account; a file that names none takes the account the wizard was told.
+// A named account that is not there is no account: 0.
+qint32 AccountOfImportedAction()
+{
+    const ImportStagingRecords& st = Staged();
+    if (st.Action.AccountID > 0) {
+        return st.Action.AccountID;
+    }
+    return st.GivenColumns.test(kAccountColumn) ? 0 : ExportState().ImportActionsAccount;
+}
+
+// The account's pay day and type, as the detail window's save takes them;
+// the account's own way of paying unless the file gave one.
+void TakeAccount(ActionRecord& a, qint32 account)
+{
+    quint8 type = 0;
+    a.AccountID = account;
+    a.PayDay = g_scope != nullptr ? g_scope->AccountPayDay(account, type) : FindAccountBalanceDay(account, type);
+    a.AccountTypeID = type;
+    if (a.PayTypeID == 0) {
+        a.PayTypeID = AccountTypeToPayType(type);
+    }
+}
+
+// The staging action completed as a new action: its account, first
+// payment, dates and statistics months where the import did not give them.
+ActionRecord NewActionFromStaging(qint32 account)
 {
     ActionRecord a = Staged().Action;
+    TakeAccount(a, account);
     const bool qif = ExportState().ExportFormatType == FileType::Qif;
     if (qif || !IsImportColumnGiven(kFirstPaymentColumn)) {
         a.FirstPayment = a.Amount;
@@ -153,9 +182,9 @@ ActionRecord NewActionFromStaging()
     return a;
 }
 
-void AddImportedAction(db::Handle h)
+void AddImportedAction(db::Handle h, qint32 account)
 {
-    ActionRecord a = NewActionFromStaging();
+    ActionRecord a = NewActionFromStaging(account);
     const QString& payee = Staged().ActionVendorName;
     if (a.ActionWhereID == 0 && !payee.isEmpty()) {
         a.ActionWhereID = FindOrAddImportVendor(payee);
@@ -176,7 +205,7 @@ void AddImportedAction(db::Handle h)
         Abandon(QStringLiteral("a table of the action's lines could not be opened"));
     }
     SettleActionLines(ChildChangeMode::Added, a, a.ActionID);
-    if (!SecondSet() && a.AccountID != 0) {
+    if (!SecondSet()) {
         RebuildActionPayments(a, false);
     }
 }
@@ -199,8 +228,15 @@ void UpdateFoundAction(db::Handle h)
     const ActionRecord before = stored;
     const ActionRecord& staged = Staged().Action;
     const auto given = [](qint32 column) { return IsImportColumnGiven(column); };
-    if (given(kAmountColumn)) stored.Amount = staged.Amount;
-    if (given(3)) stored.AccountID = staged.AccountID;
+    if (given(kAmountColumn) || given(kDebitColumn) || given(kCreditColumn)) stored.Amount = staged.Amount;
+    // An account that is not there leaves the action's own; one without an
+    // account takes the one the wizard was told.
+    const qint32 account = given(kAccountColumn) && staged.AccountID > 0 ? staged.AccountID
+                           : stored.AccountID <= 0                       ? ExportState().ImportActionsAccount
+                                                                         : stored.AccountID;
+    if (account != stored.AccountID && account > 0) {
+        TakeAccount(stored, account);
+    }
     if (given(4)) stored.PayTypeID = staged.PayTypeID;
     if (given(5)) stored.NumPayments = staged.NumPayments;
     if (given(kFirstPaymentColumn)) stored.FirstPayment = staged.FirstPayment;
@@ -389,6 +425,18 @@ ImportTablesScope::~ImportTablesScope()
     }
 }
 
+quint8 ImportTablesScope::AccountPayDay(qint32 accountId, quint8& accountTypeId)
+{
+    auto found = accountPayDays_.constFind(accountId);
+    if (found == accountPayDays_.cend()) {
+        quint8 type = 0;
+        const quint8 day = FindAccountBalanceDay(accountId, type);
+        found = accountPayDays_.insert(accountId, {day, type});
+    }
+    accountTypeId = found->second;
+    return found->first;
+}
+
 qint32 ImportTablesScope::AccountCurrency(qint32 accountId)
 {
     const auto found = accountCurrencies_.constFind(accountId);
@@ -432,11 +480,17 @@ bool CommitImportedAction()
         RejectImportRecord();
         return true;
     }
+    // A new action without an account would stand where no screen shows it.
+    const qint32 account = result == db::ErrNone ? 0 : AccountOfImportedAction();
+    if (result != db::ErrNone && account <= 0) {
+        RejectImportLine();
+        return true;
+    }
     const bool whole = InOneGroup("CommitImportedAction", [&] {
         if (result == db::ErrNone) {
             UpdateFoundAction(h);
         } else {
-            AddImportedAction(h);
+            AddImportedAction(h, account);
         }
     });
     if (whole) {

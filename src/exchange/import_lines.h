@@ -38,6 +38,8 @@ public:
     // FindAccountCurrency, read once per account while the scope lives (the
     // pass writes no account).
     qint32 AccountCurrency(qint32 accountId);
+    // FindAccountBalanceDay alike: the account's pay day and its type.
+    quint8 AccountPayDay(qint32 accountId, quint8& accountTypeId);
 
 private:
     struct ModuleHandle {
@@ -50,6 +52,7 @@ private:
     std::vector<ModuleHandle> modules_;
     std::vector<AFCoreDatabase::Handle> kept_;
     QHash<qint32, qint32> accountCurrencies_;
+    QHash<qint32, std::pair<quint8, quint8>> accountPayDays_;
 };
 
 // Table code 203 and 209; false when the record could not be stored whole

@@ -48,6 +48,14 @@ constexpr int kDateNoticeText = 260;
 // early stored nothing.
 constexpr int kRefusedLinesText = 580;
 constexpr int kNothingStoredText = 581;
+// Ours: the separator was not found, the title line's was used, the refused
+// lines past those named, the name of the tab.
+constexpr int kSeparatorNotFoundText = 725;
+constexpr int kTitleSeparatorText = 726;
+constexpr int kMoreRefusedText = 727;
+constexpr int kTabText = 728;
+// The bytes read for a delimited file's first line.
+constexpr qint64 kFirstLineBytes = 64 * 1024;
 constexpr int kLanguageScreen = 12;
 constexpr int kDateNoticeGap = 5;
 // Ours: the date order used (700 + order - 1) and why when another order
@@ -249,7 +257,34 @@ bool RunPasses(Code remembered, const platform::ListControl& chosen, quint8 enco
     return true;
 }
 
-void WriteOutcome()
+QString SeparatorName(const QString& separator)
+{
+    return separator == QLatin1String("\t") ? GetResourceText(61, kTabText)
+                                            : QLatin1Char('"') + separator + QLatin1Char('"');
+}
+
+// A delimited file read with the separator of its first line when the one
+// of Options is not in it: its name, else empty.
+QString TakeFirstLineSeparator()
+{
+    ExportStateRecord& s = ExportState();
+    if (s.ExportFormatType != T::DelimitedText) {
+        return QString();
+    }
+    const QString text = ImportFileAsciiText(s.ExportFilePath, kFirstLineBytes);
+    QStringView first = QStringView(text).left(text.indexOf(QLatin1Char('\n')));
+    if (first.endsWith(QLatin1Char('\r'))) {
+        first.chop(1);
+    }
+    const QString separator = SeparatorOfFirstLine(first.toString(), s.TransferSeparator);
+    if (separator == s.TransferSeparator) {
+        return QString();
+    }
+    s.TransferSeparator = separator;
+    return separator;
+}
+
+void WriteOutcome(const QString& firstLineSeparator)
 {
     const ExportStateRecord& s = ExportState();
     const QString blank = QStringLiteral(" ");
@@ -260,9 +295,25 @@ void WriteOutcome()
     WriteTransferResult(GetResourceText(61, kReadText) + blank + ReverseIfRTL(QString::number(read)) +
                         blank + GetResourceText(61, kRecordsText) + QLatin1Char('.'));
     WriteTransferResult(TransferCountMessage(s.ImportStoredCount, kStoredText));
-    // A spreadsheet's or database's refused rows are named as a text's lines.
+    if (!firstLineSeparator.isEmpty()) {
+        WriteTransferResult(GetResourceText(61, kTitleSeparatorText)
+                                .arg(SeparatorName(firstLineSeparator), SeparatorName(Settings().TextFieldSeparator)));
+    }
+    // Lines were read, none split and nothing stored: the separator is not
+    // the file's.
+    if (s.ExportFormatType == T::DelimitedText && read > 0 && s.ImportLinesSplit == 0 &&
+        s.ImportStoredCount == 0 && s.StagingList.count() > 1) {
+        WriteTransferResult(GetResourceText(61, kSeparatorNotFoundText).arg(SeparatorName(s.TransferSeparator)));
+    }
+    // A spreadsheet's or database's refused rows are named as a text's
+    // lines; a blank after each comma lets the list wrap.
     if (s.RejectedRecordCount > 0 && !s.RejectedLineNumbers.isEmpty()) {
-        WriteTransferResult(GetResourceText(61, kRefusedLinesText) + blank + s.RejectedLineNumbers);
+        QString refused = GetResourceText(61, kRefusedLinesText) + blank +
+                          QString(s.RejectedLineNumbers).replace(QLatin1Char(','), QStringLiteral(", "));
+        if (s.RejectedLinesNotListed > 0) {
+            refused += blank + GetResourceText(61, kMoreRefusedText).arg(s.RejectedLinesNotListed);
+        }
+        WriteTransferResult(refused);
     }
     if (s.ImportDateOrder != 0) {
         QString line = GetResourceText(61, kDateOrderText + s.ImportDateOrder);
@@ -349,6 +400,7 @@ void RunImport()
     }
     s.ImportDotDecimals = false;
     s.SiteDocumentToken.clear();
+    const QString firstLineSeparator = TakeFirstLineSeparator();
 
     ShellState& shell = Shell();
     const Code remembered = s.TransferTableCode;
@@ -388,5 +440,5 @@ void RunImport()
         WriteTransferResult(GetResourceText(61, kNothingStoredText));
         return;
     }
-    WriteOutcome();
+    WriteOutcome(firstLineSeparator);
 }

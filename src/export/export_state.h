@@ -56,6 +56,22 @@ struct ExportStateRecord {
     // numbers it in its messages.
     qint32 ImportSourceRow = 0;
     QString RejectedLineNumbers;  // comma-separated: lines, or rows of an office source
+    // How many refused lines RejectedLineNumbers names, and the refused
+    // lines past those (counted, not named).
+    qint32 RejectedLinesListed = 0;
+    qint32 RejectedLinesNotListed = 0;
+    // Lines of a delimited file that the separator split into two values or
+    // more: none means the separator is not the file's.
+    qint32 ImportLinesSplit = 0;
+    // The value a spreadsheet or database reader hands on is a date cell
+    // (its days in ImportValueDate) or a number (ImportValueNumber): a date
+    // field takes it as it stands, never its text read again.
+    enum class OfficeValueKind : quint8 { None, Date, Number };
+    OfficeValueKind ImportValueKind = OfficeValueKind::None;
+    double ImportValueNumber = 0;
+    // The account the wizard was told for the actions of a file that names
+    // none; 0 when the file names its accounts (the question was not asked).
+    qint32 ImportActionsAccount = 0;
     bool DatePatternMismatch = false;
     QString EmailExportText;
     // The field mapping of the run (a copy of the wizard's second list): row

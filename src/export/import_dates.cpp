@@ -2,6 +2,7 @@
 
 #include "export/export_state.h"
 #include "export/file_date_order.h"
+#include "export/transfer_targets.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/clock.h"
@@ -136,6 +137,11 @@ double ImportDate(const QString& text)
     ExportStateRecord& s = ExportState();
     if (s.ExportFormatType == ImportExportFileType::SiteDocument) {
         return SafeCDate(text);
+    }
+    // A spreadsheet's or database's date is its day, never its text.
+    if (double day = EmptyDate; OfficeValueDay(day)) {
+        s.DatePatternMismatch = s.DatePatternMismatch || day == EmptyDate;
+        return day;
     }
     if (s.DateSurveyActive) {
         const QString& pattern = Settings().ImportDatePattern;

@@ -219,6 +219,8 @@ bool ActionField(qint32 column, const QString& text)
     qint32 number = 0;
     switch (column) {
     case 0: a.Amount = SafeCDbl(text); break;
+    case kImportDebitColumn: a.Amount -= std::abs(SafeCDbl(text)); break;
+    case kImportCreditColumn: a.Amount += std::abs(SafeCDbl(text)); break;
     case 1: st.ActionCategoryName = Filtered(text); break;
     case 2: st.ActionPersonName = Filtered(text); break;
     case 3: {
@@ -415,6 +417,14 @@ bool BankLineField(qint32 column, const QString& text)
     case 3: SetByte(b.BalanceInfo, qint64(b.BalanceInfo) + SafeCByte(text)); break;
     case 4:
         p.PaymentAmount = Amount(text);
+        st.Line.AmountGiven = true;
+        break;
+    case kImportDebitColumn:
+        p.PaymentAmount -= std::abs(Amount(text));
+        st.Line.AmountGiven = true;
+        break;
+    case kImportCreditColumn:
+        p.PaymentAmount += std::abs(Amount(text));
         st.Line.AmountGiven = true;
         break;
     case 5: p.Description = StripLeadingLineBreak(Filtered(text)); break;

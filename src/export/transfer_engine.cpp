@@ -69,6 +69,10 @@ void ResetImportCounters()
     s.ImportSourceRow = 0;
     s.DatePatternMismatch = false;
     s.RejectedLineNumbers.clear();
+    s.RejectedLinesListed = 0;
+    s.RejectedLinesNotListed = 0;
+    s.ImportLinesSplit = 0;
+    s.ImportValueKind = ExportStateRecord::OfficeValueKind::None;
     s.EmailExportText.clear();
     s.ExportWriteFailed = false;
     s.ImportStoredCount = 0;

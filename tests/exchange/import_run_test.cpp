@@ -228,6 +228,9 @@ protected:
         ListPage().PaymentsAccount = kBank;
         WizardState().Kind = kImportWizardKind;
         FillAccountsList(LS(2));
+        // The wizard's answer for the actions of a file that names no
+        // account.
+        ExportState().ImportActionsAccount = kBank;
     }
 
     void TearDown() override
@@ -473,7 +476,7 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         const QStringList lines = RunIt();
         ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.mid(0, 3).join(u'|').toStdString(), Outcome(4, 2).join(u'|').toStdString());
-        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1,3"));
+        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1, 3"));
         EXPECT_EQ(lines[4], GetResourceText(61, 260));
 
         std::vector<PaymentRecord> added;
