@@ -122,6 +122,12 @@ void Undo(const QString& folder, const QList<MarkedFile>& files)
     const QString newFolder = In(work, kNewPart);
     for (const MarkedFile& f : files) {
         const QString target = In(folder, f.name);
+        // Once the new file stands there, a journal beside it was written to
+        // it (the old one's went aside first): replayed into the old file it
+        // would change it.
+        if (!Exists(In(newFolder, f.name))) {
+            db::CurrentStoreEnv().Remove(Native(In(folder, Journal(f.name))));
+        }
         if (f.hadOld) {
             if (Exists(In(oldFolder, f.name))) {
                 Rename(In(oldFolder, f.name), target);
@@ -146,7 +152,8 @@ SetReplacementState& SetReplacement()
     return g_state;
 }
 
-bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed)
+bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed,
+                       const ReplacementCheck& check)
 {
     failed.clear();
     const QString work = In(folder, QString::fromLatin1(kReplacementWorkFolder));
@@ -198,6 +205,13 @@ bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& file
         Step(ReplaceStep::NewMoved);
     }
     if (!failed.isEmpty() || !SyncFolder(folder) || !SyncFolder(oldFolder) || !SyncFolder(newFolder)) {
+        if (failed.isEmpty()) {
+            failed << folder;
+        }
+        Undo(folder, marked);
+        return false;
+    }
+    if (check && !check(failed)) {
         if (failed.isEmpty()) {
             failed << folder;
         }

@@ -43,10 +43,16 @@ SetReplacementState& SetReplacement();
 // from.
 using ReplacementFile = QPair<QString, QString>;
 
+// Looks at the new set in its place before it counts; false (with the names
+// at fault in failed) puts the old files back. The old files are still
+// restored when the program dies meanwhile.
+using ReplacementCheck = std::function<bool(QStringList& failed)>;
+
 // Replaces the files of the set in folder. False when anything failed (the
-// names that could not be copied in failed, or the step that failed), and
-// then the folder is as it was.
-bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed);
+// names that could not be copied in failed, or the step that failed, or what
+// check refused), and then the folder is as it was.
+bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed,
+                       const ReplacementCheck& check = {});
 
 // A second name (a hard link) for the file, its bytes synced first; false
 // where the file system has none (the caller copies instead). Table files

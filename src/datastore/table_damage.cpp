@@ -136,6 +136,22 @@ bool TableNameFitsFile(const QString& fileName, const QString& tableName)
     return suffix.match(fileName.mid(tableName.size())).hasMatch();
 }
 
+std::optional<TableDamageKind> TableFileDamage(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString stem = file.completeBaseName();
+    const db::Handle h = db::OpenDatabase(file.absolutePath() + QLatin1Char('/') + stem, db::ModeRead);
+    if (h == 0) {
+        return TableDamageKind::Damaged;
+    }
+    const bool fits = TableNameFitsFile(stem, db::TableName(h));
+    db::CloseDatabase(h);
+    if (!fits) {
+        return TableDamageKind::Foreign;
+    }
+    return std::nullopt;
+}
+
 bool IsEarlierLayout(db::Handle handle, const QString& schema)
 {
     const QStringList current = SchemaFields(schema);
@@ -241,6 +257,21 @@ QList<int> MissingCatalogueTablesInUse()
         }
     }
     return found;
+}
+
+bool SettingsTableLost()
+{
+    const DataStoreState& store = DataStore();
+    const QString& located = store.TableFileNames[std::size_t(TableNumber::Def)];
+    if (located.isEmpty()) {
+        if (CatalogueRecords(TableNumber::Accounts) <= 0) {
+            return false;
+        }
+        NoteTableDamage(store.TableBaseNames[std::size_t(TableNumber::Def)], TableDamageKind::MissingInUse);
+        return true;
+    }
+    RecordsIn(located);  // a refusal is noted as the table is opened
+    return IsTableDamaged(located);
 }
 
 QList<TableDamage> FindDamagedTables()

@@ -11,11 +11,20 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Whether a file (name without ".pdb") may hold the table of that name: the
 // same name whatever its letter case, or the name followed by "CB" and a
 // number (the files CreatePDBFile makes when the plain name is taken). A
 // file without a table yet (empty name) fits any file.
 bool TableNameFitsFile(const QString& fileName, const QString& tableName);
+
+// Whether a table file from elsewhere (a received set, a backup being
+// restored; a path ending in ".pdb" in any letter case) may stand in a data
+// folder under its name: the store opens it, read only, and its header names
+// the table its file name says. Damaged when the store refuses it, Foreign
+// when it holds another table; nothing when it may.
+std::optional<TableDamageKind> TableFileDamage(const QString& path);
 
 // Whether the open table's layout is an earlier layout of the schema: fewer
 // fields, each of them a field of the schema by name and type. Only such a
@@ -39,6 +48,12 @@ QList<TableDamage> NotedTableDamage();
 // the settings were made anew since). Each one is noted as missing. Call
 // after the files were located.
 QList<int> MissingCatalogueTablesInUse();
+
+// Whether the located folder's settings table (Def) cannot be used: a file
+// the store refuses or that holds another table, or no file in a folder
+// whose Accounts holds records (every start makes it). Noted as such. Call
+// after the files were located, before the settings are read.
+bool SettingsTableLost();
 
 // Opens every table of the data folder that the verification does not open
 // (the accounts' payments and balances tables, rate and series tables, the

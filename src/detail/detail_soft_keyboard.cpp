@@ -78,6 +78,13 @@ void InstallDetailSoftKeyboard()
         }
         return Fld(index).Left + DetailedCanvasLeft();
     };
+    keys.TypedBoxOwner = []() -> std::optional<QRect> {
+        const FrmMain* w = MainWindow();
+        if (w == nullptr || w->DetailedCanvas->isHidden()) {
+            return std::nullopt;
+        }
+        return w->DetailedCanvas->geometry();
+    };
     // The picture of settings 72 and 73 tiled; without a picture file the
     // plain colour stands in for it.
     keys.TileBackground = [](OVCanvas& canvas, int x1, int y1, int x2, int y2) {

@@ -74,6 +74,12 @@ QString GetDetailWindowTitle()
     if (screen == 3 && s.ActionEntryKind == 2) {
         return GetResourceText(61, 156);
     }
+    if (screen == ShellScreen::Options) {
+        // The box edits one option: its name says which.
+        const ListPageState& page = ListPage();
+        const bool known = page.SelectedRow >= 0 && std::size_t(page.SelectedRow) < page.RowRecordIds.size();
+        return known ? GetResourceText(screen, page.RowRecordIds[std::size_t(page.SelectedRow)]) : QString();
+    }
     return GetResourceText(100, base + screen);
 }
 

@@ -284,7 +284,7 @@ bool RowMenuChosen(qint32 id)
     case 99: {
         MessagePanel().PendingMsgAction.clear();
         const qint32 option = SelectedRowRecordId();
-        Message(GetResourceText(70, 300 + option), 256, GetResourceText(10, option));
+        Message(OptionHelpText(option), 256, GetResourceText(10, option));
         break;
     }
     default:
@@ -506,6 +506,22 @@ bool FieldValueChosen(int index, int fieldIndex, qint32 id)
 }
 
 }  // namespace
+
+QString OptionHelpText(qint32 row)
+{
+    constexpr qint32 kImportDateFormRow = 98;
+    constexpr qint32 kExportDateFormRow = 99;
+    const QString text = GetResourceText(70, 300 + row);
+    if (!text.trimmed().isEmpty()) {
+        return text;
+    }
+    // An empty panel would look like a help that failed to load.
+    switch (row) {
+    case kImportDateFormRow: return GetResourceText(61, 801);
+    case kExportDateFormRow: return GetResourceText(61, 802);
+    default: return GetResourceText(61, 800);
+    }
+}
 
 void ListItemChosen(int index)
 {

@@ -3,6 +3,7 @@
 // a detail field's index, or one of the codes below).
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class FrmMain;
@@ -26,5 +27,8 @@ inline constexpr qint32 SoftKeyboardMenu = 10000;
 
 // A press on the chosen row of popup list index (0 to 2).
 void ListItemChosen(int index);
+// The help of an Options row (its number): its own text, else a text that
+// says none was written.
+QString OptionHelpText(qint32 row);
 // The popup lists' presses: the pressed row chosen, then ListItemChosen.
 void ConnectPopupListPresses(FrmMain& window);

@@ -237,7 +237,11 @@ void FollowUp(qint32 option, qint32 value)
     switch (option) {
     case kLanguage: {
         qint32 number = 0;
-        set.KeyboardMode = ReadDefaultLng(37, number) ? number : 0;
+        // The soft keyboard stays as Options showed it: a language change is
+        // no change of that option.
+        if (set.KeyboardMode != 0 && !ReadDefaultLng(37, number)) {
+            SaveDefault(37, set.KeyboardMode);
+        }
         number = 0;
         set.CharacterWidthMode = ReadDefaultLng(22, number) ? number : 0;
         SetLanguageDefaults();

@@ -65,6 +65,7 @@ void ResetAndInstall()
     s.ShowImportExportSelectFinance = &ShowImportExportSelectFinance;
     s.ShowImportExportSelectFileType = &ShowImportExportSelectFileType;
     s.ShowImportExportSelectFields = &ShowImportExportSelectFields;
+    s.ShowImportActionsAccount = &ShowImportActionsAccount;
     s.ShowFileChooser = [] { ShowFileChooser(true); };
     s.FileChooserListClick = [] { FileChooserListClick(true); };
     s.SetImportExportFileType = &SetImportExportFileType;
@@ -74,6 +75,7 @@ void ResetAndInstall()
     s.CheckImportExportFields = &CheckImportExportFields;
     s.CheckImportExportFile = &CheckImportExportFile;
     s.CheckImportExportFileType = &CheckImportExportFileType;
+    s.CheckImportActionsAccount = &CheckImportActionsAccount;
     s.IsValidExcelRange = [](const QString& text) { return IsValidExcelRange(text); };
     s.ListAccessTables = [](platform::ListControl& list, int& count) {
         qint32 n = 0;

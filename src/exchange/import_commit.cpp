@@ -10,6 +10,7 @@
 #include "datastore/table_records.h"
 #include "detail/owned_table.h"
 #include "export/export_state.h"
+#include "export/import_categories.h"
 #include "export/import_staging.h"
 #include "foundation/dates.h"
 #include "language/language_state.h"
@@ -29,8 +30,9 @@ namespace {
 
 using Code = ImportExportTableCode;
 
-// RejectedLineNumbers takes further numbers while it is shorter than this.
-constexpr int kRejectedLinesLength = 10;
+// RejectedLineNumbers names this many refused lines; the run's result
+// counts the others.
+constexpr qint32 kRejectedLinesListed = 100;
 // Dates up to this serial are the empty date (1949-01-01).
 constexpr double kLastEmptyDate = 17899;
 
@@ -215,6 +217,7 @@ void CommitCategory()
             return;
         }
         c.CategoryID = AssignNewRecordID(u, 0);
+        ForgetImportCategories();
     } else {
         RejectImportRecord();
         return;
@@ -291,6 +294,23 @@ void RejectImportRecord()
     ++ExportState().RejectedRecordCount;
 }
 
+void RejectImportLine()
+{
+    ExportStateRecord& s = ExportState();
+    RejectImportRecord();
+    if (s.RejectedLinesListed >= kRejectedLinesListed) {
+        ++s.RejectedLinesNotListed;
+        return;
+    }
+    if (!s.RejectedLineNumbers.isEmpty()) {
+        s.RejectedLineNumbers += QLatin1Char(',');
+    }
+    const bool office = s.ExportFormatType == ImportExportFileType::Spreadsheet ||
+                        s.ExportFormatType == ImportExportFileType::DesktopDatabase;
+    s.RejectedLineNumbers += QString::number(office ? s.ImportSourceRow : s.LinesReadCount);
+    ++s.RejectedLinesListed;
+}
+
 bool IsImportColumnGiven(qint32 columnId)
 {
     const ExportStateRecord& s = ExportState();
@@ -303,6 +323,12 @@ bool IsImportColumnGiven(qint32 columnId)
             }
         }
         return false;
+    }
+    // An XML file is read by the element names of every field: a column is
+    // given when the record held its element (else an absent first payment
+    // would be a first payment of 0).
+    if (s.ExportFormatType == ImportExportFileType::Xml) {
+        return columnId >= 0 && columnId < kImportColumnLimit && s.Staging.GivenColumns.test(std::size_t(columnId));
     }
     for (int i = 0; i < s.StagingList.count(); ++i) {
         if (s.StagingList.itemData(i) == columnId) {
@@ -344,15 +370,7 @@ bool CommitImportRecord()
 {
     ExportStateRecord& s = ExportState();
     if (s.ImportRecordError) {
-        RejectImportRecord();
-        if (s.RejectedLineNumbers.size() < kRejectedLinesLength) {
-            if (!s.RejectedLineNumbers.isEmpty()) {
-                s.RejectedLineNumbers += QLatin1Char(',');
-            }
-            const bool office = s.ExportFormatType == ImportExportFileType::Spreadsheet ||
-                                s.ExportFormatType == ImportExportFileType::DesktopDatabase;
-            s.RejectedLineNumbers += QString::number(office ? s.ImportSourceRow : s.LinesReadCount);
-        }
+        RejectImportLine();
         return true;
     }
     const Code table = s.TransferTableCode;

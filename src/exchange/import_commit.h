@@ -22,7 +22,8 @@
 bool CommitImportRecord();
 
 // Whether the import supplies the column: by the downloaded document's
-// field map, else by the run's StagingList.
+// field map, by the record's own elements for an XML file (read by every
+// field's name), else by the run's StagingList.
 bool IsImportColumnGiven(qint32 columnId);
 
 // Gives the record just added (current on the handle) a key no record
@@ -35,6 +36,9 @@ bool SetCurrentRecordFields(AFCoreDatabase::Handle handle, const std::vector<std
 
 // Counts the current record as refused (without noting its line).
 void RejectImportRecord();
+// Counts the current record as refused and notes its line (or the row of a
+// spreadsheet or database table) in RejectedLineNumbers.
+void RejectImportLine();
 
 // The pipeline's record end goes to CommitImportRecord.
 void InstallImportCommit();

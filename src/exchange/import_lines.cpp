@@ -14,6 +14,7 @@
 #include "detail/owned_table.h"
 #include "detail/record_commands.h"
 #include "export/export_state.h"
+#include "export/import_categories.h"
 #include "export/transfer_engine.h"
 #include "foundation/abandonable_work.h"
 #include "money/abandonable_command.h"
@@ -28,12 +29,18 @@ using FileType = ImportExportFileType;
 
 constexpr qint32 kIncomeRoot = 999;
 constexpr qint32 kExpenseRoot = 998;
+// The built-in categories a split without a category keeps its amount in.
+constexpr qint32 kOtherIncomeCategory = 5;
+constexpr qint32 kMiscellaneousCategory = 33;
 // Payment status 7 (an imported line), in the high half of PaymentInfo.
 constexpr quint8 kImportedLineStatus = 7 * 16;
 constexpr quint8 kLowBits = 15;
 
 // The action's columns a re-import copies onto a found action.
 constexpr qint32 kAmountColumn = 0;
+constexpr qint32 kAccountColumn = 3;
+constexpr qint32 kDebitColumn = kImportDebitColumn;
+constexpr qint32 kCreditColumn = kImportCreditColumn;
 constexpr qint32 kFirstPaymentColumn = 6;
 constexpr qint32 kFirstPaymentDateColumn = 17;
 constexpr qint32 kActionIdColumn = 25;
@@ -122,11 +129,37 @@ private:
     bool opened_ = false;
 };
 
-// The staging action completed as a new action: its first payment, dates
-// and statistics months where the import did not give them.
-ActionRecord NewActionFromStaging()
+// The account column (a QIF file's account block alike) is the action's
+// account; a file that names none takes the account the wizard was told.
+// A named account that is not there is no account: 0.
+qint32 AccountOfImportedAction()
+{
+    const ImportStagingRecords& st = Staged();
+    if (st.Action.AccountID > 0) {
+        return st.Action.AccountID;
+    }
+    return st.GivenColumns.test(kAccountColumn) ? 0 : ExportState().ImportActionsAccount;
+}
+
+// The account's pay day and type, as the detail window's save takes them;
+// the account's own way of paying unless the file gave one.
+void TakeAccount(ActionRecord& a, qint32 account)
+{
+    quint8 type = 0;
+    a.AccountID = account;
+    a.PayDay = g_scope != nullptr ? g_scope->AccountPayDay(account, type) : FindAccountBalanceDay(account, type);
+    a.AccountTypeID = type;
+    if (a.PayTypeID == 0) {
+        a.PayTypeID = AccountTypeToPayType(type);
+    }
+}
+
+// The staging action completed as a new action: its account, first
+// payment, dates and statistics months where the import did not give them.
+ActionRecord NewActionFromStaging(qint32 account)
 {
     ActionRecord a = Staged().Action;
+    TakeAccount(a, account);
     const bool qif = ExportState().ExportFormatType == FileType::Qif;
     if (qif || !IsImportColumnGiven(kFirstPaymentColumn)) {
         a.FirstPayment = a.Amount;
@@ -149,9 +182,16 @@ ActionRecord NewActionFromStaging()
     return a;
 }
 
-void AddImportedAction(db::Handle h)
+void AddImportedAction(db::Handle h, qint32 account)
 {
-    ActionRecord a = NewActionFromStaging();
+    ActionRecord a = NewActionFromStaging(account);
+    const QString& payee = Staged().ActionVendorName;
+    if (a.ActionWhereID == 0 && !payee.isEmpty()) {
+        a.ActionWhereID = FindOrAddImportVendor(payee);
+        if (a.ActionWhereID == 0) {
+            Abandon(QStringLiteral("the vendor could not be added"));
+        }
+    }
     if (!db::AddNew(h) || !WriteRecordFrom(h, a) || !db::UpdateRecord(h)) {
         db::CancelUpdate(h);
         Abandon(QStringLiteral("the action could not be added"));
@@ -165,7 +205,7 @@ void AddImportedAction(db::Handle h)
         Abandon(QStringLiteral("a table of the action's lines could not be opened"));
     }
     SettleActionLines(ChildChangeMode::Added, a, a.ActionID);
-    if (!SecondSet() && a.AccountID != 0) {
+    if (!SecondSet()) {
         RebuildActionPayments(a, false);
     }
 }
@@ -188,8 +228,15 @@ void UpdateFoundAction(db::Handle h)
     const ActionRecord before = stored;
     const ActionRecord& staged = Staged().Action;
     const auto given = [](qint32 column) { return IsImportColumnGiven(column); };
-    if (given(kAmountColumn)) stored.Amount = staged.Amount;
-    if (given(3)) stored.AccountID = staged.AccountID;
+    if (given(kAmountColumn) || given(kDebitColumn) || given(kCreditColumn)) stored.Amount = staged.Amount;
+    // An account that is not there leaves the action's own; one without an
+    // account takes the one the wizard was told.
+    const qint32 account = given(kAccountColumn) && staged.AccountID > 0 ? staged.AccountID
+                           : stored.AccountID <= 0                       ? ExportState().ImportActionsAccount
+                                                                         : stored.AccountID;
+    if (account != stored.AccountID && account > 0) {
+        TakeAccount(stored, account);
+    }
     if (given(4)) stored.PayTypeID = staged.PayTypeID;
     if (given(5)) stored.NumPayments = staged.NumPayments;
     if (given(kFirstPaymentColumn)) stored.FirstPayment = staged.FirstPayment;
@@ -220,9 +267,33 @@ void UpdateFoundAction(db::Handle h)
 
 struct ImportSplit {
     QString name;
+    // The account of a transfer split.
+    QString transfer;
     double amount = 0;
     float quantity = 1.0f;
 };
+
+// The category of a split's line: a transfer's is the transfer category
+// (counted when its account is not one of the profile's other accounts:
+// only this side of it is stored); a split without a category keeps its
+// amount in other income or miscellaneous, so that the lines add up to
+// the action.
+qint32 SplitCategory(const ImportSplit& split, qint32 ownAccount)
+{
+    if (!split.transfer.isEmpty()) {
+        qint32 account = 0;
+        quint8 type = 0;
+        quint8 keep = 2;
+        if (!FindAccountByName(split.transfer, account, type, keep) || account == ownAccount) {
+            ++ExportState().TransfersKeptAsCategories;
+        }
+        return kTransferCategory;
+    }
+    if (split.name.isEmpty()) {
+        return split.amount >= 0 ? kOtherIncomeCategory : kMiscellaneousCategory;
+    }
+    return FindOrAddImportCategory(split.name, split.amount);
+}
 
 // A payments table the run holds, else the one of the Payments screen's
 // account opened for this record.
@@ -317,7 +388,7 @@ ImportTablesScope::ImportTablesScope()
         int table;
         int mode;
     };
-    const Module modules[] = {{&d.UserVendorsHandle, TableNumber::UserVendors, OpenModeRead},
+    const Module modules[] = {{&d.UserVendorsHandle, TableNumber::UserVendors, OpenModeReadWrite},
                               {&d.UserCategoriesHandle, TableNumber::UserCategories, OpenModeReadWrite},
                               {&d.PersonsHandle, TableNumber::Persons, OpenModeReadWrite}};
     for (const auto& [module, table, mode] : modules) {
@@ -352,6 +423,18 @@ ImportTablesScope::~ImportTablesScope()
     for (const db::Handle h : kept_) {
         db::CloseDatabase(h);
     }
+}
+
+quint8 ImportTablesScope::AccountPayDay(qint32 accountId, quint8& accountTypeId)
+{
+    auto found = accountPayDays_.constFind(accountId);
+    if (found == accountPayDays_.cend()) {
+        quint8 type = 0;
+        const quint8 day = FindAccountBalanceDay(accountId, type);
+        found = accountPayDays_.insert(accountId, {day, type});
+    }
+    accountTypeId = found->second;
+    return found->first;
 }
 
 qint32 ImportTablesScope::AccountCurrency(qint32 accountId)
@@ -397,11 +480,17 @@ bool CommitImportedAction()
         RejectImportRecord();
         return true;
     }
+    // A new action without an account would stand where no screen shows it.
+    const qint32 account = result == db::ErrNone ? 0 : AccountOfImportedAction();
+    if (result != db::ErrNone && account <= 0) {
+        RejectImportLine();
+        return true;
+    }
     const bool whole = InOneGroup("CommitImportedAction", [&] {
         if (result == db::ErrNone) {
             UpdateFoundAction(h);
         } else {
-            AddImportedAction(h);
+            AddImportedAction(h, account);
         }
     });
     if (whole) {
@@ -463,15 +552,16 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
     const ImportStagingRecords& st = s.Staging;
     QList<ImportSplit> splits;
     for (const QifSplit& q : s.QifSplits) {
-        splits.append({q.Category, q.Amount, q.Quantity});
+        splits.append({q.Category, q.TransferAccount, q.Amount, q.Quantity});
     }
-    if (!s.QifActionCategory.isEmpty() && splits.isEmpty()) {
-        splits.append({s.QifActionCategory, amount, 1.0f});
+    if ((!s.QifActionCategory.isEmpty() || !s.QifActionTransfer.isEmpty()) && splits.isEmpty()) {
+        splits.append({s.QifActionCategory, s.QifActionTransfer, amount, 1.0f});
     }
-    qint32 known = 0;
+    qsizetype found = 0;
+    qint32 father = 0;
     if (!st.ActionCategoryName.isEmpty() && splits.isEmpty() &&
-        FindCategoryID(st.ActionCategoryName, known, DataStore().UserCategoriesHandle != 0)) {
-        splits.append({st.ActionCategoryName, amount, 1.0f});
+        FindImportCategoryPath(st.ActionCategoryName, found, father) != 0) {
+        splits.append({st.ActionCategoryName, QString(), amount, 1.0f});
     }
     if (splits.isEmpty()) {
         return true;
@@ -484,15 +574,11 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
     qint16 order = 0;
     for (const ImportSplit& split : splits) {
         ++order;
-        // A split naming no category (a transfer to an account) makes none.
-        if (split.name.isEmpty()) {
-            continue;
-        }
         ActionCategoryRecord line;
         line.ActionID = actionId;
         line.Order = order;
         line.WorkEria = WorkEria::WorkCopy;
-        line.CategoryID = FindOrAddImportCategory(split.name, split.amount);
+        line.CategoryID = SplitCategory(split, st.Action.AccountID);
         line.Amount = split.amount;
         line.Quantity = split.quantity;
         if (line.CategoryID == 0 || !db::AddNew(lines.h) || !WriteRecordFrom(lines.h, line) ||
@@ -533,12 +619,11 @@ bool WriteImportPersonLines(qint32 actionId, double amount)
     return true;
 }
 
-qint32 FindOrAddImportCategory(const QString& name, double amount)
+namespace {
+
+// A new category of the name under the parent; 0 when it cannot be made.
+qint32 AddImportCategory(const QString& name, qint32 fatherId)
 {
-    qint32 id = 0;
-    if (FindCategoryID(name, id, DataStore().UserCategoriesHandle != 0)) {
-        return id;
-    }
     const db::Handle u = DataStore().UserCategoriesHandle;
     if (u == 0 || !db::AddNew(u) || !db::SetField(u, 1, name) || !db::SetField(u, 2, QString()) ||
         !db::UpdateRecord(u)) {
@@ -547,19 +632,68 @@ qint32 FindOrAddImportCategory(const QString& name, double amount)
         }
         return 0;
     }
-    id = AssignNewRecordID(u, 0);
+    const qint32 id = AssignNewRecordID(u, 0);
     OwnedTable categories;
     if (id == 0 || !OpenTableByNumber(TableNumber::Categories, categories.h, OpenModeReadWrite)) {
         return 0;
     }
     CategoryRecord c;
     c.CategoryID = id;
-    c.CategoryFatherID = amount > 0 ? kIncomeRoot : amount < 0 ? kExpenseRoot : 0;
+    c.CategoryFatherID = fatherId;
     if (!db::AddNew(categories.h) || !WriteRecordFrom(categories.h, c) || !db::UpdateRecord(categories.h)) {
         db::CancelUpdate(categories.h);
         return 0;
     }
     return id;
+}
+
+}  // namespace
+
+qint32 FindOrAddImportCategory(const QString& name, double amount)
+{
+    qsizetype found = 0;
+    qint32 father = 0;
+    const qint32 id = FindImportCategoryPath(name, found, father);
+    if (id != 0) {
+        return id;
+    }
+    const QStringList parts = ImportCategoryPath(name);
+    if (parts.isEmpty()) {
+        return 0;
+    }
+    qint32 parent = found > 0 ? father : amount > 0 ? kIncomeRoot : amount < 0 ? kExpenseRoot : 0;
+    for (qsizetype i = found; i < parts.size() && parent >= 0; ++i) {
+        parent = AddImportCategory(parts[i], parent);
+        if (parent == 0) {
+            parent = -1;
+        }
+    }
+    ForgetImportCategories();
+    return parent > 0 ? parent : 0;
+}
+
+qint32 FindOrAddImportVendor(const QString& name)
+{
+    qint32 id = 0;
+    const db::Handle h = DataStore().UserVendorsHandle;
+    if (FindVendorID(name, id, h != 0)) {
+        return id;
+    }
+    VendorRecord v;
+    v.VendorName = name;
+    OwnedTable own;
+    db::Handle w = h;
+    if (w == 0 && !OpenTableByNumber(TableNumber::UserVendors, own.h, OpenModeReadWrite)) {
+        return 0;
+    }
+    if (w == 0) {
+        w = own.h;
+    }
+    if (!db::AddNew(w) || !WriteRecordFrom(w, v) || !db::UpdateRecord(w)) {
+        db::CancelUpdate(w);
+        return 0;
+    }
+    return AssignNewRecordID(w, 0);
 }
 
 qint32 FindOrAddImportPerson(const QString& name)

@@ -38,6 +38,8 @@ public:
     // FindAccountCurrency, read once per account while the scope lives (the
     // pass writes no account).
     qint32 AccountCurrency(qint32 accountId);
+    // FindAccountBalanceDay alike: the account's pay day and its type.
+    quint8 AccountPayDay(qint32 accountId, quint8& accountTypeId);
 
 private:
     struct ModuleHandle {
@@ -50,6 +52,7 @@ private:
     std::vector<ModuleHandle> modules_;
     std::vector<AFCoreDatabase::Handle> kept_;
     QHash<qint32, qint32> accountCurrencies_;
+    QHash<qint32, std::pair<quint8, quint8>> accountPayDays_;
 };
 
 // Table code 203 and 209; false when the record could not be stored whole
@@ -61,10 +64,15 @@ bool CommitImportedBankLine();
 // caller settles them). False when a table they need does not open.
 bool WriteImportCategoryLines(qint32 actionId, double amount);
 bool WriteImportPersonLines(qint32 actionId, double amount);
-// The category of the name (built-in, else UserCategories, which must be
-// open in DataStore()), else a new one under the income root (amount above
-// 0), the expense root (below 0) or no parent; 0 when it cannot be made.
+// The category of the name or "Parent:Child" path, found without letter
+// case (import_categories.h), else made with the parts that are missing:
+// the first under the income root (amount above 0), the expense root (below
+// 0) or no parent, each further part under the one before.
+// UserCategories must be open in DataStore(); 0 when it cannot be made.
 qint32 FindOrAddImportCategory(const QString& name, double amount);
+// The vendor of the name in the open UserVendors table, else a new one; 0
+// when it cannot be added.
+qint32 FindOrAddImportVendor(const QString& name);
 // The person of the name in the open Persons table, else a new one; 0 when
 // Persons is not open or the person cannot be added.
 qint32 FindOrAddImportPerson(const QString& name);

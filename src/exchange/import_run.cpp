@@ -9,6 +9,9 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "export/export_state.h"
+#include "export/file_date_order.h"
+#include "export/import_dates.h"
+#include "export/import_encoding.h"
 #include "export/import_group.h"
 #include "export/text_lines.h"
 #include "export/transfer_engine.h"
@@ -16,6 +19,7 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
+#include "foundation/foundation_state.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
 #include "lists/lists_state.h"
@@ -44,8 +48,28 @@ constexpr int kDateNoticeText = 260;
 // early stored nothing.
 constexpr int kRefusedLinesText = 580;
 constexpr int kNothingStoredText = 581;
+// Ours: the separator was not found, the title line's was used, the refused
+// lines past those named, the name of the tab.
+constexpr int kSeparatorNotFoundText = 725;
+constexpr int kTitleSeparatorText = 726;
+constexpr int kMoreRefusedText = 727;
+constexpr int kTabText = 728;
+// The bytes read for a delimited file's first line.
+constexpr qint64 kFirstLineBytes = 64 * 1024;
 constexpr int kLanguageScreen = 12;
 constexpr int kDateNoticeGap = 5;
+// Ours: the date order used (700 + order - 1) and why when another order
+// reads every date too; the file's dates read in no one order (705, then
+// 705 + order per order); sections not read; transfers kept on one side;
+// the encoding used; characters lost before the read.
+constexpr int kDateOrderText = 699;
+constexpr int kPatternOrderText = 703;
+constexpr int kCountryOrderText = 704;
+constexpr int kNoDateOrderText = 705;
+constexpr int kUnreadSectionsText = 709;
+constexpr int kOneSidedTransfersText = 710;
+constexpr int kEncodingText = 711;
+constexpr int kReplacementsText = 712;
 
 bool IsFinanceValues(Code code)
 {
@@ -73,6 +97,90 @@ bool ReadSource(const platform::ListControl& columns, quint8 encoding)
     default:
         return encoding == 1 ? ReadAnsiLines(columns) : ReadUnicodeLines(columns);
     }
+}
+
+bool IsTextFile(T type)
+{
+    return type == T::DelimitedText || type == T::FixedWidthText || type == T::Qif || type == T::Xml;
+}
+
+// The files whose dates are text the run reads in the file's own order.
+bool ReadsDatesInFileOrder(T type)
+{
+    return type == T::DelimitedText || type == T::FixedWidthText || type == T::Qif;
+}
+
+// The order the user asked for: the import date pattern's, else the
+// country's (the system's date order).
+int PreferredDateOrder()
+{
+    const int pattern = PatternDateOrder(Settings().ImportDatePattern);
+    return pattern != 0 ? pattern : Foundation().DateOrder;
+}
+
+// Every date of the file gathered by a read that stores nothing, so that
+// the file is read in the one order that reads them all. A read that fails
+// here fails again, with its message, in the read that stores.
+void SurveyFileDates(Code remembered, const platform::ListControl& chosen, quint8 encoding)
+{
+    ExportStateRecord& s = ExportState();
+    s.DateSurvey = FileDateOrder{};
+    quint8 stage = 0;
+    if (!OpenImportSource(encoding, quint8(kImportWizardKind), stage)) {
+        return;
+    }
+    const Code code = remembered == Code::QifEverything ? Code::Actions : remembered;
+    struct Survey {
+        ExportStateRecord& s;
+        std::function<bool()> commit = ExportServices().CommitImportRecord;
+        Survey(ExportStateRecord& state, Code surveyed) : s(state)
+        {
+            s.TransferTableCode = surveyed;
+            ResetImportCounters();
+            ExportServices().CommitImportRecord = [] { return true; };
+            s.DateSurveyActive = true;
+        }
+        ~Survey()
+        {
+            s.DateSurveyActive = false;
+            ExportServices().CommitImportRecord = commit;
+            s.TransferFailure.clear();
+        }
+    };
+    {
+        const Survey survey(s, code);
+        std::optional<ImportTablesScope> held;
+        if (code == Code::Actions || code == Code::Payments) {
+            held.emplace();
+        }
+        ReadSource(chosen, encoding);
+    }
+    CloseTransferTarget(encoding, quint8(kImportWizardKind));
+    s.TransferTableCode = remembered;
+    ResetImportCounters();
+}
+
+// False when the file's dates read in no one order: the run stores
+// nothing and says which line each order could not read.
+bool ChooseDateOrder()
+{
+    ExportStateRecord& s = ExportState();
+    const FileDateOrder& survey = s.DateSurvey;
+    s.ImportDateOrder = 0;
+    if (survey.DateCount() == 0) {
+        return true;
+    }
+    s.ImportDateOrder = survey.Choose(PreferredDateOrder());
+    if (s.ImportDateOrder != 0) {
+        return true;
+    }
+    WriteTransferResult(GetResourceText(61, kNoDateOrderText));
+    for (const int order : {kMonthFirst, kDayFirst, kYearFirst}) {
+        WriteTransferResult(GetResourceText(61, kNoDateOrderText + order) + QStringLiteral(" %1: %2")
+                                                                                .arg(survey.MisfitLine(order))
+                                                                                .arg(survey.MisfitText(order)));
+    }
+    return false;
 }
 
 // One pass over the whole source into code; false when it must end the run.
@@ -149,7 +257,34 @@ bool RunPasses(Code remembered, const platform::ListControl& chosen, quint8 enco
     return true;
 }
 
-void WriteOutcome()
+QString SeparatorName(const QString& separator)
+{
+    return separator == QLatin1String("\t") ? GetResourceText(61, kTabText)
+                                            : QLatin1Char('"') + separator + QLatin1Char('"');
+}
+
+// A delimited file read with the separator of its first line when the one
+// of Options is not in it: its name, else empty.
+QString TakeFirstLineSeparator()
+{
+    ExportStateRecord& s = ExportState();
+    if (s.ExportFormatType != T::DelimitedText) {
+        return QString();
+    }
+    const QString text = ImportFileAsciiText(s.ExportFilePath, kFirstLineBytes);
+    QStringView first = QStringView(text).left(text.indexOf(QLatin1Char('\n')));
+    if (first.endsWith(QLatin1Char('\r'))) {
+        first.chop(1);
+    }
+    const QString separator = SeparatorOfFirstLine(first.toString(), s.TransferSeparator);
+    if (separator == s.TransferSeparator) {
+        return QString();
+    }
+    s.TransferSeparator = separator;
+    return separator;
+}
+
+void WriteOutcome(const QString& firstLineSeparator)
 {
     const ExportStateRecord& s = ExportState();
     const QString blank = QStringLiteral(" ");
@@ -160,9 +295,52 @@ void WriteOutcome()
     WriteTransferResult(GetResourceText(61, kReadText) + blank + ReverseIfRTL(QString::number(read)) +
                         blank + GetResourceText(61, kRecordsText) + QLatin1Char('.'));
     WriteTransferResult(TransferCountMessage(s.ImportStoredCount, kStoredText));
-    // A spreadsheet's or database's refused rows are named as a text's lines.
+    if (!firstLineSeparator.isEmpty()) {
+        WriteTransferResult(GetResourceText(61, kTitleSeparatorText)
+                                .arg(SeparatorName(firstLineSeparator), SeparatorName(Settings().TextFieldSeparator)));
+    }
+    // Lines were read, none split and nothing stored: the separator is not
+    // the file's.
+    if (s.ExportFormatType == T::DelimitedText && read > 0 && s.ImportLinesSplit == 0 &&
+        s.ImportStoredCount == 0 && s.StagingList.count() > 1) {
+        WriteTransferResult(GetResourceText(61, kSeparatorNotFoundText).arg(SeparatorName(s.TransferSeparator)));
+    }
+    // A spreadsheet's or database's refused rows are named as a text's
+    // lines; a blank after each comma lets the list wrap.
     if (s.RejectedRecordCount > 0 && !s.RejectedLineNumbers.isEmpty()) {
-        WriteTransferResult(GetResourceText(61, kRefusedLinesText) + blank + s.RejectedLineNumbers);
+        QString refused = GetResourceText(61, kRefusedLinesText) + blank +
+                          QString(s.RejectedLineNumbers).replace(QLatin1Char(','), QStringLiteral(", "));
+        if (s.RejectedLinesNotListed > 0) {
+            refused += blank + GetResourceText(61, kMoreRefusedText).arg(s.RejectedLinesNotListed);
+        }
+        WriteTransferResult(refused);
+    }
+    if (s.ImportDateOrder != 0) {
+        QString line = GetResourceText(61, kDateOrderText + s.ImportDateOrder);
+        if (s.DateSurvey.Ambiguous()) {
+            const int pattern = PatternDateOrder(Settings().ImportDatePattern);
+            const bool byPattern = pattern != 0 && pattern == s.ImportDateOrder;
+            line += blank + GetResourceText(61, byPattern ? kPatternOrderText : kCountryOrderText);
+        }
+        WriteTransferResult(line);
+    }
+    if (!s.QifUnreadSections.isEmpty()) {
+        QStringList counts;
+        for (qsizetype i = 0; i < s.QifUnreadSections.size(); ++i) {
+            counts << s.QifUnreadSections[i] + blank + QString::number(s.QifUnreadCounts[i]);
+        }
+        WriteTransferResult(GetResourceText(61, kUnreadSectionsText) + blank + counts.join(QStringLiteral(", ")) +
+                            QLatin1Char('.'));
+    }
+    if (s.TransfersKeptAsCategories > 0) {
+        WriteTransferResult(GetResourceText(61, kOneSidedTransfersText) + blank +
+                            QString::number(s.TransfersKeptAsCategories));
+    }
+    if (!s.ImportEncodingName.isEmpty()) {
+        WriteTransferResult(GetResourceText(61, kEncodingText) + blank + s.ImportEncodingName);
+    }
+    if (s.ImportReplacementCount > 0) {
+        WriteTransferResult(GetResourceText(61, kReplacementsText) + blank + QString::number(s.ImportReplacementCount));
     }
     if (s.DatePatternMismatch) {
         TransferAnswers().RunPageLine += kDateNoticeGap;
@@ -193,6 +371,21 @@ void RunImport()
     ds.AccountsHandle = 0;
 
     const T type = s.ExportFormatType;
+    s.ImportCodePage = 0;
+    s.ImportEncodingName.clear();
+    s.ImportReplacementCount = 0;
+    s.ImportDateOrder = 0;
+    s.DateSurvey = FileDateOrder{};
+    if (IsTextFile(type)) {
+        const ImportEncodingGuess guess = GuessImportEncoding(s.ExportFilePath, Foundation().InterfaceCodePage);
+        s.ImportCodePage = guess.CodePage;
+        s.ImportReplacementCount = guess.Replacements;
+        // Named when the file holds letters beyond ASCII, whose reading
+        // depends on it.
+        if (guess.HasNonAscii) {
+            s.ImportEncodingName = guess.Name;
+        }
+    }
     s.ImportEncoding = type == T::Spreadsheet ? 2 : DetectImportEncoding(s.ExportFilePath, qint32(type));
     if (s.ImportEncoding == 0) {
         WriteSourceFailure(false);
@@ -207,9 +400,22 @@ void RunImport()
     }
     s.ImportDotDecimals = false;
     s.SiteDocumentToken.clear();
+    const QString firstLineSeparator = TakeFirstLineSeparator();
 
     ShellState& shell = Shell();
     const Code remembered = s.TransferTableCode;
+    const platform::ListControl& columns = LS(1);
+    if (ReadsDatesInFileOrder(type)) {
+        CloseTransferTarget(encoding, quint8(kImportWizardKind));
+        SurveyFileDates(remembered, columns, encoding);
+        if (!ChooseDateOrder()) {
+            return;
+        }
+        if (!OpenImportSource(encoding, quint8(kImportWizardKind), stage)) {
+            WriteSourceFailure(false);
+            return;
+        }
+    }
     const qint32 screen = shell.CurrentScreenType;
     const quint8 subScreen = shell.CurrentScreenSubType;
     const platform::ListControl chosen = LS(1);
@@ -234,5 +440,5 @@ void RunImport()
         WriteTransferResult(GetResourceText(61, kNothingStoredText));
         return;
     }
-    WriteOutcome();
+    WriteOutcome(firstLineSeparator);
 }

@@ -4,7 +4,10 @@
 #include "exchange/transfer_pages.h"
 
 #include "export/export_state.h"
+#include "export/import_staging.h"
 #include "export/print_frame.h"
+#include "export/text_lines.h"
+#include "export/xml_files.h"
 #include "language/language_tables.h"
 #include "language/list_helpers.h"
 #include "language/text_direction.h"
@@ -24,6 +27,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -65,31 +70,35 @@ void SetXmlRootName(qint32 code)
     ExportState().ExportTitle = text;
 }
 
-using Rule = std::pair<qint32, qint32>;
+// A required field and the fields that may stand for it.
+using Rule = std::pair<qint32, std::vector<qint32>>;
 
 std::vector<Rule> RequiredFieldsOf(qint32 code)
 {
+    // A statement's Debit or Credit column stands for the amount.
+    const qint32 debit = kImportDebitColumn;
+    const qint32 credit = kImportCreditColumn;
     switch (code) {
     case 201:
-        return {{0, 2}};
+        return {{0, {2}}};
     case 202:
     case 204:
     case 208:
-        return {{0, -1}};
+        return {{0, {}}};
     case 203:
-        return {{11, -1}, {0, -1}};
+        return {{11, {}}, {0, {debit, credit}}};
     case 206:
-        return {{2, -1}};
+        return {{2, {}}};
     case 209:
-        return {{1, -1}, {4, 2}};
+        return {{1, {}}, {4, {2, debit, credit}}};
     case 212:
-        return {{0, -1}, {2, -1}, {3, -1}};
+        return {{0, {}}, {2, {}}, {3, {}}};
     case 251:
     case 252:
     case 253:
     case 254:
     case 255:
-        return {{0, -1}};
+        return {{0, {}}};
     default:
         return {};
     }
@@ -113,6 +122,71 @@ bool ExistingFile(const QString& path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+constexpr qint32 kActionsCode = 203;
+constexpr qint32 kQifEverythingCode = 200;
+constexpr qint32 kAccountColumn = 3;
+constexpr int kQifType = 3;
+constexpr int kXmlType = 6;
+
+QString ImportFileText()
+{
+    return ImportFileAsciiText(ExportState().ExportFilePath);
+}
+
+bool QifFileNamesAccounts()
+{
+    const QString text = ImportFileText();
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("!Account"), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlFileNamesAccounts()
+{
+    const QString element = QLatin1Char('<') + XmlElementName(GetImportExportFieldName(kAccountColumn)) +
+                            QLatin1Char('>');
+    return ImportFileText().contains(element, Qt::CaseInsensitive);
+}
+
+bool AccountColumnChosen()
+{
+    const platform::ListControl& chosen = LS(1);
+    for (int i = 0; i < chosen.count(); ++i) {
+        if (chosen.itemData(i) == kAccountColumn) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// On from the field page (or the account page after it): the column
+// widths, the cell range or the run.
+void GoOnFromImportFields()
+{
+    const qint32 type = FileType();
+    if (type == 9) {
+        JumpToWizardPage(15);
+    } else if (type == 2) {
+        JumpToWizardPage(16);
+    } else {
+        JumpToWizardPage(8);
+    }
+}
+
+// The account page when the file names no account, else on.
+void AskActionsAccountOr(const std::function<void()>& goOn)
+{
+    if (ImportNeedsActionsAccount()) {
+        JumpToWizardPage(kImportActionsAccountPage);
+        return;
+    }
+    ExportState().ImportActionsAccount = 0;
+    goOn();
 }
 
 }  // namespace
@@ -222,12 +296,8 @@ void CheckImportExportFields()
             Message(GetResourceText(61, 79) + blank + ReverseIfRTL(GetResourceText(100, TableCode())) + blank +
                     GetResourceText(61, 80) + blank + ReverseIfRTL(ExchangeState().MissingFieldNames) +
                     QLatin1Char('!'));
-        } else if (type == 9) {
-            JumpToWizardPage(15);
-        } else if (type == 2) {
-            JumpToWizardPage(16);
         } else {
-            GoWizardPage(true);
+            AskActionsAccountOr(&GoOnFromImportFields);
         }
         return;
     }
@@ -278,7 +348,38 @@ void GoToImportExportFileStep()
         return;
     }
     const qint32 type = FileType();
-    JumpToWizardPage(type == 3 || type == 6 ? 8 : 7);
+    if (type == kQifType || type == kXmlType) {
+        AskActionsAccountOr([] { JumpToWizardPage(8); });
+        return;
+    }
+    JumpToWizardPage(7);
+}
+
+bool ImportNeedsActionsAccount()
+{
+    const qint32 code = TableCode();
+    if (!Importing() || (code != kActionsCode && code != kQifEverythingCode)) {
+        return false;
+    }
+    switch (FileType()) {
+    case kQifType: return !QifFileNamesAccounts();
+    case kXmlType: return !XmlFileNamesAccounts();
+    default: return !AccountColumnChosen();
+    }
+}
+
+void CheckImportActionsAccount()
+{
+    if (ExportState().ImportActionsAccount < 1) {
+        Message(GetResourceText(61, 723));
+        return;
+    }
+    const qint32 type = FileType();
+    if (type == kQifType || type == kXmlType) {
+        JumpToWizardPage(8);
+    } else {
+        GoOnFromImportFields();
+    }
 }
 
 QString TableCodeName(qint32 tableCode)
@@ -359,19 +460,26 @@ bool CanOpenImportFile()
 bool CheckRequiredImportFields()
 {
     ExchangeState().MissingFieldID = -1;
-    for (const auto& [id, alternative] : RequiredFieldsOf(TableCode())) {
-        CheckRequiredFieldPair(id, alternative);
+    for (const auto& [id, alternatives] : RequiredFieldsOf(TableCode())) {
+        CheckRequiredField(id, alternatives);
     }
     return ExchangeState().MissingFieldID >= 0;
 }
 
 void CheckRequiredFieldPair(qint32 id, qint32 alternative)
 {
+    CheckRequiredField(id, alternative >= 0 ? std::vector<qint32>{alternative} : std::vector<qint32>{});
+}
+
+void CheckRequiredField(qint32 id, const std::vector<qint32>& alternatives)
+{
     ExchangeStateRecord& s = ExchangeState();
     if (s.MissingFieldID >= 0) {
         return;
     }
-    const auto meets = [&](qint32 data) { return data == id || (alternative >= 0 && data == alternative); };
+    const auto meets = [&](qint32 data) {
+        return data == id || std::find(alternatives.begin(), alternatives.end(), data) != alternatives.end();
+    };
     const platform::ListControl& chosen = LS(1);
     for (int i = 0; i < chosen.count(); ++i) {
         if (meets(chosen.itemData(i))) {

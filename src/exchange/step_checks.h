@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QString>
+
+#include <vector>
 #include <QtGlobal>
 
 namespace platform {
@@ -17,6 +19,13 @@ void CheckImportExportSource();
 void CheckImportExportCurrency();
 void CheckImportExportFileType();
 void CheckImportExportFields();
+// Next on the page that asks the account of the actions: an account must be
+// chosen; then on as from the field page (or to the run for QIF and XML).
+void CheckImportActionsAccount();
+// Whether the import's actions need the account asked: the table is
+// Actions (or everything of a QIF file) and the file names no account (no
+// account column chosen, no QIF account block, no XML account element).
+bool ImportNeedsActionsAccount();
 void CheckImportExportFile();
 
 // A press on a file-type row: the type the wizard can use, else the refusal
@@ -42,3 +51,5 @@ bool CanOpenImportFile();
 bool CheckRequiredImportFields();
 // One rule: the field id or the alternative (-1 none) must be chosen.
 void CheckRequiredFieldPair(qint32 id, qint32 alternative);
+// The same with any number of fields that may stand for it.
+void CheckRequiredField(qint32 id, const std::vector<qint32>& alternatives);

@@ -4,6 +4,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "export/export_state.h"
+#include "export/import_staging.h"
 #include "foundation/rounding.h"
 #include "foundation/ui_state.h"
 #include "language/language_tables.h"
@@ -105,6 +106,7 @@ struct FieldRow {
     bool exportOnly = false;
     qint32 joinedSection = 0;
     qint32 joinedNumber = -1;
+    bool importOnly = false;
 };
 
 constexpr FieldRow Texts(qint32 section, qint32 first, qint32 last)
@@ -127,6 +129,18 @@ constexpr FieldRow RecordNumber(qint32 id)
     return {0, 0, -1, id, true};
 }
 
+// A statement's Debit and Credit columns, read into the one amount.
+constexpr qint32 kDebitText = 720;
+constexpr qint32 kCreditText = 721;
+constexpr FieldRow DebitColumn()
+{
+    return {61, kDebitText, -1, kImportDebitColumn, false, 0, -1, true};
+}
+constexpr FieldRow CreditColumn()
+{
+    return {61, kCreditText, -1, kImportCreditColumn, false, 0, -1, true};
+}
+
 const std::vector<FieldRow>& FieldRowsOf(qint32 code)
 {
     static const std::map<qint32, std::vector<FieldRow>> kRows = {
@@ -134,7 +148,7 @@ const std::vector<FieldRow>& FieldRowsOf(qint32 code)
         {202, {Texts(2, 0, 2), RecordNumber(4)}},
         {203,
          {Texts(3, 0, 6), Texts(3, 8, 27), Text(3, 32, 32), Text(1, 6, 33), Text(4, 3, 34, true),
-          Texts(3, 120, 132)}},
+          Texts(3, 120, 132), DebitColumn(), CreditColumn()}},
         {204, {Texts(4, 0, 7), RecordNumber(9)}},
         {205, {Texts(5, 0, 2), RecordNumber(4)}},
         {206, {Text(3, 11, 0), Text(3, 3, 1), Text(9, 2, 2)}},
@@ -142,7 +156,9 @@ const std::vector<FieldRow>& FieldRowsOf(qint32 code)
          {Text(3, 11, 0), Text(3, 3, 1), Text(9, 2, 2), Text(1, 6, 3), Joined(9, 2, 9, 11, 4), Text(9, 11, 5),
           Text(7, 11, 6), Joined(3, 11, 7, 11, 7), Text(9, 3, 8)}},
         {208, {Texts(8, 0, 2), RecordNumber(4)}},
-        {209, {Texts(9, 0, 13), Text(3, 1, 20, true), Text(3, 2, 21, true), Text(3, 32, 22, true)}},
+        {209,
+         {Texts(9, 0, 13), Text(3, 1, 20, true), Text(3, 2, 21, true), Text(3, 32, 22, true), DebitColumn(),
+          CreditColumn()}},
         {216, {Text(4, 12, 12), Text(3, 35, 35), Text(104, 1, 19), Text(4, 8, 8), Text(3, 151, 151)}},
         {241, {Text(3, 35, 1), Text(104, 1, 2), Text(3, 151, 3), Text(3, 31, 5)}},
         {242, {Text(9, 2, 2), Joined(9, 2, 9, 11, 4), Text(3, 31, 5)}},
@@ -192,6 +208,11 @@ bool IsRecordNumber(qint32 code, qint32 id)
 bool FieldTitle(qint32 code, qint32 id, qint32& section, qint32& number)
 {
     number = id;
+    if ((code == 203 || code == 209) && (id == kImportDebitColumn || id == kImportCreditColumn)) {
+        section = 61;
+        number = id == kImportDebitColumn ? kDebitText : kCreditText;
+        return true;
+    }
     if (const qint32 s = FieldSectionOf(code); s > 0) {
         section = s;
         return true;
@@ -304,6 +325,17 @@ void ShowImportExportSelectAccount()
     ShowList(2);
 }
 
+void ShowImportActionsAccount()
+{
+    platform::ListControl& accounts = LS(2);
+    // With no account to choose the page says how to make one.
+    StartPage(GetResourceText(61, accounts.count() == 0 ? 724 : 722), 2);
+    FollowWindowLayout(2);
+    accounts.clearSelection();
+    SelectListItemByData(accounts, ExportState().ImportActionsAccount);
+    ShowList(2);
+}
+
 void ShowImportExportSelectCurrency(int textNumber, qint32 currency)
 {
     StartPage(TrimmedReversed(61, textNumber), 0);
@@ -412,7 +444,7 @@ void FillTableFields(platform::ListControl& list)
     for (const FieldRow& row : FieldRowsOf(TableCode())) {
         if (row.section == 0) {
             AddRecordNumberField(list, row.id);
-        } else if (row.exportOnly && importing) {
+        } else if ((row.exportOnly && importing) || (row.importOnly && !importing)) {
             continue;
         } else if (row.last >= 0) {
             AddRange(list, row.section, row.first, row.last);

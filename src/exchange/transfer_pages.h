@@ -32,6 +32,9 @@ void ShowImportExportSelectFinance();
 void ShowImportExportSelectMemo(bool withEmptyEntry);
 void ShowImportExportSelectFileType();
 void ShowImportExportSelectFields();
+// The account of the actions of a file that names none: the accounts list,
+// the account told before selected.
+void ShowImportActionsAccount();
 
 // The fields of ExportState().TransferTableCode appended to the list (the
 // export's record number among them); other codes leave it unchanged.

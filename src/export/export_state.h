@@ -4,6 +4,7 @@
 // cleared at the end of a run; ResetExportState starts afresh.
 #pragma once
 
+#include "export/file_date_order.h"
 #include "export/import_staging.h"
 #include "export/transfer_codes.h"
 
@@ -27,9 +28,11 @@
 #include <functional>
 #include <memory>
 
-// One split of a QIF transaction: its category text, amount and quantity.
+// One split of a QIF transaction: its category text ("Parent:Child" as
+// written), the account of a transfer ("[Account]"), amount and quantity.
 struct QifSplit {
     QString Category;
+    QString TransferAccount;
     double Amount = 0;
     float Quantity = 0;
 };
@@ -53,6 +56,22 @@ struct ExportStateRecord {
     // numbers it in its messages.
     qint32 ImportSourceRow = 0;
     QString RejectedLineNumbers;  // comma-separated: lines, or rows of an office source
+    // How many refused lines RejectedLineNumbers names, and the refused
+    // lines past those (counted, not named).
+    qint32 RejectedLinesListed = 0;
+    qint32 RejectedLinesNotListed = 0;
+    // Lines of a delimited file that the separator split into two values or
+    // more: none means the separator is not the file's.
+    qint32 ImportLinesSplit = 0;
+    // The value a spreadsheet or database reader hands on is a date cell
+    // (its days in ImportValueDate) or a number (ImportValueNumber): a date
+    // field takes it as it stands, never its text read again.
+    enum class OfficeValueKind : quint8 { None, Date, Number };
+    OfficeValueKind ImportValueKind = OfficeValueKind::None;
+    double ImportValueNumber = 0;
+    // The account the wizard was told for the actions of a file that names
+    // none; 0 when the file names its accounts (the question was not asked).
+    qint32 ImportActionsAccount = 0;
     bool DatePatternMismatch = false;
     QString EmailExportText;
     // The field mapping of the run (a copy of the wizard's second list): row
@@ -148,6 +167,24 @@ struct ExportStateRecord {
     // its own category text; cleared by BeginImportRecord.
     QList<QifSplit> QifSplits;
     QString QifActionCategory;
+    // The account of an "L[Account]" transfer.
+    QString QifActionTransfer;
+    // The account the file names for the transactions of the sections that
+    // follow (the last record of the "!Account" block before them), its QIF
+    // type; the records of the block being read, and whether an
+    // "!Option:AutoSwitch" list is open (a list names no current account).
+    QString QifAccountName;
+    QString QifAccountType;
+    QString QifBlockAccountName;
+    QString QifBlockAccountType;
+    qint32 QifBlockRecords = 0;
+    bool QifBlockInList = false;
+    bool QifAutoSwitch = false;
+    // The name of the section being read as the file writes it.
+    QString QifSectionName;
+    // The account of the last action a QIF export wrote (-1 before the
+    // first): a new one starts an "!Account" block.
+    qint32 QifExportAccountID = -1;
     // A split past the last one held was met: its amount line is dropped too.
     bool QifSplitDropped = false;
     // The open XML elements, the innermost at XmlElementDepth - 1; the depth
@@ -229,6 +266,31 @@ struct ExportStateRecord {
     // Records of QIF sections the pass does not read, counted in
     // TransferRecordCount all the same; ResetImportCounters clears it.
     qint32 QifPassedRecords = 0;
+    // Records of sections no pass of the import reads (investments,
+    // memorised transactions, ...), by section name as the file writes it,
+    // in the order met; ResetImportCounters clears them.
+    QStringList QifUnreadSections;
+    QList<qint32> QifUnreadCounts;
+    // Transfer splits whose account could not take a transfer, kept as
+    // category lines of their amount.
+    qint32 TransfersKeptAsCategories = 0;
+    // The categories by parent and name without case (import_categories.h),
+    // read once and forgotten when one is added.
+    QHash<QString, qint32> ImportCategoryIds;
+    bool ImportCategoriesRead = false;
+
+    // --- the dates and text encoding of a text file (RunImport) ---
+    // While set, ImportDate only adds each date text to DateSurvey.
+    bool DateSurveyActive = false;
+    FileDateOrder DateSurvey;
+    // The order the file is read in (kDayFirst...), 0 when no survey chose.
+    int ImportDateOrder = 0;
+    // The code page a file that is not Unicode is read in (0: the
+    // interface's), the name of the encoding used, and the characters the
+    // file held as U+FFFD (already lost before it was read).
+    int ImportCodePage = 0;
+    QString ImportEncodingName;
+    qint32 ImportReplacementCount = 0;
 };
 
 ExportStateRecord& ExportState();

@@ -3,6 +3,7 @@
 #include "export/category_values.h"
 #include "export/export_lookups.h"
 #include "export/export_state.h"
+#include "export/qif_files.h"
 #include "export/record_texts.h"
 #include "export/transfer_engine.h"
 
@@ -75,7 +76,14 @@ void AccountText(qint32 id, QString& text, QString& tag)
     const AccountRecord& a = Lookups().ScreenRecordBuffer.Account;
     switch (id) {
     case 0: text = ExportTextFilter(a.Name); tag = QStringLiteral("N"); break;
-    case 1: text = ExportTextFilter(GetResourceText(204, a.AccountTypeID)); break;
+    case 1:
+        if (ExportState().ExportFormatType == ImportExportFileType::Qif) {
+            text = QifAccountTypeName(a.AccountTypeID);
+            tag = QStringLiteral("T");
+        } else {
+            text = ExportTextFilter(GetResourceText(204, a.AccountTypeID));
+        }
+        break;
     case 2: text = DecodeStoredText(a.Num); break;
     case 3: text = DecimalText(a.BalanceDay); break;
     case 4:
@@ -130,8 +138,13 @@ void ActionText(qint32 id, QString& text, QString& tag)
         }
         break;
     case 9: text = a.CheckNum; tag = QStringLiteral("N"); break;
-    case 10: text = ExportTextFilter(a.Description); break;
-    case 11: text = ExportDateText(a.ActionTime); tag = QStringLiteral("D"); break;
+    // A QIF file keeps the description as the memo.
+    case 10: text = ExportTextFilter(a.Description); tag = QStringLiteral("M"); break;
+    case 11:
+        text = ExportState().ExportFormatType == ImportExportFileType::Qif ? QifExportDate(a.ActionTime)
+                                                                           : ExportDateText(a.ActionTime);
+        tag = QStringLiteral("D");
+        break;
     case 12: text = ExportTextFilter(ExportServices().GetCodeScreenText(a.SpecialID)); break;
     case 13: text = ExportDateText(a.ActionEndTime); break;
     case 14:
@@ -184,7 +197,13 @@ void CategoryText(qint32 id, QString& text, QString& tag)
 {
     const CategoryRecord& c = DataStore().CategoryBuffer;
     switch (id) {
-    case 0: text = ExportTextFilter(FindCategoryName(c.CategoryID)); tag = QStringLiteral("N"); break;
+    case 0:
+        // A QIF file names a child with its parent.
+        text = ExportTextFilter(ExportState().ExportFormatType == ImportExportFileType::Qif
+                                    ? CategoryPathText(c.CategoryID)
+                                    : FindCategoryName(c.CategoryID));
+        tag = QStringLiteral("N");
+        break;
     case 1: text = c.CategoryID < 1000 ? QString() : ExportTextFilter(FindCategoryDescription(c.CategoryID)); break;
     case 2: text = DecimalText(c.CategorySign); break;
     case 3: {

@@ -1,14 +1,14 @@
 #include "export/import_dates.h"
 
 #include "export/export_state.h"
+#include "export/file_date_order.h"
+#include "export/transfer_targets.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 
 namespace {
-
-constexpr int kLastImportYear = 9999;
 
 // The 1-based position of the first occurrence, 0 when absent.
 qsizetype Position(const QString& pattern, QLatin1StringView part)
@@ -48,7 +48,12 @@ QString TakeDigits(const QString& text, qsizetype start, qsizetype maxCount)
     return digits;
 }
 
-double ParseDateByPattern(const QString& text, quint8& error, const QString& pattern)
+namespace {
+
+// The pattern's day, month and year texts of the text; false when the
+// pattern is not usable (error set) or a part is missing.
+bool PatternParts(const QString& text, quint8& error, const QString& pattern, QString& year, QString& month,
+                  QString& day)
 {
     const qsizetype posD = Position(pattern, QLatin1StringView("dd"));
     const qsizetype posM = Position(pattern, QLatin1StringView("mm"));
@@ -67,22 +72,64 @@ double ParseDateByPattern(const QString& text, quint8& error, const QString& pat
         error = DatePatternUsable;
     }
     if (error != DatePatternUsable) {
-        return EmptyDate;
+        return false;
     }
     QString work = text;
-    QString day;
     if (posD < posM) {
         day = TakePart(work, posD, 2);
     }
-    const QString month = TakePart(work, posM, 2);
+    month = TakePart(work, posM, 2);
     if (posD >= posM) {
         day = TakePart(work, posD, 2);
     }
-    const QString year = posY4 > 0 ? TakeDigits(work, posY4, 4) : TakeDigits(work, posY2, 2);
-    if (day.isEmpty() || month.isEmpty() || year.isEmpty()) {
+    year = posY4 > 0 ? TakeDigits(work, posY4, 4) : TakeDigits(work, posY2, 2);
+    return !day.isEmpty() && !month.isEmpty() && !year.isEmpty();
+}
+
+// The date of the text read by the pattern with nothing rolled over: a day
+// or month outside the calendar is no date.
+bool ReadByPatternStrictly(const QString& text, const QString& pattern, double& date)
+{
+    quint8 error = 0;
+    QString year, month, day;
+    if (pattern.isEmpty() || !PatternParts(text, error, pattern, year, month, day)) {
+        return false;
+    }
+    const QString joined = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+    return ReadDateInOrder(year.size() == 4 ? joined : day + QLatin1Char('/') + month + QLatin1Char('/') + year,
+                           year.size() == 4 ? kYearFirst : kDayFirst, date);
+}
+
+}  // namespace
+
+double ParseDateByPattern(const QString& text, quint8& error, const QString& pattern)
+{
+    QString year, month, day;
+    if (!PatternParts(text, error, pattern, year, month, day)) {
         return EmptyDate;
     }
     return DateSerial(year.toInt(), month.toInt(), day.toInt());
+}
+
+int PatternDateOrder(const QString& pattern)
+{
+    const qsizetype d = pattern.indexOf(QLatin1StringView("dd"));
+    const qsizetype m = pattern.indexOf(QLatin1StringView("mm"));
+    const qsizetype y = pattern.indexOf(QLatin1StringView("yy"));
+    if (d < 0 || m < 0 || y < 0) {
+        return 0;
+    }
+    if (y < m && y < d) {
+        return kYearFirst;
+    }
+    return d < m ? kDayFirst : kMonthFirst;
+}
+
+bool ReadImportDateInOrder(const QString& text, int order, double& date)
+{
+    const QString& pattern = Settings().ImportDatePattern;
+    return ReadDateInOrder(text, order, date) ||
+           (PatternDateOrder(pattern) == order && ReadByPatternStrictly(text, pattern, date));
 }
 
 double ImportDate(const QString& text)
@@ -91,17 +138,31 @@ double ImportDate(const QString& text)
     if (s.ExportFormatType == ImportExportFileType::SiteDocument) {
         return SafeCDate(text);
     }
-    const QString& pattern = Settings().ImportDatePattern;
-    double date = EmptyDate;
-    if (!pattern.isEmpty()) {
-        quint8 error = 0;
-        date = ParseDateByPattern(text, error, pattern);
-        // Parts rolled over past the calendar are no date.
-        if (YearOf(date) > kLastImportYear) {
-            date = EmptyDate;
-        }
+    // A spreadsheet's or database's date is its day, never its text.
+    if (double day = EmptyDate; OfficeValueDay(day)) {
+        s.DatePatternMismatch = s.DatePatternMismatch || day == EmptyDate;
+        return day;
     }
-    if (date == EmptyDate) {
+    if (s.DateSurveyActive) {
+        const QString& pattern = Settings().ImportDatePattern;
+        double read = EmptyDate;
+        s.DateSurvey.Add(text, s.LinesReadCount, PatternDateOrder(pattern),
+                         ReadByPatternStrictly(text, pattern, read));
+        // The survey stores nothing: any real date keeps the record whole.
+        return NoBalanceDate;
+    }
+    double date = EmptyDate;
+    if (s.ImportDateOrder != 0) {
+        // The file's own order, found by the survey of all its dates.
+        if (!ReadImportDateInOrder(text, s.ImportDateOrder, date)) {
+            s.DatePatternMismatch = true;
+            return EmptyDate;
+        }
+        return date;
+    }
+    // Parts outside the calendar are no date: a month 20 never becomes
+    // August of the next year.
+    if (!ReadByPatternStrictly(text, Settings().ImportDatePattern, date)) {
         date = SafeCDate(text);
         if (date == EmptyDate) {
             s.DatePatternMismatch = true;

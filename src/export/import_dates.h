@@ -19,10 +19,19 @@ enum DatePatternError : quint8 {
 };
 
 // An imported date: a site document's dates by the general conversion
-// (SafeCDate); otherwise by the pattern, falling back to the general
-// conversion, and DatePatternMismatch set when neither reads it. EmptyDate
-// when nothing reads it.
+// (SafeCDate); a text file's in the order its date survey chose
+// (ExportState().ImportDateOrder); otherwise by the pattern with nothing
+// rolled over, falling back to the general conversion. DatePatternMismatch
+// set and EmptyDate when nothing reads it. While the survey runs
+// (DateSurveyActive) the text is only added to DateSurvey.
 double ImportDate(const QString& text);
+
+// The date order of the pattern's parts (kDayFirst...), 0 when it lacks one.
+int PatternDateOrder(const QString& pattern);
+// The text read in the order, or by the import date pattern when the
+// pattern has that order (it may read forms the order does not, "yyyymmdd"
+// inside other text), nothing rolled over.
+bool ReadImportDateInOrder(const QString& text, int order, double& date);
 
 // The date of the text read by the pattern; EmptyDate when the pattern is not
 // usable (error set) or a part is missing. Years of one or two digits follow

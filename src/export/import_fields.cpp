@@ -1,6 +1,7 @@
 #include "export/import_fields.h"
 
 #include "export/export_state.h"
+#include "export/import_categories.h"
 #include "export/import_dates.h"
 #include "export/transfer_engine.h"
 
@@ -104,11 +105,6 @@ bool CurrencyByName(const QString& name, qint32& currencyId)
 bool VendorByName(const QString& name, qint32& vendorId)
 {
     return FindVendorID(name, vendorId, DataStore().UserVendorsHandle != 0);
-}
-
-bool CategoryByName(const QString& name, qint32& categoryId)
-{
-    return FindCategoryID(name, categoryId, DataStore().UserCategoriesHandle != 0);
 }
 
 // The date of the year text and the parts before it; a date outside the
@@ -223,6 +219,8 @@ bool ActionField(qint32 column, const QString& text)
     qint32 number = 0;
     switch (column) {
     case 0: a.Amount = SafeCDbl(text); break;
+    case kImportDebitColumn: a.Amount -= std::abs(SafeCDbl(text)); break;
+    case kImportCreditColumn: a.Amount += std::abs(SafeCDbl(text)); break;
     case 1: st.ActionCategoryName = Filtered(text); break;
     case 2: st.ActionPersonName = Filtered(text); break;
     case 3: {
@@ -270,7 +268,9 @@ bool ActionField(qint32 column, const QString& text)
         break;
     case 27: a.StatusTime = ImportDate(text); break;
     case 32:
-        if (VendorByName(Filtered(text), number)) {
+        // A payee not yet a vendor becomes one when the action is stored.
+        st.ActionVendorName = Filtered(text).trimmed();
+        if (VendorByName(st.ActionVendorName, number)) {
             a.ActionWhereID = number;
         }
         break;
@@ -296,19 +296,33 @@ bool CategoryField(qint32 column, const QString& text)
     qint32 id = 0;
     switch (column) {
     case 0: {
-        const QString name = Filtered(text);
-        if (CategoryByName(name, id)) {
+        // "Parent:Child": the child under that parent, a new child of it
+        // when the parent is known and the child is not.
+        const QStringList parts = ImportCategoryPath(Filtered(text));
+        qsizetype found = 0;
+        qint32 father = 0;
+        const QString path = parts.join(QLatin1Char(':'));
+        id = FindImportCategoryPath(path, found, father);
+        if (id != 0) {
             c.CategoryID = id;
             st.NewCategoryName.clear();
         } else {
             c.CategoryID = 0;
-            st.NewCategoryName = name;
+            st.NewCategoryName = parts.isEmpty() ? QString() : parts.last();
+            if (parts.size() > 1 && found == parts.size() - 1) {
+                c.CategoryFatherID = father;
+            }
         }
         break;
     }
     case 1: st.NewCategoryDescription = Filtered(text); break;
     case 2: c.CategorySign = 0; break;
-    case 3: c.CategoryFatherID = CategoryByName(Filtered(text), id) ? id : 0; break;
+    case 3: {
+        qsizetype found = 0;
+        qint32 father = 0;
+        c.CategoryFatherID = FindImportCategoryPath(Filtered(text), found, father);
+        break;
+    }
     case 4: c.DefValue = SafeCDbl(text); break;
     case 5: c.DefCurrency = 0; break;
     case 6: c.DefQ = float(SafeCDbl(text)); break;
@@ -403,6 +417,14 @@ bool BankLineField(qint32 column, const QString& text)
     case 3: SetByte(b.BalanceInfo, qint64(b.BalanceInfo) + SafeCByte(text)); break;
     case 4:
         p.PaymentAmount = Amount(text);
+        st.Line.AmountGiven = true;
+        break;
+    case kImportDebitColumn:
+        p.PaymentAmount -= std::abs(Amount(text));
+        st.Line.AmountGiven = true;
+        break;
+    case kImportCreditColumn:
+        p.PaymentAmount += std::abs(Amount(text));
         st.Line.AmountGiven = true;
         break;
     case 5: p.Description = StripLeadingLineBreak(Filtered(text)); break;
@@ -566,6 +588,7 @@ void ResetImportStaging(ImportExportTableCode table)
         st.Action.CurrencyID = home;
         st.ActionCategoryName.clear();
         st.ActionPersonName.clear();
+        st.ActionVendorName.clear();
         st.PersonEntryName.clear();
         st.PersonEntryAmount = 0;
         st.PersonEntrySet = false;

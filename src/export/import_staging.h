@@ -18,6 +18,10 @@
 
 // Column ids the assignment knows are all below this.
 inline constexpr int kImportColumnLimit = 256;
+// A statement's separate Debit and Credit columns (actions and bank lines):
+// the amount is the credit less the debit, whatever sign the bank wrote.
+inline constexpr int kImportDebitColumn = 70;
+inline constexpr int kImportCreditColumn = 71;
 
 // Day and month of a date given in parts; the year column builds the date,
 // which reads only when both parts were given as numbers.
@@ -61,6 +65,8 @@ struct ImportStagingRecords {
     ActionRecord Action;
     QString ActionCategoryName;
     QString ActionPersonName;
+    // The vendor (payee) as the file names it.
+    QString ActionVendorName;
     QString PersonEntryName;
     double PersonEntryAmount = 0;
     bool PersonEntrySet = false;

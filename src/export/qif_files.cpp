@@ -4,8 +4,15 @@
 #include "export/text_lines.h"
 #include "export/transfer_engine.h"
 
+#include "export/export_lookups.h"
+#include "export/field_texts.h"
+#include "export/record_texts.h"
+
 #include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
+#include "foundation/dates.h"
 #include "foundation/numbers.h"
+#include "lookups/lookups_state.h"
 
 #include <QLocale>
 
@@ -43,6 +50,21 @@ bool IsRecordEnd(const QString& line)
     return true;
 }
 
+// A record of a section no pass reads, counted by the section's name.
+void CountUnreadRecord(const QString& section)
+{
+    ExportStateRecord& s = ExportState();
+    const QString name = section.isEmpty() ? QStringLiteral("?") : section;
+    for (qsizetype i = 0; i < s.QifUnreadSections.size(); ++i) {
+        if (s.QifUnreadSections[i].compare(name, Qt::CaseInsensitive) == 0) {
+            ++s.QifUnreadCounts[i];
+            return;
+        }
+    }
+    s.QifUnreadSections.append(name);
+    s.QifUnreadCounts.append(1);
+}
+
 bool Fail(const QString& cause)
 {
     ExportState().TransferFailure = cause;
@@ -63,6 +85,12 @@ bool Commit()
 bool CloseRecord()
 {
     ExportStateRecord& s = ExportState();
+    // The account the file names goes with each of its transactions, as an
+    // account column would.
+    if (s.TransferTableCode == Code::Actions && s.QifSection == qint32(Code::Actions) &&
+        !s.QifAccountName.isEmpty() && !s.DateSurveyActive) {
+        ExportServices().AssignImportField(3, s.QifAccountName);
+    }
     if (s.TransferTableCode == Code::Payments) {
         s.StagingLineKind = kPaymentLineKind;
         s.StagingPayment.PaymentInfo = kImportedPaymentInfo;
@@ -82,7 +110,41 @@ void AccountTag(QChar tag, const QString& value)
     case 'n': Assign(0, value); break;
     case 'd': Assign(8, value); break;
     case 'l': Assign(7, QifAmountText(value)); break;
+    case 't':
+        // The kind as the file gives it, not the interface's words for it.
+        ExportState().Staging.Account.AccountTypeID = QifAccountType(value);
+        ExportState().ImportRecordPending = true;
+        break;
     default: break;
+    }
+}
+
+// Every pass notes the accounts of "!Account" blocks: the transactions of
+// the sections after a block belong to its account.
+void NoteBlockAccount(QChar tag, const QString& value)
+{
+    ExportStateRecord& s = ExportState();
+    if (tag == QLatin1Char('n')) {
+        s.QifBlockAccountName = value.trimmed();
+    } else if (tag == QLatin1Char('t')) {
+        s.QifBlockAccountType = value.trimmed();
+    }
+}
+
+// A section line: the account of the block just read becomes the current
+// one, unless the block was an AutoSwitch list of several accounts.
+void TakeBlockAccount()
+{
+    ExportStateRecord& s = ExportState();
+    if (s.QifSection != qint32(Code::Accounts) || s.QifBlockRecords == 0) {
+        return;
+    }
+    if (s.QifBlockRecords == 1 || !s.QifBlockInList) {
+        s.QifAccountName = s.QifBlockAccountName;
+        s.QifAccountType = s.QifBlockAccountType;
+    } else {
+        s.QifAccountName.clear();
+        s.QifAccountType.clear();
     }
 }
 
@@ -90,16 +152,9 @@ void CategoryTag(QChar tag, const QString& value)
 {
     ExportStateRecord& s = ExportState();
     switch (tag.unicode()) {
-    case 'n': {
-        const qsizetype colon = value.indexOf(QLatin1Char(':'));
-        if (colon >= 0) {
-            Assign(0, value.mid(colon + 1));
-            Assign(3, value.left(colon));
-        } else {
-            Assign(0, value);
-        }
-        break;
-    }
+    // "Parent:Child" as written: the assignment finds the child under its
+    // parent.
+    case 'n': Assign(0, value); break;
     case 'd': Assign(1, value); break;
     case 'b': Assign(7, QifAmountText(value)); break;
     case 'i':
@@ -124,11 +179,13 @@ bool ActionTag(QChar tag, const QString& value)
     case 'p': Assign(32, value); break;
     case 'l':
         s.QifActionCategory = ImportTextFilter(QifCategoryName(value));
+        s.QifActionTransfer = ImportTextFilter(QifTransferAccount(value));
         s.ImportRecordPending = true;
         break;
     case 's':
         if (s.QifSplits.size() < kMaxQifSplits) {
-            s.QifSplits.append(QifSplit{ImportTextFilter(QifCategoryName(value)), 0, 0});
+            s.QifSplits.append(QifSplit{ImportTextFilter(QifCategoryName(value)),
+                                        ImportTextFilter(QifTransferAccount(value)), 0, 0});
             s.ImportRecordPending = true;
         } else {
             s.QifSplitDropped = true;
@@ -171,14 +228,21 @@ bool NamedCategory(QChar tag, const QString& value)
     if (tag != QLatin1Char('s') && tag != QLatin1Char('l')) {
         return true;
     }
-    const QString name = QifCategoryName(value);
+    const QString name = ImportTextFilter(QifCategoryName(value));
     if (name.isEmpty()) {
         return true;
     }
-    ExportServices().AssignImportField(0, name);
-    const bool ok = Commit();
-    BeginImportRecord();
-    return ok;
+    // "A:B:C": A, then A:B, then A:B:C, so that each finds its parent.
+    const QStringList parts = name.split(QLatin1Char(':'));
+    for (qsizetype n = 1; n <= parts.size(); ++n) {
+        ExportServices().AssignImportField(0, parts.first(n).join(QLatin1Char(':')));
+        const bool ok = Commit();
+        BeginImportRecord();
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TagLine(const QString& line)
@@ -187,11 +251,13 @@ bool TagLine(const QString& line)
     if (line.isEmpty()) {
         return true;
     }
+    // Tags in any case; values as written.
     const QChar tag = line[0].toLower();
-    const QString value = line.mid(tag == QLatin1Char('k') ? 2 : 1).toLower();
+    const QString value = line.mid(tag == QLatin1Char('k') ? 2 : 1);
     const Code target = s.TransferTableCode;
     switch (s.QifSection) {
     case qint32(Code::Accounts):
+        NoteBlockAccount(tag, value);
         if (target == Code::Accounts) {
             AccountTag(tag, value);
         }
@@ -219,9 +285,18 @@ bool TagLine(const QString& line)
     return true;
 }
 
-void EnterSection(qint32 section)
+void EnterSection(qint32 section, const QString& name)
 {
-    ExportState().QifSection = section;
+    ExportStateRecord& s = ExportState();
+    TakeBlockAccount();
+    if (section == qint32(Code::Accounts)) {
+        s.QifBlockRecords = 0;
+        s.QifBlockAccountName.clear();
+        s.QifBlockAccountType.clear();
+        s.QifBlockInList = s.QifAutoSwitch;
+    }
+    s.QifSection = section;
+    s.QifSectionName = name;
     const quint8 match = QifSectionMatch();
     if (match == kQifSectionRecords || match == kQifSectionCategories) {
         BeginImportRecord();
@@ -250,7 +325,64 @@ bool WriteQifLine(const QString& text)
 
 bool WriteQifHeader()
 {
+    ExportState().QifExportAccountID = -1;
     return WriteQifLine(QifHeaderLine(ExportState().TransferTableCode));
+}
+
+QString QifExportDate(double date)
+{
+    int y = 0, m = 0, d = 0;
+    DateParts(date, y, m, d);
+    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+}
+
+QStringList QifRowLines(const QStringList& texts, const QStringList& tags)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < texts.size() && i < tags.size(); ++i) {
+        // A column without a tag would be read back as a tag of its first
+        // letter.
+        if (!tags[i].isEmpty()) {
+            lines << QifTagLine(tags[i], texts[i]);
+        }
+    }
+    return lines;
+}
+
+QStringList QifActionLines(const QStringList& texts, const QStringList& tags)
+{
+    ExportStateRecord& s = ExportState();
+    const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
+    QStringList lines;
+    if (a.AccountID != s.QifExportAccountID) {
+        s.QifExportAccountID = a.AccountID;
+        const QString name = ExportAccountName(a.AccountID);
+        if (!name.isEmpty()) {
+            quint8 cardFlag = 0;
+            const QString kind = QifAccountTypeName(FindAccountType(a.AccountID, cardFlag));
+            lines << QStringLiteral("!Account") << QifTagLine(QStringLiteral("N"), name)
+                  << QifTagLine(QStringLiteral("T"), kind) << QStringLiteral("^") << QStringLiteral("!Type:") + kind;
+        }
+    }
+    for (qsizetype i = 0; i < texts.size() && i < tags.size(); ++i) {
+        if (tags[i].isEmpty()) {
+            continue;
+        }
+        if (tags[i] != QLatin1String("L")) {
+            lines << QifTagLine(tags[i], texts[i]);
+            continue;
+        }
+        const QList<CategoryLineText> categories = GetActionCategoryLines(a.ActionID);
+        if (categories.size() == 1 && categories.first().Amount == a.Amount) {
+            lines << QifTagLine(QStringLiteral("L"), ExportTextFilter(categories.first().Path));
+            continue;
+        }
+        for (const CategoryLineText& line : categories) {
+            lines << QifTagLine(QStringLiteral("S"), ExportTextFilter(line.Path))
+                  << QifTagLine(QStringLiteral("$"), DecimalText(line.Amount));
+        }
+    }
+    return lines;
 }
 
 QString QifTagLine(const QString& tag, const QString& text)
@@ -264,7 +396,8 @@ qint32 QifSectionCode(const QString& sectionName)
     if (name == QLatin1String("account")) {
         return qint32(Code::Accounts);
     }
-    if (name == QLatin1String("bank") || name == QLatin1String("cash") || name == QLatin1String("ccard")) {
+    if (name == QLatin1String("bank") || name == QLatin1String("cash") || name == QLatin1String("ccard") ||
+        name == QLatin1String("oth a") || name == QLatin1String("oth l")) {
         return qint32(Code::Actions);
     }
     if (name == QLatin1String("cat")) {
@@ -299,24 +432,34 @@ bool ReadQifLine(const QString& line)
     ExportStateRecord& s = ExportState();
     if (line.startsWith(QLatin1Char('!'))) {
         if (StartsWithNoCase(line, QLatin1StringView("!Type:"))) {
-            EnterSection(QifSectionCode(line.mid(6)));
+            EnterSection(QifSectionCode(line.mid(6)), line.mid(6).trimmed());
             return true;
         }
         // An account list, or the account the next section's transactions
         // belong to.
         if (QStringView(line).trimmed().compare(QLatin1StringView("!Account"), Qt::CaseInsensitive) == 0) {
-            EnterSection(qint32(Code::Accounts));
+            EnterSection(qint32(Code::Accounts), QStringLiteral("Account"));
             return true;
         }
-        if (StartsWithNoCase(line, QLatin1StringView("!Option:")) ||
-            StartsWithNoCase(line, QLatin1StringView("!Clear:"))) {
+        const bool option = StartsWithNoCase(line, QLatin1StringView("!Option:"));
+        if (option || StartsWithNoCase(line, QLatin1StringView("!Clear:"))) {
+            if (QStringView(line).mid(option ? 8 : 7).trimmed().compare(QLatin1StringView("AutoSwitch"),
+                                                                        Qt::CaseInsensitive) == 0) {
+                s.QifAutoSwitch = option;
+            }
             return true;
         }
     }
     if (IsRecordEnd(line)) {
         ++s.TransferRecordCount;
+        if (s.QifSection == qint32(Code::Accounts)) {
+            ++s.QifBlockRecords;
+        }
         if (QifSectionMatch() != kQifSectionRecords) {
             ++s.QifPassedRecords;
+            if (s.QifSection <= 0) {
+                CountUnreadRecord(s.QifSectionName);
+            }
             return true;
         }
         const bool ok = CloseRecord();
@@ -360,11 +503,19 @@ QString QifAmountText(const QString& value)
 {
     const qsizetype dot = value.lastIndexOf(QLatin1Char('.'));
     const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
-    if (dot < 0 || comma < 0) {
+    const QString trimmed = value.trimmed();
+    // "-45,90": a lone comma before one or two last digits is a decimal
+    // comma; "1,234" stays a thousands separator.
+    const qsizetype lastComma = trimmed.lastIndexOf(QLatin1Char(','));
+    const bool decimalComma = dot < 0 && lastComma >= 0 && trimmed.count(QLatin1Char(',')) == 1 &&
+                              trimmed.size() - lastComma - 1 >= 1 && trimmed.size() - lastComma - 1 <= 2;
+    if (!decimalComma && (dot < 0 || comma < 0)) {
         return value;
     }
     QString text = value;
-    if (dot > comma) {
+    if (decimalComma) {
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (dot > comma) {
         text.remove(QLatin1Char(','));
     } else {
         text.remove(QLatin1Char('.'));
@@ -375,17 +526,54 @@ QString QifAmountText(const QString& value)
     return ok && std::isfinite(amount) ? GeneralNumberText(amount) : value;
 }
 
+namespace {
+
+// The text before a "/class" suffix, trimmed.
+QString WithoutClass(const QString& value)
+{
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    return (slash >= 0 ? value.left(slash) : value).trimmed();
+}
+
+bool IsTransferText(const QString& text)
+{
+    return text.size() >= 2 && text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'));
+}
+
+}  // namespace
+
 QString QifCategoryName(const QString& value)
 {
-    QString name = value;
-    const qsizetype slash = name.indexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        name.truncate(slash);
+    const QString name = WithoutClass(value);
+    return IsTransferText(name) ? QString() : name;
+}
+
+QString QifTransferAccount(const QString& value)
+{
+    const QString name = WithoutClass(value);
+    return IsTransferText(name) ? name.mid(1, name.size() - 2).trimmed() : QString();
+}
+
+quint8 QifAccountType(const QString& value)
+{
+    const QString kind = value.trimmed().toLower();
+    if (kind == QLatin1String("ccard")) {
+        return kQifCardAccountType;
     }
-    const QString trimmed = name.trimmed();
-    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-        return QString();
+    if (kind == QLatin1String("cash")) {
+        return kQifCashAccountType;
     }
-    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    return colon >= 0 ? name.mid(colon + 1) : name;
+    // Bank, and the kinds this program keeps as bank accounts: investment,
+    // other asset and other liability accounts.
+    return kQifBankAccountType;
+}
+
+QString QifAccountTypeName(quint8 accountTypeId)
+{
+    switch (accountTypeId) {
+    case kQifCardAccountType:
+    case kQifChargeCardAccountType: return QStringLiteral("CCard");
+    case kQifCashAccountType: return QStringLiteral("Cash");
+    default: return QStringLiteral("Bank");
+    }
 }

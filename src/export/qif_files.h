@@ -34,6 +34,17 @@ bool WriteQifHeader();
 // written as a blank.
 QString QifTagLine(const QString& tag, const QString& text);
 
+// The date form of an export: year first with four digits ("2025-01-27"),
+// which no other order reads.
+QString QifExportDate(double date);
+// The lines of the action being exported (ScreenRecordBuffer) from its
+// row's texts and tags: an "!Account" block first when its account is not
+// the one of the record before, the category column as "L" or "S"/"$" split
+// lines with "Parent:Child" paths, columns without a tag left out.
+QStringList QifActionLines(const QStringList& texts, const QStringList& tags);
+// The lines of any other table's row: its tagged columns.
+QStringList QifRowLines(const QStringList& texts, const QStringList& tags);
+
 // The table code a section name stands for, 0 for a section not read.
 qint32 QifSectionCode(const QString& sectionName);
 quint8 QifSectionMatch();
@@ -49,13 +60,25 @@ bool FinishQifRead();
 // staging payment, after "," when it holds one already.
 void AppendImportMemo(const QString& text);
 
-// The value forms the reader hands on (values already in lower case):
+// The value forms the reader hands on (values keep their letter case):
 // a date with "'" as "/" and its blanks dropped ("1/15'24" 1/15/24,
 // "8/ 1/97" 8/1/97);
 QString QifDateText(const QString& value);
 // an amount holding both "." and ",", the later being the decimal point, in
 // the program's general number form; any other amount as it stands;
 QString QifAmountText(const QString& value);
-// the category a transaction names: the empty text for a transfer
-// ("[account]"), the child of "parent:child", without a "/class" suffix.
+// the category a transaction names, "Parent:Child" as written, without a
+// "/class" suffix; the empty text for a transfer ("[Account]");
 QString QifCategoryName(const QString& value);
+// the account of a transfer ("[Account]", "[Account]/class"), else empty.
+QString QifTransferAccount(const QString& value);
+
+// The program's account types of the QIF account kinds: CCard a credit
+// card, Cash cash, every other kind (Bank, Invst, Oth A, Oth L) a bank
+// account. QifAccountTypeName is the kind an export writes for a type.
+inline constexpr quint8 kQifCardAccountType = 1;
+inline constexpr quint8 kQifBankAccountType = 2;
+inline constexpr quint8 kQifCashAccountType = 3;
+inline constexpr quint8 kQifChargeCardAccountType = 4;
+quint8 QifAccountType(const QString& value);
+QString QifAccountTypeName(quint8 accountTypeId);

@@ -145,6 +145,30 @@ QString GetActionCategoriesText(qint32 actionId, int mode)
     return joined;
 }
 
+QString CategoryPathText(qint32 categoryId)
+{
+    // The roots: income 999, expense 998, savings 997, 996, transfers 995.
+    constexpr qint32 kFirstRoot = 995;
+    constexpr qint32 kLastRoot = 999;
+    const QString name = FindCategoryName(categoryId);
+    const qint32 father = FindCategoryFather(categoryId);
+    if (father == 0 || (father >= kFirstRoot && father <= kLastRoot) || father == categoryId) {
+        return name;
+    }
+    return FindCategoryName(father) + QLatin1Char(':') + name;
+}
+
+QList<CategoryLineText> GetActionCategoryLines(qint32 actionId)
+{
+    LinesTable table(DataStore().ActionCategoriesHandle, &OpenActionCategoriesDatabase,
+                     &CloseActionCategoriesDatabase);
+    QList<CategoryLineText> lines;
+    ForEachLine<ActionCategoryRecord>(table.handle(), actionId, [&lines](const ActionCategoryRecord& line) {
+        lines.append({CategoryPathText(line.CategoryID), line.Amount});
+    });
+    return lines;
+}
+
 QString GetActionPersonNames(qint32 actionId, bool keptOpen)
 {
     db::Handle& held = DataStore().ActionPersonsHandle;

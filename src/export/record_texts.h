@@ -11,6 +11,17 @@
 // action has no line. Uses ActionCategories when it is open (its position is
 // kept), else opens it for the walk.
 QString GetActionCategoriesText(qint32 actionId, int mode);
+// The action's category lines in their order: each category as its path
+// "Parent:Child" (a parent that is one of the roots is left out) and the
+// line's amount.
+struct CategoryLineText {
+    QString Path;
+    double Amount = 0;
+};
+QList<CategoryLineText> GetActionCategoryLines(qint32 actionId);
+// The category's name after its parent's, "Parent:Child", or its name alone
+// when its parent is a root or none.
+QString CategoryPathText(qint32 categoryId);
 // The names of the action's persons joined by ","; empty when ActionPersons
 // cannot be opened. keptOpen uses the open table (its position is kept).
 QString GetActionPersonNames(qint32 actionId, bool keptOpen);

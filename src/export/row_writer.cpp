@@ -280,10 +280,8 @@ bool PlaceRow(const QStringList& texts, const QStringList& tags)
     }
     case T::Qif: {
         // The record goes out whole: one write, not one a line.
-        QStringList lines;
-        for (int i = 0; i < n; ++i) {
-            lines << QifTagLine(tags[i], texts[i]);
-        }
+        QStringList lines = TableCode() == qint32(ImportExportTableCode::Actions) ? QifActionLines(texts, tags)
+                                                                                   : QifRowLines(texts, tags);
         lines << QStringLiteral("^");
         return WriteQifLine(lines.join(QLatin1Char('\n'))) || Refused(QStringLiteral("the QIF file refused a line"));
     }

@@ -11,6 +11,7 @@
 #include "foundation/scrambling.h"
 #include "language/language_tables.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -113,11 +114,43 @@ bool HandDocumentLine(const QString& line)
     }
 }
 
+// The number of values a record line must hold for the map: the highest
+// position it names, plus one.
+qsizetype MapWidth(const QString& map)
+{
+    qsizetype width = 0;
+    for (const QString& pair : map.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int position = pair.section(QLatin1Char(':'), 0, 0).trimmed().toInt(&ok);
+        if (ok && position >= 0) {
+            width = std::max(width, qsizetype(position) + 1);
+        }
+    }
+    return width;
+}
+
+// Whether the text ends inside a record: a reply broken off on its way is
+// no document. A file's unclosed last record is the import's to commit; a
+// site reply has no such record.
+bool EndsInsideRecord(const QString& text, const QString& lastLine)
+{
+    const ExportStateRecord& s = ExportState();
+    switch (s.ExportFormatType) {
+    case T::Xml:
+        return s.XmlRecordOpen;
+    case T::SiteDocument:
+        return !text.endsWith(QLatin1Char('\n')) && !lastLine.isEmpty() && !lastLine.startsWith(kMapHead) &&
+               !lastLine.startsWith(kDocumentHead) &&
+               lastLine.split(s.TransferSeparator).size() < MapWidth(s.SiteFieldMap);
+    default:
+        return false;
+    }
+}
+
 bool FinishDocument()
 {
     switch (ExportState().ExportFormatType) {
     case T::Qif: return FinishQifRead();
-    case T::Xml: return FinishXmlRead();
     default: return true;
     }
 }
@@ -158,6 +191,9 @@ bool ReadLines(const QString& text, bool scrambled)
         }
     }
     s.TransferFailure.clear();
+    if (EndsInsideRecord(text, line)) {
+        return Failed(QStringLiteral("the document breaks off inside a record"));
+    }
     if (!FinishDocument()) {
         return Failed(QStringLiteral("the record could not be stored"));
     }

@@ -9,7 +9,11 @@
 #include "foundation/error_report.h"
 #include "platform/ui/messagebox.h"
 
+#include <QFile>
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -25,7 +29,11 @@ bool ReadFailed(bool unicode, int stage, qint32 linesRead, const QString& cause)
                                  : QStringLiteral("fin");
     const qint32 line = stage == kStageReading ? linesRead + 1 : linesRead;
     const QString where = QStringLiteral("Line %1: %2").arg(line).arg(cause);
-    platform::MsgBox(head + QLatin1Char('\n') + where, platform::MbOk, kProgramName);
+    // A read that only gathers the file's dates leaves the message to the
+    // read that stores.
+    if (!ExportState().DateSurveyActive) {
+        platform::MsgBox(head + QLatin1Char('\n') + where, platform::MbOk, kProgramName);
+    }
     // The run names the line on its page too.
     ExportState().TransferFailure = where;
     return false;
@@ -224,6 +232,9 @@ bool ReadDelimitedLine(const QString& line)
         ImportFieldValue(++position, rest.left(at));
         rest = rest.mid(at + separator.size());
     }
+    if (position >= 1) {
+        ++s.ImportLinesSplit;
+    }
     return ExportServices().CommitImportRecord();
 }
 
@@ -246,6 +257,41 @@ bool ReadFixedWidthLine(const QString& line)
         ImportFieldValue(++position, value);
     }
     return ExportServices().CommitImportRecord();
+}
+
+QString ImportFileAsciiText(const QString& path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QByteArray bytes = limit < 0 ? file.readAll() : file.read(limit);
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        QStringDecoder utf16(QStringDecoder::Utf16);
+        return utf16(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QString SeparatorOfFirstLine(const QString& line, const QString& given)
+{
+    if (given.isEmpty() || line.contains(given)) {
+        return given;
+    }
+    const QChar candidates[] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char('|')};
+    int counts[std::size(candidates)] = {};
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == kQuote) {
+            quoted = !quoted;
+            continue;
+        }
+        for (std::size_t i = 0; !quoted && i < std::size(candidates); ++i) {
+            counts[i] += c == candidates[i] ? 1 : 0;
+        }
+    }
+    const auto most = std::max_element(std::begin(counts), std::end(counts));
+    return *most > 0 ? QString(candidates[std::distance(std::begin(counts), most)]) : given;
 }
 
 void ShowDebugLine(const QString& line)

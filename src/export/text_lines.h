@@ -35,6 +35,15 @@ bool ReadDelimitedLine(const QString& line);
 // end of the line are not assigned.
 bool ReadFixedWidthLine(const QString& line);
 
+// An import file's text as far as its ASCII marks go: UTF-16 by its
+// byte-order mark, else each byte one character; at most limit bytes read
+// (-1: all). Empty when the file does not open.
+QString ImportFileAsciiText(const QString& path, qint64 limit = -1);
+// The field separator of a delimited file by its first (title) line: the
+// given one when the line holds it, else the most frequent of comma,
+// semicolon, tab and "|" outside double quotes, else the given one.
+QString SeparatorOfFirstLine(const QString& line, const QString& given);
+
 // Shows the line in a message box when the setting DebugText is "10".
 void ShowDebugLine(const QString& line);
 

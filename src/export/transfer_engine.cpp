@@ -1,6 +1,7 @@
 #include "export/transfer_engine.h"
 
 #include "export/export_state.h"
+#include "export/import_categories.h"
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -68,11 +69,19 @@ void ResetImportCounters()
     s.ImportSourceRow = 0;
     s.DatePatternMismatch = false;
     s.RejectedLineNumbers.clear();
+    s.RejectedLinesListed = 0;
+    s.RejectedLinesNotListed = 0;
+    s.ImportLinesSplit = 0;
+    s.ImportValueKind = ExportStateRecord::OfficeValueKind::None;
     s.EmailExportText.clear();
     s.ExportWriteFailed = false;
     s.ImportStoredCount = 0;
     s.ImportAddedPayments.clear();
     s.QifPassedRecords = 0;
+    s.QifUnreadSections.clear();
+    s.QifUnreadCounts.clear();
+    s.TransfersKeptAsCategories = 0;
+    ForgetImportCategories();
 }
 
 void SetImportAccountTables(db::Handle payments, db::Handle balances)
@@ -92,6 +101,14 @@ void BeginTableImport()
     // An earlier file or pass must not leave a section or open elements
     // behind (a file nested too deep would spoil every later read).
     s.QifSection = 0;
+    s.QifSectionName.clear();
+    s.QifAccountName.clear();
+    s.QifAccountType.clear();
+    s.QifBlockAccountName.clear();
+    s.QifBlockAccountType.clear();
+    s.QifBlockRecords = 0;
+    s.QifBlockInList = false;
+    s.QifAutoSwitch = false;
     s.XmlElementStack.fill(QString());
     s.XmlElementDepth = 0;
     s.XmlRecordOpen = false;
@@ -121,6 +138,7 @@ void BeginImportRecord()
     s.ImportRecordError = false;
     s.QifSplits.clear();
     s.QifActionCategory.clear();
+    s.QifActionTransfer.clear();
     s.QifSplitDropped = false;
     s.ImportRecordPending = false;
     ExportServices().ResetStagingRecord(ExportState().TransferTableCode);

@@ -267,7 +267,8 @@ bool OpenImportSource(quint8 encoding, quint8 wizardKind, quint8& stage)
     ExportStateRecord& s = ExportState();
     s.TransferFailure.clear();
     if (IsTextKind(s.ExportFormatType)) {
-        const int codePage = Foundation().InterfaceCodePage;
+        // The code page the run detected from the file's letters.
+        const int codePage = s.ImportCodePage != 0 ? s.ImportCodePage : Foundation().InterfaceCodePage;
         std::shared_ptr<platform::TextFile> file =
             encoding == 1 ? platform::OpenAnsiTextFile(s.ExportFilePath, platform::TextFileRead, codePage)
                           : platform::OpenUnicodeTextFile(s.ExportFilePath, platform::TextFileRead, codePage);
@@ -365,8 +366,9 @@ bool CloseTransferTarget(quint8 encoding, quint8 wizardKind)
 
 quint8 DetectImportEncoding(const QString& path, qint32 fileType)
 {
-    std::unique_ptr<platform::TextFile> file =
-        platform::OpenAnsiTextFile(path, platform::TextFileRead, Foundation().InterfaceCodePage);
+    const int detected = ExportState().ImportCodePage;
+    std::unique_ptr<platform::TextFile> file = platform::OpenAnsiTextFile(
+        path, platform::TextFileRead, detected != 0 ? detected : Foundation().InterfaceCodePage);
     if (!file) {
         return 0;
     }
@@ -419,6 +421,39 @@ bool IsValidExcelRange(const QString& text)
     return colon >= 0 && IsCellReference(text.left(colon)) && IsCellReference(text.mid(colon + 1));
 }
 
+bool OfficeValueDay(double& day)
+{
+    using V = ExportStateRecord::OfficeValueKind;
+    const ExportStateRecord& s = ExportState();
+    double cell = s.ImportValueNumber;
+    if (s.ImportValueKind == V::None || (s.ImportValueKind == V::Number && !platform::DateSerialOfNumber(cell, cell))) {
+        return false;
+    }
+    // Whole days: the time of day is not kept. A day outside the calendar
+    // or before the first one is no date.
+    constexpr double kLastDay = 2958465;
+    const double whole = std::floor(cell);
+    day = whole > EmptyDate && whole <= kLastDay ? whole : EmptyDate;
+    return true;
+}
+
+namespace {
+
+// The value as its text, a date cell or number marked for the date fields.
+void ImportOfficeValue(qint32 position, const platform::OfficeValue& value, bool trimmed)
+{
+    using K = platform::OfficeValue::Kind;
+    using V = ExportStateRecord::OfficeValueKind;
+    ExportStateRecord& s = ExportState();
+    s.ImportValueKind = value.kind == K::Date ? V::Date : value.kind == K::Number ? V::Number : V::None;
+    s.ImportValueNumber = value.number;
+    const QString text = OfficeValueText(value);
+    ImportFieldValue(position, trimmed ? text.trimmed() : text);
+    s.ImportValueKind = V::None;
+}
+
+}  // namespace
+
 bool ReadExcelRange(const platform::ListControl& list)
 {
     ExportStateRecord& s = ExportState();
@@ -450,7 +485,7 @@ bool ReadExcelRange(const platform::ListControl& list)
         s.ImportSourceRow = r;
         BeginImportRecord();
         for (int c = range.left; c <= range.right; ++c) {
-            ImportFieldValue(c - range.left, OfficeValueText(sheet->At(r, c)).trimmed());
+            ImportOfficeValue(c - range.left, sheet->At(r, c), true);
         }
         if (!ExportServices().CommitImportRecord()) {
             return ReadEnded(QStringLiteral("The spreadsheet's row %1 could not be stored.").arg(r));
@@ -513,7 +548,7 @@ bool ReadAccessTable(const platform::ListControl& list)
         s.ImportSourceRow = qint32(row);
         BeginImportRecord();
         for (qsizetype i = 0; i < values.size(); ++i) {
-            ImportFieldValue(qint32(i), OfficeValueText(values[i]));
+            ImportOfficeValue(qint32(i), values[i], false);
         }
         if (!ExportServices().CommitImportRecord()) {
             s.AccessRecordset.reset();

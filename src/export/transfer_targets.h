@@ -72,3 +72,9 @@ bool WriteAccessRecord(const QStringList& values);
 // A cell or field value as the import's text: numbers in the program's
 // decimal form, dates as short dates, errors and NULL as empty.
 QString OfficeValueText(const platform::OfficeValue& value);
+// The day of the value the spreadsheet or database reader is handing on
+// (ExportState().ImportValueKind), as a date field takes it: a date cell's
+// day, or the day a number stands for (platform::DateSerialOfNumber); the
+// empty date for a day outside the calendar. False for a text, or a number
+// that stands for no day: the field reads the text.
+bool OfficeValueDay(double& day);

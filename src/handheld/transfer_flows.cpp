@@ -19,6 +19,8 @@
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "datastore/table_damage.h"
+#include "foundation/abandonable_work.h"
 #include "foundation/error_report.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
@@ -52,6 +54,10 @@ namespace {
 HandheldFlowBackEnds g_backEnds;
 
 constexpr qint32 kPalmAlreadyQueued = -512;
+constexpr qint32 kReceivedTableRefusedText = 781;
+constexpr qint32 kReplaceDataText = 782;
+constexpr qint32 kReplaceBackedUpText = 783;
+constexpr qint32 kReplaceQuestionText = 784;
 const QString kTableMask = QStringLiteral("*.pdb");
 
 QString Printable(qint32 number)
@@ -258,6 +264,72 @@ bool TakeGatheredSet(const QString& staging, qint32 n, const QStringList& failed
     return true;
 }
 
+// The received files of staging that may not stand in the data folder
+// (damaged, or holding another table than their names say), by the rule the
+// start-up holds the data folder's tables to; empty when none.
+QString RefusedTables(const QString& staging, const QStringList& names)
+{
+    QStringList refused;
+    for (const QString& name : names) {
+        if (TableFileDamage(staging + QLatin1Char('/') + name).has_value()) {
+            refused << name;
+        }
+    }
+    return refused.join(QStringLiteral(", "));
+}
+
+void TellSetRefused(const QString& names)
+{
+    platform::MsgBox(GetResourceText(61, kReceivedTableRefusedText) + QLatin1Char(' ') + names, platform::MbOk,
+                     kProgramName);
+}
+
+// The household's data is replaced only when the user agrees, told whether
+// it was backed up first.
+bool ReplacementAgreed(int files)
+{
+    QString text = TextX(GetResourceText(61, kReplaceDataText), files);
+    if (GetBackupOption() != 2) {
+        text += QLatin1Char(' ') + GetResourceText(61, kReplaceBackedUpText) + QLatin1Char(' ') +
+                QDir::toNativeSeparators(ImportBackupFolder()) + QLatin1Char('.');
+    }
+    text += QLatin1Char(' ') + GetResourceText(61, kReplaceQuestionText);
+    return platform::MsgBox(text, platform::MbOkCancel, kProgramName) == platform::IdOk;
+}
+
+// The new set in the data folder, before it counts: every file holds its own
+// table, and the verification the start-up runs passes without ending the
+// program. False leaves every table closed and its commits in its file.
+bool NewSetVerified(const QString& dataFolder, const QList<ReplacementFile>& files, QStringList& refused)
+{
+    for (const ReplacementFile& file : files) {
+        if (TableFileDamage(dataFolder + QLatin1Char('/') + file.first).has_value()) {
+            refused << file.first;
+        }
+    }
+    if (!refused.isEmpty()) {
+        return false;
+    }
+    // Located as a folder just opened is, but with the replacement still
+    // open: the data folder's own locating would undo it.
+    DataStore().DamagedTables.clear();
+    LocateDatabaseFiles(dataFolder);
+    try {
+        const AbandonableWorkScope abandonable;
+        VerifyAllDataFiles();
+    } catch (const WorkAbandoned&) {
+        for (const ReplacementFile& file : files) {
+            refused << file.first;
+        }
+    }
+    if (!refused.isEmpty()) {
+        CloseDataFolderTables();
+        db::CheckpointDatabases(dataFolder);
+        return false;
+    }
+    return true;
+}
+
 // The lines of a copy between computer and device, with the step's caption.
 void ShowCopyStep(QLabel& label, qint32 caption)
 {
@@ -372,17 +444,8 @@ bool TakeReceivedSet(const QString& staging, const QStringList& received, const 
     if (names.isEmpty()) {
         return false;
     }
-    QStringList damaged;
-    for (const QString& name : names) {
-        if (!OpensAsTable(staging + QLatin1Char('/') + name)) {
-            damaged << name;
-        }
-    }
-    if (!damaged.isEmpty()) {
-        platform::MsgBox(QStringLiteral("The received file %1 is damaged or not a table of Coinharbor. Nothing was "
-                                        "received.")
-                             .arg(damaged.join(QStringLiteral(", "))),
-                         platform::MbOk, kProgramName);
+    if (const QString refused = RefusedTables(staging, names); !refused.isEmpty()) {
+        TellSetRefused(refused);
         return false;
     }
     const QString dataFolder = DataStore().DataFolder;
@@ -400,22 +463,31 @@ bool TakeReceivedSet(const QString& staging, const QStringList& received, const 
         ReopenSyncTable();
         return false;
     }
+    if (!ReplacementAgreed(int(names.size()))) {
+        ReopenSyncTable();
+        return false;
+    }
     db::CheckpointDatabases(dataFolder);
     const QStringList present = QDir(dataFolder).entryList({kTableMask}, QDir::Files);
     QList<ReplacementFile> files;
     for (const QString& name : names) {
         files.append({DataFolderName(present, name), staging + QLatin1Char('/') + name});
     }
+    const auto notedBefore = DataStore().DamagedTables;
     QStringList failed;
-    if (!ReplaceTableFiles(dataFolder, files, failed)) {
+    if (!ReplaceTableFiles(dataFolder, files, failed, [&](QStringList& refused) {
+            return NewSetVerified(dataFolder, files, refused);
+        })) {
+        // The tables as they were before, looked at as before.
+        DataStore().DamagedTables = notedBefore;
+        LocateDataFolderFiles(dataFolder);
+        VerifyAllDataFiles();
         ReopenSyncTable();
         platform::MsgBox(QStringLiteral("pc-> couldn't copy ") + failed.join(QStringLiteral(", ")) +
                              QStringLiteral(". Nothing was received."),
                          platform::MbOk, kProgramName);
         return false;
     }
-    LocateDataFolderFiles(dataFolder);
-    VerifyAllDataFiles();
     ReadDefaults();
     if (decision.convert && TextDirectionServices().ChangeFilesEncoding) {
         // The open language table in the letters the new set has.

@@ -76,6 +76,7 @@ constexpr quint8 kCardSavingSubMode = 6;
 constexpr int kUploadExpiredText = 146;
 constexpr int kReplyCapturedText = 7;
 constexpr int kNotSentText = 60;
+constexpr int kSiteKeptNothingText = 780;
 
 bool IsOneShot(qint32 requestType)
 {
@@ -578,6 +579,7 @@ void ApplyUploadReply(const QString& reply)
     db::BeginCommitGroup();
     UploadTable table;
     bool open = false;
+    int marked = 0;
     int tableNumber = -1;
     qsizetype at = 0;
     for (qsizetype lf = reply.indexOf(QLatin1Char('\n')); lf >= 0; lf = reply.indexOf(QLatin1Char('\n'), at)) {
@@ -612,7 +614,9 @@ void ApplyUploadReply(const QString& reply)
             continue;
         }
         if (db::SetField(table.Handle, table.SyncIndex, 1) && db::SetField(table.Handle, table.SyncIndex + 1, value)) {
-            if (!db::UpdateRecord(table.Handle)) {
+            if (db::UpdateRecord(table.Handle)) {
+                ++marked;
+            } else {
                 db::CancelUpdate(table.Handle);
             }
         } else {
@@ -624,6 +628,14 @@ void ApplyUploadReply(const QString& reply)
     }
     db::EndCommitGroup();
 
+    // The same records would make the next batch again, and the next: a
+    // chain without end.
+    if (marked == 0 && !UploadState().PostedBatch.empty()) {
+        st.UploadResumeTable = 0;
+        WriteWizardText(y, ReverseIfRTL(GetResourceText(61, kSiteKeptNothingText)));
+        RefreshDetailedCanvas();
+        return;
+    }
     if (st.UploadResumeTable != 0) {
         const QStringList lines = SiteWizardServices().SendRecordsToSite();
         for (const QString& line : lines) {

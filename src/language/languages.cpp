@@ -174,6 +174,11 @@ void SetLanguageDefaults()
     }
 }
 
+bool LanguageTableReady(const QString& languageName)
+{
+    return HasLanguageTable(languageName) && CheckRscVersion(languageName) == kTableCurrent;
+}
+
 bool CheckChosenLanguage(const QString& languageName)
 {
     if (!HasLanguageTable(languageName)) {

@@ -40,6 +40,9 @@ int InterfaceCodePageOf(const QString& languageName);
 // Whether a language picked by the user can be used: a language without a
 // table yet, or whose table is missing or old, gets its message and False.
 bool CheckChosenLanguage(const QString& languageName);
+// The same test without a message: a known language whose table is there
+// and current.
+bool LanguageTableReady(const QString& languageName);
 // Opens the table of LanguageName (mode 3, sorted). A missing or old table
 // gets its message and the interface falls back to English (LanguageName
 // becomes "English"); without an English table the program ends as in

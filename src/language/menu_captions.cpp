@@ -53,9 +53,15 @@ void CaptionRecentFolders()
         Caption(QStringLiteral("Folder%1").arg(n), QStringLiteral("&%1 ").arg(n));
     }
     for (int n = 1; n <= 4; ++n) {
-        const QString value = GetRegValue(QStringLiteral("Folder%1").arg(n));
-        if (value.startsWith(QStringLiteral("&%1 ").arg(n))) {
-            Caption(QStringLiteral("Folder%1").arg(n), value);
+        const QString name = QStringLiteral("Folder%1").arg(n);
+        const QString value = GetRegValue(name);
+        if (value.startsWith(QStringLiteral("&%1 ").arg(n)) && value.size() > 3) {
+            Caption(name, value);
+        }
+        // A slot without a folder would offer the empty path as a data folder.
+        const auto it = g_menu.Items.find(name);
+        if (it != g_menu.Items.end() && it->second != nullptr) {
+            it->second->setVisible(it->second->text().size() > 3);
         }
     }
 }

@@ -71,6 +71,14 @@ bool RightToLeft()
     return FoundationUi().RightToLeftLayout;
 }
 
+// Numbers and dates stand at the end of their column away from the reading
+// start, as the whole row is mirrored: else, right to left, an amount ends
+// where the date beside it begins.
+bool NumbersRightAligned()
+{
+    return !RightToLeft();
+}
+
 int ScreenWidth()
 {
     return Shell().ScreenSize.width();
@@ -198,11 +206,11 @@ void DrawActionsRow(int row, quint8 cursor)
         ColumnStartFor dateTo(1, ListDrawing().ColumnX[1] + 2);
         DrawCellText(0, FormatShortDate(a.ActionTime), rtl, Fonts().ListFont);
     }
-    DrawCellText(1, FormatAmountText(st.ActionShownAmount, st.ActionShownAmountKnown, AmountMode()), true,
-                 Fonts().ListFont);
+    DrawCellText(1, FormatAmountText(st.ActionShownAmount, st.ActionShownAmountKnown, AmountMode()),
+                 NumbersRightAligned(), Fonts().ListFont);
     if (Settings().ListFilterOn) {
-        DrawCellText(2, FormatAmountText(st.ActionPaymentsTotal, st.ActionPaymentsTotalKnown, AmountMode()), true,
-                     Fonts().ListFont);
+        DrawCellText(2, FormatAmountText(st.ActionPaymentsTotal, st.ActionPaymentsTotalKnown, AmountMode()),
+                     NumbersRightAligned(), Fonts().ListFont);
         DrawUserColumns(3, row, cursor, rtl, 0, false);
     } else {
         DrawUserColumns(2, row, cursor, rtl, 0, false);
@@ -279,9 +287,9 @@ void DrawPaymentRow(int row)
         DrawCheckBoxFrame(row, 3, kMarkSize, Shell().BlackColor);
     }
     if (row == 0 || p.PaymentTime != st.LastRowDate) {
-        DrawCellText(0, PaymentsDateText(p.PaymentTime), true, Fonts().ListFont);
+        DrawCellText(0, PaymentsDateText(p.PaymentTime), NumbersRightAligned(), Fonts().ListFont);
     }
-    DrawCellText(1, GetPaymentAmountText(row), true, Fonts().ListFont);
+    DrawCellText(1, GetPaymentAmountText(row), NumbersRightAligned(), Fonts().ListFont);
     quint8 mark = 0;
     DrawCellText(2, GetPaymentDescriptionText(mark, true), RightToLeft(), Fonts().CurrentFont);
     if (row >= 0 && row < kListRowSlots) {
@@ -310,9 +318,9 @@ void DrawBalanceRow(int row)
         DrawTriangleMark(row, markX, kMarkSize, Shell().BlackColor);
     }
     if (row == 0 || b.Date != st.LastRowDate) {
-        DrawCellText(0, PaymentsDateText(b.Date), true, Fonts().ListFont);
+        DrawCellText(0, PaymentsDateText(b.Date), NumbersRightAligned(), Fonts().ListFont);
     }
-    DrawCellText(5, GetPaymentBalanceText(row), true, Fonts().ListFont);
+    DrawCellText(5, GetPaymentBalanceText(row), NumbersRightAligned(), Fonts().ListFont);
     if ((b.BalanceInfo & 1) != 0) {
         DrawPlusSign(row, 156);
     }
@@ -322,7 +330,8 @@ void DrawBalanceRow(int row)
     if (stored && st.RunningBalanceKnown && b.Balance != st.RunningBalance) {
         const qint32 colour = ListDrawing().CellTextColor;
         ListDrawing().CellTextColor = kRed;
-        DrawCellText(4, QLatin1Char('(') + FormatAmount(b.Balance - st.RunningBalance) + QLatin1Char(')'), true);
+        DrawCellText(4, QLatin1Char('(') + FormatAmount(b.Balance - st.RunningBalance) + QLatin1Char(')'),
+                     NumbersRightAligned());
         ListDrawing().CellTextColor = colour;
     }
 }
@@ -650,7 +659,7 @@ void DrawListRow(int row, quint8 cursor)
         bool known = false;
         const QString text = GetAccountBalanceText(known, balance);
         DrawCellText(0, b.Account.Name, rtl);
-        DrawCellText(1, text, true, listFont);
+        DrawCellText(1, text, NumbersRightAligned(), listFont);
         ListsStateRecord& st = ListsState();
         if (row >= 0 && row < kListRowSlots) {
             // The balance is kept as a number, whatever the text's separators.

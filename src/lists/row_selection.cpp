@@ -72,6 +72,18 @@ bool ReadRowRecord(int row, bool& opened)
     return read;
 }
 
+// The settings screens number their lines in the page state alone: the
+// rows read by the other lists would name what stood there before.
+qint32 LineRecordID(int row)
+{
+    const qint32 screen = Screen();
+    if (screen == kOptions || screen == kSystemStatus) {
+        const auto& ids = ListPage().RowRecordIds;
+        return row >= 0 && std::size_t(row) < ids.size() ? ids[std::size_t(row)] : 0;
+    }
+    return ListsState().RowRecordID[std::size_t(row)];
+}
+
 }  // namespace
 
 QString CommandText(qint32 command)
@@ -126,7 +138,7 @@ void AFTimer1Tick()
         return;
     }
     ListPageState& page = ListPage();
-    if (page.SelectedCount > 0 && st.RowRecordID[std::size_t(row)] == page.SelectedRecordID &&
+    if (page.SelectedCount > 0 && LineRecordID(row) == page.SelectedRecordID &&
         st.RowCursor[std::size_t(row)] == page.SelectedCursor) {
         st.ClickedRow = -1;
         ShowRowMenu(row);
@@ -149,7 +161,7 @@ void SelectListRow(int row, bool openMenu)
     ListPageState& page = ListPage();
     const auto r = std::size_t(row);
     ListServices().InvertListRow(row, true);
-    page.SelectedRecordID = st.RowRecordID[r];
+    page.SelectedRecordID = LineRecordID(row);
     page.SelectedCursor = st.RowCursor[r];
     page.SelectedRow = row;
     st.SelectedRowDate = st.RowDate[r];
@@ -177,7 +189,7 @@ void InvertCurrentRecordRow()
     const ListsStateRecord& st = ListsState();
     const ListPageState& page = ListPage();
     for (int row = 0; row < page.RowsPainted && row < kListRowSlots; ++row) {
-        if (st.RowRecordID[std::size_t(row)] == page.SelectedRecordID &&
+        if (LineRecordID(row) == page.SelectedRecordID &&
             st.RowCursor[std::size_t(row)] == page.SelectedCursor) {
             ListServices().InvertListRow(row, false);
         }
@@ -261,7 +273,7 @@ QList<QPair<QString, qint32>> RowMenuItems(int row)
     if (screen == kOptions) {
         items.append({Language().UITexts[20], 99});
     } else if (screen == kSystemStatus) {
-        const qint32 statusRow = st.RowRecordID[std::size_t(row)];
+        const qint32 statusRow = LineRecordID(row);
         if (statusRow >= 8 && statusRow <= 16) {
             add(16);
             if (Settings().DebugText == QStringLiteral("6") && statusRow != 10 && statusRow != 14 &&
@@ -411,7 +423,7 @@ void FastEditRecord(int row)
     const auto r = std::size_t(row);
     ShellServices().SetTextChangeArmed(false);
     st.ClickedRow = -1;
-    st.DetailRecordID = st.RowRecordID[r];
+    st.DetailRecordID = LineRecordID(row);
     st.DetailCursor = st.RowCursor[r];
     st.SelectedAmountKnown = st.RowAmountKnown[r];
     ListPage().SelectedRow = row;

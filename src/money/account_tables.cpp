@@ -116,12 +116,19 @@ bool AccountTablesDamaged(qint32 accountId)
 
 db::Handle OpenPaymentsDatabase(qint32 accountId, int mode)
 {
+    // No account, no tables: an action without one has no payments.
+    if (accountId <= 0) {
+        return 0;
+    }
     return OpenAccountTable(PaymentsTableFileName(accountId), PaymentsSchema, kPaymentFieldCount,
                             mode);
 }
 
 db::Handle OpenBalancesDatabase(qint32 accountId, int mode)
 {
+    if (accountId <= 0) {
+        return 0;
+    }
     return OpenAccountTable(BalancesTableFileName(accountId), BalancesSchema, kBalanceFieldCount,
                             mode);
 }
@@ -138,6 +145,9 @@ void SortBalancesDatabase(db::Handle handle)
 
 void CreateAccountTables(qint32 accountId)
 {
+    if (accountId <= 0) {
+        return;
+    }
     CreateIfMissing(PaymentsTableFileName(accountId), PaymentsSchema, kPaymentFieldCount);
     CreateIfMissing(BalancesTableFileName(accountId), BalancesSchema, kBalanceFieldCount);
 }

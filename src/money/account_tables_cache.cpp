@@ -61,6 +61,11 @@ quint8 TakeSlot(qint32 accountId)
 
 quint8 SlotForAccount(qint32 accountId)
 {
+    // A slot is found by its account: one for no account would never be
+    // found again, and each asking would take another.
+    if (accountId <= 0) {
+        return 0;
+    }
     const quint8 slot = FindCacheSlot(accountId);
     return slot <= Money().CacheSlotCount ? slot : TakeSlot(accountId);
 }

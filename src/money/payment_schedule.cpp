@@ -337,6 +337,11 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
         return;
     }
 
+    // An action in no account has no payments to write (nor a table to
+    // hold them).
+    if (action.AccountID <= 0) {
+        return;
+    }
     FreeRecordScope scope;
     PaymentsCommitGroup group(QStringLiteral("CreateTMPPayments"));
     AccountTablesHold holdAccount(action.AccountID);

@@ -15,8 +15,14 @@
 #include "money/money_seams.h"
 #include "money/money_state.h"
 #include "money/payment_schedule.h"
+#include "platform/tablestore/group_abandon.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -74,6 +80,18 @@ qint32 PayingAccountOf(qint32 accountId)
     return paying;
 }
 
+// Whether the current record is a billing record of the pair toward the
+// other account (read field by field: the whole record only when it is).
+bool IsBillingRecordToward(db::Handle h, qint32 otherAccountId)
+{
+    if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
+        return false;
+    }
+    const auto info = quint8(FieldNumber(h, pfPaymentInfo));
+    return qint32(FieldNumber(h, pfActionID)) == otherAccountId && IsInfoConfirmed(info) != 0 && !IsFreeStatus(info) &&
+           std::abs(FieldNumber(h, pfActionTime) - (FieldNumber(h, pfPaymentTime) + kEndOfDay)) < 1e-6;
+}
+
 // Hands each billing record of the card's table toward the other account to
 // the visitor, one call per currency section: (date, amount, currency).
 template <typename Visitor>
@@ -86,14 +104,7 @@ void ForEachBillingAmount(qint32 cardId, qint32 otherAccountId, Visitor&& visit)
     std::vector<PaymentRecord> billing;
     PaymentRecord p;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0) {
-            continue;
-        }
-        // The whole record only for a billing record toward the account.
-        const auto info = quint8(FieldNumber(h, pfPaymentInfo));
-        if (qint32(FieldNumber(h, pfActionID)) == otherAccountId && IsInfoConfirmed(info) != 0 &&
-            !IsFreeStatus(info) &&
-            std::abs(FieldNumber(h, pfActionTime) - (FieldNumber(h, pfPaymentTime) + kEndOfDay)) < 1e-6) {
+        if (IsBillingRecordToward(h, otherAccountId)) {
             ReadRecordInto(h, p);
             billing.push_back(p);
         }
@@ -283,6 +294,218 @@ void RecalculateAllPayments()
     DataStoreServices().HideWaitLabel();
     MoneyServices().RefreshPaymentsScreen();
     MoneyServices().RefreshBalancePanes();
+}
+
+namespace {
+
+// The rows of a payments table that hold a payment (not free, not deleted)
+// and that the filter takes, in one order whatever the table's.
+using PaymentRows = std::vector<PaymentRecord>;
+
+auto RowKey(const PaymentRecord& p)
+{
+    return std::apply([&p](auto... field) { return std::make_tuple(p.*field...); }, PaymentRecord::Fields());
+}
+
+PaymentRows ReadPaymentRows(db::Handle h, const std::function<bool(db::Handle)>& take)
+{
+    PaymentRows rows;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        PaymentRecord p;
+        if ((db::RecordAttributes(h) & db::AttrDeleted) == 0 &&
+            !IsFreeStatus(quint8(FieldNumber(h, pfPaymentInfo))) && take(h) && ReadRecordInto(h, p)) {
+            rows.push_back(p);
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const PaymentRecord& a, const PaymentRecord& b) { return RowKey(a) < RowKey(b); });
+    return rows;
+}
+
+bool SameRows(const PaymentRows& a, const PaymentRows& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const PaymentRecord& x, const PaymentRecord& y) { return RowKey(x) == RowKey(y); });
+}
+
+// What the rebuild writes: whole tables, and a card's billing records in
+// the table of the account that pays it.
+struct RebuiltPayments {
+    std::map<qint32, PaymentRows> whole;
+    std::map<std::pair<qint32, qint32>, PaymentRows> billing;  // (paying account, card)
+};
+
+const auto kEveryRow = [](db::Handle) { return true; };
+
+// Reads what the rebuild writes from the tables as they stand.
+RebuiltPayments ReadRebuiltPayments(const std::vector<qint32>& accounts,
+                                    const std::vector<std::pair<qint32, qint32>>& cardsPaidElsewhere)
+{
+    RebuiltPayments read;
+    for (const qint32 account : accounts) {
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        read.whole[account] = h != 0 ? ReadPaymentRows(h, kEveryRow) : PaymentRows{};
+        db::CloseDatabase(h);
+    }
+    for (const auto& [paying, card] : cardsPaidElsewhere) {
+        const db::Handle h = OpenPaymentsDatabase(paying, OpenModeRead);
+        const qint32 cardId = card;
+        read.billing[{paying, card}] =
+            h != 0 ? ReadPaymentRows(h, [cardId](db::Handle t) { return IsBillingRecordToward(t, cardId); })
+                   : PaymentRows{};
+        db::CloseDatabase(h);
+    }
+    return read;
+}
+
+// The cards among the accounts paid off from an account not among them:
+// their charges stand in that account's table too.
+std::vector<std::pair<qint32, qint32>> CardsPaidElsewhere(const std::vector<qint32>& accounts)
+{
+    std::vector<std::pair<qint32, qint32>> pairs;
+    for (const qint32 account : accounts) {
+        const qint32 paying = PayingAccountOf(account);
+        if (paying != 0 && std::find(accounts.begin(), accounts.end(), paying) == accounts.end()) {
+            pairs.emplace_back(paying, account);
+        }
+    }
+    return pairs;
+}
+
+// A commit group that never reaches a file: what is computed in it is read
+// and then dropped.
+class DroppedGroup {
+public:
+    DroppedGroup() { db::BeginCommitGroup(); }
+    ~DroppedGroup() { db::AbandonCommitGroup(); }
+    DroppedGroup(const DroppedGroup&) = delete;
+    DroppedGroup& operator=(const DroppedGroup&) = delete;
+};
+
+// The rows the filter takes out of the table replaced by the given ones.
+void ReplaceRows(db::Handle h, const std::function<bool(db::Handle)>& replaced, const PaymentRows& rows)
+{
+    std::vector<qint32> gone;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        if (replaced(h)) {
+            gone.push_back(db::CurrentRecordID(h));
+        }
+    }
+    bool ok = true;
+    for (const qint32 id : gone) {
+        ok = ok && db::GoToRecordID(h, id) && db::DeleteRecord(h);
+    }
+    for (const PaymentRecord& p : rows) {
+        ok = ok && db::AddNew(h) && WriteRecordFrom(h, p) && db::UpdateRecord(h);
+    }
+    if (!ok) {
+        db::CancelUpdate(h);
+        ErrorReport(QStringLiteral("RebuildLostPayments"), 100, QStringLiteral("Cound not update the account"),
+                    ReportRequest());
+    }
+    db::SortTable(h, PaymentsSortKeys);
+}
+
+// Writes the rows into the tables in one commit group, and checks them
+// before it ends: the tables hold what the whole recalculation gave them, or
+// nothing is written (the command is abandoned).
+void WriteRebuiltPayments(const std::vector<qint32>& accounts,
+                          const std::vector<std::pair<qint32, qint32>>& cards, RebuiltPayments& full)
+{
+    PaymentsCommitGroup group(QStringLiteral("RebuildLostPayments"));
+    for (const qint32 account : accounts) {
+        CloseAccountCacheSlot(account);
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
+        if (h == 0) {
+            ErrorReport(QStringLiteral("RebuildLostPayments"), 100, QStringLiteral("Cound not update the account"),
+                        ReportRequest());
+            return;
+        }
+        ReplaceRows(h, kEveryRow, full.whole[account]);
+        db::CloseDatabase(h);
+    }
+    for (const auto& [paying, card] : cards) {
+        const db::Handle h = OpenPaymentsDatabase(paying, OpenModeReadWrite);
+        if (h == 0) {
+            ErrorReport(QStringLiteral("RebuildLostPayments"), 100, QStringLiteral("Cound not update the account"),
+                        ReportRequest());
+            return;
+        }
+        const qint32 cardId = card;
+        ReplaceRows(h, [cardId](db::Handle t) { return IsBillingRecordToward(t, cardId); },
+                    full.billing[{paying, card}]);
+        db::CloseDatabase(h);
+    }
+    const RebuiltPayments now = ReadRebuiltPayments(accounts, cards);
+    for (const auto& [account, rows] : full.whole) {
+        if (!SameRows(now.whole.at(account), rows)) {
+            ErrorReport(QStringLiteral("RebuildLostPayments"), 100,
+                        QStringLiteral("The payments written differ from the recalculation"), ReportRequest());
+            return;
+        }
+    }
+    for (const auto& [pair, rows] : full.billing) {
+        if (!SameRows(now.billing.at(pair), rows)) {
+            ErrorReport(QStringLiteral("RebuildLostPayments"), 100,
+                        QStringLiteral("The payments written differ from the recalculation"), ReportRequest());
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<qint32> AccountsRebuiltWith(const QList<qint32>& lost)
+{
+    std::vector<qint32> accounts(lost.begin(), lost.end());
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        for (const qint32 card : CardsPaidFrom(accounts[i])) {
+            if (std::find(accounts.begin(), accounts.end(), card) == accounts.end()) {
+                accounts.push_back(card);
+            }
+        }
+    }
+    std::sort(accounts.begin(), accounts.end());
+    return accounts;
+}
+
+bool RebuildLostPayments(const QList<qint32>& lost)
+{
+    const std::vector<qint32> accounts = AccountsRebuiltWith(lost);
+    DataStoreServices().ShowWaitLabel(QString());
+    CloseAccountTables();
+    bool written = false;
+    RunAbandonableCommand([&] {
+        // Nothing of a lost table is read: a damaged or foreign file could
+        // only bring wrong rows in.
+        for (const qint32 account : lost) {
+            DeletePDBFile(PaymentsTableFileName(account), false);
+        }
+        const std::vector<std::pair<qint32, qint32>> cards = CardsPaidElsewhere(accounts);
+        // A table in an earlier layout is brought to the current one first:
+        // the recalculation would delete it, and a deletion outlives the
+        // dropped group.
+        ForEachAccount([&lost](qint32 account) {
+            if (!lost.contains(account) && QFileInfo::exists(DataStore().DataFolder + QLatin1Char('/') +
+                                                             PaymentsTableFileName(account) + QStringLiteral(".pdb"))) {
+                db::CloseDatabase(OpenPaymentsDatabase(account, OpenModeReadWrite));
+            }
+        });
+        RebuiltPayments full;
+        {
+            DroppedGroup scratch;
+            RecalculateInOneGroup(-1);
+            full = ReadRebuiltPayments(accounts, cards);
+            CloseAccountTables();
+        }
+        WriteRebuiltPayments(accounts, cards, full);
+        written = true;
+    });
+    CloseAccountTables();
+    DataStoreServices().HideWaitLabel();
+    MoneyServices().RefreshPaymentsScreen();
+    MoneyServices().RefreshBalancePanes();
+    return written;
 }
 
 void RebuildMonthlySums()

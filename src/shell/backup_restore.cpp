@@ -1,5 +1,6 @@
 #include "shell/backup_restore.h"
 
+#include "shell/damage_report.h"
 #include "shell/data_folders.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
@@ -7,8 +8,10 @@
 #include "datastore/datastore_state.h"
 #include "datastore/set_replacement.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
+#include "language/language_tables.h"
 #include "platform/runtime/folder_lock.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
@@ -241,7 +244,9 @@ void HoldMenuItems(bool hold)
             continue;
         }
         if (hold) {
-            g_heldItems[QString::fromLatin1(name)] = item->isEnabled();
+            // A hidden item (an empty recent slot) reads as disabled; kept
+            // so, it would stay disabled once it shows a folder.
+            g_heldItems[QString::fromLatin1(name)] = item->isEnabled() || !item->isVisible();
             item->setEnabled(false);
         } else {
             item->setEnabled(g_heldItems.value(QString::fromLatin1(name), true));
@@ -335,6 +340,15 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
     const QString mark = InFolder(target, QString::fromLatin1(kBackupUnfinishedMark));
     const QString manifest = InFolder(target, QString::fromLatin1(kBackupManifest));
     const QStringList names = ProgramDataFiles(source, TransferSet::All);
+    // The mark first: a backup that stops anywhere after, refused or
+    // killed, is known unfinished, never taken for a hand copy.
+    if (!WriteTextFile(mark, QStringLiteral("This backup is not finished.\n")) || !SyncFolder(target)) {
+        failed << QString::fromLatin1(kBackupUnfinishedMark);
+        return false;
+    }
+    // An older manifest there no longer describes the folder.
+    db::CurrentStoreEnv().Remove(Native(manifest));
+    Step(BackupStep::MarkWritten);
     // Taken under the folder's hold, so that no other running program
     // writes a table between its checkpoint and its copy or between two
     // copies: the backup is one state of the folder. This program's own
@@ -357,13 +371,6 @@ bool BackupDataFolder(const QString& source, const QString& target, QStringList&
         }
     }
     Step(BackupStep::Checkpointed);
-    if (!WriteTextFile(mark, QStringLiteral("This backup is not finished.\n")) || !SyncFolder(target)) {
-        failed << QString::fromLatin1(kBackupUnfinishedMark);
-        return false;
-    }
-    // An older manifest there no longer describes the folder.
-    db::CurrentStoreEnv().Remove(Native(manifest));
-    Step(BackupStep::MarkWritten);
 
     QHash<QString, FileSum> sums;
     for (const QString& name : names) {
@@ -453,6 +460,10 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
             }
         }
     }
+    if (!hasManifest && names.isEmpty()) {
+        problem = Refusal(QStringLiteral("it holds no tables and no %1.").arg(QString::fromLatin1(kBackupManifest)));
+        return {};
+    }
     Step(RestoreStep::BackupChecked);
 
     MakeDirectoryPath(restoredRoot);
@@ -484,8 +495,16 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
     // writes nothing where it only reads, but a journal left beside a
     // backup's table would be folded into it.
     for (const QString& name : names) {
-        if (!OpensAsTable(InFolder(staging, name))) {
+        if (TableFileDamage(InFolder(staging, name)).has_value()) {
             return fail(QStringLiteral("%1 is damaged or not a table of Coinharbor.").arg(name));
+        }
+    }
+    // A copy made by hand has no list to tell a lost table by: the same
+    // rule as the start-up's, the tables its other tables show were in use.
+    if (!hasManifest) {
+        if (const QStringList missing = MissingTablesInUse(staging); !missing.isEmpty()) {
+            return fail(QStringLiteral("%1 is missing, though the other tables show it held records.")
+                            .arg(missing.join(QStringLiteral(", "))));
         }
     }
     if (!SyncFolder(staging)) {
@@ -527,7 +546,30 @@ void BackupClick()
         // Every failure counts here, the sync table's too: the backup is not
         // whole without it.
         TellCopyFailures(failed);
+        return;
     }
+    platform::MsgBox(GetResourceText(61, 803).arg(QDir::toNativeSeparators(chosen)), platform::MbOk, kProgramName);
+}
+
+bool RestoreChosenBackup(const QString& chosen)
+{
+    DataStoreState& store = DataStore();
+    QString problem;
+    const QString copy = RestoreBackupCopy(chosen, store.ProgramFolder + QStringLiteral("/Restored"), problem);
+    if (copy.isEmpty()) {
+        platform::MsgBox(problem, platform::MbOk, kProgramName);
+        return false;
+    }
+    // The folder in use is not the one chosen but its copy: say where the
+    // data now lives.
+    if (!SwitchDataFolder(copy) || !SameFolder(store.DataFolder, copy)) {
+        return false;
+    }
+    platform::MsgBox(QStringLiteral("The backup was restored into the folder %1, which is in use from now "
+                                    "on. The backup itself stays as it was.")
+                         .arg(QDir::toNativeSeparators(copy)),
+                     platform::MbOk, kProgramName);
+    return true;
 }
 
 void RestoreClick()
@@ -541,18 +583,5 @@ void RestoreClick()
         RefuseDataFolder(204);
         return;
     }
-    QString problem;
-    const QString copy = RestoreBackupCopy(chosen, store.ProgramFolder + QStringLiteral("/Restored"), problem);
-    if (copy.isEmpty()) {
-        platform::MsgBox(problem, platform::MbOk, kProgramName);
-        return;
-    }
-    // The folder in use is not the one chosen but its copy: say where the
-    // data now lives.
-    if (SwitchDataFolder(copy) && SameFolder(store.DataFolder, copy)) {
-        platform::MsgBox(QStringLiteral("The backup was restored into the folder %1, which is in use from now "
-                                        "on. The backup itself stays as it was.")
-                             .arg(QDir::toNativeSeparators(copy)),
-                         platform::MbOk, kProgramName);
-    }
+    RestoreChosenBackup(chosen);
 }

@@ -21,8 +21,8 @@ inline constexpr char kBackupManifest[] = "backup-manifest.txt";
 
 // The points a backup or a restore passes, in order, for the step hook.
 namespace BackupStep {
-inline constexpr int Checkpointed = 1;  // every commit is in the table files
-inline constexpr int MarkWritten = 2;   // the unfinished mark is on disk
+inline constexpr int MarkWritten = 1;   // the unfinished mark is on disk
+inline constexpr int Checkpointed = 2;  // every commit is in the table files
 inline constexpr int FileWritten = 3;   // one file's temporary copy synced
 inline constexpr int FileRenamed = 4;   // ... renamed into place
 inline constexpr int FileChecked = 5;   // ... read back, compared, opened
@@ -84,6 +84,10 @@ int CopyDataFiles(const QString& source, const QString& target, int transferSet,
 // The File menu items.
 void BackupClick();
 void RestoreClick();
+// Restores the chosen backup into a fresh folder under the program folder's
+// Restored/ and makes the copy the data folder (its start runs), saying so;
+// a refusal is shown. True when the copy is the data folder now.
+bool RestoreChosenBackup(const QString& chosen);
 
 // How a backup takes each table file.
 enum class BackupCopies {

@@ -1,10 +1,12 @@
 #include "shell/damage_report.h"
 
 #include "shell/backup_restore.h"
+#include "shell/data_folders.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
 #include "datastore/sync_schedule.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -12,7 +14,9 @@
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
 #include "foundation/error_report.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
+#include "language/languages.h"
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/money_state.h"
@@ -21,6 +25,8 @@
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -194,6 +200,55 @@ void NoteLostRatesTables()
 
 }  // namespace
 
+bool SettleLostSettings()
+{
+    DataStoreState& store = DataStore();
+    while (SettingsTableLost()) {
+        const QString located = store.TableFileNames[std::size_t(TableNumber::Def)];
+        const QString name = located.isEmpty() ? store.TableBaseNames[std::size_t(TableNumber::Def)] : located;
+        const TableDamage* damage = FindTableDamage(name);
+        const TableDamageKind kind = damage != nullptr ? damage->kind : TableDamageKind::MissingInUse;
+        // The language the lost settings named is not known: the program's own.
+        if (Language().LanguageTableHandle == 0) {
+            if (Settings().LanguageName.isEmpty()) {
+                Settings().LanguageName = QStringLiteral("English");
+            }
+            OpenLanguageOrEnglish();
+        }
+        const QString text = GetResourceText(61, 460) + QStringLiteral("\n\n") + name + QStringLiteral(".pdb, ") +
+                             GetResourceText(61, 761) + QStringLiteral(": ") + StateText(kind) +
+                             QStringLiteral(".\n\n") + GetResourceText(61, 762);
+        const int answer = platform::MsgBox(text, platform::MbYesNoCancel, kProgramName);
+        if (answer == platform::IdYes) {
+            const QString chosen = ChooseDataFolder(0, 101, BackupRootFolder());
+            if (!chosen.isEmpty() && !SameFolder(chosen, store.DataFolder) && RestoreChosenBackup(chosen)) {
+                return false;
+            }
+            continue;
+        }
+        if (answer != platform::IdNo) {
+            // Closed or cancelled: nothing made, the folder as it was found.
+            platform::EndProgramNow(kEndAfterReport);
+            return false;
+        }
+        if (kind != TableDamageKind::MissingInUse) {
+            // Kept, not read: no table file of the folder, no backup's either.
+            const QString folder = store.DataFolder + QLatin1Char('/');
+            for (const QString& file : {name + QStringLiteral(".pdb"), name + QStringLiteral(".pdb.jnl")}) {
+                if (QFileInfo::exists(folder + file)) {
+                    QFile::rename(folder + file, FreshFolder(store.DataFolder, file + QStringLiteral(".damaged")));
+                }
+            }
+        }
+        ForgetTableDamage(name);
+        // Made anew by the settings' reading with the user's consent: the
+        // later report does not ask again.
+        store.TableFileNames[std::size_t(TableNumber::Def)] = GetDefTableName(kUseDef);
+        return true;
+    }
+    return true;
+}
+
 bool ReportDamagedTables()
 {
     MissingCatalogueTablesInUse();
@@ -245,6 +300,32 @@ bool ReportDamagedTables()
     return true;
 }
 
+QStringList MissingTablesInUse(const QString& folder)
+{
+    DataStoreState& store = DataStore();
+    const QString dataFolder = store.DataFolder;
+    const auto located = store.TableFileNames;
+    const auto noted = store.DamagedTables;
+    store.DataFolder = folder;
+    store.DamagedTables.clear();
+    LocateDatabaseFiles(folder);
+    MissingCatalogueTablesInUse();
+    NoteLostLinkedSeries();
+    NoteLostRatesTables();
+    FindDamagedTables();
+    QStringList missing;
+    for (const TableDamage& damage : NotedTableDamage()) {
+        if (damage.kind == TableDamageKind::MissingInUse) {
+            missing << damage.fileName + QStringLiteral(".pdb");
+        }
+    }
+    store.DataFolder = dataFolder;
+    store.TableFileNames = located;
+    store.DamagedTables = noted;
+    missing.sort(Qt::CaseInsensitive);
+    return missing;
+}
+
 QList<qint32> AccountsWithUnusablePayments()
 {
     QList<qint32> accounts;
@@ -265,10 +346,14 @@ void OfferPaymentsRebuild()
     if (accounts.isEmpty()) {
         return;
     }
+    const std::vector<qint32> rebuilt = AccountsRebuiltWith(accounts);
     const QString target = FreshFolder(BackupRootFolder(), GetBackupSubfolder());
     QString text = GetResourceText(61, 475) + QLatin1Char('\n');
-    for (const qint32 account : accounts) {
+    for (const qint32 account : rebuilt) {
         text += QStringLiteral("\n\"") + AccountName(account) + QLatin1Char('"');
+    }
+    if (rebuilt.size() > std::size_t(accounts.size())) {
+        text += QStringLiteral("\n\n") + GetResourceText(61, 760);
     }
     text += QStringLiteral("\n\n") + GetResourceText(61, 476) + QLatin1Char('\n') + QDir::toNativeSeparators(target) +
             QStringLiteral("\n\n") + GetResourceText(61, 477);
@@ -281,29 +366,22 @@ void OfferPaymentsRebuild()
                          platform::MbOk, kProgramName);
         return;
     }
-    MoneyState& m = Money();
-    const qint32 was = m.RecalcAccountID;
-    bool rebuilt = true;
+    bool whole = RebuildLostPayments(accounts);
+    // Abandoned part-way, the lost tables stay lost rather than made anew
+    // empty.
     for (const qint32 account : accounts) {
-        // The recalculation writes the table anew, whatever was noted of it.
         const QString name = PaymentsTableFileName(account);
-        ForgetTableDamage(name);
-        m.RecalcAccountID = account;
-        RecalculateAllPayments();
-        // A recalculation abandoned part-way leaves the table as it was: a
-        // lost one stays lost rather than being made anew empty.
         db::Handle h = 0;
-        if (OpenPDBFile(name, h, OpenModeRead, 0)) {
+        if (whole && OpenPDBFile(name, h, OpenModeRead, 0)) {
             db::CloseDatabase(h);
-        } else {
-            rebuilt = false;
-            if (!IsTableDamaged(name)) {
-                NoteTableDamage(name, TableDamageKind::MissingInUse);
-            }
+            continue;
+        }
+        whole = false;
+        if (!IsTableDamaged(name)) {
+            NoteTableDamage(name, TableDamageKind::MissingInUse);
         }
     }
-    m.RecalcAccountID = was;
-    platform::MsgBox(GetResourceText(61, rebuilt ? 479 : 481) + QLatin1Char('\n') + QDir::toNativeSeparators(target),
+    platform::MsgBox(GetResourceText(61, whole ? 479 : 481) + QLatin1Char('\n') + QDir::toNativeSeparators(target),
                      platform::MbOk, kProgramName);
 }
 

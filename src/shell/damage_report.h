@@ -7,6 +7,15 @@
 #include <QList>
 #include <QString>
 
+// Before the settings are read: a settings table (Def.pdb) that is damaged,
+// another table's file, or missing in a folder that holds accounts is named,
+// and the user restores a backup (its copy becomes the data folder, whose
+// start runs), starts with new settings (a damaged file kept beside as
+// "<name>.damaged", never read) or ends the program, the folder left as it
+// is. Asked again after a restore that did not happen. False when a restored
+// folder's start took over from this one.
+bool SettleLostSettings();
+
 // Finds the damaged, foreign and missing tables of the located data folder
 // and names them all in one message, with what each means for the user.
 // A table the program cannot work without that is damaged or foreign ends
@@ -14,6 +23,11 @@
 // only when the user says so (else the program ends). False when the
 // program is to end.
 bool ReportDamagedTables();
+
+// The tables the start-up would name as missing in the folder (any folder,
+// not only the data folder): those its other tables show were in use. File
+// names with ".pdb", in name order.
+QStringList MissingTablesInUse(const QString& folder);
 
 // The accounts whose payments table is damaged or missing, in account order.
 QList<qint32> AccountsWithUnusablePayments();

@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QStandardPaths>
 
 namespace {
 
@@ -47,6 +46,7 @@ void SetRecentItem(int n, const QString& path)
     const QString caption = RecentPrefix(n) + path;
     if (QAction* item = RecentItem(n)) {
         item->setText(caption);
+        item->setVisible(!path.isEmpty());
     }
     SetRegValue(QStringLiteral("Folder%1").arg(n), caption);
 }
@@ -92,9 +92,9 @@ void OpenFolderClick()
 
 void OpenFolderFromDialog(const QString&)
 {
-    // The dialog starts at the desktop whatever folder is in use.
-    const QString chosen =
-        ChooseDataFolder(0, 101, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    // At the folder in use: its neighbours are where other data sets are
+    // most likely kept.
+    const QString chosen = ChooseDataFolder(0, 101, DataStore().DataFolder);
     if (chosen.isEmpty() || SameFolder(chosen, DataStore().DataFolder)) {
         return;
     }
@@ -121,7 +121,9 @@ void NewFolderClick()
 void OpenRecentFolder(int, const QString& caption)
 {
     const QString path = caption.mid(3);
-    if (path != DataStore().DataFolder) {
+    // An empty slot names no folder: taking it would leave the data in use
+    // for an empty start and push that folder out of the list.
+    if (!path.isEmpty() && !SameFolder(path, DataStore().DataFolder)) {
         SwitchDataFolder(path);
     }
 }
@@ -168,6 +170,9 @@ void ReopenDataFolder()
 void AddRecentFolder()
 {
     const QString folder = DataStore().DataFolder;
+    if (folder.isEmpty()) {
+        return;
+    }
     int k = 5;
     for (int n = 1; n <= 4 && k == 5; ++n) {
         const QAction* item = RecentItem(n);

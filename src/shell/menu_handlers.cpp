@@ -176,7 +176,9 @@ void EraseAllClick()
 {
     MessagePanel().PendingMsgAction = QStringLiteral("EA");
     QString title = GetResourceText(61, 23);
-    MyMsgGBox(GetResourceText(210, 4), 4, title, 0);
+    // The question names what goes: the common delete question reads as
+    // if one record were meant.
+    MyMsgGBox(GetResourceText(61, 804), 4, title, 0);
 }
 
 // Ends through the window's close, so the tables are closed and their

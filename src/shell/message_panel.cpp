@@ -675,5 +675,6 @@ void InstallMessagePanel()
         return number >= 0 && number <= 12 ? Shell().ChartColors[std::size_t(number)] : kBlack;
     };
     keys.WindowScaleWidth = [] { return MainWindow()->centralWidget()->width(); };
+    keys.WindowScaleHeight = [] { return MainWindow()->centralWidget()->height(); };
     TextDirectionServices().CloseMessagePanel = [] { CloseMessagePanel(); };
 }

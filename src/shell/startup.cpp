@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "shell/button_bars.h"
+#include "shell/damage_report.h"
 #include "shell/data_folders.h"
 #include "shell/frm_main.h"
 #include "shell/menu_handlers.h"
@@ -111,8 +112,9 @@ bool StartProgram()
     s.ResizeEnabled = false;
 
     const QString folder1 = GetRegValue(QStringLiteral("Folder1"));
-    DataStore().DataFolder =
-        folder1.startsWith(QStringLiteral("&1 ")) ? folder1.mid(3) : DataStore().ProgramFolder;
+    DataStore().DataFolder = folder1.startsWith(QStringLiteral("&1 ")) && folder1.size() > 3
+                                 ? folder1.mid(3)
+                                 : DataStore().ProgramFolder;
 
     s.BlackColor = 0;
     s.DarkGreyColor = kDarkGreyColor;
@@ -243,6 +245,11 @@ void OpenDataAndStartWizard()
         return;
     }
     LocateDataFolderFiles(DataStore().DataFolder);
+    // Lost settings would otherwise be made anew, and the first run asked,
+    // without a word.
+    if (!SettleLostSettings()) {
+        return;
+    }
     ReadDefaults();
     if (!DataStore().TableFileNames[std::size_t(TableNumber::Defaults)].isEmpty()) {
         ApplyInstallDefaults();

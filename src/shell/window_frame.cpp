@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 
 namespace {
@@ -579,6 +580,11 @@ void ApplyFormRightToLeft()
     FrmMain& w = Window();
     const bool rightToLeft = FoundationUi().RightToLeftLayout && Settings().CharacterWidthMode == 1;
     w.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The drop-down menus are windows of their own: the window's direction
+    // does not reach them.
+    for (const auto& [name, menu] : w.Menus) {
+        menu->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    }
     w.Text1->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     w.Text1->setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }

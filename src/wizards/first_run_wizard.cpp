@@ -305,7 +305,7 @@ void ShowLanguagePage()
     List0().hide();
     PlaceWizardList(0, 3);
     FillLanguagesList(rows, true, a.Language);
-    WriteStartPageLine(8, QStringLiteral("Please Select a language from"), false);
+    WriteStartPageLine(8, QStringLiteral("Please select a language from"), false);
     WriteStartPageLine(18, QStringLiteral("the list below. More languages"), false);
     WriteStartPageLine(28, QStringLiteral("can be found at our site."), false);
     WriteStartPageLine(38, QString(), false);
@@ -320,7 +320,7 @@ void ShowCurrencyPage()
 {
     FirstRunAnswersRecord& a = Answers();
     BeginPage();
-    WriteStartPageLine(8, QStringLiteral("Please Select your main"), false);
+    WriteStartPageLine(8, QStringLiteral("Please select your main"), false);
     WriteStartPageLine(18, QStringLiteral("Currency."), false);
     UseEnglishResources();
     PlaceWizardList(0, 3);
@@ -453,7 +453,7 @@ void FirstRunNext()
         if (ValidateChosenLanguage(Window().PopupList(0), a.Language)) {
             GoWizardPage(true);
         } else {
-            Window().ShowPopupRows(0);
+            ShowList0(ListTopRow(List0()));
             DrawWizardArrows();
         }
         return;
@@ -522,7 +522,7 @@ void FirstRunListClick(int list)
         return;
     case 5:
         if (!ValidateChosenLanguage(rows, rows.text(row))) {
-            Window().ShowPopupRows(0);
+            ShowList0(ListTopRow(List0()));
         }
         return;
     case 7:
@@ -636,6 +636,10 @@ void ApplyCountryDefaults()
         if (std::find(row.countries.begin(), row.countries.end(), a.Country) != row.countries.end()) {
             currency = row.currency;
         }
+    }
+    // A language the page would refuse is no proposal.
+    if (!LanguageTableReady(language)) {
+        language = QStringLiteral("English");
     }
     if (language != a.Language) {
         a.LanguageListTop = -1;

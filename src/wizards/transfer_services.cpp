@@ -72,6 +72,7 @@ void ResetTransferWizardSeams()
     s.ShowImportExportSelectFinance = Recorded("ShowImportExportSelectFinance");
     s.ShowImportExportSelectFileType = Recorded("ShowImportExportSelectFileType");
     s.ShowImportExportSelectFields = Recorded("ShowImportExportSelectFields");
+    s.ShowImportActionsAccount = Recorded("ShowImportActionsAccount");
     s.ShowFileChooser = Recorded("ShowFileChooser");
     s.FileChooserListClick = Recorded("FileChooserListClick");
     s.SetImportExportFileType = [](platform::ListControl&, qint32 type) {
@@ -83,6 +84,7 @@ void ResetTransferWizardSeams()
     s.CheckImportExportFields = Recorded("CheckImportExportFields");
     s.CheckImportExportFile = Recorded("CheckImportExportFile");
     s.CheckImportExportFileType = Recorded("CheckImportExportFileType");
+    s.CheckImportActionsAccount = Recorded("CheckImportActionsAccount");
     s.IsValidExcelRange = [](const QString&) {
         Record(QStringLiteral("IsValidExcelRange"));
         return false;

@@ -76,6 +76,8 @@ struct TransferWizardSeams {
     std::function<void()> ShowImportExportSelectFinance;
     std::function<void()> ShowImportExportSelectFileType;
     std::function<void()> ShowImportExportSelectFields;
+    // The account of the actions of a file that names none (import).
+    std::function<void()> ShowImportActionsAccount;
     // The file chooser in LS(0) below the text box, the box shown empty
     // (the page puts the path in it); a press on one of its rows.
     std::function<void()> ShowFileChooser;
@@ -92,6 +94,7 @@ struct TransferWizardSeams {
     std::function<void()> CheckImportExportFields;
     std::function<void()> CheckImportExportFile;
     std::function<void()> CheckImportExportFileType;
+    std::function<void()> CheckImportActionsAccount;
     // An empty text or "letters digits:letters digits".
     std::function<bool(const QString& text)> IsValidExcelRange;
     // The chosen database file's own tables into the list; false when the

@@ -76,6 +76,7 @@ constexpr int kImportFieldsPage = 7;
 constexpr int kWidthsPage = 15;
 constexpr int kRangePage = 16;
 constexpr int kAccessPage = 17;
+constexpr int kImportAccountPage = kImportActionsAccountPage;
 // Export pages of their own.
 constexpr int kExportTablePage = 1;
 constexpr int kExportSelectionPage = 2;
@@ -488,6 +489,9 @@ void ShowImportPage(bool forward, bool keepScroll)
     case kAccessPage:
         ShowAccessTablesPage();
         break;
+    case kImportAccountPage:
+        up.ShowImportActionsAccount();
+        break;
     default:
         (void)forward;
         (void)keepScroll;
@@ -634,6 +638,9 @@ void ImportNext()
         return;
     case kAccessPage:
         AccessTableNext();
+        return;
+    case kImportAccountPage:
+        up.CheckImportActionsAccount();
         return;
     default:
         GoWizardPage(true);
@@ -789,6 +796,9 @@ int ImportBackPage(int page)
         if (type == kFixedWidth) {
             return kWidthsPage;
         }
+        if (ExportState().ImportActionsAccount > 0 && type != kSpreadsheet) {
+            return kImportAccountPage;
+        }
         if (type == kQif || type == kXml) {
             if (code == kRatesCode) {
                 return kImportCurrencyPage;
@@ -804,6 +814,8 @@ int ImportBackPage(int page)
         return kImportFieldsPage;
     case kAccessPage:
         return kImportTypePage;
+    case kImportAccountPage:
+        return type == kQif || type == kXml ? kImportTablePage : kImportFieldsPage;
     default:
         return page - 1;
     }
@@ -878,6 +890,8 @@ void TransferListClick(int list)
         ListFilterValues().RateCurrencyIDs[1] = id;
     } else if (page == (importing ? kImportFieldsPage : kExportFieldsPage)) {
         MoveImportExportField(list, id);
+    } else if (importing && page == kImportAccountPage && list == 2) {
+        ExportState().ImportActionsAccount = id;
     }
 }
 
@@ -900,6 +914,8 @@ void PlaceTransferControls(int page)
         RePlaceChooserLists();
     } else if (page == (importing ? kImportSelectionPage : kExportSelectionPage)) {
         MoveWizardList(SelectionListOf(TableCode()), 2);
+    } else if (importing && page == kImportAccountPage) {
+        MoveWizardList(2, 2);
     } else if (page != kTransferRunPage && page != kSavedPage && page != kRunPage) {
         MoveWizardList(0, 2);
     }
@@ -954,6 +970,8 @@ void StartTransferWizard(int kind)
     if (kind == kExportWizardKind && ExportState().TransferTableCode == ImportExportTableCode::QifEverything) {
         ExportState().TransferTableCode = ImportExportTableCode::None;
     }
+    // The account of the actions is asked anew for each file.
+    ExportState().ImportActionsAccount = 0;
     StartWizardKind(kind, 11, 0);
 }
 

@@ -13,6 +13,9 @@
 #include <QtGlobal>
 
 inline constexpr int kImportWizardKind = 2;
+// The import wizard's page that asks the account of the actions of a file
+// that names none; its Next goes on as the field page's would.
+inline constexpr int kImportActionsAccountPage = 18;
 inline constexpr int kExportWizardKind = 3;
 
 // Kinds 2 and 3 registered with the engine, their answers reset.

@@ -12,6 +12,7 @@
 // only the cases of that table).
 #include "program_fixture.h"
 
+#include "file_permissions.h"
 #include "household_folder.h"
 
 #include "datastore/datastore_state.h"
@@ -56,7 +57,6 @@ constexpr int kAccounts = 5;
 constexpr int kPayments = 2500;
 constexpr double kBalanceDate = 46400;  // 2027-01-12
 constexpr int kChildTimeoutMs = 180000;
-constexpr uid_t kUnprivileged = 65534;
 
 QString Escape(QString text)
 {
@@ -278,7 +278,7 @@ protected:
         root_ = nullptr;
     }
 
-    static RunResult Run(const QString& folder, bool yes, bool unprivileged, const QString& table = QString())
+    static RunResult Run(const QString& folder, bool yes, bool obeyModes, const QString& table = QString())
     {
         RunResult r;
         char exe[4096];
@@ -297,10 +297,10 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"), root_->path());
         child.setProcessEnvironment(env);
-        if (unprivileged && ::geteuid() == 0) {
+        if (obeyModes && ::geteuid() == 0) {
             // As root every file is writable whatever its mode.
             child.setChildProcessModifier([] {
-                if (::setgid(kUnprivileged) != 0 || ::setuid(kUnprivileged) != 0) {
+                if (!file_permissions::GiveUpModeOverrides()) {
                     ::_exit(126);
                 }
             });
@@ -476,20 +476,13 @@ protected:
     {
         const QString folder = root_->filePath(QStringLiteral("case%1").arg(index));
         CopyFolder(household_, folder);
-        const bool unprivileged = c.damage == Damage::ReadOnlyFile || c.damage == Damage::ReadOnlyFolder;
-        if (unprivileged && ::geteuid() == 0) {
-            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-                [[maybe_unused]] const int ignored =
-                    ::chown(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), kUnprivileged, kUnprivileged);
-            }
-            [[maybe_unused]] const int ignored = ::chown(QFile::encodeName(folder).constData(), kUnprivileged, kUnprivileged);
-        }
+        const bool readOnly = c.damage == Damage::ReadOnlyFile || c.damage == Damage::ReadOnlyFolder;
         Apply(c, folder);
         if (c.damage == Damage::ReadOnlyFolder) {
             QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
         }
         const auto before = Hashes(folder);
-        const RunResult r = Run(folder, c.answerYes, unprivileged, c.table);
+        const RunResult r = Run(folder, c.answerYes, readOnly, c.table);
         const auto after = Hashes(folder);
         const QString label = QStringLiteral("%1 %2%3%4").arg(c.table, QString::fromLatin1(DamageName(c.damage)),
                                                             c.offset != 0 ? QStringLiteral("@") + QString::number(c.offset) : QString(),

@@ -321,12 +321,23 @@ TEST_F(ChoiceTest, AScreenCommandWithAnOptionOpensItOnTheOptionsScreen)
     EXPECT_EQ(62, ListPage().RowRecordIds[0]);
 }
 
+// The row's own help when the table has one; else the panel says that none
+// was written (never an empty panel), and the date forms tell their pattern.
 TEST_F(ChoiceTest, AnOptionsExplanation)
 {
     ListPage().SelectedRow = 0;
-    ListPage().RowRecordIds = {38};
-    Choose(10, 6000, 99);
-    EXPECT_EQ(GetResourceText(70, 338), MessagePanel().MessageText);
+    for (const qint32 row : {38, 98, 99}) {
+        SCOPED_TRACE(row);
+        ListPage().RowRecordIds = {row};
+        Choose(10, 6000, 99);
+        const QString own = GetResourceText(70, 300 + row);
+        EXPECT_FALSE(MessagePanel().MessageText.trimmed().isEmpty());
+        if (!own.isEmpty()) {
+            EXPECT_EQ(MessagePanel().MessageText, own);
+        } else if (row != 38) {
+            EXPECT_TRUE(MessagePanel().MessageText.contains(QStringLiteral("yyyy")));
+        }
+    }
 }
 
 class FieldChoiceTest : public ChoiceTest {

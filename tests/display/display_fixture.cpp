@@ -34,6 +34,7 @@ void DisplayTest::SetUp()
 {
     ProgramTest::SetUp();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    BeforeStart();
     ASSERT_TRUE(StartAndSettle());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
     ASSERT_TRUE(Shows(QStringLiteral("start")));

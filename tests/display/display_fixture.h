@@ -16,6 +16,9 @@ class DisplayTest : public ProgramTest {
 protected:
     void InstallLayers() override;
     void SetUp() override;
+    // What a test sets before the program starts (the first run's answers,
+    // the system's facts); nothing here.
+    virtual void BeforeStart() {}
 
     // Turns the event loop, a bounded number of times, until the X server
     // shows the window as drawn; otherwise a failure naming the step, the

@@ -10,6 +10,11 @@
 #include "exchange/step_checks.h"
 #include "exchange/transfer_pages.h"
 
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "detail/detail_save.h"
 #include "foundation/rounding.h"
 #include "foundation/widgets/canvas.h"
 #include "lists/lists_state.h"
@@ -130,6 +135,37 @@ protected:
     QStringList drawn_;
     QStringList panelLines_;
 };
+
+// Every record of the catalogue's table of that number, in table order.
+template <typename R>
+std::vector<R> RecordsOf(int tableNumber)
+{
+    std::vector<R> out;
+    AFCoreDatabase::Handle h = 0;
+    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
+        return out;
+    }
+    for (bool on = AFCoreDatabase::MoveFirst(h); on && !AFCoreDatabase::IsEOF(h); on = AFCoreDatabase::MoveNext(h)) {
+        R r;
+        if (ReadRecordInto(h, r)) {
+            out.push_back(r);
+        }
+    }
+    AFCoreDatabase::CloseDatabase(h);
+    return out;
+}
+
+// The name of the nth built-in category (from 0; the roots 998 and 999 and
+// the transfer aside).
+inline QString BuiltInCategoryName(int nth)
+{
+    for (qint32 id = 1, found = 0; id < 998; ++id) {
+        if (id != kTransferCategory && !FindCategoryName(id).isEmpty() && found++ == nth) {
+            return FindCategoryName(id);
+        }
+    }
+    return QString();
+}
 
 inline Ids Concat(std::initializer_list<Ids> parts)
 {

@@ -222,8 +222,13 @@ TEST_F(ExportRunTest, EveryFileTypeHoldsTheRowsReadBack)
         EXPECT_EQ(RunIt(), Succeeded(3));
         const QStringList lines = FileLines(Target(QStringLiteral("a.qif")));
         EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("!Type:"))) << lines.join(u'|').toStdString();
-        EXPECT_EQ(lines.count(QStringLiteral("^")), 3);
+        // The three cash actions after their account's block, dates year
+        // first, the description as the memo.
+        EXPECT_EQ(lines.count(QStringLiteral("!Account")), 1) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.count(QStringLiteral("^")), 1 + 3);
         EXPECT_TRUE(lines.contains(QStringLiteral("T10")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("D2026-02-01")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("MA01")));
     }
     {
         Answer(T::Xml, 203, columns, QStringLiteral("a.xml"));

@@ -5,6 +5,7 @@
 // opened, a path deeper than the listing shows, the drive button over
 // injected mount roots, and the presses on the header's two boxes.
 #include "exchange_fixture.h"
+#include "file_permissions.h"
 
 #include <QListWidget>
 
@@ -190,13 +191,11 @@ TEST_F(FileChooserTest, PressesOnTheListingGoIntoFoldersUpTheirPathAndPickFiles)
 
 TEST_F(FileChooserTest, AFolderThatCannotBeOpenedShowsItsPathOnly)
 {
-    std::vector<QString> folders = {tree_ + QStringLiteral("/gone")};
-    // The superuser reads a folder without permissions too.
-    if (::geteuid() != 0) {
-        const QString locked = tree_ + QStringLiteral("/sub2");
-        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
-        folders.push_back(locked);
-    }
+    const QString locked = tree_ + QStringLiteral("/sub2");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const std::vector<QString> folders = {tree_ + QStringLiteral("/gone"), locked};
+    // Root too is refused a folder without permissions.
+    const file_permissions::ModesObeyed modes;
     for (const QString& folder : folders) {
         SCOPED_TRACE(folder.toStdString());
         ImportChooserOn(folder);

@@ -107,6 +107,9 @@ protected:
         Settings().TextFieldSeparator = QStringLiteral("|");
         Settings().TextMatchLimit = 40;
         ListPage().PaymentsAccount = kBank;
+        // The wizard's answer for the actions of a file that names no
+        // account.
+        ExportState().ImportActionsAccount = kBank;
     }
 
     void TearDown() override
@@ -402,7 +405,7 @@ TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsR
     EXPECT_EQ(rates[1].Rate, 1.75f);
 }
 
-TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToTheirLength)
+TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToAHundred)
 {
     const QString before = Language().UITexts[1];
     // Lines 3 and 7 carry a section that is not a number.
@@ -415,9 +418,16 @@ TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToTheirLeng
     EXPECT_NE(before, QStringLiteral("Changed"));
     EXPECT_EQ(Language().UITexts[1], QStringLiteral("Changed")) << "the texts in memory read again";
 
+    // Every refused line is named up to the first hundred; the others are
+    // counted.
     ASSERT_TRUE(Import(Code::LanguageTexts, {0, 2, 3}, QStringList(12, QStringLiteral("z|1|bad"))));
     EXPECT_EQ(Rejected(), 12);
-    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1,2,3,4,5,6")) << "numbers until 10 characters";
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"));
+    EXPECT_EQ(ExportState().RejectedLinesNotListed, 0);
+    ASSERT_TRUE(Import(Code::LanguageTexts, {0, 2, 3}, QStringList(103, QStringLiteral("z|1|bad"))));
+    EXPECT_EQ(Rejected(), 103);
+    EXPECT_TRUE(ExportState().RejectedLineNumbers.endsWith(QStringLiteral(",99,100")));
+    EXPECT_EQ(ExportState().RejectedLinesNotListed, 3);
 }
 
 TEST_F(ImportCommitTest, ANewActionGetsItsDefaultsLinesScheduleAndSums)
@@ -450,6 +460,40 @@ TEST_F(ImportCommitTest, ANewActionGetsItsDefaultsLinesScheduleAndSums)
     EXPECT_EQ(personLines[0], (Line{a.ActionID, 0, dana->PersonID, -120}));
     EXPECT_EQ(PaymentsOf(kBank, a.ActionID), 1) << "its first payment";
     ExpectConsistent();
+}
+
+// An action takes the account its column names, else (a file without an
+// account column) the one the wizard asked, with that account's pay day and
+// way of paying. A line whose account cell names no account, or is empty,
+// and an action with no account at all, are refused with their lines named.
+TEST_F(ImportCommitTest, EveryNewActionHasItsAccountAndItsPayDay)
+{
+    ExportState().ImportActionsAccount = kCard;
+    ASSERT_TRUE(Import(Code::Actions, {11, 0, 3, 10},
+                       {Date(2026, 3, 15) + "|-120|Account 12|in the column", Date(2026, 3, 16) + "|-30||empty",
+                        Date(2026, 3, 17) + "|-5|No such account|nowhere"}));
+    EXPECT_EQ(Stored(), 1);
+    EXPECT_EQ(Rejected(), 2);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("2,3"));
+    ASSERT_TRUE(Import(Code::Actions, {11, 0, 10}, {Date(2026, 3, 18) + "|-7|asked"}));
+    EXPECT_EQ(Stored(), 1);
+    ExportState().ImportActionsAccount = 0;
+    ASSERT_TRUE(Import(Code::Actions, {11, 0, 10}, {Date(2026, 3, 19) + "|-9|nobody asked"}));
+    EXPECT_EQ(Stored(), 0);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1"));
+
+    std::map<QString, ActionRecord> byText;
+    for (const ActionRecord& a : Actions()) {
+        byText[a.Description] = a;
+    }
+    ASSERT_EQ(byText.size(), 2u);
+    EXPECT_EQ(byText[QStringLiteral("in the column")].AccountID, kBank);
+    const ActionRecord& asked = byText[QStringLiteral("asked")];
+    EXPECT_EQ(asked.AccountID, kCard);
+    EXPECT_EQ(asked.AccountTypeID, 1);
+    EXPECT_EQ(asked.PayDay, 10) << "the card's pay day";
+    EXPECT_EQ(asked.PayTypeID, AccountTypeToPayType(1));
+    EXPECT_EQ(PaymentsOf(kCard, asked.ActionID), 1);
 }
 
 TEST_F(ImportCommitTest, AReimportedActionChangesOnlyItsGivenColumnsAndKeepsItsLines)
@@ -489,12 +533,12 @@ TEST_F(ImportCommitTest, AReimportedActionChangesOnlyItsGivenColumnsAndKeepsItsL
 
 TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
 {
-    // The reader hands QIF values on in lower case: a category of the user's
-    // own of that name is the known one.
+    // A category of the user's own is found whatever the letter case the
+    // file writes it in; new ones keep the file's.
     ASSERT_TRUE(Import(Code::Categories, {0}, {"food"}));
     ASSERT_EQ(UserCategories().size(), 1u);
     const qint32 known = UserCategories()[0].id;
-    const QString text = QStringLiteral("!Type:Bank\nD%1\nT-70\nSfood\n$-60\nSBrand new\n$-40\nSWindfall\n$30\n^\n")
+    const QString text = QStringLiteral("!Type:Bank\nD%1\nT-70\nSFood\n$-60\nSBrand new\n$-40\nSWindfall\n$30\n^\n")
                              .arg(Date(2026, 2, 3));
     ASSERT_TRUE(Import(Code::Actions, {}, text.split(QLatin1Char('\n')), Type::Qif));
     EXPECT_EQ(Rejected(), 0);
@@ -508,8 +552,9 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     for (const UserCategory& u : users) {
         made[u.name] = u.id;
     }
-    ASSERT_TRUE(made.count(QStringLiteral("brand new")));
-    ASSERT_TRUE(made.count(QStringLiteral("windfall")));
+    ASSERT_EQ(users.size(), 3u);
+    ASSERT_TRUE(made.count(QStringLiteral("Brand new")));
+    ASSERT_TRUE(made.count(QStringLiteral("Windfall")));
     auto lines = ReadRecords<ActionCategoryRecord>(TableNumber::ActionCategories);
     std::sort(lines.begin(), lines.end(),
               [](const ActionCategoryRecord& x, const ActionCategoryRecord& y) { return x.Order < y.Order; });
@@ -518,14 +563,14 @@ TEST_F(ImportCommitTest, QifSplitsMakeOrderedLinesAndCreateCategoriesBySign)
     };
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(view(lines[0]), std::make_tuple(id, qint16(1), qint16(0), known, -60.0, 1.0f));
-    EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("brand new")], -40.0, 1.0f));
-    EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("windfall")], 30.0, 1.0f));
+    EXPECT_EQ(view(lines[1]), std::make_tuple(id, qint16(2), qint16(0), made[QStringLiteral("Brand new")], -40.0, 1.0f));
+    EXPECT_EQ(view(lines[2]), std::make_tuple(id, qint16(3), qint16(0), made[QStringLiteral("Windfall")], 30.0, 1.0f));
     std::map<qint32, qint32> fathers;
     for (const CategoryRecord& c : ReadRecords<CategoryRecord>(TableNumber::Categories)) {
         fathers[c.CategoryID] = c.CategoryFatherID;
     }
-    EXPECT_EQ(fathers[made[QStringLiteral("brand new")]], 998);
-    EXPECT_EQ(fathers[made[QStringLiteral("windfall")]], 999);
+    EXPECT_EQ(fathers[made[QStringLiteral("Brand new")]], 998);
+    EXPECT_EQ(fathers[made[QStringLiteral("Windfall")]], 999);
 }
 
 TEST_F(ImportCommitTest, AnActionWhoseLinesTableDoesNotOpenIsNotStoredAndEndsTheRead)
@@ -1119,6 +1164,11 @@ TEST_F(ImportCommitTest, SeededRandomActionsAndBankLinesKeepTheModelsTables)
                     }
                     a.amount = -double(1 + random.bounded(500));
                     a.description = QStringLiteral("k%1-%2").arg(batch).arg(i);
+                    // A new one, without an account column, takes the
+                    // account the wizard asked.
+                    if (unknown) {
+                        a.account = kBank;
+                    }
                     rows << QString::number(id) + "|" + FormatDate(a.date) + "|" + QString::number(a.amount) + "|" +
                                 a.description;
                 }

@@ -113,6 +113,12 @@ TEST_F(ImportRunFuzzTest, MutatedFilesImportWholeOrNotAtAllAndARefusalNamesItsLi
                 EXPECT_TRUE(lines[1].startsWith(QLatin1String("Line "))) << lines[1].toStdString();
             }
             ASSERT_EQ(TablesIn(DataStore().DataFolder), before) << "a refused file changed the tables";
+        } else if (lines.first() == GetResourceText(61, 705)) {
+            // Dates that read in no one order: nothing stored, each order's
+            // first misfit named.
+            ++refused;
+            EXPECT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+            ASSERT_EQ(TablesIn(DataStore().DataFolder), before) << "a file of misread dates changed the tables";
         } else {
             EXPECT_EQ(lines.first(), GetResourceText(61, 73));
         }

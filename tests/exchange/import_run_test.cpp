@@ -228,6 +228,9 @@ protected:
         ListPage().PaymentsAccount = kBank;
         WizardState().Kind = kImportWizardKind;
         FillAccountsList(LS(2));
+        // The wizard's answer for the actions of a file that names no
+        // account.
+        ExportState().ImportActionsAccount = kBank;
     }
 
     void TearDown() override
@@ -258,11 +261,21 @@ protected:
         }
     }
 
-    // The run as the run page starts it; the lines it wrote there.
+    // The run as the run page starts it; the lines it wrote there, but for
+    // the line naming the date order (the QIF household tests read it).
     QStringList RunIt()
     {
         messages_.Clear();
-        return RunOnPage(TransferWizardServices().RunImport);
+        return WithoutDateOrder(RunOnPage(TransferWizardServices().RunImport));
+    }
+
+    static QStringList WithoutDateOrder(QStringList lines)
+    {
+        lines.removeIf([](const QString& line) {
+            return line.startsWith(GetResourceText(61, 700)) || line.startsWith(GetResourceText(61, 701)) ||
+                   line.startsWith(GetResourceText(61, 702));
+        });
+        return lines;
     }
 
     static QStringList Outcome(qint32 read, qint32 stored)
@@ -353,7 +366,7 @@ TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions
     Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
     EXPECT_EQ(RunIt(), Outcome(10, 10));
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
-    EXPECT_TRUE(AccountNames().contains(QStringLiteral("imported 2"))) << AccountNames().join('|').toStdString();
+    EXPECT_TRUE(AccountNames().contains(QStringLiteral("Imported 2"))) << AccountNames().join('|').toStdString();
     EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
 }
 
@@ -463,7 +476,7 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         const QStringList lines = RunIt();
         ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.mid(0, 3).join(u'|').toStdString(), Outcome(4, 2).join(u'|').toStdString());
-        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1,3"));
+        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1, 3"));
         EXPECT_EQ(lines[4], GetResourceText(61, 260));
 
         std::vector<PaymentRecord> added;
@@ -658,7 +671,10 @@ TEST_F(ImportRunTest, ARefusedStoreCallAnywhereLeavesTheTablesAsBeforeOrTheWhole
     ASSERT_GT(calls, 20);
 
     int failed = 0;
-    const long long step = std::max<long long>(1, calls / 16);
+    // The run's first read only gathers the file's dates and stores
+    // nothing (a fault there is passed over): the faults are spread
+    // densely enough to reach the read that stores.
+    const long long step = std::max<long long>(1, calls / 32);
     for (long long n = 1; n <= calls + 20; n += step) {
         SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls);
         const Tables memory = InMemory();
@@ -889,7 +905,7 @@ TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
     Settle();
     EXPECT_EQ(ExportState().ExportFormatType, T::Qif);
     Run({N(3), Row(3), N(4), Row(200), N(8)});
-    EXPECT_EQ(TransferAnswers().RunResultLines, Outcome(10, 10));
+    EXPECT_EQ(WithoutDateOrder(TransferAnswers().RunResultLines), Outcome(10, 10));
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
     EXPECT_TRUE(Drew(TransferCountMessage(10, 83)));
     SaveWindowPicture(QStringLiteral("import_run_page.png"));

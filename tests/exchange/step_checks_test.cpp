@@ -5,6 +5,7 @@
 // import, the printer dialog, the question over an existing file and the
 // import files that cannot be read.
 #include "exchange_fixture.h"
+#include "file_permissions.h"
 
 #include "exchange/export_run.h"
 
@@ -170,18 +171,25 @@ TEST_F(StepChecksTest, TheImportNeedsTheRequiredFieldsOfItsTable)
     struct Case {
         qint32 code;
         Ids chosen;
-        QString missing;  // empty: the run page
+        QString missing;  // empty: the next page
+        int next = 8;
     };
+    const QString debitOrCredit = Or() + GetResourceText(61, 720) + Or() + GetResourceText(61, 721);
     const std::vector<Case> cases = {
         {201, {2}, QString()},
         {201, {0}, QString()},
         {201, {1, 255}, GetResourceText(1, 0) + Or() + GetResourceText(1, 2)},
-        // Both rules of an action; the first that fails is named.
+        // Both rules of an action; the first that fails is named. Without
+        // an account column the account is asked.
         {203, {1}, GetResourceText(3, 11)},
-        {203, {11}, GetResourceText(3, 0)},
-        {203, {0, 11}, QString()},
+        {203, {11}, GetResourceText(3, 0) + debitOrCredit},
+        {203, {0, 11}, QString(), kImportActionsAccountPage},
+        {203, {0, 11, 3}, QString()},
+        // A statement's Debit or Credit column stands for the amount.
+        {203, {11, 70}, QString(), kImportActionsAccountPage},
+        {209, {1, 71}, QString()},
         {209, {4}, GetResourceText(9, 1)},
-        {209, {1}, GetResourceText(9, 2) + Or() + GetResourceText(9, 4)},
+        {209, {1}, GetResourceText(9, 2) + Or() + GetResourceText(9, 4) + debitOrCredit},
         {209, {1, 2}, QString()},
         {206, {0}, GetResourceText(9, 2)},
         {205, {1}, QString()},
@@ -197,7 +205,7 @@ TEST_F(StepChecksTest, TheImportNeedsTheRequiredFieldsOfItsTable)
         Next();
         if (c.missing.isEmpty()) {
             EXPECT_FALSE(IsAboutCanvasVisible()) << MessagePanel().MessageText.toStdString();
-            EXPECT_EQ(Page(), 8);
+            EXPECT_EQ(Page(), c.next);
             EXPECT_EQ(ExchangeState().MissingFieldID, -1);
         } else {
             EXPECT_EQ(Page(), 7);
@@ -241,6 +249,44 @@ TEST_F(StepChecksTest, TheFieldCheckLeadsByFileType)
         StartFromMenu(kImportWizardKind);
         Run(ImportOf(file, type));
         Run({Row(204), N(8)});
+        Finish();
+    }
+}
+
+// The actions of a QIF or XML file that names no account take the one the
+// wizard asks; a file that names its accounts goes straight to the run, as
+// do the other tables.
+TEST_F(StepChecksTest, TheAccountOfTheActionsIsAskedOnlyOfAFileThatNamesNone)
+{
+    struct Case {
+        const char* file;
+        QByteArray text;
+        qint32 code;
+        int next;
+    };
+    const Case cases[] = {
+        {"bank.qif", "!Type:Bank\nD1/2/25\nT-1.00\n^\n", 203, kImportActionsAccountPage},
+        {"all.qif", "!Type:Bank\nD1/2/25\nT-1.00\n^\n", 200, kImportActionsAccountPage},
+        {"named.qif", "!account\nNChecking\nTBank\n^\n!Type:Bank\nD1/2/25\nT-1.00\n^\n", 200, 8},
+        {"plain.xml", "<Actions><Record><Amount>1</Amount></Record></Actions>", 203, kImportActionsAccountPage},
+        {"named.xml", "<Actions><Record><Account>Cash</Account></Record></Actions>", 203, 8},
+        {"lines.xml", "<Lines><Record><Amount>1</Amount></Record></Lines>", 204, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = MakeFile(QString::fromLatin1(c.file), c.text);
+        StartFromMenu(kImportWizardKind);
+        const qint32 type = QString::fromLatin1(c.file).endsWith(QLatin1String(".qif")) ? 3 : 6;
+        Run(ImportOf(file, type));
+        Run({Row(c.code), N(c.next)});
+        if (c.next == kImportActionsAccountPage) {
+            // The accounts to choose from.
+            EXPECT_GT(LS(2).count(), 0);
+            Run({Account(kCash), N(8)});
+            EXPECT_EQ(ExportState().ImportActionsAccount, kCash);
+        } else {
+            EXPECT_EQ(ExportState().ImportActionsAccount, 0);
+        }
         Finish();
     }
 }
@@ -315,17 +361,19 @@ TEST_F(StepChecksTest, AnImportFileMustBeARegularFileThatOpens)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     std::vector<QString> refused = {folder, fifo, TempPath() + QStringLiteral("/missing.txt"),
                                     QStringLiteral("/dev/null")};
-    if (::geteuid() != 0) {
-        const QString locked = MakeFile(QStringLiteral("locked.txt"));
-        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
-        refused.push_back(locked);
-    }
-    for (const QString& path : refused) {
-        SCOPED_TRACE(path.toStdString());
-        ImportFile(path);
-        EXPECT_EQ(Page(), 1);
-        ExpectMessage(GetResourceText(61, 87));
-        Finish();
+    const QString locked = MakeFile(QStringLiteral("locked.txt"));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    refused.push_back(locked);
+    {
+        // Root too is refused a file without permissions.
+        const file_permissions::ModesObeyed modes;
+        for (const QString& path : refused) {
+            SCOPED_TRACE(path.toStdString());
+            ImportFile(path);
+            EXPECT_EQ(Page(), 1);
+            ExpectMessage(GetResourceText(61, 87));
+            Finish();
+        }
     }
     // A readable file goes to the file type, a type only the export writes
     // becoming delimited text.

@@ -301,12 +301,13 @@ std::vector<FieldCase> FieldCases()
     return {
         {201, Range(0, 8), Concat({Range(0, 8), {9}})},
         {202, Range(0, 2), {0, 1, 2, 4}},
-        {203, Concat({actions, actionsEnd}), Concat({actions, {34}, actionsEnd})},
+        // A statement's Debit and Credit columns are the import's alone.
+        {203, Concat({actions, actionsEnd, {70, 71}}), Concat({actions, {34}, actionsEnd})},
         {204, Range(0, 7), Concat({Range(0, 7), {9}})},
         {205, Range(0, 2), {0, 1, 2, 4}},
         {206, {0, 1, 2}, {0, 1, 2}},
         {208, Range(0, 2), {0, 1, 2, 4}},
-        {209, payments, Concat({payments, {20, 21, 22}})},
+        {209, Concat({payments, {70, 71}}), Concat({payments, {20, 21, 22}})},
         {216, {12, 35, 19, 8, 151}, {12, 35, 19, 8, 151}},
         {240, Range(0, 8), Range(0, 8)},
         {241, {1, 2, 3, 5}, {1, 2, 3, 5}},
@@ -358,6 +359,7 @@ TEST_F(TransferPagesTest, TheFieldPageOffersTheFieldsOfTheTableCodeTitledAsTheir
         {206, 3, QStringLiteral("-")},     {216, 1, QStringLiteral("-")},     {209, 3, QStringLiteral("-")},
         {203, 22, QStringLiteral("-")},    {212, 0, QStringLiteral("-")},     {0, 0, QStringLiteral("-")},
         {203, 33, GetResourceText(1, 6)},  {209, 22, GetResourceText(3, 32)}, {256, 0, GetResourceText(200, 27)},
+        {203, 70, GetResourceText(61, 720)}, {209, 71, GetResourceText(61, 721)},
     };
     for (const auto& [code, id, name] : names) {
         ExportState().TransferTableCode = ImportExportTableCode(code);

@@ -16,6 +16,14 @@
 
 #include <QFile>
 
+#include <ostream>
+
+// Failures show the records as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // The engine's state and seams afresh; what a read left open closed after.
 class ExportReaderTest : public DataFolderTest {
 protected:
@@ -107,6 +115,17 @@ protected:
             }
             for (const QifSplit& split : s.QifSplits) {
                 text += QStringLiteral(" S=%1:%2").arg(split.Category).arg(split.Amount, 0, 'g', 15);
+            }
+            // The accounts of transfers, the transaction's and its splits'.
+            for (const QString& account : [&s] {
+                     QStringList accounts{s.QifActionTransfer};
+                     for (const QifSplit& split : s.QifSplits) {
+                         accounts << split.TransferAccount;
+                     }
+                     accounts.removeAll(QString());
+                     return accounts;
+                 }()) {
+                text += QStringLiteral(" T=") + account;
             }
             break;
         case ImportExportTableCode::Payments:

@@ -42,14 +42,15 @@ TEST_F(QifFilesTest, ABankSectionReadsAsActionsCategoriesVendorsAndBankLines)
     };
     const Case cases[] = {
         {C::Actions,
-         {"11=03/15/2024 0=-42.50 10=weekly shop 32=green grocer 9=101 L=food",
-          "11=03/16/2024 0=-120.00 32=hardware store L=home S=repairs:-100 S=garden:-20"}},
-        // Every category a transaction names is a record of its own.
-        {C::Categories, {"0=food", "0=home", "0=repairs", "0=garden"}},
-        {C::Vendors, {"0=green grocer", "0=hardware store"}},
+         {"11=03/15/2024 0=-42.50 10=Weekly shop 32=Green Grocer 9=101 L=Food",
+          "11=03/16/2024 0=-120.00 32=Hardware Store L=Home S=Home:Repairs:-100 S=Garden:-20"}},
+        // Every category a transaction names is a record of its own, a
+        // child with its parent's path.
+        {C::Categories, {"0=Food", "0=Home", "0=Home", "0=Home:Repairs", "0=Garden"}},
+        {C::Vendors, {"0=Green Grocer", "0=Hardware Store"}},
         {C::Payments,
-         {"1=03/15/2024 4=-42.50 13=101 memo=weekly shop kind=2 info=112",
-          "1=03/16/2024 4=-120.00 memo=home:repairs,garden kind=2 info=112"}},
+         {"1=03/15/2024 4=-42.50 13=101 memo=Weekly shop kind=2 info=112",
+          "1=03/16/2024 4=-120.00 memo=Home:Repairs,Garden kind=2 info=112"}},
         {C::Accounts, {}},
     };
     for (const Case& c : cases) {
@@ -69,19 +70,13 @@ TEST_F(QifFilesTest, ABankSectionReadsAsActionsCategoriesVendorsAndBankLines)
 
 TEST_F(QifFilesTest, ACategorySectionGivesParentsAndIncomeAndExpenseRoots)
 {
-    // The field assignment looks the named parent up; here it stands as 500.
-    const auto assign = ExportServices().AssignImportField;
-    ExportServices().AssignImportField = [assign](qint32 column, const QString& text) {
-        assign(column, text);
-        if (column == 3) {
-            ExportState().StagingCategory.CategoryFatherID = 500;
-        }
-    };
+    // "Parent:Child" goes on whole: the field assignment finds the child
+    // under its parent.
     EXPECT_EQ(ReadQif(QStringLiteral("categories.qif"), C::Categories),
-              (QStringList{"0=groceries 3=food 1=weekly food parent=500", "0=food 7=250.00 parent=998",
-                           "0=salary parent=999", "0=work 3=bonus parent=500", "0=gift"}));
-    // Values are taken in lower case.
-    EXPECT_EQ(ReadQifText("!Type:Cat\nNSalary\n^\n", C::Categories), QStringList{"0=salary"});
+              (QStringList{"0=Food:Groceries 1=Weekly food parent=998", "0=Food 7=250.00 parent=998",
+                           "0=Salary parent=999", "0=Bonus:Work parent=999", "0=Gift"}));
+    // Tags in any case, values as written.
+    EXPECT_EQ(ReadQifText("!type:cat\nnSalary Payments\n^\n", C::Categories), QStringList{"0=Salary Payments"});
 }
 
 TEST_F(QifFilesTest, SectionsNotReadAreSkippedWholeButTheirRecordEndsCount)
@@ -93,16 +88,17 @@ TEST_F(QifFilesTest, SectionsNotReadAreSkippedWholeButTheirRecordEndsCount)
     // Case and trailing blanks of section lines, the account list and the
     // account before its transactions, memorized, class and price sections.
     EXPECT_EQ(ReadQif(QStringLiteral("sections.qif"), C::Accounts),
-              (QStringList{"0=checking 8=everyday account", "0=visa 7=5000", "0=checking"}));
+              (QStringList{"0=Checking 8=Everyday account", "0=Visa 7=5000", "0=Checking"}));
+    // Each transaction carries the account of the block before its section.
     EXPECT_EQ(ReadQif(QStringLiteral("sections.qif"), C::Actions),
-              (QStringList{"11=2/1/24 0=-5.00 32=kiosk", "11=2/2/24 0=-7.25 32=cafe"}));
+              (QStringList{"11=2/1/24 0=-5.00 32=Kiosk 3=Checking", "11=2/2/24 0=-7.25 32=Cafe 3=Checking"}));
 
     struct Case {
         const char* name;
         qint32 code;
     };
     const Case names[] = {{"account", 201}, {"Bank", 203}, {" CASH  ", 203}, {"CCard", 203}, {"cat", 204},
-                          {"invst", 0},     {"Security", 0}, {"memorized", 0}, {"oth a", 0}, {"", 0}};
+                          {"invst", 0},     {"Security", 0}, {"memorized", 0}, {"Oth A", 203}, {"oth l", 203}, {"", 0}};
     for (const Case& c : names) {
         EXPECT_EQ(QifSectionCode(QString::fromLatin1(c.name)), c.code) << c.name;
     }
@@ -134,7 +130,7 @@ TEST_F(QifFilesTest, RecordEndsOfSeveralCaretsCloseRecordsButACaretWithBlanksDoe
 {
     ResetImportCounters();
     EXPECT_EQ(ReadQif(QStringLiteral("carets.qif"), C::Categories),
-              (QStringList{"0=rent parent=998", "0=utilities 1=power and water parent=998"}));
+              (QStringList{"0=Rent parent=998", "0=Utilities 1=Power and water parent=998"}));
     EXPECT_EQ(ExportState().TransferRecordCount, 2);
 }
 
@@ -147,7 +143,7 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
 
     EXPECT_EQ(ReadQif(QStringLiteral("amounts.qif"), C::Actions),
               (QStringList{"11=1/1/24 0=2345", "11=1/2/24 0=-1234.56", "11=1/3/24 0=1234567.89",
-                           "11=1/4/24 0=12.50", "11=1/5/24 0=-3000 S=rent:-2500.5 S=food:-499.5"}));
+                           "11=1/4/24 0=12.50", "11=1/5/24 0=-3000 S=Rent:-2500.5 S=Food:-499.5"}));
     // The amount goes on in the user's decimal form.
     Foundation().DecimalSeparator = QStringLiteral(",");
     EXPECT_EQ(ReadQif(QStringLiteral("amounts.qif"), C::Actions)[1], "11=1/2/24 0=-1234,56");
@@ -156,16 +152,17 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
     // The transaction's own lines after its splits; memo and percentage
     // lines of splits passed over.
     EXPECT_EQ(ReadQif(QStringLiteral("splits.qif"), C::Actions),
-              QStringList{"11=4/1/24 0=-60.00 10=saturday errands 32=corner shop S=food:-15 S=home:-45"});
+              QStringList{"11=4/1/24 0=-60.00 10=Saturday errands 32=Corner Shop S=Food:-15 S=Home:-45"});
     EXPECT_EQ(ReadQif(QStringLiteral("splits.qif"), C::Payments),
-              QStringList{"1=4/1/24 4=-60.00 memo=food,home,saturday errands kind=2 info=112"});
+              QStringList{"1=4/1/24 4=-60.00 memo=Food,Home,Saturday errands kind=2 info=112"});
 
-    // A transfer names no category; a child names itself; classes go.
+    // A transfer names its account, no category; a child keeps its parent;
+    // classes go.
     EXPECT_EQ(ReadQif(QStringLiteral("category_texts.qif"), C::Actions),
-              (QStringList{"11=5/1/24 0=-200.00", "11=5/2/24 0=-30.00 L=fuel",
-                           "11=5/3/24 0=-80.00 L=food S=groceries:-50 S=:-30"}));
+              (QStringList{"11=5/1/24 0=-200.00 T=Savings", "11=5/2/24 0=-30.00 L=Auto:Fuel",
+                           "11=5/3/24 0=-80.00 L=Food S=Food:Groceries:-50 S=:-30 T=Checking"}));
     EXPECT_EQ(ReadQif(QStringLiteral("category_texts.qif"), C::Categories),
-              (QStringList{"0=fuel", "0=food", "0=groceries"}));
+              (QStringList{"0=Auto", "0=Auto:Fuel", "0=Food", "0=Food", "0=Food:Groceries"}));
 
     struct Case {
         const char* value;
@@ -175,12 +172,15 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
     };
     const Case cases[] = {
         {"", "", "", ""},
-        {"12,5", "12,5", "12,5", "12,5"},
+        // A lone comma before the last one or two digits is a decimal comma.
+        {"12,5", "12.5", "12,5", "12,5"},
+        {"-45,90", "-45.9", "-45,90", "-45,90"},
+        {"1,234", "1,234", "1,234", "1,234"},
         {"x,1.2", "x,1.2", "x,1.2", "x,1.2"},
         {"1'2 3", "1'2 3", "1/23", "1'2 3"},
         {"[a:b]/c", "[a:b]/c", "[a:b]/c", ""},
         {" [x] ", " [x] ", "[x]", ""},
-        {"a:b:c/d:e", "a:b:c/d:e", "a:b:c/d:e", "c"},
+        {"a:b:c/d:e", "a:b:c/d:e", "a:b:c/d:e", "a:b:c"},
         {"1e400,0.5", "1e400,0.5", "1e400,0.5", "1e400,0.5"},
     };
     for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
 
 TEST_F(QifFilesTest, Windows1252AndUtf8FilesWithEitherLineEndReadAlike)
 {
-    const QStringList expected{QStringLiteral("11=6/1/24 0=-4.50 32=caf\u00e9 cr\u00e8me 10=cr\u00e8me br\u00fbl\u00e9e \u20ac")};
+    const QStringList expected{QStringLiteral("11=6/1/24 0=-4.50 32=Caf\u00e9 cr\u00e8me 10=Cr\u00e8me br\u00fbl\u00e9e \u20ac")};
     Foundation().InterfaceCodePage = 1252;
     EXPECT_EQ(ReadQif(QStringLiteral("cp1252.qif"), C::Actions), expected);
     EXPECT_EQ(ReadQif(QStringLiteral("utf8.qif"), C::Actions), expected);
@@ -203,11 +203,11 @@ TEST_F(QifFilesTest, AllThreePassesOfAnImportOfEverything)
 {
     const QString path = Fixture(QStringLiteral("everything.qif"));
     ResetImportCounters();
-    EXPECT_EQ(Read(path, T::Qif, C::Accounts), (QStringList{"0=checking", "0=savings", "0=checking"}));
+    EXPECT_EQ(Read(path, T::Qif, C::Accounts), (QStringList{"0=Checking", "0=Savings", "0=Checking"}));
     EXPECT_EQ(Read(path, T::Qif, C::Categories),
-              (QStringList{"0=food parent=998", "0=salary parent=999", "0=salary", "0=food"}));
-    EXPECT_EQ(Read(path, T::Qif, C::Actions),
-              (QStringList{"11=8/1/24 0=1500 32=employer L=salary", "11=8/2/24 0=-25.00 32=market L=food"}));
+              (QStringList{"0=Food parent=998", "0=Salary parent=999", "0=Salary", "0=Food"}));
+    EXPECT_EQ(Read(path, T::Qif, C::Actions), (QStringList{"11=8/1/24 0=1500 32=Employer 3=Checking L=Salary",
+                                                           "11=8/2/24 0=-25.00 32=Market 3=Checking L=Food"}));
     EXPECT_EQ(ExportState().TransferRecordCount, 3 * 7);
 }
 
@@ -215,10 +215,10 @@ TEST_F(QifFilesTest, TheLastRecordWithoutItsEndIsCommittedAsIfClosed)
 {
     ResetImportCounters();
     EXPECT_EQ(ReadQif(QStringLiteral("no_final_caret.qif"), C::Actions),
-              (QStringList{"11=7/1/24 0=-1.00", "11=7/2/24 0=-2.00 10=last one"}));
+              (QStringList{"11=7/1/24 0=-1.00", "11=7/2/24 0=-2.00 10=Last one"}));
     EXPECT_EQ(ExportState().TransferRecordCount, 2);
     EXPECT_EQ(ReadQif(QStringLiteral("no_final_caret.qif"), C::Payments).last(),
-              "1=7/2/24 4=-2.00 memo=last one kind=2 info=112");
+              "1=7/2/24 4=-2.00 memo=Last one kind=2 info=112");
     // A record begun but given nothing is no record.
     EXPECT_EQ(ReadQif(QStringLiteral("no_final_caret.qif"), C::Vendors), QStringList{""});
     EXPECT_EQ(ReadQifText("!Type:Bank\nD1/1/24\n^\n\n", C::Actions), QStringList{"11=1/1/24"});

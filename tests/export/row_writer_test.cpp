@@ -185,10 +185,11 @@ TEST_F(RowWriterTest, QifTagsAndXmlElementsReadBack)
     WriteExportRow(0, 0);
     End(1);
     EXPECT_EQ(Bytes(Path(QStringLiteral("accounts.qif"))),
-              QByteArray("!Type:Account\nNChecking\nBank account\nL500\nDMain account\n^\n"));
+              QByteArray("!Type:Account\nNChecking\nTCCard\nL500\nDMain account\n^\n"));
     const QStringList qif = Read(Path(QStringLiteral("accounts.qif")), T::Qif, Code::Accounts);
-    // The QIF reader hands values on in lower case and passes untagged lines.
-    EXPECT_EQ(qif, QStringList{QStringLiteral("0=checking 7=500 8=main account")}) << qif.join(u'/').toStdString();
+    // Values as written; the kind goes to the staging account's type.
+    EXPECT_EQ(qif, QStringList{QStringLiteral("0=Checking 7=500 8=Main account")}) << qif.join(u'/').toStdString();
+    EXPECT_EQ(ExportState().Staging.Account.AccountTypeID, 1);
 
     Begin(T::Xml, Code::Persons, personColumns_, QStringLiteral("people.xml"));
     WritePeople();

@@ -92,9 +92,21 @@ TEST_F(SiteDocumentsTest, LineEndsAndTheLastLine)
     const QString head = QStringLiteral("<?cb?>\n") + kMap + QLatin1Char('\n');
     EXPECT_EQ(Import(head + QStringLiteral("a,b\nc\n")), expected);
     EXPECT_EQ(Import(QStringLiteral("<?cb?>\r\n") + kMap + QStringLiteral("\r\na,b\r\nc\r\n")), expected);
-    EXPECT_EQ(Import(head + QStringLiteral("a,b\nc")), expected) << "a last line without LF";
-    EXPECT_EQ(Import(head + QStringLiteral("a,b\nc\r")), expected);
-    EXPECT_EQ(Import(head + QStringLiteral("x")), QStringList{QStringLiteral("1=x")});
+    // A last line without LF is read when it holds every value of the map;
+    // one that holds fewer is a reply broken off inside its record, and the
+    // document is refused whole.
+    const QStringList whole{QStringLiteral("1=a 4=b"), QStringLiteral("1=c 4=d 13=e")};
+    EXPECT_EQ(Import(head + QStringLiteral("a,b\nc,d,e")), whole) << "a last line without LF";
+    EXPECT_EQ(Import(head + QStringLiteral("a,b\nc,d,e\r")), whole);
+    EXPECT_EQ(Import(QStringLiteral("<?cb?>\n-Fields-:0:1\nx")), QStringList{QStringLiteral("1=x")});
+    for (const char* cut : {"a,b\nc", "a,b\nc,d", "a,b\nc\r", "x"}) {
+        SCOPED_TRACE(cut);
+        bool ok = true;
+        Import(head + QString::fromUtf8(cut), false, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(ExportState().TransferFailure.endsWith(QLatin1String("the document breaks off inside a record")))
+            << ExportState().TransferFailure.toStdString();
+    }
     // Empty lines are no records; a lone CR inside a line stays.
     EXPECT_EQ(Import(head + QStringLiteral("\n\r\na\rb,c\n")), QStringList{QStringLiteral("1=a\rb 4=c")});
     EXPECT_EQ(ExportState().TransferRecordCount, 1);
@@ -155,10 +167,16 @@ TEST_F(SiteDocumentsTest, XmlTextsReadByTheTitlesAndAFailureEndsOnlyTheDocument)
     titles.addItem(QStringLiteral("Amount"), 4);
     records_.clear();
     EXPECT_TRUE(ImportSiteXML(QStringLiteral("<Lines>\n<Line>\n<Date>05/03/2024</Date>\n<Amount>-20</Amount>\n"
-                                             "</Line>\n<Line><Amount>7</Amount>"),
+                                             "</Line>\n<Line><Amount>7</Amount></Line>"),
                               titles));
-    EXPECT_EQ(records_, (QStringList{QStringLiteral("1=05/03/2024 4=-20"), QStringLiteral("4=7")}))
-        << "the record left open at the end is committed";
+    EXPECT_EQ(records_, (QStringList{QStringLiteral("1=05/03/2024 4=-20"), QStringLiteral("4=7")}));
+    // A reply that ends inside a record is broken off: refused whole (a
+    // file's unclosed last record is committed; a site reply's is not).
+    EXPECT_FALSE(ImportSiteXML(QStringLiteral("<Lines>\n<Line>\n<Date>05/03/2024</Date>\n<Amount>-20</Amount>\n"
+                                              "</Line>\n<Line><Amount>7</Amount>"),
+                               titles));
+    EXPECT_TRUE(s.TransferFailure.endsWith(QLatin1String("the document breaks off inside a record")))
+        << s.TransferFailure.toStdString();
 
     records_.clear();
     const QString longText = QStringLiteral("</Lines>\n") + QString(1200, QLatin1Char(' '));
@@ -182,7 +200,8 @@ TEST_F(SiteDocumentsTest, XmlTextsReadByTheTitlesAndAFailureEndsOnlyTheDocument)
 TEST_F(SiteDocumentsTest, LongTextsShowTheirProgressInTenthsAndGiveTheLabelBack)
 {
     QStringList& captions = RecordedProgressCaptions();
-    const QString head = QStringLiteral("<?cb?>\n") + kMap + QLatin1Char('\n');
+    // Records of one value each, so that the last line is whole without LF.
+    const QString head = QStringLiteral("<?cb?>\n-Fields-:0:1\n");
     const auto document = [&head](qsizetype size) {
         QString text = head;
         // Lines of 60 characters with their LF.

@@ -385,3 +385,35 @@ TEST_F(TextLinesTest, AReadEndedEarlyNamesItsLineAndKeepsWhatWasCommitted)
 }
 
 }  // namespace
+
+namespace {
+
+// The separator a delimited file's first line proposes when the one of
+// Options is not in it: the most frequent candidate outside quotes.
+TEST(SeparatorOfFirstLine, TheTitleLineProposesItsOwnSeparator)
+{
+    struct Case {
+        const char* line;
+        const char* given;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Date,Description,Debit,Credit,Balance", "|", ","},
+        {"Datum;Omschrijving;Bedrag", "|", ";"},
+        {"\"Amount, in EUR\";\"Text, free\";Day", "|", ";"},
+        {"Date\tText\tAmount", ",", "\t"},
+        {"Date|Text|Amount", ",", "|"},
+        // The separator of Options is kept when the line holds it.
+        {"Date;Text,with,commas;Amount", ";", ";"},
+        // Nothing splits the line: the given one stays.
+        {"01/02/2025 shop 12.50", "|", "|"},
+        {"anything", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SeparatorOfFirstLine(QString::fromLatin1(c.line), QString::fromLatin1(c.given)),
+                  QString::fromLatin1(c.expected));
+    }
+}
+
+}  // namespace

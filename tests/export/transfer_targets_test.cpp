@@ -14,11 +14,13 @@
 #include "foundation/ui_state.h"
 #include "language_table_support.h"
 #include "platform/office/office_stages.h"
+#include "platform/office/office_values.h"
 #include "platform/office/spreadsheet_file.h"
 #include "platform/print/painted_printer.h"
 #include "platform/runtime/text_file.h"
 #include "testenv.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -638,6 +640,75 @@ TEST_F(TransferTargetsTest, ThePrinterTakesTheReadingOrderAndEndsItsDocument)
         EXPECT_TRUE(office_fuzz::ReadAll(pdf).startsWith("%PDF"));
     }
     FoundationUi().RightToLeftLayout = false;
+}
+
+}  // namespace
+
+namespace {
+
+// A database's and a workbook's dates reach a date field as days, never as
+// texts to read again: a DATE or TIMESTAMP column's Julian day, Unix
+// seconds and ISO text, a plain number in a date field, a date cell; a text
+// column's ISO text and a number that stands for no day stay texts.
+TEST_F(TransferTargetsTest, DatesOfDatabasesAndWorkbooksReachTheFieldsAsDays)
+{
+    const double first = double(QDate(1899, 12, 30).daysTo(QDate(2025, 2, 1)));
+    const QString file = Path(QStringLiteral("dates.sqlite"));
+    RunTool(QStringLiteral("sqlite3"),
+            {QStringLiteral("-batch"), file,
+             QStringLiteral("CREATE TABLE Lines(d DATE, t TIMESTAMP, n, x TEXT);"
+                            "INSERT INTO Lines VALUES(2460707.5, 1738368000, 45689, '2025-02-01');"
+                            "INSERT INTO Lines VALUES('2025-02-01 10:30:00', 1738368000000, 0.5, 'x');")});
+    // What a date field would take of each value as the pipeline hands it on.
+    QStringList days;
+    ExportServices().AssignImportField = [&days](qint32 column, const QString& text) {
+        double day = 0;
+        days << QStringLiteral("%1=%2").arg(column).arg(OfficeValueDay(day) ? QString::number(day) : text);
+    };
+    ExportState().AccessSourceTable = QStringLiteral("Lines");
+    Import(T::DesktopDatabase, file);
+    const QString d = QString::number(first);
+    EXPECT_EQ(days, QStringList({QStringLiteral("10=") + d, QStringLiteral("11=") + d, QStringLiteral("12=") + d,
+                                 QStringLiteral("13=2025-02-01"), QStringLiteral("10=") + d, QStringLiteral("11=") + d,
+                                 QStringLiteral("12=0.5"), QStringLiteral("13=x")}));
+
+    // A workbook's date cell (style 2 is a date format) and a number cell.
+    days.clear();
+    const QByteArray n = QByteArray::number(first);
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        Path(QStringLiteral("dates.xlsx")),
+        office_fuzz::XlsxParts(office_fuzz::Sheet("<row r=\"1\"><c r=\"A1\" s=\"2\"><v>" + n + "</v></c><c r=\"B1\"><v>" +
+                                                  n + "</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>2025-02-01</t></is></c></row>"),
+                               {})));
+    ExportState().ExcelImportRange.clear();
+    Import(T::Spreadsheet, Path(QStringLiteral("dates.xlsx")));
+    EXPECT_EQ(days, QStringList({QStringLiteral("10=") + d, QStringLiteral("11=") + d, QStringLiteral("12=2025-02-01")}));
+    // The kind goes with the value: a text read after it is a text again.
+    double day = 0;
+    EXPECT_FALSE(OfficeValueDay(day));
+}
+
+TEST(DateSerialOfNumber, JulianDaysUnixTimesAndDaysAreTheirDayOthersNone)
+{
+    const double first = double(QDate(1899, 12, 30).daysTo(QDate(2025, 2, 1)));
+    struct Case {
+        double number;
+        bool read;
+        double serial;
+    };
+    const Case cases[] = {
+        {2460707.5, true, first},       {1738368000, true, first},       {1738368000000.0, true, first},
+        {first, true, first},           {first + 0.75, true, first + 0.75}, {0.5, false, 0},
+        {-3, false, 0},                 {3e14, false, 0},                {3000000, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        double serial = 0;
+        EXPECT_EQ(platform::DateSerialOfNumber(c.number, serial), c.read);
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(serial, c.serial);
+        }
+    }
 }
 
 }  // namespace

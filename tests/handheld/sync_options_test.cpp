@@ -166,11 +166,14 @@ TEST(SyncOptionsText, TheFourthSyncTypeMovesTheMasterData)
 TEST(SyncOptionsText, StepAndCountTextsHoldOneLowerCaseX)
 {
     const std::map<qint32, QString> english = handheld_test::ShippedEnglish({61});
-    for (qint32 id : {61209, 61211, 61212}) {
+    for (qint32 id : {61209, 61212}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(english.count(id) == 1);
         EXPECT_EQ(english.at(id).count(QLatin1Char('x')), 1);
     }
+    // The one-file result is shown as it stands: its count is in its words.
+    ASSERT_TRUE(english.count(61211) == 1);
+    EXPECT_EQ(english.at(61211), QStringLiteral("1 file copied"));
 }
 
 }  // namespace

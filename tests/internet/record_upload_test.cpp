@@ -401,4 +401,31 @@ TEST_F(RecordUploadSiteTest, BatchesGoOneAtATimeUntilEveryRecordIsAtTheSite)
     EXPECT_EQ(site_->Requests().size(), posts);
 }
 
+// A site that answers every batch without marking any of its records: the
+// batch is not sent again, the chain ends after one post with every record
+// still unsent, and the wizard is not finished as if it had worked.
+TEST_F(RecordUploadSiteTest, ASiteThatKeepsNothingEndsTheChainAfterOneBatch)
+{
+    std::set<qint32> persons;
+    for (int i = 0; i < 150; ++i) {
+        persons.insert(AddRecord(TableNumber::Persons, {{0, 3000 + i}, {4, QStringLiteral("Person %1").arg(i)}}));
+    }
+    int finished = 0;
+    ShellServices().WizardFinished = [&finished](bool, bool) { ++finished; };
+    test_site::ScriptedAnswer answer;
+    answer.body = "OK\r\n";
+    site_->Script(QStringLiteral("SiteSend.asp"), answer);
+    EXPECT_EQ(SendRecordsToSite().last(), GetResourceText(193, 4));
+    ASSERT_NE(InternetState().UploadResumeTable, 0);
+    ASSERT_TRUE(test_site::WaitUntil([&] {
+        return !site_->Requests().isEmpty() && InternetState().CurrentRequestSlot == 0 &&
+               InternetState().UploadResumeTable == 0;
+    }));
+    EXPECT_EQ(site_->Requests().size(), 1);
+    EXPECT_EQ(finished, 0);
+    for (const qint32 id : persons) {
+        EXPECT_EQ(FieldOf(TableNumber::Persons, id, 8).toInt(), 0) << id;
+    }
+}
+
 }  // namespace

@@ -399,6 +399,47 @@ TEST_F(SiteReplyProgramTest, ADocumentThatBreaksOffStoresNothingAndIsRetried)
     EXPECT_DOUBLE_EQ(cut.NextSyncTime, NowSerial() + 1);
 }
 
+// A reply broken off inside a record, or one that is no page, stores
+// nothing of itself: the values stored before stay, the row waits a day
+// with the unreadable reply's code.
+TEST_F(SiteReplyProgramTest, AReplyCutInsideARecordOrThatIsNoPageStoresNothing)
+{
+    sync_items::WriteFinanceItem(1007, 2, QStringLiteral("IDX7"), QStringLiteral("An index"));
+    ASSERT_EQ(Run(102, 1007, Page(kIndexValuesXml)).LastReturnCode, 50);
+    sync_items::WriteAccount(kAccount, 1, 12, {QStringLiteral("1"), {}, QStringLiteral("u"), QStringLiteral("p")});
+    // The new value of the 16th and the 15th again, cut inside its value.
+    const QByteArray cutXml = "<?xml version=\"1.0\"?>\n<Values>\n<Record>\n<Date>16/12/2026</Date>\n"
+                              "<Index-value>3.71</Index-value>\n</Record>\n<Record>\n<Date>15/12/2026</Date>\n<Index-va";
+    ScriptedAnswer picture = Page(kIndexValuesXml);
+    picture.headers = {{"Content-Type", "image/png"}};
+    // The bank lines' last record cut in half.
+    const QString lines = BankLinesDocument();
+    const QByteArray cutLines = lines.left(lines.size() - 2 - int(qstrlen(kScrambledLines[2])) / 2).toUtf8();
+    struct Case {
+        const char* name;
+        qint32 type;
+        qint32 code1;
+        ScriptedAnswer answer;
+    };
+    const Case cases[] = {
+        {"XML cut inside a record", 102, 1007, Page(cutXml)},
+        {"XML sent as a picture", 102, 1007, picture},
+        {"bank lines cut inside a record", 9, kAccount, Page(cutLines)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SyncRecord row = Run(c.type, c.code1, c.answer);
+        EXPECT_EQ(row.LastReturnCode, 59);
+        EXPECT_DOUBLE_EQ(row.NextSyncTime, NowSerial() + 1);
+        EXPECT_EQ(IndexValues(1007), IndexValuesSent());
+        EXPECT_TRUE(AccountLines(kAccount).empty());
+    }
+    // A whole document whose last line has no line end is read whole.
+    const SyncRecord whole = Run(9, kAccount, Page(lines.chopped(2).toUtf8()));
+    EXPECT_EQ(whole.LastReturnCode, 50);
+    EXPECT_EQ(AccountLines(kAccount), ImportedLines());
+}
+
 // The running program from its start: an account registered for sync, the
 // start-up's stage 9 sends its row, and the site answers.
 class SiteReplyRoadTest : public ProgramTest {

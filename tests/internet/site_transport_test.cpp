@@ -201,6 +201,13 @@ TEST_F(SiteTransportTest, EveryRefusalEndsAsAFailureThatNamesNoSecret)
         // reply: not counted.
         {"closed before the reply", TestSite::Identity::Trusted, scripted(answer(M::CloseBefore, 200, "OK")),
          {SiteFailure::Connection}, -1},
+        {"a picture, not a page", TestSite::Identity::Trusted,
+         [&](TestSite& site) {
+             ScriptedAnswer a = answer(M::Reply, 200, "<?xml version=\"1.0\"?><Values/>");
+             a.headers = {{"Content-Type", "image/png"}};
+             return scripted(a)(site);
+         },
+         {SiteFailure::NotText}, 1},
         {"status 404", TestSite::Identity::Trusted, scripted(answer(M::Reply, 404, "secret")),
          {SiteFailure::Status}, 1},
         {"status 500", TestSite::Identity::Trusted, scripted(answer(M::Reply, 500, "secret")),

@@ -148,8 +148,8 @@ TEST_F(RowPaintingTest, ActionsRowPutsDateAndAmountInTheirColumnsBothWays)
     const int plusY = 2 * ListRowHeight() + LayoutMetrics().ListTop - 8;
     struct Case {
         bool rightToLeft;
-        // The spans the date and amount may take; the amount's ink ends at
-        // its right edge.
+        // The spans the date and amount may take; the amount's ink stands
+        // at the column's edge away from the date (mirrored right to left).
         int dateFrom, dateTo, amountFrom, amountTo, plusX;
     };
     const Case cases[] = {
@@ -172,10 +172,15 @@ TEST_F(RowPaintingTest, ActionsRowPutsDateAndAmountInTheirColumnsBothWays)
         EXPECT_EQ(InkSpan(1, c.plusX, c.plusX + 3).first, -1) << "the date runs under the repeat mark";
         const auto [amountFirst, amountLast] = InkSpan(1, c.amountFrom, c.amountTo);
         ASSERT_GE(amountFirst, 0);
-        // "7" pushed to the column's right end, 3 pixels of room kept.
-        EXPECT_GE(amountLast, c.amountTo - 6);
+        // "7" pushed to the column's far end, 3 pixels of room kept.
         EXPECT_LT(amountFirst, amountLast);
-        EXPECT_GT(amountFirst, c.amountTo - 20);
+        if (c.rightToLeft) {
+            EXPECT_LE(amountFirst, c.amountFrom + 6);
+            EXPECT_LT(amountLast, c.amountFrom + 20);
+        } else {
+            EXPECT_GE(amountLast, c.amountTo - 6);
+            EXPECT_GT(amountFirst, c.amountTo - 20);
+        }
         // Nothing else in the rest of the row.
         const int restFrom = c.rightToLeft ? 0 : amountEnd;
         const int restTo = c.rightToLeft ? w - amountEnd : w - 4;

@@ -281,13 +281,15 @@ TEST_F(RowSelectionTest, DiagnosticCommandsJoinTheMenuOnlyForTheirSetting)
         SCOPED_TRACE(testing::Message() << c.screen << " row " << c.recordId << " DebugText " << c.debug);
         Shell().CurrentScreenType = c.screen;
         Settings().DebugText = QString::fromLatin1(c.debug);
+        // The settings screens keep their lines' rows in the page state.
         ListsState().RowRecordID[1] = c.recordId;
+        ListPage().RowRecordIds = {0, c.recordId};
         EXPECT_EQ(commands(1), c.ids);
     }
     // Their fixed wordings.
     Shell().CurrentScreenType = ShellScreen::SystemStatus;
     Settings().DebugText = QStringLiteral("6");
-    ListsState().RowRecordID[1] = 9;
+    ListPage().RowRecordIds = {0, 9};
     const auto items = RowMenuItems(1);
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[1].first, QStringLiteral("Reverse all"));

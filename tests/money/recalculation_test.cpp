@@ -260,3 +260,45 @@ TEST_F(RecalculationTest, MonthlySumsAreRebuiltFromTheSetInUse)
     EXPECT_EQ(rows(TableNumber::PersonsMSum), std::vector<qint32>{1});  // not emptied
     EXPECT_FALSE(PlaceholderWaitLabelShown());
 }
+
+// More accounts than the open-tables cache has slots (and than 255), each
+// with a standing order, and actions of no account (as an import left them
+// before every action had one): the recalculation makes every account's
+// payments, says nothing, and makes no table for no account.
+TEST_F(RecalculationTest, ManyAccountsAndActionsWithoutOneAreRecalculatedWithoutAnError)
+{
+    constexpr qint32 kFirst = 1000;
+    constexpr int kAccounts = 300;
+    db::Handle accounts = 0;
+    ASSERT_TRUE(OpenPDBFile(DataStore().TableFileNames[TableNumber::Accounts], accounts, OpenModeReadWrite, 0));
+    std::vector<ActionRecord> actions;
+    for (int i = 0; i < kAccounts; ++i) {
+        AddRecord(accounts, Account(kFirst + i, 2, 0, 0, 0));
+        actions.push_back(Standing(kFirst + i, 255, Day(2024, 1, 1), Day(2024, 3, 1), -(i + 1)));
+    }
+    db::CloseDatabase(accounts);
+    std::vector<ActionRecord> unplaced;
+    for (int i = 0; i < kAccounts; ++i) {
+        ActionRecord a = Standing(kBank, 255, Day(2024, 1, 1), Day(2024, 3, 1), -7);
+        a.AccountID = 0;
+        unplaced.push_back(a);
+    }
+    Add(TableNumber::Actions, actions);
+    Add(TableNumber::Actions, unplaced);
+
+    messages_.Clear();
+    Recalculate(-1);
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(u'\n').toStdString();
+    // The same schedule in every account.
+    const std::size_t each = OpenPayments(kFirst, actions[0].ActionID).size();
+    ASSERT_GT(each, 0u);
+    for (int i = 0; i < kAccounts; ++i) {
+        const auto made = OpenPayments(kFirst + i, actions[std::size_t(i)].ActionID);
+        ASSERT_EQ(made.size(), each) << "account " << kFirst + i;
+        for (const PaymentRecord& p : made) {
+            EXPECT_EQ(p.OrigAmount, -(i + 1));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(DataPath() + QStringLiteral("/P0.pdb")));
+    EXPECT_FALSE(QFile::exists(DataPath() + QStringLiteral("/B0.pdb")));
+}

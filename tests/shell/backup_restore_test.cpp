@@ -4,6 +4,7 @@
 // touches the backup, and the program killed at every step of either.
 #include "program_fixture.h"
 #include "killed_child.h"
+#include "table_test_support.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_access.h"
@@ -208,7 +209,16 @@ protected:
     {
         ChooseFolderFromMenu(QStringLiteral("Backup"), proposal_);
         ASSERT_TRUE(QFileInfo::exists(proposal_ + QLatin1Char('/') + kBackupManifest));
-        ASSERT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(ExpectToldDone(proposal_));
+    }
+
+    // The one message after a whole backup: done, and where the copy is.
+    void ExpectToldDone(const QString& folder)
+    {
+        ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join('\n').toStdString();
+        EXPECT_TRUE(messages_.Texts()[0].contains(QDir::toNativeSeparators(folder)));
+        EXPECT_FALSE(messages_.Texts()[0].contains(QStringLiteral("Couldn't")));
+        messages_.Clear();
     }
 
     // A child process that does the work, tells its one-letter outcome and
@@ -259,7 +269,7 @@ TEST_F(BackupRestoreTest, BackupProposesTheDatedFolderAndCopiesEveryDataFileWith
 
     const auto before = DataTables();
     ChooseFolderFromMenu(QStringLiteral("Backup"), proposal_);
-    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+    ExpectToldDone(proposal_);
     const auto backup = FolderBytes(proposal_);
     EXPECT_EQ(backup.count(QStringLiteral("P12.pdb")), 1u);
     EXPECT_EQ(backup.count(QStringLiteral("notes.pdb")), 0u);
@@ -556,6 +566,42 @@ TEST_F(BackupRestoreTest, RestoreRefusesABackupThatIsNotWholeAndChangesNothing)
     EXPECT_EQ(Window().MenuItem(QStringLiteral("Folder1"))->text(), "&1 " + start_);
 }
 
+// A copy made by hand has no list of its files: it restores when whole, and
+// is refused, naming the table, when it lacks one its other tables show was
+// in use (as the start-up would name it); a folder with neither tables nor a
+// list holds nothing to restore.
+TEST_F(BackupRestoreTest, AHandCopyRestoresOnlyWithEveryTableInUse)
+{
+    const auto handCopy = [this](const QString& folder) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const auto& [name, sum] : DataTables()) {
+            ASSERT_TRUE(QFile::copy(start_ + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+        }
+        table_test::AddCurrentAccount(folder + QLatin1Char('/') + TableFile(TableNumber::Accounts).chopped(4));
+    };
+    const QString restored = TempPath() + QStringLiteral("/Restored");
+    QString problem;
+    const QString whole = TempPath() + QStringLiteral("/ByHand");
+    handCopy(whole);
+    EXPECT_FALSE(RestoreBackupCopy(whole, restored, problem).isEmpty()) << problem.toStdString();
+
+    const QString actions = TableFile(TableNumber::Actions);
+    for (const QString& lost : {actions, TableFile(TableNumber::Categories)}) {
+        SCOPED_TRACE(lost.toStdString());
+        const QString folder = TempPath() + QStringLiteral("/ByHandWithout") + lost;
+        handCopy(folder);
+        ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + lost));
+        EXPECT_TRUE(RestoreBackupCopy(folder, restored, problem).isEmpty());
+        EXPECT_TRUE(problem.contains(lost + QStringLiteral(" is missing"))) << problem.toStdString();
+    }
+
+    const QString empty = TempPath() + QStringLiteral("/Empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    EXPECT_TRUE(RestoreBackupCopy(empty, restored, problem).isEmpty());
+    EXPECT_TRUE(problem.contains(kBackupManifest)) << problem.toStdString();
+    EXPECT_EQ(QDir(restored).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("ByHand")});
+}
+
 // The program killed (SIGKILL) at each step of a backup, as a child of this
 // test: the data folder is unchanged, and the backup is either whole or
 // refused by Restore as unfinished.
@@ -737,7 +783,7 @@ TEST_F(BackupRestoreTest, ATableAnotherProcessIsWritingIsNamedAndTheBackupStaysU
 // Another running program's folder is copied only under its hold: while
 // that program holds it (and may be saving), the backup copies nothing; once
 // it is gone the same backup is whole.
-TEST_F(BackupRestoreTest, AFolderAnotherRunningProgramHoldsIsNotCopied)
+TEST_F(BackupRestoreTest, AFolderAnotherRunningProgramHoldsIsNotCopiedAndWhatIsLeftDoesNotRestore)
 {
     const QString other = TempPath() + QStringLiteral("/OtherProgram");
     ASSERT_TRUE(QDir().mkpath(other));
@@ -755,6 +801,12 @@ TEST_F(BackupRestoreTest, AFolderAnotherRunningProgramHoldsIsNotCopied)
     EXPECT_FALSE(BackupDataFolder(other, target, failed));
     EXPECT_FALSE(failed.isEmpty());
     EXPECT_TRUE(QDir(target).entryList({QStringLiteral("*.pdb")}, QDir::Files).isEmpty());
+    // What the refused backup left is known unfinished, not taken for an
+    // empty copy made by hand.
+    EXPECT_TRUE(QFileInfo::exists(target + QLatin1Char('/') + kBackupUnfinishedMark));
+    QString problem;
+    EXPECT_TRUE(RestoreBackupCopy(target, TempPath() + QStringLiteral("/Restored"), problem).isEmpty());
+    EXPECT_TRUE(problem.contains(kBackupUnfinishedMark)) << problem.toStdString();
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

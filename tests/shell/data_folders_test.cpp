@@ -10,6 +10,7 @@
 #include "foundation/registry.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
+#include "language/menu_captions.h"
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
 #include "money/money_state.h"
@@ -26,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace db = AFCoreDatabase;
@@ -139,7 +139,8 @@ TEST_F(DataFoldersTest, NewFolderStartsAFreshDataSetAndOpenFolderReturns)
     roots_.clear();
     ChooseFolderFromMenu(QStringLiteral("OpenFolder"), start_);
     EXPECT_EQ(captions_, QStringList{GetResourceText(0, 101)});
-    EXPECT_EQ(roots_, QStringList{QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)});
+    // The chooser starts at the folder in use, not the desktop.
+    EXPECT_EQ(roots_, QStringList{a});
     EXPECT_EQ(DataStore().DataFolder, start_);
     EXPECT_EQ(Window().StartupStage, 11.0f);
     EXPECT_EQ(Captions(), (QStringList{"&1 " + start_, "&2 " + a, "&3 ", "&4 "}));
@@ -212,12 +213,12 @@ TEST_F(DataFoldersTest, TheRecentListKeepsTheLastFourFoldersMostRecentFirst)
     const QString d = QStringLiteral("/nowhere/D");
     const QString e = Folder(QStringLiteral("E"));
     const QStringList paths = {start_, b, c, d};
-    // The list as a former run left it: saved, and on the menu.
+    // The list as a former run left it: saved, and on the menu as the start
+    // captions it.
     for (int n = 1; n <= 4; ++n) {
-        const QString caption = QStringLiteral("&%1 ").arg(n) + paths[n - 1];
-        SetRegValue(QStringLiteral("Folder%1").arg(n), caption);
-        Window().MenuItem(QStringLiteral("Folder%1").arg(n))->setText(caption);
+        SetRegValue(QStringLiteral("Folder%1").arg(n), QStringLiteral("&%1 ").arg(n) + paths[n - 1]);
     }
+    SetMenuCaptions();
     // The folder in use already on top: nothing moves.
     AddRecentFolder();
     EXPECT_EQ(Captions(), (QStringList{"&1 " + start_, "&2 " + b, "&3 " + c, "&4 " + d}));

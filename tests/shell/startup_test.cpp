@@ -1,6 +1,7 @@
 // Starting the real program: first and second start, the data folder named
 // by the registry, unusable, lost and taken folders, the start-up password.
 #include "../wizards/wizard_presses.h"
+#include "table_test_support.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -13,6 +14,8 @@
 #include "language/language_state.h"
 #include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
+#include "platform/ui/messagebox.h"
+#include "shell/backup_restore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -201,6 +204,121 @@ TEST_F(StartupTest, AMissingRatesTableIsNamedOnlyWhenRatesWereFetchedIntoIt)
     const QString said = messages_.Texts().join(QLatin1Char('|'));
     EXPECT_TRUE(said.contains(rates + QStringLiteral(".pdb"))) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + QLatin1Char('/') + rates + QStringLiteral(".pdb")));
+}
+
+// The settings table lost from a folder that holds accounts is named before
+// anything reads or makes it, so before the first-run questions; the user
+// restores a backup (whose copy is then started) or starts with new settings
+// (a damaged file kept aside, the household's tables as they were).
+TEST_F(StartupTest, ALostSettingsTableIsNamedFirstAndTheUserRestoresOrStartsAnew)
+{
+    ASSERT_TRUE(StartAndSettle());
+    DestroyMainWindow();
+    const QString origin = TempPath() + QStringLiteral("/origin");
+    ASSERT_TRUE(QDir().mkpath(origin));
+    for (const QString& name : QDir(ProgramFolder()).entryList({QStringLiteral("*.pdb")}, QDir::Files)) {
+        if (!name.startsWith(QStringLiteral("Rsc"))) {
+            ASSERT_TRUE(QFile::copy(ProgramFolder() + QLatin1Char('/') + name, origin + QLatin1Char('/') + name));
+        }
+    }
+    table_test::AddCurrentAccount(origin + QStringLiteral("/Accounts"));
+    const QString backup = ProgramFolder() + QStringLiteral("/Backup/kept");
+    QStringList failed;
+    ASSERT_TRUE(BackupDataFolder(origin, backup, failed)) << failed.join(QLatin1Char(' ')).toStdString();
+    QFile def(origin + QStringLiteral("/Def.pdb"));
+    ASSERT_TRUE(def.open(QIODevice::ReadOnly));
+    const QByteArray settings = def.readAll();
+    def.close();
+
+    enum class Lost { Missing, Damaged, OtherTable };
+    const struct {
+        const char* what;
+        Lost lost;
+        int answer;  // Yes: restore a backup; No: new settings; Cancel: end
+        const char* state;
+    } cases[] = {
+        {"missing, new settings", Lost::Missing, platform::IdNo, "it is missing"},
+        {"damaged, new settings", Lost::Damaged, platform::IdNo, "it is damaged"},
+        {"another table's file, restored", Lost::OtherTable, platform::IdYes, "it holds another table"},
+        {"missing, restored", Lost::Missing, platform::IdYes, "it is missing"},
+        {"damaged, the program ends", Lost::Damaged, platform::IdCancel, "it is damaged"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = TempPath() + QStringLiteral("/case%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& name : QDir(origin).entryList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(origin + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+        }
+        const QString file = folder + QStringLiteral("/Def.pdb");
+        QFile::remove(file);
+        QByteArray lostBytes;
+        if (c.lost == Lost::Damaged) {
+            lostBytes = settings;
+            lostBytes[lostBytes.size() / 2] = char(lostBytes[lostBytes.size() / 2] ^ 0x5A);
+        } else if (c.lost == Lost::OtherTable) {
+            QFile other(folder + QStringLiteral("/Persons.pdb"));
+            ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+            lostBytes = other.readAll();
+        }
+        if (c.lost != Lost::Missing) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(lostBytes);
+        }
+        Restart();
+        SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
+        Shell().ChooseFolder = [&backup](const QString&, const QString&) { return backup; };
+        QStringList shown;
+        QStringList settingsWhenAsked;
+        platform::SetMsgBoxHandler([&](const platform::MsgBoxRequest& request) {
+            shown << request.text;
+            // What the settings file holds while the user is asked.
+            QFile now(file);
+            settingsWhenAsked << (!now.exists() ? QStringLiteral("none")
+                                  : now.open(QIODevice::ReadOnly) && now.readAll() == lostBytes
+                                      ? QStringLiteral("as lost")
+                                      : QStringLiteral("changed"));
+            return request.buttons == platform::MbOk ? int(platform::IdOk) : c.answer;
+        });
+        const auto before = FolderSnapshot(folder);
+        const bool started = StartAndSettle();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("Def.pdb, the settings of this data folder: ") + c.state))
+            << shown[0].toStdString();
+        EXPECT_EQ(settingsWhenAsked[0], c.lost == Lost::Missing ? QStringLiteral("none") : QStringLiteral("as lost"));
+        if (c.answer == platform::IdCancel) {
+            EXPECT_FALSE(started);
+            EXPECT_EQ(shown.size(), 1);
+            // Nothing written, the lock file aside.
+            EXPECT_EQ(FolderSnapshot(folder).filter(QStringLiteral(".pdb")), before.filter(QStringLiteral(".pdb")));
+            continue;
+        }
+        ASSERT_TRUE(started) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Window().StartupStage, 11.0f);
+        if (c.answer == platform::IdYes) {
+            ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(shown[1].contains(QStringLiteral("The backup was restored"))) << shown[1].toStdString();
+            EXPECT_TRUE(DataStore().DataFolder.startsWith(ProgramFolder() + QStringLiteral("/Restored/kept")))
+                << DataStore().DataFolder.toStdString();
+            QFile restored(DataStore().DataFolder + QStringLiteral("/Def.pdb"));
+            ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+            EXPECT_EQ(restored.readAll(), settings);
+        } else {
+            // Asked once: the later report does not name it again.
+            EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(DataStore().DataFolder, folder);
+            EXPECT_GT(RecordsOf(QStringLiteral("Def")), 0);
+            EXPECT_EQ(RecordsOf(QStringLiteral("Accounts")), 1);
+            if (c.lost == Lost::Damaged) {
+                QFile kept(file + QStringLiteral(".damaged"));
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), lostBytes);
+            }
+        }
+        DestroyMainWindow();
+    }
 }
 
 TEST_F(StartupTest, TheRegistryNamesTheDataFolderOnlyAfterItsPrefix)

@@ -19,6 +19,22 @@ namespace table_test {
 
 namespace db = AFCoreDatabase;
 
+// A current account (3001) added to the Accounts table at the path (without
+// ".pdb"), every commit then in its file: the folder holds accounts.
+inline void AddCurrentAccount(const QString& accountsPath)
+{
+    const db::Handle h = db::OpenDatabase(accountsPath, db::ModeReadWrite);
+    ASSERT_NE(h, 0) << accountsPath.toStdString();
+    AccountRecord account;
+    account.AccountID = 3001;
+    account.AccountTypeID = 2;
+    account.CurrencyID = 1;
+    account.Name = QStringLiteral("Current account");
+    ASSERT_TRUE(db::AddNew(h) && WriteRecordFrom(h, account) && db::UpdateRecord(h));
+    db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabase(accountsPath));
+}
+
 // Creates the file (in the data folder) with the schema and the rows, each a
 // list of (field index, value) pairs; closes it.
 inline void MakeTable(const QString& fileName, const QString& schema,

@@ -2,6 +2,7 @@
 #include "store_test_util.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -229,6 +230,37 @@ TEST_F(StoreHandles, TheSameFileByAnotherSpellingOfItsPath)
     EXPECT_EQ(db::RecordCount(b), 1);
     Add(b, {2, "y"});
     EXPECT_EQ(db::RecordCount(a), 2);
+}
+
+// A file whose extension a device wrote in capitals opens under the table's
+// name, takes writes and keeps its own name; the exact extension wins when
+// both stand.
+TEST_F(StoreHandles, AFileNamedInCapitalsOpensAndKeepsItsName)
+{
+    // Made elsewhere and copied in, as a device's file arrives.
+    QDir(dir_.path()).mkdir("device");
+    const db::Handle a = Create(kPair, QStringLiteral("device/T"));
+    Add(a, {1, "x"});
+    db::CloseDatabase(a);
+    ASSERT_TRUE(db::CheckpointDatabases(dir_.path() + "/device"));
+    ASSERT_TRUE(QFile::copy(PdbFile(QStringLiteral("device/T")), Path() + ".PDB"));
+    const db::Handle b = Open(db::ModeReadWrite);
+    ASSERT_NE(b, 0) << db::LastOpenError();
+    Add(b, {2, "y"});
+    db::CloseDatabase(b);
+    ASSERT_TRUE(db::CheckpointDatabases(dir_.path()));
+    EXPECT_TRUE(QFile::exists(Path() + ".PDB"));
+    EXPECT_FALSE(QFile::exists(PdbFile()));
+    EXPECT_FALSE(QFile::exists(JournalFile()));
+    const db::Handle c = Open(db::ModeRead);
+    EXPECT_EQ(Rows(c), (QStringList{"1|x", "2|y"}));
+    db::CloseDatabase(c);
+    const db::Handle exact = Create(kPair, QStringLiteral("U"));
+    db::CloseDatabase(exact);
+    ASSERT_TRUE(QFile::copy(Path() + ".PDB", Path(QStringLiteral("U")) + ".PDB"));
+    const db::Handle u = Open(db::ModeRead, QStringLiteral("U"));
+    EXPECT_EQ(db::RecordCount(u), 0);
+    db::CloseDatabase(u);
 }
 
 TEST_F(StoreHandles, AClosedTableIsReadAgainWhenItsFileWasReplaced)

@@ -263,6 +263,11 @@ TEST_F(FirstRunRulesTest, ACountryBringsItsLanguageAndCurrency)
             currency[country] = number;
         }
     }
+    // Each country's language with its table in place.
+    const QString folder = DataStore().ProgramFolder;
+    for (const auto& [countries, name] : languages) {
+        WriteLanguageTable(folder, QString::fromLatin1(name), QStringLiteral("20061203"));
+    }
     FirstRunAnswersRecord& a = FirstRunAnswers();
     for (qint32 country = 0; country <= 120; ++country) {
         a.Country = country;
@@ -271,6 +276,20 @@ TEST_F(FirstRunRulesTest, ACountryBringsItsLanguageAndCurrency)
         EXPECT_EQ(a.Language, l == language.end() ? QStringLiteral("English") : l->second) << country;
         const auto c = currency.find(country);
         EXPECT_EQ(a.Currency, c == currency.end() ? 1 : c->second) << country;
+    }
+    // A language the page would refuse is not proposed: English instead.
+    for (const auto& [version, why] : {std::pair{QStringLiteral("20000101"), "an old table"},
+                                       std::pair{QString(), "no table"}}) {
+        const QString path = TablePathIn(folder, QStringLiteral("RscFrench"));
+        bool removed = false;
+        db::DeleteDatabase(path, removed);
+        if (!version.isEmpty()) {
+            WriteLanguageTable(folder, QStringLiteral("French"), version);
+        }
+        a.Country = 12;
+        ApplyCountryDefaults();
+        EXPECT_EQ(a.Language, QStringLiteral("English")) << why;
+        EXPECT_EQ(a.Currency, 2) << why;
     }
     // The language list opens at its selected row again only when the
     // language changed.
@@ -468,10 +487,11 @@ TEST_F(FirstRunTest, AFirstStartAsksEveryQuestionAndWritesTheAnswers)
     Next();
     ASSERT_TRUE(OnPage(5));
     EXPECT_EQ(List().count(), 20);
+    // The German table ships, so the country's language is proposed.
     EXPECT_EQ(SelectedText(), QStringLiteral("German"));
     Picture(QStringLiteral("first-run-5-language.png"));
-    // The German table ships: the preselected language is taken (the
-    // wizard's own pages stay in the language it started in).
+    // It is taken (the wizard's own pages stay in the language it started
+    // in).
     Next();
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(OnPage(7));

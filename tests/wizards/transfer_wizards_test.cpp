@@ -100,7 +100,8 @@ TEST_F(TransferFlowTest, ImportPagesFollowTheFileTypeAndTable)
     };
     const std::vector<Case> cases = {
         // QIF and XML go from the table or selection page to the run.
-        {"qif", 3, {Row(203), N(8), B(4), B(3), B(1), B(0)}},
+        // Actions of a file that names no account ask for it (page 18).
+        {"qif", 3, {Row(203), N(18), Account(12), N(8), B(18), B(4), B(3), B(1), B(0)}},
         {"xml rates", 6, {Row(251), N(5), Row(1), N(6), Row(2), N(8), B(6), B(5), B(4)}},
         {"xml payments", 6, {Row(209), N(5), Account(12), N(8), B(5), B(4)}},
         // The spreadsheet's cell range and the fixed-width column widths
@@ -109,9 +110,11 @@ TEST_F(TransferFlowTest, ImportPagesFollowTheFileTypeAndTable)
         // after Back.
         {"excel",
          2,
-         {Row(203), N(7), Row(0), Row(11), N(16), Type(QStringLiteral("A1:C9")), N(8), B(7), Row(0), Row(11), N(16),
-          B(7), B(4)}},
-        {"fixed", 9, {Row(203), N(7), Row(0), Row(11), N(15), Type(QStringLiteral("10,5")), N(8), B(15), B(7)}},
+         {Row(203), N(7), Row(0), Row(11), N(18), Account(12), N(16), Type(QStringLiteral("A1:C9")), N(8), B(7), Row(0),
+          Row(11), N(18), N(16), B(7), B(4)}},
+        {"fixed",
+         9,
+         {Row(203), N(7), Row(0), Row(11), N(18), Account(12), N(15), Type(QStringLiteral("10,5")), N(8), B(15), B(7)}},
         {"text rates", 1, {Row(251), N(5), Row(1), N(6), Row(2), N(7), B(6), B(5), B(4)}},
         {"text payments", 1, {Row(209), N(5), Account(12), N(7), Row(1), Row(4), N(8), B(7), B(5)}},
     };
@@ -154,14 +157,14 @@ TEST_F(TransferFlowTest, ImportPagesRefuseWhatTheyCannotUse)
     // No column chosen.
     Next();
     ExpectMessage(GetResourceText(61, 78));
-    Run({Row(0), Row(11), N(15)});
+    Run({Row(0), Row(11), N(18), Account(12), N(15)});
     TypeText(QStringLiteral("   "));
     Next();
     ExpectMessage(GetResourceText(61, 362));
     EXPECT_EQ(Page(), 15);
 
     ExportState().ExportFormatType = ImportExportFileType::Spreadsheet;
-    Run({B(7), Row(0), Row(11), N(16), Type(QStringLiteral("A1-C9"))});
+    Run({B(7), Row(0), Row(11), N(18), N(16), Type(QStringLiteral("A1-C9"))});
     Next();
     ExpectMessage(GetResourceText(61, 364));
     EXPECT_EQ(Page(), 16);
@@ -435,7 +438,7 @@ TEST_F(TransferFlowTest, BackToTheRunPageShowsTheResultAndRunsNothing)
     const QString file = MakeFile(QStringLiteral("in.qif"));
     Start(2);
     Run(ImportOf(file, 3));
-    Run({Row(203), N(8)});
+    Run({Row(203), N(18), Account(12), N(8)});
     EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);
     EXPECT_EQ(TransferAnswers().RunResultLines.value(0), GetResourceText(61, 73));
     const QImage afterRun = Window().DetailedCanvas->grab().toImage();
@@ -443,7 +446,7 @@ TEST_F(TransferFlowTest, BackToTheRunPageShowsTheResultAndRunsNothing)
     EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);
     EXPECT_EQ(Window().DetailedCanvas->grab().toImage(), afterRun) << "the result is shown again";
     // Forward again onto the run page from before it runs again.
-    Run({B(4), N(8)});
+    Run({B(18), B(4), N(18), N(8)});
     EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 2);
 }
 
@@ -560,7 +563,8 @@ TEST_F(TransferFlowTest, AFixedWidthFileIsImportedThroughItsPages)
     EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), TempPath() + QStringLiteral("/cash.txt"));
     EXPECT_EQ(ExportState().ExportFormatType, ImportExportFileType::DelimitedText);
     SaveWindowPicture(QStringLiteral("transfer_import_file.png"));
-    Run({N(3), Row(9), N(4), Row(203), N(7), Row(0), Row(11), N(15), Type(QStringLiteral("10,7,20")), N(8)});
+    Run({N(3), Row(9), N(4), Row(203), N(7), Row(0), Row(11), N(18), Account(12), N(15), Type(QStringLiteral("10,7,20")),
+         N(8)});
     EXPECT_EQ(ExportState().ExportFilePath, TempPath() + QStringLiteral("/cash.txt"));
     EXPECT_EQ(ExportState().FixedWidthColumns, QStringLiteral("10,7,20"));
     EXPECT_EQ(ExportState().TransferTableCode, ImportExportTableCode::Actions);

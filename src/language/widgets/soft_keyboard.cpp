@@ -40,6 +40,8 @@ SoftKeyboardState FreshState()
     s.ChartColor = [](int number) { return number >= 9 ? qint32(0) : qint32(0xFFFFFF); };
     s.CurrentFieldLeft = [] { return std::optional<int>(); };
     s.WindowScaleWidth = [] { return 364; };
+    s.WindowScaleHeight = [] { return 343; };
+    s.TypedBoxOwner = [] { return std::optional<QRect>(); };
     s.TileBackground = [](OVCanvas&, int, int, int, int) {};
     return state;
 }
@@ -454,6 +456,39 @@ void RepaintSoftKeyboard()
     }
 }
 
+namespace {
+
+// Under or over the field the keys would hide the fields typed next and the
+// window's OK and Cancel: beside the window the field's row stays in view,
+// under or over it the whole window does. None when no place in the main
+// window leaves it uncovered.
+std::optional<QPoint> PlaceOutsideOwner(int fieldTop, int fieldLeft, QSize size)
+{
+    const auto& services = g_keyboard.Services;
+    const std::optional<QRect> owner = services.TypedBoxOwner();
+    if (!owner || owner->isEmpty()) {
+        return std::nullopt;
+    }
+    constexpr int kGap = 2;
+    const QRect area(0, 0, services.WindowScaleWidth(), services.WindowScaleHeight());
+    const int rowTop = std::clamp(fieldTop, 0, std::max(0, area.height() - size.height()));
+    const int underLeft = std::clamp(fieldLeft, 0, std::max(0, area.width() - size.width()));
+    const QPoint places[] = {
+        {owner->right() + 1 + kGap, rowTop},
+        {owner->left() - kGap - size.width(), rowTop},
+        {underLeft, owner->bottom() + 1 + kGap},
+        {underLeft, owner->top() - kGap - size.height()},
+    };
+    for (const QPoint& at : places) {
+        if (area.contains(QRect(at, size))) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void ShowKeyboard(int kind, bool nearTextBox, bool textField)
 {
     auto& services = g_keyboard.Services;
@@ -489,6 +524,10 @@ void ShowKeyboard(int kind, bool nearTextBox, bool textField)
         } else {
             left = services.CurrentFieldLeft().value_or(2);
             left = std::max(0, std::min(left, services.WindowScaleWidth() - g.KeypadWidth - 1));
+        }
+        if (const auto beside = PlaceOutsideOwner(boxTop, left, size)) {
+            left = beside->x();
+            top = beside->y();
         }
     }
     TextDirectionServices().PlacePopupCanvas(left, top, size.width(), size.height());

@@ -4,6 +4,7 @@
 // ("NKB": four rows): what a press on them does, and how they are painted.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -75,8 +76,13 @@ struct SoftKeyboardState {
         // (its DetailFieldTable entry plus DetailedCanvasLeft); none when no
         // field is current. Placeholder: none.
         std::function<std::optional<int>()> CurrentFieldLeft;
-        // The main window's scale width. Placeholder: the start-up 364.
+        // The main window's scale width and height. Placeholders: the
+        // start-up 364 and 343.
         std::function<int()> WindowScaleWidth;
+        std::function<int()> WindowScaleHeight;
+        // The window the text box is typed in (the detail window), on the
+        // main window; none when none is shown. Placeholder: none.
+        std::function<std::optional<QRect>()> TypedBoxOwner;
         // The keyboard picture tiled over the canvas inside the rectangle.
         // Placeholder: nothing is drawn.
         std::function<void(OVCanvas& canvas, int x1, int y1, int x2, int y2)> TileBackground;

@@ -49,6 +49,15 @@ QString CharsetOf(const QString& contentType)
     return {};
 }
 
+// Whether a reply of the content type can be a page or a document of the
+// site: a text type, an XML type, or none named.
+bool IsTextContent(const QString& contentType)
+{
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return type.isEmpty() || type.startsWith(QLatin1String("text/")) || type == QLatin1String("application/xml") ||
+           type.endsWith(QLatin1String("+xml"));
+}
+
 class NetworkSiteTransport : public SiteTransport {
 public:
     explicit NetworkSiteTransport(const SiteTransportLimits& limits)
@@ -213,8 +222,12 @@ private:
                     }
                 }
             }
+            const QString contentType = reply.header(QNetworkRequest::ContentTypeHeader).toString();
+            if (answer.failure == SiteFailure::None && !IsTextContent(contentType)) {
+                answer.failure = SiteFailure::NotText;
+            }
             if (answer.failure == SiteFailure::None) {
-                answer.charset = CharsetOf(reply.header(QNetworkRequest::ContentTypeHeader).toString());
+                answer.charset = CharsetOf(contentType);
             } else {
                 answer.body.clear();
             }
@@ -277,6 +290,8 @@ QString SiteFailureText(SiteFailure failure)
         return QStringLiteral("The site's answer was too large.");
     case SiteFailure::Timeout:
         return QStringLiteral("The site did not answer in time.");
+    case SiteFailure::NotText:
+        return QStringLiteral("The site's answer was not a page.");
     case SiteFailure::Cancelled:
         return QStringLiteral("The request was cancelled.");
     }

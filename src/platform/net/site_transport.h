@@ -6,8 +6,9 @@
 // Safety rules of the program's transport (NetworkSiteTransport):
 // - HTTPS only, certificate and host-name checks on, TLS errors never
 //   ignored; redirects only to the same origin.
-// - A status other than 200, a reply over the size cap, a network error and
-//   no reply within the timeout all end the request as a failed reply.
+// - A status other than 200, a reply over the size cap, a reply whose
+//   content type is no text, a network error and no reply within the
+//   timeout all end the request as a failed reply.
 // - No address, body or reply text is logged or put in a message: the
 //   address of a site request may carry a login. A failure is one of our
 //   kinds, with a text of ours (never Qt's error string, which holds the
@@ -34,6 +35,7 @@ enum class SiteFailure {
     Redirect,      // a redirect to another origin or scheme
     Status,        // a status other than 200
     TooLarge,      // over the reply size cap
+    NotText,       // a content type that is no text (a picture, a program): no page
     Timeout,       // no complete reply within the timeout
     Cancelled,     // the transport was dropped while the request ran
 };

@@ -1,5 +1,6 @@
 #include "platform/office/database_file.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -31,6 +32,29 @@ bool Exec(sqlite3* db, const char* sql, QString& failure)
     return true;
 }
 
+// A column declared as a date or time.
+bool IsDateColumn(sqlite3_stmt* statement, int column)
+{
+    const char* declared = sqlite3_column_decltype(statement, column);
+    if (declared == nullptr) {
+        return false;
+    }
+    const QByteArray type = QByteArray(declared).toUpper();
+    return type.contains("DATE") || type.contains("TIME");
+}
+
+// An ISO date ("2025-02-27", a time after it allowed) as days since 30
+// December 1899.
+bool IsoDateSerial(const QString& text, double& serial)
+{
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!date.isValid() || (text.size() > 10 && text[10] != u' ' && text[10] != u'T')) {
+        return false;
+    }
+    serial = double(QDate(1899, 12, 30).daysTo(date));
+    return true;
+}
+
 OfficeValue ValueOf(sqlite3_stmt* statement, int column)
 {
     OfficeValue v;
@@ -41,11 +65,18 @@ OfficeValue ValueOf(sqlite3_stmt* statement, int column)
     case SQLITE_FLOAT:
         v.kind = OfficeValue::Kind::Number;
         v.number = sqlite3_column_double(statement, column);
+        // A date column's number is the date it stands for.
+        if (IsDateColumn(statement, column) && DateSerialOfNumber(v.number, v.number)) {
+            v.kind = OfficeValue::Kind::Date;
+        }
         break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         v.kind = OfficeValue::Kind::Text;
         v.text = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+        if (IsDateColumn(statement, column) && IsoDateSerial(v.text, v.number)) {
+            v.kind = OfficeValue::Kind::Date;
+        }
         break;
     }
     }

@@ -20,4 +20,28 @@ struct OfficeValue {
     QString text;
 };
 
+// The date a number in a date column stands for, as days since 30 December
+// 1899: a Julian day number (2,000,000 to 2,999,999), Unix seconds (1e8 to
+// 1e11) or milliseconds (1e11 to 1e14), else the days themselves (1 to
+// 2,958,465, 31 December 9999). False for any other number.
+inline bool DateSerialOfNumber(double number, double& serial)
+{
+    constexpr double kJulianOfSerialZero = 2415018.5;
+    constexpr double kUnixEpochSerial = 25569;
+    constexpr double kSecondsPerDay = 86400;
+    constexpr double kLastSerial = 2958465;
+    if (number >= 2000000 && number < 3000000) {
+        serial = number - kJulianOfSerialZero;
+    } else if (number >= 1e8 && number < 1e11) {
+        serial = number / kSecondsPerDay + kUnixEpochSerial;
+    } else if (number >= 1e11 && number < 1e14) {
+        serial = number / (kSecondsPerDay * 1000) + kUnixEpochSerial;
+    } else if (number >= 1 && number <= kLastSerial) {
+        serial = number;
+    } else {
+        return false;
+    }
+    return serial >= 1 && serial <= kLastSerial;
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/tablestore/store_tuning.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -143,6 +144,34 @@ uint64_t CurrentFoldThreshold()
     return g_foldThreshold;
 }
 
+namespace {
+
+// ".pdb", or the extension in the letter case the folder holds the table
+// with (devices and some file systems write "NAME.PDB"): a file name is
+// matched without case, as the data folder's tables are.
+QString TableExtensionOnDisk(const QString& key)
+{
+    const QString exact = QStringLiteral(".pdb");
+    EnvFileStamp stamp;
+    if (CurrentStoreEnv().Stat(Native(key + exact), stamp) != 0 || stamp.exists) {
+        return exact;
+    }
+    const QFileInfo info(key);
+    const QString name = info.fileName();
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('['))) {
+        return exact;
+    }
+    const QStringList found = QDir(info.absolutePath()).entryList({name + exact}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& file : found) {
+        if (file.startsWith(name) && file.size() == name.size() + exact.size()) {
+            return file.mid(name.size());
+        }
+    }
+    return exact;
+}
+
+}  // namespace
+
 bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
 {
     const QFileInfo info(pathWithoutExtension);
@@ -156,7 +185,7 @@ bool MakeTablePaths(const QString& pathWithoutExtension, TablePaths& paths)
     }
     paths.folder = folder;
     paths.key = QFile::decodeName(QByteArray::fromStdString(folder)) + QLatin1Char('/') + paths.name;
-    paths.pdb = Native(paths.key + QStringLiteral(".pdb"));
+    paths.pdb = Native(paths.key + TableExtensionOnDisk(paths.key));
     paths.journal = paths.pdb + JournalSuffix;
     paths.lock = paths.pdb + LockSuffix;
     paths.temp = paths.pdb + ".tmp";

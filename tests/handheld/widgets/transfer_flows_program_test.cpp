@@ -9,6 +9,8 @@
 #include "datastore/set_replacement.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
+#include "datastore/table_schemas.h"
 #include "foundation/registry.h"
 #include "handheld/device_folders.h"
 #include "handheld/handheld_state.h"
@@ -25,9 +27,11 @@
 #include "platform/devices/pocket_pc_device.h"
 #include "platform/net/site_transport.h"
 #include "platform/runtime/folder_lock.h"
+#include "platform/ui/messagebox.h"
 #include "platform/tablestore/store_env.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/backup_restore.h"
+#include "shell/data_folders.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "wiring/layer_wiring.h"
@@ -40,6 +44,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -865,3 +870,174 @@ TEST_F(TransferFlowsTest, PhoneSendAndReceiveWaitOnTheManualTimer)
 }
 
 }  // namespace
+
+namespace {
+
+// A table file made apart and copied as plain bytes to path: the table name
+// its header holds and the layout given, whatever the file is called.
+void WriteTableFile(const QString& path, const QString& tableName, const QString& schema)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const db::Handle h = db::CreateDatabase(scratch.filePath(QStringLiteral("t")), db::TypeDATA, db::CreatorSave);
+    ASSERT_GT(h, 0);
+    ASSERT_TRUE(db::CreateTable(h, tableName, schema));
+    db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases(scratch.path()));
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(scratch.filePath(QStringLiteral("t.pdb")), path));
+}
+
+// The Persons table's file copied over the Accounts table's, as a device or a
+// mix-up of files leaves it.
+void PutPersonsUnderAccountsName(const QString& folder)
+{
+    QFile::remove(folder + QStringLiteral("/Accounts.pdb"));
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/Persons.pdb"), folder + QStringLiteral("/Accounts.pdb")));
+}
+
+}  // namespace
+
+// A set whose Accounts.pdb holds another table, through every back end: the
+// set is refused whole before anything is replaced, the message names the
+// file, and the program goes on.
+TEST_F(TransferFlowsTest, ASetWithAForeignTableIsRefusedWholeThroughEveryBackEnd)
+{
+    SetRegValue(QStringLiteral("PalmDefUser"), QStringLiteral("Dana"));
+    struct Case {
+        const char* name;
+        quint8 device;
+        std::function<QString()> fill;  // fills the device, answers the folder of its set
+    };
+    const Case cases[] = {
+        {"folder", SyncDevice::Laptop, [this] { return device_folders::FillLaptop(laptop_); }},
+        {"Pocket PC", SyncDevice::PocketPC, [] { return device_folders::FillPocketPc(); }},
+        {"Palm", SyncDevice::Palm,
+         [] { return device_folders::FillPalmUser(QStringLiteral("Dana")) + QStringLiteral("/Backup"); }},
+        {"phone", SyncDevice::P800, [] { return device_folders::FillPhone(); }},
+    };
+    const FolderBytes before = TableBytes(data_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutPersonsUnderAccountsName(c.fill());
+        Open(c.device, SyncDirection::Receive);
+        StartMSymbian();
+        messages_.Clear();
+        ASSERT_NO_THROW({
+            switch (c.device) {
+            case SyncDevice::PocketPC: FromMyWindowsMobile(); break;
+            case SyncDevice::Palm: FromMyPalm(); break;
+            case SyncDevice::P800: FromNetwork(c.device, kPhoneDefaultFolder); break;
+            default: FromNetwork(c.device, laptop_); break;
+            }
+        });
+        EXPECT_EQ(TableBytes(data_), before);
+        EXPECT_EQ(AccountName(data_), QStringLiteral("Desktop"));
+        ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages_.Texts()[0], GetResourceText(61, 781) + QStringLiteral(" Accounts.pdb"));
+        EXPECT_FALSE(BackupRestore().CopyRunning);
+        // The program goes on with its own tables.
+        EXPECT_FALSE(IsTableDamaged(QStringLiteral("Accounts")));
+    }
+}
+
+// A table that holds its own name but a layout it never had passes the
+// look at the received files; the verification in place refuses it, and
+// the replacement is rolled back instead of ending the program.
+TEST_F(TransferFlowsTest, ATableThatFailsVerificationInPlaceRollsTheReplacementBack)
+{
+    device_folders::FillLaptop(laptop_);
+    WriteTableFile(laptop_ + QStringLiteral("/Accounts.pdb"), QStringLiteral("Accounts"), PersonsSchema);
+    const FolderBytes before = TableBytes(data_);
+    Open(SyncDevice::Laptop, SyncDirection::Receive);
+    messages_.Clear();
+    ASSERT_NO_THROW(FromNetwork(SyncDevice::Laptop, laptop_));
+    EXPECT_EQ(TableBytes(data_), before);
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Desktop"));
+    EXPECT_FALSE(QDir(data_ + QStringLiteral("/.replacing")).exists());
+    ASSERT_FALSE(messages_.Texts().isEmpty());
+    EXPECT_TRUE(messages_.Texts().last().startsWith(QStringLiteral("pc-> couldn't copy ")))
+        << messages_.Texts().last().toStdString();
+    EXPECT_TRUE(messages_.Texts().last().contains(QStringLiteral("Accounts.pdb")));
+    EXPECT_FALSE(IsTableDamaged(QStringLiteral("Accounts")));
+    // The next receive of a sound set is taken.
+    device_folders::FillLaptop(laptop_, QStringLiteral("Sound"));
+    Open(SyncDevice::Laptop, SyncDirection::Receive);
+    FromNetwork(SyncDevice::Laptop, laptop_);
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Sound"));
+}
+
+// A backup whose Accounts.pdb holds another table is not restored.
+TEST_F(TransferFlowsTest, ABackupWithAForeignTableIsNotRestored)
+{
+    const QString backup = device_folders::FillLaptop(TempPath() + QStringLiteral("/backup"));
+    PutPersonsUnderAccountsName(backup);
+    QString problem;
+    EXPECT_TRUE(RestoreBackupCopy(backup, TempPath() + QStringLiteral("/Restored"), problem).isEmpty());
+    EXPECT_TRUE(problem.contains(QStringLiteral("Accounts.pdb is damaged or not a table"))) << problem.toStdString();
+}
+
+// Table files named in capitals, as devices write them, are found and
+// taken like any other; the data folder opens them where they stand.
+TEST_F(TransferFlowsTest, TableFilesNamedInCapitalsAreReceived)
+{
+    device_folders::FillLaptop(laptop_, QStringLiteral("Capitals"));
+    for (const QString& name : TableFilesIn(laptop_)) {
+        ASSERT_TRUE(QFile::rename(laptop_ + QLatin1Char('/') + name, laptop_ + QLatin1Char('/') + name.toUpper()));
+    }
+    Open(SyncDevice::Laptop, SyncDirection::Receive);
+    messages_.Clear();
+    FromNetwork(SyncDevice::Laptop, laptop_);
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Capitals")) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    // Taken under the data folder's own names where it had the table.
+    EXPECT_TRUE(QFile::exists(data_ + QStringLiteral("/Accounts.pdb")));
+    EXPECT_FALSE(QFile::exists(data_ + QStringLiteral("/ACCOUNTS.PDB")));
+    // A table the data folder did not have keeps the device's name and opens.
+    EXPECT_TRUE(QFile::exists(data_ + QStringLiteral("/R1.PDB")));
+    const db::Handle h = db::OpenDatabase(data_ + QStringLiteral("/R1"), db::ModeRead);
+    EXPECT_GT(h, 0);
+    db::CloseDatabase(h);
+}
+
+// The receive says that it replaces the household's data, after its backup,
+// and asks first: Cancel replaces nothing.
+TEST_F(TransferFlowsTest, AReceiveAsksBeforeItReplacesTheData)
+{
+    device_folders::FillLaptop(laptop_);
+    const FolderBytes before = TableBytes(data_);
+    const QString backup = ProgramFolder() + QStringLiteral("/Backup/Temp");
+    Open(SyncDevice::Laptop, SyncDirection::Receive);
+    messages_.Clear();
+    messages_.QueueAnswer(platform::IdCancel);
+    FromNetwork(SyncDevice::Laptop, laptop_);
+    EXPECT_EQ(TableBytes(data_), before);
+    ASSERT_EQ(messages_.Texts().size(), 1);
+    int taken = 0;
+    for (const QString& name : TableFilesIn(DayFolder("Directory"))) {
+        taken += !name.startsWith(QStringLiteral("Rsc")) && name != QStringLiteral("Sync.pdb") && IsProgramDataFile(name);
+    }
+    ASSERT_GT(taken, 1);
+    EXPECT_EQ(messages_.Texts()[0], TextX(GetResourceText(61, 782), taken) + QLatin1Char(' ') +
+                                        GetResourceText(61, 783) + QLatin1Char(' ') + backup + QStringLiteral(". ") +
+                                        GetResourceText(61, 784));
+    // The backup was made and checked before the question.
+    EXPECT_TRUE(QFile::exists(backup + QLatin1Char('/') + QLatin1String(kBackupManifest)));
+    EXPECT_EQ(TableBytes(backup).value(QStringLiteral("Accounts.pdb")), before.value(QStringLiteral("Accounts.pdb")));
+    // Without a backup the question says nothing of one; OK takes the set.
+    Open(SyncDevice::Laptop, SyncDirection::Receive, QStringLiteral("<BACKUP>2</BACKUP>"));
+    messages_.Clear();
+    FromNetwork(SyncDevice::Laptop, laptop_);
+    ASSERT_EQ(messages_.Texts().size(), 1);
+    EXPECT_EQ(messages_.Texts()[0], TextX(GetResourceText(61, 782), taken) + QLatin1Char(' ') + GetResourceText(61, 784));
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Laptop"));
+}
+
+// One file received: the result line says so in words.
+TEST_F(TransferFlowsTest, OneFileReceivedIsCountedInWords)
+{
+    device_folders::FillLaptop(laptop_);
+    Open(SyncDevice::Laptop, SyncDirection::Receive, QStringLiteral("<SYNCTYPE>1</SYNCTYPE>"));
+    QFile::remove(laptop_ + QStringLiteral("/CBNActionFields.pdb"));
+    FromNetwork(SyncDevice::Laptop, laptop_);
+    EXPECT_EQ(Result(), QStringLiteral("1 file copied"));
+}

@@ -1,0 +1,401 @@
+// A household's own files brought in through the import wizard as a person
+// does it: a bank's CSV statement (title line, commas, quoted amounts with
+// thousands separators, Debit and Credit columns, day-first dates, no
+// account column, so the wizard asks for the account), and a workbook with
+// real date cells. The stored actions, their payments and category lines,
+// and the Payments and Balances screens are checked against sums worked
+// out from the files here, apart from the code under test.
+#include "exchange_fixture.h"
+
+#include "../../tools/office_fuzz.h"
+
+#include "exchange/export_run.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "detail/detail_save.h"
+#include "foundation/numbers.h"
+#include "foundation/widgets/canvas.h"
+#include "lists/date_selection.h"
+#include "lists/lists_state.h"
+#include "money/account_tables.h"
+#include "shell/frm_main.h"
+#include "shell/message_panel.h"
+#include "shell/screen_switching.h"
+#include "shell/shell_seams.h"
+#include "shell/shell_state.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using namespace exchange_test;
+namespace db = AFCoreDatabase;
+
+constexpr qint32 kDateColumn = 11;
+constexpr qint32 kDescriptionColumn = 10;
+constexpr qint32 kCategoryColumn = 1;
+constexpr qint32 kAmountColumn = 0;
+constexpr qint32 kAccountColumn = 3;
+constexpr qint32 kDebitColumn = 70;
+constexpr qint32 kCreditColumn = 71;
+constexpr qint32 kSkipColumn = 255;
+
+// Days since 30 December 1899, by the calendar alone.
+double Serial(int year, int month, int day)
+{
+    return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+}
+
+// A CSV line's values: commas outside double quotes split it, the quotes go.
+QStringList CsvValues(const QString& line)
+{
+    QStringList values{QString()};
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            values << QString();
+        } else {
+            values.last() += c;
+        }
+    }
+    return values;
+}
+
+double Money(QString text)
+{
+    return text.remove(u',').isEmpty() ? 0 : text.toDouble();
+}
+
+struct StatementLine {
+    double date = 0;
+    QString description;
+    QString category;
+    double amount = 0;
+};
+
+class HouseholdImportTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        // As a new user's Options stand: the separator is not the bank's.
+        Settings().TextFieldSeparator = QStringLiteral("|");
+        Settings().ImportDatePattern = QStringLiteral("dd/mm/yyyy");
+        TransferAnswers().ChooserFolder = TempPath();
+    }
+
+    // The statement's lines as the bank means them: Credit less Debit.
+    static std::vector<StatementLine> LinesOf(const QByteArray& csv)
+    {
+        std::vector<StatementLine> lines;
+        const QStringList rows = QString::fromUtf8(csv).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& row : rows.mid(1)) {
+            const QStringList v = CsvValues(row.trimmed());
+            const QStringList dmy = v[0].split(u'/');
+            lines.push_back({Serial(dmy[2].toInt(), dmy[1].toInt(), dmy[0].toInt()), v[1], v[2],
+                             Money(v[4]) - Money(v[3])});
+        }
+        return lines;
+    }
+
+    static std::vector<ActionRecord> ActionsOf(qint32 account)
+    {
+        std::vector<ActionRecord> out;
+        for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
+            if (a.AccountID == account) {
+                out.push_back(a);
+            }
+        }
+        return out;
+    }
+
+    static std::vector<PaymentRecord> PaymentsOfAction(qint32 account, qint32 actionId)
+    {
+        std::vector<PaymentRecord> out;
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+        for (bool on = h != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            PaymentRecord p;
+            if (ReadRecordInto(h, p) && p.ActionID == actionId && !IsRecordMarkedDeleted(h)) {
+                out.push_back(p);
+            }
+        }
+        if (h != 0) {
+            db::CloseDatabase(h);
+        }
+        return out;
+    }
+
+    static AccountRecord AccountOf(qint32 id)
+    {
+        for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+            if (a.AccountID == id) {
+                return a;
+            }
+        }
+        return {};
+    }
+
+    // The texts each painted row of the main canvas drew while the month
+    // was shown, by row.
+    std::map<int, QStringList> PaintedMonth(double firstDay)
+    {
+        std::map<int, QStringList> rows;
+        const auto connection = QObject::connect(
+            Window().MainCanvas, &OVCanvas::TextDrawn, Window().MainCanvas, [&rows](const QRect& at, const QString& text) {
+                rows[(at.center().y() - LayoutMetrics().ListTop) / LayoutMetrics().RowMetrics[0]] << text;
+            });
+        GoToDate(firstDay, true);
+        ShellServices().RedrawTitleLine();
+        Settle();
+        QObject::disconnect(connection);
+        return rows;
+    }
+
+    // The balance the Balances screen painted for the account.
+    double PaintedBalance(qint32 account)
+    {
+        ChooseMenuItem(QStringLiteral("Balances"));
+        Settle();
+        const ListPageState& page = ListPage();
+        std::map<qint32, qint32> accountOfRecord;
+        if (OpenAccountsDatabase(OpenModeRead)) {
+            const db::Handle h = DataStore().AccountsHandle;
+            for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
+                AccountRecord a;
+                ReadRecordInto(h, a);
+                accountOfRecord[db::CurrentRecordID(h)] = a.AccountID;
+            }
+            CloseAccountsDatabase();
+        }
+        for (int row = 0; row < page.RowsPainted; ++row) {
+            const auto r = std::size_t(row);
+            if (accountOfRecord[page.RowRecordIds[r]] == account && page.RowAmountsKnown[r]) {
+                return page.RowAmounts[r];
+            }
+        }
+        ADD_FAILURE() << "no painted balance for account " << account;
+        return 0;
+    }
+};
+
+// The statement of a bank that writes no account: the title line names the
+// columns, amounts are quoted with thousands separators, a description holds
+// a comma, days run past 12.
+QByteArray BankStatement(const QString& food, const QString& pay)
+{
+    return QStringLiteral("Date,Description,Category,Debit,Credit,Balance\r\n"
+                          "03/02/2025,\"Grocery Store, Main St\",%1,\"1,234.56\",,\"8,765.44\"\r\n"
+                          "14/02/2025,Salary,%2,,\"2,500.00\",\"11,265.44\"\r\n"
+                          "27/02/2025,Rent,%1,\"950.00\",,\"10,315.44\"\r\n"
+                          "05/03/2025,Refund,%2,,\"12.34\",\"10,327.78\"\r\n"
+                          "31/03/2025,Coffee,%1,\"3.50\",,\"10,324.28\"\r\n")
+        .arg(food, pay)
+        .toUtf8();
+}
+
+TEST_F(HouseholdImportTest, ABankStatementWithDebitAndCreditColumnsLandsInTheAskedAccountWithItsSigns)
+{
+    const QString food = BuiltInCategoryName(0);
+    const QString pay = BuiltInCategoryName(1);
+    ASSERT_FALSE(food.isEmpty() || pay.isEmpty());
+    const QByteArray csv = BankStatement(food, pay);
+    const QString path = MakeFile(QStringLiteral("statement.csv"), csv);
+    const std::vector<StatementLine> lines = LinesOf(csv);
+    double total = 0;
+    std::map<QString, double> byCategory;
+    for (const StatementLine& l : lines) {
+        total += l.amount;
+        byCategory[l.category] += l.amount;
+    }
+    const double balanceBefore = PaintedBalance(kBank);
+    ChooseMenuItem(QStringLiteral("Actions"));
+    Settle();
+
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 1));
+    Run({Row(203), N(7)});
+    // The field page offers both columns of the statement for the amount.
+    const Ids offered = IdsOf(0);
+    ASSERT_NE(std::find(offered.begin(), offered.end(), kDebitColumn), offered.end());
+    ASSERT_NE(std::find(offered.begin(), offered.end(), kCreditColumn), offered.end());
+    Run({Row(kDateColumn), Row(kDescriptionColumn), Row(kCategoryColumn), Row(kDebitColumn), Row(kCreditColumn),
+         Row(kSkipColumn)});
+    // No account column: the account is asked once, and Next wants one.
+    Run({N(kImportActionsAccountPage)});
+    EXPECT_TRUE(Drew(GetResourceText(61, 722)));
+    ExportState().ImportActionsAccount = 0;
+    Next();
+    EXPECT_EQ(Page(), kImportActionsAccountPage);
+    ASSERT_TRUE(IsAboutCanvasVisible());
+    EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, 723));
+    const MessagePanelState& panel = MessagePanel();
+    QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                      QPoint(panel.MsgButton1Left + 25, panel.MsgButtonTop + panel.MsgButtonHeight / 2));
+    Settle();
+    ASSERT_FALSE(IsAboutCanvasVisible());
+    Run({Account(kBank), N(8)});
+    SaveWindowPicture(QStringLiteral("household_statement_run.png"));
+
+    const QStringList result = TransferAnswers().RunResultLines;
+    ASSERT_GE(result.size(), 3) << result.join(u'\n').toStdString();
+    EXPECT_EQ(result[2], TransferCountMessage(qint32(lines.size()), 83)) << result.join(u'\n').toStdString();
+    // The separator of the title line was taken, and the result says so;
+    // the title line itself is the one refused.
+    EXPECT_TRUE(result.contains(GetResourceText(61, 726).arg(QStringLiteral("\",\""), QStringLiteral("\"|\""))))
+        << result.join(u'\n').toStdString();
+    EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QStringLiteral(" 1"))) << result.join(u'\n').toStdString();
+    Finish();
+
+    // Every action in the asked account, of its type, each of the
+    // statement's amounts with its sign, on its day.
+    const AccountRecord bank = AccountOf(kBank);
+    const std::vector<ActionRecord> actions = ActionsOf(kBank);
+    ASSERT_EQ(actions.size(), lines.size());
+    EXPECT_TRUE(ActionsOf(0).empty()) << "no action without an account";
+    double stored = 0;
+    std::map<QString, double> storedByCategory;
+    const std::vector<ActionCategoryRecord> categoryLines = RecordsOf<ActionCategoryRecord>(TableNumber::ActionCategories);
+    for (const StatementLine& l : lines) {
+        SCOPED_TRACE(l.description.toStdString());
+        const auto a = std::find_if(actions.begin(), actions.end(),
+                                    [&](const ActionRecord& r) { return r.Description == l.description; });
+        ASSERT_NE(a, actions.end());
+        EXPECT_EQ(a->Amount, l.amount);
+        EXPECT_EQ(a->ActionTime, l.date);
+        EXPECT_EQ(a->AccountTypeID, bank.AccountTypeID);
+        stored += a->Amount;
+        // Its payments, made at once, add up to it.
+        double paid = 0;
+        for (const PaymentRecord& p : PaymentsOfAction(kBank, a->ActionID)) {
+            paid += p.OrigAmount;
+        }
+        EXPECT_NEAR(paid, l.amount, 0.005);
+        for (const ActionCategoryRecord& c : categoryLines) {
+            if (c.ActionID == a->ActionID) {
+                storedByCategory[FindCategoryName(c.CategoryID)] += c.Amount;
+            }
+        }
+    }
+    EXPECT_NEAR(stored, total, 0.005);
+    ASSERT_EQ(storedByCategory.size(), byCategory.size());
+    for (const auto& [name, sum] : byCategory) {
+        EXPECT_NEAR(storedByCategory[name], sum, 0.005) << name.toStdString();
+    }
+
+    // The Payments screen paints the statement's lines in their months.
+    ChooseMenuItem(QStringLiteral("Payments"));
+    ListPage().PaymentsAccount = kBank;
+    ListFilterValues().AccountFilter = kBank;
+    ShowScreen();
+    for (const auto& [month, which] : {std::pair{2, 0}, std::pair{3, 3}}) {
+        const std::map<int, QStringList> rows = PaintedMonth(Serial(2025, month, 1));
+        SaveWindowPicture(QStringLiteral("household_statement_payments_%1.png").arg(month));
+        for (std::size_t i = std::size_t(which); i < lines.size() && QDate(1899, 12, 30).addDays(qint64(lines[i].date)).month() == month; ++i) {
+            // The row's text holds the category before the description.
+            const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const auto& r) {
+                return std::any_of(r.second.cbegin(), r.second.cend(),
+                                   [&](const QString& t) { return t.endsWith(lines[i].description); });
+            });
+            ASSERT_NE(row, rows.cend()) << lines[i].description.toStdString() << " is not on the page";
+            EXPECT_TRUE(row->second.contains(FormatAmount(lines[i].amount)))
+                << lines[i].description.toStdString() << ": " << row->second.join(u'|').toStdString();
+        }
+    }
+    // The Balances screen's balance moved by the statement's sum.
+    EXPECT_NEAR(PaintedBalance(kBank) - balanceBefore, total, 0.005);
+    SaveWindowPicture(QStringLiteral("household_statement_balances.png"));
+}
+
+// A card's workbook of real date cells (1 to 27 February 2025) with an
+// account column: the dates are the cells' days whatever the date form of
+// Options, no account is asked, and each charge takes the card's pay day.
+TEST_F(HouseholdImportTest, AWorkbooksDateCellsAreTheirDaysAndItsAccountColumnPlacesTheActions)
+{
+    const AccountRecord card = AccountOf(kCard);
+    ASSERT_FALSE(card.Name.isEmpty());
+    ASSERT_NE(card.BalanceDay, 0);
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Day</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>What</t></is></c>"
+                      "<c r=\"C1\" t=\"inlineStr\"><is><t>Sum</t></is></c>"
+                      "<c r=\"D1\" t=\"inlineStr\"><is><t>Account</t></is></c></row>";
+    std::map<QString, std::pair<double, double>> expected;
+    for (int day = 1; day <= 27; ++day) {
+        const QByteArray n = QByteArray::number(day + 1);
+        const QString what = QStringLiteral("Market %1").arg(day);
+        const double amount = -(day * 1.25);
+        // Style 2 is a date format: the cell is a date.
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"2\"><v>" +
+                QByteArray::number(Serial(2025, 2, day)) + "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>" +
+                what.toUtf8() + "</t></is></c><c r=\"C" + n + "\"><v>" + QByteArray::number(amount) +
+                "</v></c><c r=\"D" + n + "\" t=\"inlineStr\"><is><t>" + card.Name.toUtf8() + "</t></is></c></row>";
+        expected[what] = {Serial(2025, 2, day), amount};
+    }
+    const QString path = TempPath() + QStringLiteral("/market.xlsx");
+    ASSERT_TRUE(office_fuzz::WriteZip(path, office_fuzz::XlsxParts(office_fuzz::Sheet(rows), {})));
+    ExportState().ExcelImportRange.clear();
+
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 2));
+    Run({Row(203), N(7), Row(kDateColumn), Row(kDescriptionColumn), Row(kAmountColumn), Row(kAccountColumn), N(16),
+         N(8)});
+    const QStringList result = TransferAnswers().RunResultLines;
+    ASSERT_GE(result.size(), 3);
+    EXPECT_EQ(result[2], TransferCountMessage(27, 83)) << result.join(u'\n').toStdString();
+    Finish();
+
+    const std::vector<ActionRecord> actions = ActionsOf(kCard);
+    ASSERT_EQ(actions.size(), expected.size());
+    for (const ActionRecord& a : actions) {
+        SCOPED_TRACE(a.Description.toStdString());
+        ASSERT_EQ(expected.count(a.Description), 1u);
+        EXPECT_EQ(a.ActionTime, expected[a.Description].first);
+        EXPECT_EQ(a.Amount, expected[a.Description].second);
+        EXPECT_EQ(a.PayDay, card.BalanceDay);
+        const std::vector<PaymentRecord> paid = PaymentsOfAction(kCard, a.ActionID);
+        ASSERT_EQ(paid.size(), 1u);
+        EXPECT_EQ(paid[0].OrigAmount, a.Amount);
+        // Charged on the card's pay day of the following month.
+        EXPECT_EQ(QDate(1899, 12, 30).addDays(qint64(paid[0].PaymentTime)).day(), card.BalanceDay);
+    }
+}
+
+// A delimited file whose lines never hold the separator stores nothing and
+// says which separator was missing and where it is set; every refused line
+// is named, the list wrapping on the page.
+TEST_F(HouseholdImportTest, AFileWithoutTheSeparatorSaysSoAndNamesEveryRefusedLine)
+{
+    QByteArray text;
+    for (int i = 1; i <= 41; ++i) {
+        text += "shop " + QByteArray::number(i) + " on 01/02/2025 for 12.50\n";
+    }
+    const QString path = MakeFile(QStringLiteral("odd.txt"), text);
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 1));
+    Run({Row(203), N(7), Row(kDescriptionColumn), Row(kDateColumn), Row(kAmountColumn), N(kImportActionsAccountPage),
+         Account(kBank), N(8)});
+    const QStringList result = TransferAnswers().RunResultLines;
+    SaveWindowPicture(QStringLiteral("household_no_separator.png"));
+    EXPECT_EQ(result.value(2), TransferCountMessage(0, 83));
+    EXPECT_TRUE(result.contains(GetResourceText(61, 725).arg(QStringLiteral("\"|\""))))
+        << result.join(u'\n').toStdString();
+    QStringList numbers;
+    for (int i = 1; i <= 41; ++i) {
+        numbers << QString::number(i);
+    }
+    EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QLatin1Char(' ') + numbers.join(QStringLiteral(", "))))
+        << result.join(u'\n').toStdString();
+    Finish();
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The program's own exports read back: a small household's Accounts and
+// Actions tables exported as delimited text, XML, a workbook and a SQLite
+// database, the household's tables then emptied as in a fresh profile, and
+// the files imported again: the same accounts, actions, amounts, dates,
+// categories and balances, every action in its account with its payments.
+#include "exchange_fixture.h"
+
+#include "datastore/datastore_state.h"
+#include "datastore/settings_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "money/account_tables.h"
+
+#include <QFile>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using namespace exchange_test;
+using T = ImportExportFileType;
+using Code = ImportExportTableCode;
+namespace db = AFCoreDatabase;
+using save_test::D;
+
+void EmptyTable(int table)
+{
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite));
+    db::DeleteAllRecords(h);
+    db::CloseDatabase(h);
+}
+
+// An action as the household's screens show it: account name, day,
+// description, amount, its category lines' names and amounts.
+using ActionView = std::tuple<QString, double, QString, qint64, QString>;
+
+// What the household holds, by account name: its kind, currency, actions
+// and the sum of its payments (its balance).
+struct Household {
+    std::map<QString, std::pair<qint32, qint32>> accounts;
+    std::multiset<ActionView> actions;
+    std::map<QString, qint64> balances;
+    int unplaced = 0;
+};
+
+qint64 Cents(double amount)
+{
+    return qint64(std::llround(amount * 100));
+}
+
+Household Read()
+{
+    Household h;
+    std::map<qint32, QString> names;
+    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+        names[a.AccountID] = a.Name;
+        h.accounts[a.Name] = {a.AccountTypeID, a.CurrencyID};
+    }
+    std::map<qint32, QString> lines;
+    for (const ActionCategoryRecord& c : RecordsOf<ActionCategoryRecord>(TableNumber::ActionCategories)) {
+        lines[c.ActionID] += FindCategoryName(c.CategoryID) + QLatin1Char('=') + QString::number(Cents(c.Amount)) + u';';
+    }
+    for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
+        if (a.AccountID <= 0) {
+            ++h.unplaced;
+            continue;
+        }
+        h.actions.insert({names[a.AccountID], a.ActionTime, a.Description, Cents(a.Amount), lines[a.ActionID]});
+    }
+    for (const auto& [id, name] : names) {
+        qint64 sum = 0;
+        const db::Handle p = OpenPaymentsDatabase(id, OpenModeRead);
+        for (bool on = p != 0 && db::MoveFirst(p); on; on = db::MoveNext(p)) {
+            PaymentRecord r;
+            if (ReadRecordInto(p, r) && !IsRecordMarkedDeleted(p) && r.ActionID != 0) {
+                sum += Cents(r.OrigAmount);
+            }
+        }
+        if (p != 0) {
+            db::CloseDatabase(p);
+        }
+        h.balances[name] = sum;
+    }
+    return h;
+}
+
+class RoundTripTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        Settings().ExportPeriodStart = D(2025, 1, 1);
+        Settings().ExportPeriodEnd = D(2026, 12, 31);
+        Settings().TextFieldSeparator = QStringLiteral(",");
+        Settings().ExportDatePattern = QStringLiteral("dd/mm/yyyy");
+        Settings().ImportDatePattern = QStringLiteral("dd/mm/yyyy");
+        Settings().ActionsMonthMode = 0;
+        ListFilterValues().AccountFilter = 0;
+    }
+
+    void TearDown() override
+    {
+        platform::SetOfficeFailureHook({});
+        ExchangeTest::TearDown();
+    }
+
+    // A bank and a cash account's year: pay, rent, shopping with a comma in
+    // its text, each with its category line.
+    void MakeHousehold()
+    {
+        qint32 pay = 0;
+        qint32 home = 0;
+        ASSERT_TRUE(FindCategoryID(BuiltInCategoryName(0), pay, false));
+        ASSERT_TRUE(FindCategoryID(BuiltInCategoryName(1), home, false));
+        struct Entry {
+            qint32 account;
+            double day;
+            double amount;
+            const char* text;
+            qint32 category;
+        };
+        const Entry entries[] = {
+            {kBank, D(2025, 1, 25), 2500.00, "Salary", pay},       {kBank, D(2025, 2, 1), -950.00, "Rent", home},
+            {kBank, D(2025, 2, 25), 2500.00, "Salary", pay},       {kCash, D(2025, 2, 14), -23.45, "Flowers, market", home},
+            {kCash, D(2025, 3, 3), -4.10, "Coffee", home},         {kBank, D(2025, 3, 31), 12.34, "Interest", pay},
+        };
+        for (const Entry& e : entries) {
+            const ActionRecord a = Store(Single(e.account, e.day, e.amount, QString::fromLatin1(e.text)));
+            ActionCategoryRecord line;
+            line.ActionID = a.ActionID;
+            line.Order = 1;
+            line.CategoryID = e.category;
+            line.Amount = e.amount;
+            line.Quantity = 1;
+            AddRecord(TableNumber::ActionCategories, line);
+        }
+    }
+
+    QString Target(const QString& name) const { return TempPath() + QLatin1Char('/') + name; }
+
+    // The answers of a wizard, as its pages leave them, and the run.
+    QStringList Transfer(bool importing, T type, Code code, const std::vector<qint32>& columns, const QString& file)
+    {
+        WizardState().Kind = importing ? kImportWizardKind : kExportWizardKind;
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = type;
+        s.TransferTableCode = code;
+        s.ExportFilePath = Target(file);
+        s.XmlRootName = code == Code::Accounts ? QStringLiteral("Accounts") : QStringLiteral("Actions");
+        s.AccessSourceTable = s.XmlRootName;
+        s.ExcelImportRange.clear();
+        s.ImportActionsAccount = 0;
+        platform::ListControl& chosen = LS(1);
+        chosen.clear();
+        // Titled as the field page titles them: XML elements and database
+        // fields are named by them.
+        for (const qint32 id : columns) {
+            chosen.addItem(TransferWizardServices().GetImportExportFieldName(id), id);
+        }
+        return RunOnPage(importing ? TransferWizardServices().RunImport : TransferWizardServices().RunExport);
+    }
+
+    // The household's tables emptied, as a new profile has them.
+    void EmptyHousehold()
+    {
+        for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+            DeleteAccountTables(a.AccountID, true);
+        }
+        for (const int table : {TableNumber::Accounts, TableNumber::Actions, TableNumber::ActionCategories}) {
+            EmptyTable(table);
+        }
+    }
+};
+
+TEST_F(RoundTripTest, EveryFormatReadsBackTheSameHousehold)
+{
+    MakeHousehold();
+    const Household before = Read();
+    ASSERT_EQ(before.actions.size(), 6u);
+    const std::vector<qint32> accountColumns{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<qint32> actionColumns{11, 10, 0, 3, 1};
+    struct Case {
+        T type;
+        const char* extension;
+    };
+    for (const Case& c : {Case{T::DelimitedText, "txt"}, Case{T::Xml, "xml"}, Case{T::Spreadsheet, "xlsx"},
+                          Case{T::DesktopDatabase, "sqlite"}}) {
+        SCOPED_TRACE(c.extension);
+        const QString accounts = QStringLiteral("accounts.") + QLatin1String(c.extension);
+        const QString actions = QStringLiteral("actions.") + QLatin1String(c.extension);
+        QFile::remove(Target(accounts));
+        QFile::remove(Target(actions));
+        const QStringList exportedAccounts = Transfer(false, c.type, Code::Accounts, accountColumns, accounts);
+        const QStringList exportedActions = Transfer(false, c.type, Code::Actions, actionColumns, actions);
+        ASSERT_TRUE(QFile::exists(Target(accounts))) << exportedAccounts.join(u'\n').toStdString();
+        ASSERT_TRUE(QFile::exists(Target(actions))) << exportedActions.join(u'\n').toStdString();
+
+        EmptyHousehold();
+        ASSERT_TRUE(Read().actions.empty());
+        const QStringList importedAccounts = Transfer(true, c.type, Code::Accounts, accountColumns, accounts);
+        FillAccountsList(LS(2));
+        const QStringList importedActions = Transfer(true, c.type, Code::Actions, actionColumns, actions);
+
+        const Household after = Read();
+        EXPECT_EQ(after.unplaced, 0);
+        EXPECT_EQ(after.accounts, before.accounts) << importedAccounts.join(u'\n').toStdString();
+        EXPECT_EQ(after.actions, before.actions) << importedActions.join(u'\n').toStdString();
+        EXPECT_EQ(after.balances, before.balances);
+    }
+}
+
+}  // namespace
