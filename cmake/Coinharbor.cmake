@@ -31,19 +31,26 @@ function(coinharbor_test name dir)
 endfunction()
 
 # Language-table sources (<Language>.txt in source_dir) compiled by rsccompile
-# into output_dir/Rsc<Language>.pdb, built by the target.
+# into output_dir/Rsc<Language>.pdb, built by the target. With TRANSLATIONS,
+# every table but English is compiled against data/lang/English.txt.
 function(coinharbor_language_tables target source_dir output_dir)
-  cmake_parse_arguments(ARG "ALL" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "ALL;TRANSLATIONS" "" "" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${source_dir}/*.txt")
   set(_tables)
+  set(_english "${PROJECT_SOURCE_DIR}/data/lang/English.txt")
   foreach(_source ${_sources})
     get_filename_component(_language ${_source} NAME_WE)
     set(_table "${output_dir}/Rsc${_language}.pdb")
+    # A shipped translation must hold every English text, and no other.
+    set(_check)
+    if(ARG_TRANSLATIONS AND NOT _language STREQUAL "English")
+      set(_check --reference "${_english}")
+    endif()
     add_custom_command(
       OUTPUT "${_table}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
-      COMMAND rsccompile "${_source}" "${_table}"
-      DEPENDS rsccompile "${_source}"
+      COMMAND rsccompile "${_source}" "${_table}" ${_check}
+      DEPENDS rsccompile "${_source}" "${_english}"
       COMMENT "Compiling the ${_language} language table"
       VERBATIM)
     list(APPEND _tables "${_table}")

@@ -17,6 +17,8 @@ packages=(
   poppler-utils
   # The faces the program draws in (the face table in src/language/fonts.cpp).
   fonts-liberation2 fonts-dejavu-core culmus
+  # Chinese, Japanese and Korean (the CJK faces of src/language/fonts.cpp).
+  fonts-noto-cjk
   # Look-alikes an ordinary desktop has: with them present, a face the
   # program names but gets swapped by fontconfig shows in the tests at once.
   fonts-urw-base35 fonts-noto-core

@@ -1,6 +1,6 @@
 // rsccompile: compiles a language-table source into its table file.
 //
-//   rsccompile <source.txt> <RscLanguage.pdb>
+//   rsccompile <source.txt> <RscLanguage.pdb> [--reference <English.txt>]
 //
 // The source is UTF-8, one text per line: the ResourceID (section x 1000 +
 // number) in decimal, a tab, the text. Empty lines and lines that begin with
@@ -9,6 +9,12 @@
 // schema "ResourceID long,Text string" and is sorted by ResourceID. Any error
 // (bad line, duplicate ResourceID) names the line, leaves no output file and
 // exits with 1.
+//
+// With --reference, the source is a translation of that table and must hold
+// exactly its ResourceIDs, each text keeping what the program reads or
+// replaces in it (language_table_check.h); a translation that does not fails
+// the build the same way.
+#include "language_table_check.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QFile>
@@ -145,8 +151,9 @@ bool WriteTable(const QString& pathWithoutExtension, const QString& tableName,
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        return Fail(QStringLiteral("usage: rsccompile <source.txt> <RscLanguage.pdb>"));
+    const bool withReference = argc == 5 && QLatin1String(argv[3]) == QLatin1String("--reference");
+    if (argc != 3 && !withReference) {
+        return Fail(QStringLiteral("usage: rsccompile <source.txt> <RscLanguage.pdb> [--reference <English.txt>]"));
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
     QString output = QString::fromLocal8Bit(argv[2]);
@@ -155,10 +162,25 @@ int main(int argc, char** argv)
     }
     std::map<qint32, QString> texts;
     QString error;
-    if (!ReadSource(source, texts, error)) {
+    const auto failWithoutTable = [&](const QString& message) {
         bool removed = false;
         db::DeleteDatabase(output, removed);
-        return Fail(error);
+        return Fail(message);
+    };
+    if (!ReadSource(source, texts, error)) {
+        return failWithoutTable(error);
+    }
+    if (withReference) {
+        std::map<qint32, QString> reference;
+        const QString referencePath = QString::fromLocal8Bit(argv[4]);
+        if (!ReadSource(referencePath, reference, error)) {
+            return failWithoutTable(error);
+        }
+        const QStringList problems = language_check::TranslationProblems(reference, texts);
+        if (!problems.isEmpty()) {
+            return failWithoutTable(source + QStringLiteral(" against ") + referencePath + QStringLiteral(":\n  ") +
+                                    problems.join(QStringLiteral("\n  ")));
+        }
     }
     if (!WriteTable(output, QFileInfo(output).fileName(), texts, error)) {
         return Fail(error);

@@ -8,10 +8,14 @@
 // True when a Hebrew face is installed ("David", else "Arial CMF", each
 // through the face table); otherwise the missing-font message and False.
 bool CheckHebFont();
-// No test is made for these scripts: always True.
+// True when a face that draws the script is installed: DejaVu Sans for
+// Arabic and Persian, the language's CJK face (CjkFaceOf) for Japanese,
+// Chinese ("Chinese" or "ChineseSim") and Korean; otherwise the
+// missing-font message and False.
 bool CheckArabicFont();
 bool CheckJapaneseFont();
-bool CheckChineseFont();
+bool CheckChineseFont(const QString& languageName = QStringLiteral("Chinese"));
+bool CheckKoreanFont();
 // "The <name> font was not found. To download a(n) <name> font please refer
 // to <site>/<page>".
 QString CheckFontMsg(const QString& languageName, const QString& page);

@@ -190,7 +190,35 @@ QStringList PlatformFaceFamilies(const QString& faceName)
     if (!families.contains(QLatin1String(kGlyphFallbackFace), Qt::CaseInsensitive)) {
         families << QString::fromLatin1(kGlyphFallbackFace);
     }
+    // After the Latin faces, so Latin text keeps their widths; before
+    // fontconfig's own choice, which may give another region's Han forms.
+    const QString scriptFace = CjkFaceOf(Settings().LanguageName);
+    if (!scriptFace.isEmpty() && g_faceInstalled(scriptFace)) {
+        families << scriptFace;
+    }
     return families;
+}
+
+QString CjkFaceOf(const QString& languageName)
+{
+    if (languageName == u"Japanese") {
+        return QStringLiteral("Noto Sans CJK JP");
+    }
+    if (languageName == u"ChineseSim") {
+        return QStringLiteral("Noto Sans CJK SC");
+    }
+    if (languageName == u"Chinese") {
+        return QStringLiteral("Noto Sans CJK TC");
+    }
+    if (languageName == u"Korean") {
+        return QStringLiteral("Noto Sans CJK KR");
+    }
+    return {};
+}
+
+bool SystemHasFace(const QString& face)
+{
+    return g_faceInstalled(face);
 }
 
 QFont PlatformFont(const QString& faceName, double pointSize)

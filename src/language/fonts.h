@@ -34,8 +34,14 @@ std::span<const FaceTableRow> FaceTable();
 QString PlatformFaceName(const QString& faceName);
 // The families to ask Qt for, in order: the installed choices of the face's
 // row (the name itself when not in the table), then DejaVu Sans, which
-// draws the characters a face lacks.
+// draws the characters a face lacks, then, under a Chinese, Japanese or
+// Korean interface, that language's CJK face when installed.
 QStringList PlatformFaceFamilies(const QString& faceName);
+// The face a CJK interface language draws its own script in (its region's
+// forms of the Han characters); empty for the other languages.
+QString CjkFaceOf(const QString& languageName);
+// Whether the system has the face (the tests can answer instead).
+bool SystemHasFace(const QString& face);
 // A QFont of those families at the size in points.
 QFont PlatformFont(const QString& faceName, double pointSize);
 // The first choices of the table that are not installed, once each: the

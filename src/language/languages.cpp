@@ -36,10 +36,11 @@ void OpenEnglishOrEnd()
     }
 }
 
-// Languages that have a language table to offer: every one but Korean.
+// Every language of the list ships its table (Korean too); a name outside
+// the list has none.
 bool HasLanguageTable(const QString& languageName)
 {
-    return LanguageNames().contains(languageName) && languageName != QStringLiteral("Korean");
+    return LanguageNames().contains(languageName);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "fake_font_manager.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
+#include "language/font_checks.h"
 #include "language/fonts.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
@@ -18,6 +19,9 @@
 #include "testenv.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QStringList>
 
 using namespace language_test;
@@ -502,6 +506,50 @@ TEST_F(PinnedFontsTest, AScriptFontOfItsOwnIsLookedUp)
     SelectDisplayFonts();
     EXPECT_EQ(NameOf(Fonts().ScriptFont), QStringLiteral("David CLM"));
     EXPECT_NE(Fonts().ScriptFont, Fonts().CurrentFont);
+}
+
+// Chinese, Japanese and Korean draw their own script in their region's CJK
+// face (scripts/setup.sh installs fonts-noto-cjk), Latin text stays in the
+// Latin face, and a system without that face refuses the language.
+TEST_F(PinnedFontsTest, CjkLanguagesDrawInTheirOwnFaceAndRefuseWithoutIt)
+{
+    const std::pair<const char*, const char*> cases[] = {{"Japanese", "Noto Sans CJK JP"},
+                                                         {"ChineseSim", "Noto Sans CJK SC"},
+                                                         {"Chinese", "Noto Sans CJK TC"},
+                                                         {"Korean", "Noto Sans CJK KR"}};
+    // Account balance, in characters every one of the four draws.
+    const QString hanAndLatin = QStringLiteral("\u53E3\u5EA7 Total 12.50");
+    for (const auto& [language, face] : cases) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(face)))
+            << face << " is missing: scripts/setup.sh installs fonts-noto-cjk";
+        Settings().LanguageName = QString::fromLatin1(language);
+        EXPECT_TRUE(LanguageFontPresent(QString::fromLatin1(language)));
+
+        QTextLayout layout(hanAndLatin, PlatformFont(QStringLiteral("DIRide"), 12));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList runFaces;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            runFaces << run.rawFont().familyName();
+        }
+        EXPECT_TRUE(runFaces.contains(QString::fromLatin1(face))) << runFaces.join(u',').toStdString();
+        EXPECT_TRUE(runFaces.contains(QStringLiteral("DejaVu Sans"))) << runFaces.join(u',').toStdString();
+    }
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+    EXPECT_TRUE(CheckArabicFont());
+
+    Settings().LanguageName = QStringLiteral("English");
+    EXPECT_TRUE(PlatformFaceFamilies(QStringLiteral("DIRide")).filter(QStringLiteral("CJK")).isEmpty());
+
+    SetFaceCheckForTest([](const QString& face) { return !face.contains(QStringLiteral("CJK")); });
+    EXPECT_FALSE(LanguageFontPresent(QStringLiteral("Japanese")));
+    EXPECT_FALSE(LanguageFontPresent(QStringLiteral("Korean")));
+    SetFaceCheckForTest(nullptr);
+    ASSERT_EQ(messages_.Texts().size(), 2);
+    EXPECT_TRUE(messages_.Texts().at(0).startsWith(QStringLiteral("The Japanese font was not found.")));
+    EXPECT_TRUE(messages_.Texts().at(1).startsWith(QStringLiteral("The Korean font was not found.")));
 }
 
 // ---- what a font change derives -------------------------------------------

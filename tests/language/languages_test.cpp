@@ -11,6 +11,9 @@
 #include "language_test_support.h"
 #include "testenv.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace language_test;
 
 namespace {
@@ -103,11 +106,39 @@ TEST_F(LanguagesTest, AChosenLanguageIsCheckedForItsTable)
     EXPECT_TRUE(messages_.Texts().isEmpty());
     EXPECT_FALSE(CheckChosenLanguage(QStringLiteral("German")));
     EXPECT_FALSE(CheckChosenLanguage(QStringLiteral("Italian")));
-    EXPECT_FALSE(CheckChosenLanguage(QStringLiteral("Korean")));
+    EXPECT_FALSE(CheckChosenLanguage(QStringLiteral("Latin")));
     ASSERT_EQ(messages_.Texts().size(), 3);
     EXPECT_TRUE(messages_.Texts()[0].startsWith(QStringLiteral("RscGerman.pdb file is from an old")));
     EXPECT_TRUE(messages_.Texts()[1].startsWith(QStringLiteral("The RscItalian file needed")));
-    EXPECT_TRUE(messages_.Texts()[2].startsWith(QStringLiteral("The Korean language is still")));
+    EXPECT_TRUE(messages_.Texts()[2].startsWith(QStringLiteral("The Latin language is still")));
+
+    // Korean ships its table like every language of the list.
+    messages_.Clear();
+    WriteTable(QStringLiteral("Korean"));
+    EXPECT_TRUE(CheckChosenLanguage(QStringLiteral("Korean")));
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+}
+
+// Every language the lists offer ships a current table, and no table ships
+// that the lists do not offer.
+TEST_F(LanguagesTest, EveryOfferedLanguageShipsACurrentTable)
+{
+    const QDir built(BuiltDataFolder());
+    QStringList shipped;
+    for (const QString& file : built.entryList({QStringLiteral("Rsc*.pdb")}, QDir::Files)) {
+        shipped << file.mid(3, file.size() - 7);
+    }
+    shipped.sort();
+    QStringList offered = LanguageNames();
+    offered.sort();
+    EXPECT_EQ(shipped, offered);
+
+    for (const QString& language : LanguageNames()) {
+        SCOPED_TRACE(language.toStdString());
+        InstallBuiltTable(language, QFileInfo(TablePath(QStringLiteral("Rsc") + language, true)).path());
+        EXPECT_TRUE(CheckChosenLanguage(language));
+    }
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(u'|').toStdString();
 }
 
 TEST_F(LanguagesTest, AMissingOrOldLanguageTableFallsBackToEnglish)

@@ -170,6 +170,8 @@ TEST_F(FirstRunRulesTest, EachPageIsNeededOnlyWhileItsQuestionIsOpen)
 TEST_F(FirstRunRulesTest, AStoredLanguageThatCannotBeShownIsAskedAgain)
 {
     const QString folder = DataStore().ProgramFolder;
+    bool removed = false;
+    db::DeleteDatabase(TablePathIn(folder, QStringLiteral("RscFrench")), removed);
     WriteLanguageTable(folder, QStringLiteral("Russian"), QStringLiteral("20000101"));
     WriteLanguageTable(folder, QStringLiteral("Hebrew"), QStringLiteral("20061203"));
     const QString hebrewFont = CheckFontMsg(QStringLiteral("Hebrew"), QStringLiteral("HebFont.asp"));
@@ -307,7 +309,13 @@ TEST_F(FirstRunRulesTest, AChosenLanguageIsCheckedForItsTableAndFont)
     const QString folder = DataStore().ProgramFolder;
     const QStringList& names = LanguageNames();
     ASSERT_EQ(names.size(), 20);
-    const QStringList ownScript = {QStringLiteral("Hebrew")};
+    // The languages whose script needs a face of its own, and those faces.
+    const QStringList ownScript = {QStringLiteral("Hebrew"),  QStringLiteral("Arabic"),     QStringLiteral("Persian"),
+                                   QStringLiteral("Chinese"), QStringLiteral("ChineseSim"), QStringLiteral("Japanese"),
+                                   QStringLiteral("Korean")};
+    const std::set<QString> scriptFaces = {QStringLiteral("David CLM"),        QStringLiteral("DejaVu Sans"),
+                                           QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK SC"),
+                                           QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK KR")};
     for (const char* tables : {"present", "missing", "old"}) {
         for (const QString& name : names) {
             if (name == QStringLiteral("English")) {
@@ -322,7 +330,7 @@ TEST_F(FirstRunRulesTest, AChosenLanguageIsCheckedForItsTableAndFont)
             }
         }
         for (const bool fontsThere : {true, false}) {
-            FontsForTest fonts(fontsThere ? std::set<QString>{QStringLiteral("David CLM")} : std::set<QString>{});
+            FontsForTest fonts(fontsThere ? scriptFaces : std::set<QString>{});
             for (const QString& name : names) {
                 messages_.Clear();
                 platform::ListControl list;
@@ -330,8 +338,7 @@ TEST_F(FirstRunRulesTest, AChosenLanguageIsCheckedForItsTableAndFont)
                 list.setSelected(int(names.indexOf(name)), true);
                 FirstRunAnswers().Language = QStringLiteral("before");
                 const bool tableOk = name == QStringLiteral("English") || QByteArray(tables) == "present";
-                const bool expected = name != QStringLiteral("Korean") && tableOk &&
-                                      (fontsThere || !ownScript.contains(name));
+                const bool expected = tableOk && (fontsThere || !ownScript.contains(name));
                 const std::string what = name.toStdString() + " tables " + tables + (fontsThere ? " fonts" : " no fonts");
                 EXPECT_EQ(ValidateChosenLanguage(list, name), expected) << what;
                 EXPECT_EQ(FirstRunAnswers().Language, expected ? name : QString()) << what;
@@ -480,23 +487,13 @@ TEST_F(FirstRunTest, AFirstStartAsksEveryQuestionAndWritesTheAnswers)
     Next();
     ASSERT_TRUE(OnPage(5));
     EXPECT_EQ(List().count(), 20);
-    // Only the English table ships: German is not proposed, and refused
-    // with the reason and its row deselected when pressed.
-    EXPECT_EQ(SelectedText(), QStringLiteral("English"));
+    // The German table ships, so the country's language is proposed.
+    EXPECT_EQ(SelectedText(), QStringLiteral("German"));
     Picture(QStringLiteral("first-run-5-language.png"));
-    PressRow(QStringLiteral("German"));
-    EXPECT_TRUE(OnPage(5));
-    ASSERT_EQ(messages_.Texts().size(), 1);
-    EXPECT_TRUE(messages_.Texts()[0].contains(QStringLiteral("German")));
-    EXPECT_EQ(SelectedText(), QString());
-    messages_.Clear();
+    // It is taken (the wizard's own pages stay in the language it started
+    // in).
     Next();
-    EXPECT_EQ(messages_.Texts(), QStringList{QStringLiteral("You must select a language.")});
-    messages_.Clear();
-    PressRow(QStringLiteral("English"));
-    EXPECT_TRUE(messages_.Texts().isEmpty());
-
-    Next();
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(OnPage(7));
     EXPECT_EQ(SelectedText(), QStringLiteral("Euro"));
     EXPECT_EQ(List().item(List().count() - 1)->text(), QStringLiteral("Main currency"));
@@ -521,7 +518,7 @@ TEST_F(FirstRunTest, AFirstStartAsksEveryQuestionAndWritesTheAnswers)
     EXPECT_EQ(Stored(54), qint32(kThisVersion));
     EXPECT_EQ(Stored(29), qint32(kTermsVersion));
     EXPECT_EQ(Stored(50), 21);  // Germany
-    EXPECT_EQ(ReadDefaultStr(17, kUseDef), QStringLiteral("English"));
+    EXPECT_EQ(ReadDefaultStr(17, kUseDef), QStringLiteral("German"));
     EXPECT_EQ(Stored(16), 2);  // Euro
 
     // A second start shows no page.
