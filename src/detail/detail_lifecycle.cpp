@@ -152,6 +152,7 @@ void OpenDetailWindow()
     DetailEditorState& d = DetailState();
     HideHelpArrowAndInstructions();
     d.DetailMode = 1;
+    d.CardCommitKey = 0;
     if (s.CurrentScreenType == 3) {
         d.ActionEntryKind = 1;
     }
@@ -264,6 +265,7 @@ void OpenNewRecordWindow()
     StopHelpArrow();
     ShellServices().SetTextChangeArmed(false);
     d.DetailMode = 2;
+    d.CardCommitKey = 0;
     HidePopupList();
     SetDetailWindowSize();
     EnsureDetailLayout();

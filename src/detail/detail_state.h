@@ -80,6 +80,10 @@ struct DetailEditorState {
     // The category set chosen for a new action (its item text).
     QString ChosenCategorySet;
     QString CardChargeReference;
+    // The card commit this opening of the window sent last (0 none): a reply
+    // is the window's only when it carries that key, whatever the action's
+    // number or sum.
+    quint64 CardCommitKey = 0;
 
     quint8 DetailTextTopMargin = 3;
     qint16 DetailFontAdjust = 1;

@@ -510,27 +510,92 @@ TEST_F(CardCommitProgramTest, ACommitWithoutAPageShowsThatItDidNotGoThrough)
     }
 }
 
-// The newest-version check asked for while a card commit waits for its
-// registration: the commit is not pushed aside (it would never be sent, its
-// status "preparing" for ever); the check says the site is busy.
-TEST_F(CardCommitProgramTest, AVersionCheckWhileTheCommitWaitsForItsRegistrationLeavesTheCommitPending)
+// The newest-version check and a card commit, both waiting for one
+// registration, in either order: neither pushes the other aside. The
+// commit goes out after the registration reply (with its number), the
+// check once the commit's reply has come, and nothing asks "busy".
+TEST_F(CardCommitProgramTest, AVersionCheckAndACardCommitWaitingForOneRegistrationBothRun)
 {
-    ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
-    ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
-    Settle();
-    EXPECT_EQ(MessagePanel().MessageText, GetResourceText(193, 60));
-    if (IsAboutCanvasVisible()) {
-        CloseMessagePanel();
-    }
+    for (const bool checkFirst : {true, false}) {
+        SCOPED_TRACE(checkFirst ? "the check first" : "the commit first");
+        site_ = std::make_unique<TestSite>();
+        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+        InternetState().Transport.reset();
+        InternetState().PendingSiteFollowUp = SiteFollowUp::None;
+        InternetState().VersionCheckBesideCommit = false;
+        if (checkFirst) {
+            Settings().SiteUserID = 0;
+            site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
+            site_->Script(QStringLiteral("CCCommit.asp"), Held());
+            EnterCardCharge();
+            ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
+            Settle();
+            ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+            ScrollTo(37);
+            PressField(37);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
+            ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
+            Settle();
+        }
+        EXPECT_FALSE(IsAboutCanvasVisible()) << MessagePanel().MessageText.toStdString();
+        EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
 
+        site_->Release();
+        ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/CCCommit.asp").size() == 1 && site_->HeldCount() == 1; }))
+            << "status: " << Fld(23).Text.toStdString();
+        EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("CBUnique"), "123456");
+        EXPECT_EQ(Fld(23).Code, 998);
+        // The check waits while the commit is under way ...
+        EXPECT_TRUE(RequestsOf("/LastVersion.asp").isEmpty());
+        site_->Release();
+        // ... and goes out after its reply.
+        ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/LastVersion.asp").size() == 1; }));
+        EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
+        EXPECT_EQ(RequestsOf("/CCCommit.asp").size(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return CommitAnswered(); }));
+        Settle();
+        if (IsAboutCanvasVisible()) {
+            CloseMessagePanel();
+        }
+        if (Window().DetailedCanvas->isVisible()) {
+            PressCancel();
+        }
+        InternetState().Transport.reset();
+    }
+}
+
+// Two new actions of one sum are both sent as ActionID "0": the reply of
+// the first window's commit is not the second window's, although the
+// second shows the same card, number and sum.
+TEST_F(CardCommitProgramTest, TheFirstNewActionsReplyIsNotAnotherNewActionsOfTheSameSum)
+{
+    site_->Script(QStringLiteral("CCCommit.asp"), Held("OK990TID4711TAuth4433221"));
+    EnterCardCharge();
+    FillOneLine(QStringLiteral("120"));
+    ScrollTo(37);
+    PressField(37);
+    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("ActionID"), "0");
+    const SiteRequestSlot sent = InternetState().RequestSlots[1];
+    ASSERT_EQ(sent.RequestType, SiteRequestType::CardCommit);
+    EXPECT_TRUE(IsCommitOfShownAction(sent));
+    PressCancel();
+
+    // A second new action, typed alike.
+    EnterCardCharge();
+    FillOneLine(QStringLiteral("120"));
+    ASSERT_EQ(CardCommitActionValue(), sent.CardActionValue);
+    ASSERT_EQ(Fld(17).Text, sent.CardSum);
+    EXPECT_FALSE(IsCommitOfShownAction(sent));
+    // The first charge's approval comes: the second window is left as it is.
     site_->Release();
-    ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/CCCommit.asp").size() == 1; }))
-        << "status: " << Fld(23).Text.toStdString();
-    EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("CBUnique"), "123456");
-    EXPECT_EQ(Fld(23).Code, 998);
-    EXPECT_EQ(Fld(23).Text, GetResourceText(181, 998));
-    EXPECT_TRUE(RequestsOf("/LastVersion.asp").isEmpty());
-    EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return CommitAnswered(); }));
+    Settle();
+    EXPECT_EQ(Fld(23).Code, 999);
+    EXPECT_TRUE(Window().DetailedCanvas->isVisible());
+    EXPECT_TRUE(Actions().empty());
+    PressCancel();
 }
 
 }  // namespace
