@@ -339,20 +339,19 @@ void GetPeriodDates(qint32 periodCode, qint32 firstMonth, qint32 lastMonth, doub
     end = Settings().AnalysisPeriodEnd;
 }
 
+// The built-in web panes show the pages the user named, whole addresses;
+// with none named they stay empty and say so.
 QString FirstBankLoginAddress()
 {
-    return AddressSetting(QStringLiteral("PaneBankAddress1"), QStringLiteral("https://bank-one.orvantec.example")) +
-           QStringLiteral("/cgi-bin/poalwwwc?dt=924&nls=HE");
+    return AddressSetting(QStringLiteral("PaneBankAddress1"), QString());
 }
 
 QString SecondBankLoginAddress()
 {
-    return AddressSetting(QStringLiteral("PaneBankAddress2"), QStringLiteral("https://bank-two.orvantec.example")) +
-           QStringLiteral("/H/Login.html");
+    return AddressSetting(QStringLiteral("PaneBankAddress2"), QString());
 }
 
 QString FinanceNewsAddress()
 {
-    return AddressSetting(QStringLiteral("PaneNewsAddress"), QStringLiteral("https://finance-news.orvantec.example")) +
-           QLatin1Char('/');
+    return AddressSetting(QStringLiteral("PaneNewsAddress"), QString());
 }

@@ -98,7 +98,8 @@ bool MonthNumberDate(qint32 monthNumber, double& firstDay);
 void GetPeriodDates(qint32 periodCode, qint32 firstMonth, qint32 lastMonth, double& start, double& end);
 
 // The three built-in web addresses of page 3, settings of the registry
-// store with defaults of ours.
+// store ("PaneBankAddress1", "PaneBankAddress2", "PaneNewsAddress"); empty
+// while the user has set none.
 QString FirstBankLoginAddress();
 QString SecondBankLoginAddress();
 QString FinanceNewsAddress();
