@@ -44,6 +44,7 @@ constexpr qint32 kKeyboardBackgroundOption = 73;
 void HideDetailWindow()
 {
     DetailState().ThirdButtonShown = false;
+    LeaveCardChargeEntry();
     FrmMain* w = MainWindow();
     const QString& pending = MessagePanel().PendingMsgAction;
     if (w && (pending == QLatin1String("NKB") || pending == QLatin1String("KB"))) {
@@ -153,6 +154,7 @@ void OpenDetailWindow()
     HideHelpArrowAndInstructions();
     d.DetailMode = 1;
     d.CardCommitKey = 0;
+    d.InCardChargeEntry = false;
     if (s.CurrentScreenType == 3) {
         d.ActionEntryKind = 1;
     }
@@ -266,6 +268,7 @@ void OpenNewRecordWindow()
     ShellServices().SetTextChangeArmed(false);
     d.DetailMode = 2;
     d.CardCommitKey = 0;
+    d.InCardChargeEntry = false;
     HidePopupList();
     SetDetailWindowSize();
     EnsureDetailLayout();

@@ -6,6 +6,7 @@
 // that goes first, an approval that saves, a decline, a reply that comes
 // when the window has moved on, and the requests that never get a page.
 #include "detail_window_presses.h"
+#include "list_presses.h"
 #include "save_fixture.h"
 
 #include "../internet/sync_items.h"
@@ -65,7 +66,9 @@ protected:
         SaveTest::TearDown();
     }
 
-    // A new action on the card with its card-charge values typed.
+    // A new action on the card with its card-charge values typed: the
+    // card-charge group puts the Actions screen in its card-charge entry,
+    // where More sends the charge and the card button is hidden.
     void EnterCardCharge()
     {
         OpenNewAction();
@@ -78,7 +81,40 @@ protected:
         ScrollTo(20);
         PressField(20);
         Choose(2);
+        ASSERT_EQ(Shell().CurrentScreenSubType, 5);
+        ASSERT_EQ(Fld(37).Visible, 0);
+        TypeCardValues();
+    }
+
+    // A stored action of the card opened from the Actions list, its
+    // card-charge values typed: outside the entry, the card button shows.
+    void EnterStoredCardCharge()
+    {
+        OpenNewAction();
+        PressField(3);
+        Choose(kCard);
+        PressField(5);
+        Choose(8);
+        FillOneLine(QStringLiteral("120"));
+        PressOk();
+        ASSERT_EQ(Actions().size(), 1u);
+        ASSERT_FALSE(Window().DetailedCanvas->isVisible());
+        ChooseMenuItem(QStringLiteral("Actions"));
+        Settle();
+        DoublePressListRow(timers_, 0);
+        Settle();
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+        ASSERT_EQ(DetailState().DetailMode, 1);
+        ScrollTo(20);
+        PressField(20);
+        Choose(2);
+        ASSERT_NE(Shell().CurrentScreenSubType, 5);
         ASSERT_NE(Fld(37).Visible, 0);
+        TypeCardValues();
+    }
+
+    void TypeCardValues()
+    {
         Type(25, QStringLiteral("Ann Lee"));
         Type(29, kCardNumber);
         PressField(31);
@@ -89,17 +125,12 @@ protected:
     }
 
     // The typed charge in the Actions screen's card-charge entry (sub-mode
-    // 5), laid out again for it: the card button hidden, and the second card
-    // button too while no operation has a result. The window is at its
-    // first screenful: More shows the card's fields and sends the charge.
+    // 5): the card button hidden, and the second card button too while no
+    // operation has a result. The window is at its first screenful: More
+    // shows the card's fields and sends the charge.
     void EnterCardChargeEntry()
     {
         EnterCardCharge();
-        // The program itself never enters the entry: the screen is put in
-        // it, and the group chosen again lays the card's fields out for it.
-        Shell().CurrentScreenSubType = 5;
-        PressField(20);
-        Choose(2);
         // Back to the first screenful, with More while it sends nothing.
         Shell().CurrentScreenSubType = 2;
         PressMore();
@@ -178,8 +209,7 @@ protected:
         site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
         site_->Script(QStringLiteral("CCCommit.asp"), Held());
         EnterCardCharge();
-        ScrollTo(37);
-        PressField(37);
+        PressMore();
         ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
     }
 
@@ -203,7 +233,7 @@ protected:
 
 TEST_F(CardCommitProgramTest, TheCardButtonSendsTheTypedCardToTheSite)
 {
-    EnterCardCharge();
+    ASSERT_NO_FATAL_FAILURE(EnterStoredCardCharge());
     ASSERT_NE(Fld(31).Code, 0);
     ASSERT_NE(Fld(32).Code, 0);
     ScrollTo(37);
@@ -220,12 +250,35 @@ TEST_F(CardCommitProgramTest, TheCardButtonSendsTheTypedCardToTheSite)
     EXPECT_EQ(sync_items::SiteReadsLogin(r.QueryValue("CVV")), kCvv);
     EXPECT_EQ(r.QueryValue("Name"), "Ann+Lee");
     EXPECT_EQ(r.QueryValue("OpCode"), "1");
-    EXPECT_EQ(r.QueryValue("ActionID"), "0");
+    EXPECT_EQ(r.QueryValue("ActionID"), Fld(117).Text.toLatin1());
+    EXPECT_NE(r.QueryValue("ActionID"), "0");
     EXPECT_EQ(r.QueryValue("Month"), Fld(31).Text.toLatin1());
     EXPECT_EQ(r.QueryValue("Year"), Fld(32).Text.toLatin1());
     EXPECT_EQ(r.QueryValue("Sum"), Fld(17).Text.toLatin1());
     EXPECT_FALSE(r.rawQuery.contains(kCardNumber.toLatin1()));
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('|').toStdString();
+}
+
+// The card-charge group of a new action on a card that charges cards is
+// the Actions screen's card-charge entry: another group leaves it, the
+// window's closing too, and a stored action's charge is no entry.
+TEST_F(CardCommitProgramTest, TheCardChargeGroupOfANewActionIsTheCardChargeEntry)
+{
+    const quint8 before = Shell().CurrentScreenSubType;
+    ASSERT_NO_FATAL_FAILURE(EnterCardCharge());
+    EXPECT_EQ(Fld(38).Visible, 0) << "no operation yet";
+    ScrollTo(20);
+    PressField(20);
+    Choose(1);
+    EXPECT_EQ(Shell().CurrentScreenSubType, before);
+    ScrollTo(20);
+    PressField(20);
+    Choose(2);
+    EXPECT_EQ(Shell().CurrentScreenSubType, 5);
+    EXPECT_EQ(Fld(37).Visible, 0);
+    PressCancel();
+    EXPECT_EQ(Shell().CurrentScreenSubType, before);
+    EXPECT_FALSE(DetailState().InCardChargeEntry);
 }
 
 TEST_F(CardCommitProgramTest, TheCardChargeEntrySendsWithMoreAndItsReplyBelongsToThatWindowOnly)
@@ -261,7 +314,7 @@ TEST_F(CardCommitProgramTest, AnUnregisteredCopyCommitsAfterTheRegistrationReply
 {
     ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
     ASSERT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
-    EXPECT_EQ(RequestsOf("/InternetReg.asp")[0].QueryValue("FW"), "21");
+    EXPECT_EQ(RequestsOf("/InternetReg.asp")[0].QueryValue("FW"), "22");
     EXPECT_EQ(Fld(23).Code, 998);
     EXPECT_EQ(Fld(23).Text, GetResourceText(193, 1));
 
@@ -270,7 +323,7 @@ TEST_F(CardCommitProgramTest, AnUnregisteredCopyCommitsAfterTheRegistrationReply
     EXPECT_EQ(Settings().SiteUserID, 123456);
     const RecordedRequest r = RequestsOf("/CCCommit.asp")[0];
     EXPECT_EQ(r.QueryValue("CBUnique"), "123456");
-    EXPECT_EQ(r.QueryValue("OpCode"), "1");
+    EXPECT_EQ(r.QueryValue("OpCode"), "2");
     EXPECT_EQ(sync_items::SiteReadsLogin(r.QueryValue("Num")), kCardNumber);
     EXPECT_EQ(Fld(23).Code, 998);
     EXPECT_EQ(Fld(23).Text, GetResourceText(181, 998));
@@ -291,17 +344,23 @@ TEST_F(CardCommitProgramTest, ARegistrationReplyAfterTheWindowWasClosedSendsNoCo
     EXPECT_TRUE(Actions().empty());
 }
 
-TEST_F(CardCommitProgramTest, AnApprovalDuringTheCardChargeEntrySavesTheActionInSubMode6)
+TEST_F(CardCommitProgramTest, AnApprovalInTheCardChargeEntrySavesTheActionWithoutTheUsersOk)
 {
     site_->Script(QStringLiteral("CCCommit.asp"), Answer("OK990TID4711TAuth4433221"));
-    ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+    // The card-charge group of a new action on the card enters the entry.
+    ASSERT_NO_FATAL_FAILURE(EnterCardCharge());
+    const quint8 listSubMode = DetailState().CardEntryReturnSubMode;
+    ASSERT_NE(listSubMode, 5);
     // The save that completes the approval wants a category line.
     FillOneLine(QStringLiteral("120"));
+    ASSERT_EQ(Shell().CurrentScreenSubType, 5);
     PressMore();
     ASSERT_TRUE(WaitUntil([&] { return !Actions().empty(); }))
         << messages_.Texts().join('|').toStdString() << MessagePanel().MessageText.toStdString();
-    EXPECT_EQ(Shell().CurrentScreenSubType, 6);
     EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    // Saved (in sub-mode 6) without the user's OK; the window closed, the
+    // screen is back at the sub-mode it had before the entry.
+    EXPECT_EQ(Shell().CurrentScreenSubType, listSubMode);
     const std::vector<ActionRecord> actions = Actions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].AccountID, kCard);
@@ -419,11 +478,9 @@ TEST_F(CardCommitProgramTest, AReplyAfterTheWindowMovedOnChangesNothing)
 TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSavesIt)
 {
     site_->Script(QStringLiteral("CCCommit.asp"), Answer("OK990TID4711TAuth4433221"));
-    EnterCardCharge();
+    ASSERT_NO_FATAL_FAILURE(EnterStoredCardCharge());
     const quint8 subMode = Shell().CurrentScreenSubType;
     ASSERT_NE(subMode, 5);
-    PressMore();
-    FillOneLine(QStringLiteral("120"));
     ScrollTo(37);
     ASSERT_GT(InkIn(FieldPicture(37)), 20);
     ASSERT_GT(InkIn(FieldPicture(38)), 20);
@@ -438,7 +495,7 @@ TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSave
     EXPECT_EQ(InkIn(FieldPicture(38)), 0);
     EXPECT_TRUE(Window().DetailedCanvas->isVisible());
     EXPECT_EQ(Shell().CurrentScreenSubType, subMode);
-    EXPECT_TRUE(Actions().empty());
+    EXPECT_FALSE(Actions()[0].CheckNum.contains(QStringLiteral("990"))) << "nothing saved before OK";
     SaveWindowPicture(QStringLiteral("card_commit_button_approved.png"));
 
     PressOk();
@@ -531,8 +588,7 @@ TEST_F(CardCommitProgramTest, AVersionCheckAndACardCommitWaitingForOneRegistrati
             ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
             Settle();
             ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
-            ScrollTo(37);
-            PressField(37);
+            PressMore();
         } else {
             ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
             ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
@@ -573,8 +629,7 @@ TEST_F(CardCommitProgramTest, TheFirstNewActionsReplyIsNotAnotherNewActionsOfThe
     site_->Script(QStringLiteral("CCCommit.asp"), Held("OK990TID4711TAuth4433221"));
     EnterCardCharge();
     FillOneLine(QStringLiteral("120"));
-    ScrollTo(37);
-    PressField(37);
+    PressMore();
     ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
     EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("ActionID"), "0");
     const SiteRequestSlot sent = InternetState().RequestSlots[1];
