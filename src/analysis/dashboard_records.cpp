@@ -339,19 +339,29 @@ void GetPeriodDates(qint32 periodCode, qint32 firstMonth, qint32 lastMonth, doub
     end = Settings().AnalysisPeriodEnd;
 }
 
-// The built-in web panes show the pages the user named, whole addresses;
-// with none named they stay empty and say so.
+namespace {
+
+// The page under the site the user named; no site named, no page: the
+// built-in web panes stay empty and say so.
+QString PageOfNamedSite(const QString& valueName, const QString& page)
+{
+    const QString site = AddressSetting(valueName, QString());
+    return site.isEmpty() ? QString() : site + page;
+}
+
+}  // namespace
+
 QString FirstBankLoginAddress()
 {
-    return AddressSetting(QStringLiteral("PaneBankAddress1"), QString());
+    return PageOfNamedSite(QStringLiteral("PaneBankAddress1"), QStringLiteral("/cgi-bin/poalwwwc?dt=924&nls=HE"));
 }
 
 QString SecondBankLoginAddress()
 {
-    return AddressSetting(QStringLiteral("PaneBankAddress2"), QString());
+    return PageOfNamedSite(QStringLiteral("PaneBankAddress2"), QStringLiteral("/H/Login.html"));
 }
 
 QString FinanceNewsAddress()
 {
-    return AddressSetting(QStringLiteral("PaneNewsAddress"), QString());
+    return PageOfNamedSite(QStringLiteral("PaneNewsAddress"), QStringLiteral("/"));
 }

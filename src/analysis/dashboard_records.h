@@ -98,8 +98,7 @@ bool MonthNumberDate(qint32 monthNumber, double& firstDay);
 void GetPeriodDates(qint32 periodCode, qint32 firstMonth, qint32 lastMonth, double& start, double& end);
 
 // The three built-in web addresses of page 3, settings of the registry
-// store ("PaneBankAddress1", "PaneBankAddress2", "PaneNewsAddress"); empty
-// while the user has set none.
+// store with defaults of ours.
 QString FirstBankLoginAddress();
 QString SecondBankLoginAddress();
 QString FinanceNewsAddress();

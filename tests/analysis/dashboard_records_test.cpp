@@ -186,20 +186,20 @@ TEST_F(DashboardRecordsTest, TheBuiltInPagesFollowTheCountry)
         EXPECT_EQ(GetPageLayout(2).Codes(), (std::array<quint8, 3>{3, 2, 9}));
         EXPECT_EQ(GetPageLayout(3).Codes(), (std::array<quint8, 3>{2, 1, 9}));
     }
-    // The addresses the user named are the built-in panes' pages, whole.
-    SetRegValue(QStringLiteral("PaneBankAddress1"), QStringLiteral(" https://login.mybank.test/start?x=1 "));
-    SetRegValue(QStringLiteral("PaneBankAddress2"), QStringLiteral("https://cards.mybank.test/"));
-    SetRegValue(QStringLiteral("PaneNewsAddress"), QStringLiteral("https://news.test/markets"));
+    // The sites the user named give the built-in panes their pages.
+    SetRegValue(QStringLiteral("PaneBankAddress1"), QStringLiteral(" https://login.mybank.test/ "));
+    SetRegValue(QStringLiteral("PaneBankAddress2"), QStringLiteral("https://cards.mybank.test"));
+    SetRegValue(QStringLiteral("PaneNewsAddress"), QStringLiteral("https://news.test"));
     for (const qint32 country : {4, 1}) {
         SCOPED_TRACE(country);
         ResetAnalysisState();
         Settings().CountryID = country;
         LoadPageStructure();
         if (country == 4) {
-            EXPECT_EQ(GetPaneRecord(3, 1).Text, QStringLiteral("https://login.mybank.test/start?x=1"));
-            EXPECT_EQ(GetPaneRecord(3, 4).Text, QStringLiteral("https://cards.mybank.test"));
+            EXPECT_EQ(GetPaneRecord(3, 1).Text, QStringLiteral("https://login.mybank.test/cgi-bin/poalwwwc?dt=924&nls=HE"));
+            EXPECT_EQ(GetPaneRecord(3, 4).Text, QStringLiteral("https://cards.mybank.test/H/Login.html"));
         } else {
-            EXPECT_EQ(GetPaneRecord(3, 1).Text, QStringLiteral("https://news.test/markets"));
+            EXPECT_EQ(GetPaneRecord(3, 1).Text, QStringLiteral("https://news.test/"));
         }
     }
     for (const char* name : {"PaneBankAddress1", "PaneBankAddress2", "PaneNewsAddress"}) {

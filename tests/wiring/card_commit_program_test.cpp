@@ -18,6 +18,9 @@
 #include "internet/card_commit.h"
 #include "internet/internet_state.h"
 #include "language/language_tables.h"
+#include "lists/lists_state.h"
+#include "lists/row_selection.h"
+#include "shell/screen_switching.h"
 #include "platform/net/site_transport.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
@@ -99,9 +102,16 @@ protected:
         PressOk();
         ASSERT_EQ(Actions().size(), 1u);
         ASSERT_FALSE(Window().DetailedCanvas->isVisible());
-        ChooseMenuItem(QStringLiteral("Actions"));
+        // Opened as a double press on its row opens it.
+        Shell().CurrentScreenType = ScreenType::Actions;
+        ShowScreen();
         Settle();
-        DoublePressListRow(timers_, 0);
+        int row = 0;
+        while (row < kListRowSlots && ListsState().RowRecordID[std::size_t(row)] <= 0) {
+            ++row;
+        }
+        ASSERT_LT(row, kListRowSlots) << "the stored action has no row";
+        FastEditRecord(row);
         Settle();
         ASSERT_TRUE(Window().DetailedCanvas->isVisible());
         ASSERT_EQ(DetailState().DetailMode, 1);
@@ -348,7 +358,7 @@ TEST_F(CardCommitProgramTest, AnApprovalInTheCardChargeEntrySavesTheActionWithou
 {
     site_->Script(QStringLiteral("CCCommit.asp"), Answer("OK990TID4711TAuth4433221"));
     // The card-charge group of a new action on the card enters the entry.
-    ASSERT_NO_FATAL_FAILURE(EnterCardCharge());
+    ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
     const quint8 listSubMode = DetailState().CardEntryReturnSubMode;
     ASSERT_NE(listSubMode, 5);
     // The save that completes the approval wants a category line.
@@ -418,8 +428,13 @@ TEST_F(CardCommitProgramTest, AReplyThatIsNoApprovalShowsTheSecondCardButton)
 // saves nothing, and the action the window shows now keeps its own state.
 TEST_F(CardCommitProgramTest, AReplyAfterTheWindowMovedOnChangesNothing)
 {
-    // A charge saved before, never sent to the site.
+    // A charge saved before, never sent to the site: typed in the entry,
+    // then another group chosen, which leaves it.
     EnterCardCharge();
+    ScrollTo(20);
+    PressField(20);
+    Choose(1);
+    ASSERT_NE(Shell().CurrentScreenSubType, 5);
     PressMore();
     FillOneLine(QStringLiteral("80"));
     PressOk();
@@ -609,7 +624,8 @@ TEST_F(CardCommitProgramTest, AVersionCheckAndACardCommitWaitingForOneRegistrati
         ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/LastVersion.asp").size() == 1; }));
         EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
         EXPECT_EQ(RequestsOf("/CCCommit.asp").size(), 1);
-        ASSERT_TRUE(WaitUntil([&] { return CommitAnswered(); }));
+        // The check's own reply handled.
+        ASSERT_TRUE(WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
         Settle();
         if (IsAboutCanvasVisible()) {
             CloseMessagePanel();
@@ -627,7 +643,7 @@ TEST_F(CardCommitProgramTest, AVersionCheckAndACardCommitWaitingForOneRegistrati
 TEST_F(CardCommitProgramTest, TheFirstNewActionsReplyIsNotAnotherNewActionsOfTheSameSum)
 {
     site_->Script(QStringLiteral("CCCommit.asp"), Held("OK990TID4711TAuth4433221"));
-    EnterCardCharge();
+    ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
     FillOneLine(QStringLiteral("120"));
     PressMore();
     ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
@@ -638,7 +654,7 @@ TEST_F(CardCommitProgramTest, TheFirstNewActionsReplyIsNotAnotherNewActionsOfThe
     PressCancel();
 
     // A second new action, typed alike.
-    EnterCardCharge();
+    ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
     FillOneLine(QStringLiteral("120"));
     ASSERT_EQ(CardCommitActionValue(), sent.CardActionValue);
     ASSERT_EQ(Fld(17).Text, sent.CardSum);

@@ -384,7 +384,7 @@ TEST_F(EmailExportTest, WithoutASiteOrOfflineTheExportStopsAtTheNoConnectionMess
 
 TEST_F(EmailExportTest, TheRowsReachTheSiteForTheTypedAddress)
 {
-    Store(Single(kBank, save_test::D(2026, 2, 3), -42.5, QStringLiteral("Bakery")));
+    Store(Single(action_wizards::kBank, save_test::D(2026, 2, 3), -42.5, QStringLiteral("Bakery")));
     Settings().ExportPeriodStart = save_test::D(2026, 1, 1);
     Settings().ExportPeriodEnd = save_test::D(2026, 12, 31);
     OpenSite();
