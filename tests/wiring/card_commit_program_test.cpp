@@ -17,6 +17,7 @@
 #include "foundation/secret_texts.h"
 #include "internet/card_commit.h"
 #include "internet/internet_state.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
 #include "lists/row_selection.h"
