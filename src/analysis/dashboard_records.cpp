@@ -339,20 +339,29 @@ void GetPeriodDates(qint32 periodCode, qint32 firstMonth, qint32 lastMonth, doub
     end = Settings().AnalysisPeriodEnd;
 }
 
+namespace {
+
+// The page under the site the user named; no site named, no page: the
+// built-in web panes stay empty and say so.
+QString PageOfNamedSite(const QString& valueName, const QString& page)
+{
+    const QString site = AddressSetting(valueName, QString());
+    return site.isEmpty() ? QString() : site + page;
+}
+
+}  // namespace
+
 QString FirstBankLoginAddress()
 {
-    return AddressSetting(QStringLiteral("PaneBankAddress1"), QStringLiteral("https://bank-one.orvantec.example")) +
-           QStringLiteral("/cgi-bin/poalwwwc?dt=924&nls=HE");
+    return PageOfNamedSite(QStringLiteral("PaneBankAddress1"), QStringLiteral("/cgi-bin/poalwwwc?dt=924&nls=HE"));
 }
 
 QString SecondBankLoginAddress()
 {
-    return AddressSetting(QStringLiteral("PaneBankAddress2"), QStringLiteral("https://bank-two.orvantec.example")) +
-           QStringLiteral("/H/Login.html");
+    return PageOfNamedSite(QStringLiteral("PaneBankAddress2"), QStringLiteral("/H/Login.html"));
 }
 
 QString FinanceNewsAddress()
 {
-    return AddressSetting(QStringLiteral("PaneNewsAddress"), QStringLiteral("https://finance-news.orvantec.example")) +
-           QLatin1Char('/');
+    return PageOfNamedSite(QStringLiteral("PaneNewsAddress"), QStringLiteral("/"));
 }

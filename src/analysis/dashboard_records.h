@@ -97,8 +97,9 @@ bool MonthNumberDate(qint32 monthNumber, double& firstDay);
 // any other code, or month numbers that give no date, the analysis period.
 void GetPeriodDates(qint32 periodCode, qint32 firstMonth, qint32 lastMonth, double& start, double& end);
 
-// The three built-in web addresses of page 3, settings of the registry
-// store with defaults of ours.
+// The three built-in web addresses of page 3: the sites the user set in
+// the registry store ("PaneBankAddress1", "PaneBankAddress2",
+// "PaneNewsAddress") with their pages' paths; empty while none is set.
 QString FirstBankLoginAddress();
 QString SecondBankLoginAddress();
 QString FinanceNewsAddress();

@@ -44,6 +44,7 @@ constexpr qint32 kKeyboardBackgroundOption = 73;
 void HideDetailWindow()
 {
     DetailState().ThirdButtonShown = false;
+    LeaveCardChargeEntry();
     FrmMain* w = MainWindow();
     const QString& pending = MessagePanel().PendingMsgAction;
     if (w && (pending == QLatin1String("NKB") || pending == QLatin1String("KB"))) {
@@ -152,6 +153,8 @@ void OpenDetailWindow()
     DetailEditorState& d = DetailState();
     HideHelpArrowAndInstructions();
     d.DetailMode = 1;
+    d.CardCommitKey = 0;
+    d.InCardChargeEntry = false;
     if (s.CurrentScreenType == 3) {
         d.ActionEntryKind = 1;
     }
@@ -264,6 +267,8 @@ void OpenNewRecordWindow()
     StopHelpArrow();
     ShellServices().SetTextChangeArmed(false);
     d.DetailMode = 2;
+    d.CardCommitKey = 0;
+    d.InCardChargeEntry = false;
     HidePopupList();
     SetDetailWindowSize();
     EnsureDetailLayout();

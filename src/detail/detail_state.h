@@ -80,6 +80,15 @@ struct DetailEditorState {
     // The category set chosen for a new action (its item text).
     QString ChosenCategorySet;
     QString CardChargeReference;
+    // The card commit this opening of the window sent last (0 none): a reply
+    // is the window's only when it carries that key, whatever the action's
+    // number or sum.
+    quint64 CardCommitKey = 0;
+    // The Actions screen is in its card-charge entry (sub-mode 5, then 6
+    // once approved) while a new action's card charge is shown; the
+    // sub-mode the window had before comes back when it closes.
+    bool InCardChargeEntry = false;
+    quint8 CardEntryReturnSubMode = 0;
 
     quint8 DetailTextTopMargin = 3;
     qint16 DetailFontAdjust = 1;

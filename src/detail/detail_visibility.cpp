@@ -33,6 +33,8 @@ namespace {
 constexpr int kBank = 2;
 constexpr int kCard = 1;
 constexpr qint32 kBackgroundOption = 65;
+constexpr qint32 kActionsScreen = 3;
+constexpr quint8 kCardChargeEntrySubMode = 5;
 
 bool IsChange(int changed, std::initializer_list<int> fields)
 {
@@ -388,6 +390,7 @@ void ActionRules(int changed, bool repaint)
             PaintDetailField(33);
         }
     }
+    FollowCardChargeEntry();
     if (changed == 20) {
         AddToNavigationLog(QStringLiteral("W"), Fld(20).Code);
         ShowActionFieldGroup(Fld(20).Code, true);
@@ -452,6 +455,37 @@ void OptionRules(int changed)
 }
 
 }  // namespace
+
+void FollowCardChargeEntry()
+{
+    DetailEditorState& s = DetailState();
+    ShellState& shell = Shell();
+    if (shell.CurrentScreenType != kActionsScreen) {
+        return;
+    }
+    // A new action's charge is committed from the entry: More sends it and
+    // the site's approval saves the action.
+    const bool charge = s.DetailMode == 2 && Fld(20).Code == 2 && s.AccountTypeByte == 1 && s.CardKindFlag == 1;
+    if (charge && !s.InCardChargeEntry) {
+        s.CardEntryReturnSubMode = shell.CurrentScreenSubType;
+        s.InCardChargeEntry = true;
+        shell.CurrentScreenSubType = kCardChargeEntrySubMode;
+    } else if (!charge && s.InCardChargeEntry && shell.CurrentScreenSubType == kCardChargeEntrySubMode) {
+        LeaveCardChargeEntry();
+    }
+}
+
+void LeaveCardChargeEntry()
+{
+    DetailEditorState& s = DetailState();
+    if (!s.InCardChargeEntry) {
+        return;
+    }
+    s.InCardChargeEntry = false;
+    if (Shell().CurrentScreenType == kActionsScreen) {
+        Shell().CurrentScreenSubType = s.CardEntryReturnSubMode;
+    }
+}
 
 bool UsesLoginCodeField(int site)
 {

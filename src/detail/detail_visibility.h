@@ -12,6 +12,11 @@ inline constexpr int kAllFieldsChanged = 999;
 // all). With repaint the fields shown or hidden are drawn or erased at once;
 // without (the opening) only their states are set.
 void DWin_SetFieldsVisibility(int changed, bool repaint);
+// The Actions screen's card-charge entry followed to the window: entered
+// when a new action shows the card-charge group of a card that charges
+// cards, left when it no longer does or the window closes.
+void FollowCardChargeEntry();
+void LeaveCardChargeEntry();
 
 // The three login fields of an account placed on rows 18 to 20 with the
 // Accounts screen texts l1 to l3 (l2 0: no second field).

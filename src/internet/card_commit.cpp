@@ -197,6 +197,10 @@ void CommitCreditCard(int operation)
         SetCommitStatus(kCommitSent, GetResourceText(193, 1));
         // Pending before the request goes: its reply may come at once.
         st.PendingCardOperation = quint8(operation);
+        if (st.PendingSiteFollowUp == SiteFollowUp::NewestVersionCheck) {
+            // The check that waited for the registration still runs.
+            st.VersionCheckBesideCommit = true;
+        }
         st.PendingSiteFollowUp = SiteFollowUp::CardCommit;
         SendInternetReg(kRegistrationFirstBase + operation);
         HideWaitLabel();
@@ -232,6 +236,10 @@ void CommitCreditCard(int operation)
     if (SiteRequestSlot* slot = QueuedSlot(SiteRequestType::CardCommit)) {
         slot->CardActionValue = actionValue;
         slot->CardSum = Fld(17).Text;
+        // Two new actions are both sent as "0", maybe with one sum: the
+        // window and the slot share a key of their own.
+        slot->CardCommitKey = ++InternetState().LastCardCommitKey;
+        DetailState().CardCommitKey = slot->CardCommitKey;
     }
 }
 
@@ -274,5 +282,6 @@ bool IsCommitOfShownAction(const SiteRequestSlot& slot)
 {
     return slot.RequestType == SiteRequestType::CardCommit && !slot.CardActionValue.isEmpty() &&
            CheckDetailWindowVisible() && Shell().CurrentScreenType == ScreenType::Actions &&
+           slot.CardCommitKey != 0 && DetailState().CardCommitKey == slot.CardCommitKey &&
            CardCommitActionValue() == slot.CardActionValue && Fld(17).Text == slot.CardSum;
 }

@@ -60,6 +60,8 @@ struct SiteRequestSlot {
     // was sent for, so that its reply completes only that action.
     QString CardActionValue;
     QString CardSum;
+    // The key of the commit, the one the sending window keeps.
+    quint64 CardCommitKey = 0;
 };
 
 inline constexpr int kRequestSlotCount = 5;
@@ -76,6 +78,7 @@ struct InternetStateRecord {
     // The site host's numeric address as ResolveHost last found it.
     QString SitePostAddress;
     quint64 LastRequestSerial = 0;
+    quint64 LastCardCommitKey = 0;
     // The question typed in the online-help question dialog, which
     // SendPCQuestion sends.
     QString PCQuestionText;
@@ -83,6 +86,10 @@ struct InternetStateRecord {
     quint8 PendingSiteFollowUp = SiteFollowUp::None;
     // The card operation that waits for that registration.
     quint8 PendingCardOperation = 0;
+    // A version check asked for while a card commit waits for the
+    // registration: the one follow-up holds the commit, and the check goes
+    // out once no request is under way.
+    bool VersionCheckBesideCommit = false;
     // The record upload's position between batches: the table the next batch
     // starts in, 0 when the next batch starts a new upload.
     int UploadResumeTable = 0;

@@ -87,8 +87,8 @@ void RequestLatestVersion()
         if (st.PendingSiteFollowUp == SiteFollowUp::CardCommit && Settings().SiteUserID == 0) {
             // A card commit waits for the registration under way: taking
             // its place would leave it unsent, its status "preparing" for
-            // ever. The check is refused as any request that cannot go.
-            ShowRequestBusyMessage();
+            // ever. The check waits beside it.
+            st.VersionCheckBesideCommit = true;
             return;
         }
         st.PendingSiteFollowUp = SiteFollowUp::NewestVersionCheck;

@@ -385,6 +385,7 @@ void RunRegistrationFollowUp()
     if (Settings().SiteUserID == 0) {
         // No number came: a follow-up would only register again.
         st.PendingSiteFollowUp = SiteFollowUp::None;
+        st.VersionCheckBesideCommit = false;
         return;
     }
     if (st.PendingSiteFollowUp == SiteFollowUp::CardCommit) {
@@ -435,6 +436,7 @@ void HandOneShotReply(const SiteRequestSlot& request)
         if (failed) {
             // The registration keeps no number; what waited for it is dropped.
             InternetState().PendingSiteFollowUp = SiteFollowUp::None;
+            InternetState().VersionCheckBesideCommit = false;
             return;
         }
         RunRegistrationFollowUp();
@@ -475,9 +477,12 @@ void HandOneShotReply(const SiteRequestSlot& request)
 void RunWaitingVersionCheck()
 {
     InternetStateRecord& st = InternetState();
-    if (st.PendingSiteFollowUp == SiteFollowUp::NewestVersionCheck && st.CurrentRequestSlot == 0 &&
-        Settings().SiteUserID != 0) {
-        st.PendingSiteFollowUp = SiteFollowUp::None;
+    const bool waiting = st.PendingSiteFollowUp == SiteFollowUp::NewestVersionCheck || st.VersionCheckBesideCommit;
+    if (waiting && st.CurrentRequestSlot == 0 && Settings().SiteUserID != 0) {
+        if (st.PendingSiteFollowUp == SiteFollowUp::NewestVersionCheck) {
+            st.PendingSiteFollowUp = SiteFollowUp::None;
+        }
+        st.VersionCheckBesideCommit = false;
         InternetServices().RequestLatestVersion();
     }
 }

@@ -132,6 +132,7 @@ void ResetRequestSlot(int slot)
     s.Code3 = 0;
     s.CardActionValue.clear();
     s.CardSum.clear();
+    s.CardCommitKey = 0;
 }
 
 void ShowRequestStatus(int slot)

@@ -64,7 +64,12 @@ void FillSiteWizardServices()
     // One no-connection message for the site dialogs, the card commit and
     // the e-mail export.
     site.ShowNoConnectionMessage = [] { ShowNoConnectionMessage(); };
-    TransferWizardServices().ShowNoConnectionMessage = [] { ShowNoConnectionMessage(); };
+    // The e-mail export's connection test is the site dialogs' own: the
+    // site's host resolved, then the system's network state.
+    TransferWizardSeams& transfer = TransferWizardServices();
+    transfer.ResolveSiteHost = [] { InternetState().SitePostAddress = ResolveHost(SiteHostName()); };
+    transfer.IsInternetConnected = [] { return IsInternetConnected(); };
+    transfer.ShowNoConnectionMessage = [] { ShowNoConnectionMessage(); };
     CardCommitServices().ShowNoConnectionMessage = [] { ShowNoConnectionMessage(); };
     site.SendRecordsToSite = [] { return SendRecordsToSite(); };
     FillUploadPage();

@@ -167,17 +167,16 @@ TEST_F(DashboardRecordsTest, TheBuiltInPagesFollowTheCountry)
             EXPECT_EQ(Describe(GetPaneRecord(2, pageTwoPanes[n])), c.pageTwo[n]) << "page 2 pane " << pageTwoPanes[n];
         }
         EXPECT_EQ(GetPaneRecord(2, 3).Kind, PaneKind::Empty);
-        // Page 3: two bank login pages for country 4, one news page else.
+        // Page 3: two bank login pages for country 4, one news page else,
+        // each without an address until the user names one.
         const DashboardPaneRecord web = GetPaneRecord(3, 1);
         EXPECT_EQ(web.Kind, PaneKind::WebPage);
         EXPECT_EQ(web.P[1], 1);
-        EXPECT_TRUE(web.Text.startsWith(QLatin1String("https://")));
+        EXPECT_TRUE(web.Text.isEmpty()) << web.Text.toStdString();
         if (c.country == 4) {
-            EXPECT_TRUE(web.Text.endsWith(QLatin1String("/cgi-bin/poalwwwc?dt=924&nls=HE")));
             EXPECT_EQ(GetPaneRecord(3, 4).Kind, PaneKind::WebPage);
-            EXPECT_TRUE(GetPaneRecord(3, 4).Text.endsWith(QLatin1String("/H/Login.html")));
+            EXPECT_TRUE(GetPaneRecord(3, 4).Text.isEmpty());
         } else {
-            EXPECT_EQ(web.Text, FinanceNewsAddress());
             EXPECT_EQ(GetPaneRecord(3, 4).Kind, PaneKind::Empty);
         }
         for (int pane : {2, 3, 5, 6, 7}) {
@@ -186,6 +185,25 @@ TEST_F(DashboardRecordsTest, TheBuiltInPagesFollowTheCountry)
         EXPECT_EQ(GetPageLayout(1).Codes(), (std::array<quint8, 3>{3, 2, 9}));
         EXPECT_EQ(GetPageLayout(2).Codes(), (std::array<quint8, 3>{3, 2, 9}));
         EXPECT_EQ(GetPageLayout(3).Codes(), (std::array<quint8, 3>{2, 1, 9}));
+    }
+    // The sites the user named give the built-in panes their pages.
+    SetRegValue(QStringLiteral("PaneBankAddress1"), QStringLiteral(" https://login.mybank.test/ "));
+    SetRegValue(QStringLiteral("PaneBankAddress2"), QStringLiteral("https://cards.mybank.test"));
+    SetRegValue(QStringLiteral("PaneNewsAddress"), QStringLiteral("https://news.test"));
+    for (const qint32 country : {4, 1}) {
+        SCOPED_TRACE(country);
+        ResetAnalysisState();
+        Settings().CountryID = country;
+        LoadPageStructure();
+        if (country == 4) {
+            EXPECT_EQ(GetPaneRecord(3, 1).Text, QStringLiteral("https://login.mybank.test/cgi-bin/poalwwwc?dt=924&nls=HE"));
+            EXPECT_EQ(GetPaneRecord(3, 4).Text, QStringLiteral("https://cards.mybank.test/H/Login.html"));
+        } else {
+            EXPECT_EQ(GetPaneRecord(3, 1).Text, QStringLiteral("https://news.test/"));
+        }
+    }
+    for (const char* name : {"PaneBankAddress1", "PaneBankAddress2", "PaneNewsAddress"}) {
+        SetRegValue(QString::fromLatin1(name), QString());
     }
 }
 

@@ -91,8 +91,11 @@ TEST_F(CardReplySaveTest, AnApprovalSavesTheActionThroughTheWindowsOk)
     EXPECT_EQ(Fld(23).Code, 990);
     EXPECT_EQ(Fld(23).Text, GetResourceText(181, 990) + QStringLiteral("31337"));
     EXPECT_EQ(Fld(36).Text, QStringLiteral("4433221"));
-    EXPECT_EQ(Shell().CurrentScreenSubType, 6);
     EXPECT_FALSE(Window().DetailedCanvas->isVisible()) << messages_.Texts().join('|').toStdString();
+    // Saved in sub-mode 6; with the window closed the screen has the
+    // sub-mode it had before the card-charge entry.
+    EXPECT_EQ(Shell().CurrentScreenSubType, DetailState().CardEntryReturnSubMode);
+    EXPECT_FALSE(DetailState().InCardChargeEntry);
     const std::vector<ActionRecord> actions = ReadActions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].AccountID, kCard);

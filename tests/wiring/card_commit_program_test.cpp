@@ -6,6 +6,7 @@
 // that goes first, an approval that saves, a decline, a reply that comes
 // when the window has moved on, and the requests that never get a page.
 #include "detail_window_presses.h"
+#include "list_presses.h"
 #include "save_fixture.h"
 
 #include "../internet/sync_items.h"
@@ -16,7 +17,11 @@
 #include "foundation/secret_texts.h"
 #include "internet/card_commit.h"
 #include "internet/internet_state.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
+#include "lists/lists_state.h"
+#include "lists/row_selection.h"
+#include "shell/screen_switching.h"
 #include "platform/net/site_transport.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
@@ -65,7 +70,9 @@ protected:
         SaveTest::TearDown();
     }
 
-    // A new action on the card with its card-charge values typed.
+    // A new action on the card with its card-charge values typed: the
+    // card-charge group puts the Actions screen in its card-charge entry,
+    // where More sends the charge and the card button is hidden.
     void EnterCardCharge()
     {
         OpenNewAction();
@@ -78,7 +85,47 @@ protected:
         ScrollTo(20);
         PressField(20);
         Choose(2);
+        ASSERT_EQ(Shell().CurrentScreenSubType, 5);
+        ASSERT_EQ(Fld(37).Visible, 0);
+        TypeCardValues();
+    }
+
+    // A stored action of the card opened from the Actions list, its
+    // card-charge values typed: outside the entry, the card button shows.
+    void EnterStoredCardCharge()
+    {
+        OpenNewAction();
+        PressField(3);
+        Choose(kCard);
+        PressField(5);
+        Choose(8);
+        FillOneLine(QStringLiteral("120"));
+        PressOk();
+        ASSERT_EQ(Actions().size(), 1u);
+        ASSERT_FALSE(Window().DetailedCanvas->isVisible());
+        // Opened as a double press on its row opens it.
+        Shell().CurrentScreenType = ScreenType::Actions;
+        ShowScreen();
+        Settle();
+        int row = 0;
+        while (row < kListRowSlots && ListsState().RowRecordID[std::size_t(row)] <= 0) {
+            ++row;
+        }
+        ASSERT_LT(row, kListRowSlots) << "the stored action has no row";
+        FastEditRecord(row);
+        Settle();
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+        ASSERT_EQ(DetailState().DetailMode, 1);
+        ScrollTo(20);
+        PressField(20);
+        Choose(2);
+        ASSERT_NE(Shell().CurrentScreenSubType, 5);
         ASSERT_NE(Fld(37).Visible, 0);
+        TypeCardValues();
+    }
+
+    void TypeCardValues()
+    {
         Type(25, QStringLiteral("Ann Lee"));
         Type(29, kCardNumber);
         PressField(31);
@@ -89,17 +136,12 @@ protected:
     }
 
     // The typed charge in the Actions screen's card-charge entry (sub-mode
-    // 5), laid out again for it: the card button hidden, and the second card
-    // button too while no operation has a result. The window is at its
-    // first screenful: More shows the card's fields and sends the charge.
+    // 5): the card button hidden, and the second card button too while no
+    // operation has a result. The window is at its first screenful: More
+    // shows the card's fields and sends the charge.
     void EnterCardChargeEntry()
     {
         EnterCardCharge();
-        // The program itself never enters the entry: the screen is put in
-        // it, and the group chosen again lays the card's fields out for it.
-        Shell().CurrentScreenSubType = 5;
-        PressField(20);
-        Choose(2);
         // Back to the first screenful, with More while it sends nothing.
         Shell().CurrentScreenSubType = 2;
         PressMore();
@@ -178,8 +220,7 @@ protected:
         site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
         site_->Script(QStringLiteral("CCCommit.asp"), Held());
         EnterCardCharge();
-        ScrollTo(37);
-        PressField(37);
+        PressMore();
         ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
     }
 
@@ -203,7 +244,7 @@ protected:
 
 TEST_F(CardCommitProgramTest, TheCardButtonSendsTheTypedCardToTheSite)
 {
-    EnterCardCharge();
+    ASSERT_NO_FATAL_FAILURE(EnterStoredCardCharge());
     ASSERT_NE(Fld(31).Code, 0);
     ASSERT_NE(Fld(32).Code, 0);
     ScrollTo(37);
@@ -220,12 +261,35 @@ TEST_F(CardCommitProgramTest, TheCardButtonSendsTheTypedCardToTheSite)
     EXPECT_EQ(sync_items::SiteReadsLogin(r.QueryValue("CVV")), kCvv);
     EXPECT_EQ(r.QueryValue("Name"), "Ann+Lee");
     EXPECT_EQ(r.QueryValue("OpCode"), "1");
-    EXPECT_EQ(r.QueryValue("ActionID"), "0");
+    EXPECT_EQ(r.QueryValue("ActionID"), Fld(117).Text.toLatin1());
+    EXPECT_NE(r.QueryValue("ActionID"), "0");
     EXPECT_EQ(r.QueryValue("Month"), Fld(31).Text.toLatin1());
     EXPECT_EQ(r.QueryValue("Year"), Fld(32).Text.toLatin1());
     EXPECT_EQ(r.QueryValue("Sum"), Fld(17).Text.toLatin1());
     EXPECT_FALSE(r.rawQuery.contains(kCardNumber.toLatin1()));
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('|').toStdString();
+}
+
+// The card-charge group of a new action on a card that charges cards is
+// the Actions screen's card-charge entry: another group leaves it, the
+// window's closing too, and a stored action's charge is no entry.
+TEST_F(CardCommitProgramTest, TheCardChargeGroupOfANewActionIsTheCardChargeEntry)
+{
+    const quint8 before = Shell().CurrentScreenSubType;
+    ASSERT_NO_FATAL_FAILURE(EnterCardCharge());
+    EXPECT_EQ(Fld(38).Visible, 0) << "no operation yet";
+    ScrollTo(20);
+    PressField(20);
+    Choose(1);
+    EXPECT_EQ(Shell().CurrentScreenSubType, before);
+    ScrollTo(20);
+    PressField(20);
+    Choose(2);
+    EXPECT_EQ(Shell().CurrentScreenSubType, 5);
+    EXPECT_EQ(Fld(37).Visible, 0);
+    PressCancel();
+    EXPECT_EQ(Shell().CurrentScreenSubType, before);
+    EXPECT_FALSE(DetailState().InCardChargeEntry);
 }
 
 TEST_F(CardCommitProgramTest, TheCardChargeEntrySendsWithMoreAndItsReplyBelongsToThatWindowOnly)
@@ -261,7 +325,7 @@ TEST_F(CardCommitProgramTest, AnUnregisteredCopyCommitsAfterTheRegistrationReply
 {
     ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
     ASSERT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
-    EXPECT_EQ(RequestsOf("/InternetReg.asp")[0].QueryValue("FW"), "21");
+    EXPECT_EQ(RequestsOf("/InternetReg.asp")[0].QueryValue("FW"), "22");
     EXPECT_EQ(Fld(23).Code, 998);
     EXPECT_EQ(Fld(23).Text, GetResourceText(193, 1));
 
@@ -270,7 +334,7 @@ TEST_F(CardCommitProgramTest, AnUnregisteredCopyCommitsAfterTheRegistrationReply
     EXPECT_EQ(Settings().SiteUserID, 123456);
     const RecordedRequest r = RequestsOf("/CCCommit.asp")[0];
     EXPECT_EQ(r.QueryValue("CBUnique"), "123456");
-    EXPECT_EQ(r.QueryValue("OpCode"), "1");
+    EXPECT_EQ(r.QueryValue("OpCode"), "2");
     EXPECT_EQ(sync_items::SiteReadsLogin(r.QueryValue("Num")), kCardNumber);
     EXPECT_EQ(Fld(23).Code, 998);
     EXPECT_EQ(Fld(23).Text, GetResourceText(181, 998));
@@ -291,17 +355,23 @@ TEST_F(CardCommitProgramTest, ARegistrationReplyAfterTheWindowWasClosedSendsNoCo
     EXPECT_TRUE(Actions().empty());
 }
 
-TEST_F(CardCommitProgramTest, AnApprovalDuringTheCardChargeEntrySavesTheActionInSubMode6)
+TEST_F(CardCommitProgramTest, AnApprovalInTheCardChargeEntrySavesTheActionWithoutTheUsersOk)
 {
     site_->Script(QStringLiteral("CCCommit.asp"), Answer("OK990TID4711TAuth4433221"));
+    // The card-charge group of a new action on the card enters the entry.
     ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+    const quint8 listSubMode = DetailState().CardEntryReturnSubMode;
+    ASSERT_NE(listSubMode, 5);
     // The save that completes the approval wants a category line.
     FillOneLine(QStringLiteral("120"));
+    ASSERT_EQ(Shell().CurrentScreenSubType, 5);
     PressMore();
     ASSERT_TRUE(WaitUntil([&] { return !Actions().empty(); }))
         << messages_.Texts().join('|').toStdString() << MessagePanel().MessageText.toStdString();
-    EXPECT_EQ(Shell().CurrentScreenSubType, 6);
     EXPECT_FALSE(Window().DetailedCanvas->isVisible());
+    // Saved (in sub-mode 6) without the user's OK; the window closed, the
+    // screen is back at the sub-mode it had before the entry.
+    EXPECT_EQ(Shell().CurrentScreenSubType, listSubMode);
     const std::vector<ActionRecord> actions = Actions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].AccountID, kCard);
@@ -359,8 +429,13 @@ TEST_F(CardCommitProgramTest, AReplyThatIsNoApprovalShowsTheSecondCardButton)
 // saves nothing, and the action the window shows now keeps its own state.
 TEST_F(CardCommitProgramTest, AReplyAfterTheWindowMovedOnChangesNothing)
 {
-    // A charge saved before, never sent to the site.
+    // A charge saved before, never sent to the site: typed in the entry,
+    // then another group chosen, which leaves it.
     EnterCardCharge();
+    ScrollTo(20);
+    PressField(20);
+    Choose(1);
+    ASSERT_NE(Shell().CurrentScreenSubType, 5);
     PressMore();
     FillOneLine(QStringLiteral("80"));
     PressOk();
@@ -419,11 +494,9 @@ TEST_F(CardCommitProgramTest, AReplyAfterTheWindowMovedOnChangesNothing)
 TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSavesIt)
 {
     site_->Script(QStringLiteral("CCCommit.asp"), Answer("OK990TID4711TAuth4433221"));
-    EnterCardCharge();
+    ASSERT_NO_FATAL_FAILURE(EnterStoredCardCharge());
     const quint8 subMode = Shell().CurrentScreenSubType;
     ASSERT_NE(subMode, 5);
-    PressMore();
-    FillOneLine(QStringLiteral("120"));
     ScrollTo(37);
     ASSERT_GT(InkIn(FieldPicture(37)), 20);
     ASSERT_GT(InkIn(FieldPicture(38)), 20);
@@ -438,7 +511,7 @@ TEST_F(CardCommitProgramTest, TheCardButtonsApprovalStandsInTheWindowUntilOkSave
     EXPECT_EQ(InkIn(FieldPicture(38)), 0);
     EXPECT_TRUE(Window().DetailedCanvas->isVisible());
     EXPECT_EQ(Shell().CurrentScreenSubType, subMode);
-    EXPECT_TRUE(Actions().empty());
+    EXPECT_FALSE(Actions()[0].CheckNum.contains(QStringLiteral("990"))) << "nothing saved before OK";
     SaveWindowPicture(QStringLiteral("card_commit_button_approved.png"));
 
     PressOk();
@@ -510,27 +583,91 @@ TEST_F(CardCommitProgramTest, ACommitWithoutAPageShowsThatItDidNotGoThrough)
     }
 }
 
-// The newest-version check asked for while a card commit waits for its
-// registration: the commit is not pushed aside (it would never be sent, its
-// status "preparing" for ever); the check says the site is busy.
-TEST_F(CardCommitProgramTest, AVersionCheckWhileTheCommitWaitsForItsRegistrationLeavesTheCommitPending)
+// The newest-version check and a card commit, both waiting for one
+// registration, in either order: neither pushes the other aside. The
+// commit goes out after the registration reply (with its number), the
+// check once the commit's reply has come, and nothing asks "busy".
+TEST_F(CardCommitProgramTest, AVersionCheckAndACardCommitWaitingForOneRegistrationBothRun)
 {
-    ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
-    ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
-    Settle();
-    EXPECT_EQ(MessagePanel().MessageText, GetResourceText(193, 60));
-    if (IsAboutCanvasVisible()) {
-        CloseMessagePanel();
-    }
+    for (const bool checkFirst : {true, false}) {
+        SCOPED_TRACE(checkFirst ? "the check first" : "the commit first");
+        site_ = std::make_unique<TestSite>();
+        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+        InternetState().Transport.reset();
+        InternetState().PendingSiteFollowUp = SiteFollowUp::None;
+        InternetState().VersionCheckBesideCommit = false;
+        if (checkFirst) {
+            Settings().SiteUserID = 0;
+            site_->Script(QStringLiteral("InternetReg.asp"), Held("123456"));
+            site_->Script(QStringLiteral("CCCommit.asp"), Held());
+            EnterCardCharge();
+            ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
+            Settle();
+            ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+            PressMore();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PressCardButtonUnregistered());
+            ChooseMenuItem(QStringLiteral("OnlineUpgrade"));
+            Settle();
+        }
+        EXPECT_FALSE(IsAboutCanvasVisible()) << MessagePanel().MessageText.toStdString();
+        EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
 
+        site_->Release();
+        ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/CCCommit.asp").size() == 1 && site_->HeldCount() == 1; }))
+            << "status: " << Fld(23).Text.toStdString();
+        EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("CBUnique"), "123456");
+        EXPECT_EQ(Fld(23).Code, 998);
+        // The check waits while the commit is under way ...
+        EXPECT_TRUE(RequestsOf("/LastVersion.asp").isEmpty());
+        site_->Release();
+        // ... and goes out after its reply.
+        ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/LastVersion.asp").size() == 1; }));
+        EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
+        EXPECT_EQ(RequestsOf("/CCCommit.asp").size(), 1);
+        // The check's own reply handled.
+        ASSERT_TRUE(WaitUntil([] { return InternetState().CurrentRequestSlot == 0; }));
+        Settle();
+        if (IsAboutCanvasVisible()) {
+            CloseMessagePanel();
+        }
+        if (Window().DetailedCanvas->isVisible()) {
+            PressCancel();
+        }
+        InternetState().Transport.reset();
+    }
+}
+
+// Two new actions of one sum are both sent as ActionID "0": the reply of
+// the first window's commit is not the second window's, although the
+// second shows the same card, number and sum.
+TEST_F(CardCommitProgramTest, TheFirstNewActionsReplyIsNotAnotherNewActionsOfTheSameSum)
+{
+    site_->Script(QStringLiteral("CCCommit.asp"), Held("OK990TID4711TAuth4433221"));
+    ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+    FillOneLine(QStringLiteral("120"));
+    PressMore();
+    ASSERT_TRUE(WaitUntil([&] { return site_->HeldCount() == 1; }));
+    EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("ActionID"), "0");
+    const SiteRequestSlot sent = InternetState().RequestSlots[1];
+    ASSERT_EQ(sent.RequestType, SiteRequestType::CardCommit);
+    EXPECT_TRUE(IsCommitOfShownAction(sent));
+    PressCancel();
+
+    // A second new action, typed alike.
+    ASSERT_NO_FATAL_FAILURE(EnterCardChargeEntry());
+    FillOneLine(QStringLiteral("120"));
+    ASSERT_EQ(CardCommitActionValue(), sent.CardActionValue);
+    ASSERT_EQ(Fld(17).Text, sent.CardSum);
+    EXPECT_FALSE(IsCommitOfShownAction(sent));
+    // The first charge's approval comes: the second window is left as it is.
     site_->Release();
-    ASSERT_TRUE(WaitUntil([&] { return RequestsOf("/CCCommit.asp").size() == 1; }))
-        << "status: " << Fld(23).Text.toStdString();
-    EXPECT_EQ(RequestsOf("/CCCommit.asp")[0].QueryValue("CBUnique"), "123456");
-    EXPECT_EQ(Fld(23).Code, 998);
-    EXPECT_EQ(Fld(23).Text, GetResourceText(181, 998));
-    EXPECT_TRUE(RequestsOf("/LastVersion.asp").isEmpty());
-    EXPECT_EQ(RequestsOf("/InternetReg.asp").size(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return CommitAnswered(); }));
+    Settle();
+    EXPECT_EQ(Fld(23).Code, 999);
+    EXPECT_TRUE(Window().DetailedCanvas->isVisible());
+    EXPECT_TRUE(Actions().empty());
+    PressCancel();
 }
 
 }  // namespace

@@ -341,6 +341,13 @@ TEST_F(TransferTemplateTest, WordAndAccessExportsTitleTheirColumns)
     ApplyExportTemplateText(QStringLiteral("1|a|256|4|1|9|W|1|/f|X|"));
     EXPECT_EQ(ExportState().ExportTitle, GetResourceText(0, 46));
     EXPECT_EQ(ExportState().YieldsFund, 9);
+    // The report tables are titled by their own names too.
+    for (const qint32 code : {240, 241, 242}) {
+        SCOPED_TRACE(code);
+        ApplyExportTemplateText(QStringLiteral("1|a|%1|W|1|/f|X|").arg(code));
+        EXPECT_FALSE(ExportState().ExportTitle.isEmpty());
+        EXPECT_EQ(ExportState().ExportTitle, GetResourceText(100, code));
+    }
 }
 
 TEST_F(TransferTemplateTest, NamesAreReadAndReplacedByTheirBars)

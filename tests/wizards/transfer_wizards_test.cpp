@@ -5,6 +5,11 @@
 // export, the finish, and whole runs by presses and typing.
 #include "transfer_flow_support.h"
 
+#include "test_site.h"
+
+#include "internet/internet_state.h"
+#include "platform/net/site_transport.h"
+
 namespace {
 
 using namespace transfer_flow;
@@ -328,32 +333,88 @@ TEST_F(TransferFlowTest, AYieldsExportChoosesCountryGroupAndFund)
     EXPECT_EQ(Page(), 16);
 }
 
-TEST_F(TransferFlowTest, AnEmailExportNeedsAConnectionAndAnAddress)
-{
-    Start(3);
-    Run({Row(10), N(1), Row(203), N(4), Row(8)});
-    Next();
-    EXPECT_EQ(Page(), 4);
-    EXPECT_EQ(RecordedTransferCalls().mid(RecordedTransferCalls().indexOf(QStringLiteral("ResolveHost"))),
-              (QStringList{QStringLiteral("ResolveHost"), QStringLiteral("IsInternetConnected")}));
-    // Internet sync's message, the site dialogs' own.
-    ExpectMessage(GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 112) + QLatin1Char(' ') +
-                  GetResourceText(61, 119));
+// The e-mail export against the local test site, through the program's own
+// connection test: no site known is no connection; the site known and the
+// system online, the typed address and the rows reach the site.
+class EmailExportTest : public TransferFlowTest {
+protected:
+    void TearDown() override
+    {
+        InternetState().Transport.reset();
+        site_.reset();
+        platform::SetConnectionStateSource([] { return std::optional<bool>(); });
+        TransferFlowTest::TearDown();
+    }
 
-    TransferWizardServices().IsInternetConnected = [] { return true; };
+    void OpenSite()
+    {
+        site_ = std::make_unique<test_site::TestSite>();
+        SetRegistryValue(QStringLiteral("SiteAddress"), site_->Address());
+        platform::SetExtraSiteAuthorities({test_site::TestCertificates().authority});
+        InternetState().Transport.reset();
+        Settings().SiteUserID = 4711;
+    }
+
+    // Actions, the e-mail type, then Next on the type page.
+    void ToEmailType()
+    {
+        Start(3);
+        Run({Row(10), N(1), Row(203), N(4), Row(8)});
+        Next();
+    }
+
+    std::unique_ptr<test_site::TestSite> site_;
+};
+
+TEST_F(EmailExportTest, WithoutASiteOrOfflineTheExportStopsAtTheNoConnectionMessage)
+{
+    const QString noConnection = GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 112) +
+                                 QLatin1Char(' ') + GetResourceText(61, 119);
+    // No site address known.
+    ToEmailType();
+    EXPECT_EQ(Page(), 4);
+    ExpectMessage(noConnection);
+    WizardFinished(true, true);
+    Settle();
+    // The site known, the system's network down.
+    OpenSite();
+    platform::SetConnectionStateSource([] { return std::optional<bool>(false); });
+    ToEmailType();
+    EXPECT_EQ(Page(), 4);
+    ExpectMessage(noConnection);
+    EXPECT_TRUE(site_->Requests().isEmpty());
+}
+
+TEST_F(EmailExportTest, TheRowsReachTheSiteForTheTypedAddress)
+{
+    Store(Single(action_wizards::kBank, save_test::D(2026, 2, 3), -42.5, QStringLiteral("Bakery")));
+    Settings().ExportPeriodStart = save_test::D(2026, 1, 1);
+    Settings().ExportPeriodEnd = save_test::D(2026, 12, 31);
+    OpenSite();
+    platform::SetConnectionStateSource([] { return std::optional<bool>(true); });
+    ToEmailType();
+    ASSERT_EQ(Page(), 6);
+    // The host was resolved by the program's own test.
+    EXPECT_EQ(InternetState().SitePostAddress, QStringLiteral("127.0.0.1"));
     Settings().VendorsAndPersonsColumns[0] = QStringLiteral("last@example.org");
-    Run({N(6)});
-    ChooseFirstField();
+    const int description = RowOf(0, 10);
+    ASSERT_GE(description, 0);
+    PressWizardListRow(Window(), 0, description);
+    Settle();
     Run({N(7)});
     EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), QStringLiteral("last@example.org"));
-    EXPECT_FALSE(Window().LS[0]->isVisible()) << "an address has no file chooser";
     TypeText(QStringLiteral("me@x"));
     Next();
     ExpectMessage(GetResourceText(61, 135));
     EXPECT_EQ(Page(), 7);
-    Run({Type(QStringLiteral("me@example.org")), N(8)});
-    EXPECT_EQ(Settings().VendorsAndPersonsColumns[0], QStringLiteral("me@example.org"));
-    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunExport")), 1);
+    Run({Type(QStringLiteral("books@firm.example")), N(8)});
+    ASSERT_TRUE(test_site::WaitUntil([&] { return !site_->Requests().isEmpty(); }));
+    const test_site::RecordedRequest r = site_->Requests().constFirst();
+    EXPECT_EQ(r.path, "/CBExportEmail.asp");
+    EXPECT_EQ(QByteArray::fromPercentEncoding(r.QueryValue("ExportEmail")), "books@firm.example");
+    const QByteArray rows = QByteArray::fromPercentEncoding(r.body.mid(r.body.indexOf('=') + 1).replace('+', ' '));
+    EXPECT_TRUE(rows.contains("Bakery")) << rows.toStdString();
+    EXPECT_EQ(Settings().VendorsAndPersonsColumns[0], QStringLiteral("books@firm.example"));
 }
 
 TEST_F(TransferFlowTest, TheTargetPageProposesFolderTableAndExtension)

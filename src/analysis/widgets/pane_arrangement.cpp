@@ -488,7 +488,7 @@ PaneTitle GetPaneTitle(int page, int pane)
         break;
     case PaneKind::WebPage:
         t.Picture = QStringLiteral("ImgBrowser.png");
-        t.Text = r.Text;
+        t.Text = r.Text.trimmed().isEmpty() ? GetResourceText(61, 820) : r.Text;
         break;
     case PaneKind::CategoryTree:
         t.Picture = QStringLiteral("ImgTotalReport.png");
@@ -640,7 +640,7 @@ void NavigateWebPanes()
     }
     for (int n = 1; n <= kPanesPerPage; ++n) {
         const DashboardPaneRecord r = GetPaneRecord(w->MainView, n);
-        if (r.Kind != PaneKind::WebPage || r.Text.isEmpty() || !LayoutShowsPane(w->MainView, n)) {
+        if (r.Kind != PaneKind::WebPage || !LayoutShowsPane(w->MainView, n)) {
             continue;
         }
         ProbePane(n, QStringLiteral("NavigateWebPane"));
@@ -662,7 +662,12 @@ void NavigateWebPane(QLabel& browser, const QString& address)
     browser.setProperty(kAddressProperty, address);
     browser.setWordWrap(true);
     browser.setAlignment(Qt::AlignCenter);
-    if (IsOpenableWebAddress(address)) {
+    if (address.trimmed().isEmpty()) {
+        // A web pane without a page says how to give it one.
+        browser.setTextFormat(Qt::PlainText);
+        browser.setTextInteractionFlags(Qt::NoTextInteraction);
+        browser.setText(GetResourceText(61, 821));
+    } else if (IsOpenableWebAddress(address)) {
         browser.setTextFormat(Qt::RichText);
         browser.setOpenExternalLinks(false);
         browser.setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -256,10 +256,21 @@ TEST_P(DefaultPagesTest, EachPageChosenOnTheViewBarIsPlacedTitledAndFilled)
     titles = TitleTextsOf([this] { ClickViewButton(3); });
     ASSERT_EQ(Window().MainView, 3);
     ExpectPagePlaced(3);
-    const QString address = country == 4 ? FirstBankLoginAddress() : FinanceNewsAddress();
+    // No page named yet: the pane says so, and how to name one.
+    EXPECT_TRUE(titles[1].contains(GetResourceText(61, 820)));
+    EXPECT_TRUE(Pane(1).WebBrowser->isVisible());
+    EXPECT_EQ(Pane(1).WebBrowser->text(), GetResourceText(61, 821));
+    EXPECT_EQ(GetPaneRecord(3, 4).Kind, country == 4 ? PaneKind::WebPage : PaneKind::Empty);
+    KeepPicture(QStringLiteral("dashboard_page3_unset_country%1.png").arg(country));
+    // A page the user named: its address as a link, and in the title.
+    const QString address = QStringLiteral("https://news.test/markets?a=1&b=2");
+    SetPaneDefinition(3, 1, PaneKind::WebPage, 1, 0, 0, 0, 0, address);
+    titles = TitleTextsOf([this] {
+        ShowPage(3);
+        NavigateWebPanes();
+    });
     EXPECT_TRUE(titles[1].contains(address));
     EXPECT_TRUE(Pane(1).WebBrowser->text().contains(QStringLiteral("href=\"%1\"").arg(address.toHtmlEscaped())));
-    EXPECT_EQ(GetPaneRecord(3, 4).Kind, country == 4 ? PaneKind::WebPage : PaneKind::Empty);
     // Nothing of page 2 is left over the web page.
     for (int n = 1; n <= kPanesPerPage; ++n) {
         EXPECT_EQ(Pane(n).DataFlexGrid->isVisible(), false) << n;
