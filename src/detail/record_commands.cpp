@@ -300,10 +300,7 @@ void UnlinkPaymentFromAction(qint32 paymentRecordId)
 {
     // One write, yet in a group as every record command: a refused one is
     // told, and the payment stays as it was.
-    RunAbandonableCommand([&] {
-        PaymentsCommitGroup group(QStringLiteral("UnlinkPaymentFromAction"));
-        SetPaymentAction(ListPage().PaymentsAccount, paymentRecordId, 0);
-    });
+    RunAbandonableCommand([&] { UnlinkBankLine(ListPage().PaymentsAccount, paymentRecordId); });
 }
 
 bool AddAutoCategoryLine(qint32 categoryId, double amount, qint32 owner)
@@ -403,6 +400,10 @@ void NewActionFromBankLine(qint32 categoryId)
         PaymentsCommitGroup group(QStringLiteral("NewActionFromBankLine"));
         id = CreateAutoAction(categoryId, line.PaymentAmount, currency, line.PaymentTime, line.PaymentTime,
                               line.Description);
+        // Linked, a card's line is charged through its action's schedule.
+        if (id != 0) {
+            PostUnlinkedCardLine(lp.PaymentsAccount, line, -1);
+        }
         if (id != 0 && SetPaymentAction(lp.PaymentsAccount, lp.SelectedRecordID, id, line.PaymentTime)) {
             // A card's line still charges the account that pays the card.
             RebuildStoredActionPayments(id);

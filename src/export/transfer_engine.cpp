@@ -70,6 +70,9 @@ void ResetImportCounters()
     s.RejectedLineNumbers.clear();
     s.EmailExportText.clear();
     s.ExportWriteFailed = false;
+    s.ExportTitleRows = 0;
+    s.ExportFieldTypes.clear();
+    s.ExportPeriodSkipped = 0;
     s.ImportStoredCount = 0;
     s.ImportAddedPayments.clear();
     s.QifPassedRecords = 0;

@@ -124,6 +124,48 @@ void PostBillingInto(qint32 accountId, qint32 cardId, double sign)
     db::CloseDatabase(target);
 }
 
+// The card's bank lines that stand for no occurrence are charged to the
+// paying account again, as the schedules are.
+void PostUnlinkedLinesOf(qint32 cardId)
+{
+    const db::Handle h = OpenPaymentsDatabase(cardId, OpenModeReadWrite);
+    if (h == 0) {
+        return;
+    }
+    std::vector<PaymentRecord> lines;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        PaymentRecord p;
+        if ((db::RecordAttributes(h) & db::AttrDeleted) == 0 && qint32(FieldNumber(h, pfActionID)) == 0 &&
+            IsBankLineStatus(quint8(FieldNumber(h, pfPaymentInfo))) && ReadRecordInto(h, p)) {
+            lines.push_back(p);
+        }
+    }
+    for (const PaymentRecord& line : lines) {
+        PostUnlinkedCardLine(cardId, line, +1, h);
+    }
+    db::CloseDatabase(h);
+}
+
+// Every card paid off from another account.
+std::vector<qint32> PaidOffCards()
+{
+    std::vector<qint32> cards;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
+        return cards;
+    }
+    AccountRecord account;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        ReadRecordInto(h, account);
+        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 &&
+            account.CreditCardBalanceAccountID != 0 && account.CreditCardBalanceAccountID != account.AccountID) {
+            cards.push_back(account.AccountID);
+        }
+    }
+    db::CloseDatabase(h);
+    return cards;
+}
+
 }  // namespace
 
 void ProgressLabel::RecordDone()
@@ -199,6 +241,9 @@ void RecalculateInOneGroup(qint32 target)
     std::set<qint32> rebuilt;
     if (target == -1) {
         ForEachAccount(EmptyPaymentsTable);
+        for (const qint32 card : PaidOffCards()) {
+            PostUnlinkedLinesOf(card);
+        }
     } else {
         rebuilt.insert(target);
         cards = CardsPaidFrom(target);
@@ -230,10 +275,14 @@ void RecalculateInOneGroup(qint32 target)
             CloseAccountTables();
         }
         // A card's own postings in the account that pays it go with its table.
-        if (const qint32 paying = PayingAccountOf(target); paying != 0) {
+        const qint32 paying = PayingAccountOf(target);
+        if (paying != 0) {
             PostBillingInto(paying, target, +1);
         }
         EmptyPaymentsTable(target);
+        if (paying != 0) {
+            PostUnlinkedLinesOf(target);
+        }
         // What the cards still hold toward the account (their confirmed
         // payments) is the account's again.
         for (const qint32 card : cards) {

@@ -16,7 +16,9 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
+#include "money/balances.h"
 #include "money/rates.h"
+#include "money/recalculation.h"
 #include "platform/runtime/text_file.h"
 #include "shell/shell_state.h"
 
@@ -215,15 +217,28 @@ protected:
         return {};
     }
 
-    // The bank carries every card action's whole schedule, the occurrences
-    // that card lines stand for included, and nothing else for the card.
+    // The bank carries every card action's whole schedule, each occurrence
+    // a card line stands for with the line's own amount, and every card line
+    // that stands for none with its own amount; nothing else for the card.
     static void ExpectCardChargesPosted()
     {
-        qint64 planned = 0;
+        std::map<std::tuple<qint32, double, qint16>, qint64> linked;
+        qint64 charged = 0;
+        for (const PaymentRecord& p : PaymentRecords(kCard)) {
+            if (IsBankLineStatus(p.PaymentInfo)) {
+                const qint64 cents = std::llround(p.PaymentAmount * 100);
+                if (p.ActionID == 0) {
+                    charged += cents;
+                } else {
+                    linked[{p.ActionID, p.ActionTime, p.PaymentNum}] = cents;
+                }
+            }
+        }
         for (const ActionRecord& a : Actions()) {
             if (a.AccountID == kCard) {
                 for (const PlannedPayment& p : PlanActionPayments(a, Money().PaymentHorizon)) {
-                    planned += p.cents;
+                    const auto line = linked.find({a.ActionID, p.actionTime, p.paymentNum});
+                    charged += line != linked.end() ? line->second : p.cents;
                 }
             }
         }
@@ -233,7 +248,7 @@ protected:
                 billed += std::llround(p.OrigAmount * 100);
             }
         }
-        EXPECT_EQ(billed, planned);
+        EXPECT_EQ(billed, charged);
     }
 
     static qint32 Rejected() { return ExportState().RejectedRecordCount; }
@@ -623,7 +638,23 @@ TEST_F(ImportCommitTest, TokensKeepLinesOfOneDocumentApartAndMatchThoseOfEarlier
     });
     ASSERT_NE(rent, payments.end());
     EXPECT_EQ(rent->Description, QStringLiteral("landlord"));
-    EXPECT_EQ(rent->PaymentInfo / 16, 0) << "a match takes only the description and reference";
+    // The matched payment is the bank's line now, standing for its
+    // occurrence: a recalculation keeps its text and amount.
+    EXPECT_EQ(PaymentStatus(rent->PaymentInfo), StatusMatchedLine);
+    EXPECT_EQ(rent->PaymentAmount, -300);
+    const double occurrence = rent->ActionTime;
+    CloseRunTables();
+    Money().RecalcAccountID = -1;
+    RecalculateAllPayments();
+    payments = PaymentRecords(kBank);
+    EXPECT_EQ(std::count_if(payments.begin(), payments.end(),
+                            [&](const PaymentRecord& p) {
+                                return p.ActionID == orderId && p.ActionTime == occurrence &&
+                                       p.Description == QStringLiteral("landlord") && p.PaymentAmount == -300;
+                            }),
+              1)
+        << "the occurrence counts once, as the bank wrote it";
+    EXPECT_EQ(payments.size(), scheduled + 2);
 }
 
 TEST_F(ImportCommitTest, TheAutomaticActionComesFromTheThresholdUnlessTheMatchHasOne)
@@ -749,10 +780,121 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
         EXPECT_EQ(lineOf(-300).Description, QStringLiteral("by the bank"));
         ExpectCardChargesPosted();
         ExpectConsistent();
-        EXPECT_EQ(PaymentRecords(c.account).size(), 2u) << "only the two lines";
         if (c.account == kCard) {
-            EXPECT_TRUE(PaymentRecords(kBank).empty()) << "no charge of the card is left in the bank";
+            // The card's own table holds its billing records toward the bank.
+            EXPECT_EQ(PaymentRecords(kBank).size(), 2u) << "the bank holds the two lines' charges alone";
+        } else {
+            EXPECT_EQ(PaymentRecords(c.account).size(), 2u) << "only the two lines";
         }
+    }
+}
+
+// A card statement imported into a card paid off from the bank, which
+// already has a monthly charge: one line matches the charge's planned
+// payment, two stand for nothing. The bank's and the card's balances are
+// checked against sums worked out by hand after the import, a full
+// recalculation, an edit of the charge, the unlinking of the matched line and
+// a last full recalculation.
+TEST_F(ImportCommitTest, ACardStatementChargesTheBankAsEnteredPaymentsThroughEditUnlinkAndRecalculation)
+{
+    EmptyFolder();
+    // The card's pay day is the 10th, its charges billed to the bank that day.
+    OpenNew(MonthlyAction(kCard, 1, D(2026, 1, 3), D(2026, 6, 3), -100, QStringLiteral("gym")), {{1002, -100}});
+    AFButtonDetailedOK_Click();
+    ASSERT_EQ(Actions().size(), 1u);
+    const ActionRecord gym = Actions()[0];
+    struct Expected {
+        double date;
+        double bank;
+        double card;
+    };
+    const auto expectBalances = [](const char* step, const std::vector<Expected>& rows) {
+        SCOPED_TRACE(step);
+        for (const Expected& e : rows) {
+            double bank = 0, card = 0;
+            ASSERT_TRUE(SafeFindBalance(e.date, kBank, bank));
+            ASSERT_TRUE(SafeFindBalance(e.date, kCard, card));
+            EXPECT_NEAR(bank, e.bank, 1e-9) << FormatDate(e.date).toStdString();
+            EXPECT_NEAR(card, e.card, 1e-9) << FormatDate(e.date).toStdString();
+        }
+    };
+    const auto matchedLine = []() {
+        for (const PaymentRecord& p : PaymentRecords(kCard)) {
+            if (p.Description == QStringLiteral("GYM CLUB FEB")) {
+                return p;
+            }
+        }
+        ADD_FAILURE() << "the matched line is gone";
+        return PaymentRecord{};
+    };
+
+    OpenRunTables(kCard);
+    ASSERT_TRUE(Import(Code::Payments, {1, 4, 5},
+                       {Date(2026, 2, 10) + "|-100|GYM CLUB FEB", Date(2026, 2, 14) + "|-35.50|BOOKSHOP",
+                        Date(2026, 3, 5) + "|-12.25|CAFE"}));
+    CloseRunTables();
+    EXPECT_EQ(Rejected(), 0);
+    EXPECT_EQ(matchedLine().ActionID, gym.ActionID);
+    EXPECT_EQ(PaymentStatus(matchedLine().PaymentInfo), StatusMatchedLine);
+    // By hand: the gym's 100 on each 10th; the bookshop (14 Feb) and the cafe
+    // (5 Mar) billed on 10 Mar; the card is even after each billing day.
+    const std::vector<Expected> imported = {
+        {D(2026, 2, 9), -100, 0},        {D(2026, 2, 10), -200, 0},        {D(2026, 2, 14), -200, -35.50},
+        {D(2026, 3, 9), -200, -47.75},   {D(2026, 3, 10), -347.75, 0},     {D(2026, 6, 30), -647.75, 0},
+    };
+    expectBalances("imported", imported);
+    ExpectCardChargesPosted();
+
+    Money().RecalcAccountID = -1;
+    RecalculateAllPayments();
+    EXPECT_EQ(matchedLine().PaymentAmount, -100) << "the bank's own text and amount stay";
+    EXPECT_EQ(matchedLine().ActionID, gym.ActionID);
+    expectBalances("recalculated", imported);
+
+    // The charge becomes 110 a month; the matched February line stays at 100.
+    ASSERT_TRUE(Import(Code::Actions, {25, 11, 0}, {QString::number(gym.ActionID) + "|" + FormatDate(gym.ActionTime) + "|-110"}));
+    EXPECT_EQ(Rejected(), 0);
+    const std::vector<Expected> edited = {
+        {D(2026, 1, 10), -110, 0},       {D(2026, 2, 10), -210, 0},        {D(2026, 3, 9), -210, -47.75},
+        {D(2026, 3, 10), -367.75, 0},    {D(2026, 6, 30), -697.75, 0},
+    };
+    expectBalances("edited", edited);
+    ExpectCardChargesPosted();
+    ExpectConsistent();
+
+    // Unlinked, February gets its planned 110 at once, and the line still
+    // charges its own 100 on the same billing day.
+    qint32 lineId = 0;
+    {
+        const db::Handle h = OpenPaymentsDatabase(kCard, OpenModeRead);
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            if (db::GetField(h, pfDescription).toString() == QStringLiteral("GYM CLUB FEB")) {
+                lineId = db::CurrentRecordID(h);
+            }
+        }
+        db::CloseDatabase(h);
+    }
+    ASSERT_NE(lineId, 0);
+    ListPage().PaymentsAccount = kCard;
+    UnlinkPaymentFromAction(lineId);
+    EXPECT_EQ(matchedLine().ActionID, 0);
+    EXPECT_EQ(PaymentsOf(kCard, gym.ActionID), 6) << "the February occurrence has its payment again";
+    const std::vector<Expected> unlinked = {
+        {D(2026, 2, 9), -110, 0},        {D(2026, 2, 10), -320, 0},        {D(2026, 3, 9), -320, -47.75},
+        {D(2026, 3, 10), -477.75, 0},    {D(2026, 6, 30), -807.75, 0},
+    };
+    expectBalances("unlinked", unlinked);
+    ExpectCardChargesPosted();
+
+    Money().RecalcAccountID = -1;
+    RecalculateAllPayments();
+    expectBalances("recalculated again", unlinked);
+    EXPECT_EQ(matchedLine().PaymentAmount, -100);
+    // Recalculating the card alone, or the bank alone, ends the same.
+    for (const qint32 account : {kCard, kBank}) {
+        Money().RecalcAccountID = account;
+        RecalculateAllPayments();
+        expectBalances(account == kCard ? "the card recalculated" : "the bank recalculated", unlinked);
     }
 }
 
@@ -1186,11 +1328,11 @@ TEST_F(ImportCommitTest, SeededRandomActionsAndBankLinesKeepTheModelsTables)
                 CloseRunTables();
                 EXPECT_EQ(Rejected(), refused ? n : 0);
                 EXPECT_EQ(Stored(), refused ? 0 : n);
-                // A matched payment takes the line's text (until a
-                // recalculation writes the order's again).
+                // A matched payment becomes the line, with the line's text.
                 std::map<int, QString> texts;
                 for (const PaymentRecord& p : PaymentRecords(account)) {
-                    if (p.ActionID == orders[account] && p.PaymentInfo == 0 && p.Description.startsWith(u'l')) {
+                    if (p.ActionID == orders[account] && PaymentStatus(p.PaymentInfo) == StatusMatchedLine &&
+                        p.Description.startsWith(QStringLiteral("l%1-").arg(batch))) {
                         texts[MonthOf(p.PaymentTime)] = p.Description;
                     }
                 }
