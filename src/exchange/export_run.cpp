@@ -52,7 +52,7 @@ constexpr qint32 kActionsCode = 203;
 constexpr qint32 kPaymentsCode = 209;
 constexpr qint32 kFirstReportCode = 240;
 constexpr qint32 kLastReportCode = 242;
-// The Payments columns that say whether a row is a payment or a balance.
+// The Payments column that says whether a row is a payment or a balance.
 constexpr qint32 kLineKindColumn = 9;
 // Ours: the records the filters left out.
 constexpr int kLeftOutText = 743;

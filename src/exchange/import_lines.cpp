@@ -288,8 +288,9 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     // An unlinked line of a card is charged to the paying account on its own;
     // a line that matched was charged when it came.
     const bool newLine = !matched;
+    const bool card = g_scope == nullptr || g_scope->IsCard(account);
     if (st.MatchLevel < Settings().TextMatchLimit || (matched && matchedAction != 0)) {
-        if (newLine) {
+        if (newLine && card) {
             PostUnlinkedCardLine(account, p, +1, h);
         }
         return;
@@ -301,7 +302,7 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     s.StagingPayment.ActionID = p.ActionID;
     // The line stands for the action's one occurrence.
     const bool linked = p.ActionID != 0;
-    if (linked != newLine) {
+    if (card && linked != newLine) {
         PaymentRecord line = matched ? found : p;
         line.ActionID = 0;
         PostUnlinkedCardLine(account, line, linked ? -1 : +1, h);
@@ -381,6 +382,19 @@ qint32 ImportTablesScope::AccountCurrency(qint32 accountId)
     const qint32 currency = FindAccountCurrency(accountId);
     accountCurrencies_.insert(accountId, currency);
     return currency;
+}
+
+bool ImportTablesScope::IsCard(qint32 accountId)
+{
+    const auto found = cards_.constFind(accountId);
+    if (found != cards_.cend()) {
+        return *found;
+    }
+    quint8 type = 0;
+    FindAccountBalanceDay(accountId, type);
+    const bool card = type == CreditCardAccountType;
+    cards_.insert(accountId, card);
+    return card;
 }
 
 bool StoreLineBalance(db::Handle balances, const BalanceRecord& balance)

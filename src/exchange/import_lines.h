@@ -38,6 +38,9 @@ public:
     // FindAccountCurrency, read once per account while the scope lives (the
     // pass writes no account).
     qint32 AccountCurrency(qint32 accountId);
+    // Whether the account is a credit card, read once per account likewise:
+    // only a card's lines are charged to another account.
+    bool IsCard(qint32 accountId);
 
 private:
     struct ModuleHandle {
@@ -50,6 +53,7 @@ private:
     std::vector<ModuleHandle> modules_;
     std::vector<AFCoreDatabase::Handle> kept_;
     QHash<qint32, qint32> accountCurrencies_;
+    QHash<qint32, bool> cards_;
 };
 
 // Table code 203 and 209; false when the record could not be stored whole

@@ -33,7 +33,7 @@ constexpr int kCategoryLines = 1;
 constexpr int kContributionsAdded = 5;
 constexpr double kEndOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
 
-// The cards paid off from the account.
+// The cards paid off from the account (0: from any other account).
 std::vector<qint32> CardsPaidFrom(qint32 accountId)
 {
     std::vector<qint32> cards;
@@ -44,8 +44,9 @@ std::vector<qint32> CardsPaidFrom(qint32 accountId)
     AccountRecord account;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
         ReadRecordInto(h, account);
-        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 &&
-            account.CreditCardBalanceAccountID == accountId && account.AccountID != accountId) {
+        const qint32 paying = account.CreditCardBalanceAccountID;
+        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 && paying != 0 &&
+            (accountId == 0 || paying == accountId) && account.AccountID != paying) {
             cards.push_back(account.AccountID);
         }
     }
@@ -146,26 +147,6 @@ void PostUnlinkedLinesOf(qint32 cardId)
     db::CloseDatabase(h);
 }
 
-// Every card paid off from another account.
-std::vector<qint32> PaidOffCards()
-{
-    std::vector<qint32> cards;
-    db::Handle h = 0;
-    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
-        return cards;
-    }
-    AccountRecord account;
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        ReadRecordInto(h, account);
-        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 &&
-            account.CreditCardBalanceAccountID != 0 && account.CreditCardBalanceAccountID != account.AccountID) {
-            cards.push_back(account.AccountID);
-        }
-    }
-    db::CloseDatabase(h);
-    return cards;
-}
-
 }  // namespace
 
 void ProgressLabel::RecordDone()
@@ -241,7 +222,7 @@ void RecalculateInOneGroup(qint32 target)
     std::set<qint32> rebuilt;
     if (target == -1) {
         ForEachAccount(EmptyPaymentsTable);
-        for (const qint32 card : PaidOffCards()) {
+        for (const qint32 card : CardsPaidFrom(0)) {
             PostUnlinkedLinesOf(card);
         }
     } else {

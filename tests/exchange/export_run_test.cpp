@@ -674,6 +674,9 @@ TEST_F(ExportRunTest, AnExportUnderTheListsFilterNamesItBeforeWritingAndCountsWh
         ASSERT_EQ(Page(), 12) << "the filter is named before anything is written";
         EXPECT_TRUE(Drew(GetResourceText(61, 740) + QStringLiteral(" \"groceries\"")));
         EXPECT_EQ(IdsOf(0), (Ids{1, 2}));
+        if (!all) {
+            SaveWindowPicture(QStringLiteral("export_filter_page.png"));
+        }
         EXPECT_FALSE(QFile::exists(path)) << "nothing written yet";
         Run({Row(all ? 2 : 1), N(8)});
         const QStringList written = rows();
