@@ -26,6 +26,7 @@
 #include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
+#include "money/money_state.h"
 #include "money/payment_schedule.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
@@ -276,17 +277,35 @@ qint32 MatchPaymentWithBankLine()
         detail.CloseScreenTables();
         return MatchResult::MarkedGone;
     }
+    const PaymentRecord markedBefore = marked;
     CopyMatchedPaymentFields(marked, selected);
+    // A card's schedule is taken back and written again around the match:
+    // the occurrence is then charged with the line's own amount, and the
+    // line no longer on its own.
+    ActionRecord action;
+    const bool card = sameTable && ReadScheduledAction(selected.ActionID, action) &&
+                      action.AccountID == markedAccount && action.AccountTypeID == CreditCardAccountType;
     RunAbandonableCommand([&] {
         // Both rows change together: a bank line is never freed without
         // the marked payment taking its place.
         PaymentsCommitGroup group(QStringLiteral("MatchPaymentWithBankLine"));
-        if (db::EditRecord(markedTable) && (!WriteRecordFrom(markedTable, marked) || !db::UpdateRecord(markedTable))) {
+        if (card) {
+            PostUnlinkedCardLine(markedAccount, markedBefore, -1, h);
+            const db::Handle callers = Money().PaymentsTableHandle;
+            Money().PaymentsTableHandle = h;
+            MarkAllTmpPaymentsAction(action, BankLineTakeBack::Keep);
+            Money().PaymentsTableHandle = callers;
+        }
+        if (db::GoToRecordID(markedTable, lp.HeldPaymentRecord) && db::EditRecord(markedTable) &&
+            (!WriteRecordFrom(markedTable, marked) || !db::UpdateRecord(markedTable))) {
             db::CancelUpdate(markedTable);
         }
         if (db::GoToRecordID(h, lp.SelectedRecordID) && db::EditRecord(h) &&
             (!db::SetField(h, pfPaymentInfo, FreePaymentInfo) || !db::UpdateRecord(h))) {
             db::CancelUpdate(h);
+        }
+        if (card) {
+            RebuildActionPayments(action, false);
         }
     });
     other.Close();

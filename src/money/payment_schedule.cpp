@@ -476,19 +476,24 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache)
     CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count, ScheduleWrite);
 }
 
-void RebuildStoredActionPayments(qint32 actionId)
+bool ReadScheduledAction(qint32 actionId, ActionRecord& action)
 {
     if (actionId == 0 || Settings().SecondSetActive[0]) {
-        return;
+        return false;
     }
     db::Handle h = 0;
     if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
-        return;
+        return false;
     }
-    ActionRecord action;
     const bool found = db::FindFirst(h, 0, actionId) && ReadRecordInto(h, action);
     db::CloseDatabase(h);
-    if (found && action.AccountID != 0) {
+    return found && action.AccountID != 0;
+}
+
+void RebuildStoredActionPayments(qint32 actionId)
+{
+    ActionRecord action;
+    if (ReadScheduledAction(actionId, action)) {
         RebuildActionPayments(action, false);
     }
 }
@@ -691,16 +696,8 @@ bool UnlinkBankLine(qint32 accountId, qint32 recordId)
         return false;
     }
     ActionRecord action;
-    if (line.ActionID != 0 && IsBankLineStatus(line.PaymentInfo) && !Settings().SecondSetActive[0]) {
-        db::Handle actions = 0;
-        if (OpenTableByNumber(TableNumber::Actions, actions, OpenModeRead)) {
-            if (!db::FindFirst(actions, 0, line.ActionID) || !ReadRecordInto(actions, action)) {
-                action = ActionRecord{};
-            }
-            db::CloseDatabase(actions);
-        }
-    }
-    if (action.ActionID == 0 || action.AccountID != accountId) {
+    if (!IsBankLineStatus(line.PaymentInfo) || !ReadScheduledAction(line.ActionID, action) ||
+        action.AccountID != accountId) {
         // Not a line standing for an occurrence: the link alone goes.
         return db::EditRecord(t.handle) && db::SetField(t.handle, pfActionID, 0) && db::UpdateRecord(t.handle);
     }

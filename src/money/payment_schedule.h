@@ -59,6 +59,9 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache);
 // from its record: once a bank line is linked to a new action, the line is
 // its payment and only a card's charge is posted to the paying account.
 void RebuildStoredActionPayments(qint32 actionId);
+// The stored action of the normal set with an account, whose schedule the
+// payments tables hold; false while the second set is in use.
+bool ReadScheduledAction(qint32 actionId, ActionRecord& action);
 // What a take-back does to the bank lines linked to the action: they are
 // never freed (the statement keeps them), though the card posting of their
 // occurrence is taken back with the schedule's; Unlink detaches them (the

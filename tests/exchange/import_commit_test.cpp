@@ -417,6 +417,43 @@ TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsR
     EXPECT_EQ(rates[1].Rate, 1.75f);
 }
 
+// An index value that is no number, or one past the largest an import
+// takes, is refused with its line named and leaves the value stored for its
+// date; from an XML file as from text.
+TEST_F(ImportCommitTest, AnIndexValueThatIsNoNumberNeverReplacesTheStoredOne)
+{
+    const QString name = QStringLiteral("Rtest");
+    CreateRatesDatabase(name);
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(name, h, OpenModeReadWrite, 0));
+    db::AddNew(h);
+    WriteRecordFrom(h, RateRecord{D(2026, 1, 7), 102.25f});
+    ASSERT_TRUE(db::UpdateRecord(h));
+    Shell().CurrentScreenType = ScreenType::FinanceValues;
+    Shell().CurrentScreenSubType = 1;
+    CursorTable()[0] = h;
+    ExportState().XmlRecordName = QStringLiteral("Record");
+    // The columns' titles are their numbers: elements "_0" and "_11".
+    const bool xml = Import(Code::RatesValues, {0, 11},
+                            {"<?xml version=\"1.0\"?>", "<Rates>",
+                             "<Record><_0>" + Date(2026, 1, 7) + "</_0><_11>10x2</_11></Record>",
+                             "<Record><_0>" + Date(2026, 1, 8) + "</_0><_11>3.5</_11></Record>", "</Rates>"},
+                            Type::Xml);
+    EXPECT_TRUE(xml);
+    EXPECT_EQ(Rejected(), 1);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("3"));
+    const bool text = Import(Code::RatesValues, {0, 11}, {Date(2026, 1, 7) + "|1e308", Date(2026, 1, 7) + "|"});
+    EXPECT_TRUE(text);
+    EXPECT_EQ(Rejected(), 2);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1,2"));
+    CursorTable()[0] = 0;
+    const auto rates = AccountRows<RateRecord>(h);
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_EQ(rates[0].Date, D(2026, 1, 7));
+    EXPECT_EQ(rates[0].Rate, 102.25f) << "the stored value stays";
+    EXPECT_EQ(rates[1].Rate, 3.5f);
+}
+
 TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToTheirLength)
 {
     const QString before = Language().UITexts[1];
