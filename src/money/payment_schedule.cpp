@@ -667,6 +667,8 @@ void PostUnlinkedCardLine(qint32 cardId, const PaymentRecord& line, double sign,
     OwnedPaymentsTable paying;
     paying.handle = OpenPaymentsDatabase(card.balanceAccountId, OpenModeReadWrite);
     if (cardHandle == 0 || paying.handle == 0) {
+        ErrorReport(QStringLiteral("PostUnlinkedCardLine"), 100, QStringLiteral("Cound not update the account"),
+                    ReportRequest());
         return;
     }
     db::SortTable(cardHandle, PaymentsSortKeys);

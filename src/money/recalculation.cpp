@@ -33,7 +33,7 @@ constexpr int kCategoryLines = 1;
 constexpr int kContributionsAdded = 5;
 constexpr double kEndOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
 
-// The cards paid off from the account (0: from any other account).
+// The cards paid off from the account.
 std::vector<qint32> CardsPaidFrom(qint32 accountId)
 {
     std::vector<qint32> cards;
@@ -45,8 +45,8 @@ std::vector<qint32> CardsPaidFrom(qint32 accountId)
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
         ReadRecordInto(h, account);
         const qint32 paying = account.CreditCardBalanceAccountID;
-        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 && paying != 0 &&
-            (accountId == 0 || paying == accountId) && account.AccountID != paying) {
+        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 && paying == accountId &&
+            account.AccountID != accountId) {
             cards.push_back(account.AccountID);
         }
     }
@@ -125,28 +125,6 @@ void PostBillingInto(qint32 accountId, qint32 cardId, double sign)
     db::CloseDatabase(target);
 }
 
-// The card's bank lines that stand for no occurrence are charged to the
-// paying account again, as the schedules are.
-void PostUnlinkedLinesOf(qint32 cardId)
-{
-    const db::Handle h = OpenPaymentsDatabase(cardId, OpenModeReadWrite);
-    if (h == 0) {
-        return;
-    }
-    std::vector<PaymentRecord> lines;
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        PaymentRecord p;
-        if ((db::RecordAttributes(h) & db::AttrDeleted) == 0 && qint32(FieldNumber(h, pfActionID)) == 0 &&
-            IsBankLineStatus(quint8(FieldNumber(h, pfPaymentInfo))) && ReadRecordInto(h, p)) {
-            lines.push_back(p);
-        }
-    }
-    for (const PaymentRecord& line : lines) {
-        PostUnlinkedCardLine(cardId, line, +1, h);
-    }
-    db::CloseDatabase(h);
-}
-
 }  // namespace
 
 void ProgressLabel::RecordDone()
@@ -175,7 +153,12 @@ namespace {
 // to be filled again: should the group be abandoned, the table is as it was.
 // One that does not open in the current layout is deleted instead, and made
 // anew by the recalculation.
-void EmptyPaymentsTable(qint32 accountId)
+// The bank lines standing for no occurrence that the emptied tables kept:
+// a card's are charged to the paying account again once every table to be
+// rebuilt is empty.
+using UnlinkedLines = std::vector<std::pair<qint32, PaymentRecord>>;
+
+void EmptyPaymentsTable(qint32 accountId, UnlinkedLines& unlinked)
 {
     CloseAccountCacheSlot(accountId);
     db::Handle handle = 0;
@@ -194,6 +177,9 @@ void EmptyPaymentsTable(qint32 accountId)
         }
         if (db::DeleteAllRecords(handle)) {
             for (const PaymentRecord& p : lines) {
+                if (p.ActionID == 0) {
+                    unlinked.emplace_back(accountId, p);
+                }
                 if (!db::AddNew(handle) || !WriteRecordFrom(handle, p) || !db::UpdateRecord(handle)) {
                     db::CancelUpdate(handle);
                     db::CloseDatabase(handle);
@@ -220,11 +206,9 @@ void RecalculateInOneGroup(qint32 target)
 
     std::vector<qint32> cards;
     std::set<qint32> rebuilt;
+    UnlinkedLines unlinked;
     if (target == -1) {
-        ForEachAccount(EmptyPaymentsTable);
-        for (const qint32 card : CardsPaidFrom(0)) {
-            PostUnlinkedLinesOf(card);
-        }
+        ForEachAccount([&unlinked](qint32 account) { EmptyPaymentsTable(account, unlinked); });
     } else {
         rebuilt.insert(target);
         cards = CardsPaidFrom(target);
@@ -260,15 +244,15 @@ void RecalculateInOneGroup(qint32 target)
         if (paying != 0) {
             PostBillingInto(paying, target, +1);
         }
-        EmptyPaymentsTable(target);
-        if (paying != 0) {
-            PostUnlinkedLinesOf(target);
-        }
+        EmptyPaymentsTable(target, unlinked);
         // What the cards still hold toward the account (their confirmed
         // payments) is the account's again.
         for (const qint32 card : cards) {
             PostBillingInto(target, card, -1);
         }
+    }
+    for (const auto& [account, line] : unlinked) {
+        PostUnlinkedCardLine(account, line, +1);
     }
 
     if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::NormalSet)) {
