@@ -251,6 +251,23 @@ protected:
         EXPECT_EQ(billed, charged);
     }
 
+    // A rates table holding the rate, shown as the Finance values screen's
+    // first series (its handle the screen's table); 0 when it does not open.
+    static db::Handle ShownRates(const RateRecord& rate)
+    {
+        const QString name = QStringLiteral("Rtest");
+        CreateRatesDatabase(name);
+        db::Handle h = 0;
+        if (!OpenPDBFile(name, h, OpenModeReadWrite, 0) || !db::AddNew(h) || !WriteRecordFrom(h, rate) ||
+            !db::UpdateRecord(h)) {
+            return 0;
+        }
+        Shell().CurrentScreenType = ScreenType::FinanceValues;
+        Shell().CurrentScreenSubType = 1;
+        CursorTable()[0] = h;
+        return h;
+    }
+
     static qint32 Rejected() { return ExportState().RejectedRecordCount; }
     static qint32 Stored() { return ExportState().ImportStoredCount; }
 };
@@ -395,16 +412,8 @@ TEST_F(ImportCommitTest, BalancesAreRefusedThreeWaysAndAReplacedOneKeepsItsInfo)
 
 TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsReplaced)
 {
-    QString name = QStringLiteral("Rtest");
-    CreateRatesDatabase(name);
-    db::Handle h = 0;
-    ASSERT_TRUE(OpenPDBFile(name, h, OpenModeReadWrite, 0));
-    db::AddNew(h);
-    WriteRecordFrom(h, RateRecord{D(2026, 1, 5), 1.25f});
-    ASSERT_TRUE(db::UpdateRecord(h));
-    Shell().CurrentScreenType = ScreenType::FinanceValues;
-    Shell().CurrentScreenSubType = 1;
-    CursorTable()[0] = h;
+    const db::Handle h = ShownRates(RateRecord{D(2026, 1, 5), 1.25f});
+    ASSERT_NE(h, 0);
     const bool ok = Import(Code::RatesValues, {0, 11},
                            {"|2.5", Date(2026, 1, 5) + "|1.5", Date(2026, 1, 6) + "|1.75"});
     CursorTable()[0] = 0;
@@ -422,16 +431,8 @@ TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsR
 // date; from an XML file as from text.
 TEST_F(ImportCommitTest, AnIndexValueThatIsNoNumberNeverReplacesTheStoredOne)
 {
-    const QString name = QStringLiteral("Rtest");
-    CreateRatesDatabase(name);
-    db::Handle h = 0;
-    ASSERT_TRUE(OpenPDBFile(name, h, OpenModeReadWrite, 0));
-    db::AddNew(h);
-    WriteRecordFrom(h, RateRecord{D(2026, 1, 7), 102.25f});
-    ASSERT_TRUE(db::UpdateRecord(h));
-    Shell().CurrentScreenType = ScreenType::FinanceValues;
-    Shell().CurrentScreenSubType = 1;
-    CursorTable()[0] = h;
+    const db::Handle h = ShownRates(RateRecord{D(2026, 1, 7), 102.25f});
+    ASSERT_NE(h, 0);
     ExportState().XmlRecordName = QStringLiteral("Record");
     // The columns' titles are their numbers: elements "_0" and "_11".
     const bool xml = Import(Code::RatesValues, {0, 11},
