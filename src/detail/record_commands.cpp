@@ -26,6 +26,7 @@
 #include "money/abandonable_command.h"
 #include "money/account_tables.h"
 #include "money/account_tables_cache.h"
+#include "money/money_state.h"
 #include "money/payment_schedule.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
@@ -276,17 +277,35 @@ qint32 MatchPaymentWithBankLine()
         detail.CloseScreenTables();
         return MatchResult::MarkedGone;
     }
+    const PaymentRecord markedBefore = marked;
     CopyMatchedPaymentFields(marked, selected);
+    // A card's schedule is taken back and written again around the match:
+    // the occurrence is then charged with the line's own amount, and the
+    // line no longer on its own.
+    ActionRecord action;
+    const bool card = sameTable && ReadScheduledAction(selected.ActionID, action) &&
+                      action.AccountID == markedAccount && action.AccountTypeID == CreditCardAccountType;
     RunAbandonableCommand([&] {
         // Both rows change together: a bank line is never freed without
         // the marked payment taking its place.
         PaymentsCommitGroup group(QStringLiteral("MatchPaymentWithBankLine"));
-        if (db::EditRecord(markedTable) && (!WriteRecordFrom(markedTable, marked) || !db::UpdateRecord(markedTable))) {
+        if (card) {
+            PostUnlinkedCardLine(markedAccount, markedBefore, -1, h);
+            const db::Handle callers = Money().PaymentsTableHandle;
+            Money().PaymentsTableHandle = h;
+            MarkAllTmpPaymentsAction(action, BankLineTakeBack::Keep);
+            Money().PaymentsTableHandle = callers;
+        }
+        if (db::GoToRecordID(markedTable, lp.HeldPaymentRecord) && db::EditRecord(markedTable) &&
+            (!WriteRecordFrom(markedTable, marked) || !db::UpdateRecord(markedTable))) {
             db::CancelUpdate(markedTable);
         }
         if (db::GoToRecordID(h, lp.SelectedRecordID) && db::EditRecord(h) &&
             (!db::SetField(h, pfPaymentInfo, FreePaymentInfo) || !db::UpdateRecord(h))) {
             db::CancelUpdate(h);
+        }
+        if (card) {
+            RebuildActionPayments(action, false);
         }
     });
     other.Close();
@@ -300,10 +319,7 @@ void UnlinkPaymentFromAction(qint32 paymentRecordId)
 {
     // One write, yet in a group as every record command: a refused one is
     // told, and the payment stays as it was.
-    RunAbandonableCommand([&] {
-        PaymentsCommitGroup group(QStringLiteral("UnlinkPaymentFromAction"));
-        SetPaymentAction(ListPage().PaymentsAccount, paymentRecordId, 0);
-    });
+    RunAbandonableCommand([&] { UnlinkBankLine(ListPage().PaymentsAccount, paymentRecordId); });
 }
 
 bool AddAutoCategoryLine(qint32 categoryId, double amount, qint32 owner)
@@ -403,6 +419,10 @@ void NewActionFromBankLine(qint32 categoryId)
         PaymentsCommitGroup group(QStringLiteral("NewActionFromBankLine"));
         id = CreateAutoAction(categoryId, line.PaymentAmount, currency, line.PaymentTime, line.PaymentTime,
                               line.Description);
+        // Linked, a card's line is charged through its action's schedule.
+        if (id != 0) {
+            PostUnlinkedCardLine(lp.PaymentsAccount, line, -1);
+        }
         if (id != 0 && SetPaymentAction(lp.PaymentsAccount, lp.SelectedRecordID, id, line.PaymentTime)) {
             // A card's line still charges the account that pays the card.
             RebuildStoredActionPayments(id);

@@ -1,6 +1,7 @@
 #include "exchange/export_run.h"
 
 #include "exchange/report_exports.h"
+#include "exchange/transfer_pages.h"
 
 #include "export/export_lookups.h"
 #include "export/export_state.h"
@@ -29,6 +30,7 @@
 #include "wizards/transfer_state.h"
 #include "wizards/transfer_wizards.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -46,6 +48,73 @@ constexpr int kEmailNotSentText = 565;
 constexpr qint32 kEmailAddressSetting = 201;
 constexpr qint32 kCategoriesReportCode = 216;
 constexpr qint32 kFundYieldsCode = 256;
+constexpr qint32 kActionsCode = 203;
+constexpr qint32 kPaymentsCode = 209;
+constexpr qint32 kFirstReportCode = 240;
+constexpr qint32 kLastReportCode = 242;
+// The Payments column that says whether a row is a payment or a balance.
+constexpr qint32 kLineKindColumn = 9;
+// Ours: the records the filters left out.
+constexpr int kLeftOutText = 743;
+
+// The Actions list's filters suspended for a run that writes every record,
+// and put back after it.
+class ListFilterSuspended {
+public:
+    explicit ListFilterSuspended(bool suspend) : active_(suspend)
+    {
+        if (active_) {
+            ListFilters& f = ListFilterValues();
+            saved_ = f;
+            f.ActionsTextFilterKind = 0;
+            f.CategoryFilter = 0;
+        }
+    }
+    ~ListFilterSuspended()
+    {
+        if (active_) {
+            ListFilters& f = ListFilterValues();
+            f.ActionsTextFilterKind = saved_.ActionsTextFilterKind;
+            f.CategoryFilter = saved_.CategoryFilter;
+        }
+    }
+    ListFilterSuspended(const ListFilterSuspended&) = delete;
+    ListFilterSuspended& operator=(const ListFilterSuspended&) = delete;
+
+private:
+    bool active_;
+    ListFilters saved_;
+};
+
+// The actions of the set in use, deleted ones left out: what an export of
+// Actions holds when nothing is filtered out.
+qint32 StoredActionCount()
+{
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), h,
+                           db::ModeRead)) {
+        return 0;
+    }
+    qint32 count = 0;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        count += (db::RecordAttributes(h) & db::AttrDeleted) == 0 ? 1 : 0;
+    }
+    db::CloseDatabase(h);
+    return count;
+}
+
+// A Payments export writes each day's balance as a row of its own: the
+// column that names a row's kind goes with it, so that the payments can be
+// told from the balances and summed. QIF has no place for balances.
+void MarkPaymentsRows(platform::ListControl& columns)
+{
+    for (int i = 0; i < columns.count(); ++i) {
+        if (columns.itemData(i) == kLineKindColumn) {
+            return;
+        }
+    }
+    columns.addItem(GetImportExportFieldName(kLineKindColumn), kLineKindColumn);
+}
 
 // The failure lines: 61/85, the office line when the office program could
 // not be started, and what the target said, when it said something.
@@ -202,6 +271,13 @@ void RunExport()
     // The columns (or a report's row kinds) the wizard's field page chose.
     s.StagingList = LS(1);
     const T type = s.ExportFormatType;
+    const qint32 code = qint32(s.TransferTableCode);
+    if (code == kPaymentsCode && type != T::Qif) {
+        MarkPaymentsRows(s.StagingList);
+    }
+    // One run: the next asks again.
+    const bool allRecords = s.ExportAllRecords;
+    s.ExportAllRecords = false;
     quint8 stage = 0;
     if (!OpenExportTarget(stage)) {
         WriteFailure(stage == 1);
@@ -224,6 +300,7 @@ void RunExport()
         // are read once for the whole run rather than once a page.
         const ExportLookupScope lookups;
         const RateTablePool rates;
+        const ListFilterSuspended unfiltered(allRecords && code == kActionsCode);
         ProduceRows();
         written = !s.ExportWriteFailed;
     }
@@ -254,6 +331,16 @@ void RunExport()
         WriteTransferResult(GetResourceText(61, kEmailNotSentText));
         return;
     }
+    if (type != T::Printer && type != T::Email) {
+        TransferAnswers().LastExportPath = s.ExportFilePath;
+    }
     WriteTransferResult(GetResourceText(61, kEndedText));
     WriteTransferResult(TransferCountMessage(s.TransferRecordCount, kExportedText));
+    // What the list's filter and the export period left out; the reports
+    // have neither.
+    if (code < kFirstReportCode || code > kLastReportCode) {
+        const qint32 leftOut =
+            code == kActionsCode ? std::max(0, StoredActionCount() - s.TransferRecordCount) : s.ExportPeriodSkipped;
+        WriteTransferResult(TransferCountMessage(leftOut, kLeftOutText));
+    }
 }

@@ -333,7 +333,14 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     if (matched) {
         recordId = db::CurrentRecordID(h);
         matchedAction = found.ActionID;
+        // A planned payment the line matched becomes the line standing for its
+        // occurrence, so a rebuilt schedule keeps the bank's text and amount.
+        const bool planned = matchedAction != 0 && !IsBankLineStatus(found.PaymentInfo) &&
+                             IsInfoConfirmed(found.PaymentInfo) == 0 && found.AmountFunction.isEmpty() &&
+                             found.CurrencyID == accountCurrency;
+        const quint8 lineInfo = quint8(StatusMatchedLine * 16 + (found.PaymentInfo & InfoUserFlag));
         if (!db::EditRecord(h) ||
+            (planned && !(db::SetField(h, pfPaymentInfo, lineInfo) && db::SetField(h, pfPaymentAmount, p.PaymentAmount))) ||
             (IsImportColumnGiven(kDescriptionColumn) && !db::SetField(h, pfDescription, p.Description)) ||
             (IsImportColumnGiven(kReferenceColumn) && !db::SetField(h, pfReference, p.Reference)) ||
             !db::UpdateRecord(h)) {
@@ -349,7 +356,14 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
         // Two lines of one source with the same day and amount stay two.
         added.insert(recordId);
     }
+    // An unlinked line of a card is charged to the paying account on its own;
+    // a line that matched was charged when it came.
+    const bool newLine = !matched;
+    const bool card = g_scope == nullptr || g_scope->IsCard(account);
     if (st.MatchLevel < Settings().TextMatchLimit || (matched && matchedAction != 0)) {
+        if (newLine && card) {
+            PostUnlinkedCardLine(account, p, +1, h);
+        }
         return;
     }
     const qint32 currency = st.Line.CurrencyGiven ? p.CurrencyID : accountCurrency;
@@ -359,6 +373,11 @@ void StoreLinePayment(db::Handle h, PaymentRecord p)
     s.StagingPayment.ActionID = p.ActionID;
     // The line stands for the action's one occurrence.
     const bool linked = p.ActionID != 0;
+    if (card && linked != newLine) {
+        PaymentRecord line = matched ? found : p;
+        line.ActionID = 0;
+        PostUnlinkedCardLine(account, line, linked ? -1 : +1, h);
+    }
     if (!db::GoToRecordID(h, recordId) ||
         !(linked ? SetCurrentRecordFields(h, {{pfActionID, p.ActionID}, {pfActionTime, actionTime}, {pfPaymentNum, 1}})
                  : SetCurrentRecordFields(h, {{pfActionID, 0}}))) {
@@ -446,6 +465,19 @@ qint32 ImportTablesScope::AccountCurrency(qint32 accountId)
     const qint32 currency = FindAccountCurrency(accountId);
     accountCurrencies_.insert(accountId, currency);
     return currency;
+}
+
+bool ImportTablesScope::IsCard(qint32 accountId)
+{
+    const auto found = cards_.constFind(accountId);
+    if (found != cards_.cend()) {
+        return *found;
+    }
+    quint8 type = 0;
+    FindAccountBalanceDay(accountId, type);
+    const bool card = type == CreditCardAccountType;
+    cards_.insert(accountId, card);
+    return card;
 }
 
 bool StoreLineBalance(db::Handle balances, const BalanceRecord& balance)

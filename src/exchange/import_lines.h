@@ -40,6 +40,9 @@ public:
     qint32 AccountCurrency(qint32 accountId);
     // FindAccountBalanceDay alike: the account's pay day and its type.
     quint8 AccountPayDay(qint32 accountId, quint8& accountTypeId);
+    // Whether the account is a credit card, read once per account likewise:
+    // only a card's lines are charged to another account.
+    bool IsCard(qint32 accountId);
 
 private:
     struct ModuleHandle {
@@ -53,6 +56,7 @@ private:
     std::vector<AFCoreDatabase::Handle> kept_;
     QHash<qint32, qint32> accountCurrencies_;
     QHash<qint32, std::pair<quint8, quint8>> accountPayDays_;
+    QHash<qint32, bool> cards_;
 };
 
 // Table code 203 and 209; false when the record could not be stored whole

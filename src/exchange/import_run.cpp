@@ -348,14 +348,16 @@ void WriteOutcome(const QString& firstLineSeparator)
     }
 }
 
-void WriteSourceFailure(bool officeLine)
+// The failure's line, then what stands behind it: the office program that
+// did not start, else the reader's own cause (a part and its limit, say).
+void WriteSourceFailure(bool officeLine, bool readerCause)
 {
     WriteTransferResult(GetResourceText(61, kFailedText));
-    if (officeLine) {
-        const QString office = OfficeAppFailureText();
-        if (!office.isEmpty()) {
-            WriteTransferResult(office);
-        }
+    const QString office = officeLine ? OfficeAppFailureText() : QString();
+    if (!office.isEmpty()) {
+        WriteTransferResult(office);
+    } else if (readerCause && !ExportState().TransferFailure.isEmpty()) {
+        WriteTransferResult(ExportState().TransferFailure);
     }
 }
 
@@ -388,16 +390,18 @@ void RunImport()
     }
     s.ImportEncoding = type == T::Spreadsheet ? 2 : DetectImportEncoding(s.ExportFilePath, qint32(type));
     if (s.ImportEncoding == 0) {
-        WriteSourceFailure(false);
+        WriteSourceFailure(false, false);
         return;
     }
     const quint8 encoding = s.ImportEncoding;
     quint8 stage = 0;
     if (!OpenImportSource(encoding, quint8(kImportWizardKind), stage)) {
         WriteSourceFailure(stage == 1 && (type == T::Spreadsheet || type == T::WordDocument ||
-                                          type == T::DesktopDatabase));
+                                          type == T::DesktopDatabase),
+                           true);
         return;
     }
+    TransferAnswers().LastImportPath = s.ExportFilePath;
     s.ImportDotDecimals = false;
     s.SiteDocumentToken.clear();
     const QString firstLineSeparator = TakeFirstLineSeparator();
@@ -435,7 +439,7 @@ void RunImport()
     SetListCursorCount();
 
     if (!whole) {
-        WriteSourceFailure(false);
+        WriteSourceFailure(false, false);
         WriteTransferResult(failure);
         WriteTransferResult(GetResourceText(61, kNothingStoredText));
         return;

@@ -318,6 +318,7 @@ void CheckImportExportFile()
         Message(GetResourceText(61, 71));
         return;
     }
+    (Importing() ? TransferAnswers().LastImportPath : TransferAnswers().LastExportPath) = ex.ExportFilePath;
     if (!Importing()) {
         if (ExistingFile(ex.ExportFilePath)) {
             MessagePanel().PendingMsgAction = QStringLiteral("FE");

@@ -117,6 +117,9 @@ struct ExportStateRecord {
     QString ExportTemporaryPath;
     // OpenExportTarget succeeded: only then does the close save and replace.
     bool ExportTargetReady = false;
+    // The export wizard's answer on its filter page: every record of the
+    // table rather than those the list's filter shows (one run).
+    bool ExportAllRecords = false;
     // The office target: the library's start of a spreadsheet or a
     // word-processor document (OfficeApp) or a database (AccessApp).
     std::shared_ptr<platform::OfficeKind> OfficeApp;
@@ -219,6 +222,12 @@ struct ExportStateRecord {
     // A write into the target was refused: the writer writes nothing more
     // into it and the run has failed (the cause in TransferFailure).
     bool ExportWriteFailed = false;
+    // Rows above the records in the worksheet (the title row), and the
+    // declared type of each database field, both set at the first row.
+    int ExportTitleRows = 0;
+    QStringList ExportFieldTypes;
+    // Rows the run's own filter left out: outside the export period.
+    qint32 ExportPeriodSkipped = 0;
 
     // --- the rows of the report exporters, filled by them before each
     // WriteExportRow and read by the row writer and the field texts ---

@@ -27,6 +27,18 @@
 
 namespace {
 
+ExportValue g_lastValue;
+
+void NoteColumnText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, QString& text, QString& tag);
+
+// A date the export shows in the short form.
+QString ShortDateText(double date)
+{
+    g_lastValue = {ExportValueKind::Date, date};
+    return FormatShortDate(date);
+}
+
+
 namespace db = AFCoreDatabase;
 
 // The detail window's linkage entries that reading an AmountFunction fills.
@@ -91,7 +103,7 @@ void AccountText(qint32 id, QString& text, QString& tag)
                    ? QString()
                    : ExportTextFilter(LookupFieldText(DataStore().AccountsHandle, a.CreditCardBalanceAccountID, 0, 10));
         break;
-    case 5: text = FormatShortDate(a.ValidUntil); break;
+    case 5: text = ShortDateText(a.ValidUntil); break;
     case 6: text = ExportTextFilter(ExportCurrencyName(a.CurrencyID)); break;
     case 7: text = DecimalText(a.CreditLimit); tag = QStringLiteral("L"); break;
     case 8: text = ExportTextFilter(a.Description); tag = QStringLiteral("D"); break;
@@ -347,7 +359,7 @@ void AccountBalancesText(qint32 id, QString& text)
 {
     const ExportStateRecord::BalanceRow& b = ExportState().BalanceExportRow;
     switch (id) {
-    case 0: text = FormatShortDate(b.Date); break;
+    case 0: text = ShortDateText(b.Date); break;
     case 1: text = b.AccountName; break;
     case 2: text = b.ConvertedBalance; break;
     case 3: text = b.DisplayCurrencyName; break;
@@ -441,7 +453,28 @@ bool MarkerTouchesMarker(const QString& pattern, const QString& marker)
 
 QString DecimalText(double value)
 {
+    g_lastValue = {ExportValueKind::Number, value};
     return GeneralNumberText(value);
+}
+
+QString WholeNumberText(qint64 value)
+{
+    const double whole = double(value);
+    const QString text = GeneralNumberText(whole);
+    g_lastValue = {ExportValueKind::Whole, whole};
+    return text;
+}
+
+ExportValue LastExportValue()
+{
+    return g_lastValue;
+}
+
+QString IsoDateText(double date)
+{
+    int y = 0, m = 0, d = 0;
+    DateParts(date, y, m, d);
+    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
 }
 
 QString SingleNumberText(float value)
@@ -449,13 +482,35 @@ QString SingleNumberText(float value)
     // The float's own digits: 1.1f is "1.1", not 1.10000002384186. A float
     // that is whole hundredths below 10,000 has those as its seven digits.
     const long long hundredths = std::llround(double(value) * 100);
-    if (std::llabs(hundredths) < 1000000 && float(double(hundredths) / 100) == value) {
-        return GeneralNumberText(double(hundredths) / 100);
-    }
-    return GeneralNumberText(QString::number(double(value), 'g', 7).toDouble());
+    const double shown = std::llabs(hundredths) < 1000000 && float(double(hundredths) / 100) == value
+                             ? double(hundredths) / 100
+                             : QString::number(double(value), 'g', 7).toDouble();
+    g_lastValue = {ExportValueKind::Number, shown};
+    return GeneralNumberText(shown);
 }
 
 void ExportFieldText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, QString& text, QString& tag)
+{
+    g_lastValue = {};
+    NoteColumnText(tableCode, columnId, cursor, row, text, tag);
+    // A value is kept only when the column's text is that value whole: a
+    // number inside a longer text, or no date at all, is text.
+    const ExportValue noted = g_lastValue;
+    bool whole = false;
+    if (!text.isEmpty()) {
+        switch (noted.kind) {
+        case ExportValueKind::Whole:
+        case ExportValueKind::Number: whole = GeneralNumberText(noted.value) == text; break;
+        case ExportValueKind::Date: whole = text == ExportDateText(noted.value) || text == FormatShortDate(noted.value); break;
+        default: break;
+        }
+    }
+    g_lastValue = whole ? noted : ExportValue{};
+}
+
+namespace {
+
+void NoteColumnText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, QString& text, QString& tag)
 {
     switch (tableCode) {
     case 201: AccountText(columnId, text, tag); break;
@@ -477,6 +532,8 @@ void ExportFieldText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, 
     default: break;
     }
 }
+
+}  // namespace
 
 bool ExportRowFilter(quint8 cursor)
 {
@@ -501,8 +558,9 @@ QString ExportDateText(double date)
 {
     const QString pattern = Settings().ExportDatePattern;
     if (pattern.isEmpty()) {
-        return FormatShortDate(date);
+        return ShortDateText(date);
     }
+    g_lastValue = {ExportValueKind::Date, date};
     const int year = YearOf(date);
     const QString yearText = QString::number(year);
     // A day or month whose marker touches another marker (yyyymmdd) is

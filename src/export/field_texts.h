@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <type_traits>
+
 // Sets text (and tag, for the columns a QIF file tags) for the column; a
 // column without a rule leaves both as they are. Every table code an export
 // writes through it: the list tables 201 to 209 (Payments by cursor: 0 the
@@ -41,6 +43,27 @@ void ClearCategoryPlanCache();
 qint32 AnalysisPeriodMonths();
 
 // The decimal texts of the export: no grouping, the user's decimal
-// separator; a Single shows the digits it holds (7 significant).
+// separator; a Single shows the digits it holds (7 significant). A whole
+// number type gives a whole number text.
 QString DecimalText(double value);
+QString WholeNumberText(qint64 value);
+template <typename Whole>
+    requires std::is_integral_v<Whole>
+QString DecimalText(Whole value)
+{
+    return WholeNumberText(qint64(value));
+}
 QString SingleNumberText(float value);
+
+// What the column text ExportFieldText gave last stands for, so that the
+// targets that keep values (a workbook's cells, a database's fields, XML)
+// store the value itself: a date, a whole or a decimal number, else text.
+enum class ExportValueKind : quint8 { Text, Whole, Number, Date };
+struct ExportValue {
+    ExportValueKind kind = ExportValueKind::Text;
+    double value = 0;
+};
+ExportValue LastExportValue();
+// A date as ISO 8601 text (yyyy-mm-dd), the one form XML files and
+// databases carry.
+QString IsoDateText(double date);

@@ -79,9 +79,48 @@ bool ReadsAsNumber(const QString& text)
     return SafeCDbl(text) != 0 || IsZeroText(text);
 }
 
-double Amount(const QString& text)
+enum class NumberForm { User, Dot, SourceDecimals };
+
+// The amount or value of the text into the field. A text that is not a
+// number, or lies beyond kLargestImportAmount, refuses the record and
+// leaves the field as it was; an empty one is 0 unless required.
+void TakeAmount(double& field, const QString& text, NumberForm form, bool required = false)
 {
-    return ExportState().ImportDotDecimals ? SafeCDblFromDot(text) : SafeCDbl(text);
+    if (text.trimmed().isEmpty()) {
+        if (required) {
+            Staged().FieldError = true;
+        } else {
+            field = 0;
+        }
+        return;
+    }
+    const bool dot = form == NumberForm::Dot || (form == NumberForm::SourceDecimals && ExportState().ImportDotDecimals);
+    const double value = dot ? SafeCDblFromDot(text) : SafeCDbl(text);
+    const bool read = value != 0 || IsZeroText(text);
+    if (!read || !std::isfinite(value) || std::fabs(value) > kLargestImportAmount) {
+        Staged().FieldError = true;
+        return;
+    }
+    field = value;
+}
+
+// A rate or index value: as an amount, and never empty (a 0 would replace
+// the value stored for its date).
+void TakeValue(float& field, const QString& text, NumberForm form)
+{
+    double value = field;
+    TakeAmount(value, text, form, true);
+    field = float(value);
+}
+
+// The date of the text; a text given that is no date refuses the record.
+double TakeDate(const QString& text)
+{
+    const double date = ImportDate(text);
+    if (date == EmptyDate && !text.trimmed().isEmpty()) {
+        Staged().FieldError = true;
+    }
+    return date;
 }
 
 // The number of the section's text equal to the text; false when none is.
@@ -167,13 +206,13 @@ bool AccountField(qint32 column, const QString& text)
         a.CreditCardBalanceAccountID = AccountByName(Filtered(text), id, type) ? id : 0;
         break;
     }
-    case 5: a.ValidUntil = ImportDate(text); break;
+    case 5: a.ValidUntil = TakeDate(text); break;
     case 6: {
         qint32 id = 0;
         a.CurrencyID = CurrencyByName(Filtered(text), id) ? id : Settings().HomeCurrencyID;
         break;
     }
-    case 7: a.CreditLimit = SafeCDbl(text); break;
+    case 7: TakeAmount(a.CreditLimit, text, NumberForm::User); break;
     case 8: a.Description = Filtered(text); break;
     default: return false;
     }
@@ -218,9 +257,19 @@ bool ActionField(qint32 column, const QString& text)
     ActionRecord& a = st.Action;
     qint32 number = 0;
     switch (column) {
-    case 0: a.Amount = SafeCDbl(text); break;
-    case kImportDebitColumn: a.Amount -= std::abs(SafeCDbl(text)); break;
-    case kImportCreditColumn: a.Amount += std::abs(SafeCDbl(text)); break;
+    case 0: TakeAmount(a.Amount, text, NumberForm::User); break;
+    case kImportDebitColumn: {
+        double debit = 0;
+        TakeAmount(debit, text, NumberForm::User);
+        a.Amount -= std::abs(debit);
+        break;
+    }
+    case kImportCreditColumn: {
+        double credit = 0;
+        TakeAmount(credit, text, NumberForm::User);
+        a.Amount += std::abs(credit);
+        break;
+    }
     case 1: st.ActionCategoryName = Filtered(text); break;
     case 2: st.ActionPersonName = Filtered(text); break;
     case 3: {
@@ -241,7 +290,7 @@ bool ActionField(qint32 column, const QString& text)
         }
         break;
     case 5: a.NumPayments = SafeCInt(text); break;
-    case 6: a.FirstPayment = SafeCDbl(text); break;
+    case 6: TakeAmount(a.FirstPayment, text, NumberForm::User); break;
     // Accepted; nothing of them is kept.
     case 7:
     case 8: break;
@@ -256,9 +305,9 @@ bool ActionField(qint32 column, const QString& text)
             a.SpecialID = quint8(number);
         }
         break;
-    case 13: a.ActionEndTime = ImportDate(text); break;
+    case 13: a.ActionEndTime = TakeDate(text); break;
     case 16: a.Discount = SafeCSng(text); break;
-    case 17: a.FirstPaymentDate = ImportDate(text); break;
+    case 17: a.FirstPaymentDate = TakeDate(text); break;
     case 19: a.Invoice = text; break;
     case 20: a.Receipt = text; break;
     case 21: a.VATPer = SafeCSng(text); break;
@@ -266,7 +315,7 @@ bool ActionField(qint32 column, const QString& text)
     case 26:
         a.ActionStatusID = ResourceNumber(kActionStatusSection, Filtered(text), number) ? quint8(number) : 0;
         break;
-    case 27: a.StatusTime = ImportDate(text); break;
+    case 27: a.StatusTime = TakeDate(text); break;
     case 32:
         // A payee not yet a vendor becomes one when the action is stored.
         st.ActionVendorName = Filtered(text).trimmed();
@@ -281,7 +330,7 @@ bool ActionField(qint32 column, const QString& text)
         break;
     case 120: a.TaxYear = SafeCInt(text); break;
     case 121: a.TaxMonth = SafeCByte(text); break;
-    case 130: a.StatStartDate = ImportDate(text); break;
+    case 130: a.StatStartDate = TakeDate(text); break;
     case 131: StatMonths(a, text); break;
     case 132: a.StatMonthCount = SafeCInt(text); break;
     default: return false;
@@ -323,10 +372,10 @@ bool CategoryField(qint32 column, const QString& text)
         c.CategoryFatherID = FindImportCategoryPath(Filtered(text), found, father);
         break;
     }
-    case 4: c.DefValue = SafeCDbl(text); break;
+    case 4: TakeAmount(c.DefValue, text, NumberForm::User); break;
     case 5: c.DefCurrency = 0; break;
     case 6: c.DefQ = float(SafeCDbl(text)); break;
-    case 7: c.MonthlyBudget = SafeCDbl(text); break;
+    case 7: TakeAmount(c.MonthlyBudget, text, NumberForm::User); break;
     default: return false;
     }
     return true;
@@ -347,7 +396,7 @@ bool BalanceField(qint32 column, const QString& text)
 {
     ImportStagingRecords& st = Staged();
     switch (column) {
-    case 0: st.Balance.Date = ImportDate(text); break;
+    case 0: st.Balance.Date = TakeDate(text); break;
     case 1: {
         qint32 id = 0;
         quint8 type = 0;
@@ -356,7 +405,7 @@ bool BalanceField(qint32 column, const QString& text)
         break;
     }
     case 2:
-        st.Balance.Balance = SafeCDbl(text);
+        TakeAmount(st.Balance.Balance, text, NumberForm::User);
         st.BalanceGiven = true;
         break;
     default: return false;
@@ -411,22 +460,28 @@ bool BankLineField(qint32 column, const QString& text)
         st.DateMissing = p.PaymentTime == EmptyDate;
         break;
     case 2:
-        b.Balance = Amount(text);
+        TakeAmount(b.Balance, text, NumberForm::SourceDecimals);
         st.Line.BalanceGiven = true;
         break;
     case 3: SetByte(b.BalanceInfo, qint64(b.BalanceInfo) + SafeCByte(text)); break;
     case 4:
-        p.PaymentAmount = Amount(text);
+        TakeAmount(p.PaymentAmount, text, NumberForm::SourceDecimals);
         st.Line.AmountGiven = true;
         break;
-    case kImportDebitColumn:
-        p.PaymentAmount -= std::abs(Amount(text));
+    case kImportDebitColumn: {
+        double debit = 0;
+        TakeAmount(debit, text, NumberForm::SourceDecimals);
+        p.PaymentAmount -= std::abs(debit);
         st.Line.AmountGiven = true;
         break;
-    case kImportCreditColumn:
-        p.PaymentAmount += std::abs(Amount(text));
+    }
+    case kImportCreditColumn: {
+        double credit = 0;
+        TakeAmount(credit, text, NumberForm::SourceDecimals);
+        p.PaymentAmount += std::abs(credit);
         st.Line.AmountGiven = true;
         break;
+    }
     case 5: p.Description = StripLeadingLineBreak(Filtered(text)); break;
     case 6:
         if (ResourceNumber(kPaymentStatusSection, Filtered(text), number)) {
@@ -451,7 +506,7 @@ bool BankLineField(qint32 column, const QString& text)
         break;
     case 9: LineKind(text); break;
     case 10:
-        p.OrigAmount = SafeCDbl(text);
+        TakeAmount(p.OrigAmount, text, NumberForm::User);
         st.Line.ValueGiven = true;
         break;
     case 11:
@@ -492,8 +547,8 @@ bool BankLineField(qint32 column, const QString& text)
         st.Line.ActionDateGiven = true;
         break;
     }
-    case 152: b.Balance = SafeCDblFromDot(text); break;
-    case 154: p.PaymentAmount = SafeCDblFromDot(text); break;
+    case 152: TakeAmount(b.Balance, text, NumberForm::Dot); break;
+    case 154: TakeAmount(p.PaymentAmount, text, NumberForm::Dot); break;
     case 198: st.AutoActionCategoryID = CLngOrZero(text); break;
     case 199: st.MatchLevel = SafeCByte(text); break;
     default: return false;
@@ -532,12 +587,12 @@ bool FinanceValueField(qint32 column, const QString& text)
     ImportStagingRecords& st = Staged();
     RateRecord& r = st.Rate;
     switch (column) {
-    case 0: r.Date = ImportDate(text); break;
+    case 0: r.Date = TakeDate(text); break;
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15: r.Rate = ExportState().ImportDotDecimals ? SafeCSngFromDot(text) : SafeCSng(text); break;
+    case 15: TakeValue(r.Rate, text, NumberForm::SourceDecimals); break;
     case 51: DatePart(st.RateDateParts.Day, st.RateDateParts.DayRead, text); break;
     case 52: DatePart(st.RateDateParts.Month, st.RateDateParts.MonthRead, text); break;
     case 53: {

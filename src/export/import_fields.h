@@ -10,6 +10,11 @@
 #include <QString>
 #include <QtGlobal>
 
+// The largest amount or value (either sign) an import takes. Beyond it a
+// double no longer holds every cent, and a schedule's cents would overflow:
+// a text past it refuses its record, as one that is not a number does.
+inline constexpr double kLargestImportAmount = 1e13;
+
 // The staging record of the table code and its companions cleared, then its
 // defaults: accounts of type 2 in the home currency with balance day 1,
 // active, synced never (NoBalanceDate) every 60 minutes; actions with no

@@ -19,6 +19,9 @@
 #include "language/text_encoding.h"
 #include "platform/print/printer_model.h"
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 namespace db = AFCoreDatabase;
@@ -28,6 +31,7 @@ constexpr qint32 kDistribution = 241;
 constexpr qint32 kForecast = 242;
 constexpr qint32 kVendors = 202;
 constexpr qint32 kPersons = 208;
+constexpr qint32 kPayments = 209;
 constexpr qint32 kCategoriesReport = 216;
 constexpr int kMaxDatabaseFields = 25;
 constexpr int kPrinterSlot = 500;
@@ -139,11 +143,50 @@ QString ColumnTitle(int column, int n, TitleForm form)
     return IsReport() ? ReportTitle(column, n, form) : UnicodeLetters(ExportTextFilter(ListTitle(column)));
 }
 
-// What the target needs before the first record.
-bool SetUpFirstRow(int n)
+// "Export with titles" (setting 91): the text, sheet and document targets
+// begin with a row of the columns' titles.
+bool TitlesWanted()
+{
+    return Settings().ExportWithTitles == 1;
+}
+
+QStringList TitleRow(int n, TitleForm form)
+{
+    QStringList titles;
+    for (int i = 0; i < n; ++i) {
+        titles << ColumnTitle(i, n, form);
+    }
+    RewindAccounts();
+    return titles;
+}
+
+// The field type a database declares for a column's first value.
+QString FieldTypeOf(const ExportValue& value)
+{
+    switch (value.kind) {
+    case ExportValueKind::Whole: return QStringLiteral("INTEGER");
+    case ExportValueKind::Number: return QStringLiteral("REAL");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+// What the target needs before the first record; values are the first
+// row's (none for the reports, whose targets keep texts).
+bool SetUpFirstRow(int n, const std::vector<ExportValue>& values)
 {
     ExportStateRecord& s = ExportState();
     switch (s.ExportFormatType) {
+    case T::DelimitedText:
+    case T::FixedWidthText: {
+        if (!TitlesWanted()) {
+            return true;
+        }
+        const QStringList titles = TitleRow(n, TitleForm::Sheet);
+        const bool written = s.UnicodeTextFile && (s.ExportFormatType == T::DelimitedText
+                                                       ? WriteDelimitedRow(*s.UnicodeTextFile, titles)
+                                                       : WriteFixedWidthRow(*s.UnicodeTextFile, titles));
+        return written || RefusedBy(s.UnicodeTextFile);
+    }
     case T::Spreadsheet:
         if (IsReport()) {
             for (int i = 1; i < n; ++i) {
@@ -153,29 +196,43 @@ bool SetUpFirstRow(int n)
             }
             RewindAccounts();
             ++s.TransferRecordCount;
+        } else if (TitlesWanted()) {
+            const QStringList titles = TitleRow(n, TitleForm::Sheet);
+            for (int i = 0; i < n; ++i) {
+                if (!s.ExcelWorkbook || !s.ExcelWorkbook->WriteText(1, i + 1, titles[i])) {
+                    return Refused(QStringLiteral("the worksheet refused the title row"));
+                }
+            }
+            s.ExportTitleRows = 1;
         }
         return true;
     case T::WordDocument: {
         if (!s.WordDocument) {
             return Refused(QStringLiteral("the document is not open"));
         }
-        s.WordTable = s.WordDocument->AddTable(1, n);
+        const bool titled = TitlesWanted();
+        s.WordTable = s.WordDocument->AddTable(titled ? 1 : 0, n);
+        if (!titled) {
+            return true;
+        }
+        const QStringList titles = TitleRow(n, TitleForm::Document);
         for (int i = 0; i < n; ++i) {
-            if (!s.WordTable->SetCellText(1, i + 1, ColumnTitle(i, n, TitleForm::Document))) {
+            if (!s.WordTable->SetCellText(1, i + 1, titles[i])) {
                 return Refused(QStringLiteral("the document's table refused its titles"));
             }
         }
-        RewindAccounts();
         s.WordTable->SetRowBold(1, true);
         return true;
     }
     case T::DesktopDatabase: {
-        QStringList titles;
-        for (int i = 0; i < std::min(n, kMaxDatabaseFields); ++i) {
-            titles << ColumnTitle(i, n, TitleForm::Database);
+        // A database always names its fields: the titles are its schema.
+        const int fields = std::min(n, kMaxDatabaseFields);
+        const QStringList titles = TitleRow(fields, TitleForm::Database);
+        s.ExportFieldTypes.clear();
+        for (int i = 0; i < fields; ++i) {
+            s.ExportFieldTypes << (i < int(values.size()) ? FieldTypeOf(values[size_t(i)]) : QStringLiteral("TEXT"));
         }
-        RewindAccounts();
-        return CreateAccessTable(titles) || Refused(QStringLiteral("the database refused the table"));
+        return CreateAccessTable(titles, s.ExportFieldTypes) || Refused(QStringLiteral("the database refused the table"));
     }
     case T::Printer:
         if (!s.Printer) {
@@ -186,6 +243,23 @@ bool SetUpFirstRow(int n)
     default:
         return true;
     }
+}
+
+// A column text that is exactly how the export writes a number (the lists'
+// amounts) is that number; otherwise what its column rule noted.
+ExportValue NumberOrNoted(const QString& text, const ExportValue& noted)
+{
+    if (noted.kind != ExportValueKind::Text || text.isEmpty()) {
+        return noted;
+    }
+    QString plain = text;
+    plain.replace(u',', u'.');
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (ok && std::isfinite(value) && GeneralNumberText(value) == text) {
+        return {ExportValueKind::Number, value};
+    }
+    return noted;
 }
 
 // A value of a report row into its total: "?" makes the total unknown.
@@ -260,8 +334,37 @@ QStringList ForecastRow(int n)
     });
 }
 
-// Places the row's texts in the target; false when it refused a write.
-bool PlaceRow(const QStringList& texts, const QStringList& tags)
+bool IsDate(const std::vector<ExportValue>& values, int i)
+{
+    return i < int(values.size()) && values[size_t(i)].kind == ExportValueKind::Date;
+}
+
+// A database field's value: NULL for an empty number or date, a number in
+// a number field when the text is one, ISO text for a date.
+QVariant FieldValue(const QString& text, const std::vector<ExportValue>& values, int i)
+{
+    const QString type = ExportState().ExportFieldTypes.value(i);
+    const ExportValue value = i < int(values.size()) ? values[size_t(i)] : ExportValue{};
+    if (value.kind == ExportValueKind::Date) {
+        return IsoDateText(value.value);
+    }
+    if (type == QLatin1String("TEXT")) {
+        return text;
+    }
+    if (text.isEmpty()) {
+        return QVariant();
+    }
+    if (value.kind == ExportValueKind::Whole || value.kind == ExportValueKind::Number) {
+        return type == QLatin1String("INTEGER") && value.value == std::trunc(value.value) && std::fabs(value.value) < 9e15
+                   ? QVariant(qint64(value.value))
+                   : QVariant(value.value);
+    }
+    return text;
+}
+
+// Places the row's texts (and values, where the target keeps them) in the
+// target; false when it refused a write.
+bool PlaceRow(const QStringList& texts, const QStringList& tags, const std::vector<ExportValue>& values)
 {
     ExportStateRecord& s = ExportState();
     const int n = int(texts.size());
@@ -272,10 +375,15 @@ bool PlaceRow(const QStringList& texts, const QStringList& tags)
         return (s.UnicodeTextFile && WriteFixedWidthRow(*s.UnicodeTextFile, texts)) || RefusedBy(s.UnicodeTextFile);
     case T::Xml: {
         QStringList titles;
+        QStringList elements = texts;
         for (int i = 0; i < n; ++i) {
             titles << ListTitle(i);
+            // Dates in one form whatever the user's date settings.
+            if (IsDate(values, i)) {
+                elements[i] = IsoDateText(values[size_t(i)].value);
+            }
         }
-        return (s.UnicodeTextFile && WriteXmlRecord(*s.UnicodeTextFile, GetResourceText(61, 93), titles, texts)) ||
+        return (s.UnicodeTextFile && WriteXmlRecord(*s.UnicodeTextFile, GetResourceText(61, 93), titles, elements)) ||
                RefusedBy(s.UnicodeTextFile);
     }
     case T::Qif: {
@@ -285,29 +393,38 @@ bool PlaceRow(const QStringList& texts, const QStringList& tags)
         lines << QStringLiteral("^");
         return WriteQifLine(lines.join(QLatin1Char('\n'))) || Refused(QStringLiteral("the QIF file refused a line"));
     }
-    case T::Spreadsheet:
+    case T::Spreadsheet: {
+        const int row = s.TransferRecordCount + 1 + s.ExportTitleRows;
         for (int i = 0; i < n; ++i) {
-            if (!SetExcelCell(s.TransferRecordCount + 1, i + 1, texts[i])) {
-                return Refused(QStringLiteral("the worksheet refused row %1").arg(s.TransferRecordCount + 1));
+            const bool placed =
+                IsDate(values, i) ? SetExcelDate(row, i + 1, values[size_t(i)].value) : SetExcelCell(row, i + 1, texts[i]);
+            if (!placed) {
+                return Refused(QStringLiteral("the worksheet refused row %1").arg(row));
             }
         }
         return true;
+    }
     case T::WordDocument: {
         if (!s.WordTable) {
             return Refused(QStringLiteral("the document's table is not there"));
         }
         s.WordTable->AddRow();
+        const int row = s.WordTable->Rows();
         for (int i = 0; i < n; ++i) {
-            if (!s.WordTable->SetCellText(s.TransferRecordCount + 2, i + 1, texts[i])) {
-                return Refused(QStringLiteral("the document's table refused row %1").arg(s.TransferRecordCount + 2));
+            if (!s.WordTable->SetCellText(row, i + 1, texts[i])) {
+                return Refused(QStringLiteral("the document's table refused row %1").arg(row));
             }
         }
         return true;
     }
-    case T::DesktopDatabase:
+    case T::DesktopDatabase: {
         // The values are bound to the prepared insert, never spliced into it.
-        return WriteAccessRecord(texts.mid(0, kMaxDatabaseFields)) ||
-               Refused(QStringLiteral("the database refused a record"));
+        QVariantList fields;
+        for (int i = 0; i < std::min(n, kMaxDatabaseFields); ++i) {
+            fields << FieldValue(texts[i], values, i);
+        }
+        return WriteAccessValues(fields) || Refused(QStringLiteral("the database refused a record"));
+    }
     case T::Printer: {
         if (!s.Printer) {
             return Refused(QStringLiteral("no printer is open"));
@@ -350,12 +467,21 @@ int ExportColumnCount()
 void WriteExportRow(int row, quint8 cursor)
 {
     ExportStateRecord& s = ExportState();
-    if (s.ExportWriteFailed || !ExportRowFilter(cursor)) {
+    if (s.ExportWriteFailed) {
+        return;
+    }
+    // A QIF file holds transactions: the balance rows of Payments stay out.
+    if (TableCode() == kPayments && cursor == 1 && s.ExportFormatType == T::Qif) {
+        return;
+    }
+    if (!ExportRowFilter(cursor)) {
+        ++s.ExportPeriodSkipped;
         return;
     }
     s.ExportRowActive = 2;
     const int n = ExportColumnCount();
-    if (s.TransferRecordCount == 0 && !SetUpFirstRow(n)) {
+    // The reports' title rows walk the accounts their rows walk again.
+    if (IsReport() && s.TransferRecordCount == 0 && !SetUpFirstRow(n, {})) {
         return;
     }
     if (TableCode() == kCategoriesReport) {
@@ -363,6 +489,7 @@ void WriteExportRow(int row, quint8 cursor)
     }
     QStringList texts;
     QStringList tags;
+    std::vector<ExportValue> values;
     if (TableCode() == kDistribution) {
         texts = DistributionRow(n);
     } else if (TableCode() == kForecast) {
@@ -370,10 +497,12 @@ void WriteExportRow(int row, quint8 cursor)
     } else {
         texts.reserve(n);
         tags.reserve(n);
+        values.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             QString text;
             QString tag;
             ExportFieldText(TableCode(), s.StagingList.itemData(i), cursor, row, text, tag);
+            values.push_back(NumberOrNoted(text, LastExportValue()));
             texts << text;
             tags << tag;
         }
@@ -383,7 +512,10 @@ void WriteExportRow(int row, quint8 cursor)
         text = UnicodeLetters(text);
     }
     tags.resize(texts.size());
-    if (!PlaceRow(texts, tags)) {
+    if (!IsReport() && s.TransferRecordCount == 0 && !SetUpFirstRow(n, values)) {
+        return;
+    }
+    if (!PlaceRow(texts, tags, values)) {
         return;
     }
     ++s.TransferRecordCount;

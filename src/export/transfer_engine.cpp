@@ -75,6 +75,9 @@ void ResetImportCounters()
     s.ImportValueKind = ExportStateRecord::OfficeValueKind::None;
     s.EmailExportText.clear();
     s.ExportWriteFailed = false;
+    s.ExportTitleRows = 0;
+    s.ExportFieldTypes.clear();
+    s.ExportPeriodSkipped = 0;
     s.ImportStoredCount = 0;
     s.ImportAddedPayments.clear();
     s.QifPassedRecords = 0;

@@ -648,7 +648,21 @@ bool SetExcelCell(int row, int column, const QString& text)
     return s.ExcelWorkbook->WriteText(row, column, text);
 }
 
+bool SetExcelDate(int row, int column, double date)
+{
+    ExportStateRecord& s = ExportState();
+    if (!s.ExcelWorkbook || !s.ExcelWorksheet) {
+        return Fail(QStringLiteral("the worksheet is not open"));
+    }
+    return s.ExcelWorkbook->WriteDate(row, column, date);
+}
+
 bool CreateAccessTable(const QStringList& titles)
+{
+    return CreateAccessTable(titles, {});
+}
+
+bool CreateAccessTable(const QStringList& titles, const QStringList& types)
 {
     ExportStateRecord& s = ExportState();
     if (!s.AccessDatabase) {
@@ -669,17 +683,27 @@ bool CreateAccessTable(const QStringList& titles)
         fields << name;
     }
     QString cause;
-    return s.AccessDatabase->CreateTable(*s.AccessTableDef, fields, cause) || Fail(cause);
+    return s.AccessDatabase->CreateTable(*s.AccessTableDef, fields, types.mid(0, fields.size()), cause) ||
+           Fail(cause);
 }
 
 bool WriteAccessRecord(const QStringList& values)
+{
+    QVariantList texts;
+    for (const QString& value : values) {
+        texts << value;
+    }
+    return WriteAccessValues(texts);
+}
+
+bool WriteAccessValues(const QVariantList& values)
 {
     ExportStateRecord& s = ExportState();
     if (!s.AccessDatabase) {
         return Fail(QStringLiteral("the database is not open"));
     }
     QString cause;
-    return s.AccessDatabase->InsertRow(values.mid(0, kMaxDatabaseFields), cause) || Fail(cause);
+    return s.AccessDatabase->InsertValues(values.mid(0, kMaxDatabaseFields), cause) || Fail(cause);
 }
 
 QString OfficeValueText(const platform::OfficeValue& value)

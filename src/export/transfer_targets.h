@@ -13,6 +13,7 @@
 #include "platform/ui/list_control.h"
 
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 
 // Opens the target of ExportFormatType for an export. stage tells how far an
@@ -63,11 +64,17 @@ QString OfficeAppFailureText();
 // is a plain number in the export's decimal form becomes a number cell,
 // anything else a text cell.
 bool SetExcelCell(int row, int column, const QString& text);
+// A date cell of the export's worksheet.
+bool SetExcelDate(int row, int column, double date);
 // The database table named by XmlRootName with a field per title (cleaned,
 // screened, made unique, at most 25).
 bool CreateAccessTable(const QStringList& titles);
+// The same with each field's declared type ("INTEGER", "REAL", "TEXT").
+bool CreateAccessTable(const QStringList& titles, const QStringList& types);
 // One record of that table; values beyond its fields are dropped.
 bool WriteAccessRecord(const QStringList& values);
+// Typed values: see platform::DatabaseFile::InsertValues.
+bool WriteAccessValues(const QVariantList& values);
 
 // A cell or field value as the import's text: numbers in the program's
 // decimal form, dates as short dates, errors and NULL as empty.

@@ -147,6 +147,20 @@ OpenedPaymentsTable TakePaymentsTable(qint32 accountId, bool useCache)
     return t;
 }
 
+// A payments table closed when it goes.
+struct OwnedPaymentsTable {
+    db::Handle handle = 0;
+    OwnedPaymentsTable() = default;
+    OwnedPaymentsTable(const OwnedPaymentsTable&) = delete;
+    OwnedPaymentsTable& operator=(const OwnedPaymentsTable&) = delete;
+    ~OwnedPaymentsTable()
+    {
+        if (handle != 0) {
+            db::CloseDatabase(handle);
+        }
+    }
+};
+
 void Release(OpenedPaymentsTable& t)
 {
     if (t.owned) {
@@ -165,11 +179,17 @@ void PostCardAmount(db::Handle cardHandle, db::Handle balanceHandle, qint32 card
     AddToCardBillingPayment(cardHandle, card.balanceAccountId, billingDate, -amount, currency);
 }
 
-// The occurrences (ActionTime, PaymentNum) the action's linked bank lines
-// stand for in the open payments table.
-std::set<std::pair<double, qint16>> LinkedLineOccurrences(db::Handle h, qint32 actionId)
+// A bank line's own amount in cents, in its account's currency.
+qint64 LineCents(double paymentAmount)
 {
-    std::set<std::pair<double, qint16>> out;
+    return qint64(RoundHalfEven(paymentAmount * 100));
+}
+
+// The occurrences (ActionTime, PaymentNum) the action's linked bank lines
+// stand for in the open payments table, with each line's own amount.
+std::map<std::pair<double, qint16>, qint64> LinkedLineOccurrences(db::Handle h, qint32 actionId)
+{
+    std::map<std::pair<double, qint16>, qint64> out;
     std::vector<qint32> positions;
     if (actionId == 0 || !ActionPaymentPositions(h, actionId, positions)) {
         return out;
@@ -178,7 +198,8 @@ std::set<std::pair<double, qint16>> LinkedLineOccurrences(db::Handle h, qint32 a
         if (db::GoToRecordIndex(h, position) && (db::RecordAttributes(h) & db::AttrDeleted) == 0 &&
             qint32(FieldNumber(h, pfActionID)) == actionId &&
             IsBankLineStatus(quint8(FieldNumber(h, pfPaymentInfo)))) {
-            out.insert({FieldNumber(h, pfActionTime), qint16(FieldNumber(h, pfPaymentNum))});
+            out.emplace(std::pair{FieldNumber(h, pfActionTime), qint16(FieldNumber(h, pfPaymentNum))},
+                        LineCents(FieldNumber(h, pfPaymentAmount)));
         }
     }
     return out;
@@ -226,6 +247,7 @@ void RelinkBankLines(const ActionRecord& before, const ActionRecord& after)
         }
     }
     const bool sameCurrency = after.CurrencyID == FindAccountCurrency(after.AccountID);
+    std::vector<PaymentRecord> unlinked;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const PaymentRecord& line = lines[i];
         if (occurrences.count({line.ActionTime, line.PaymentNum}) != 0) {
@@ -247,6 +269,10 @@ void RelinkBankLines(const ActionRecord& before, const ActionRecord& after)
             }
         }
         bool written = db::GoToRecordID(h, ids[i]) && db::EditRecord(h);
+        if (found == nullptr) {
+            unlinked.push_back(line);
+            unlinked.back().ActionID = 0;
+        }
         if (found != nullptr) {
             taken.insert({found->actionTime, found->paymentNum});
             written = written && db::SetField(h, pfActionTime, found->actionTime) &&
@@ -260,6 +286,9 @@ void RelinkBankLines(const ActionRecord& before, const ActionRecord& after)
                         ReportRequest());
             return;
         }
+    }
+    for (const PaymentRecord& line : unlinked) {
+        PostUnlinkedCardLine(before.AccountID, line, +1, h);
     }
 }
 
@@ -383,22 +412,26 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
     bool pending = false;
     double pendingTime = 0;
     qint64 pendingCents = 0;
+    qint32 pendingCurrency = action.CurrencyID;
     const db::Handle h = own.handle;
-    const std::set<std::pair<double, qint16>> kept = LinkedLineOccurrences(h, action.ActionID);
+    const std::map<std::pair<double, qint16>, qint64> kept = LinkedLineOccurrences(h, action.ActionID);
+    const qint32 lineCurrency = posting && !kept.empty() ? FindAccountCurrency(action.AccountID) : 0;
     for (const PlannedPayment& p : plan) {
         if (pending) {
             PostCardAmount(h, balance.handle, action.AccountID, card, pendingTime,
-                           double(pendingCents) / 100, action.CurrencyID);
+                           double(pendingCents) / 100, pendingCurrency);
             pending = false;
         }
         // A linked bank line is this occurrence's payment; the card's charge
-        // still reaches the paying account as the schedule has it.
-        if (kept.count({p.actionTime, p.paymentNum}) != 0) {
-            running += p.cents;
+        // reaches the paying account on the occurrence's day, with the
+        // amount the bank charged (in the card's currency).
+        if (const auto line = kept.find({p.actionTime, p.paymentNum}); line != kept.end()) {
+            running += line->second;
             if (posting && running != 0) {
                 pending = true;
                 pendingTime = p.paymentTime;
-                pendingCents = p.cents;
+                pendingCents = line->second;
+                pendingCurrency = lineCurrency;
             }
             continue;
         }
@@ -424,11 +457,12 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
             pending = true;
             pendingTime = p.paymentTime;
             pendingCents = p.cents;
+            pendingCurrency = action.CurrencyID;
         }
     }
     if (pending) {
         PostCardAmount(h, balance.handle, action.AccountID, card, pendingTime,
-                       double(pendingCents) / 100, action.CurrencyID);
+                       double(pendingCents) / 100, pendingCurrency);
     }
 
     Release(balance);
@@ -447,19 +481,24 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache)
     CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count, ScheduleWrite);
 }
 
-void RebuildStoredActionPayments(qint32 actionId)
+bool ReadScheduledAction(qint32 actionId, ActionRecord& action)
 {
     if (actionId == 0 || Settings().SecondSetActive[0]) {
-        return;
+        return false;
     }
     db::Handle h = 0;
     if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
-        return;
+        return false;
     }
-    ActionRecord action;
     const bool found = db::FindFirst(h, 0, actionId) && ReadRecordInto(h, action);
     db::CloseDatabase(h);
-    if (found && action.AccountID != 0) {
+    return found && action.AccountID != 0;
+}
+
+void RebuildStoredActionPayments(qint32 actionId)
+{
+    ActionRecord action;
+    if (ReadScheduledAction(actionId, action)) {
         RebuildActionPayments(action, false);
     }
 }
@@ -511,13 +550,16 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
     bool pending = false;
     double pendingTime = 0;
     qint64 pendingCents = 0;
+    qint32 pendingCurrency = action.CurrencyID;
     auto reverse = [&] {
         if (pending && running != 0 && balance != 0) {
             PostCardAmount(h, balance, action.AccountID, card, pendingTime,
-                           -double(pendingCents) / 100, action.CurrencyID);
+                           -double(pendingCents) / 100, pendingCurrency);
         }
         pending = false;
     };
+    std::optional<qint32> lineCurrency;
+    std::vector<PaymentRecord> unlinked;
 
     bool on = db::FindFirst(h, pfActionID, action.ActionID);
     for (; on; on = db::MoveNext(h)) {
@@ -540,12 +582,23 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
                 db::GoToRecordID(h, id);
             }
             if (posted) {
+                // Posted with the line's own amount, in the card's currency.
+                if (!lineCurrency) {
+                    lineCurrency = FindAccountCurrency(action.AccountID);
+                    db::GoToRecordID(h, id);
+                }
+                cents = LineCents(FieldNumber(h, pfPaymentAmount));
                 running -= cents;
                 pending = true;
                 pendingTime = time;
                 pendingCents = cents;
+                pendingCurrency = *lineCurrency;
             }
             if (lines == BankLineTakeBack::Unlink) {
+                PaymentRecord line;
+                ReadRecordInto(h, line);
+                line.ActionID = 0;
+                unlinked.push_back(line);
                 db::EditRecord(h);
                 db::SetField(h, pfActionID, 0);
                 if (!db::UpdateRecord(h)) {
@@ -583,12 +636,96 @@ void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines
             pending = true;
             pendingTime = time;
             pendingCents = cents;
+            pendingCurrency = action.CurrencyID;
         }
     }
     reverse();
     if (balance != 0) {
         db::CloseDatabase(balance);
     }
+    // Unlinked, each line is charged on its own, as an imported one is.
+    for (const PaymentRecord& line : unlinked) {
+        PostUnlinkedCardLine(action.AccountID, line, +1, h);
+    }
+}
+
+void PostUnlinkedCardLine(qint32 cardId, const PaymentRecord& line, double sign, db::Handle cardHandle)
+{
+    const qint64 cents = LineCents(line.PaymentAmount);
+    if (line.ActionID != 0 || !IsBankLineStatus(line.PaymentInfo) || cents == 0) {
+        return;
+    }
+    quint8 type = 0;
+    const quint8 payDay = FindAccountBalanceDay(cardId, type);
+    if (type != CreditCardAccountType) {
+        return;
+    }
+    const CardPostingInfo card = ReadCardPostingInfo(cardId, QStringLiteral("PostUnlinkedCardLine"));
+    if (card.payoff == 0 || card.balanceAccountId == 0 || card.balanceAccountId == cardId) {
+        return;
+    }
+    OwnedPaymentsTable own;
+    if (cardHandle == 0) {
+        own.handle = OpenPaymentsDatabase(cardId, OpenModeReadWrite);
+        cardHandle = own.handle;
+    }
+    OwnedPaymentsTable paying;
+    paying.handle = OpenPaymentsDatabase(card.balanceAccountId, OpenModeReadWrite);
+    if (cardHandle == 0 || paying.handle == 0) {
+        ErrorReport(QStringLiteral("PostUnlinkedCardLine"), 100, QStringLiteral("Cound not update the account"),
+                    ReportRequest());
+        return;
+    }
+    db::SortTable(cardHandle, PaymentsSortKeys);
+    db::SortTable(paying.handle, PaymentsSortKeys);
+    // Billed as an entered payment of the card: on its pay day on or after
+    // the line's day.
+    double paid = line.PaymentTime;
+    if (payDay != 0) {
+        int y = 0, m = 0, d = 0;
+        DateParts(line.PaymentTime, y, m, d);
+        paid = SkipDayOff(PaymentDateOfMonth(y, m, d, payDay));
+    }
+    const qint32 current = db::CurrentRecordID(cardHandle);
+    PostCardAmount(cardHandle, paying.handle, cardId, card, std::floor(paid), sign * double(cents) / 100,
+                   FindAccountCurrency(cardId));
+    db::GoToRecordID(cardHandle, current);
+}
+
+bool UnlinkBankLine(qint32 accountId, qint32 recordId)
+{
+    FreeRecordScope scope;
+    PaymentsCommitGroup group(QStringLiteral("UnlinkPaymentFromAction"));
+    OwnedPaymentsTable t;
+    t.handle = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
+    PaymentRecord line;
+    if (t.handle == 0 || !db::GoToRecordID(t.handle, recordId) || !ReadRecordInto(t.handle, line)) {
+        return false;
+    }
+    ActionRecord action;
+    if (!IsBankLineStatus(line.PaymentInfo) || !ReadScheduledAction(line.ActionID, action) ||
+        action.AccountID != accountId) {
+        // Not a line standing for an occurrence: the link alone goes.
+        return db::EditRecord(t.handle) && db::SetField(t.handle, pfActionID, 0) && db::UpdateRecord(t.handle);
+    }
+    // The schedule comes back without the line: its occurrence gets its
+    // payment now, and the line is charged on its own.
+    db::SortTable(t.handle, PaymentsSortKeys);
+    const db::Handle callers = Money().PaymentsTableHandle;
+    Money().PaymentsTableHandle = t.handle;
+    MarkAllTmpPaymentsAction(action, BankLineTakeBack::Keep);
+    Money().PaymentsTableHandle = callers;
+    if (!db::GoToRecordID(t.handle, recordId) || !db::EditRecord(t.handle) ||
+        !db::SetField(t.handle, pfActionID, 0) || !db::UpdateRecord(t.handle)) {
+        db::CancelUpdate(t.handle);
+        ErrorReport(QStringLiteral("UnlinkPaymentFromAction"), 100, QStringLiteral("Cound not update the account"),
+                    ReportRequest());
+        return false;
+    }
+    line.ActionID = 0;
+    PostUnlinkedCardLine(accountId, line, +1, t.handle);
+    RebuildActionPayments(action, false);
+    return true;
 }
 
 void ResaveActionPayments(const ActionRecord& before, const ActionRecord& after, bool useCache)

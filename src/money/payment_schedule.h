@@ -59,6 +59,9 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache);
 // from its record: once a bank line is linked to a new action, the line is
 // its payment and only a card's charge is posted to the paying account.
 void RebuildStoredActionPayments(qint32 actionId);
+// The stored action of the normal set with an account, whose schedule the
+// payments tables hold; false while the second set is in use.
+bool ReadScheduledAction(qint32 actionId, ActionRecord& action);
 // What a take-back does to the bank lines linked to the action: they are
 // never freed (the statement keeps them), though the card posting of their
 // occurrence is taken back with the schedule's; Unlink detaches them (the
@@ -72,6 +75,19 @@ enum class BankLineTakeBack { Unlink, Keep };
 // with, even when the user edited the payment since. Bank lines as lines
 // says.
 void MarkAllTmpPaymentsAction(const ActionRecord& action, BankLineTakeBack lines = BankLineTakeBack::Unlink);
+// A bank line of a card paid off from another account that stands for no
+// occurrence is charged to that account as an entered payment is: its own
+// amount, in the card's currency, billed from the card's pay day on or after
+// the line's day (sign -1 takes the charge back). cardHandle: the card's
+// payments table open for writing, or 0 to open one. Nothing for a line
+// linked to an action (its schedule posts it), nor for another account.
+void PostUnlinkedCardLine(qint32 cardId, const PaymentRecord& line, double sign,
+                          AFCoreDatabase::Handle cardHandle = 0);
+// Unlinks the payment record of the account from its action. A bank line
+// standing for an occurrence leaves it at once: the action's schedule is
+// written again with a payment for it, and a card's line is charged on its
+// own. False when the record could not be read or written.
+bool UnlinkBankLine(qint32 accountId, qint32 recordId);
 // The save of an edited action in one step: the schedule of the action as it
 // was taken back (as MarkAllTmpPaymentsAction, PaymentsTableHandle open on
 // its account's table) and the schedule of the action as it is now

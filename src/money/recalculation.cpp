@@ -50,8 +50,9 @@ std::vector<qint32> CardsPaidFrom(qint32 accountId)
     AccountRecord account;
     for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
         ReadRecordInto(h, account);
-        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 &&
-            account.CreditCardBalanceAccountID == accountId && account.AccountID != accountId) {
+        const qint32 paying = account.CreditCardBalanceAccountID;
+        if (account.AccountTypeID == CreditCardAccountType && account.Payoff != 0 && paying == accountId &&
+            account.AccountID != accountId) {
             cards.push_back(account.AccountID);
         }
     }
@@ -163,7 +164,12 @@ namespace {
 // to be filled again: should the group be abandoned, the table is as it was.
 // One that does not open in the current layout is deleted instead, and made
 // anew by the recalculation.
-void EmptyPaymentsTable(qint32 accountId)
+// The bank lines standing for no occurrence that the emptied tables kept:
+// a card's are charged to the paying account again once every table to be
+// rebuilt is empty.
+using UnlinkedLines = std::vector<std::pair<qint32, PaymentRecord>>;
+
+void EmptyPaymentsTable(qint32 accountId, UnlinkedLines& unlinked)
 {
     CloseAccountCacheSlot(accountId);
     db::Handle handle = 0;
@@ -182,6 +188,9 @@ void EmptyPaymentsTable(qint32 accountId)
         }
         if (db::DeleteAllRecords(handle)) {
             for (const PaymentRecord& p : lines) {
+                if (p.ActionID == 0) {
+                    unlinked.emplace_back(accountId, p);
+                }
                 if (!db::AddNew(handle) || !WriteRecordFrom(handle, p) || !db::UpdateRecord(handle)) {
                     db::CancelUpdate(handle);
                     db::CloseDatabase(handle);
@@ -208,8 +217,9 @@ void RecalculateInOneGroup(qint32 target)
 
     std::vector<qint32> cards;
     std::set<qint32> rebuilt;
+    UnlinkedLines unlinked;
     if (target == -1) {
-        ForEachAccount(EmptyPaymentsTable);
+        ForEachAccount([&unlinked](qint32 account) { EmptyPaymentsTable(account, unlinked); });
     } else {
         rebuilt.insert(target);
         cards = CardsPaidFrom(target);
@@ -241,15 +251,19 @@ void RecalculateInOneGroup(qint32 target)
             CloseAccountTables();
         }
         // A card's own postings in the account that pays it go with its table.
-        if (const qint32 paying = PayingAccountOf(target); paying != 0) {
+        const qint32 paying = PayingAccountOf(target);
+        if (paying != 0) {
             PostBillingInto(paying, target, +1);
         }
-        EmptyPaymentsTable(target);
+        EmptyPaymentsTable(target, unlinked);
         // What the cards still hold toward the account (their confirmed
         // payments) is the account's again.
         for (const qint32 card : cards) {
             PostBillingInto(target, card, -1);
         }
+    }
+    for (const auto& [account, line] : unlinked) {
+        PostUnlinkedCardLine(account, line, +1);
     }
 
     if (OpenActionsDatabase(OpenModeRead, TransactionSetSelector::NormalSet)) {

@@ -45,6 +45,12 @@ struct TransferWizardAnswers {
     QString ChooserFolder;
     QString ExportFileBaseName;
     QString ExportFileExtension;
+    // Each wizard's own last file, what its file box starts from:
+    // ExportFilePath also takes what is typed on the wizards' other pages.
+    QString LastImportPath;
+    QString LastExportPath;
+    // The export's filter page was answered: the run page runs.
+    bool FilterAnswered = false;
     // The lines the last run wrote on the run page, shown again when Back
     // returns to it (a return runs nothing).
     QStringList RunResultLines;

@@ -11,6 +11,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
+#include "datastore/table_modules.h"
 #include "detail/detail_mapping.h"
 #include "foundation/platform_helpers.h"
 #include "export/export_state.h"
@@ -19,6 +20,7 @@
 #include "language/text_direction.h"
 #include "lookups/fund_tables.h"
 #include "lookups/list_fillers.h"
+#include "lookups/screen_records.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -84,12 +86,26 @@ constexpr int kExportCurrencyPage = 3;
 constexpr int kExportTypePage = 4;
 constexpr int kExportFieldsPage = 6;
 constexpr int kTargetPage = 7;
+// Ours: what the run will leave out, shown before it runs.
+constexpr int kFilterPage = 12;
 constexpr int kCountryPage = 15;
 constexpr int kFundGroupPage = 16;
 constexpr int kFundPage = 17;
 
 // Ours: the template was not kept because a field of it holds "|".
 constexpr int kFieldHoldsBarText = 540;
+// Ours: the filter page's texts.
+constexpr int kFilterInForceText = 740;
+constexpr int kFilteredOnlyText = 741;
+constexpr int kAllRecordsText = 742;
+constexpr int kFilterCategoryText = 744;
+constexpr int kFilterVendorText = 745;
+constexpr int kFilterCurrencyText = 746;
+constexpr int kFilterPersonText = 747;
+constexpr int kFilterOtherText = 748;
+constexpr qint32 kActionsCode = 203;
+constexpr qint32 kFilteredOnly = 1;
+constexpr qint32 kAllRecords = 2;
 
 bool Importing()
 {
@@ -342,9 +358,41 @@ void SelectionClick(int list)
 }
 
 // The kept result of the last run when Back returns; a run otherwise.
+void ShowFilterPage()
+{
+    WriteTopText(GetResourceText(61, kFilterInForceText) + u' ' + ListFilterInForce(TableCode()));
+    PlaceWizardList(0, 2);
+    platform::ListControl& rows = LS(0);
+    rows.clear();
+    AddListItem(rows, GetResourceText(61, kFilteredOnlyText), kFilteredOnly);
+    AddListItem(rows, GetResourceText(61, kAllRecordsText), kAllRecords);
+    SelectListItemByData(rows, ExportState().ExportAllRecords ? kAllRecords : kFilteredOnly);
+    ShowListRows(0);
+    ShowWizardList();
+}
+
+void FilterNext()
+{
+    qint32 choice = 0;
+    if (!ChosenWizardRow(choice)) {
+        return;
+    }
+    ExportState().ExportAllRecords = choice == kAllRecords;
+    TransferAnswers().FilterAnswered = true;
+    JumpToWizardPage(kTransferRunPage);
+}
+
 void ShowTransferRunPage(bool forward, bool keepScroll)
 {
     TransferWizardAnswers& a = TransferAnswers();
+    // An export under a list filter first says so, and offers every record.
+    if (forward && !keepScroll && !Importing() && !a.FilterAnswered && !ListFilterInForce(TableCode()).isEmpty()) {
+        WizardState().Page = kFilterPage;
+        BeginWizardPage();
+        ShowFilterPage();
+        return;
+    }
+    a.FilterAnswered = false;
     BeginWizardPage();
     if (!forward || keepScroll) {
         int y = 0;
@@ -385,7 +433,7 @@ void ShowTargetPage()
         ShowTextBox(Settings().VendorsAndPersonsColumns[0]);
         return;
     }
-    const QString& path = ExportState().ExportFilePath;
+    const QString& path = TransferAnswers().LastExportPath;
     const QString shown = path.isEmpty() ? ProposedExportPath() : path;
     Up().ShowFileChooser();
     SetChooserText(shown);
@@ -461,7 +509,7 @@ void ShowImportPage(bool forward, bool keepScroll)
     switch (WizardState().Page) {
     case kImportFilePage:
         up.ShowFileChooser();
-        SetChooserText(ExportState().ExportFilePath);
+        SetChooserText(TransferAnswers().LastImportPath);
         break;
     case kImportTypePage:
         up.ShowImportExportSelectFileType();
@@ -520,6 +568,9 @@ void ShowExportPage()
         break;
     case kTargetPage:
         ShowTargetPage();
+        break;
+    case kFilterPage:
+        ShowFilterPage();
         break;
     case kCountryPage:
     case kFundGroupPage:
@@ -724,6 +775,9 @@ void ExportNext()
     case kTargetPage:
         TargetNext();
         return;
+    case kFilterPage:
+        FilterNext();
+        return;
     case kCountryPage:
     case kFundGroupPage:
     case kFundPage:
@@ -836,6 +890,8 @@ int ExportBackPage(int page)
                                                                                    : kExportTablePage;
     case kExportFieldsPage:
         return kExportTypePage;
+    case kFilterPage:
+        return kTargetPage;
     case kCountryPage:
         return kExportTablePage;
     default:
@@ -892,6 +948,8 @@ void TransferListClick(int list)
         MoveImportExportField(list, id);
     } else if (importing && page == kImportAccountPage && list == 2) {
         ExportState().ImportActionsAccount = id;
+    } else if (!importing && page == kFilterPage) {
+        ExportState().ExportAllRecords = id == kAllRecords;
     }
 }
 
@@ -1029,4 +1087,29 @@ void MoveImportExportField(int list, qint32 id)
     chosen.clearSelection();
     w.ShowPopupRows(0);
     w.ShowPopupRows(1);
+}
+
+QString ListFilterInForce(qint32 tableCode)
+{
+    if (tableCode != kActionsCode) {
+        return QString();
+    }
+    const ListFilters& f = ListFilterValues();
+    QStringList parts;
+    if (f.CategoryFilter != 0) {
+        parts << GetResourceText(61, kFilterCategoryText) + u' ' + FindCategoryName(f.CategoryFilter);
+    }
+    switch (f.ActionsTextFilterKind) {
+    case 0: break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 8: parts << u'"' + f.ActionsFilterText + u'"'; break;
+    case 5: parts << GetResourceText(61, kFilterVendorText) + u' ' + FindVendorName(f.ActionsFilterValue, false); break;
+    case 6: parts << GetResourceText(61, kFilterCurrencyText) + u' ' + GetCurrencyName(f.ActionsFilterValue); break;
+    case 9: parts << GetResourceText(61, kFilterPersonText) + u' ' + FindPersonName(f.ActionsFilterValue, false); break;
+    default: parts << GetResourceText(61, kFilterOtherText); break;
+    }
+    return parts.join(QStringLiteral(", "));
 }

@@ -41,3 +41,8 @@ bool CheckFixedWidthText();
 // the chosen one, or back. The import takes a field once and keeps the skip
 // row (255) available; the export keeps every field available.
 void MoveImportExportField(int list, qint32 id);
+
+// The filter in force on the list an export of the table code walks (the
+// Actions list's category and text filters), named as the export wizard
+// shows it; empty when the list shows every record.
+QString ListFilterInForce(qint32 tableCode);

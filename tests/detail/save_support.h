@@ -13,6 +13,7 @@
 #include "datastore/table_records.h"
 #include "foundation/dates.h"
 #include "money/account_tables.h"
+#include "money/payment_schedule.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/frm_main.h"
 #include "shell/shell_state.h"
@@ -345,6 +346,8 @@ inline qint32 AddBankLine(qint32 account, double date, double amount, const QStr
     WriteRecordFrom(h, p);
     db::UpdateRecord(h);
     const qint32 id = db::CurrentRecordID(h);
+    // As an import stores it: a card's line is charged to the paying account.
+    PostUnlinkedCardLine(account, p, +1, h);
     db::CloseDatabase(h);
     return id;
 }

@@ -54,6 +54,8 @@ protected:
         Settings().ExportPeriodEnd = D(2026, 12, 31);
         Settings().TextFieldSeparator = QStringLiteral(",");
         Settings().ActionsMonthMode = 0;
+        // The rows alone: the title row has tests of its own.
+        Settings().ExportWithTitles = 0;
     }
 
     void TearDown() override
@@ -83,10 +85,13 @@ protected:
     // The run as the run page starts it; the lines it wrote there.
     QStringList RunIt() { return RunOnPage(TransferWizardServices().RunExport); }
 
-    static QStringList Succeeded(qint32 count)
+    // A list table's outcome names what it wrote and what the filters left
+    // out; a report's only what it wrote.
+    static QStringList Succeeded(qint32 count, qint32 leftOut = 0)
     {
-        return {GetResourceText(61, 72), TransferCountMessage(count, 82)};
+        return {GetResourceText(61, 72), TransferCountMessage(count, 82), TransferCountMessage(leftOut, 743)};
     }
+    static QStringList ReportSucceeded(qint32 count) { return {GetResourceText(61, 72), TransferCountMessage(count, 82)}; }
 
     // The text lines of an exported file, its byte-order mark left out.
     static QStringList FileLines(const QString& path)
@@ -174,7 +179,7 @@ TEST_F(ExportRunTest, OnlyTheActionsOfTheExportPeriodAreWrittenAndCounted)
     Store(Single(kCash, D(2026, 12, 31), 4, QStringLiteral("last")));
     Store(Single(kCash, D(2027, 1, 1), 5, QStringLiteral("after")));
     Answer(T::DelimitedText, 203, {kDescription, kActionDate}, QStringLiteral("actions.txt"));
-    EXPECT_EQ(RunIt(), Succeeded(3));
+    EXPECT_EQ(RunIt(), Succeeded(3, 2));
     const QStringList lines = FileLines(Target(QStringLiteral("actions.txt")));
     EXPECT_EQ(FirstFields(lines), (QStringList{QStringLiteral("first"), QStringLiteral("middle"), QStringLiteral("last")}))
         << lines.join(u'|').toStdString();
@@ -324,6 +329,23 @@ TEST_F(ExportRunTest, PaymentsOfTheChosenAccountAreWrittenWithTheirBalancesAndTh
     EXPECT_EQ(ListPage().PaymentsAccount, kCash);
     EXPECT_EQ(ListFilterValues().AccountFilter, kCash);
     EXPECT_EQ(ListsState().PaymentsDisplayCurrencyID, 1) << "the account's own currency";
+
+    // Each row says in a column of its own whether it is a payment or a
+    // balance, so that a reader sums the payments alone: 7 + 5, as stored.
+    const QString sum = RunTool(QStringLiteral("python3"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import csv,sys\n"
+                                                "rows=list(csv.reader(sys.stdin.read().lstrip('\\ufeff').splitlines()))\n"
+                                                "print(len(rows[0]),sum(float(r[0]) for r in rows if r[2]==sys.argv[1]),"
+                                                "sum(1 for r in rows if r[2]==sys.argv[2]))"),
+                                 GetResourceText(61, 2), GetResourceText(61, 1)},
+                                lines.join(u'\n').toUtf8());
+    EXPECT_EQ(sum, QStringLiteral("3 12.0 2"));
+    // A QIF file holds the payments alone.
+    Settings().QifExportEncoding = 2;
+    Answer(T::Qif, 209, {1, 4}, QStringLiteral("payments.qif"));
+    EXPECT_EQ(RunIt(), Succeeded(2));
+    EXPECT_EQ(FileLines(Target(QStringLiteral("payments.qif"))).count(QStringLiteral("^")), 2);
 }
 
 TEST_F(ExportRunTest, BalancesPerAccountRunFromTheLaterFirstToTheEarlierLastDate)
@@ -337,7 +359,7 @@ TEST_F(ExportRunTest, BalancesPerAccountRunFromTheLaterFirstToTheEarlierLastDate
     ListFilterValues().AccountFilter = kBank;
     // Date, account, converted, its currency, balance, rate, rate date, exact.
     Answer(T::DelimitedText, 240, {0, 1, 2, 4, 6, 7, 8}, QStringLiteral("b.txt"));
-    EXPECT_EQ(RunIt(), Succeeded(10));
+    EXPECT_EQ(RunIt(), ReportSucceeded(10));
     const QStringList lines = FileLines(Target(QStringLiteral("b.txt")));
     ASSERT_EQ(lines.size(), 10);
     const QStringList first = lines[0].split(u',');
@@ -350,7 +372,7 @@ TEST_F(ExportRunTest, BalancesPerAccountRunFromTheLaterFirstToTheEarlierLastDate
     EmptyAccountTables(kCard);
     EmptyAccountTables(kCash);
     ListFilterValues().AccountFilter = -999;
-    EXPECT_EQ(RunIt(), Succeeded(10));
+    EXPECT_EQ(RunIt(), ReportSucceeded(10));
     EXPECT_EQ(FileLines(Target(QStringLiteral("b.txt"))).size(), 10);
     EXPECT_EQ(ListFilterValues().AccountFilter, LS(2).itemData(LS(2).count() - 1));
 }
@@ -376,7 +398,7 @@ TEST_F(ExportRunTest, TheDistributionListsEveryCategoryOfTheTreeWithATotalColumn
     Settings().AnalysisPeriodEnd = D(2026, 3, 31);
     Answer(T::Spreadsheet, 241, {1, 5}, QStringLiteral("d.xlsx"));
     // The title row is counted with the four category rows.
-    EXPECT_EQ(RunIt(), Succeeded(5));
+    EXPECT_EQ(RunIt(), ReportSucceeded(5));
     const QString book = Target(QStringLiteral("d.xlsx"));
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
     // A text cell holds the index of its shared string.
@@ -414,7 +436,7 @@ TEST_F(ExportRunTest, TheForecastGivesARowPerDayAndKindWithUnknownBalancesAsQues
     Settings().ListPeriodStart = D(2026, 5, 1);
     Settings().ListPeriodEnd = D(2026, 5, 3);
     Answer(T::DelimitedText, 242, {2, 4, 5}, QStringLiteral("f.txt"));
-    EXPECT_EQ(RunIt(), Succeeded(6));
+    EXPECT_EQ(RunIt(), ReportSucceeded(6));
     QStringList lines = FileLines(Target(QStringLiteral("f.txt")));
     ASSERT_EQ(lines.size(), 6);
     // Day, card, bank, cash, total: the display currency is the accounts'.
@@ -426,7 +448,7 @@ TEST_F(ExportRunTest, TheForecastGivesARowPerDayAndKindWithUnknownBalancesAsQues
     // A payment in a currency without rates: the bank's balance is unknown
     // from that day, and so is the total.
     AddPayment(kBank, D(2026, 5, 3), 4, 2, false);
-    EXPECT_EQ(RunIt(), Succeeded(6));
+    EXPECT_EQ(RunIt(), ReportSucceeded(6));
     lines = FileLines(Target(QStringLiteral("f.txt")));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[3], FormatShortDate(D(2026, 5, 2)) + QStringLiteral(",0,55,7,62"));
@@ -493,7 +515,8 @@ TEST_F(ExportRunTest, EachFinanceValuesTableIsWrittenThroughItsSubScreen)
                                                            {D(2026, 3, 1), base + 1.25f},
                                                            {D(2027, 1, 1), base + 2}});
         Answer(T::DelimitedText, 250 + sub, {0, 10 + sub}, QStringLiteral("rates.txt"));
-        EXPECT_EQ(RunIt(), Succeeded(2));
+        // The two outside the period are named as left out.
+        EXPECT_EQ(RunIt(), Succeeded(2, 2));
         EXPECT_EQ(FileLines(Target(QStringLiteral("rates.txt"))),
                   (QStringList{first + QStringLiteral(",%1.5").arg(10 * sub),
                                second + QStringLiteral(",%1.25").arg(10 * sub + 1)}));
@@ -617,6 +640,111 @@ TEST_F(ExportRunTest, AnEmailThatWasNotSentIsNotReportedAsDone)
 // The export wizard as a person goes through it: Actions, delimited text,
 // the amount, a file of a folder picked in the chooser that exists already,
 // "yes" to replacing it, and the outcome on the run page.
+// The Actions list filtered to the groceries: the export wizard names the
+// filter on a page of its own before it writes anything, and the outcome
+// counts what it wrote and what it left out; chosen, every action is
+// written and the list keeps its filter. Each file read by Python's csv
+// reader and compared with the stored actions.
+TEST_F(ExportRunTest, AnExportUnderTheListsFilterNamesItBeforeWritingAndCountsWhatItLeftOut)
+{
+    const QStringList stored = {QStringLiteral("salary"), QStringLiteral("groceries"), QStringLiteral("salary"),
+                                QStringLiteral("groceries"), QStringLiteral("groceries")};
+    for (int i = 0; i < stored.size(); ++i) {
+        Store(Single(kCash, D(2026, 3, 1) + i, stored[i] == QStringLiteral("salary") ? 2500 : -40 - i, stored[i]));
+    }
+    ListFilters& filter = ListFilterValues();
+    filter.ActionsTextFilterKind = 4;
+    filter.ActionsFilterText = QStringLiteral("groceries");
+    Settings().ExportWithTitles = 0;
+    QString path;
+    // The description and the amount of each written row, by csv.
+    const auto rows = [&path] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return RunTool(QStringLiteral("python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import csv,sys\nfor r in csv.reader(sys.stdin.read().lstrip('\\ufeff').splitlines()): "
+                                       "print(r[0]+'='+r[1])")},
+                       file.readAll())
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all records" : "the filter's records");
+        path = Target(all ? QStringLiteral("all.csv") : QStringLiteral("filtered.csv"));
+        StartFromMenu(kExportWizardKind);
+        // Description and amount, in that order.
+        Run({Row(10), N(1), Row(203), N(4), Row(1), N(6), Row(kDescription), Row(0), N(7), Type(path)});
+        drawn_.clear();
+        Next();
+        ASSERT_EQ(Page(), 12) << "the filter is named before anything is written";
+        EXPECT_TRUE(Drew(GetResourceText(61, 740) + QStringLiteral(" \"groceries\"")));
+        EXPECT_EQ(IdsOf(0), (Ids{1, 2}));
+        if (!all) {
+            SaveWindowPicture(QStringLiteral("export_filter_page.png"));
+        }
+        EXPECT_FALSE(QFile::exists(path)) << "nothing written yet";
+        Run({Row(all ? 2 : 1), N(8)});
+        const QStringList written = rows();
+        QStringList expected;
+        for (int i = 0; i < stored.size(); ++i) {
+            if (all || stored[i] == QStringLiteral("groceries")) {
+                expected << stored[i] + u'=' + QString::number(stored[i] == QStringLiteral("salary") ? 2500 : -40 - i);
+            }
+        }
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(TransferAnswers().RunResultLines, all ? Succeeded(5, 0) : Succeeded(3, 2));
+        EXPECT_EQ(filter.ActionsTextFilterKind, 4) << "the list keeps its filter";
+        EXPECT_EQ(filter.ActionsFilterText, QStringLiteral("groceries"));
+        if (!all) {
+            SaveWindowPicture(QStringLiteral("export_filter_outcome.png"));
+        }
+        Finish();
+    }
+    // Without a filter the run page runs at once.
+    filter.ActionsTextFilterKind = 0;
+    StartFromMenu(kExportWizardKind);
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6), Row(0), N(7), Type(Target(QStringLiteral("unfiltered.csv")))});
+    Next();
+    EXPECT_EQ(Page(), 8);
+    EXPECT_EQ(TransferAnswers().RunResultLines, Succeeded(5, 0));
+}
+
+// Each wizard's file box starts from that wizard's own last file, whatever
+// was typed since on another page or in the other wizard.
+TEST_F(ExportRunTest, EachWizardsFileBoxStartsFromItsOwnLastFile)
+{
+    StoreDailyActions(D(2026, 2, 1), 2);
+    const QString exported = Target(QStringLiteral("exported.txt"));
+    const QString imported = MakeFile(QStringLiteral("bank.csv"));
+    const auto box = [this] { return Window().AFTextboxDetailed->toPlainText(); };
+
+    StartFromMenu(kImportWizardKind);
+    Run({Row(2), N(1)});
+    EXPECT_EQ(box(), QString()) << "nothing imported yet";
+    Run({Type(imported), N(3)});
+    Finish();
+
+    StartFromMenu(kExportWizardKind);
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6), Row(0), N(7)});
+    EXPECT_NE(box(), imported) << "not the import's file";
+    Run({Type(exported), N(8)});
+    ASSERT_TRUE(QFile::exists(exported));
+    Finish();
+
+    // Another page's text lands in the path the runs read; the boxes keep
+    // their own.
+    ExportState().ExportFilePath = QStringLiteral("Checking");
+    StartFromMenu(kImportWizardKind);
+    Run({Row(2), N(1)});
+    EXPECT_EQ(box(), imported);
+    Finish();
+    ExportState().ExportFilePath = QStringLiteral(",");
+    StartFromMenu(kExportWizardKind);
+    Run({Row(10), N(1), Row(203), N(4), Row(1), N(6), Row(0), N(7)});
+    EXPECT_EQ(box(), exported);
+    Finish();
+}
+
 TEST_F(ExportRunTest, TheWizardWritesTheChosenFileAfterTheReplaceQuestion)
 {
     StoreDailyActions(D(2026, 2, 1), 3);

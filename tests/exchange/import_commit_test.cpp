@@ -16,7 +16,9 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
+#include "money/balances.h"
 #include "money/rates.h"
+#include "money/recalculation.h"
 #include "platform/runtime/text_file.h"
 #include "shell/shell_state.h"
 
@@ -218,15 +220,28 @@ protected:
         return {};
     }
 
-    // The bank carries every card action's whole schedule, the occurrences
-    // that card lines stand for included, and nothing else for the card.
+    // The bank carries every card action's whole schedule, each occurrence
+    // a card line stands for with the line's own amount, and every card line
+    // that stands for none with its own amount; nothing else for the card.
     static void ExpectCardChargesPosted()
     {
-        qint64 planned = 0;
+        std::map<std::tuple<qint32, double, qint16>, qint64> linked;
+        qint64 charged = 0;
+        for (const PaymentRecord& p : PaymentRecords(kCard)) {
+            if (IsBankLineStatus(p.PaymentInfo)) {
+                const qint64 cents = std::llround(p.PaymentAmount * 100);
+                if (p.ActionID == 0) {
+                    charged += cents;
+                } else {
+                    linked[{p.ActionID, p.ActionTime, p.PaymentNum}] = cents;
+                }
+            }
+        }
         for (const ActionRecord& a : Actions()) {
             if (a.AccountID == kCard) {
                 for (const PlannedPayment& p : PlanActionPayments(a, Money().PaymentHorizon)) {
-                    planned += p.cents;
+                    const auto line = linked.find({a.ActionID, p.actionTime, p.paymentNum});
+                    charged += line != linked.end() ? line->second : p.cents;
                 }
             }
         }
@@ -236,7 +251,24 @@ protected:
                 billed += std::llround(p.OrigAmount * 100);
             }
         }
-        EXPECT_EQ(billed, planned);
+        EXPECT_EQ(billed, charged);
+    }
+
+    // A rates table holding the rate, shown as the Finance values screen's
+    // first series (its handle the screen's table); 0 when it does not open.
+    static db::Handle ShownRates(const RateRecord& rate)
+    {
+        const QString name = QStringLiteral("Rtest");
+        CreateRatesDatabase(name);
+        db::Handle h = 0;
+        if (!OpenPDBFile(name, h, OpenModeReadWrite, 0) || !db::AddNew(h) || !WriteRecordFrom(h, rate) ||
+            !db::UpdateRecord(h)) {
+            return 0;
+        }
+        Shell().CurrentScreenType = ScreenType::FinanceValues;
+        Shell().CurrentScreenSubType = 1;
+        CursorTable()[0] = h;
+        return h;
     }
 
     static qint32 Rejected() { return ExportState().RejectedRecordCount; }
@@ -383,16 +415,8 @@ TEST_F(ImportCommitTest, BalancesAreRefusedThreeWaysAndAReplacedOneKeepsItsInfo)
 
 TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsReplaced)
 {
-    QString name = QStringLiteral("Rtest");
-    CreateRatesDatabase(name);
-    db::Handle h = 0;
-    ASSERT_TRUE(OpenPDBFile(name, h, OpenModeReadWrite, 0));
-    db::AddNew(h);
-    WriteRecordFrom(h, RateRecord{D(2026, 1, 5), 1.25f});
-    ASSERT_TRUE(db::UpdateRecord(h));
-    Shell().CurrentScreenType = ScreenType::FinanceValues;
-    Shell().CurrentScreenSubType = 1;
-    CursorTable()[0] = h;
+    const db::Handle h = ShownRates(RateRecord{D(2026, 1, 5), 1.25f});
+    ASSERT_NE(h, 0);
     const bool ok = Import(Code::RatesValues, {0, 11},
                            {"|2.5", Date(2026, 1, 5) + "|1.5", Date(2026, 1, 6) + "|1.75"});
     CursorTable()[0] = 0;
@@ -403,6 +427,35 @@ TEST_F(ImportCommitTest, FinanceValuesWithoutADateAreRefusedAndAnExistingDateIsR
     EXPECT_EQ(rates[0].Rate, 1.5f);
     EXPECT_EQ(rates[1].Date, D(2026, 1, 6));
     EXPECT_EQ(rates[1].Rate, 1.75f);
+}
+
+// An index value that is no number, or one past the largest an import
+// takes, is refused with its line named and leaves the value stored for its
+// date; from an XML file as from text.
+TEST_F(ImportCommitTest, AnIndexValueThatIsNoNumberNeverReplacesTheStoredOne)
+{
+    const db::Handle h = ShownRates(RateRecord{D(2026, 1, 7), 102.25f});
+    ASSERT_NE(h, 0);
+    ExportState().XmlRecordName = QStringLiteral("Record");
+    // The columns' titles are their numbers: elements "_0" and "_11".
+    const bool xml = Import(Code::RatesValues, {0, 11},
+                            {"<?xml version=\"1.0\"?>", "<Rates>",
+                             "<Record><_0>" + Date(2026, 1, 7) + "</_0><_11>10x2</_11></Record>",
+                             "<Record><_0>" + Date(2026, 1, 8) + "</_0><_11>3.5</_11></Record>", "</Rates>"},
+                            Type::Xml);
+    EXPECT_TRUE(xml);
+    EXPECT_EQ(Rejected(), 1);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("3"));
+    const bool text = Import(Code::RatesValues, {0, 11}, {Date(2026, 1, 7) + "|1e308", Date(2026, 1, 7) + "|"});
+    EXPECT_TRUE(text);
+    EXPECT_EQ(Rejected(), 2);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1,2"));
+    CursorTable()[0] = 0;
+    const auto rates = AccountRows<RateRecord>(h);
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_EQ(rates[0].Date, D(2026, 1, 7));
+    EXPECT_EQ(rates[0].Rate, 102.25f) << "the stored value stays";
+    EXPECT_EQ(rates[1].Rate, 3.5f);
 }
 
 TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToAHundred)
@@ -668,7 +721,23 @@ TEST_F(ImportCommitTest, TokensKeepLinesOfOneDocumentApartAndMatchThoseOfEarlier
     });
     ASSERT_NE(rent, payments.end());
     EXPECT_EQ(rent->Description, QStringLiteral("landlord"));
-    EXPECT_EQ(rent->PaymentInfo / 16, 0) << "a match takes only the description and reference";
+    // The matched payment is the bank's line now, standing for its
+    // occurrence: a recalculation keeps its text and amount.
+    EXPECT_EQ(PaymentStatus(rent->PaymentInfo), StatusMatchedLine);
+    EXPECT_EQ(rent->PaymentAmount, -300);
+    const double occurrence = rent->ActionTime;
+    CloseRunTables();
+    Money().RecalcAccountID = -1;
+    RecalculateAllPayments();
+    payments = PaymentRecords(kBank);
+    EXPECT_EQ(std::count_if(payments.begin(), payments.end(),
+                            [&](const PaymentRecord& p) {
+                                return p.ActionID == orderId && p.ActionTime == occurrence &&
+                                       p.Description == QStringLiteral("landlord") && p.PaymentAmount == -300;
+                            }),
+              1)
+        << "the occurrence counts once, as the bank wrote it";
+    EXPECT_EQ(payments.size(), scheduled + 2);
 }
 
 TEST_F(ImportCommitTest, TheAutomaticActionComesFromTheThresholdUnlessTheMatchHasOne)
@@ -794,10 +863,121 @@ TEST_F(ImportCommitTest, BankLinesOutliveTheChangeAndTheDeletionOfTheirAction)
         EXPECT_EQ(lineOf(-300).Description, QStringLiteral("by the bank"));
         ExpectCardChargesPosted();
         ExpectConsistent();
-        EXPECT_EQ(PaymentRecords(c.account).size(), 2u) << "only the two lines";
         if (c.account == kCard) {
-            EXPECT_TRUE(PaymentRecords(kBank).empty()) << "no charge of the card is left in the bank";
+            // The card's own table holds its billing records toward the bank.
+            EXPECT_EQ(PaymentRecords(kBank).size(), 2u) << "the bank holds the two lines' charges alone";
+        } else {
+            EXPECT_EQ(PaymentRecords(c.account).size(), 2u) << "only the two lines";
         }
+    }
+}
+
+// A card statement imported into a card paid off from the bank, which
+// already has a monthly charge: one line matches the charge's planned
+// payment, two stand for nothing. The bank's and the card's balances are
+// checked against sums worked out by hand after the import, a full
+// recalculation, an edit of the charge, the unlinking of the matched line and
+// a last full recalculation.
+TEST_F(ImportCommitTest, ACardStatementChargesTheBankAsEnteredPaymentsThroughEditUnlinkAndRecalculation)
+{
+    EmptyFolder();
+    // The card's pay day is the 10th, its charges billed to the bank that day.
+    OpenNew(MonthlyAction(kCard, 1, D(2026, 1, 3), D(2026, 6, 3), -100, QStringLiteral("gym")), {{1002, -100}});
+    AFButtonDetailedOK_Click();
+    ASSERT_EQ(Actions().size(), 1u);
+    const ActionRecord gym = Actions()[0];
+    struct Expected {
+        double date;
+        double bank;
+        double card;
+    };
+    const auto expectBalances = [](const char* step, const std::vector<Expected>& rows) {
+        SCOPED_TRACE(step);
+        for (const Expected& e : rows) {
+            double bank = 0, card = 0;
+            ASSERT_TRUE(SafeFindBalance(e.date, kBank, bank));
+            ASSERT_TRUE(SafeFindBalance(e.date, kCard, card));
+            EXPECT_NEAR(bank, e.bank, 1e-9) << FormatDate(e.date).toStdString();
+            EXPECT_NEAR(card, e.card, 1e-9) << FormatDate(e.date).toStdString();
+        }
+    };
+    const auto matchedLine = []() {
+        for (const PaymentRecord& p : PaymentRecords(kCard)) {
+            if (p.Description == QStringLiteral("GYM CLUB FEB")) {
+                return p;
+            }
+        }
+        ADD_FAILURE() << "the matched line is gone";
+        return PaymentRecord{};
+    };
+
+    OpenRunTables(kCard);
+    ASSERT_TRUE(Import(Code::Payments, {1, 4, 5},
+                       {Date(2026, 2, 10) + "|-100|GYM CLUB FEB", Date(2026, 2, 14) + "|-35.50|BOOKSHOP",
+                        Date(2026, 3, 5) + "|-12.25|CAFE"}));
+    CloseRunTables();
+    EXPECT_EQ(Rejected(), 0);
+    EXPECT_EQ(matchedLine().ActionID, gym.ActionID);
+    EXPECT_EQ(PaymentStatus(matchedLine().PaymentInfo), StatusMatchedLine);
+    // By hand: the gym's 100 on each 10th; the bookshop (14 Feb) and the cafe
+    // (5 Mar) billed on 10 Mar; the card is even after each billing day.
+    const std::vector<Expected> imported = {
+        {D(2026, 2, 9), -100, 0},        {D(2026, 2, 10), -200, 0},        {D(2026, 2, 14), -200, -35.50},
+        {D(2026, 3, 9), -200, -47.75},   {D(2026, 3, 10), -347.75, 0},     {D(2026, 6, 30), -647.75, 0},
+    };
+    expectBalances("imported", imported);
+    ExpectCardChargesPosted();
+
+    Money().RecalcAccountID = -1;
+    RecalculateAllPayments();
+    EXPECT_EQ(matchedLine().PaymentAmount, -100) << "the bank's own text and amount stay";
+    EXPECT_EQ(matchedLine().ActionID, gym.ActionID);
+    expectBalances("recalculated", imported);
+
+    // The charge becomes 110 a month; the matched February line stays at 100.
+    ASSERT_TRUE(Import(Code::Actions, {25, 11, 0}, {QString::number(gym.ActionID) + "|" + FormatDate(gym.ActionTime) + "|-110"}));
+    EXPECT_EQ(Rejected(), 0);
+    const std::vector<Expected> edited = {
+        {D(2026, 1, 10), -110, 0},       {D(2026, 2, 10), -210, 0},        {D(2026, 3, 9), -210, -47.75},
+        {D(2026, 3, 10), -367.75, 0},    {D(2026, 6, 30), -697.75, 0},
+    };
+    expectBalances("edited", edited);
+    ExpectCardChargesPosted();
+    ExpectConsistent();
+
+    // Unlinked, February gets its planned 110 at once, and the line still
+    // charges its own 100 on the same billing day.
+    qint32 lineId = 0;
+    {
+        const db::Handle h = OpenPaymentsDatabase(kCard, OpenModeRead);
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            if (db::GetField(h, pfDescription).toString() == QStringLiteral("GYM CLUB FEB")) {
+                lineId = db::CurrentRecordID(h);
+            }
+        }
+        db::CloseDatabase(h);
+    }
+    ASSERT_NE(lineId, 0);
+    ListPage().PaymentsAccount = kCard;
+    UnlinkPaymentFromAction(lineId);
+    EXPECT_EQ(matchedLine().ActionID, 0);
+    EXPECT_EQ(PaymentsOf(kCard, gym.ActionID), 6) << "the February occurrence has its payment again";
+    const std::vector<Expected> unlinked = {
+        {D(2026, 2, 9), -110, 0},        {D(2026, 2, 10), -320, 0},        {D(2026, 3, 9), -320, -47.75},
+        {D(2026, 3, 10), -477.75, 0},    {D(2026, 6, 30), -807.75, 0},
+    };
+    expectBalances("unlinked", unlinked);
+    ExpectCardChargesPosted();
+
+    Money().RecalcAccountID = -1;
+    RecalculateAllPayments();
+    expectBalances("recalculated again", unlinked);
+    EXPECT_EQ(matchedLine().PaymentAmount, -100);
+    // Recalculating the card alone, or the bank alone, ends the same.
+    for (const qint32 account : {kCard, kBank}) {
+        Money().RecalcAccountID = account;
+        RecalculateAllPayments();
+        expectBalances(account == kCard ? "the card recalculated" : "the bank recalculated", unlinked);
     }
 }
 
@@ -1236,11 +1416,11 @@ TEST_F(ImportCommitTest, SeededRandomActionsAndBankLinesKeepTheModelsTables)
                 CloseRunTables();
                 EXPECT_EQ(Rejected(), refused ? n : 0);
                 EXPECT_EQ(Stored(), refused ? 0 : n);
-                // A matched payment takes the line's text (until a
-                // recalculation writes the order's again).
+                // A matched payment becomes the line, with the line's text.
                 std::map<int, QString> texts;
                 for (const PaymentRecord& p : PaymentRecords(account)) {
-                    if (p.ActionID == orders[account] && p.PaymentInfo == 0 && p.Description.startsWith(u'l')) {
+                    if (p.ActionID == orders[account] && PaymentStatus(p.PaymentInfo) == StatusMatchedLine &&
+                        p.Description.startsWith(QStringLiteral("l%1-").arg(batch))) {
                         texts[MonthOf(p.PaymentTime)] = p.Description;
                     }
                 }

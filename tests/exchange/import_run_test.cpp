@@ -441,7 +441,26 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
     EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86), OfficeAppFailureText()}));
     EXPECT_FALSE(OfficeAppFailureText().isEmpty());
     Answer(T::Spreadsheet, Code::Persons, {0}, QStringLiteral("people.xlsx"), QByteArray());
-    EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86)}));
+    const QStringList started = RunIt();
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0], GetResourceText(61, 86));
+    EXPECT_FALSE(started[1].isEmpty()) << "the library's own cause";
+    EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
+    platform::SetOfficeFailureHook({});
+
+    // A sheet the reader refuses: the page names the part and the limit.
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        Target(QStringLiteral("huge.xlsx")),
+        office_fuzz::XlsxParts(office_fuzz::Sheet("<row r=\"2000000\"><c r=\"A2000000\" t=\"inlineStr\"><is><t>Jo</t></is>"
+                                                  "</c></row>"),
+                               {})));
+    Answer(T::Spreadsheet, Code::Persons, {0}, QStringLiteral("huge.xlsx"), QByteArray());
+    const QStringList refused = RunIt();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused[0], GetResourceText(61, 86));
+    EXPECT_TRUE(refused[1].contains(QStringLiteral("xl/worksheets/")) && refused[1].contains(QStringLiteral("2000000")) &&
+                refused[1].contains(QStringLiteral("beyond the largest sheet")))
+        << refused[1].toStdString();
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
 }
 

@@ -303,7 +303,8 @@ TEST_F(StepChecksTest, ThePrinterIsChosenBeforeThePrintedExport)
         EXPECT_EQ(Page(), confirm ? 8 : 6);
         // Only a chosen printer reaches the run, which prints (nothing) and
         // ends the document.
-        const QStringList printed = {GetResourceText(61, 72), TransferCountMessage(0, 82)};
+        const QStringList printed = {GetResourceText(61, 72), TransferCountMessage(0, 82),
+                                     TransferCountMessage(0, 743)};
         EXPECT_EQ(TransferAnswers().RunResultLines, confirm ? printed : QStringList());
         EXPECT_EQ(ExportState().Printer, nullptr);
         Finish();

@@ -447,6 +447,72 @@ TEST_F(ImportFieldsTest, FinanceValuesByDateOrParts)
     }
 }
 
+TEST_F(ImportFieldsTest, AnAmountOrValueThatIsNoNumberOrPastTheLimitRefusesItsRecordAndKeepsTheField)
+{
+    // Each case: the record's table, a readable record, then the bad text
+    // given again in the same column; the field must keep the good value.
+    struct Case {
+        Code table;
+        qint32 column;
+        const char* bad;
+    };
+    const Case cases[] = {
+        {Code::Payments, 4, "10x2"},     {Code::Payments, 4, "1e308"},   {Code::Payments, 4, "-2e13"},
+        {Code::Payments, 154, "1e308"},  {Code::Payments, 2, "12,3,4x"}, {Code::Payments, 152, "inf"},
+        {Code::Payments, 10, "abc"},     {Code::Actions, 0, "10x2"},     {Code::Actions, 6, "1e20"},
+        {Code::Balances, 2, "1e308"},    {Code::Accounts, 7, "lots"},    {Code::Categories, 7, "1e14"},
+        {Code::RatesValues, 13, "10x2"}, {Code::RatesValues, 13, ""},    {Code::GoodsValues, 11, "1e39"},
+    };
+    const auto field = [](Code table, qint32 column) -> double {
+        const ImportStagingRecords& st = St();
+        const ExportStateRecord& s = ExportState();
+        switch (table) {
+        case Code::Payments:
+            return column == 2 || column == 152 ? st.LineBalance.Balance
+                   : column == 10               ? s.StagingPayment.OrigAmount
+                                                : s.StagingPayment.PaymentAmount;
+        case Code::Actions: return column == 0 ? st.Action.Amount : st.Action.FirstPayment;
+        case Code::Balances: return st.Balance.Balance;
+        case Code::Accounts: return st.Account.CreditLimit;
+        case Code::Categories: return s.StagingCategory.MonthlyBudget;
+        default: return st.Rate.Rate;
+        }
+    };
+    const auto dated = [](Code table, qint32 column, const char* value) {
+        switch (table) {
+        case Code::Payments: return Values{{1, "01/01/2024"}, {column, value}};
+        case Code::Actions: return Values{{11, "01/01/2024"}, {column, value}};
+        case Code::Balances: return Values{{0, "01/01/2024"}, {column, value}};
+        case Code::RatesValues:
+        case Code::GoodsValues: return Values{{0, "01/01/2024"}, {column, value}};
+        default: return Values{{column, value}};
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.table) << " column " << c.column << " \"" << c.bad << "\"");
+        Record(c.table, dated(c.table, c.column, "102.25"));
+        EXPECT_FALSE(Refused());
+        EXPECT_DOUBLE_EQ(field(c.table, c.column), 102.25);
+        Values again = dated(c.table, c.column, "102.25");
+        again.push_back({c.column, c.bad});
+        Record(c.table, again);
+        EXPECT_TRUE(Refused());
+        EXPECT_DOUBLE_EQ(field(c.table, c.column), 102.25) << "a refused text leaves the value as it was";
+    }
+    // The limit itself, zeros and a blank amount still read.
+    for (const char* fine : {"10000000000000", "-10000000000000", "0", "-0.00", " "}) {
+        Record(Code::Payments, {{1, "01/01/2024"}, {4, fine}});
+        EXPECT_FALSE(Refused()) << fine;
+    }
+    // A date given that is no date refuses too; an empty one is no date given.
+    Record(Code::Actions, {{11, "01/01/2024"}, {13, "31/31/31x"}});
+    EXPECT_TRUE(Refused());
+    Record(Code::Actions, {{11, "01/01/2024"}, {13, ""}});
+    EXPECT_FALSE(Refused());
+    Record(Code::RatesValues, {{0, "someday"}, {13, "1"}});
+    EXPECT_TRUE(Refused());
+}
+
 TEST_F(ImportFieldsTest, TheRecordPipelineHandsItsErrorToTheCommit)
 {
     // A delimited file of bank lines: a title row, a row with a date.

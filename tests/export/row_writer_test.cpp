@@ -209,7 +209,8 @@ TEST_F(RowWriterTest, QifTagsAndXmlElementsReadBack)
 
 TEST_F(RowWriterTest, OfficeTargetsHoldTheRowsAndTheirTitles)
 {
-    // Spreadsheet of a list table: no title row, the first record in row 1.
+    // Spreadsheet of a list table without titles: the first record in row 1.
+    Settings().ExportWithTitles = 0;
     Begin(T::Spreadsheet, Code::Persons, personColumns_, QStringLiteral("people.xlsx"));
     WritePeople();
     End();
@@ -220,7 +221,8 @@ TEST_F(RowWriterTest, OfficeTargetsHoldTheRowsAndTheirTitles)
               QStringLiteral("4"));
     EXPECT_EQ(ReadOffice(T::Spreadsheet, book), personRecords_);
 
-    // Document: a bold title row, the n-th record in row n + 1.
+    // Document with titles: a bold title row, the n-th record in row n + 1.
+    Settings().ExportWithTitles = 1;
     Begin(T::WordDocument, Code::Persons, personColumns_, QStringLiteral("people.docx"));
     WritePeople();
     EXPECT_EQ(ExportState().TransferRecordCount, 3);
@@ -263,6 +265,142 @@ TEST_F(RowWriterTest, OfficeTargetsHoldTheRowsAndTheirTitles)
     const QStringList rows = ReadOffice(T::DesktopDatabase, file);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[1].startsWith(QStringLiteral("0=O'Brien 1=\"Uncle\" Bo 4=5 0=O'Brien"))) << rows[1].toStdString();
+}
+
+// "Export with titles": a title row first in every format that has rows of
+// text (delimited, fixed width, worksheet, document), none without it; the
+// records are the same and counted the same either way.
+TEST_F(RowWriterTest, TheTitleRowFollowsTheOptionInEveryRowFormat)
+{
+    struct Case {
+        T type;
+        const char* file;
+    };
+    const Case cases[] = {{T::DelimitedText, "t.txt"}, {T::FixedWidthText, "t.fix"}, {T::Spreadsheet, "t.xlsx"},
+                          {T::WordDocument, "t.docx"}};
+    for (const Case& c : cases) {
+        for (const quint8 titles : {quint8(0), quint8(1)}) {
+            SCOPED_TRACE(testing::Message() << c.file << " titles " << int(titles));
+            Settings().ExportWithTitles = titles;
+            Begin(c.type, Code::Persons, personColumns_, QString::fromLatin1(c.file));
+            WritePeople();
+            EXPECT_EQ(ExportState().TransferRecordCount, 3) << "the title row is no record";
+            End();
+            const QString path = Path(QString::fromLatin1(c.file));
+            // The first cell of each row, read by an independent reader.
+            QStringList firsts;
+            if (c.type == T::Spreadsheet) {
+                const QString script = QStringLiteral(
+                    "import sys,zipfile,xml.etree.ElementTree as E\n"
+                    "z=zipfile.ZipFile(sys.argv[1]);n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+                    "s=[t.text for t in E.fromstring(z.read('xl/sharedStrings.xml')).iter(n+'t')] "
+                    "if 'xl/sharedStrings.xml' in z.namelist() else []\n"
+                    "for r in E.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(n+'row'):\n"
+                    " c=r.find(n+'c');v=c.find(n+'v').text\n"
+                    " print(s[int(v)] if c.get('t')=='s' else v)\n");
+                firsts = RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}).split(u'\n');
+            } else if (c.type == T::WordDocument) {
+                firsts = RunTool(QStringLiteral("python3"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("import sys,zipfile,re\n"
+                                                 "x=zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
+                                                 "for r in re.findall(r'<w:tr[ >].*?</w:tr>',x):\n"
+                                                 " print(''.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>',"
+                                                 "re.search(r'<w:tc>.*?</w:tc>',r).group(0))))\n"),
+                                  path})
+                             .split(u'\n');
+            } else {
+                const QByteArray bytes = Bytes(path).mid(3);
+                const QString script = c.type == T::DelimitedText
+                                           ? QStringLiteral("import csv,sys\nfor r in csv.reader(sys.stdin): print(r[0])")
+                                           : QStringLiteral("import sys\nfor l in sys.stdin: print(l[:20].rstrip())");
+                firsts = RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script}, bytes).split(u'\n');
+            }
+            QStringList expected{QStringLiteral("Ann"), QStringLiteral("O'Brien"), QStringLiteral("Cy")};
+            if (titles == 1) {
+                expected.prepend(QStringLiteral("Person Name"));
+            }
+            EXPECT_EQ(firsts, expected);
+        }
+    }
+}
+
+// Values keep their kind where the target can hold one: a worksheet's date
+// cells and number cells, a database's typed fields with ISO dates, XML's
+// ISO dates; each read by an independent reader and compared with the
+// stored rates.
+TEST_F(RowWriterTest, DatesAndNumbersKeepTheirKindInWorkbooksDatabasesAndXml)
+{
+    Settings().ExportWithTitles = 1;
+    Settings().ExportPeriodStart = DateSerial(2000, 1, 1);
+    Settings().ExportPeriodEnd = DateSerial(2030, 12, 31);
+    Settings().ExportDatePattern = QStringLiteral("dd.mm.yyyy");
+    struct Rate {
+        double date;
+        float rate;
+    };
+    const Rate rates[] = {{DateSerial(2024, 1, 31), 3.75f}, {DateSerial(2024, 2, 29), 102.25f}, {DateSerial(2024, 12, 1), 7.0f}};
+    const QList<QPair<QString, qint32>> columns = {{QStringLiteral("Date"), 0}, {QStringLiteral("Rate"), 13}};
+    const auto writeRates = [&rates] {
+        int row = 0;
+        for (const Rate& r : rates) {
+            Lookups().ScreenRecordBuffer.Rate.Date = r.date;
+            Lookups().ScreenRecordBuffer.Rate.Rate = r.rate;
+            WriteExportRow(row++, 0);
+        }
+    };
+    const QStringList expected = {QStringLiteral("2024-01-31|3.75"), QStringLiteral("2024-02-29|102.25"),
+                                  QStringLiteral("2024-12-01|7")};
+
+    Begin(T::Spreadsheet, Code::RatesValues, columns, QStringLiteral("rates.xlsx"));
+    writeRates();
+    End();
+    // Cells below the titles: the date a number styled with the short-date
+    // format (14), the rate a plain number.
+    const QString script = QStringLiteral(
+        "import sys,zipfile,datetime,xml.etree.ElementTree as E\n"
+        "z=zipfile.ZipFile(sys.argv[1]);n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+        "xf=[int(x.get('numFmtId','0')) for x in E.fromstring(z.read('xl/styles.xml')).find(n+'cellXfs')]\n"
+        "for r in list(E.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(n+'row'))[1:]:\n"
+        " d,v=r.findall(n+'c')\n"
+        " assert d.get('t') is None and v.get('t') is None and xf[int(d.get('s'))]==14\n"
+        " day=datetime.date(1899,12,30)+datetime.timedelta(days=float(d.find(n+'v').text))\n"
+        " print(day.isoformat()+'|'+format(float(v.find(n+'v').text),'g'))\n");
+    EXPECT_EQ(RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, Path(QStringLiteral("rates.xlsx"))})
+                  .split(u'\n'),
+              expected);
+
+    Begin(T::DesktopDatabase, Code::RatesValues, columns, QStringLiteral("rates.sqlite"));
+    writeRates();
+    End();
+    const QString db = Path(QStringLiteral("rates.sqlite"));
+    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"),
+                      {QStringLiteral("-batch"), db,
+                       QStringLiteral("SELECT group_concat(name || ' ' || type, ',') FROM pragma_table_info('Persons')")}),
+              QStringLiteral("DateField TEXT,Rate REAL"));
+    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"),
+                      {QStringLiteral("-batch"), db,
+                       QStringLiteral("SELECT DateField || '|' || Rate, typeof(Rate) FROM Persons ORDER BY DateField")})
+                  .split(u'\n'),
+              (QStringList{QStringLiteral("2024-01-31|3.75|real"), QStringLiteral("2024-02-29|102.25|real"),
+                           QStringLiteral("2024-12-01|7.0|real")}));
+
+    Begin(T::Xml, Code::RatesValues, columns, QStringLiteral("rates.xml"));
+    writeRates();
+    End();
+    const QString xml = Path(QStringLiteral("rates.xml"));
+    QStringList read;
+    for (int i = 1; i <= 3; ++i) {
+        read << RunTool(QStringLiteral("xmllint"),
+                        {QStringLiteral("--xpath"),
+                         QStringLiteral("concat(/Persons/Record[%1]/Date, '|', /Persons/Record[%1]/Rate)").arg(i), xml});
+    }
+    EXPECT_EQ(read, expected);
+    // The text targets keep the user's date pattern.
+    Begin(T::DelimitedText, Code::RatesValues, columns, QStringLiteral("rates.txt"));
+    writeRates();
+    End();
+    EXPECT_TRUE(QString::fromUtf8(Bytes(Path(QStringLiteral("rates.txt")))).contains(QStringLiteral("29.2.2024,102.25")));
 }
 
 // The printer's columns stand in slots of 500 pixels from the left margin,
@@ -409,6 +547,7 @@ TEST_F(RowWriterTest, DistributionRowsWithTheirTitleRowAndTotals)
 
     // In a document the months are written in words, the first title cell
     // stays empty and the title row does not count.
+    Settings().ExportWithTitles = 1;
     Begin(T::WordDocument, Code::CategoryDistribution, {{QStringLiteral("Sums"), 1}}, QStringLiteral("distribution.docx"));
     s.DistributionExportState.RowKind = 1;
     WriteExportRow(0, 0);

@@ -439,8 +439,9 @@ TEST_F(TransferFlowTest, TheTargetPageProposesFolderTableAndExtension)
         WizardFinished(true, true);
         TransferWizardServices().ShowFileChooser = chooser;
     }
-    // A path typed earlier is kept.
-    ExportState().ExportFilePath = QStringLiteral("/kept/mine.csv");
+    // The last export's path is kept; what another page typed is not.
+    TransferAnswers().LastExportPath = QStringLiteral("/kept/mine.csv");
+    ExportState().ExportFilePath = QStringLiteral("Checking");
     Start(3);
     Run({Row(10), N(1), Row(203), N(4), Row(1), N(6)});
     ChooseFirstField();

@@ -182,15 +182,24 @@ QString DatabaseFile::LastError() const
 
 bool DatabaseFile::CreateTable(const QString& name, const QStringList& fields, QString& failure)
 {
+    return CreateTable(name, fields, {}, failure);
+}
+
+bool DatabaseFile::CreateTable(const QString& name, const QStringList& fields, const QStringList& types,
+                               QString& failure)
+{
     if (fields.isEmpty()) {
         failure = QStringLiteral("a table needs at least one field");
         return false;
     }
+    static const QStringList kTypes = {QStringLiteral("INTEGER"), QStringLiteral("REAL"), QStringLiteral("TEXT")};
     QStringList columns;
     QStringList names;
     QStringList marks;
-    for (const QString& field : fields) {
-        columns << QuoteIdentifier(field) + QStringLiteral(" TEXT");
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString& field = fields[i];
+        const QString type = kTypes.contains(types.value(i)) ? types.value(i) : QStringLiteral("TEXT");
+        columns << QuoteIdentifier(field) + u' ' + type;
         names << QuoteIdentifier(field);
         marks << QStringLiteral("?");
     }
@@ -214,14 +223,34 @@ bool DatabaseFile::CreateTable(const QString& name, const QStringList& fields, Q
 
 bool DatabaseFile::InsertRow(const QStringList& values, QString& failure)
 {
+    QVariantList texts;
+    texts.reserve(values.size());
+    for (const QString& value : values) {
+        texts << value;
+    }
+    return InsertValues(texts, failure);
+}
+
+bool DatabaseFile::InsertValues(const QVariantList& values, QString& failure)
+{
     if (!insert_) {
         failure = QStringLiteral("the table has not been made");
         return false;
     }
     sqlite3_reset(insert_);
     for (int i = 0; i < insertFields_; ++i) {
-        const QByteArray text = i < values.size() ? values[i].toUtf8() : QByteArray();
-        sqlite3_bind_text(insert_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        const QVariant value = i < values.size() ? values[i] : QVariant(QString());
+        switch (value.typeId()) {
+        case QMetaType::UnknownType: sqlite3_bind_null(insert_, i + 1); break;
+        case QMetaType::LongLong:
+        case QMetaType::Int: sqlite3_bind_int64(insert_, i + 1, value.toLongLong()); break;
+        case QMetaType::Double: sqlite3_bind_double(insert_, i + 1, value.toDouble()); break;
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(insert_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
     }
     if (sqlite3_step(insert_) != SQLITE_DONE) {
         failure = LastError();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -53,11 +54,16 @@ public:
     // Document); a file that is not a database fails here.
     static std::unique_ptr<DatabaseFile> OpenReadOnly(const QString& path, OfficeFailure& failure);
 
-    // The table of TEXT fields, and the INSERT its rows go through. Names are
-    // always quoted identifiers.
+    // The table, each field of the declared type ("INTEGER", "REAL",
+    // "TEXT"; TEXT where none is given), and the INSERT its rows go through.
+    // Names are always quoted identifiers.
     bool CreateTable(const QString& name, const QStringList& fields, QString& failure);
+    bool CreateTable(const QString& name, const QStringList& fields, const QStringList& types, QString& failure);
     // One row; values beyond the fields are dropped, missing ones are empty.
     bool InsertRow(const QStringList& values, QString& failure);
+    // The same with typed values: a null QVariant is NULL, a whole number an
+    // INTEGER, a double a REAL, anything else its text.
+    bool InsertValues(const QVariantList& values, QString& failure);
     // Ends the transaction and closes the file (stage Save).
     bool Commit(OfficeFailure& failure);
 

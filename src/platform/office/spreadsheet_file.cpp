@@ -69,6 +69,23 @@ bool SpreadsheetWriter::WriteText(int row, int column, const QString& text)
            LXW_NO_ERROR;
 }
 
+bool SpreadsheetWriter::WriteDate(int row, int column, double date)
+{
+    if (!sheet_ || row < 1 || row > kMaxSheetRows || column < 1 || column > kMaxSheetColumns || !std::isfinite(date)) {
+        return false;
+    }
+    if (!dateFormat_) {
+        // Built-in format 14: the short date of the reader's settings.
+        dateFormat_ = workbook_add_format(workbook_);
+        if (!dateFormat_) {
+            return false;
+        }
+        format_set_num_format_index(dateFormat_, 14);
+    }
+    return worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), date, dateFormat_) ==
+           LXW_NO_ERROR;
+}
+
 bool SpreadsheetWriter::Save(OfficeFailure& failure)
 {
     if (InjectedOfficeFailure(OfficeKind::Spreadsheet, OfficeStage::Save, failure)) {

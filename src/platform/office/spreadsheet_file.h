@@ -14,6 +14,7 @@
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 namespace platform {
 
@@ -32,6 +33,9 @@ public:
     // library refuses the value.
     bool WriteNumber(int row, int column, double value);
     bool WriteText(int row, int column, const QString& text);
+    // A date cell: the serial date (days from 1899-12-30) shown by the
+    // reader's own short-date format.
+    bool WriteDate(int row, int column, double date);
     // Writes the file (stage Save); the workbook is gone afterwards either way.
     bool Save(OfficeFailure& failure);
 
@@ -39,6 +43,7 @@ private:
     explicit SpreadsheetWriter(lxw_workbook* workbook) : workbook_(workbook) {}
     lxw_workbook* workbook_;
     lxw_worksheet* sheet_ = nullptr;
+    lxw_format* dateFormat_ = nullptr;
 };
 
 // A rectangle of cells, rows and columns from 1, all four edges inclusive.
