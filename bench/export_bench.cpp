@@ -5,14 +5,17 @@
 //   export_actions/type:<t>: every Actions column the wizard offers, to
 //     delimited text (1), QIF (3), XML (6), a spreadsheet (2) and a
 //     database (5); the export period holds every action.
+//   export_actions_missing_rates: every action to delimited text, the second
+//     amount in a currency whose rate tables are not there.
 //   export_payments: the Payments of the busiest account (the most payment
 //     rows) with their balance rows, every column, to delimited text.
 //   export_forecast: the balances of every account day by day over one year
 //     (report 242, both row kinds and the total), to delimited text.
 //
-// Each reports its rows and the milliseconds per 1,000 rows. The program
-// folder holds the shipped English table, so the field page offers every
-// column and the count sentence is checked in English.
+// Each reports its rows, the milliseconds per 1,000 rows and the most memory
+// the run took beyond what the process held before it (peak_growth_MB). The
+// program folder holds the shipped English table, so the field page offers
+// every column and the count sentence is checked in English.
 #include "bench_files.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
@@ -91,11 +94,38 @@ void Answer(T type, qint32 code, const QString& path)
     FillTableFields(chosen);
 }
 
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when unread.
+long StatusKiB(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':')) {
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Sets the process's peak resident size back to its present one, so that
+// the peak read afterwards is the run's own.
+void ResetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
 // The runs timed; the rows of the last one reported.
 void TimeRuns(benchmark::State& state)
 {
     qint32 rows = 0;
     for (auto _ : state) {
+        ResetPeakRss();
+        const long before = StatusKiB("VmRSS");
         TransferAnswers().RunResultLines.clear();
         TransferAnswers().RunPageLine = 0;
         QElapsedTimer timer;
@@ -112,6 +142,7 @@ void TimeRuns(benchmark::State& state)
         // ten times the household an XML file takes half a gigabyte.
         QFile::remove(ExportState().ExportFilePath);
         state.counters["ms_per_1000_rows"] = rows > 0 ? seconds * 1e6 / rows : 0;
+        state.counters["peak_growth_MB"] = double(StatusKiB("VmHWM") - before) / 1024.0;
     }
     state.counters["rows"] = rows;
     state.counters["columns"] = ExportState().StagingList.count();
@@ -130,6 +161,24 @@ void BM_ExportActions(benchmark::State& state, T type, const char* name)
     }
     Answer(type, 203, ScratchFile(QString::fromLatin1(name)));
     TimeRuns(state);
+}
+
+// Every action to delimited text with the second amount in a currency
+// whose rate tables are not there (a rate source with none): each row's
+// conversion misses.
+void BM_ExportActionsMissingRates(benchmark::State& state)
+{
+    if (!Prepare(state)) {
+        return;
+    }
+    const qint32 source = Settings().RatesSource;
+    const qint32 second = Settings().SecondAmountCurrencyID;
+    Settings().RatesSource = 97;
+    Settings().SecondAmountCurrencyID = 2;
+    Answer(T::DelimitedText, 203, ScratchFile(QStringLiteral("actions-no-rates.txt")));
+    TimeRuns(state);
+    Settings().RatesSource = source;
+    Settings().SecondAmountCurrencyID = second;
 }
 
 void BM_ExportPayments(benchmark::State& state)
@@ -173,6 +222,7 @@ const bool g_registered = [] {
         bench::RegisterScaledBenchmark("export_actions/type:" + std::to_string(int(t.type)),
                                        [t](benchmark::State& s) { BM_ExportActions(s, t.type, t.name); });
     }
+    bench::RegisterScaledBenchmark("export_actions_missing_rates", &BM_ExportActionsMissingRates);
     bench::RegisterScaledBenchmark("export_payments", &BM_ExportPayments);
     bench::RegisterScaledBenchmark("export_forecast", &BM_ExportForecast);
     return true;
