@@ -48,6 +48,10 @@ private:
     std::vector<QString> keys_;
 };
 
+// Whether a TableReads exists: a look-up that is skipped must then still be
+// noted (a table not there is noted by its opening alone).
+bool TableReadsActive();
+
 // A value kept from an earlier read of the table is used again: every
 // TableReads in being notes the table as read.
 void NoteKeptRead(const QString& tableKey);
