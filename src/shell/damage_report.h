@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Finds the damaged, foreign and missing tables of the located data folder
@@ -14,6 +15,11 @@
 // only when the user says so (else the program ends). False when the
 // program is to end.
 bool ReportDamagedTables();
+
+// The series files a linked amount's text names (index "I...", interest
+// "H..."): a term "lr", "ld" or "r", blanks and a number, at the start of the
+// text or after a "*" or "|", blanks before it allowed.
+QSet<QString> LinkedSeriesNames(const QString& amountFunction);
 
 // The accounts whose payments table is damaged or missing, in account order.
 QList<qint32> AccountsWithUnusablePayments();
