@@ -109,21 +109,18 @@ bool Follow(db::Handle h, const QString& table, TableIndex& index,
             const std::function<bool(qint32 recordId)>& passOver)
 {
     std::vector<db::RecordChange> changes;
-    if (!db::RecordChangesSince(table, index.generation, changes)) {
+    if (!db::LastRecordChangesSince(table, index.generation, changes)) {
         return false;
     }
-    std::unordered_map<qint32, const db::RecordChange*> last;
-    for (const db::RecordChange& c : changes) {
-        last[qint32(c.recordId)] = &c;
-    }
-    for (const auto& [record, change] : last) {
+    for (const db::RecordChange& change : changes) {
+        const qint32 record = qint32(change.recordId);
         Remove(index, record);
-        if (!change->after || (passOver && passOver(record))) {
+        if (!change.after || (passOver && passOver(record))) {
             continue;
         }
-        const auto day = index.days.find(change->keyAfter);
+        const auto day = index.days.find(change.keyAfter);
         if (day != index.days.end() && db::GoToRecordID(h, record)) {
-            AddCurrent(h, index, day->second, change->keyAfter);
+            AddCurrent(h, index, day->second, change.keyAfter);
         }
     }
     return true;

@@ -75,6 +75,9 @@ struct RecordChange {
 // whole since, its first sort key is not a number, or more changes came than
 // are kept; a value computed from the table must then be computed anew.
 bool RecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes);
+// Each record's last change of those, once a record, in the order those
+// last changes came. False as RecordChangesSince.
+bool LastRecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes);
 // The first sort key's values those changes had or have, each once: what a
 // value kept per key must read again. False as RecordChangesSince.
 bool ChangedKeysSince(const QString& tableKey, quint64 generation, std::set<double>& keys);
