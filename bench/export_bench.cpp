@@ -43,6 +43,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 namespace {
 
 using T = ImportExportFileType;
@@ -94,38 +101,59 @@ void Answer(T type, qint32 code, const QString& path)
     FillTableFields(chosen);
 }
 
-// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when unread.
-long StatusKiB(const QByteArray& key)
+// The process's resident size in KiB, from /proc/self/statm; 0 when unread.
+long ResidentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) {
         return 0;
     }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':')) {
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
+    const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// Sets the process's peak resident size back to its present one, so that
-// the peak read afterwards is the run's own.
-void ResetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
+// The most the resident size grows while it lives, looked at every few
+// milliseconds from a thread of its own.
+class PeakGrowth {
+public:
+    PeakGrowth() : base_(ResidentKiB()), peak_(base_)
+    {
+        watcher_ = std::thread([this] {
+            while (!done_) {
+                peak_ = std::max(peak_.load(), ResidentKiB());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
     }
-}
+    ~PeakGrowth() { Stop(); }
+    double StopMB()
+    {
+        Stop();
+        return double(std::max(peak_.load(), ResidentKiB()) - base_) / 1024.0;
+    }
+
+private:
+    void Stop()
+    {
+        done_ = true;
+        if (watcher_.joinable()) {
+            watcher_.join();
+        }
+    }
+    long base_;
+    std::atomic<long> peak_;
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
 
 // The runs timed; the rows of the last one reported.
 void TimeRuns(benchmark::State& state)
 {
     qint32 rows = 0;
     for (auto _ : state) {
-        ResetPeakRss();
-        const long before = StatusKiB("VmRSS");
+        PeakGrowth memory;
         TransferAnswers().RunResultLines.clear();
         TransferAnswers().RunPageLine = 0;
         QElapsedTimer timer;
@@ -142,7 +170,7 @@ void TimeRuns(benchmark::State& state)
         // ten times the household an XML file takes half a gigabyte.
         QFile::remove(ExportState().ExportFilePath);
         state.counters["ms_per_1000_rows"] = rows > 0 ? seconds * 1e6 / rows : 0;
-        state.counters["peak_growth_MB"] = double(StatusKiB("VmHWM") - before) / 1024.0;
+        state.counters["peak_growth_MB"] = memory.StopMB();
     }
     state.counters["rows"] = rows;
     state.counters["columns"] = ExportState().StagingList.count();

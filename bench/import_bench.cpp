@@ -22,6 +22,8 @@
 #include "wizards/wizard_engine.h"
 
 #include "datastore/settings_state.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
@@ -225,18 +227,19 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     payments and monthly sums, and the group's one durable end.
 //   import_run_qif_all: the same file as "all": its accounts, categories
 //     and actions in three passes.
-//   import_run_actions_accounts: every action of the household's ledger at
-//     the scale (date, amount, account name, number of payments,
-//     description) as delimited text: each makes its payments in its
-//     account, whose table already holds the household's rows.
+//   import_run_actions_accounts: every action of the household at the
+//     scale, as its Actions table holds them (date, amount, account name,
+//     number of payments, description), as delimited text: each makes its
+//     payments in its account, whose table already holds the household's
+//     rows.
 //   import_run_bank_lines: 10,000 delimited bank lines (date, amount,
 //     description), ten a day, into the account with the most payment rows.
 //   import_run_bank_lines_one_day/lines:<n>: n such lines (20,000 or
 //     200,000), all on one day.
 //
 // Each reports the records stored and the milliseconds per 1,000 records.
-// The first three run five times each for their median; the last two once
-// unless --benchmark_repetitions asks for more (before the index they took
+// The first three run five times each for their median; the last two as
+// often as --benchmark_repetitions says (before the index one run took
 // minutes to hours at ten times the household).
 namespace {
 
@@ -262,9 +265,9 @@ QString BankLinesFile(int count, int perDay, const QString& folder)
     return path;
 }
 
-// The ledger's actions at the scale, their accounts named as the open
-// household names them; the count written, -1 when an account has no name.
-int ActionsWithAccountsFile(int scale, const QString& path)
+// The open household's actions, their accounts named as it names them; the
+// count written, -1 when an action's account has no name.
+int ActionsWithAccountsFile(const QString& path)
 {
     QHash<qint32, QString> names;
     const platform::ListControl& accounts = MainWindow()->PopupList(2);
@@ -274,24 +277,32 @@ int ActionsWithAccountsFile(int scale, const QString& path)
     const QString separator = QStringLiteral(",");
     QByteArray text;
     int count = 0;
-    for (const bench::LedgerAccount& account : bench::HouseholdDataFolderAtScale(scale).household.ledger.accounts) {
-        if (!names.contains(account.id)) {
-            return -1;
-        }
-        for (const ActionRecord& a : account.actions) {
-            int y = 0, m = 0, d = 0;
-            DateParts(a.ActionTime, y, m, d);
-            const QStringList values{QStringLiteral("%1/%2/%3").arg(m).arg(d).arg(y),
-                                     QString::number(a.Amount, 'f', 2), names.value(a.AccountID),
-                                     QString::number(std::max<int>(a.NumPayments, 1)), a.Description};
-            QStringList cells;
-            for (const QString& value : values) {
-                cells << DelimitedValueText(value, separator);
-            }
-            text += cells.join(separator).toUtf8() + '\n';
-            ++count;
-        }
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
+        return -1;
     }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        ActionRecord a;
+        if (!ReadRecordInto(h, a) || a.AccountID == 0) {
+            continue;
+        }
+        if (!names.contains(a.AccountID)) {
+            count = -1;
+            break;
+        }
+        int y = 0, m = 0, d = 0;
+        DateParts(a.ActionTime, y, m, d);
+        const QStringList values{QStringLiteral("%1/%2/%3").arg(m).arg(d).arg(y), QString::number(a.Amount, 'f', 2),
+                                 names.value(a.AccountID), QString::number(std::max<int>(a.NumPayments, 1)),
+                                 a.Description};
+        QStringList cells;
+        for (const QString& value : values) {
+            cells << DelimitedValueText(value, separator);
+        }
+        text += cells.join(separator).toUtf8() + '\n';
+        ++count;
+    }
+    db::CloseDatabase(h);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(text);
@@ -339,9 +350,9 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             source = BankLinesFile(expected, kind == RunSource::BankLines ? 10 : expected, files);
         } else if (kind == RunSource::ActionsWithAccounts) {
             source = files + QStringLiteral("/actions.csv");
-            expected = ActionsWithAccountsFile(int(state.range(0)), source);
-            if (expected < 0) {
-                state.SkipWithError("an account of the ledger is not in the household");
+            expected = ActionsWithAccountsFile(source);
+            if (expected <= 0) {
+                state.SkipWithError("the household's actions could not be read with their accounts");
                 return;
             }
         }
