@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -115,10 +116,11 @@ long ResidentKiB()
 }
 
 // The most the resident size grows while it lives, looked at every few
-// milliseconds from a thread of its own.
+// milliseconds from a thread of its own. Memory an earlier run freed goes
+// back first, so that a run reusing it still shows what it takes.
 class PeakGrowth {
 public:
-    PeakGrowth() : base_(ResidentKiB()), peak_(base_)
+    PeakGrowth() : base_((malloc_trim(0), ResidentKiB())), peak_(base_)
     {
         watcher_ = std::thread([this] {
             while (!done_) {
