@@ -5,14 +5,17 @@
 //   export_actions/type:<t>: every Actions column the wizard offers, to
 //     delimited text (1), QIF (3), XML (6), a spreadsheet (2) and a
 //     database (5); the export period holds every action.
+//   export_actions_missing_rates: every action to delimited text, the second
+//     amount in a currency whose rate tables are not there.
 //   export_payments: the Payments of the busiest account (the most payment
 //     rows) with their balance rows, every column, to delimited text.
 //   export_forecast: the balances of every account day by day over one year
 //     (report 242, both row kinds and the total), to delimited text.
 //
-// Each reports its rows and the milliseconds per 1,000 rows. The program
-// folder holds the shipped English table, so the field page offers every
-// column and the count sentence is checked in English.
+// Each reports its rows, the milliseconds per 1,000 rows and the most memory
+// the run took beyond what the process held before it (peak_growth_MB). The
+// program folder holds the shipped English table, so the field page offers
+// every column and the count sentence is checked in English.
 #include "bench_files.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
@@ -39,6 +42,14 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -91,11 +102,60 @@ void Answer(T type, qint32 code, const QString& path)
     FillTableFields(chosen);
 }
 
+// The process's resident size in KiB, from /proc/self/statm; 0 when unread.
+long ResidentKiB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) {
+        return 0;
+    }
+    const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// The most the resident size grows while it lives, looked at every few
+// milliseconds from a thread of its own. Memory an earlier run freed goes
+// back first, so that a run reusing it still shows what it takes.
+class PeakGrowth {
+public:
+    PeakGrowth() : base_((malloc_trim(0), ResidentKiB())), peak_(base_)
+    {
+        watcher_ = std::thread([this] {
+            while (!done_) {
+                peak_ = std::max(peak_.load(), ResidentKiB());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~PeakGrowth() { Stop(); }
+    double StopMB()
+    {
+        Stop();
+        return double(std::max(peak_.load(), ResidentKiB()) - base_) / 1024.0;
+    }
+
+private:
+    void Stop()
+    {
+        done_ = true;
+        if (watcher_.joinable()) {
+            watcher_.join();
+        }
+    }
+    long base_;
+    std::atomic<long> peak_;
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
 // The runs timed; the rows of the last one reported.
 void TimeRuns(benchmark::State& state)
 {
     qint32 rows = 0;
     for (auto _ : state) {
+        PeakGrowth memory;
         TransferAnswers().RunResultLines.clear();
         TransferAnswers().RunPageLine = 0;
         QElapsedTimer timer;
@@ -112,6 +172,7 @@ void TimeRuns(benchmark::State& state)
         // ten times the household an XML file takes half a gigabyte.
         QFile::remove(ExportState().ExportFilePath);
         state.counters["ms_per_1000_rows"] = rows > 0 ? seconds * 1e6 / rows : 0;
+        state.counters["peak_growth_MB"] = memory.StopMB();
     }
     state.counters["rows"] = rows;
     state.counters["columns"] = ExportState().StagingList.count();
@@ -130,6 +191,24 @@ void BM_ExportActions(benchmark::State& state, T type, const char* name)
     }
     Answer(type, 203, ScratchFile(QString::fromLatin1(name)));
     TimeRuns(state);
+}
+
+// Every action to delimited text with the second amount in a currency
+// whose rate tables are not there (a rate source with none): each row's
+// conversion misses.
+void BM_ExportActionsMissingRates(benchmark::State& state)
+{
+    if (!Prepare(state)) {
+        return;
+    }
+    const qint32 source = Settings().RatesSource;
+    const qint32 second = Settings().SecondAmountCurrencyID;
+    Settings().RatesSource = 97;
+    Settings().SecondAmountCurrencyID = 2;
+    Answer(T::DelimitedText, 203, ScratchFile(QStringLiteral("actions-no-rates.txt")));
+    TimeRuns(state);
+    Settings().RatesSource = source;
+    Settings().SecondAmountCurrencyID = second;
 }
 
 void BM_ExportPayments(benchmark::State& state)
@@ -173,6 +252,7 @@ const bool g_registered = [] {
         bench::RegisterScaledBenchmark("export_actions/type:" + std::to_string(int(t.type)),
                                        [t](benchmark::State& s) { BM_ExportActions(s, t.type, t.name); });
     }
+    bench::RegisterScaledBenchmark("export_actions_missing_rates", &BM_ExportActionsMissingRates);
     bench::RegisterScaledBenchmark("export_payments", &BM_ExportPayments);
     bench::RegisterScaledBenchmark("export_forecast", &BM_ExportForecast);
     return true;

@@ -22,9 +22,12 @@
 #include "wizards/wizard_engine.h"
 
 #include "datastore/settings_state.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
+#include "money/money_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -33,11 +36,15 @@
 #include "export/qif_files.h"
 #include "export/text_lines.h"
 #include "export/xml_files.h"
+#include "foundation/dates.h"
 
 #include <QDate>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <QHash>
+
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -220,21 +227,33 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     payments and monthly sums, and the group's one durable end.
 //   import_run_qif_all: the same file as "all": its accounts, categories
 //     and actions in three passes.
+//   import_run_actions_accounts: every action of the household at the
+//     scale, as its Actions table holds them (date, amount, account name,
+//     number of payments, description), as delimited text: each makes its
+//     payments in its account, whose table already holds the household's
+//     rows.
 //   import_run_bank_lines: 10,000 delimited bank lines (date, amount,
-//     description) into the account with the most payment rows.
+//     description), ten a day, into the account with the most payment rows.
+//   import_run_bank_lines_one_day/lines:<n>: n such lines (20,000 or
+//     200,000), all on one day.
 //
 // Each reports the records stored and the milliseconds per 1,000 records.
+// The first three run five times each for their median; the last two as
+// often as --benchmark_repetitions says (before the index one run took
+// minutes to hours at ten times the household).
 namespace {
 
 namespace db = AFCoreDatabase;
 
-QString BankLinesFile(int count, const QString& folder)
+enum class RunSource { QifActions, QifAll, ActionsWithAccounts, BankLines, BankLinesOneDay };
+
+QString BankLinesFile(int count, int perDay, const QString& folder)
 {
     bench::Rng rng(20261217);
     QByteArray text;
     const QDate first(2025, 1, 1);
     for (int i = 0; i < count; ++i) {
-        const QDate day = first.addDays(i / 10);
+        const QDate day = first.addDays(i / perDay);
         text += QByteArray::number(day.month()) + '/' + QByteArray::number(day.day()) + '/' +
                 QByteArray::number(day.year()) + ',' + QByteArray::number(-bench::Cents(1 + 200 * rng.Unit()), 'f', 2) +
                 ",Line " + QByteArray::number(i) + '\n';
@@ -246,15 +265,66 @@ QString BankLinesFile(int count, const QString& folder)
     return path;
 }
 
-void BM_ImportRun(benchmark::State& state, ImportExportTableCode code)
+// The open household's actions, their accounts named as it names them; the
+// count written, -1 when an action's account has no name.
+int ActionsWithAccountsFile(const QString& path)
+{
+    QHash<qint32, QString> names;
+    const platform::ListControl& accounts = MainWindow()->PopupList(2);
+    for (int i = 0; i < accounts.count(); ++i) {
+        names.insert(accounts.itemData(i), accounts.text(i));
+    }
+    const QString separator = QStringLiteral(",");
+    QByteArray text;
+    int count = 0;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
+        return -1;
+    }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        ActionRecord a;
+        if (!ReadRecordInto(h, a) || a.AccountID == 0) {
+            continue;
+        }
+        if (!names.contains(a.AccountID)) {
+            count = -1;
+            break;
+        }
+        int y = 0, m = 0, d = 0;
+        DateParts(a.ActionTime, y, m, d);
+        const QStringList values{QStringLiteral("%1/%2/%3").arg(m).arg(d).arg(y), QString::number(a.Amount, 'f', 2),
+                                 names.value(a.AccountID), QString::number(std::max<int>(a.NumPayments, 1)),
+                                 a.Description};
+        QStringList cells;
+        for (const QString& value : values) {
+            cells << DelimitedValueText(value, separator);
+        }
+        text += cells.join(separator).toUtf8() + '\n';
+        ++count;
+    }
+    db::CloseDatabase(h);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return count;
+}
+
+void BM_ImportRun(benchmark::State& state, RunSource kind)
 {
     const QString files = bench::NewScratchFolder();
-    const bool bank = code == ImportExportTableCode::Payments;
+    const bool bank = kind == RunSource::BankLines || kind == RunSource::BankLinesOneDay;
     QString source = files + QStringLiteral("/household.qif");
-    if (!bank) {
+    if (kind == RunSource::QifActions || kind == RunSource::QifAll) {
         QFile file(source);
         file.open(QIODevice::WriteOnly);
         file.write(bench::MakeHouseholdQif(10000));
+    }
+    const ImportExportTableCode code = bank                         ? ImportExportTableCode::Payments
+                                       : kind == RunSource::QifAll ? ImportExportTableCode::QifEverything
+                                                                   : ImportExportTableCode::Actions;
+    std::vector<qint32> columns{1, 4, 5};
+    if (kind == RunSource::ActionsWithAccounts) {
+        columns = {11, 0, 3, 5, 10};
     }
     qint32 stored = 0;
     for (auto _ : state) {
@@ -265,19 +335,34 @@ void BM_ImportRun(benchmark::State& state, ImportExportTableCode code)
             state.SkipWithError("the household could not be opened");
             return;
         }
+        // As the program's start leaves them: schedules run to the horizon
+        // and take the free records of their tables.
+        Money().PaymentHorizon = DateSerial(2039, 12, 31);
+        Money().ReuseFreePayments = true;
         Settings().TextFieldSeparator = QStringLiteral(",");
         Settings().ImportDatePattern = QStringLiteral("mm/dd/yyyy");
         WizardState().Kind = kImportWizardKind;
         ExportStateRecord& s = ExportState();
+        int expected = 9000;
         if (bank) {
             ListPage().PaymentsAccount = bench::AccountWithMostPayments();
-            source = BankLinesFile(10000, files);
+            expected = kind == RunSource::BankLines ? 10000 : int(state.range(1));
+            source = BankLinesFile(expected, kind == RunSource::BankLines ? 10 : expected, files);
+        } else if (kind == RunSource::ActionsWithAccounts) {
+            source = files + QStringLiteral("/actions.csv");
+            expected = ActionsWithAccountsFile(source);
+            if (expected <= 0) {
+                state.SkipWithError("the household's actions could not be read with their accounts");
+                return;
+            }
         }
-        s.ExportFormatType = bank ? ImportExportFileType::DelimitedText : ImportExportFileType::Qif;
+        s.ExportFormatType = kind == RunSource::QifActions || kind == RunSource::QifAll
+                                 ? ImportExportFileType::Qif
+                                 : ImportExportFileType::DelimitedText;
         s.TransferTableCode = code;
         s.ExportFilePath = source;
         LS(1).clear();
-        for (const qint32 column : {1, 4, 5}) {
+        for (const qint32 column : columns) {
             LS(1).addItem(QString(), column);
         }
         TransferAnswers().RunResultLines.clear();
@@ -287,7 +372,7 @@ void BM_ImportRun(benchmark::State& state, ImportExportTableCode code)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         stored = ExportState().ImportStoredCount;
-        if (TransferAnswers().RunResultLines.value(0) != GetResourceText(61, 73) || stored < 9000) {
+        if (TransferAnswers().RunResultLines.value(0) != GetResourceText(61, 73) || stored < expected) {
             state.SkipWithError("the import did not store the file");
             return;
         }
@@ -305,14 +390,25 @@ void ImportRunRuns(benchmark::internal::Benchmark* b)
         benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(BM_ImportRun, qif_actions, ImportExportTableCode::Actions)
+BENCHMARK_CAPTURE(BM_ImportRun, qif_actions, RunSource::QifActions)
     ->Name("import_run_qif_actions")
     ->Apply(ImportRunRuns);
-BENCHMARK_CAPTURE(BM_ImportRun, qif_all, ImportExportTableCode::QifEverything)
-    ->Name("import_run_qif_all")
-    ->Apply(ImportRunRuns);
-BENCHMARK_CAPTURE(BM_ImportRun, bank_lines, ImportExportTableCode::Payments)
-    ->Name("import_run_bank_lines")
-    ->Apply(ImportRunRuns);
+BENCHMARK_CAPTURE(BM_ImportRun, qif_all, RunSource::QifAll)->Name("import_run_qif_all")->Apply(ImportRunRuns);
+BENCHMARK_CAPTURE(BM_ImportRun, bank_lines, RunSource::BankLines)->Name("import_run_bank_lines")->Apply(ImportRunRuns);
+BENCHMARK_CAPTURE(BM_ImportRun, actions_accounts, RunSource::ActionsWithAccounts)
+    ->Name("import_run_actions_accounts")
+    ->ArgNames({"scale"})
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportRun, bank_lines_one_day, RunSource::BankLinesOneDay)
+    ->Name("import_run_bank_lines_one_day")
+    ->ArgNames({"scale", "lines"})
+    ->ArgsProduct({{1, 10}, {20000, 200000}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "platform/tablestore/number_columns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace db = AFCoreDatabase;
 
@@ -81,27 +83,6 @@ QStringList DataFolderTables()
 bool IsSeriesTable(const QString& stem)
 {
     return stem.size() >= 2 && QStringLiteral("rihsg").contains(stem[0].toLower()) && stem[1].isDigit();
-}
-
-// The values of one number field over a table's records (none when it does
-// not open).
-QSet<qint32> FieldValues(const QString& fileName, qint32 field)
-{
-    QSet<qint32> values;
-    db::Handle h = 0;
-    if (fileName.isEmpty() || !OpenPDBFile(fileName, h, OpenModeRead, 0)) {
-        return values;
-    }
-    if (field < db::FieldCount(h)) {
-        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-            double value = 0;
-            if (db::GetNumberField(h, field, value)) {
-                values.insert(qint32(value));
-            }
-        }
-    }
-    db::CloseDatabase(h);
-    return values;
 }
 
 bool MadeAtEveryStart(int table)
@@ -196,6 +177,23 @@ QList<TableDamage> NotedTableDamage()
     return DataStore().DamagedTables.values();
 }
 
+QSet<qint32> NumberFieldValues(const QString& fileName, qint32 field)
+{
+    QSet<qint32> values;
+    db::Handle h = 0;
+    if (fileName.isEmpty() || !OpenPDBFile(fileName, h, OpenModeRead, 0)) {
+        return values;
+    }
+    std::vector<double> numbers;
+    if (field < db::FieldCount(h) && db::ReadNumberColumns(h, 0, -1, {field}, numbers)) {
+        for (const double value : numbers) {
+            values.insert(qint32(value));
+        }
+    }
+    db::CloseDatabase(h);
+    return values;
+}
+
 qint32 AccountOfTableFile(const QString& fileName, QChar& kind)
 {
     kind = QChar();
@@ -243,7 +241,7 @@ QList<int> MissingCatalogueTablesInUse()
     check(TableNumber::PersonsMSum, [&] { return CatalogueRecords(TableNumber::ActionPersons) > 0; });
     check(TableNumber::UserVendors, [&] {
         const QSet<qint32> vendors =
-            FieldValues(store.TableFileNames[std::size_t(TableNumber::Actions)], kActionsVendorField);
+            NumberFieldValues(store.TableFileNames[std::size_t(TableNumber::Actions)], kActionsVendorField);
         return std::any_of(vendors.begin(), vendors.end(), [](qint32 v) { return v != 0; });
     });
     // Every start makes these tables (and the settings before them), so in a
@@ -287,9 +285,9 @@ QList<TableDamage> FindDamagedTables()
     }
     // An account with actions had both of its tables from its first action on.
     const QSet<qint32> accounts =
-        FieldValues(store.TableFileNames[std::size_t(TableNumber::Accounts)], kAccountsIdField);
+        NumberFieldValues(store.TableFileNames[std::size_t(TableNumber::Accounts)], kAccountsIdField);
     const QSet<qint32> withActions =
-        FieldValues(store.TableFileNames[std::size_t(TableNumber::Actions)], kActionsAccountField);
+        NumberFieldValues(store.TableFileNames[std::size_t(TableNumber::Actions)], kActionsAccountField);
     QSet<QString> present;
     for (const QString& stem : stems) {
         present.insert(stem.toLower());

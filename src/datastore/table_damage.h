@@ -9,6 +9,7 @@
 #include "platform/tablestore/tablestore.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -61,6 +62,11 @@ bool SettingsTableLost();
 // that holds another table, and notes the account tables missing for an
 // account that has actions. Returns every table noted so far.
 QList<TableDamage> FindDamagedTables();
+
+// The values of one number field over the records of a table of the data
+// folder, read without decoding the records; none when it does not open or
+// has no such number field.
+QSet<qint32> NumberFieldValues(const QString& fileName, qint32 field);
 
 // The account whose payments ("P") or balances ("B") table the file is, else 0.
 qint32 AccountOfTableFile(const QString& fileName, QChar& kind);

@@ -13,7 +13,9 @@
 
 #include "datastore/vendor_names.h"
 #include "detail/detail_save.h"
+#include "export/payment_match_index.h"
 #include "money/account_tables.h"
+#include "money/card_posting.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QHash>
@@ -27,6 +29,9 @@
 // uses them as they are rather than opening and closing its own, which reads
 // and locks a table again every time. A table that does not open here is
 // opened by each record as it would be without the scope. One at a time.
+// While it lives, the free payment records of each account and the payments
+// its lines match are found through indexes kept for the pass, so a record
+// costs the same however many the tables hold.
 class ImportTablesScope {
 public:
     ImportTablesScope();
@@ -57,6 +62,8 @@ private:
     QHash<qint32, qint32> accountCurrencies_;
     QHash<qint32, std::pair<quint8, quint8>> accountPayDays_;
     QHash<qint32, bool> cards_;
+    FreeRecordScope freeRecords_;
+    PaymentMatchScope paymentMatches_;
 };
 
 // Table code 203 and 209; false when the record could not be stored whole

@@ -2,6 +2,7 @@
 
 #include "export/export_state.h"
 #include "export/import_categories.h"
+#include "export/payment_match_index.h"
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -196,13 +197,9 @@ bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double dat
                          const QString& token, const std::function<bool(qint32 recordId)>& passOver,
                          qint32 accountCurrency)
 {
-    // A schedule's payment keeps its amount in OrigAmount (PaymentAmount is
-    // the typed or fixed one): in the account's currency it is the value.
-    const auto valueOf = [accountCurrency](const PaymentRecord& p) {
-        const bool planned = !UsesPaymentAmount(p.PaymentInfo) && p.AmountFunction.isEmpty() &&
-                             accountCurrency != 0 && p.CurrencyID == accountCurrency;
-        return planned ? p.OrigAmount : p.PaymentAmount;
-    };
+    if (PaymentMatchIndexApplies(payments)) {
+        return FindIndexedMatchingPayment(payments, payment, date, amount, token, passOver, accountCurrency);
+    }
     db::FindFirst(payments, pfPaymentTime, date);
     if (db::LastError(payments) != db::ErrNone) {
         return false;
@@ -214,12 +211,11 @@ bool FindMatchingPayment(db::Handle payments, PaymentRecord& payment, double dat
         if (payment.PaymentTime > date) {
             return false;
         }
-        if (IsFreeStatus(payment.PaymentInfo) || valueOf(payment) != amount ||
+        if (IsFreeStatus(payment.PaymentInfo) || PaymentMatchValue(payment, accountCurrency) != amount ||
             (passOver && passOver(db::CurrentRecordID(payments)))) {
             continue;
         }
-        const qsizetype bar = payment.Reference.indexOf(QLatin1Char('|'));
-        if (bar < 0 || payment.Reference.left(bar) != token) {
+        if (!MatchedByDocument(payment, token)) {
             return true;
         }
     }

@@ -47,7 +47,7 @@ QString ExportTextFilter(const QString& text);
 bool FindMatchingPayment(AFCoreDatabase::Handle payments, PaymentRecord& payment, double date,
                          double amount, const QString& token);
 // The same, passing over every candidate whose record identifier passOver
-// names; with the account's currency a schedule's payment in it (whose
+// names (while a PaymentMatchScope lives: for the rest of it); with the account's currency a schedule's payment in it (whose
 // PaymentAmount is not its value) is compared by its OrigAmount.
 bool FindMatchingPayment(AFCoreDatabase::Handle payments, PaymentRecord& payment, double date,
                          double amount, const QString& token,

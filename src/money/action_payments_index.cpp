@@ -104,17 +104,14 @@ bool GoToRecord(db::Handle h, bool inTimeOrder, qint32 recordId, double time)
 bool Follow(db::Handle h, const QString& table, TableIndex& index)
 {
     std::vector<db::RecordChange> changes;
-    if (!db::RecordChangesSince(table, index.generation, changes)) {
+    if (!db::LastRecordChangesSince(table, index.generation, changes)) {
         return false;
     }
-    std::unordered_map<qint32, const db::RecordChange*> last;
-    for (const db::RecordChange& c : changes) {
-        last[qint32(c.recordId)] = &c;
-    }
     const bool inTimeOrder = PaymentsInTimeOrder(h);
-    for (const auto& [record, change] : last) {
+    for (const db::RecordChange& change : changes) {
+        const qint32 record = qint32(change.recordId);
         Remove(index, record);
-        if (change->after && GoToRecord(h, inTimeOrder, record, change->keyAfter)) {
+        if (change.after && GoToRecord(h, inTimeOrder, record, change.keyAfter)) {
             AddCurrent(h, index);
         }
     }

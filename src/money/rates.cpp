@@ -229,13 +229,15 @@ bool KeepingRateTables()
 // balance ask the same few tables for the same days again and again, and
 // each search costs more than the rest of a payment's value. True while no
 // table changed (the content generation) and the tables are kept; only
-// tables that opened with records are kept here.
+// tables that opened with records are kept here. A table that is not there
+// (or holds no record) is looked for once in that time, not once a row.
 struct RateMemo {
     quint64 generation = 0;
     QString lastName;
     struct Table {
         QString key;  // as the store names it, for the reads noted
         std::unordered_map<double, float> rates;
+        bool missing = false;
     };
     std::unordered_map<QString, Table> tables;
     Table* last = nullptr;
@@ -352,9 +354,17 @@ bool FindTableRate(double date, const QString& fileName, float& rate)
             return true;
         }
     }
+    // (Those that note what they read look again: a table made later
+    // changes what they read.)
+    if (memo != nullptr && memo->missing && !db::TableReadsActive()) {
+        return false;
+    }
     bool owned = false;
     const db::Handle handle = LookUpTable(fileName, owned, ReportRefusedSort);
     if (handle == 0) {
+        if (memo != nullptr && db::ContentGeneration() == generation) {
+            memo->missing = true;
+        }
         return false;
     }
     PositionOnRateAt(handle, date);

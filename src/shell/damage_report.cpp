@@ -27,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -37,6 +36,8 @@ namespace db = AFCoreDatabase;
 namespace {
 
 constexpr qint32 kAccountNameField = 10;
+constexpr qint32 kAccountCurrencyField = 2;
+constexpr qint32 kActionCurrencyField = 21;
 constexpr int kEndAfterReport = 1;
 constexpr qint32 kExchangeRatesKind = 1;  // the finance kind of exchange rates
 
@@ -109,7 +110,8 @@ QStringList DamagedFileNames()
 }
 
 // The index and interest series the actions' linked amounts name: one
-// missing is noted, since an amount linked to it would show unlinked.
+// missing is noted, since an amount linked to it would show unlinked. Only
+// the amounts that are linked are read.
 void NoteLostLinkedSeries()
 {
     const QStringList fields = ActionsSchema.split(QLatin1Char(','));
@@ -121,18 +123,11 @@ void NoteLostLinkedSeries()
     if (!OpenPDBFile(DataStore().TableFileNames[std::size_t(TableNumber::Actions)], h, OpenModeRead, 0)) {
         return;
     }
-    static const QRegularExpression linkage(QStringLiteral("(?:^|[*|])\\s*(lr|ld|r)\\s+(\\d+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
     QSet<QString> named;
     if (field < db::FieldCount(h)) {
         for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-            const QString text = db::GetField(h, field).toString();
-            for (auto it = linkage.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                const qint32 item = m.captured(2).toInt();
-                named.insert(m.captured(1).compare(QStringLiteral("r"), Qt::CaseInsensitive) == 0
-                                 ? InterestSeriesName(item)
-                                 : IndexSeriesName(item));
+            if (db::TextFieldLength(h, field) > 0) {
+                named.unite(LinkedSeriesNames(db::GetField(h, field).toString()));
             }
         }
     }
@@ -155,6 +150,12 @@ void NoteLostLinkedSeries()
 void NoteLostRatesTables()
 {
     QSet<qint32> currencies{ResolveHomeCurrency(kHomeCurrencyMark)};
+    for (const int table : {TableNumber::Accounts, TableNumber::Actions}) {
+        const qint32 field = table == TableNumber::Accounts ? kAccountCurrencyField : kActionCurrencyField;
+        for (const qint32 currency : NumberFieldValues(DataStore().TableFileNames[std::size_t(table)], field)) {
+            currencies.insert(ResolveHomeCurrency(currency));
+        }
+    }
     const auto collect = [&](int table, const auto& read) {
         db::Handle h = 0;
         if (!OpenPDBFile(DataStore().TableFileNames[std::size_t(table)], h, OpenModeRead, 0)) {
@@ -165,18 +166,6 @@ void NoteLostRatesTables()
         }
         db::CloseDatabase(h);
     };
-    collect(TableNumber::Accounts, [&](db::Handle h) {
-        AccountRecord a;
-        if (ReadRecordInto(h, a)) {
-            currencies.insert(ResolveHomeCurrency(a.CurrencyID));
-        }
-    });
-    collect(TableNumber::Actions, [&](db::Handle h) {
-        ActionRecord a;
-        if (ReadRecordInto(h, a)) {
-            currencies.insert(ResolveHomeCurrency(a.CurrencyID));
-        }
-    });
     QSet<QString> filled;
     collect(TableNumber::Sync, [&](db::Handle h) {
         SyncRecord r;
@@ -324,6 +313,53 @@ QStringList MissingTablesInUse(const QString& folder)
     store.DamagedTables = noted;
     missing.sort(Qt::CaseInsensitive);
     return missing;
+}
+
+QSet<QString> LinkedSeriesNames(const QString& text)
+{
+    QSet<QString> named;
+    const qsizetype n = text.size();
+    const auto letter = [&](qsizetype i, char c) {
+        return i < n && (text[i] == QLatin1Char(c) || text[i] == QLatin1Char(char(c - 'a' + 'A')));
+    };
+    // Blanks and digits as the amounts are written: ASCII ones.
+    const auto blank = [&](qsizetype i) {
+        return i < n && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'));
+    };
+    const auto digit = [&](qsizetype i) { return i < n && text[i] >= u'0' && text[i] <= u'9'; };
+    for (qsizetype start = 0; start < n; ++start) {
+        if (start > 0 && text[start - 1] != QLatin1Char('*') && text[start - 1] != QLatin1Char('|')) {
+            continue;
+        }
+        qsizetype i = start;
+        while (blank(i)) {
+            ++i;
+        }
+        bool interest = false;
+        if (letter(i, 'l') && (letter(i + 1, 'r') || letter(i + 1, 'd'))) {
+            i += 2;
+        } else if (letter(i, 'r')) {
+            interest = true;
+            i += 1;
+        } else {
+            continue;
+        }
+        const qsizetype blanks = i;
+        while (blank(i)) {
+            ++i;
+        }
+        const qsizetype digits = i;
+        while (digit(i)) {
+            ++i;
+        }
+        if (i == digits || digits == blanks) {
+            continue;
+        }
+        const qint32 item = text.mid(digits, i - digits).toInt();
+        named.insert(interest ? InterestSeriesName(item) : IndexSeriesName(item));
+        start = i - 1;
+    }
+    return named;
 }
 
 QList<qint32> AccountsWithUnusablePayments()

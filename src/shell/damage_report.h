@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Before the settings are read: a settings table (Def.pdb) that is damaged,
@@ -28,6 +29,11 @@ bool ReportDamagedTables();
 // not only the data folder): those its other tables show were in use. File
 // names with ".pdb", in name order.
 QStringList MissingTablesInUse(const QString& folder);
+
+// The series files a linked amount's text names (index "I...", interest
+// "H..."): a term "lr", "ld" or "r", blanks and a number, at the start of the
+// text or after a "*" or "|", blanks before it allowed.
+QSet<QString> LinkedSeriesNames(const QString& amountFunction);
 
 // The accounts whose payments table is damaged or missing, in account order.
 QList<qint32> AccountsWithUnusablePayments();

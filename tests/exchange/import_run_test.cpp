@@ -35,6 +35,7 @@
 #include "platform/tablestore/store_tuning.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -515,6 +516,64 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         EXPECT_EQ(added[1].PaymentAmount, 1200);
         // Only the shown account takes lines.
         EXPECT_EQ(PaymentsOf(kCash).size(), cash);
+    }
+}
+
+// What an import reads of the tables grows as its records do: one of four
+// times the records reads at most about four times as much, whether its
+// actions make their payments in an account that holds payments already or
+// its bank lines are matched with the payments of their days, also when
+// every line is of one day.
+TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
+{
+    QString bank;
+    for (int i = 0; i < LS(2).count(); ++i) {
+        if (LS(2).itemData(i) == kBank) {
+            bank = LS(2).text(i).trimmed();
+        }
+    }
+    ASSERT_FALSE(bank.isEmpty());
+    const auto day = [](int offset) {
+        const QDate d = QDate(2026, 1, 1).addDays(offset);
+        return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
+    };
+    struct Case {
+        const char* name;
+        Code code;
+        std::vector<qint32> columns;
+        // The source's line i of a run that starts at day first.
+        std::function<QString(int i, int first)> line;
+    };
+    const Case cases[] = {
+        {"actions of an account", Code::Actions, {11, 0, 3, 5, 10},
+         [&](int i, int first) {
+             return day(first + i) + QStringLiteral(",-%1.25,%2,1,Buy %3").arg(10 + i % 17).arg(bank).arg(i);
+         }},
+        {"bank lines of many days", Code::Payments, {1, 4, 5},
+         [&](int i, int first) { return day(first + i / 3) + QStringLiteral(",-%1.50,Line %2").arg(5 + i % 11).arg(i); }},
+        {"bank lines of one day", Code::Payments, {1, 4, 5},
+         [&](int, int first) { return day(first) + QStringLiteral(",-7.00,Same line"); }},
+    };
+    constexpr int kRecords = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<quint64> reads;
+        int first = 0;
+        for (const int count : {kRecords, 4 * kRecords}) {
+            QByteArray text;
+            for (int i = 0; i < count; ++i) {
+                text += c.line(i, first).toUtf8() + '\n';
+            }
+            first += count;
+            Answer(T::DelimitedText, c.code, c.columns, QStringLiteral("scale.csv"), text);
+            const quint64 before = db::RecordVisitsForTest();
+            const QStringList lines = RunIt();
+            reads.push_back(db::RecordVisitsForTest() - before);
+            ASSERT_EQ(lines.value(0), GetResourceText(61, 73)) << lines.join('\n').toStdString();
+            ASSERT_EQ(ExportState().ImportStoredCount, count);
+        }
+        EXPECT_LE(double(reads[1]), 5.0 * double(reads[0])) << reads[0] << " records read for " << kRecords
+                                                            << ", " << reads[1] << " for " << 4 * kRecords;
     }
 }
 

@@ -4,6 +4,7 @@
 // language, and the payment search of imported bank lines.
 #include "export/export_state.h"
 #include "export/field_texts.h"
+#include "export/payment_match_index.h"
 #include "export/transfer_engine.h"
 
 #include "../money/money_test_support.h"
@@ -17,6 +18,8 @@
 #include "lookups/lookups_state.h"
 #include "table_test_support.h"
 #include "testenv.h"
+
+#include <optional>
 
 namespace {
 
@@ -205,6 +208,9 @@ TEST_F(TransferEngineTest, TheColumnRulesFilterWhileAnExportRowIsWrittenOnly)
     EXPECT_EQ(text(8), QStringLiteral("card"));
 }
 
+// The same answers by a walk over the day and through the index an import
+// run keeps, also after payments of a day already read were added, changed,
+// deleted and marked deleted.
 TEST_F(TransferEngineTest, ThePaymentSearchSkipsFreeDeletedAndSameDocumentPayments)
 {
     namespace db = AFCoreDatabase;
@@ -218,34 +224,14 @@ TEST_F(TransferEngineTest, ThePaymentSearchSkipsFreeDeletedAndSameDocumentPaymen
         p.Reference = QString::fromLatin1(reference);
         return p;
     };
-    payments_ = OpenPaymentsDatabase(3, OpenModeReadWrite);
-    ASSERT_GT(payments_, 0);
-    AddRecord(payments_, payment(day - 1, 1, 50, 0, ""));
-    AddRecord(payments_, payment(day, 1, 50, 160, ""));       // free
-    AddRecord(payments_, payment(day, 2, 50, 0, ""), true);   // deleted
-    AddRecord(payments_, payment(day, 3, 49.99, 0, ""));      // another amount
-    AddRecord(payments_, payment(day, 4, 50, 0, "T1|x"));
-    AddRecord(payments_, payment(day, 5, 50, 0, ""));
-    AddRecord(payments_, payment(day + 1, 1, 70, 0, ""));
-    SortPaymentsDatabase(payments_);
-
     struct Case {
         double date;
         double amount;
         const char* token;
         double actionTime;  // 0: none found
     };
-    const Case cases[] = {
-        {day, 50, "T1", 5},   // the line's own document: the next one
-        {day, 50, "T2", 4},   // another document's payment merges
-        {day, 50, "", 4},
-        {day, 49.99, "T1", 3},
-        {day, 70, "T1", 0},   // a later day's payment stops the walk
-        {day + 2, 70, "T1", 0},
-        {day - 1, 50, "T1", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.token) + " " + std::to_string(c.amount) + " " + std::to_string(c.date - day));
+    const auto search = [this](const Case& c) {
+        SCOPED_TRACE(std::string(c.token) + " " + std::to_string(c.amount) + " " + std::to_string(c.date));
         PaymentRecord found;
         EXPECT_EQ(FindMatchingPayment(payments_, found, c.date, c.amount, QString::fromLatin1(c.token)),
                   c.actionTime != 0);
@@ -254,15 +240,71 @@ TEST_F(TransferEngineTest, ThePaymentSearchSkipsFreeDeletedAndSameDocumentPaymen
             // The table stands on the match, for the caller to change it.
             EXPECT_EQ(db::GetField(payments_, pfActionTime).toDouble(), c.actionTime);
         }
+    };
+    // Stands on the payment of the day with the action time.
+    const auto goTo = [this, day](double actionTime) {
+        bool on = db::FindFirst(payments_, pfPaymentTime, day);
+        while (on && db::GetField(payments_, pfActionTime).toDouble() != actionTime) {
+            on = db::MoveNext(payments_);
+        }
+        return on;
+    };
+    const auto change = [this](qint32 field, const QVariant& value) {
+        return db::EditRecord(payments_) && db::SetField(payments_, field, value) && db::UpdateRecord(payments_);
+    };
+    payments_ = OpenPaymentsDatabase(3, OpenModeReadWrite);
+    ASSERT_GT(payments_, 0);
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "through the run's index" : "by a walk");
+        std::optional<PaymentMatchScope> run;
+        if (indexed) {
+            run.emplace();
+        }
+        ASSERT_TRUE(db::DeleteAllRecords(payments_));
+        AddRecord(payments_, payment(day - 1, 1, 50, 0, ""));
+        AddRecord(payments_, payment(day, 1, 50, 160, ""));       // free
+        AddRecord(payments_, payment(day, 2, 50, 0, ""), true);   // deleted
+        AddRecord(payments_, payment(day, 3, 49.99, 0, ""));      // another amount
+        AddRecord(payments_, payment(day, 4, 50, 0, "T1|x"));
+        AddRecord(payments_, payment(day, 5, 50, 0, ""));
+        AddRecord(payments_, payment(day + 1, 1, 70, 0, ""));
+        SortPaymentsDatabase(payments_);
+
+        const Case cases[] = {
+            {day, 50, "T1", 5},   // the line's own document: the next one
+            {day, 50, "T2", 4},   // another document's payment merges
+            {day, 50, "", 4},
+            {day, 49.99, "T1", 3},
+            {day, 70, "T1", 0},   // a later day's payment stops the walk
+            {day + 2, 70, "T1", 0},
+            {day - 1, 50, "T1", 1},
+        };
+        for (const Case& c : cases) {
+            search(c);
+        }
+        // A payment added before the others of its day and amount is the
+        // first; once its amount changes, it is found by the new one.
+        AddRecord(payments_, payment(day, 0.5, 50, 0, ""));
+        search({day, 50, "", 0.5});
+        ASSERT_TRUE(goTo(0.5));
+        ASSERT_TRUE(change(pfPaymentAmount, 51.0));
+        search({day, 50, "", 4});
+        search({day, 51, "", 0.5});
+        // The free one taken for a payment again counts.
+        ASSERT_TRUE(goTo(1));
+        ASSERT_TRUE(change(pfPaymentInfo, QVariant::fromValue(quint8(0))));
+        search({day, 50, "", 1});
+        // Free and deleted records are never returned: with the payments of
+        // the day gone only the one of another amount would be left.
+        for (const double actionTime : {0.5, 1.0, 4.0}) {
+            ASSERT_TRUE(goTo(actionTime));
+            ASSERT_TRUE(db::DeleteRecord(payments_));
+        }
+        ASSERT_TRUE(goTo(5));
+        ASSERT_TRUE(db::SetRecordAttributes(payments_, db::AttrDeleted));
+        search({day, 50, "T9", 0});
+        search({day, 49.99, "T9", 3});
     }
-    // Free and deleted records are never returned: with the two payments of
-    // the day gone only the one of another amount would be left.
-    ASSERT_TRUE(db::FindFirst(payments_, pfActionTime, 4.0));
-    ASSERT_TRUE(db::DeleteRecord(payments_));
-    ASSERT_TRUE(db::FindFirst(payments_, pfActionTime, 5.0));
-    ASSERT_TRUE(db::SetRecordAttributes(payments_, db::AttrDeleted));
-    PaymentRecord found;
-    EXPECT_FALSE(FindMatchingPayment(payments_, found, day, 50, QStringLiteral("T9")));
 }
 
 }  // namespace

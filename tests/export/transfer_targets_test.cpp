@@ -231,7 +231,9 @@ TEST_F(TransferTargetsTest, EachTextExportClosesItsOwnFileAndReplacesTheTarget)
 
 // Cells of an exported workbook: plain numbers in the export's form become
 // number cells, every other text (leading zeros, trailing zeros, grouping)
-// a text cell; read back, each gives the text it was written from.
+// a text cell; read back, each gives the text it was written from. Rows go
+// to the file as they are written (the memory held stays the same whatever
+// the rows), so a row before the last one written is refused.
 TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
 {
     ExportStateRecord& s = ExportState();
@@ -247,8 +249,11 @@ TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
                                 QStringLiteral("1.50"), QStringLiteral("1E+15"), QStringLiteral("-3")};
     for (int c = 0; c < titles.size(); ++c) {
         ASSERT_TRUE(SetExcelCell(1, c + 1, titles[c]));
+    }
+    for (int c = 0; c < values.size(); ++c) {
         ASSERT_TRUE(SetExcelCell(2, c + 1, values[c]));
     }
+    EXPECT_FALSE(SetExcelCell(1, 7, QStringLiteral("late")));
     EXPECT_FALSE(SetExcelCell(platform::kMaxSheetRows + 1, 1, QStringLiteral("x")));
     ASSERT_TRUE(CloseTransferTarget(0, kExport)) << s.TransferFailure.toStdString();
     EXPECT_FALSE(s.ExcelWorkbook);
@@ -259,7 +264,8 @@ TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
     EXPECT_EQ(XPath(book, sheet, count), QStringLiteral("3"));
     EXPECT_EQ(XPath(book, sheet, QStringLiteral("string(//*[local-name()='c'][@r='B2']/*[local-name()='v'])")),
               QStringLiteral("12.5"));
-    EXPECT_EQ(XPath(book, sheet, QStringLiteral("string(//*[local-name()='c'][@r='A2']/@t)")), QStringLiteral("s"));
+    EXPECT_EQ(XPath(book, sheet, QStringLiteral("string(//*[local-name()='c'][@r='A2']/@t)")),
+              QStringLiteral("inlineStr"));
 
     EXPECT_EQ(Import(T::Spreadsheet, book),
               QStringList({QStringLiteral("10=Check 11=Sum 12=Note 13=Rate 14=Big 15=Neg"),

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <xlsxwriter.h>
@@ -29,12 +30,20 @@ std::unique_ptr<SpreadsheetWriter> SpreadsheetWriter::Create(const QString& path
     if (InjectedOfficeFailure(OfficeKind::Spreadsheet, OfficeStage::Document, failure)) {
         return nullptr;
     }
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
-    if (!workbook) {
+    // Each row goes to a file beside the target once the next one starts, so
+    // the memory held stays the same whatever the row count; on that disk
+    // rather than in a temporary folder that may be memory itself.
+    std::unique_ptr<SpreadsheetWriter> writer(new SpreadsheetWriter(nullptr));
+    writer->tmpdir_ = QFile::encodeName(QFileInfo(path).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = writer->tmpdir_.data();
+    writer->workbook_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!writer->workbook_) {
         failure = {OfficeStage::Document, QStringLiteral("the workbook cannot be made")};
         return nullptr;
     }
-    return std::unique_ptr<SpreadsheetWriter>(new SpreadsheetWriter(workbook));
+    return writer;
 }
 
 bool SpreadsheetWriter::AddWorksheet(OfficeFailure& failure)

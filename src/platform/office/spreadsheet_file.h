@@ -6,6 +6,7 @@
 #include "platform/office/office_stages.h"
 #include "platform/office/office_values.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -30,7 +31,8 @@ public:
     // Its first worksheet (stage Sheet).
     bool AddWorksheet(OfficeFailure& failure);
     // Rows and columns from 1; false beyond the largest sheet or when the
-    // library refuses the value.
+    // library refuses the value. Rows go to the file in the order written:
+    // a cell of a row before the one last written is refused.
     bool WriteNumber(int row, int column, double value);
     bool WriteText(int row, int column, const QString& text);
     // A date cell: the serial date (days from 1899-12-30) shown by the
@@ -44,6 +46,7 @@ private:
     lxw_workbook* workbook_;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* dateFormat_ = nullptr;
+    QByteArray tmpdir_;  // where the rows wait for the file
 };
 
 // A rectangle of cells, rows and columns from 1, all four edges inclusive.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 namespace AFCoreDatabase {
 
@@ -80,11 +81,29 @@ bool RecordChangesSince(const QString& tableKey, quint64 generation, std::vector
     if (it->knownAfter > generation) {
         return false;
     }
-    for (const auto& [at, change] : it->changes) {
-        if (at > generation) {
-            changes.push_back(change);
+    // Kept in the order they came: those after the generation are a tail.
+    const auto first = std::upper_bound(it->changes.begin(), it->changes.end(), generation,
+                                        [](quint64 g, const auto& change) { return g < change.first; });
+    for (auto at = first; at != it->changes.end(); ++at) {
+        changes.push_back(at->second);
+    }
+    return true;
+}
+
+bool LastRecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes)
+{
+    std::vector<RecordChange> all;
+    changes.clear();
+    if (!RecordChangesSince(tableKey, generation, all)) {
+        return false;
+    }
+    std::unordered_set<quint32> seen;
+    for (auto at = all.rbegin(); at != all.rend(); ++at) {
+        if (seen.insert(at->recordId).second) {
+            changes.push_back(*at);
         }
     }
+    std::reverse(changes.begin(), changes.end());
     return true;
 }
 

@@ -48,6 +48,10 @@ private:
     std::vector<QString> keys_;
 };
 
+// Whether a TableReads exists: a look-up that is skipped must then still be
+// noted (a table not there is noted by its opening alone).
+bool TableReadsActive();
+
 // A value kept from an earlier read of the table is used again: every
 // TableReads in being notes the table as read.
 void NoteKeptRead(const QString& tableKey);
@@ -71,6 +75,9 @@ struct RecordChange {
 // whole since, its first sort key is not a number, or more changes came than
 // are kept; a value computed from the table must then be computed anew.
 bool RecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes);
+// Each record's last change of those, once a record, in the order those
+// last changes came. False as RecordChangesSince.
+bool LastRecordChangesSince(const QString& tableKey, quint64 generation, std::vector<RecordChange>& changes);
 // The first sort key's values those changes had or have, each once: what a
 // value kept per key must read again. False as RecordChangesSince.
 bool ChangedKeysSince(const QString& tableKey, quint64 generation, std::set<double>& keys);

@@ -14,4 +14,9 @@ void SetFoldThreshold(uint64_t bytes);
 // fold, no orderly release; the journals stay as they are on disk.
 void AbandonAllTablesForTest();
 
+// The records cursors have stood on or searches have looked at since the
+// process started: what an operation reads grows with this, so tests can
+// hold its cost to a shape.
+uint64_t RecordVisitsForTest();
+
 }  // namespace AFCoreDatabase

@@ -51,7 +51,6 @@ void NoteContentChange(const QString& tableKey);
 void NoteRecordChange(const QString& tableKey, const RecordChange& change);
 // While a TableReads exists: the table of the image was opened, looked for
 // (image null) or read.
-bool TableReadsActive();
 void NoteTableRead(const void* image, const QString& tableKey);
 // An image is let go: its memory may hold the next one.
 void ImageGone(const void* image);

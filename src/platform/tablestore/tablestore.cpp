@@ -224,8 +224,12 @@ double PendingNumber(const HandleState& s, int field, FieldType type)
     return 0.0;
 }
 
+// RecordVisitsForTest.
+uint64_t g_recordVisits = 0;
+
 void SetOn(HandleState& s, uint32_t position)
 {
+    ++g_recordVisits;
     s.cursor.state = Cursor::On;
     s.cursor.position = position;
 }
@@ -814,7 +818,10 @@ bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value)
         return Fail(*s, ErrNotFound);
     }
     if (text) {
-        const uint32_t position = order.FindIf([&](uint32_t slot) { return compare(slot) == 0; });
+        const uint32_t position = order.FindIf([&](uint32_t slot) {
+            ++g_recordVisits;
+            return compare(slot) == 0;
+        });
         if (position < order.Size()) {
             SetOn(*s, position);
             return Ok(*s);
@@ -831,6 +838,7 @@ bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value)
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
     const uint32_t position = order.FindIf([&](uint32_t slot) {
+        ++g_recordVisits;
         const double v = NumericField(schema, c.Slot(slot).data, fieldIndex);
         if (v == v) {
             low = std::min(low, v);
@@ -1342,6 +1350,11 @@ qint32 LastError(Handle h)
 }
 
 // --- tests -----------------------------------------------------------------
+
+uint64_t RecordVisitsForTest()
+{
+    return g_recordVisits;
+}
 
 void AbandonAllTablesForTest()
 {
