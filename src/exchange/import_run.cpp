@@ -416,7 +416,7 @@ void RunImport()
             return;
         }
         if (!OpenImportSource(encoding, quint8(kImportWizardKind), stage)) {
-            WriteSourceFailure(false);
+            WriteSourceFailure(false, true);
             return;
         }
     }

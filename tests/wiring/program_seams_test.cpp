@@ -337,6 +337,7 @@ namespace {
     X(TransferWizardSeams, ShowImportExportSelectFinance) \
     X(TransferWizardSeams, ShowImportExportSelectFileType) \
     X(TransferWizardSeams, ShowImportExportSelectFields) \
+    X(TransferWizardSeams, ShowImportActionsAccount) \
     X(TransferWizardSeams, ShowFileChooser) \
     X(TransferWizardSeams, FileChooserListClick) \
     X(TransferWizardSeams, SetImportExportFileType) \
@@ -346,6 +347,7 @@ namespace {
     X(TransferWizardSeams, CheckImportExportFields) \
     X(TransferWizardSeams, CheckImportExportFile) \
     X(TransferWizardSeams, CheckImportExportFileType) \
+    X(TransferWizardSeams, CheckImportActionsAccount) \
     X(TransferWizardSeams, IsValidExcelRange) \
     X(TransferWizardSeams, ListAccessTables) \
     X(TransferWizardSeams, RunImport) \
