@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,7 +130,19 @@ public:
     // The files made within the outermost group that ended last without
     // taking effect (a file removed earlier in it left out), for the caller
     // that can remove them; empty once taken.
-    static std::vector<TablePaths> TakeUncountedCreations();
+    struct UncountedCreations {
+        std::vector<TablePaths> files;
+        // The locks the group still held for some of them.
+        std::map<QString, std::unique_ptr<EnvLock>> locks;
+        // The marker they may name: removed once every file is gone (empty
+        // when there is none, or a journal still needs it).
+        std::string marker;
+        std::string markerFolder;
+    };
+    static UncountedCreations TakeUncountedCreations();
+    // The lock the group holds for a table it made whose writers left
+    // (null when none), for a caller that removes the file.
+    static std::unique_ptr<EnvLock> TakeGroupHeldLock(const QString& key);
     // Takes no further commit (a table whose file goes away under it).
     void Forsake() { stale_ = true; }
     // Forgets the group without writing it or reading anything (tests that
@@ -164,6 +177,7 @@ private:
         uint64_t fileSize = 0;
         int64_t stampedAtNs = 0;  // wall-clock time the stamps were taken
         uint32_t journalChain = 0;    // of the entries up to journalValid
+        bool uncounted = false;  // made by a group that has not counted (ErrNoFile)
     };
 
     explicit TableImage(const TablePaths& paths) : paths_(paths) {}
@@ -191,6 +205,8 @@ private:
     void LeaveGroup();
     // Every member back to its file, the group's state cleared.
     static void DropGroupChanges();
+    // The group did not count: what it made goes to TakeUncountedCreations.
+    static void TakeUncountedFromGroup();
     // Reads the file again, keeping every cursor on its record.
     qint32 Reload();
     void MaybeFold();
