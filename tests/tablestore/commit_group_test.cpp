@@ -544,7 +544,10 @@ TEST_F(StoreCommitGroup, ATableMadeInAGroupIsOnlyThereWhenTheGroupCounts)
         db::CloseDatabase(r);
         const QStringList childEnv{"CH_STORE_PATH=" + Path("M1"), "XDG_RUNTIME_DIR=" + dir_.path()};
         EXPECT_EQ(WaitChild(SpawnChild("read", childEnv)), 100 - db::ErrNoFile);
-        EXPECT_EQ(WaitChild(SpawnChild("lock", childEnv)), 100 - db::ErrLocked);
+        // A writer elsewhere finds no table either, and leaves the file to
+        // the group that is still going on.
+        EXPECT_EQ(WaitChild(SpawnChild("lock", childEnv)), 100 - db::ErrNoFile);
+        EXPECT_TRUE(QFile::exists(PdbFile("M1")));
         EXPECT_EQ(markers().size(), 1);
 
         if (abandon) {
@@ -569,6 +572,7 @@ TEST_F(StoreCommitGroup, ATableMadeInAGroupIsOnlyThereWhenTheGroupCounts)
             }
         }
         EXPECT_TRUE(markers().isEmpty());
+        EXPECT_TRUE(QDir(dir_.path()).entryList({"pending-*"}, QDir::Files).isEmpty());
     }
 }
 

@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <set>
 
 namespace AFCoreDatabase {
@@ -58,9 +57,9 @@ struct CommitGroupState {
     uint64_t markerId = 0;
     bool markerTied = false;      // a file made within the group names it
     bool markerMustStay = false;  // a journal may still hold a part naming it
-    // The locks of tables made within it whose last writer left: no other
-    // process may take such a file before the group has counted.
-    std::map<QString, std::unique_ptr<EnvLock>> heldLocks;
+    // Held while the group goes on: a file naming the marker is not one
+    // another process may take for a leftover of a group that died.
+    std::unique_ptr<EnvLock> markerLock;
 };
 CommitGroupState g_group;
 // What the last group that did not count had made.
@@ -161,6 +160,10 @@ bool MakeGroupMarker(const std::string& folder, const std::string& tables)
     const uint64_t groupId = (uint64_t(env.Random()) << 32) | env.Random();
     const std::string name = MarkerName(groupId);
     const std::string marker = folder + "/" + name;
+    std::unique_ptr<EnvLock> alive;
+    if (env.Lock(marker + LockSuffix, alive) != 0) {
+        return false;
+    }
     // Only its name counts (replay asks whether it exists), so its bytes,
     // there for whoever finds a marker left by a crash, need no sync.
     std::string content(kMarkerMagic, sizeof kMarkerMagic);
@@ -175,8 +178,10 @@ bool MakeGroupMarker(const std::string& folder, const std::string& tables)
         if (env.Remove(marker) == 0) {
             env.SyncFolder(folder);
         }
+        env.Remove(marker + LockSuffix);
         return false;
     }
+    g_group.markerLock = std::move(alive);
     g_group.marker = marker;
     g_group.markerFolder = folder;
     g_group.markerName = name;
@@ -194,6 +199,22 @@ bool CreatedInGroup(const QString& key)
 {
     return std::any_of(g_group.created.begin(), g_group.created.end(),
                        [&](const TablePaths& p) { return p.key == key; });
+}
+
+// The group of that marker ended without counting: its process is gone
+// (it held the marker's lock to the end) and left the marker.
+bool GroupDied(const std::string& marker)
+{
+    std::unique_ptr<EnvLock> lock;
+    return CurrentStoreEnv().Lock(marker + LockSuffix, lock) == 0 && MarkerExists(marker);
+}
+
+// The marker's lock goes with the group.
+void ReleaseMarkerLock(std::unique_ptr<EnvLock> lock, const std::string& marker)
+{
+    if (lock) {
+        CurrentStoreEnv().Remove(marker + LockSuffix);
+    }
 }
 
 // A file made by a group that never counted: it is no table, and goes.
@@ -461,7 +482,7 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
         // gone), except to the process whose group is still going on.
         const std::string marker = MarkerPath(Native(content.groupMarker), paths.folder);
         if (marker != g_group.marker && MarkerExists(marker)) {
-            info.uncounted = true;
+            info.uncountedMarker = marker;
             return ErrNoFile;
         }
     }
@@ -501,11 +522,6 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
 qint32 TableImage::TakeLock()
 {
     if (lock_) {
-        return ErrNone;
-    }
-    if (const auto held = g_group.heldLocks.find(paths_.key); held != g_group.heldLocks.end()) {
-        lock_ = std::move(held->second);
-        g_group.heldLocks.erase(held);
         return ErrNone;
     }
     const EnvStatus e = CurrentStoreEnv().Lock(paths_.lock, lock_);
@@ -555,8 +571,8 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
         }
     }
     if (const qint32 e = Load(paths, image->content_, image->info_); e != ErrNone) {
-        if (writable && image->info_.uncounted) {
-            RemoveUncountedFile(paths);  // the lock is held: its group is over
+        if (writable && !image->info_.uncountedMarker.empty() && GroupDied(image->info_.uncountedMarker)) {
+            RemoveUncountedFile(paths);  // the table's lock is held too
         }
         return e;
     }
@@ -584,8 +600,8 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
         // Only a file of a group that never counted gives way.
         TableContent found;
         LoadInfo info;
-        if (g_group.heldLocks.count(paths.key) != 0 || image->TakeLock() != ErrNone ||
-            Load(paths, found, info) != ErrNoFile || !info.uncounted) {
+        if (image->TakeLock() != ErrNone || Load(paths, found, info) != ErrNoFile ||
+            info.uncountedMarker.empty() || !GroupDied(info.uncountedMarker)) {
             return ErrExists;
         }
         RemoveUncountedFile(paths);
@@ -784,10 +800,6 @@ bool TableImage::EndSave()
     journal_.reset();
     Restamp();
     writable_ = false;
-    if (lock_ && !content_.groupMarker.isEmpty() && !g_group.marker.empty() &&
-        MarkerPath(Native(content_.groupMarker), paths_.folder) == g_group.marker) {
-        g_group.heldLocks[paths_.key] = std::move(lock_);  // the image itself may go
-    }
     lock_.reset();
     return durable;
 }
@@ -1027,7 +1039,6 @@ bool TableImage::EndGroup()
     if (g_group.failed) {
         TakeUncountedFromGroup();
     }
-    g_group.heldLocks.clear();
     g_group.created.clear();
     g_group.removed.clear();
     g_group.failed = false;
@@ -1081,6 +1092,7 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
         if (env.SyncFolder(g_group.markerFolder) != 0) {
             g_group.undurable = true;
         }
+        ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
         g_group.marker.clear();
         return;
     }
@@ -1100,6 +1112,7 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
         if (env.Remove(g_group.marker) == 0) {
             env.SyncFolder(g_group.markerFolder);
         }
+        ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
         g_group.marker.clear();
     }
 }
@@ -1107,25 +1120,15 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
 void TableImage::TakeUncountedFromGroup()
 {
     g_uncounted.files = std::move(g_group.created);
-    g_uncounted.locks = std::move(g_group.heldLocks);
     g_uncounted.marker.clear();
     if (!g_group.marker.empty() && !g_group.markerMustStay) {
         g_uncounted.marker = g_group.marker;
         g_uncounted.markerFolder = g_group.markerFolder;
     }
+    // The marker stays (a crash would leave it), so nothing it names counts.
+    ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
     g_group.created.clear();
-    g_group.heldLocks.clear();
     g_group.marker.clear();
-}
-
-std::unique_ptr<EnvLock> TableImage::TakeGroupHeldLock(const QString& key)
-{
-    std::unique_ptr<EnvLock> lock;
-    if (const auto held = g_group.heldLocks.find(key); held != g_group.heldLocks.end()) {
-        lock = std::move(held->second);
-        g_group.heldLocks.erase(held);
-    }
-    return lock;
 }
 
 void TableImage::SyncFolderOrDefer(const std::string& folder)

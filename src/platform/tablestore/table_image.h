@@ -15,7 +15,6 @@
 
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,17 +131,12 @@ public:
     // that can remove them; empty once taken.
     struct UncountedCreations {
         std::vector<TablePaths> files;
-        // The locks the group still held for some of them.
-        std::map<QString, std::unique_ptr<EnvLock>> locks;
         // The marker they may name: removed once every file is gone (empty
         // when there is none, or a journal still needs it).
         std::string marker;
         std::string markerFolder;
     };
     static UncountedCreations TakeUncountedCreations();
-    // The lock the group holds for a table it made whose writers left
-    // (null when none), for a caller that removes the file.
-    static std::unique_ptr<EnvLock> TakeGroupHeldLock(const QString& key);
     // Takes no further commit (a table whose file goes away under it).
     void Forsake() { stale_ = true; }
     // Forgets the group without writing it or reading anything (tests that
@@ -177,7 +171,9 @@ private:
         uint64_t fileSize = 0;
         int64_t stampedAtNs = 0;  // wall-clock time the stamps were taken
         uint32_t journalChain = 0;    // of the entries up to journalValid
-        bool uncounted = false;  // made by a group that has not counted (ErrNoFile)
+        // The marker of the group that made the file and has not counted
+        // (the load then found no file).
+        std::string uncountedMarker;
     };
 
     explicit TableImage(const TablePaths& paths) : paths_(paths) {}

@@ -491,8 +491,8 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
         success = true;
         return;
     }
-    std::unique_ptr<EnvLock> lock = TableImage::TakeGroupHeldLock(paths.key);
-    if (const EnvStatus e = lock ? 0 : env.Lock(paths.lock, lock); e != 0) {
+    std::unique_ptr<EnvLock> lock;
+    if (const EnvStatus e = env.Lock(paths.lock, lock); e != 0) {
         OpenFailed((e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO);
         return;
     }
@@ -569,13 +569,10 @@ void RemoveUncountedCreations()
     for (const TablePaths& paths : uncounted.files) {
         NoteContentChange(paths.key);
         std::unique_ptr<EnvLock> lock;
-        if (const auto held = uncounted.locks.find(paths.key); held != uncounted.locks.end()) {
-            lock = std::move(held->second);
-        }
-        bool locked = lock != nullptr;
+        bool locked = false;
         if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
             TableImage& image = *it->second;
-            locked = locked || image.Holding();
+            locked = image.Holding();
             if (image.Unused() && !image.Holding()) {
                 ForgetImage(paths.key);
             } else {
