@@ -169,13 +169,11 @@ bool MakeGroupMarker(const std::string& folder, const std::string& tables)
     std::string content(kMarkerMagic, sizeof kMarkerMagic);
     content.append(tables);
     std::unique_ptr<EnvFile> file;
-    if (env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) != 0) {
-        return false;
-    }
-    const bool written = file->WriteAt(0, content.data(), content.size()) == 0;
+    const bool made = env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) == 0;
+    const bool written = made && file->WriteAt(0, content.data(), content.size()) == 0;
     file.reset();
     if (!written || env.SyncFolder(folder) != 0) {
-        if (env.Remove(marker) == 0) {
+        if (made && env.Remove(marker) == 0) {
             env.SyncFolder(folder);
         }
         env.Remove(marker + LockSuffix);
@@ -1125,7 +1123,8 @@ void TableImage::TakeUncountedFromGroup()
         g_uncounted.marker = g_group.marker;
         g_uncounted.markerFolder = g_group.markerFolder;
     }
-    // The marker stays (a crash would leave it), so nothing it names counts.
+    // The marker stays until the files naming it are gone: whoever finds
+    // one of them from now on may remove it.
     ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
     g_group.created.clear();
     g_group.marker.clear();
