@@ -483,6 +483,9 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
             info.uncountedMarker = marker;
             return ErrNoFile;
         }
+        if (marker != g_group.marker) {
+            content.groupMarker.clear();  // it counted: the next fold need not name it
+        }
     }
 
     // A journal never grows much past the file (it is folded first); a larger
@@ -1580,6 +1583,11 @@ bool TableImage::Fold()
         content_.foldNonce = oldNonce;
     };
 
+    // Only a file of the group going on names its marker.
+    if (!content_.groupMarker.isEmpty() &&
+        MarkerPath(Native(content_.groupMarker), paths_.folder) != g_group.marker) {
+        content_.groupMarker.clear();
+    }
     std::string bytes;
     if (!SerializeTableFile(content_, paths_.name, PdbNow(), bytes)) {
         restore();
