@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -397,7 +398,8 @@ TEST_F(StoreCommitGroup, FilesMadeAndRemovedInAGroupShareOneFolderSync)
     ASSERT_NE(d, 0);
     EXPECT_EQ(env_.folderSyncs, 0);
     EXPECT_TRUE(db::EndCommitGroup());
-    EXPECT_EQ(env_.folderSyncs, 1);
+    // The group's marker made, the names durable before it goes, and gone.
+    EXPECT_EQ(env_.folderSyncs, 3);
     // Outside a group each one syncs at once.
     bool deleted = false;
     db::CloseDatabase(d);
@@ -405,6 +407,173 @@ TEST_F(StoreCommitGroup, FilesMadeAndRemovedInAGroupShareOneFolderSync)
     db::DeleteDatabase(Path("D"), deleted);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(env_.folderSyncs, 1);
+}
+
+// What a stop left of ChangeAndMakeInAGroup in folder, as a process with
+// nothing in memory finds it: the whole group, or none of it and no table
+// P, whose name is free for a new table.
+void ExpectWholeGroupOrNone(const QString& folder, bool openForWriting, bool& counted)
+{
+    db::AbandonAllTablesForTest();
+    const db::Handle a = db::OpenDatabase(folder + "/A", db::ModeRead);
+    ASSERT_NE(a, 0) << db::LastOpenError();
+    const QStringList aRows = Rows(a);
+    db::CloseDatabase(a);
+    counted = aRows == kGroupAAfter;
+    ASSERT_TRUE(counted || aRows == kGroupABefore) << aRows.join(", ").toStdString();
+    const db::Handle p = db::OpenDatabase(folder + "/P", openForWriting ? db::ModeReadWrite : db::ModeRead);
+    if (counted) {
+        ASSERT_NE(p, 0) << db::LastOpenError();
+        EXPECT_EQ(Rows(p), kGroupPAfter);
+        db::CloseDatabase(p);
+    } else {
+        EXPECT_EQ(p, 0);
+        EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+        const db::Handle again = db::CreateDatabase(folder + "/P", db::TypeDATA, db::CreatorSave);
+        EXPECT_NE(again, 0) << db::LastOpenError();
+        db::CloseDatabase(again);
+    }
+    db::AbandonAllTablesForTest();
+}
+
+// A folder "name" in the test's folder holding table A as the group finds it.
+QString GroupSeed(const QString& root, const QString& name)
+{
+    const QString folder = root + "/" + name;
+    QDir(folder).removeRecursively();
+    QDir(root).mkdir(name);
+    return folder;
+}
+
+class StoreCommitGroupStops : public StoreCommitGroup {
+protected:
+    void SetUp() override
+    {
+        StoreCommitGroup::SetUp();
+        const QString seed = GroupSeed(dir_.path(), "seed");
+        const db::Handle a = db::CreateDatabase(seed + "/A", db::TypeDATA, db::CreatorSave);
+        ASSERT_TRUE(db::CreateTable(a, "A", kPair));
+        Add(a, {1, "a"});
+        db::CloseDatabase(a);
+        ASSERT_TRUE(db::CheckpointDatabases());
+        db::AbandonAllTablesForTest();
+    }
+    // A fresh copy of the seed for one run.
+    QString Run()
+    {
+        const QString run = GroupSeed(dir_.path(), "run");
+        EXPECT_TRUE(QFile::copy(dir_.filePath("seed/A.pdb"), run + "/A.pdb"));
+        return run;
+    }
+};
+
+TEST_F(StoreCommitGroupStops, AStopAtAnyCallOfAGroupThatMakesATableLeavesAllOfItOrNone)
+{
+    int stops = 0;
+    int countedStops = 0;
+    for (long long n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 1000);
+        const QString run = Run();
+        FaultEnv env;
+        env.crashAfter = n;
+        db::SetStoreEnv(&env);
+        const bool ended = ChangeAndMakeInAGroup(run);
+        const bool stopped = env.calls > n;
+        db::SetStoreEnv(nullptr);
+        bool counted = false;
+        ExpectWholeGroupOrNone(run, n % 2 == 1, counted);
+        if (!stopped) {
+            EXPECT_TRUE(ended);
+            EXPECT_TRUE(counted);
+            break;
+        }
+        ++stops;
+        countedStops += counted ? 1 : 0;
+    }
+    EXPECT_GT(stops, 20);
+    EXPECT_GT(countedStops, 0) << "a stop after the marker went keeps the group";
+}
+
+TEST_F(StoreCommitGroupStops, AKillNineAtAnyCallOfAGroupThatMakesATableLeavesAllOfItOrNone)
+{
+    int kills = 0;
+    for (long long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 1000);
+        const QString run = Run();
+        const int status = WaitChild(SpawnChild(
+            "group-kill", {"CH_STORE_PATH=" + run, "CH_STORE_KILL_AT=" + QString::number(n),
+                           "XDG_RUNTIME_DIR=" + dir_.path()}));
+        bool counted = false;
+        ExpectWholeGroupOrNone(run, n % 2 == 0, counted);
+        if (status == 0) {
+            EXPECT_TRUE(counted);
+            break;
+        }
+        ASSERT_EQ(status, 128 + SIGKILL);
+        ++kills;
+    }
+    EXPECT_GT(kills, 20);
+}
+
+// Tables made in a group and closed before its end are written then, so a
+// rebuild need not hold them all; until the group counts they are no
+// tables to another process, yet this one opens them again as usual.
+TEST_F(StoreCommitGroup, ATableMadeInAGroupIsOnlyThereWhenTheGroupCounts)
+{
+    constexpr int kTables = 70;  // more than the images kept in memory
+    const auto markers = [this] { return QDir(dir_.path()).entryList({"pending-*.chgroup"}, QDir::Files); };
+    for (const bool abandon : {false, true}) {
+        SCOPED_TRACE(abandon);
+        db::BeginCommitGroup();
+        for (int i = 0; i < kTables; ++i) {
+            const db::Handle h = Create(kPair, QString("M%1").arg(i));
+            Add(h, {i, "m"});
+            db::CloseDatabase(h);
+        }
+        ASSERT_TRUE(QFile::exists(PdbFile("M0")));
+        const db::Handle r = Open(db::ModeRead, "M0");
+        ASSERT_NE(r, 0) << db::LastOpenError();
+        EXPECT_EQ(Rows(r), QStringList{"0|m"});
+        const db::Handle w = Open(db::ModeReadWrite, "M0");
+        ASSERT_NE(w, 0) << db::LastOpenError();
+        Add(w, {100, "again"});
+        db::CloseDatabase(w);
+        EXPECT_EQ(Rows(r), (QStringList{"0|m", "100|again"}));
+        db::CloseDatabase(r);
+        const QStringList childEnv{"CH_STORE_PATH=" + Path("M1"), "XDG_RUNTIME_DIR=" + dir_.path()};
+        EXPECT_EQ(WaitChild(SpawnChild("read", childEnv)), 100 - db::ErrNoFile);
+        // A writer elsewhere finds no table either, and leaves the file to
+        // the group that is still going on.
+        EXPECT_EQ(WaitChild(SpawnChild("lock", childEnv)), 100 - db::ErrNoFile);
+        EXPECT_TRUE(QFile::exists(PdbFile("M1")));
+        EXPECT_EQ(markers().size(), 1);
+
+        if (abandon) {
+            db::AbandonCommitGroup();
+            for (int i = 0; i < kTables; ++i) {
+                EXPECT_FALSE(QFile::exists(PdbFile(QString("M%1").arg(i)))) << i;
+            }
+            EXPECT_EQ(Open(db::ModeRead, "M0"), 0);
+            EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+        } else {
+            EXPECT_TRUE(db::EndCommitGroup());
+            EXPECT_EQ(WaitChild(SpawnChild("read", childEnv)), 10 + 1);
+            db::AbandonAllTablesForTest();
+            const db::Handle again = Open(db::ModeRead, "M0");
+            ASSERT_NE(again, 0) << db::LastOpenError();
+            EXPECT_EQ(Rows(again), (QStringList{"0|m", "100|again"}));
+            db::CloseDatabase(again);
+            for (int i = 0; i < kTables; ++i) {
+                bool deleted = false;
+                db::DeleteDatabase(Path(QString("M%1").arg(i)), deleted);
+                EXPECT_TRUE(deleted) << i;
+            }
+        }
+        EXPECT_TRUE(markers().isEmpty());
+        EXPECT_TRUE(QDir(dir_.path()).entryList({"pending-*"}, QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(StoreCommitGroup, ATableCreatedInAGroupIsWrittenOnceAtItsEnd)

@@ -3,8 +3,11 @@
 // in a normal run.
 #include "store_test_util.h"
 
+#include "fault_env.h"
+
 #include <QRandomGenerator>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -141,6 +144,23 @@ QString RandomText(QRandomGenerator& rng)
     }
 }
 
+// Runs ChangeAndMakeInAGroup on CH_STORE_PATH and kills itself (SIGKILL)
+// at file-system call CH_STORE_KILL_AT; exit code 0 when the group ended
+// first, 1 when it failed.
+[[noreturn]] void GroupKillMode()
+{
+    FaultEnv env;
+    const long long killAt = Env("CH_STORE_KILL_AT").toLongLong();
+    env.onCall = [killAt](long long call) {
+        if (call == killAt) {
+            ::kill(::getpid(), SIGKILL);
+        }
+    };
+    db::SetStoreEnv(&env);
+    const bool ended = ChangeAndMakeInAGroup(Env("CH_STORE_PATH"));
+    std::_Exit(ended ? 0 : 1);
+}
+
 }  // namespace
 
 TEST(StoreChild, DISABLED_Main)
@@ -152,6 +172,8 @@ TEST(StoreChild, DISABLED_Main)
         ReadMode();
     } else if (mode == QLatin1String("crash")) {
         CrashMode();
+    } else if (mode == QLatin1String("group-kill")) {
+        GroupKillMode();
     }
     GTEST_SKIP() << "only run as a child of the store's tests";
 }

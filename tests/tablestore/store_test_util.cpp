@@ -57,6 +57,31 @@ qint32 StoreTest::Add(db::Handle h, const QList<QVariant>& values)
     return db::CurrentRecordID(h);
 }
 
+namespace {
+
+bool AddPair(db::Handle h, int key, const QString& name)
+{
+    return db::AddNew(h) && db::SetField(h, 0, key) && db::SetField(h, 1, name) && db::UpdateRecord(h);
+}
+
+}  // namespace
+
+bool ChangeAndMakeInAGroup(const QString& folder)
+{
+    db::BeginCommitGroup();
+    const db::Handle a = db::OpenDatabase(folder + "/A", db::ModeReadWrite);
+    bool ok = a != 0 && AddPair(a, 2, "in");
+    const db::Handle p = db::CreateDatabase(folder + "/P", db::TypeDATA, db::CreatorSave);
+    ok = p != 0 && db::CreateTable(p, "P", kPair) && ok;
+    for (int key = 1; key <= 3; ++key) {
+        ok = AddPair(p, key, "p") && ok;
+    }
+    db::CloseDatabase(p);  // its last writer leaves within the group
+    ok = AddPair(a, 3, "in") && ok;
+    db::CloseDatabase(a);
+    return db::EndCommitGroup() && ok;
+}
+
 QStringList Rows(db::Handle h)
 {
     QStringList rows;

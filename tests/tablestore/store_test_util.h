@@ -69,6 +69,16 @@ QByteArray ReadBytes(const QString& file);
 void Reseal(QByteArray& file);
 void WriteBytes(const QString& file, const QByteArray& bytes);
 
+// A commit group over a folder holding table "A" (kPair, one record
+// {1, "a"}): it adds to A, makes table "P" with three records and closes it
+// before the group ends, adds to A again and ends. False when a call failed
+// (as every call does once the machine stopped).
+bool ChangeAndMakeInAGroup(const QString& folder);
+// Its tables' rows (Rows) before and after it.
+inline const QStringList kGroupABefore = {QStringLiteral("1|a")};
+inline const QStringList kGroupAAfter = {QStringLiteral("1|a"), QStringLiteral("2|in"), QStringLiteral("3|in")};
+inline const QStringList kGroupPAfter = {QStringLiteral("1|p"), QStringLiteral("2|p"), QStringLiteral("3|p")};
+
 // Runs this test program again as a child in the given mode (see
 // store_child.cpp), with extra environment variables. outFd, when not
 // negative, becomes the child's descriptor 3. Returns the child's pid.

@@ -21,6 +21,7 @@ constexpr uint16_t kFormatVersion = 2;
 constexpr uint16_t kUncheckedFormatVersion = 1;
 constexpr uint16_t kFlagHasTable = 1;
 constexpr uint16_t kFlagTableFlag = 2;
+constexpr uint16_t kFlagGroupMarker = 4;  // made within a commit group: its marker's name follows
 constexpr uint32_t kChecksumAt = 28;  // in the app-info block, version 2
 constexpr uint32_t kChecksumSize = 4;
 constexpr uint32_t kListGap = 2;  // the container's customary two bytes after the list
@@ -218,6 +219,9 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
     content.tableName = r.Text();
     content.schemaText = r.Text();
     content.sortKeysText = r.Text();
+    if ((flags & kFlagGroupMarker) != 0) {
+        content.groupMarker = r.Text();
+    }
     if (!r.ok()) {
         return Fail(reason, "app-info block runs past the end of the file");
     }
@@ -298,7 +302,8 @@ bool SerializeTableFile(const TableContent& content, const QString& name, uint32
     std::string appInfo;
     appInfo.append(kAppInfoMagic, 4);
     PutLe16(appInfo, kFormatVersion);
-    PutLe16(appInfo, uint16_t((content.hasTable ? kFlagHasTable : 0) | (content.tableFlag ? kFlagTableFlag : 0)));
+    PutLe16(appInfo, uint16_t((content.hasTable ? kFlagHasTable : 0) | (content.tableFlag ? kFlagTableFlag : 0) |
+                              (content.groupMarker.isEmpty() ? 0 : kFlagGroupMarker)));
     PutLe32(appInfo, content.foldGeneration);
     PutLe32(appInfo, content.foldNonce);
     PutLe32(appInfo, content.nextRecordId);
@@ -308,6 +313,9 @@ bool SerializeTableFile(const TableContent& content, const QString& name, uint32
     PutText(appInfo, content.tableName);
     PutText(appInfo, content.schemaText);
     PutText(appInfo, content.sortKeysText);
+    if (!content.groupMarker.isEmpty()) {
+        PutText(appInfo, content.groupMarker);
+    }
 
     const uint64_t appInfoOffset = uint64_t(kPdbHeaderSize) + uint64_t(count) * kRecordEntrySize + kListGap;
     uint64_t total = appInfoOffset + appInfo.size();

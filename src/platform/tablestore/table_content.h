@@ -67,6 +67,9 @@ public:
     QString schemaText;
     Schema schema;
     QString sortKeysText;
+    // Written within a commit group that made the file: the group's marker
+    // (docs/formats.md); the file counts only once the marker is gone.
+    QString groupMarker;
     std::vector<int> sortKeys;
     bool tableFlag = false;
     uint32_t nextRecordId = kFirstRecordId;

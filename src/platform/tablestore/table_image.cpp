@@ -49,10 +49,21 @@ struct CommitGroupState {
     // Files made within it, and the keys of files removed within it.
     std::vector<TablePaths> created;
     std::set<QString> removed;
+    // Its marker (docs/formats.md, "Groups over several tables"), made
+    // before the first part or file made within it is written; empty before.
+    std::string marker;
+    std::string markerFolder;
+    std::string markerName;
+    uint64_t markerId = 0;
+    bool markerTied = false;      // a file made within the group names it
+    bool markerMustStay = false;  // a journal may still hold a part naming it
+    // Held while the group goes on: a file naming the marker is not one
+    // another process may take for a leftover of a group that died.
+    std::unique_ptr<EnvLock> markerLock;
 };
 CommitGroupState g_group;
 // What the last group that did not count had made.
-std::vector<TablePaths> g_uncountedCreations;
+TableImage::UncountedCreations g_uncounted;
 // The outermost group that ended last took effect, durable or not.
 bool g_lastGroupCounted = true;
 
@@ -106,6 +117,11 @@ std::string MarkerName(uint64_t groupId)
 
 // The marker named in a linked group entry: a plain name lies in the table's
 // own folder (so a folder can be moved whole), a path elsewhere is absolute.
+std::string MarkerPath(const std::string& name, const std::string& folder)
+{
+    return name.front() == '/' ? name : folder + "/" + name;
+}
+
 bool ParseLinkedGroup(const JournalEntry& entry, const std::string& folder, std::string& marker, size_t& header)
 {
     if (entry.size < 12) {
@@ -119,7 +135,7 @@ bool ParseLinkedGroup(const JournalEntry& entry, const std::string& folder, std:
     if (name.empty() || name.find('\0') != std::string::npos) {
         return false;
     }
-    marker = name.front() == '/' ? name : folder + "/" + name;
+    marker = MarkerPath(name, folder);
     header = 12 + bytes;
     return true;
 }
@@ -130,6 +146,83 @@ bool MarkerExists(const std::string& marker)
     // When it cannot be told, the part does not count: a group is dropped
     // rather than taken in part.
     return CurrentStoreEnv().Stat(marker, stamp) != 0 || stamp.exists;
+}
+
+// Makes the group's marker unless it has one: named on disk (its folder
+// synced) before anything naming it can be. tables: its bytes, the paths
+// of the tables it is made for, one a line.
+bool MakeGroupMarker(const std::string& folder, const std::string& tables)
+{
+    if (!g_group.marker.empty()) {
+        return true;
+    }
+    StoreEnv& env = CurrentStoreEnv();
+    const uint64_t groupId = (uint64_t(env.Random()) << 32) | env.Random();
+    const std::string name = MarkerName(groupId);
+    const std::string marker = folder + "/" + name;
+    std::unique_ptr<EnvLock> alive;
+    if (env.Lock(marker + LockSuffix, alive) != 0) {
+        return false;
+    }
+    // Only its name counts (replay asks whether it exists), so its bytes,
+    // there for whoever finds a marker left by a crash, need no sync.
+    std::string content(kMarkerMagic, sizeof kMarkerMagic);
+    content.append(tables);
+    std::unique_ptr<EnvFile> file;
+    const bool made = env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) == 0;
+    const bool written = made && file->WriteAt(0, content.data(), content.size()) == 0;
+    file.reset();
+    if (!written || env.SyncFolder(folder) != 0) {
+        if (made && env.Remove(marker) == 0) {
+            env.SyncFolder(folder);
+        }
+        env.Remove(marker + LockSuffix);
+        return false;
+    }
+    g_group.markerLock = std::move(alive);
+    g_group.marker = marker;
+    g_group.markerFolder = folder;
+    g_group.markerName = name;
+    g_group.markerId = groupId;
+    return true;
+}
+
+// How a file or journal in folder names the group's marker.
+std::string MarkerNameFrom(const std::string& folder)
+{
+    return folder == g_group.markerFolder ? g_group.markerName : g_group.marker;
+}
+
+bool CreatedInGroup(const QString& key)
+{
+    return std::any_of(g_group.created.begin(), g_group.created.end(),
+                       [&](const TablePaths& p) { return p.key == key; });
+}
+
+// The group of that marker ended without counting: its process is gone
+// (it held the marker's lock to the end) and left the marker.
+bool GroupDied(const std::string& marker)
+{
+    std::unique_ptr<EnvLock> lock;
+    return CurrentStoreEnv().Lock(marker + LockSuffix, lock) == 0 && MarkerExists(marker);
+}
+
+// The marker's lock goes with the group.
+void ReleaseMarkerLock(std::unique_ptr<EnvLock> lock, const std::string& marker)
+{
+    if (lock) {
+        CurrentStoreEnv().Remove(marker + LockSuffix);
+    }
+}
+
+// A file made by a group that never counted: it is no table, and goes.
+void RemoveUncountedFile(const TablePaths& paths)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    env.Remove(paths.pdb);
+    env.Remove(paths.journal);
+    env.Remove(paths.temp);
+    env.SyncFolder(paths.folder);
 }
 
 }  // namespace
@@ -382,6 +475,18 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
     if (!ParseTableFile(bytes, content, nullptr, known)) {
         return ErrCorrupt;
     }
+    if (!content.groupMarker.isEmpty()) {
+        // Made within a group: no table until the group counted (its marker
+        // gone), except to the process whose group is still going on.
+        const std::string marker = MarkerPath(Native(content.groupMarker), paths.folder);
+        if (marker != g_group.marker && MarkerExists(marker)) {
+            info.uncountedMarker = marker;
+            return ErrNoFile;
+        }
+        if (marker != g_group.marker) {
+            content.groupMarker.clear();  // it counted: the next fold need not name it
+        }
+    }
 
     // A journal never grows much past the file (it is folded first); a larger
     // one is not ours and is not replayed.
@@ -467,6 +572,9 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
         }
     }
     if (const qint32 e = Load(paths, image->content_, image->info_); e != ErrNone) {
+        if (writable && !image->info_.uncountedMarker.empty() && GroupDied(image->info_.uncountedMarker)) {
+            RemoveUncountedFile(paths);  // the table's lock is held too
+        }
         return e;
     }
     image->TakeChain();
@@ -488,10 +596,17 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
     if (env.Stat(paths.pdb, stamp) != 0) {
         return ErrIO;
     }
-    if (stamp.exists) {
-        return ErrExists;
-    }
     std::unique_ptr<TableImage> image(new TableImage(paths));
+    if (stamp.exists) {
+        // Only a file of a group that never counted gives way.
+        TableContent found;
+        LoadInfo info;
+        if (image->TakeLock() != ErrNone || Load(paths, found, info) != ErrNoFile ||
+            info.uncountedMarker.empty() || !GroupDied(info.uncountedMarker)) {
+            return ErrExists;
+        }
+        RemoveUncountedFile(paths);
+    }
     if (const qint32 e = image->TakeLock(); e != ErrNone) {
         return e;
     }
@@ -898,9 +1013,10 @@ bool TableImage::EndGroup()
             parts.push_back(image);
         }
     }
-    if (parts.size() == 1) {
+    if (parts.size() == 1 && g_group.marker.empty()) {
         parts[0]->WriteGroupEntry();
-    } else if (parts.size() > 1) {
+    } else if (!parts.empty() || !g_group.marker.empty()) {
+        // Also the files the group made: they count when its marker goes.
         WriteLinkedGroup(parts);
     }
     for (TableImage* image : parts) {
@@ -922,7 +1038,7 @@ bool TableImage::EndGroup()
     const bool ok = !g_group.failed && !g_group.undurable;
     g_lastGroupCounted = !g_group.failed;
     if (g_group.failed) {
-        g_uncountedCreations = std::move(g_group.created);
+        TakeUncountedFromGroup();
     }
     g_group.created.clear();
     g_group.removed.clear();
@@ -934,30 +1050,20 @@ bool TableImage::EndGroup()
 void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
 {
     StoreEnv& env = CurrentStoreEnv();
-    const uint64_t groupId = (uint64_t(env.Random()) << 32) | env.Random();
-    const std::string markerFolder = parts.front()->paths_.folder;
-    const std::string markerName = MarkerName(groupId);
-    const std::string marker = markerFolder + "/" + markerName;
 
-    // 1. The marker, named on disk before any part can be. Only its name
-    // counts (replay asks whether it exists), so its bytes, there for
-    // whoever finds a marker left by a crash, need no sync of their own.
-    std::string content(kMarkerMagic, sizeof kMarkerMagic);
+    // 1. The marker, named on disk before any part can be (a file the group
+    // made and wrote already made it).
+    std::string tables;
     for (const TableImage* image : parts) {
-        content.append(image->paths_.pdb).push_back('\n');
+        tables.append(image->paths_.pdb).push_back('\n');
     }
-    std::unique_ptr<EnvFile> file;
-    bool ok = env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) == 0;
-    bool markerMade = ok;
-    ok = ok && file->WriteAt(0, content.data(), content.size()) == 0;
-    file.reset();
-    ok = ok && env.SyncFolder(markerFolder) == 0;
+    bool ok = MakeGroupMarker(parts.empty() ? g_group.markerFolder : parts.front()->paths_.folder, tables);
+    const uint64_t groupId = g_group.markerId;
 
     // 2. Every part, each in its own journal, on disk.
-    size_t written = 0;
-    for (; ok && written < parts.size(); ++written) {
+    for (size_t written = 0; ok && written < parts.size(); ++written) {
         TableImage* image = parts[written];
-        const std::string name = image->paths_.folder == markerFolder ? markerName : marker;
+        const std::string name = MarkerNameFrom(image->paths_.folder);
         std::string entry;
         JournalEntryWriter w(entry, JournalOp::LinkedGroup);
         w.U32(uint32_t(groupId));
@@ -968,15 +1074,27 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
         w.Finish();
         ok = image->WriteJournal(entry) == ErrNone && image->SyncJournal();
     }
+    // The names of the files the group made must not be lost once the
+    // marker's removal made them count.
+    if (ok && g_group.markerTied) {
+        for (const std::string& folder : g_group.unsyncedFolders) {
+            ok = env.SyncFolder(folder) == 0 && ok;
+        }
+        if (ok) {
+            g_group.unsyncedFolders.clear();
+        }
+    }
 
     // 3. The marker goes: from here every part counts, together. Should
     // that not reach the disk, a power loss brings the marker back and
     // drops the whole group: it counts, but the save is not reported done.
-    ok = ok && env.Remove(marker) == 0;
+    ok = ok && env.Remove(g_group.marker) == 0;
     if (ok) {
-        if (env.SyncFolder(markerFolder) != 0) {
+        if (env.SyncFolder(g_group.markerFolder) != 0) {
             g_group.undurable = true;
         }
+        ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
+        g_group.marker.clear();
         return;
     }
 
@@ -987,13 +1105,32 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     for (TableImage* image : parts) {
         image->LeaveGroup();
         image->stale_ = image->Reload() != ErrNone || image->PrepareJournal() != ErrNone || !image->SyncJournal();
+        g_group.markerMustStay = g_group.markerMustStay || image->stale_;
     }
-    if (markerMade && std::none_of(parts.begin(), parts.end(), [](const TableImage* i) { return i->stale_; })) {
-        // No journal holds the group any more: the marker has done its work.
-        if (env.Remove(marker) == 0) {
-            env.SyncFolder(markerFolder);
+    if (!g_group.marker.empty() && !g_group.markerTied && !g_group.markerMustStay) {
+        // No journal holds the group any more: the marker has done its work
+        // (one a file names goes once that file is gone).
+        if (env.Remove(g_group.marker) == 0) {
+            env.SyncFolder(g_group.markerFolder);
         }
+        ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
+        g_group.marker.clear();
     }
+}
+
+void TableImage::TakeUncountedFromGroup()
+{
+    g_uncounted.files = std::move(g_group.created);
+    g_uncounted.marker.clear();
+    if (!g_group.marker.empty() && !g_group.markerMustStay) {
+        g_uncounted.marker = g_group.marker;
+        g_uncounted.markerFolder = g_group.markerFolder;
+    }
+    // The marker stays until the files naming it are gone: whoever finds
+    // one of them from now on may remove it.
+    ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
+    g_group.created.clear();
+    g_group.marker.clear();
 }
 
 void TableImage::SyncFolderOrDefer(const std::string& folder)
@@ -1027,9 +1164,9 @@ void TableImage::NoteGroupRemoval(const QString& key)
     }
 }
 
-std::vector<TablePaths> TableImage::TakeUncountedCreations()
+TableImage::UncountedCreations TableImage::TakeUncountedCreations()
 {
-    return std::exchange(g_uncountedCreations, {});
+    return std::exchange(g_uncounted, {});
 }
 
 void TableImage::SpoilGroup()
@@ -1078,14 +1215,21 @@ void TableImage::DropGroupChanges()
     for (const std::string& folder : g_group.unsyncedFolders) {
         CurrentStoreEnv().SyncFolder(folder);
     }
-    g_uncountedCreations = std::move(g_group.created);
+    TakeUncountedFromGroup();
     g_group = CommitGroupState{};
 }
 
 bool TableImage::WriteGroupEntry()
 {
     if (unwritten_) {
-        if (Fold()) {
+        // A file the group made names its marker, so that it is no table
+        // until the group counts (the marker is made first).
+        const bool tied = CreatedInGroup(paths_.key);
+        if (tied && MakeGroupMarker(paths_.folder, paths_.pdb + "\n")) {
+            content_.groupMarker = QFile::decodeName(QByteArray::fromStdString(MarkerNameFrom(paths_.folder)));
+            g_group.markerTied = true;
+        }
+        if ((!tied || !content_.groupMarker.isEmpty()) && Fold()) {
             return true;
         }
         // Never written, so there is nothing to go back to: the table is
@@ -1439,6 +1583,11 @@ bool TableImage::Fold()
         content_.foldNonce = oldNonce;
     };
 
+    // Only a file of the group going on names its marker.
+    if (!content_.groupMarker.isEmpty() &&
+        MarkerPath(Native(content_.groupMarker), paths_.folder) != g_group.marker) {
+        content_.groupMarker.clear();
+    }
     std::string bytes;
     if (!SerializeTableFile(content_, paths_.name, PdbNow(), bytes)) {
         restore();

@@ -128,7 +128,14 @@ public:
     // The files made within the outermost group that ended last without
     // taking effect (a file removed earlier in it left out), for the caller
     // that can remove them; empty once taken.
-    static std::vector<TablePaths> TakeUncountedCreations();
+    struct UncountedCreations {
+        std::vector<TablePaths> files;
+        // The marker they may name: removed once every file is gone (empty
+        // when there is none, or a journal still needs it).
+        std::string marker;
+        std::string markerFolder;
+    };
+    static UncountedCreations TakeUncountedCreations();
     // Takes no further commit (a table whose file goes away under it).
     void Forsake() { stale_ = true; }
     // Forgets the group without writing it or reading anything (tests that
@@ -163,6 +170,9 @@ private:
         uint64_t fileSize = 0;
         int64_t stampedAtNs = 0;  // wall-clock time the stamps were taken
         uint32_t journalChain = 0;    // of the entries up to journalValid
+        // The marker of the group that made the file and has not counted
+        // (the load then found no file).
+        std::string uncountedMarker;
     };
 
     explicit TableImage(const TablePaths& paths) : paths_(paths) {}
@@ -190,6 +200,8 @@ private:
     void LeaveGroup();
     // Every member back to its file, the group's state cleared.
     static void DropGroupChanges();
+    // The group did not count: what it made goes to TakeUncountedCreations.
+    static void TakeUncountedFromGroup();
     // Reads the file again, keeping every cursor on its record.
     qint32 Reload();
     void MaybeFold();

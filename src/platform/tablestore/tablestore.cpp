@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <list>
 #include <map>
@@ -566,31 +567,39 @@ namespace {
 void RemoveUncountedCreations()
 {
     StoreEnv& env = CurrentStoreEnv();
+    TableImage::UncountedCreations uncounted = TableImage::TakeUncountedCreations();
     std::set<std::string> folders;
-    for (const TablePaths& paths : TableImage::TakeUncountedCreations()) {
+    bool allGone = true;
+    for (const TablePaths& paths : uncounted.files) {
         NoteContentChange(paths.key);
         std::unique_ptr<EnvLock> lock;
+        bool locked = false;
         if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
             TableImage& image = *it->second;
-            const bool held = image.Holding();
-            if (image.Unused() && !held) {
+            locked = image.Holding();
+            if (image.Unused() && !image.Holding()) {
                 ForgetImage(paths.key);
             } else {
                 image.Forsake();
             }
-            if (!held && env.Lock(paths.lock, lock) != 0) {
-                continue;
-            }
-        } else if (env.Lock(paths.lock, lock) != 0) {
+        }
+        if (!locked && env.Lock(paths.lock, lock) != 0) {
+            allGone = false;
             continue;
         }
-        env.Remove(paths.pdb);
+        const EnvStatus removed = env.Remove(paths.pdb);
+        allGone = allGone && (removed == 0 || removed == ENOENT);
         env.Remove(paths.journal);
         env.Remove(paths.temp);
         folders.insert(paths.folder);
     }
     for (const std::string& folder : folders) {
         env.SyncFolder(folder);
+    }
+    // A file left behind still names the marker, which keeps it from ever
+    // counting.
+    if (allGone && !uncounted.marker.empty() && env.Remove(uncounted.marker) == 0) {
+        env.SyncFolder(uncounted.markerFolder);
     }
 }
 

@@ -145,9 +145,11 @@ bool CheckpointDatabase(const QString& pathWithoutExtension);
 // memory and for other processes, but a power loss may still drop all of it. A table whose last writing handle closes within
 // the group keeps its lock until the group ends; CheckpointDatabases leaves
 // the tables with a part waiting as they are. A table created within the
-// group is written whole when its last writer leaves or the group ends, and
-// files created or deleted within a group are made durable (their folder
-// synced) once, when it ends; a group that does not count removes the files
+// group is written whole when its last writer leaves or the group ends, yet
+// it is a table (to other processes, and to any after a crash) only once
+// the group counts, together with the rest of the group; files created or
+// deleted within a group are made durable (their folder synced) when it
+// ends; a group that does not count removes the files
 // it created again (group_abandon.h), and a file it deleted stays deleted.
 void BeginCommitGroup();
 bool EndCommitGroup();
