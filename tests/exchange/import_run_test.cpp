@@ -58,7 +58,8 @@ namespace db = AFCoreDatabase;
 using storetest::FaultEnv;
 
 // Every table of the folder as the store reads it: file name -> schema and
-// records as text.
+// records as text. A file the store answers "no such table" for (one made by
+// a group that never counted) is not a table.
 using Tables = std::map<QString, QString>;
 
 Tables TablesIn(const QString& folder)
@@ -68,6 +69,9 @@ Tables TablesIn(const QString& folder)
     for (const QString& name : dir.entryList({QStringLiteral("*.pdb")}, QDir::Files, QDir::Name)) {
         const db::Handle h = db::OpenDatabase(dir.filePath(name.chopped(4)), db::ModeRead);
         if (h == 0) {
+            if (db::LastOpenError() == db::ErrNoFile) {
+                continue;
+            }
             out[name] = QStringLiteral("<does not open %1>").arg(db::LastOpenError());
             continue;
         }

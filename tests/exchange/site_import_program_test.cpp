@@ -111,9 +111,10 @@ TEST_F(SiteImportProgramTest, ALongDocumentStepsTheStatusLabelAndGivesItBack)
     EXPECT_TRUE(s.StagingPayment.Reference.startsWith(QStringLiteral("31|rr"))) << s.StagingPayment.Reference.toStdString();
     EXPECT_TRUE(s.Staging.Line.AmountGiven);
 
-    // A short one leaves the label alone.
+    // A short one leaves the label alone (whole lines: one broken off
+    // inside a record is no document).
     seen.clear();
-    ASSERT_TRUE(ImportSiteDocument(text.left(800), false));
+    ASSERT_TRUE(ImportSiteDocument(text.left(text.lastIndexOf(QLatin1Char('\n'), 800) + 1), false));
     EXPECT_TRUE(seen.isEmpty());
     EXPECT_EQ(label.text(), QStringLiteral("before"));
 }

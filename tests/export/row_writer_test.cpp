@@ -296,8 +296,9 @@ TEST_F(RowWriterTest, TheTitleRowFollowsTheOptionInEveryRowFormat)
                     "s=[t.text for t in E.fromstring(z.read('xl/sharedStrings.xml')).iter(n+'t')] "
                     "if 'xl/sharedStrings.xml' in z.namelist() else []\n"
                     "for r in E.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(n+'row'):\n"
-                    " c=r.find(n+'c');v=c.find(n+'v').text\n"
-                    " print(s[int(v)] if c.get('t')=='s' else v)\n");
+                    " c=r.find(n+'c');t=c.get('t')\n"
+                    " print(''.join(x.text or '' for x in c.iter(n+'t')) if t=='inlineStr' else "
+                    "s[int(c.find(n+'v').text)] if t=='s' else c.find(n+'v').text)\n");
                 firsts = RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}).split(u'\n');
             } else if (c.type == T::WordDocument) {
                 firsts = RunTool(QStringLiteral("python3"),

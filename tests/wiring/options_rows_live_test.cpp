@@ -11,10 +11,12 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "foundation/dates.h"
 #include "shell/frm_main.h"
+#include "platform/tablestore/tablestore.h"
 #include "shell/message_panel.h"
 #include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
@@ -93,6 +95,10 @@ protected:
 TEST_F(OptionsRowsLiveTest, ALanguageWithoutItsTableIsRefusedAndTheLanguageInUseStays)
 {
     ASSERT_EQ(Settings().LanguageName, QStringLiteral("English"));
+    // Every language ships its table: this one is taken away.
+    bool removed = false;
+    AFCoreDatabase::DeleteDatabase(DataStore().ProgramFolder + QStringLiteral("/RscHebrew"), removed);
+    ASSERT_TRUE(removed);
     OpenRow(kLanguageRow);
     PressValue();
     messages_.Clear();

@@ -387,8 +387,12 @@ TEST_F(TransferFlowsTest, AFolderReceiveTakesTheSetAtOnceAfterABackup)
     // The per-account table and the second set arrived; the language files
     // and the Sync table did not replace the program's own.
     EXPECT_TRUE(QFile::exists(data_ + QStringLiteral("/p7.pdb")));
+    // (The program's own tables ship beside the data; they stay as they were.)
+    const FolderBytes after = TableBytes(data_);
     for (const char* kept : {"RscHebrew.pdb", "RscRussian.pdb"}) {
-        EXPECT_FALSE(QFile::exists(data_ + QLatin1Char('/') + QLatin1String(kept)));
+        const QString name = QLatin1String(kept);
+        EXPECT_EQ(after.value(name), before.value(name)) << kept;
+        EXPECT_EQ(after.contains(name), before.contains(name)) << kept;
     }
     // Backup/Temp holds the folder as it was and restores as any backup,
     // the day folder what arrived, also after the new set changed (its files
