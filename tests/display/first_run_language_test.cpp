@@ -6,7 +6,9 @@
 
 #include "wizard_presses.h"
 
+#include "datastore/datastore_state.h"
 #include "language/language_tables.h"
+#include "platform/tablestore/tablestore.h"
 #include "language/languages.h"
 #include "shell/shell_state.h"
 #include "shell/shell_seams.h"
@@ -72,7 +74,12 @@ TEST_F(FirstRunLanguageTest, ARefusedLanguageLeavesTheListReadableAndThePreselec
     const int rowHeight = heights.front();
     ASSERT_GE(rowHeight, 10);
 
-    // A language without its table: refused with the reason, the list as it was.
+    // A language without its table: refused with the reason, the list as it
+    // was. Every language ships its table, so one is taken away.
+    const QString gone = preselected == u"Dutch" ? QStringLiteral("Polish") : QStringLiteral("Dutch");
+    bool removed = false;
+    AFCoreDatabase::DeleteDatabase(DataStore().ProgramFolder + QStringLiteral("/Rsc") + gone, removed);
+    ASSERT_TRUE(removed) << gone.toStdString();
     int refused = -1;
     for (int row = 0; row < List().count() && refused < 0; ++row) {
         if (CheckRscVersion(List().item(row)->text()) != 0) {
