@@ -8,6 +8,8 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The 1-based position of the first occurrence, 0 when absent.
@@ -158,6 +160,12 @@ double ImportDate(const QString& text)
             s.DatePatternMismatch = true;
             return EmptyDate;
         }
+        return date;
+    }
+    // A date that leads with its four-digit year (XML's and the program's
+    // own exports) reads one way only, whatever the pattern says.
+    static const QRegularExpression yearFirst(QStringLiteral("^\\s*\\d{4}[-./]\\d{1,2}[-./]\\d{1,2}(?!\\d)"));
+    if (yearFirst.match(text).hasMatch() && ReadDateInOrder(text, kYearFirst, date)) {
         return date;
     }
     // Parts outside the calendar are no date: a month 20 never becomes

@@ -216,18 +216,17 @@ void RoundTripTest::ReadsBackTheSameHousehold(std::initializer_list<FormatCase> 
     }
 }
 
-TEST_F(RoundTripTest, DelimitedTextReadsBackTheSameHousehold)
+TEST_F(RoundTripTest, TextAndXmlReadBackTheSameHousehold)
 {
-    ReadsBackTheSameHousehold({{T::DelimitedText, "txt"}});
+    ReadsBackTheSameHousehold({{T::DelimitedText, "txt"}, {T::Xml, "xml"}});
 }
 
 // Open fault: since the import's new date and account rules met the typed
-// exports, XML reads its own dates back wrong, a worksheet's first row is
-// refused for its date and the database's Actions table is not found.
-// Enable once they read back.
-TEST_F(RoundTripTest, DISABLED_TypedFormatsReadBackTheSameHousehold)
+// exports, a worksheet's rows are refused for their dates and the database's
+// Actions table is not found. Enable once they read back.
+TEST_F(RoundTripTest, DISABLED_OfficeFormatsReadBackTheSameHousehold)
 {
-    ReadsBackTheSameHousehold({{T::Xml, "xml"}, {T::Spreadsheet, "xlsx"}, {T::DesktopDatabase, "sqlite"}});
+    ReadsBackTheSameHousehold({{T::Spreadsheet, "xlsx"}, {T::DesktopDatabase, "sqlite"}});
 }
 
 }  // namespace
