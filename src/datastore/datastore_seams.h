@@ -1,6 +1,6 @@
 // Calls from the data store up into subsystems built above it. Each is a
 // function that the higher subsystem installs; until it does, a placeholder
-// that does the least the data store needs stands in (docs/architecture.md
+// that does the least the data store needs stands in (README.md here
 // lists them).
 #pragma once
 

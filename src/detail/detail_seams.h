@@ -1,6 +1,6 @@
 // The detail editor's calls into the list screens and into its own parts
 // still to come (window lifecycle, child lines, payments bar, keypad). Each
-// is reset to its placeholder by ResetDetailState; docs/architecture.md
+// is reset to its placeholder by ResetDetailState; README.md here
 // lists what the placeholders do.
 #pragma once
 

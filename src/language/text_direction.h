@@ -48,7 +48,7 @@ QString PCLText(const QString& text);
 void ShowUpdatingProgress(const QString& name);
 
 // Calls from the text direction up into the shell and the stored-text
-// conversion. Placeholders do the least asked (docs/architecture.md).
+// conversion. Placeholders do the least asked (README.md here).
 struct TextDirectionSeams {
     // Places the popup canvas (left, top, width, height) and closes the
     // message panel that shows on it. Placeholders: nothing.

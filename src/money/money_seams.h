@@ -2,7 +2,7 @@
 // record detail editor, the list screens and the dashboard (the wait label
 // and the message panel are the data store's seams). The editor installs
 // its own functions; until it does, the placeholders below stand in
-// (docs/architecture.md lists them).
+// (README.md here lists them).
 #pragma once
 
 #include "datastore/table_records.h"
