@@ -140,20 +140,34 @@ bool ForecastAccounts(qint32 accountFilter)
     return failed;
 }
 
-void SetForecastScale()
+void SetForecastScale(int upPixels, int downPixels)
 {
     if (Settings().AnalysisMode != 1) {
         return;
     }
     const AnalysisStateRecord& a = AnalysisState();
-    double largest = 0;
+    double highest = 0;
+    double lowest = 0;
     for (int slot = 1; slot <= kChartSlots; ++slot) {
-        largest = std::max(largest, std::abs(a.ChartValues[std::size_t(slot)]));
+        highest = std::max(highest, a.ChartValues[std::size_t(slot)]);
+        lowest = std::min(lowest, a.ChartValues[std::size_t(slot)]);
     }
-    if (largest == 0) {
-        largest = 1000;
+    const double up = std::max(upPixels, 1);
+    const double down = std::max(downPixels, 1);
+    // Amount per pixel; with nothing to show, 1000 fills the upper half.
+    double s = std::max(highest / up, -lowest / down);
+    if (s == 0) {
+        s = 1000 / up;
     }
-    const double s = RoundHalfEven(largest / 50);
-    const double scale = s < 100 ? RoundHalfEven(s / 10 + 1) * 10 : RoundHalfEven(s / 100 + 1) * 100;
-    Settings().ViewScalePercent = qint32(std::min(scale, 2147483000.0));
+    // Rounded up to a round amount per pixel, so the tallest bar never
+    // passes its limit.
+    double scale = 0;
+    if (s <= 10) {
+        scale = std::ceil(s);
+    } else if (s < 100) {
+        scale = RoundHalfEven(s / 10 + 1) * 10;
+    } else {
+        scale = RoundHalfEven(s / 100 + 1) * 100;
+    }
+    Settings().ViewScalePercent = qint32(std::clamp(scale, 1.0, 2147483000.0));
 }

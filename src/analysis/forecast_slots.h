@@ -40,6 +40,7 @@ bool ForecastAccount(qint32 accountId, qint32 currencyId);
 // that AccountID) through ForecastAccount. True when a slot failed.
 bool ForecastAccounts(qint32 accountFilter);
 
-// With AnalysisMode 1, the chart scale (in memory only) that puts the
-// largest slot at about 50 pixels.
-void SetForecastScale();
+// With AnalysisMode 1, the chart scale (in memory only) that gives the
+// largest balance nearly all of the height its bar may take: upPixels above
+// the axis for a positive balance, downPixels below it for a negative one.
+void SetForecastScale(int upPixels, int downPixels);

@@ -170,7 +170,34 @@ void ToggleListOrder()
     ShowNextStepHint();
 }
 
+namespace {
+
+// The press being handled opened a tip.
+bool g_tipOfThisPress = false;
+
+bool TipShown()
+{
+    return MessagePanel().PendingMsgAction == QLatin1String("TT");
+}
+
+void PressListCanvas(int x, int y);
+
+}  // namespace
+
 void ListCanvasMouseDown(int x, int y)
+{
+    // A tip stays up after the click that opened it, until the next press: a
+    // click is over before anyone could read a tip that closes on release.
+    if (TipShown()) {
+        CloseMessagePanel();
+    }
+    PressListCanvas(x, y);
+    g_tipOfThisPress = TipShown();
+}
+
+namespace {
+
+void PressListCanvas(int x, int y)
 {
     const LayoutMetricsState& m = LayoutMetrics();
     const qint32 screen = Shell().CurrentScreenType;
@@ -261,6 +288,8 @@ void ListCanvasMouseDown(int x, int y)
     RowPress(row, x);
 }
 
+}  // namespace
+
 void ListCanvasMouseMove(int x, int y)
 {
     ListsStateRecord& st = ListsState();
@@ -331,9 +360,10 @@ void ListCanvasMouseUp(int x, int y)
     if (IsChartScreen(screen)) {
         ListServices().HideChartValueLabels();
     }
-    if (MessagePanel().PendingMsgAction == QStringLiteral("TT")) {
+    if (TipShown() && !g_tipOfThisPress) {
         CloseMessagePanel();
     }
+    g_tipOfThisPress = false;
 }
 
 void RedrawCurrentView()

@@ -303,16 +303,23 @@ TEST_F(ForecastTest, AfterAStartEachAccountsBalancesAreTakenFromTheFiledOnesWhil
     }
 }
 
-TEST(ForecastScaleTest, TheLargestBarAtAboutFiftyPixels)
+TEST(ForecastScaleTest, TheLargestBalanceNearlyFillsItsSideOfTheAxis)
 {
+    // 150 pixels above the axis and 100 below; a round amount per pixel at
+    // or just above the largest balance's share of its side.
     struct Case {
         double largest;
         qint32 mode;
         qint32 scale;
     };
     const Case cases[] = {
-        {12345, 1, 300}, {-12345, 1, 300}, {1200, 1, 30}, {0, 1, 30}, {4900, 1, 110},
-        {5000, 1, 200}, {250000, 1, 5100}, {12345, 2, 77},
+        {12345, 1, 90},     // 82.3 a pixel
+        {-12345, 1, 200},   // 123.45 a pixel below
+        {1200, 1, 8},       // 8 a pixel: the bar is 150 pixels
+        {0, 1, 7},          // nothing: 1000 over the upper side
+        {90000, 1, 700},    // 600 a pixel: rounded one step up
+        {250000, 1, 1800},
+        {12345, 2, 77},     // the stored scale kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
@@ -321,8 +328,12 @@ TEST(ForecastScaleTest, TheLargestBarAtAboutFiftyPixels)
         AnalysisState().ChartValues[3] = c.largest / 3;
         Settings().AnalysisMode = c.mode;
         Settings().ViewScalePercent = 77;
-        SetForecastScale();
+        SetForecastScale(150, 100);
         EXPECT_EQ(Settings().ViewScalePercent, c.scale);
+        if (c.mode == 1) {
+            const int room = c.largest < 0 ? 100 : 150;
+            EXPECT_LE(std::abs(c.largest) / c.scale, room);
+        }
     }
     ResetAnalysisState();
 }

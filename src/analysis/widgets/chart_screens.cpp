@@ -10,6 +10,7 @@
 
 #include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
 #include "datastore/table_modules.h"
 #include "detail/category_helpers.h"
 #include "foundation/text_measure.h"
@@ -34,6 +35,18 @@ namespace {
 
 constexpr int kCategorySums = 1;
 constexpr int kPersonSums = 2;
+constexpr qint32 kChartScaleSetting = 4;
+// The bars' scale of a folder that never stored one.
+constexpr qint32 kFirstChartScale = 100;
+
+// The forecast sets its own scale in memory; the monthly bars go back to
+// the stored one, or their bars would be drawn at the balances' scale.
+void UseStoredChartScale()
+{
+    qint32 stored = kFirstChartScale;
+    ReadDefaultLng(kChartScaleSetting, stored);
+    Settings().ViewScalePercent = stored;
+}
 
 void ReportMissingRate(bool failed)
 {
@@ -108,6 +121,7 @@ void DrawMonthlyBars()
     HidePopupList();
     CloseDetailWindow();
     RepairChartPeriod();
+    UseStoredChartScale();
     const double start = Settings().ListPeriodStart;
     const double end = Settings().ListPeriodEnd;
     ListPage().BottomBarActive = false;
@@ -180,7 +194,8 @@ void DrawForecast()
     RepairChartPeriod();
     const qint32 filter = ListFilterValues().AccountFilter;
     ReportMissingRate(ForecastAccounts(filter > 0 ? filter : 0));
-    SetForecastScale();
+    const int middle = ChartMiddle();
+    SetForecastScale(middle - LayoutMetrics().ListTop, ChartBottom() + 3 - middle);
     DrawChartBars();
     DrawBarChartFrame(ChartMiddle(), true);
     HideWaitLabel();

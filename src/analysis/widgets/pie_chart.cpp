@@ -40,6 +40,10 @@ namespace {
 
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kPenOne = 1;
+// The slices' legend starts below the two lines of totals, right of the
+// period arrow.
+constexpr int kLegendGap = 30;
+constexpr int kLegendLeft = 16;
 
 int Rnd(double v)
 {
@@ -71,26 +75,81 @@ void SetSolid(OVCanvas& canvas, qint32 colour)
     canvas.SetBrushStyle(0);
 }
 
-// The slices in their order, each in the next chart colour (a slice without
-// width uses none up), with the radii at both of their edges.
-void DrawSlices(OVCanvas& canvas, const std::vector<PieItem>& slices, double total, bool colour)
+// The colour of each slice in order: the next chart colour, passing over
+// white (the ground) and light grey (the part no slice covers); a slice
+// without width uses none up and gets 0.
+std::vector<int> SliceColours(const std::vector<PieItem>& slices, double total)
 {
+    constexpr int kWhiteIndex = 9;
+    constexpr int kLightGreyIndex = 10;
+    std::vector<int> out;
     int colourIndex = 1;
     double sum = 0;
     float start = 0;
     for (const PieItem& slice : slices) {
         sum += slice.amount;
         const float end = PieAngle(sum, total);
-        if (colour) {
-            DrawPieSlice(start, end, colourIndex, canvas);
-            if (float(end - start) > 0.00001f) {
+        if (float(end - start) > 0.00001f) {
+            out.push_back(colourIndex);
+            do {
                 colourIndex = colourIndex % 12 + 1;
-            }
+            } while (colourIndex == kWhiteIndex || colourIndex == kLightGreyIndex);
+        } else {
+            out.push_back(0);
+        }
+        start = end;
+    }
+    return out;
+}
+
+// The slices in their order, each in its colour, with the radii at both of
+// their edges.
+void DrawSlices(OVCanvas& canvas, const std::vector<PieItem>& slices, double total, bool colour)
+{
+    const std::vector<int> colours = SliceColours(slices, total);
+    double sum = 0;
+    float start = 0;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        sum += slices[i].amount;
+        const float end = PieAngle(sum, total);
+        if (colour && colours[i] != 0) {
+            DrawPieSlice(start, end, colours[i], canvas);
         }
         SetSolid(canvas, kPenOne);
         DrawPieRadius(start, canvas);
         DrawPieRadius(end, canvas);
         start = end;
+    }
+}
+
+// Beside the disc, under the totals: each slice's colour, name and share,
+// as far as the room left of the disc allows.
+void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, double total, int x, int y,
+                     const std::function<QString(qint32)>& name)
+{
+    constexpr int kSwatch = 10;
+    const int width = Shell().CenterX - Radius() - 4 - x;
+    if (width < kSwatch + 40) {
+        return;
+    }
+    const int rowHeight = std::max(FoundationUi().TextHeight + 3, kSwatch + 3);
+    const int bottom = CurrencyLine().CurrencyLineY > y ? CurrencyLine().CurrencyLineY : LayoutMetrics().ListBottom;
+    const std::vector<int> colours = SliceColours(slices, total);
+    canvas.SetCurrentFont(FoundationUi().CurrentFont);
+    for (std::size_t i = 0; i < slices.size() && y + rowHeight <= bottom; ++i) {
+        if (colours[i] == 0) {
+            continue;
+        }
+        canvas.SetPenColor(Shell().BlackColor);
+        canvas.SetBrushColor(ChartColor(colours[i]));
+        canvas.SetBrushStyle(0);
+        canvas.DrawRectangle(x, y + (rowHeight - kSwatch) / 2, kSwatch, kSwatch);
+        const QString share = QStringLiteral(" %1%").arg(qint64(RoundHalfEven(slices[i].amount * 100 / total)));
+        QString text = name(slices[i].id);
+        TruncateToWidth(text, width - kSwatch - 4 - GetTextWidth(share));
+        canvas.SetPenColor(Shell().BlackColor);
+        canvas.DrawText(x + kSwatch + 4, y + 1, text + share, true);
+        y += rowHeight;
     }
 }
 
@@ -241,8 +300,11 @@ bool DrawPie(int kind, OVCanvas& canvas, bool drawCurrencyLine, bool clearCanvas
     if (a.PieTotal != 0) {
         DrawSlices(canvas, pie.slices, a.PieTotal, colour);
         const bool names = OpenUserCategoriesDatabase(OpenModeRead);
-        DrawLabels(canvas, pie.slices, a.PieTotal,
-                   [names](qint32 id) { return names ? FindCategoryName(id) : QString(); });
+        const auto name = [names](qint32 id) { return names ? FindCategoryName(id) : QString(); };
+        DrawLabels(canvas, pie.slices, a.PieTotal, name);
+        if (colour) {
+            DrawSliceLegend(canvas, pie.slices, a.PieTotal, legendX + kLegendLeft, LayoutMetrics().ListTop + kLegendGap, name);
+        }
         CloseUserCategoriesDatabase();
     }
     DrawPieTotals(canvas, legendX, LayoutMetrics().ListTop - 1, periodStart, periodEnd);
@@ -283,7 +345,11 @@ void DrawPersonsPie(OVCanvas& canvas)
     if (total != 0) {
         DrawSlices(canvas, slices, total, colour);
         if (OpenPersonsDatabase(OpenModeRead)) {
-            DrawLabels(canvas, slices, total, [](qint32 id) { return FindPersonName(id, true); });
+            const auto name = [](qint32 id) { return FindPersonName(id, true); };
+            DrawLabels(canvas, slices, total, name);
+            if (colour) {
+                DrawSliceLegend(canvas, slices, total, kLegendLeft, LayoutMetrics().ListTop + kLegendGap, name);
+            }
             ClosePersonsDatabase();
         }
     }

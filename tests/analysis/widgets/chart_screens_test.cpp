@@ -255,13 +255,19 @@ TEST_F(ChartScreensTest, ForecastOfTheAccountsOnBothSidesOfZero)
         EXPECT_EQ(a.ChartValues[std::size_t(slot)], slot <= 12 ? 3000 : -2000) << slot;
         EXPECT_FALSE(a.ChartValueFailed[std::size_t(slot)]) << slot;
     }
-    // 3000 / 50 = 60: a scale of 70; 43 pixels up, 29 down.
-    EXPECT_EQ(Settings().ViewScalePercent, 70);
+    // The 3000 bar takes most of the room above the middle axis, the -2000
+    // bar stays within the room below it.
     const int middle = ChartMiddle();
     const int w = LayoutMetrics().MonthColumnWidth[0];
-    EXPECT_NE(At(16, middle - 40), 0xFFFFFF);
-    EXPECT_EQ(At(16, middle - 46), 0xFFFFFF);
-    EXPECT_NE(At(6 * w + 16, middle + 25), 0xFFFFFF);
+    const int up = middle - LayoutMetrics().ListTop;
+    const int scale = Settings().ViewScalePercent;
+    const int high = int(std::lround(3000.0 / scale));
+    EXPECT_GE(high, up * 6 / 10);
+    EXPECT_LE(high, up);
+    EXPECT_LE(2000.0 / scale, ChartBottom() + 3 - middle);
+    EXPECT_NE(At(16, middle - high + 2), 0xFFFFFF);
+    EXPECT_EQ(At(16, middle - high - 3), 0xFFFFFF);
+    EXPECT_NE(At(6 * w + 16, middle + int(2000.0 / scale) - 2), 0xFFFFFF);
     SaveWindowPicture(QStringLiteral("chart_forecast.png"));
     Resize(760, 520);
     ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::Forecast);

@@ -189,13 +189,18 @@ TEST_F(PieChartTest, LabelsAboveTheMarginAndTheLegend)
     SaveWindowPicture(QStringLiteral("pie_categories.png"));
 }
 
-TEST_F(PieChartTest, ColoursWrapAfterTwelveAndSkipAnEmptySlice)
+TEST_F(PieChartTest, ColoursPassOverWhiteAndGreyWrapAfterTwelveAndSkipAnEmptySlice)
 {
     Settings().AnalysisMarginPercent = 100;
     WritePie(92, 130, std::vector<double>(13, 10));
     ChooseMenuItem(QStringLiteral("CategoriesPie"));
-    EXPECT_EQ(Pixel(At(Middle(110, 10, 130), 0.8)), Colour(12));
-    EXPECT_EQ(Pixel(At(Middle(120, 10, 130), 0.8)), Colour(1)) << "the 13th slice";
+    // White is the ground and light grey the uncovered rest: the ninth slice
+    // takes dark grey.
+    EXPECT_EQ(Pixel(At(Middle(70, 10, 130), 0.8)), Colour(8));
+    EXPECT_EQ(Pixel(At(Middle(80, 10, 130), 0.8)), Colour(11)) << "the 9th slice";
+    EXPECT_EQ(Pixel(At(Middle(90, 10, 130), 0.8)), Colour(12));
+    EXPECT_EQ(Pixel(At(Middle(100, 10, 130), 0.8)), Colour(1)) << "the 11th slice";
+    EXPECT_EQ(Pixel(At(Middle(120, 10, 130), 0.8)), Colour(3)) << "the 13th slice";
 
     WritePie(93, 100, {50, 0, 30});
     ChooseMenuItem(QStringLiteral("CategoriesPie"));
