@@ -55,6 +55,9 @@ private:
         AFCoreDatabase::Handle own;
     };
     HeldActionChildTables lines_;
+    // Every record's account look-ups (its name, currency, card) on one
+    // handle.
+    AccountsReadScope accounts_;
     // Vendor names of every record's look-ups found without a search.
     VendorNamesScope vendorNames_;
     std::vector<ModuleHandle> modules_;
@@ -64,6 +67,8 @@ private:
     QHash<qint32, bool> cards_;
     FreeRecordScope freeRecords_;
     PaymentMatchScope paymentMatches_;
+    // Each account's payments table, written by every action's schedule.
+    HeldPaymentsTablesScope paymentsTables_;
 };
 
 // Table code 203 and 209; false when the record could not be stored whole
