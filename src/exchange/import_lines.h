@@ -11,11 +11,13 @@
 // refused write leaves none of it.
 #pragma once
 
+#include "datastore/table_modules.h"
 #include "datastore/vendor_names.h"
 #include "detail/detail_save.h"
 #include "export/payment_match_index.h"
 #include "money/account_tables.h"
 #include "money/card_posting.h"
+#include "money/held_payments_tables.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QHash>
