@@ -163,10 +163,45 @@ qint32 FindCategoryFather(qint32 categoryId)
     return Seek(h, 0, categoryId) ? db::GetField(h, 3).toInt() : 0;
 }
 
+namespace {
+
+// The Accounts handle an AccountsReadScope holds, else 0.
+db::Handle g_heldAccounts = 0;
+
+// Accounts for one look-up: the held handle while a scope lives, else the
+// table opened for it.
+class AccountsUse : public TableUse {
+public:
+    AccountsUse() : TableUse(TableNumber::Accounts, g_heldAccounts, g_heldAccounts != 0) {}
+};
+
+}  // namespace
+
+AccountsReadScope::AccountsReadScope()
+{
+    if (g_heldAccounts == 0 && OpenTableByNumber(TableNumber::Accounts, own_, db::ModeRead)) {
+        g_heldAccounts = own_;
+    }
+}
+
+AccountsReadScope::~AccountsReadScope()
+{
+    if (own_ != 0) {
+        g_heldAccounts = 0;
+        db::CloseDatabase(own_);
+    }
+}
+
+db::Handle HeldAccountsHandle()
+{
+    return g_heldAccounts;
+}
+
 bool FindAccountByName(const QString& name, qint32& accountId, quint8& accountTypeId, quint8& keep)
 {
     ResolveKeepFlag(keep, DataStore().AccountsHandle);
-    TableUse accounts(TableNumber::Accounts, DataStore().AccountsHandle, keep == 1);
+    TableUse accounts(TableNumber::Accounts, keep == 1 ? DataStore().AccountsHandle : g_heldAccounts,
+                      keep == 1 || g_heldAccounts != 0);
     const db::Handle h = accounts.handle();
     if (!Seek(h, 10, name)) {
         return false;
@@ -181,7 +216,7 @@ qint32 FindAccountCurrency(qint32 accountId)
     if (accountId == 0) {
         return 0;
     }
-    TableUse accounts(TableNumber::Accounts, 0, false);
+    const AccountsUse accounts;
     const db::Handle h = accounts.handle();
     return Seek(h, 0, accountId) ? db::GetField(h, 2).toInt() : 0;
 }
@@ -194,7 +229,7 @@ qint32 RecordCurrency(qint32 currency, qint32 accountId)
 
 quint8 FindAccountType(qint32 accountId, quint8& cardFlag)
 {
-    TableUse accounts(TableNumber::Accounts, 0, false);
+    const AccountsUse accounts;
     const db::Handle h = accounts.handle();
     if (!Seek(h, 0, accountId)) {
         return 0;
@@ -206,7 +241,7 @@ quint8 FindAccountType(qint32 accountId, quint8& cardFlag)
 
 quint8 FindAccountBalanceDay(qint32 accountId, quint8& accountTypeId)
 {
-    TableUse accounts(TableNumber::Accounts, 0, false);
+    const AccountsUse accounts;
     const db::Handle h = accounts.handle();
     if (!Seek(h, 0, accountId)) {
         accountTypeId = 1;
@@ -219,9 +254,9 @@ quint8 FindAccountBalanceDay(qint32 accountId, quint8& accountTypeId)
     return quint8(db::GetField(h, 5).toUInt());
 }
 
-qint32 GetAccountCardInfo(qint32 accountId, quint8& payoff, qint16& extraCredit, QString& name)
+qint32 GetAccountCardInfo(qint32 accountId, quint8& payoff, qint16& extraCredit, QString& name, db::Handle accounts)
 {
-    const db::Handle h = DataStore().AccountsHandle;
+    const db::Handle h = accounts != 0 ? accounts : DataStore().AccountsHandle;
     if (!Seek(h, 0, accountId)) {
         payoff = 0;
         extraCredit = 0;

@@ -88,7 +88,26 @@ bool FindAccountByName(const QString& name, qint32& accountId, quint8& accountTy
 qint32 FindAccountCurrency(qint32 accountId);
 quint8 FindAccountType(qint32 accountId, quint8& cardFlag);
 quint8 FindAccountBalanceDay(qint32 accountId, quint8& accountTypeId);
-qint32 GetAccountCardInfo(qint32 accountId, quint8& payoff, qint16& extraCredit, QString& name);
+// Read from the open Accounts table, or from the one given.
+qint32 GetAccountCardInfo(qint32 accountId, quint8& payoff, qint16& extraCredit, QString& name,
+                          AFCoreDatabase::Handle accounts = 0);
+
+// While one lives, the look-ups of an account by name (keep 0), of its
+// currency, type and balance day read a handle of Accounts it holds instead
+// of opening the table each time: for a run of many records (an import's
+// pass) that writes no account. Scopes inside it share its handle.
+class AccountsReadScope {
+public:
+    AccountsReadScope();
+    ~AccountsReadScope();
+    AccountsReadScope(const AccountsReadScope&) = delete;
+    AccountsReadScope& operator=(const AccountsReadScope&) = delete;
+
+private:
+    AFCoreDatabase::Handle own_ = 0;
+};
+// The handle an AccountsReadScope holds; 0 when none lives.
+AFCoreDatabase::Handle HeldAccountsHandle();
 bool FindCurrencyID(const QString& name, qint32& currencyId, bool keepOpen);
 bool FindPersonID(const QString& name, qint32& personId, quint8& keep);
 QString FindPersonName(qint32 personId, bool keepOpen);

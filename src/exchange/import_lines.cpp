@@ -417,14 +417,12 @@ ImportTablesScope::ImportTablesScope()
             modules_.push_back({module, own});
         }
     }
-    // Opened by every record but used through handles of its own: held so
+    // Opened by every record but used through a handle of its own: held so
     // that each opening finds the table in memory.
-    for (const int table : {TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet),
-                            int(TableNumber::Accounts)}) {
-        db::Handle own = 0;
-        if (OpenTableByNumber(table, own, OpenModeRead)) {
-            kept_.push_back(own);
-        }
+    db::Handle actions = 0;
+    if (OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, TransactionSetSelector::ActiveSet), actions,
+                          OpenModeRead)) {
+        kept_.push_back(actions);
     }
     g_scope = this;
 }

@@ -11,11 +11,13 @@
 // refused write leaves none of it.
 #pragma once
 
+#include "datastore/table_modules.h"
 #include "datastore/vendor_names.h"
 #include "detail/detail_save.h"
 #include "export/payment_match_index.h"
 #include "money/account_tables.h"
 #include "money/card_posting.h"
+#include "money/held_payments_tables.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QHash>
@@ -55,6 +57,9 @@ private:
         AFCoreDatabase::Handle own;
     };
     HeldActionChildTables lines_;
+    // Every record's account look-ups (its name, currency, card) on one
+    // handle.
+    AccountsReadScope accounts_;
     // Vendor names of every record's look-ups found without a search.
     VendorNamesScope vendorNames_;
     std::vector<ModuleHandle> modules_;
@@ -64,6 +69,8 @@ private:
     QHash<qint32, bool> cards_;
     FreeRecordScope freeRecords_;
     PaymentMatchScope paymentMatches_;
+    // Each account's payments table, written by every action's schedule.
+    HeldPaymentsTablesScope paymentsTables_;
 };
 
 // Table code 203 and 209; false when the record could not be stored whole

@@ -287,11 +287,15 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
 CardPostingInfo ReadCardPostingInfo(qint32 cardAccountId, const QString& procedure)
 {
     CardPostingInfo info;
+    QString name;
+    if (const db::Handle held = HeldAccountsHandle(); held != 0) {
+        info.balanceAccountId = GetAccountCardInfo(cardAccountId, info.payoff, info.extraCredit, name, held);
+        return info;
+    }
     if (!OpenAccountsDatabase(OpenModeRead)) {
         ErrorReport(procedure, 100, QStringLiteral("Cound not open accounts"), ReportRequest());
         return info;
     }
-    QString name;
     info.balanceAccountId =
         GetAccountCardInfo(cardAccountId, info.payoff, info.extraCredit, name);
     CloseAccountsDatabase();

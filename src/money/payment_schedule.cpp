@@ -1,5 +1,7 @@
 #include "money/payment_schedule.h"
 
+#include "money/held_payments_tables.h"
+
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -130,12 +132,16 @@ struct OpenedPaymentsTable {
     bool owned = false;
 };
 
+HeldPaymentsTablesScope* g_heldPayments = nullptr;
+
 OpenedPaymentsTable TakePaymentsTable(qint32 accountId, bool useCache)
 {
     OpenedPaymentsTable t;
     if (useCache) {
         quint8 slot = 0;
         t.handle = GetPaymentsHandle(accountId, OpenModeReadWrite, slot);
+    } else if (g_heldPayments != nullptr) {
+        t.handle = g_heldPayments->Take(accountId);
     } else {
         t.handle = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
         t.owned = t.handle != 0;
@@ -877,4 +883,29 @@ bool DeleteListedPayment(const ActionRecord& action, qint32 recordId, const Paym
     }
     db::CloseDatabase(h);
     return deleted;
+}
+
+HeldPaymentsTablesScope::HeldPaymentsTablesScope()
+{
+    g_heldPayments = this;
+}
+
+HeldPaymentsTablesScope::~HeldPaymentsTablesScope()
+{
+    g_heldPayments = nullptr;
+    for (const db::Handle h : std::as_const(tables_)) {
+        db::CloseDatabase(h);
+    }
+}
+
+db::Handle HeldPaymentsTablesScope::Take(qint32 accountId)
+{
+    if (const auto found = tables_.constFind(accountId); found != tables_.cend()) {
+        return *found;
+    }
+    const db::Handle h = OpenPaymentsDatabase(accountId, OpenModeReadWrite);
+    if (h != 0) {
+        tables_.insert(accountId, h);
+    }
+    return h;
 }

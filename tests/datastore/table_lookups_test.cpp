@@ -128,6 +128,45 @@ TEST_F(TableLookupsTest, AccountByNameFollowsTheKeepFlag)
     EXPECT_EQ(GetAccountCardInfo(5, payoff, extra, name), 0);  // not held open
 }
 
+TEST_F(TableLookupsTest, AccountsReadScopeAnswersFromItsHandle)
+{
+    qint32 id = 0;
+    quint8 type = 0;
+    quint8 keep = 2;
+    {
+        const AccountsReadScope scope;
+        ASSERT_NE(HeldAccountsHandle(), 0);
+        // From here the table could not be opened by name: every answer
+        // comes through the scope's handle.
+        const QString file = DataStore().TableFileNames[TableNumber::Accounts];
+        DataStore().TableFileNames[TableNumber::Accounts].clear();
+        {
+            const AccountsReadScope inner;  // shares the handle, leaves it open
+            EXPECT_TRUE(FindAccountByName(QStringLiteral("Card 128"), id, type, keep));
+        }
+        ASSERT_NE(HeldAccountsHandle(), 0);
+        EXPECT_EQ(keep, 0);
+        EXPECT_EQ(id, 4);
+        EXPECT_FALSE(FindAccountByName(QStringLiteral("card 128"), id, type, keep));  // exact text
+        EXPECT_EQ(FindAccountCurrency(4), 40);
+        quint8 flag = 0;
+        EXPECT_EQ(FindAccountType(6, flag), 1);
+        EXPECT_EQ(flag, 2);
+        EXPECT_EQ(FindAccountBalanceDay(5, type), 14);
+        quint8 payoff = 9;
+        qint16 extra = 9;
+        QString name;
+        EXPECT_EQ(GetAccountCardInfo(5, payoff, extra, name, HeldAccountsHandle()), 105);
+        EXPECT_EQ(name, QStringLiteral("Card 191"));
+        EXPECT_EQ(DataStore().AccountsHandle, 0);
+        DataStore().TableFileNames[TableNumber::Accounts] = file;
+    }
+    EXPECT_EQ(HeldAccountsHandle(), 0);
+    DataStore().TableFileNames[TableNumber::Accounts].clear();
+    EXPECT_FALSE(FindAccountByName(QStringLiteral("Bank"), id, type, keep));
+    EXPECT_EQ(FindAccountCurrency(4), 0);
+}
+
 TEST_F(TableLookupsTest, Persons)
 {
     qint32 id = 0;
