@@ -532,6 +532,14 @@ void WriteExportRow(int row, quint8 cursor)
     ++s.TransferRecordCount;
 }
 
+void FinishExportRows()
+{
+    const ExportStateRecord& s = ExportState();
+    if (s.ExportFormatType == T::DesktopDatabase && !IsReport() && s.TransferRecordCount == 0 && !s.ExportWriteFailed) {
+        SetUpFirstRow(ExportColumnCount(), {});
+    }
+}
+
 QString FixedWidth20(const QString& text)
 {
     return FixedWidthValueText(text);

@@ -284,3 +284,31 @@ TEST_F(RoundTripTest, AnUnsetDateLeavesItsCellEmptyAndReadsBackAsNoDate)
 }
 
 }  // namespace
+
+namespace {
+
+// An export that writes no record (every action outside the period) still
+// makes its database table, so the file reads back as an empty table
+// rather than "no such table".
+TEST_F(RoundTripTest, ADatabaseOfNoRecordHoldsItsTableAndReadsBackEmpty)
+{
+    MakeHousehold();
+    Settings().ExportPeriodStart = D(2030, 1, 1);
+    Settings().ExportPeriodEnd = D(2030, 12, 31);
+    const std::vector<qint32> columns{11, 10, 0, 3};
+    const QString file = QStringLiteral("none.sqlite");
+    const QStringList exported = Transfer(false, T::DesktopDatabase, Code::Actions, columns, file);
+    EXPECT_EQ(exported.value(1), TransferCountMessage(0, 82)) << exported.join(u'\n').toStdString();
+    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"),
+                      {QStringLiteral("-batch"), Target(file),
+                       QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info('Actions')) || '/' || count(*) "
+                                      "FROM Actions")}),
+              QStringLiteral("4/0"));
+
+    const QStringList imported = Transfer(true, T::DesktopDatabase, Code::Actions, columns, file);
+    EXPECT_EQ(imported.value(0), GetResourceText(61, 73)) << imported.join(u'\n').toStdString();
+    EXPECT_EQ(imported.value(2), TransferCountMessage(0, 83)) << imported.join(u'\n').toStdString();
+    EXPECT_EQ(Read().actions.size(), 6u);
+}
+
+}  // namespace
