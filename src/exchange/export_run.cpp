@@ -6,6 +6,7 @@
 #include "export/export_lookups.h"
 #include "export/export_state.h"
 #include "export/qif_files.h"
+#include "export/row_writer.h"
 #include "export/transfer_engine.h"
 #include "export/transfer_targets.h"
 #include "export/xml_files.h"
@@ -302,6 +303,7 @@ void RunExport()
         const RateTablePool rates;
         const ListFilterSuspended unfiltered(allRecords && code == kActionsCode);
         ProduceRows();
+        FinishExportRows();
         written = !s.ExportWriteFailed;
     }
     if (written && type == T::Xml) {

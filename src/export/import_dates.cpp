@@ -153,6 +153,10 @@ double ImportDate(const QString& text)
         // The survey stores nothing: any real date keeps the record whole.
         return NoBalanceDate;
     }
+    // An empty field is a date not given, not one misread.
+    if (text.trimmed().isEmpty()) {
+        return EmptyDate;
+    }
     double date = EmptyDate;
     if (s.ImportDateOrder != 0) {
         // The file's own order, found by the survey of all its dates.

@@ -339,6 +339,14 @@ bool IsDate(const std::vector<ExportValue>& values, int i)
     return i < int(values.size()) && values[size_t(i)].kind == ExportValueKind::Date;
 }
 
+// A date never set (an account's "valid until" left at 0, say): a typed
+// target leaves its cell or field empty rather than hold a day of 1899,
+// which no import takes for a date.
+bool IsUnsetDate(const std::vector<ExportValue>& values, int i)
+{
+    return IsDate(values, i) && values[size_t(i)].value <= EmptyDate;
+}
+
 // A database field's value: NULL for an empty number or date, a number in
 // a number field when the text is one, ISO text for a date.
 QVariant FieldValue(const QString& text, const std::vector<ExportValue>& values, int i)
@@ -346,7 +354,7 @@ QVariant FieldValue(const QString& text, const std::vector<ExportValue>& values,
     const QString type = ExportState().ExportFieldTypes.value(i);
     const ExportValue value = i < int(values.size()) ? values[size_t(i)] : ExportValue{};
     if (value.kind == ExportValueKind::Date) {
-        return IsoDateText(value.value);
+        return IsUnsetDate(values, i) ? QVariant() : QVariant(IsoDateText(value.value));
     }
     if (type == QLatin1String("TEXT")) {
         return text;
@@ -396,6 +404,9 @@ bool PlaceRow(const QStringList& texts, const QStringList& tags, const std::vect
     case T::Spreadsheet: {
         const int row = s.TransferRecordCount + 1 + s.ExportTitleRows;
         for (int i = 0; i < n; ++i) {
+            if (IsUnsetDate(values, i)) {
+                continue;
+            }
             const bool placed =
                 IsDate(values, i) ? SetExcelDate(row, i + 1, values[size_t(i)].value) : SetExcelCell(row, i + 1, texts[i]);
             if (!placed) {
@@ -519,6 +530,14 @@ void WriteExportRow(int row, quint8 cursor)
         return;
     }
     ++s.TransferRecordCount;
+}
+
+void FinishExportRows()
+{
+    const ExportStateRecord& s = ExportState();
+    if (s.ExportFormatType == T::DesktopDatabase && !IsReport() && s.TransferRecordCount == 0 && !s.ExportWriteFailed) {
+        SetUpFirstRow(ExportColumnCount(), {});
+    }
 }
 
 QString FixedWidth20(const QString& text)

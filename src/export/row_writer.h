@@ -18,6 +18,9 @@
 // row: the row on the list page (what the Payments texts read); cursor: 0
 // the screen's table, 1 the Payments screen's balances.
 void WriteExportRow(int row, quint8 cursor);
+// After the last row: a database export that wrote no record still makes
+// its table, so the file reads back as an empty table rather than none.
+void FinishExportRows();
 
 // The column's text in 20 characters: cut, or padded with blanks.
 QString FixedWidth20(const QString& text);

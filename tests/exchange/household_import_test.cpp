@@ -317,6 +317,98 @@ TEST_F(HouseholdImportTest, ABankStatementWithDebitAndCreditColumnsLandsInTheAsk
     SaveWindowPicture(QStringLiteral("household_statement_balances.png"));
 }
 
+// A QIF file whose account blocks name a bank account and a card the
+// profile does not have, imported through the wizard: the run makes both,
+// and their actions have their pay days and payments at once (the bank's
+// on the day, the card's charge on its billing day), so the Payments and
+// Balances screens show the import without a recalculation.
+TEST_F(HouseholdImportTest, AccountsAQifFileBringsHaveTheirPaymentsAndBalancesAtOnce)
+{
+    const QByteArray qif = "!Account\r\nNHoliday Savings\r\nTBank\r\n^\r\n!Type:Bank\r\n"
+                           "D02/03'25\r\nT500.00\r\nPEmployer\r\nMFirst deposit\r\n^\r\n"
+                           "D02/20'25\r\nT-1,120.50\r\nPSun Travel\r\nMFerry tickets\r\n^\r\n"
+                           "D03/05'25\r\nT-30.25\r\nPCity Museum\r\nMMuseum entry\r\n^\r\n"
+                           "!Account\r\nNHoliday Card\r\nTCCard\r\n^\r\n!Type:CCard\r\n"
+                           "D02/22'25\r\nT-64.80\r\nPHarbour Inn\r\nMDinner\r\n^\r\n";
+    struct Expected {
+        const char* account;
+        StatementLine line;
+    };
+    const Expected expected[] = {
+        {"Holiday Savings", {Serial(2025, 2, 3), QStringLiteral("First deposit"), {}, 500.00}},
+        {"Holiday Savings", {Serial(2025, 2, 20), QStringLiteral("Ferry tickets"), {}, -1120.50}},
+        {"Holiday Savings", {Serial(2025, 3, 5), QStringLiteral("Museum entry"), {}, -30.25}},
+        {"Holiday Card", {Serial(2025, 2, 22), QStringLiteral("Dinner"), {}, -64.80}},
+    };
+    const QString path = MakeFile(QStringLiteral("holiday.qif"), qif);
+
+    // The file names its accounts: none is asked.
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 3));
+    Run({Row(200), N(8)});
+    const QStringList result = TransferAnswers().RunResultLines;
+    ASSERT_GE(result.size(), 3) << result.join(u'\n').toStdString();
+    EXPECT_EQ(result[2], TransferCountMessage(4, 83)) << result.join(u'\n').toStdString();
+    Finish();
+
+    std::map<QString, AccountRecord> accounts;
+    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+        accounts[a.Name] = a;
+    }
+    std::map<qint32, double> balances;
+    for (const Expected& e : expected) {
+        const StatementLine& l = e.line;
+        SCOPED_TRACE(l.description.toStdString());
+        const AccountRecord& account = accounts[QString::fromLatin1(e.account)];
+        ASSERT_GT(account.AccountID, 0);
+        const std::vector<ActionRecord> actions = ActionsOf(account.AccountID);
+        const auto a = std::find_if(actions.begin(), actions.end(),
+                                    [&](const ActionRecord& r) { return r.Description == l.description; });
+        ASSERT_NE(a, actions.end());
+        EXPECT_EQ(a->ActionTime, l.date);
+        EXPECT_EQ(a->Amount, l.amount);
+        const std::vector<PaymentRecord> paid = PaymentsOfAction(account.AccountID, a->ActionID);
+        ASSERT_EQ(paid.size(), 1u);
+        EXPECT_EQ(paid[0].OrigAmount, l.amount);
+        const QDate day = QDate(1899, 12, 30).addDays(qint64(paid[0].PaymentTime));
+        if (account.AccountTypeID == CreditCardAccountType) {
+            // Charged on the card's billing day of a later month.
+            ASSERT_NE(account.BalanceDay, 0);
+            EXPECT_EQ(a->PayDay, account.BalanceDay);
+            EXPECT_EQ(day.day(), account.BalanceDay);
+            EXPECT_GT(paid[0].PaymentTime, l.date);
+        } else {
+            EXPECT_EQ(paid[0].PaymentTime, l.date);
+        }
+        balances[account.AccountID] += l.amount;
+    }
+
+    const qint32 savings = accounts[QStringLiteral("Holiday Savings")].AccountID;
+    ChooseMenuItem(QStringLiteral("Payments"));
+    ListPage().PaymentsAccount = savings;
+    ListFilterValues().AccountFilter = savings;
+    ShowScreen();
+    for (const Expected& e : expected) {
+        const StatementLine& l = e.line;
+        if (accounts[QString::fromLatin1(e.account)].AccountID != savings) {
+            continue;
+        }
+        const std::map<int, QStringList> rows =
+            PaintedMonth(Serial(2025, QDate(1899, 12, 30).addDays(qint64(l.date)).month(), 1));
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const auto& r) {
+            return std::any_of(r.second.cbegin(), r.second.cend(),
+                               [&](const QString& t) { return t.endsWith(l.description); });
+        });
+        ASSERT_NE(row, rows.cend()) << l.description.toStdString() << " is not on the page";
+        EXPECT_TRUE(row->second.contains(FormatAmount(l.amount))) << row->second.join(u'|').toStdString();
+    }
+    SaveWindowPicture(QStringLiteral("household_new_account_payments.png"));
+    for (const auto& [account, sum] : balances) {
+        EXPECT_NEAR(PaintedBalance(account), sum, 0.005) << account;
+    }
+    SaveWindowPicture(QStringLiteral("household_new_account_balances.png"));
+}
+
 // A card's workbook of real date cells (1 to 27 February 2025) with an
 // account column: the dates are the cells' days whatever the date form of
 // Options, no account is asked, and each charge takes the card's pay day.

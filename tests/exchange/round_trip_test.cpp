@@ -5,6 +5,10 @@
 // categories and balances, every action in its account with its payments.
 #include "exchange_fixture.h"
 
+#include "../export/office_tools.h"
+
+#include "exchange/export_run.h"
+
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -221,12 +225,90 @@ TEST_F(RoundTripTest, TextAndXmlReadBackTheSameHousehold)
     ReadsBackTheSameHousehold({{T::DelimitedText, "txt"}, {T::Xml, "xml"}});
 }
 
-// Open fault: since the import's new date and account rules met the typed
-// exports, a worksheet's rows are refused for their dates and the database's
-// Actions table is not found. Enable once they read back.
-TEST_F(RoundTripTest, DISABLED_OfficeFormatsReadBackTheSameHousehold)
+TEST_F(RoundTripTest, OfficeFormatsReadBackTheSameHousehold)
 {
     ReadsBackTheSameHousehold({{T::Spreadsheet, "xlsx"}, {T::DesktopDatabase, "sqlite"}});
+}
+
+// An account's "valid until" never set (0) was written as a date cell and a
+// date field of 1899, which the import refuses: every account row was lost.
+// Unset, the cell is left empty and the field NULL, and an empty date field
+// reads as no date without the notice of a misread one.
+TEST_F(RoundTripTest, AnUnsetDateLeavesItsCellEmptyAndReadsBackAsNoDate)
+{
+    MakeHousehold();
+    const Household before = Read();
+    ASSERT_EQ(before.accounts.size(), 3u);
+    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+        ASSERT_EQ(a.ValidUntil, 0) << a.Name.toStdString();
+    }
+    // Name, type, valid until, currency; no title row, whose text is no date.
+    Settings().ExportWithTitles = 0;
+    const std::vector<qint32> columns{0, 1, 5, 6};
+    const QString python = QStringLiteral(
+        "import sys,zipfile,xml.etree.ElementTree as E\n"
+        "z=zipfile.ZipFile(sys.argv[1]);n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+        "print(sum(1 for c in E.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(n+'c') "
+        "if c.get('r')[0]=='C'))\n");
+    struct Case {
+        T type;
+        const char* file;
+        QStringList tool;  // counts the date values written
+    };
+    const Case cases[] = {
+        {T::Spreadsheet, "unset.xlsx", {QStringLiteral("python3"), QStringLiteral("-c"), python}},
+        {T::DesktopDatabase, "unset.sqlite",
+         {QStringLiteral("sqlite3"), QStringLiteral("-batch"), QString(),
+          QStringLiteral("SELECT count(Valid_until) || '/' || count(*) FROM Accounts")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = QString::fromLatin1(c.file);
+        QFile::remove(Target(file));
+        Transfer(false, c.type, Code::Accounts, columns, file);
+        QStringList arguments = c.tool.mid(1);
+        if (c.type == T::Spreadsheet) {
+            arguments << Target(file);
+        } else {
+            arguments[1] = Target(file);
+        }
+        EXPECT_EQ(RunTool(c.tool[0], arguments), c.type == T::Spreadsheet ? QStringLiteral("0") : QStringLiteral("0/3"));
+
+        EmptyHousehold();
+        const QStringList result = Transfer(true, c.type, Code::Accounts, columns, file);
+        EXPECT_EQ(Read().accounts, before.accounts) << result.join(u'\n').toStdString();
+        // Every row stored, no date misread.
+        EXPECT_EQ(result.value(2), TransferCountMessage(3, 83)) << result.join(u'\n').toStdString();
+        EXPECT_FALSE(result.contains(GetResourceText(61, 260))) << result.join(u'\n').toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An export that writes no record (every action outside the period) still
+// makes its database table, so the file reads back as an empty table
+// rather than "no such table".
+TEST_F(RoundTripTest, ADatabaseOfNoRecordHoldsItsTableAndReadsBackEmpty)
+{
+    MakeHousehold();
+    Settings().ExportPeriodStart = D(2030, 1, 1);
+    Settings().ExportPeriodEnd = D(2030, 12, 31);
+    const std::vector<qint32> columns{11, 10, 0, 3};
+    const QString file = QStringLiteral("none.sqlite");
+    const QStringList exported = Transfer(false, T::DesktopDatabase, Code::Actions, columns, file);
+    EXPECT_EQ(exported.value(1), TransferCountMessage(0, 82)) << exported.join(u'\n').toStdString();
+    EXPECT_EQ(RunTool(QStringLiteral("sqlite3"),
+                      {QStringLiteral("-batch"), Target(file),
+                       QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info('Actions')) || '/' || count(*) "
+                                      "FROM Actions")}),
+              QStringLiteral("4/0"));
+
+    const QStringList imported = Transfer(true, T::DesktopDatabase, Code::Actions, columns, file);
+    EXPECT_EQ(imported.value(0), GetResourceText(61, 73)) << imported.join(u'\n').toStdString();
+    EXPECT_EQ(imported.value(2), TransferCountMessage(0, 83)) << imported.join(u'\n').toStdString();
+    EXPECT_EQ(Read().actions.size(), 6u);
 }
 
 }  // namespace
