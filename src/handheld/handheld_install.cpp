@@ -1,6 +1,7 @@
 #include "handheld/handheld_install.h"
 
 #include "handheld/handheld_state.h"
+#include "handheld/sync_window.h"
 #include "handheld/transfer_start.h"
 
 #include "shell/program_state.h"
@@ -8,7 +9,13 @@
 
 void InstallHandheld()
 {
-    AddProgramStateReset(&ResetHandheldState);
+    // The transfer window's progress is the window's own from the start,
+    // not only once the window was made.
+    AddProgramStateReset([] {
+        ResetHandheldState();
+        InstallSyncWindowProgress();
+    });
     ResetHandheldState();
+    InstallSyncWindowProgress();
     ShellServices().ConnectHandheldMenu = [](FrmMain& window) { ConnectHandheldMenuItems(window); };
 }
