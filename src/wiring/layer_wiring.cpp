@@ -12,6 +12,7 @@
 #include "internet/internet_install.h"
 #include "detail/detail_state.h"
 #include "handheld/handheld_install.h"
+#include "handheld/sync_window.h"
 #include "detail/record_deletion.h"
 #include "exchange/exchange_install.h"
 #include "export/export_state.h"
@@ -97,6 +98,9 @@ void WireProgramRoutines()
     up.SetColumnPositions = [] { SetColumnPositions(); };
     Fonts().Services.CheckDavidFontSize = [] { CheckDavidFontSize(); };
     DetailServices().CategorySelectedClick = [](int row) { CategorySelectedClick(row); };
+    // The transfer window's progress from the start, not only once the
+    // window was made.
+    InstallSyncWindowProgress();
 }
 
 void WireDetailAndLists()
