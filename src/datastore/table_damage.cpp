@@ -1,7 +1,9 @@
 #include "datastore/table_damage.h"
 
+#include "datastore/data_verification.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_schemas.h"
 #include "platform/tablestore/number_columns.h"
 
 #include <QDir>
@@ -43,6 +45,26 @@ QStringList SchemaFields(const QString& schema)
         fields << words[0].toLower() + QLatin1Char(' ') + type;
     }
     return fields;
+}
+
+// One field of the open table as SchemaFields writes it.
+QString FieldOf(db::Handle handle, qint32 field)
+{
+    return db::GetField(handle, field | db::FieldNameFlag).toString().trimmed().toLower() + QLatin1Char(' ') +
+           db::GetField(handle, field | db::FieldTypeNameFlag).toString().toLower();
+}
+
+// The tables whose earlier layouts the program rebuilds into the current
+// one when it opens them (the verification's, the settings, an account's).
+bool RebuildsEarlierLayout(const QString& stem)
+{
+    QChar kind;
+    if (AccountOfTableFile(stem, kind) != 0) {
+        return true;
+    }
+    const int table = TableOfFileStem(stem);
+    return table == TableNumber::Categories || table == TableNumber::Def || table == TableNumber::DataDef ||
+           ExpectedFieldCount(table) != 0;
 }
 
 // Opens a table of the data folder for reading; -1 when it has no file or
@@ -126,11 +148,69 @@ std::optional<TableDamageKind> TableFileDamage(const QString& path)
         return TableDamageKind::Damaged;
     }
     const bool fits = TableNameFitsFile(stem, db::TableName(h));
+    // A file that names its table but holds a layout the table never had
+    // would pass the name and end the start-up that reads it.
+    const QString schema = LayoutOfTableFile(stem);
+    const bool laidOut = schema.isEmpty() || HoldsSchemaLayout(h, schema) ||
+                         (RebuildsEarlierLayout(stem) && IsEarlierLayout(h, schema));
     db::CloseDatabase(h);
-    if (!fits) {
+    if (!fits || !laidOut) {
         return TableDamageKind::Foreign;
     }
     return std::nullopt;
+}
+
+QString LayoutOfTableFile(const QString& stem)
+{
+    QChar kind;
+    if (AccountOfTableFile(stem, kind) != 0) {
+        return kind == QLatin1Char('P') ? PaymentsSchema : BalancesSchema;
+    }
+    if (IsSeriesTable(stem)) {
+        return RatesSchema;
+    }
+    switch (TableOfFileStem(stem)) {
+    case TableNumber::Def:
+    case TableNumber::DataDef: return SettingsSchema;
+    case TableNumber::Accounts: return AccountsSchema;
+    case TableNumber::Actions:
+    case TableNumber::NActions: return ActionsSchema;
+    case TableNumber::ActionCategories:
+    case TableNumber::NActionCategories: return ActionCategoriesSchema;
+    case TableNumber::ActionPersons:
+    case TableNumber::NActionPersons: return ActionPersonsSchema;
+    case TableNumber::Categories: return CategoriesSchema;
+    case TableNumber::CategoriesMSum:
+    case TableNumber::PersonsMSum: return CategoriesMSumSchema;
+    case TableNumber::Persons: return PersonsSchema;
+    case TableNumber::Currencies: return CurrenciesSchema;
+    case TableNumber::UserCategories: return UserCategoriesSchema;
+    case TableNumber::UserVendors: return UserVendorsSchema;
+    case TableNumber::Sync: return SyncSchema;
+    case TableNumber::CategoriesBudget: return CategoriesBudgetSchema;
+    case TableNumber::DelRec: return DelRecSchema;
+    case TableNumber::CBVendorFields:
+    case TableNumber::CBPersonFields:
+    case TableNumber::CBAccountFields:
+    case TableNumber::CBCategoryFields:
+    case TableNumber::CBActionFields:
+    case TableNumber::CBNActionFields: return PersonalFieldsSchema;
+    default: return {};
+    }
+}
+
+bool HoldsSchemaLayout(db::Handle handle, const QString& schema)
+{
+    const QStringList fields = SchemaFields(schema);
+    if (fields.isEmpty() || db::FieldCount(handle) != fields.size()) {
+        return false;
+    }
+    for (qint32 i = 0; i < qint32(fields.size()); ++i) {
+        if (FieldOf(handle, i) != fields[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IsEarlierLayout(db::Handle handle, const QString& schema)
@@ -141,9 +221,7 @@ bool IsEarlierLayout(db::Handle handle, const QString& schema)
         return false;
     }
     for (qint32 i = 0; i < count; ++i) {
-        const QString name = db::GetField(handle, i | db::FieldNameFlag).toString().trimmed().toLower();
-        const QString type = db::GetField(handle, i | db::FieldTypeNameFlag).toString().toLower();
-        if (!current.contains(name + QLatin1Char(' ') + type)) {
+        if (!current.contains(FieldOf(handle, i))) {
             return false;
         }
     }

@@ -22,10 +22,19 @@ bool TableNameFitsFile(const QString& fileName, const QString& tableName);
 
 // Whether a table file from elsewhere (a received set, a backup being
 // restored; a path ending in ".pdb" in any letter case) may stand in a data
-// folder under its name: the store opens it, read only, and its header names
-// the table its file name says. Damaged when the store refuses it, Foreign
-// when it holds another table; nothing when it may.
+// folder under its name: the store opens it, read only, its header names the
+// table its file name says, and it holds that table's layout (or an earlier
+// one the program rebuilds). Damaged when the store refuses it, Foreign when
+// it holds another table or layout; nothing when it may.
 std::optional<TableDamageKind> TableFileDamage(const QString& path);
+
+// The layout the program makes the table of a data folder file (name
+// without ".pdb") with; empty for the tables it never makes itself.
+QString LayoutOfTableFile(const QString& stem);
+
+// Whether the open table holds exactly the schema's fields, in its order, by
+// name (whatever the letter case) and type.
+bool HoldsSchemaLayout(AFCoreDatabase::Handle handle, const QString& schema);
 
 // Whether the open table's layout is an earlier layout of the schema: fewer
 // fields, each of them a field of the schema by name and type. Only such a

@@ -20,7 +20,6 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_damage.h"
-#include "foundation/abandonable_work.h"
 #include "foundation/error_report.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
@@ -106,15 +105,6 @@ void RefuseFolderText(const QString& path)
 {
     platform::MsgBox(QStringLiteral("\"%1\" is not a folder of this computer. Nothing was copied.").arg(path),
                      platform::MbOk, kProgramName);
-}
-
-// The Sync table again after the data folder's tables were closed.
-void ReopenSyncTable()
-{
-    DataStoreState& store = DataStore();
-    if (!store.SyncTableOpen) {
-        store.SyncTableOpen = OpenSyncDatabase(OpenModeReadWrite);
-    }
 }
 
 // The staged copy converted; the data folder's tables are closed first, so
@@ -312,19 +302,10 @@ bool NewSetVerified(const QString& dataFolder, const QList<ReplacementFile>& fil
     }
     // Located as a folder just opened is, but with the replacement still
     // open: the data folder's own locating would undo it.
-    DataStore().DamagedTables.clear();
-    LocateDatabaseFiles(dataFolder);
-    try {
-        const AbandonableWorkScope abandonable;
-        VerifyAllDataFiles();
-    } catch (const WorkAbandoned&) {
+    if (!VerifiedInPlace(dataFolder)) {
         for (const ReplacementFile& file : files) {
             refused << file.first;
         }
-    }
-    if (!refused.isEmpty()) {
-        CloseDataFolderTables();
-        db::CheckpointDatabases(dataFolder);
         return false;
     }
     return true;
@@ -481,7 +462,9 @@ bool TakeReceivedSet(const QString& staging, const QStringList& received, const 
         // The tables as they were before, looked at as before.
         DataStore().DamagedTables = notedBefore;
         LocateDataFolderFiles(dataFolder);
-        VerifyAllDataFiles();
+        // What failed the new set (a table that cannot be written) may fail
+        // the old one too: the program goes on either way.
+        LocatedTablesVerified(dataFolder);
         ReopenSyncTable();
         platform::MsgBox(QStringLiteral("pc-> couldn't copy ") + failed.join(QStringLiteral(", ")) +
                              QStringLiteral(". Nothing was received."),

@@ -2,6 +2,7 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
 #include "foundation/site_address.h"
@@ -10,7 +11,14 @@
 #include "platform/ui/list_control.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <iterator>
 #include <span>
@@ -108,18 +116,6 @@ public:
 private:
     db::Handle handle_ = 0;
 };
-
-// True when the yields message may be shown now; then now is remembered.
-bool TakeYieldsMessageTurn()
-{
-    double& last = Lookups().LastYieldsMessageTime;
-    const double now = NowSerial();
-    if (last >= 0 && now >= last && now - last < kYieldsMessageInterval) {
-        return false;
-    }
-    last = now;
-    return true;
-}
 
 QString FundName(db::Handle handle)
 {
@@ -241,6 +237,95 @@ void SortKupotGemelYieldsDatabase()
         ErrorReport(QStringLiteral("SortKupotGemelYieldsDatabase"), 100, QStringLiteral("1"),
                     ReportRequest());
     }
+}
+
+bool TakeYieldsMessageTurn()
+{
+    double& last = Lookups().LastYieldsMessageTime;
+    const double now = NowSerial();
+    if (last >= 0 && now >= last && now - last < kYieldsMessageInterval) {
+        return false;
+    }
+    last = now;
+    return true;
+}
+
+bool FundYieldsLoaded()
+{
+    db::Handle h = 0;
+    if (OpenFundTable(kKupotGemelYieldsFileName, kKupotGemelYieldsSchema, kKupotGemelYieldsSortKeys, db::ModeRead,
+                      h) != FundOpen::Opened) {
+        return false;
+    }
+    const bool held = db::RecordCount(h) > 0;
+    db::CloseDatabase(h);
+    return held;
+}
+
+QString FundDataSourceText()
+{
+    return QStringLiteral("The provident-fund data come from the files KupotGemel.pdb, KupotGemelYields.pdb and "
+                          "KupotFI.pdb of the finance page %1, which this program does not fetch. To load copies "
+                          "you have, choose the folder that holds them when the program offers it.")
+        .arg(FinanceDataPageAddress());
+}
+
+bool LoadFundFiles(const QString& folder, QStringList& taken, QString& problem)
+{
+    struct FundFile {
+        const QString& name;
+        const QString& schema;
+        QString sortKeys;
+    };
+    const FundFile files[] = {{kKupotGemelFileName, kKupotGemelSchema, QString()},
+                              {kKupotGemelYieldsFileName, kKupotGemelYieldsSchema, kKupotGemelYieldsSortKeys},
+                              {kKupotFIFileName, kKupotFISchema, QString()}};
+    taken.clear();
+    problem.clear();
+    const QStringList present = QDir(folder).entryList(QDir::Files);
+    QTemporaryDir scratch;
+    QList<QPair<QString, QString>> copies;  // found file, program folder file
+    for (const FundFile& file : files) {
+        const QString wanted = file.name + QStringLiteral(".pdb");
+        const auto found = std::find_if(present.begin(), present.end(), [&wanted](const QString& name) {
+            return name.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+        if (found == present.end()) {
+            continue;
+        }
+        // Judged in a copy: the store writes nothing beside the user's file.
+        const QString source = folder + QLatin1Char('/') + *found;
+        const QString judged = scratch.filePath(file.name);
+        db::Handle h = 0;
+        if (scratch.isValid() && QFile::copy(source, judged + QStringLiteral(".pdb"))) {
+            h = db::OpenDatabase(judged, db::ModeRead);
+        }
+        const bool fits = h != 0 && HasLayout(h, file.schema) &&
+                          (file.sortKeys.isEmpty() || db::IsSortedBy(h, file.sortKeys));
+        db::CloseDatabase(h);
+        if (!fits) {
+            problem = QStringLiteral("%1 is damaged or not a fund file of this program. No fund file was loaded.")
+                          .arg(*found);
+            return false;
+        }
+        copies.append({source, TablePath(file.name, true) + QStringLiteral(".pdb")});
+        taken << wanted;
+    }
+    if (copies.isEmpty()) {
+        problem = QStringLiteral("%1 holds none of the fund files.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    // Nothing may read a file while it is replaced.
+    CloseKupotGemelDatabase();
+    CloseKupotGemelYieldsDatabase();
+    CloseKupotFIDatabase();
+    for (const auto& [source, target] : copies) {
+        if (!TryFileCopy(source, target)) {
+            problem = QStringLiteral("%1 can't be written.").arg(QDir::toNativeSeparators(target));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool OpenKupotFIDatabase(int mode)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace platform {
@@ -45,6 +46,21 @@ void CloseKupotGemelYieldsDatabase();
 void SortKupotGemelYieldsDatabase();
 bool OpenKupotFIDatabase(int mode);
 void CloseKupotFIDatabase();
+
+// True when a yields message may be shown now (one a minute at most); then
+// now is remembered.
+bool TakeYieldsMessageTurn();
+// Whether the yields table of the program folder opens in its layout and
+// holds a yield, looked at without a word.
+bool FundYieldsLoaded();
+// Where the fund files come from and how the user loads copies of them, for
+// the screens that show them while no yield is loaded.
+QString FundDataSourceText();
+// Takes the fund files the folder holds (found by name, any letter case)
+// into the program folder. Each one is judged first, in a scratch copy, by
+// the rules its open holds it to; a folder with one refused, or with none,
+// replaces nothing and says why in problem. The names taken in taken.
+bool LoadFundFiles(const QString& folder, QStringList& taken, QString& problem);
 
 // The look-ups open their file under a handle of their own, so a table the
 // caller holds in Lookups() keeps its handle and current record.

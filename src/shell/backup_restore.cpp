@@ -560,6 +560,25 @@ bool RestoreChosenBackup(const QString& chosen)
         platform::MsgBox(problem, platform::MbOk, kProgramName);
         return false;
     }
+    // The copy passes the start-up's verification before it counts, so that
+    // a table the start would end the program over is refused here, the
+    // folder in use kept as it was.
+    const QString folder = store.DataFolder;
+    const auto noted = store.DamagedTables;
+    CloseDataFolderTables();
+    store.DataFolder = copy;
+    const bool verified = VerifiedInPlace(copy);
+    CloseDataFolderTables();
+    store.DataFolder = folder;
+    store.DamagedTables = noted;
+    LocateDataFolderFiles(folder);
+    if (!verified) {
+        QDir(copy).removeRecursively();
+        ReopenSyncTable();
+        platform::MsgBox(Refusal(QStringLiteral("its tables do not pass the check of their layout and order.")),
+                         platform::MbOk, kProgramName);
+        return false;
+    }
     // The folder in use is not the one chosen but its copy: say where the
     // data now lives.
     if (!SwitchDataFolder(copy) || !SameFolder(store.DataFolder, copy)) {

@@ -9,17 +9,23 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 
+#include "datastore/data_verification.h"
 #include "datastore/datastore_state.h"
 #include "datastore/sync_schedule.h"
+#include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "foundation/abandonable_work.h"
 #include "foundation/registry.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
 #include "money/money_state.h"
+#include "platform/tablestore/tablestore.h"
 
 #include <QAction>
 #include <QDir>
+
+namespace db = AFCoreDatabase;
 
 namespace {
 
@@ -151,6 +157,34 @@ void CloseDataFolderTables()
     }
     // Otherwise the cache would answer balances from the old folder's files.
     CloseMoneyTables();
+}
+
+void ReopenSyncTable()
+{
+    DataStoreState& store = DataStore();
+    if (!store.SyncTableOpen) {
+        store.SyncTableOpen = OpenSyncDatabase(OpenModeReadWrite);
+    }
+}
+
+bool VerifiedInPlace(const QString& folder)
+{
+    DataStore().DamagedTables.clear();
+    LocateDatabaseFiles(folder);
+    return LocatedTablesVerified(folder);
+}
+
+bool LocatedTablesVerified(const QString& folder)
+{
+    try {
+        const AbandonableWorkScope abandonable;
+        VerifyAllDataFiles();
+        return true;
+    } catch (const WorkAbandoned&) {
+        CloseDataFolderTables();
+        db::CheckpointDatabases(folder);
+        return false;
+    }
 }
 
 void ReopenDataFolder()

@@ -32,6 +32,17 @@ void AddRecentFolder();
 // operations: Sync, the table a screen holds, the account tables' cache and
 // the rate tables kept with it.
 void CloseDataFolderTables();
+// The Sync table again after the data folder's tables were closed.
+void ReopenSyncTable();
+// The start-up's verification of the tables run on the folder (the data
+// folder just given a new set, or a restored copy about to become it), the
+// folder's files located for it. A table it would end the program over fails
+// it instead: false, every table closed and its commits in its file.
+bool VerifiedInPlace(const QString& folder);
+// The same verification of the tables as located now (the data folder's,
+// after a replacement was rolled back): false, with every table closed,
+// where it would have ended the program.
+bool LocatedTablesVerified(const QString& folder);
 
 // Whether two paths name the same folder (a trailing or doubled slash aside).
 bool SameFolder(const QString& a, const QString& b);

@@ -14,6 +14,7 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_module_support.h"
 #include "datastore/table_modules.h"
+#include "foundation/error_report.h"
 #include "foundation/numbers.h"
 #include "foundation/pixel_shapes.h"
 #include "foundation/ui_state.h"
@@ -27,6 +28,9 @@
 #include "money/account_tables.h"
 #include "money/money_state.h"
 #include "money/rates.h"
+#include "platform/ui/messagebox.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -161,6 +165,13 @@ bool FinanceHints(int sub)
     }
     bool drawn = false;
     int y = 60;
+    // No fund can be chosen while no yield is loaded: where they come from
+    // comes first.
+    if (sub == ProvidentFundYieldsSubScreen && !FundYieldsLoaded() &&
+        !(OfferFundFilesLoad() && FundYieldsLoaded())) {
+        DrawHintText(y, FundDataSourceText(), Shell().BlackColor, 0);
+        return true;
+    }
     if (sub == 1) {
         qint32 currency1 = 0;
         qint32 currency2 = 0;
@@ -192,12 +203,7 @@ bool FinanceHints(int sub)
         return true;
     }
     if (sub == ProvidentFundYieldsSubScreen) {
-        if (!OpenKupotGemelYieldsDatabase(db::ModeRead)) {
-            return true;
-        }
-        const bool empty = db::RecordCount(Lookups().ProvidentFundsHandle) == 0;
-        CloseKupotGemelYieldsDatabase();
-        return empty;
+        return false;  // the yields are loaded: looked at above
     }
     if (sub < 1 || sub > 5) {
         return false;
@@ -210,6 +216,31 @@ bool FinanceHints(int sub)
 }
 
 }  // namespace
+
+bool OfferFundFilesLoad()
+{
+    if (!TakeYieldsMessageTurn()) {
+        return false;
+    }
+    if (platform::MsgBox(FundDataSourceText() + QStringLiteral(" Load them now?"), platform::MbOkCancel,
+                         kProgramName) != platform::IdOk) {
+        return false;
+    }
+    const QString folder =
+        Shell().ChooseFolder(QStringLiteral("The folder that holds the fund files"), QDir::homePath());
+    if (folder.isEmpty()) {
+        return false;
+    }
+    QStringList taken;
+    QString problem;
+    if (!LoadFundFiles(folder, taken, problem)) {
+        platform::MsgBox(problem, platform::MbOk, kProgramName);
+        return false;
+    }
+    platform::MsgBox(QStringLiteral("Loaded %1.").arg(taken.join(QStringLiteral(", "))), platform::MbOk,
+                     kProgramName);
+    return true;
+}
 
 int HintBoxWidth()
 {

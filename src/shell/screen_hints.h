@@ -17,6 +17,12 @@ void HideHelpArrowAndInstructions();
 // While the help arrow runs: stops it and repaints the list area.
 void StopHelpArrow();
 
+// While no provident-fund yield is loaded: offers to load the fund files
+// from a folder the user chooses, at most once a minute (as the yields
+// table's own messages), and says how the load went. True when files were
+// loaded.
+bool OfferFundFilesLoad();
+
 // The box hint texts are laid out in.
 int HintBoxLeft();
 int HintBoxWidth();

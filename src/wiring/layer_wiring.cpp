@@ -12,12 +12,23 @@
 #include "internet/internet_install.h"
 #include "detail/detail_state.h"
 #include "handheld/handheld_install.h"
+#include "handheld/sync_window.h"
 #include "detail/record_deletion.h"
 #include "exchange/exchange_install.h"
 #include "export/export_state.h"
 #include "foundation/clock.h"
 #include "language/language_state.h"
+#include "detail/detail_window.h"
+#include "foundation/text_measure.h"
+#include "language/fonts_state.h"
 #include "lists/currency_line.h"
+#include "lists/payments_fixes.h"
+#include "lists/payments_month.h"
+#include "lists/row_painting.h"
+#include "lists/toolbar.h"
+#include "lists/tree_walk.h"
+#include "shell/init_stages.h"
+#include "shell/list_drawing.h"
 #include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
@@ -45,6 +56,51 @@ void InstallProgramLayers()
     InstallHandheld();
     // Last: it fills seams of every layer above.
     InstallExchange();
+    WireProgramRoutines();
+}
+
+void WireProgramRoutines()
+{
+    // The list painters without the call trace their own installation
+    // keeps for the lists' tests.
+    ListSeams& lists = ListServices();
+    lists.DrawListRow = [](int row, quint8 cursor) { DrawListRow(row, cursor); };
+    lists.DrawGroupSeparator = [](int previousRow, quint8 cursor) { DrawGroupSeparator(previousRow, cursor); };
+    lists.PaintRowBackground = [](int row) {
+        if (MainWindow() != nullptr) {
+            PaintRowBackground(row);
+        }
+    };
+    lists.InvertListRow = [](int row, bool) {
+        if (MainWindow() != nullptr) {
+            InvertListRow(row);
+        }
+    };
+    lists.DrawColumnHeaders = [] {
+        if (MainWindow() != nullptr) {
+            DrawListColumnHeaders();
+        }
+    };
+    lists.DrawToolbarButtonFace = [](int button, int oldState, int state) {
+        DrawToolbarButtonFace(button, oldState, state);
+    };
+    lists.ShowRowMenuList = [](const QList<QPair<QString, qint32>>& items, int width, int y) {
+        ShowRowMenuInList(items, width, y);
+    };
+    lists.MainCanvasTop = [] { return MainCanvasTopInWindow(); };
+    lists.PopupTextWidth = [](const QString& text) { return GetTextWidth(text); };
+    lists.PaymentsRowFixClick = [](int row) { PaymentsRowFixClick(row); };
+    lists.CheckBalanceRowDue = [](bool& listEnded, int& row, quint8 nextCursor, quint8 outputMode) {
+        CheckBalanceRowDue(listEnded, row, nextCursor, outputMode);
+    };
+    ShellSeams& up = ShellServices();
+    up.LoadPictures = [] { LoadPictures(); };
+    up.SetColumnPositions = [] { SetColumnPositions(); };
+    Fonts().Services.CheckDavidFontSize = [] { CheckDavidFontSize(); };
+    DetailServices().CategorySelectedClick = [](int row) { CategorySelectedClick(row); };
+    // The transfer window's progress from the start, not only once the
+    // window was made.
+    InstallSyncWindowProgress();
 }
 
 void WireDetailAndLists()

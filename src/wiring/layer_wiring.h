@@ -7,3 +7,6 @@
 // joins their seams to each other; after every reset of the program state.
 void InstallProgramLayers();
 void WireDetailAndLists();
+// The routines of the running program put into the seams whose own
+// installation leaves a recording stand-in (for its layer's tests).
+void WireProgramRoutines();

@@ -232,7 +232,7 @@ TEST_F(ScreenHintsTest, EachEmptyScreenGetsItsRule)
         {2, 0, true, 10, 0, 0},     // Vendors
         {4, 1, false, 0, 0, 0},     // Categories exist
         {7, 2, true, -10, 0, 0},    // an index sub-screen with no item chosen
-        {7, 6, true, -10, 0, 0},    // yields with no fund chosen
+        {7, 6, true, 0, 0, 0},      // yields with none loaded: where they come from, no arrow
     };
     for (const auto& c : cases) {
         ListPage().MyFavoritesSubScreen = 1;

@@ -514,11 +514,15 @@ void PutBack(const SeamSnapshot& s)
 }
 
 // Every seam as its reset leaves it; the seams are put back as they were.
-// The sets without a reset of their own are taken as the program state's
-// reset left them.
+// The transfer flows have no stand-in: their reset puts the flows in, so
+// they count as placeholders only while empty.
 SeamSnapshot PlaceholderSnapshot()
 {
     const SeamSnapshot kept = TakeSnapshot();
+    ResetInternetState();
+    ResetHandheldState();
+    HandheldFlows() = HandheldFlowSeams{};
+    ResetFontsState();
     ResetShellSeams();
     ResetListSeams();
     ResetDetailSeams();
@@ -564,6 +568,39 @@ std::set<std::string> PlaceholdersLeft(const SeamSnapshot& placeholders)
     return left;
 }
 
+// The seams the running program leaves as their placeholders because only
+// the maker's site could answer them, each with why: none now.
+const std::map<std::string, std::string>& LeftToTheSite()
+{
+    static const std::map<std::string, std::string> kLeft = {
+    };
+    return kLeft;
+}
+
+// Seams still holding their stand-in though the program could fill them
+// without the site: not built yet, each with what its stand-in does now.
+const std::map<std::string, std::string>& NotFilledYet()
+{
+    static const std::map<std::string, std::string> kNotYet = {
+        {"DetailSeams.BankSiteHelpText", "the stand-in shows language text 70/code as the login field's help"},
+        {"DetailSeams.AccountListText", "the stand-in reads the account's name from the window's list itself"},
+        {"DetailSeams.CategoryPickerParent", "the category picker always starts from the top of the tree"},
+        {"DetailSeams.ChangeFilesEncoding", "the three conversion commands of the system status screen do nothing"},
+        {"DetailSeams.GetCurrentRecordID", "the stand-in reads the record ID from the screen's record buffer"},
+        {"DetailSeams.RestoreComputedPayment", "the command to restore a computed payment does nothing"},
+        {"DetailSeams.ReverseVendorTexts", "the command to reverse a vendor's texts does nothing"},
+        {"DetailSeams.ShowSelectedFavoriteSeries", "the favourite series chosen is not shown"},
+        {"FontSeams.DressControls", "the controls keep their character set"},
+        {"FontSeams.SetDetailLabels", "the detail window's labels keep their size"},
+        {"FontSeams.SetDetailTextBox", "the detail window's text box keeps its size"},
+        {"ListSeams.DrawOtherListRow", "rows of the lists drawn elsewhere are only recorded"},
+        {"MoneySeams.DrawListProgressRect", "the payments list's progress bar is only recorded"},
+        {"ShellSeams.DrawTopButtonFrame", "the stand-in draws the real tab frame"},
+        {"ShellSeams.IsCaptionReversalNeeded", "captions are never reversed"},
+    };
+    return kNotYet;
+}
+
 class ProgramSeamsTest : public StartedProgramTest {
 protected:
     void InstallLayers() override
@@ -592,6 +629,23 @@ TEST_F(ProgramSeamsTest, TheEmailExportsSeamsAreFilledAndTheWalkFindsThemPutBack
     EXPECT_EQ(left.count("ExportSeams.SendExportEmail"), 1u);
     PutBack(installed);
     EXPECT_EQ(PlaceholdersLeft(placeholders_).count("TransferWizardSeams.IsInternetConnected"), 0u);
+}
+
+// After the program's own installation no seam holds its placeholder but
+// those left to the site; and each of those still does, so that one filled
+// since leaves the list.
+TEST_F(ProgramSeamsTest, NoSeamIsAPlaceholderButThoseListedWithWhy)
+{
+    const std::set<std::string> left = PlaceholdersLeft(placeholders_);
+    for (const std::string& seam : left) {
+        EXPECT_EQ(LeftToTheSite().count(seam) + NotFilledYet().count(seam), 1u)
+            << seam << " still holds its placeholder";
+    }
+    for (const auto* listed : {&LeftToTheSite(), &NotFilledYet()}) {
+        for (const auto& [seam, why] : *listed) {
+            EXPECT_EQ(left.count(seam), 1u) << seam << " is filled now (" << why << ")";
+        }
+    }
 }
 
 }  // namespace

@@ -579,6 +579,12 @@ void DrawFundBarsPane(OVCanvas& canvas, qint32 fundId, qint32 measure, qint32 co
     ResetCanvasPens(canvas);
     canvas.Cls();
     DrawPaneFrame(canvas, width, height, false);
+    // No empty chart without a word while no yield is loaded.
+    if (!FundYieldsLoaded()) {
+        int y = 7;
+        DrawWrappedText(canvas, y, width - 10, 5, 0, false, FundDataSourceText(), Black(), 0);
+        return;
+    }
     DrawFundYieldBars(fundId, measure, true, width - 3, height, 0, 0, colour, canvas);
     const QString name = GetResourceText(170, measure);
     const int x = FoundationUi().RightToLeftLayout ? width - 10 - GetTextWidth(name) : 10;

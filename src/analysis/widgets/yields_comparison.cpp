@@ -25,6 +25,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/popup_rows.h"
+#include "shell/screen_hints.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -318,7 +319,12 @@ void DrawYieldsComparison()
         filters.YieldsFundType = 1;
     }
     DrawFrame(w);
-    if (ChartCountry()) {
+    // Without a yield every bar would be flat: the screen says where the
+    // yields come from instead.
+    if (ChartCountry() && !FundYieldsLoaded() && !(OfferFundFilesLoad() && FundYieldsLoaded())) {
+        int y = 45;
+        DrawWrappedText(c, y, AreaWidth(), 0, 0, false, FundDataSourceText(), kBlack, 0);
+    } else if (ChartCountry()) {
         a.CompareYieldsMeasure = ComparedMeasure(a.CompareYieldsMeasure);
         const qint32 measure = a.CompareYieldsMeasure;
         {

@@ -6,8 +6,13 @@
 #include "analysis/fund_yields.h"
 #include "analysis/widgets/fund_yield_bars.h"
 #include "analysis/widgets/yields_comparison.h"
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "foundation/rounding.h"
+#include "datastore/table_access.h"
+#include "platform/ui/messagebox.h"
+#include "foundation/site_address.h"
+#include "foundation/clock.h"
 #include "foundation/widgets/balloon_tip.h"
 #include "foundation/widgets/widgets_state.h"
 #include "language/language_state.h"
@@ -16,12 +21,16 @@
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QTest>
 
 #include <memory>
 
 namespace {
+
+namespace db = AFCoreDatabase;
 
 using chart_test::Has;
 using chart_test::TextsOn;
@@ -470,6 +479,104 @@ TEST_F(YieldsComparisonTest, CompareYieldsFromTheMenuPickAFundAndChangeTheType)
         EXPECT_EQ(BannerShown(), QString()) << "tick " << tick;
     }
     SaveWindowPicture(QStringLiteral("yields_comparison_type_2.png"));
+}
+
+// Every text drawn, joined: a wrapped text is drawn line by line.
+QString AllText(const QList<std::pair<QString, QRect>>& texts)
+{
+    QStringList all;
+    for (const auto& [text, rect] : texts) {
+        all << text;
+    }
+    return all.join(QLatin1Char(' ')).simplified();
+}
+
+// Without yields (the tables ship empty and no site fills them) the screen
+// says where they come from and offers to load copies the user has, once a
+// minute; a copy of another layout is refused naming it, a good one is
+// loaded and the chart drawn from it.
+TEST_F(YieldsComparisonTest, WithoutYieldsTheScreenSaysWhereTheyComeFromAndLoadsACopy)
+{
+    WidenTo(900);
+    Put(1, 153);
+    Put(2, 101);
+    // The user's copies, in a folder of theirs, under the names devices write.
+    const QString mine = TempPath() + QStringLiteral("/my fund files");
+    ASSERT_TRUE(QDir().mkpath(mine));
+    const QString programYields = TablePath(kKupotGemelYieldsFileName, true) + QStringLiteral(".pdb");
+    ASSERT_TRUE(db::CheckpointDatabases(DataStore().ProgramFolder));
+    ASSERT_TRUE(QFile::copy(programYields, mine + QStringLiteral("/KUPOTGEMELYIELDS.PDB")));
+    fund_fixture::WriteYields({});
+    ASSERT_TRUE(db::CheckpointDatabases(DataStore().ProgramFolder));
+    QFile shipped(programYields);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray empty = shipped.readAll();
+    shipped.close();
+    SetClockForTest(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    QString chosen;
+    Shell().ChooseFolder = [&chosen](const QString&, const QString&) { return chosen; };
+
+    // Cancelled: the words stay on the screen, no bar is drawn.
+    messages_.Clear();
+    messages_.QueueAnswer(platform::IdCancel);
+    auto texts = TextsOn(Window().MainCanvas, [] { DrawYieldsComparison(); });
+    ASSERT_EQ(messages_.Texts().size(), 1);
+    EXPECT_TRUE(messages_.Texts()[0].contains(FinanceDataPageAddress())) << messages_.Texts()[0].toStdString();
+    EXPECT_TRUE(messages_.Texts()[0].endsWith(QStringLiteral("Load them now?")));
+    EXPECT_TRUE(AllText(texts).contains(QStringLiteral("KupotGemelYields.pdb"))) << AllText(texts).toStdString();
+    EXPECT_TRUE(AllText(texts).contains(QStringLiteral("choose the folder that holds them")));
+    EXPECT_FALSE(Has(texts, QStringLiteral("Harbor")));
+    SaveWindowPicture(QStringLiteral("yields_comparison_no_yields.png"));
+    // Within the minute the screen says it again without asking.
+    texts = TextsOn(Window().MainCanvas, [] { DrawYieldsComparison(); });
+    EXPECT_EQ(messages_.Texts().size(), 1);
+    EXPECT_TRUE(AllText(texts).contains(QStringLiteral("KupotGemelYields.pdb")));
+    // The yields list of the Finance menu says it too, where it had drawn
+    // nothing.
+    texts = TextsOn(Window().MainCanvas, [this] { ChooseMenuItem(QStringLiteral("Yields")); });
+    EXPECT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(AllText(texts).contains(QStringLiteral("KupotGemelYields.pdb"))) << AllText(texts).toStdString();
+    SaveWindowPicture(QStringLiteral("fund_yields_list_no_yields.png"));
+    Shell().CurrentScreenType = ShellScreen::YieldsComparison;
+    Shell().CurrentScreenSubType = 1;
+
+    // A file of another layout under the yields' name: refused by name,
+    // the program folder's file kept byte for byte.
+    const QString wrong = TempPath() + QStringLiteral("/wrong");
+    ASSERT_TRUE(QDir().mkpath(wrong));
+    {
+        const db::Handle h = db::CreateDatabase(wrong + QStringLiteral("/KupotGemelYields"), db::TypeDATA,
+                                                db::CreatorSave);
+        ASSERT_GT(h, 0);
+        ASSERT_TRUE(db::CreateTable(h, QStringLiteral("KupotGemelYields"), QStringLiteral("FundID long,Yield single")));
+        db::CloseDatabase(h);
+        ASSERT_TRUE(db::CheckpointDatabases(wrong));
+    }
+    chosen = wrong;
+    SetClockForTest(QDateTime(QDate(2026, 5, 4), QTime(10, 2)));
+    messages_.Clear();
+    texts = TextsOn(Window().MainCanvas, [] { DrawYieldsComparison(); });
+    ASSERT_EQ(messages_.Texts().size(), 2) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages_.Texts()[1],
+              QStringLiteral("KupotGemelYields.pdb is damaged or not a fund file of this program. No fund file was "
+                             "loaded."));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shipped.readAll(), empty);
+    shipped.close();
+    EXPECT_TRUE(AllText(texts).contains(QStringLiteral("KupotGemelYields.pdb")));
+
+    // The good copy: loaded, and the chart is drawn from it at once.
+    chosen = mine;
+    SetClockForTest(QDateTime(QDate(2026, 5, 4), QTime(10, 4)));
+    messages_.Clear();
+    texts = TextsOn(Window().MainCanvas, [] { DrawYieldsComparison(); });
+    ASSERT_EQ(messages_.Texts().size(), 2) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages_.Texts()[1], QStringLiteral("Loaded KupotGemelYields.pdb."));
+    EXPECT_TRUE(FundYieldsLoaded());
+    EXPECT_FALSE(AllText(texts).contains(QStringLiteral("KupotGemelYields.pdb")));
+    EXPECT_TRUE(Has(texts, QStringLiteral("Harbor")));
+    SaveWindowPicture(QStringLiteral("yields_comparison_loaded.png"));
+    ClearClockForTest();
 }
 
 }  // namespace

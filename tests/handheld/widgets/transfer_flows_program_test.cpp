@@ -900,6 +900,46 @@ void PutPersonsUnderAccountsName(const QString& folder)
     ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/Persons.pdb"), folder + QStringLiteral("/Accounts.pdb")));
 }
 
+// The real file system; the Actions table of the folder under the given
+// path cannot be written in place (its journal and its fold are refused),
+// though files are still copied and renamed in.
+class ActionsUnwritable : public db::PosixStoreEnv {
+public:
+    explicit ActionsUnwritable(QString under) : under_(std::move(under)) {}
+    db::EnvStatus OpenForWrite(const std::string& path, CreateMode mode, std::unique_ptr<db::EnvFile>& file) override
+    {
+        const QString p = QString::fromStdString(path);
+        const bool inPlace = p.startsWith(under_) && !p.contains(QStringLiteral("/.staging-")) &&
+                             !p.contains(QStringLiteral("/.replacing/")) &&
+                             (p.endsWith(QStringLiteral("/Actions.pdb.jnl")) ||
+                              p.endsWith(QStringLiteral("/Actions.pdb.tmp")));
+        return inPlace ? EIO : db::PosixStoreEnv::OpenForWrite(path, mode, file);
+    }
+
+private:
+    QString under_;
+};
+
+// An Actions table with two actions out of the order the start keeps them
+// in, so that the start must write it.
+void WriteUnsortedActions(const QString& path)
+{
+    QTemporaryDir scratch;
+    const db::Handle h = db::CreateDatabase(scratch.filePath(QStringLiteral("Actions")), db::TypeDATA, db::CreatorSave);
+    ASSERT_GT(h, 0);
+    ASSERT_TRUE(db::CreateTable(h, QStringLiteral("Actions"), ActionsSchema));
+    for (const auto& [id, day] : {std::pair{1, 46000.0}, std::pair{2, 45000.0}}) {
+        ASSERT_TRUE(db::AddNew(h));
+        ASSERT_TRUE(db::SetField(h, 0, qint32(id)));
+        ASSERT_TRUE(db::SetField(h, 1, day));
+        ASSERT_TRUE(db::UpdateRecord(h));
+    }
+    db::CloseDatabase(h);
+    ASSERT_TRUE(db::CheckpointDatabases(scratch.path()));
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(scratch.filePath(QStringLiteral("Actions.pdb")), path));
+}
+
 }  // namespace
 
 // A set whose Accounts.pdb holds another table, through every back end: the
@@ -945,24 +985,28 @@ TEST_F(TransferFlowsTest, ASetWithAForeignTableIsRefusedWholeThroughEveryBackEnd
     }
 }
 
-// A table that holds its own name but a layout it never had passes the
-// look at the received files; the verification in place refuses it, and
-// the replacement is rolled back instead of ending the program.
+// A table that passes the look at the received files but fails the
+// verification in place (its sort cannot be written) has the replacement
+// rolled back instead of ending the program.
 TEST_F(TransferFlowsTest, ATableThatFailsVerificationInPlaceRollsTheReplacementBack)
 {
     device_folders::FillLaptop(laptop_);
-    WriteTableFile(laptop_ + QStringLiteral("/Accounts.pdb"), QStringLiteral("Accounts"), PersonsSchema);
+    WriteUnsortedActions(laptop_ + QStringLiteral("/Actions.pdb"));
     const FolderBytes before = TableBytes(data_);
     Open(SyncDevice::Laptop, SyncDirection::Receive);
     messages_.Clear();
-    ASSERT_NO_THROW(FromNetwork(SyncDevice::Laptop, laptop_));
+    {
+        ActionsUnwritable env(data_ + QLatin1Char('/'));
+        ScopedStoreEnv scoped(&env);
+        ASSERT_NO_THROW(FromNetwork(SyncDevice::Laptop, laptop_)) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    }
     EXPECT_EQ(TableBytes(data_), before);
     EXPECT_EQ(AccountName(data_), QStringLiteral("Desktop"));
     EXPECT_FALSE(QDir(data_ + QStringLiteral("/.replacing")).exists());
     ASSERT_FALSE(messages_.Texts().isEmpty());
     EXPECT_TRUE(messages_.Texts().last().startsWith(QStringLiteral("pc-> couldn't copy ")))
         << messages_.Texts().last().toStdString();
-    EXPECT_TRUE(messages_.Texts().last().contains(QStringLiteral("Accounts.pdb")));
+    EXPECT_TRUE(messages_.Texts().last().contains(QStringLiteral("Actions.pdb")));
     EXPECT_FALSE(IsTableDamaged(QStringLiteral("Accounts")));
     // The next receive of a sound set is taken.
     device_folders::FillLaptop(laptop_, QStringLiteral("Sound"));
@@ -979,6 +1023,172 @@ TEST_F(TransferFlowsTest, ABackupWithAForeignTableIsNotRestored)
     QString problem;
     EXPECT_TRUE(RestoreBackupCopy(backup, TempPath() + QStringLiteral("/Restored"), problem).isEmpty());
     EXPECT_TRUE(problem.contains(QStringLiteral("Accounts.pdb is damaged or not a table"))) << problem.toStdString();
+}
+
+// A table file that names its table but holds a layout that table never
+// had: the file, the table its header names, the layout.
+struct LayoutCase {
+    const char* what;
+    QString file;
+    QString table;
+    QString schema;
+    bool everyDevice;  // a table every device's set holds, not only a folder's
+};
+
+QList<LayoutCase> ForeignLayouts()
+{
+    QString payments = PaymentsSchema;
+    payments.replace(QStringLiteral("PaymentAmount double"), QStringLiteral("PaymentAmount string"));
+    return {
+        {"another table's layout", QStringLiteral("Accounts.pdb"), QStringLiteral("Accounts"), PersonsSchema, true},
+        {"another table's layout, as many fields", QStringLiteral("CBAccountFields.pdb"),
+         QStringLiteral("CBAccountFields"), UserCategoriesSchema, true},
+        {"a layout of fields the table never had", QStringLiteral("Actions.pdb"), QStringLiteral("Actions"),
+         ActionCategoriesSchema, true},
+        {"a series table in the balances' layout", QStringLiteral("R1.pdb"), QStringLiteral("R1"), BalancesSchema,
+         false},
+        {"one field of another type", QStringLiteral("p7.pdb"), QStringLiteral("p7"), payments, false},
+    };
+}
+
+// Accounts as the program wrote it before its last fields were added.
+QString EarlierAccountsLayout()
+{
+    return AccountsSchema.section(QLatin1Char(','), 0, 19);
+}
+
+qint32 FieldCountOf(const QString& path)
+{
+    const db::Handle h = db::OpenDatabase(path.chopped(4), db::ModeRead);
+    const qint32 count = h == 0 ? -1 : db::FieldCount(h);
+    db::CloseDatabase(h);
+    return count;
+}
+
+// A set holding a file that names its table but not that table's layout is
+// refused whole through every back end before anything is replaced, naming
+// the file; the program goes on with its own tables.
+TEST_F(TransferFlowsTest, ASetWithATableOfAForeignLayoutIsRefusedWholeThroughEveryBackEnd)
+{
+    SetRegValue(QStringLiteral("PalmDefUser"), QStringLiteral("Dana"));
+    struct BackEnd {
+        const char* name;
+        quint8 device;
+        std::function<QString()> fill;
+        std::function<void()> receive;
+    };
+    const BackEnd backEnds[] = {
+        {"folder", SyncDevice::Laptop, [this] { return device_folders::FillLaptop(laptop_); },
+         [this] { FromNetwork(SyncDevice::Laptop, laptop_); }},
+        {"Pocket PC", SyncDevice::PocketPC, [] { return device_folders::FillPocketPc(); },
+         [] { FromMyWindowsMobile(); }},
+        {"Palm", SyncDevice::Palm,
+         [] { return device_folders::FillPalmUser(QStringLiteral("Dana")) + QStringLiteral("/Backup"); },
+         [] { FromMyPalm(); }},
+        {"phone", SyncDevice::P800, [] { return device_folders::FillPhone(); },
+         [] { FromNetwork(SyncDevice::P800, kPhoneDefaultFolder); }},
+    };
+    const FolderBytes before = TableBytes(data_);
+    for (const BackEnd& b : backEnds) {
+        for (const LayoutCase& c : ForeignLayouts()) {
+            if (b.device != SyncDevice::Laptop && !c.everyDevice) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(b.name) + ": " + c.what);
+            const QString folder = b.fill();
+            WriteTableFile(folder + QLatin1Char('/') + c.file, c.table, c.schema);
+            Open(b.device, SyncDirection::Receive);
+            StartMSymbian();
+            messages_.Clear();
+            ASSERT_NO_THROW(b.receive());
+            EXPECT_EQ(TableBytes(data_), before);
+            EXPECT_EQ(AccountName(data_), QStringLiteral("Desktop"));
+            ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(messages_.Texts()[0], GetResourceText(61, 781) + QLatin1Char(' ') + c.file);
+            EXPECT_FALSE(QDir(data_ + QStringLiteral("/.replacing")).exists());
+            EXPECT_TRUE(NotedTableDamage().isEmpty());
+        }
+    }
+}
+
+// An earlier layout of a table the program rebuilds is no foreign one: the
+// set is taken and the table rebuilt into the current layout.
+TEST_F(TransferFlowsTest, ASetWithAnEarlierLayoutIsTakenAndRebuilt)
+{
+    device_folders::FillLaptop(laptop_);
+    WriteTableFile(laptop_ + QStringLiteral("/Accounts.pdb"), QStringLiteral("Accounts"), EarlierAccountsLayout());
+    Open(SyncDevice::Laptop, SyncDirection::Receive);
+    messages_.Clear();
+    ASSERT_NO_THROW(FromNetwork(SyncDevice::Laptop, laptop_));
+    EXPECT_EQ(FieldCountOf(data_ + QStringLiteral("/Accounts.pdb")), 26)
+        << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(IsTableDamaged(QStringLiteral("Accounts")));
+}
+
+// Restored through the File menu's road, a backup holding a table of a
+// foreign layout is refused before the switch, naming the file: the
+// program goes on with its folder as it was and no restored copy is left.
+TEST_F(TransferFlowsTest, ABackupWithATableOfAForeignLayoutIsNotRestoredAndTheProgramGoesOn)
+{
+    const FolderBytes before = TableBytes(data_);
+    int n = 0;
+    for (const LayoutCase& c : ForeignLayouts()) {
+        SCOPED_TRACE(c.what);
+        const QString backup = TempPath() + QStringLiteral("/backup%1").arg(++n);
+        QStringList failed;
+        ASSERT_TRUE(BackupDataFolder(data_, backup, failed)) << failed.join(QLatin1Char(' ')).toStdString();
+        // A hand copy: the manifest would refuse any changed file by its sum.
+        ASSERT_TRUE(QFile::remove(backup + QLatin1Char('/') + kBackupManifest));
+        WriteTableFile(backup + QLatin1Char('/') + c.file, c.table, c.schema);
+        messages_.Clear();
+        ASSERT_NO_THROW(EXPECT_FALSE(RestoreChosenBackup(backup)));
+        EXPECT_EQ(DataStore().DataFolder, data_);
+        EXPECT_EQ(TableBytes(data_), before);
+        ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages_.Texts()[0], QStringLiteral("Couldn't restore this backup: ") + c.file +
+                                            QStringLiteral(" is damaged or not a table of Coinharbor."));
+        EXPECT_TRUE(QDir(ProgramFolder() + QStringLiteral("/Restored"))
+                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Desktop"));
+    // The earlier layout of a table the start rebuilds restores.
+    const QString backup = TempPath() + QStringLiteral("/earlier");
+    QStringList failed;
+    ASSERT_TRUE(BackupDataFolder(data_, backup, failed));
+    ASSERT_TRUE(QFile::remove(backup + QLatin1Char('/') + kBackupManifest));
+    WriteTableFile(backup + QStringLiteral("/Accounts.pdb"), QStringLiteral("Accounts"), EarlierAccountsLayout());
+    messages_.Clear();
+    ASSERT_TRUE(RestoreChosenBackup(backup)) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(FieldCountOf(DataStore().DataFolder + QStringLiteral("/Accounts.pdb")), 26);
+}
+
+// A restored copy that passes the look at its files but fails the start-up's
+// verification in place (a sort that cannot be written) is not switched to:
+// the program goes on with its own folder and the copy is removed.
+TEST_F(TransferFlowsTest, ARestoredCopyThatFailsVerificationIsNotSwitchedTo)
+{
+    const QString backup = TempPath() + QStringLiteral("/unsorted");
+    QStringList failed;
+    ASSERT_TRUE(BackupDataFolder(data_, backup, failed));
+    ASSERT_TRUE(QFile::remove(backup + QLatin1Char('/') + kBackupManifest));
+    WriteUnsortedActions(backup + QStringLiteral("/Actions.pdb"));
+    const FolderBytes before = TableBytes(data_);
+    ActionsUnwritable env(ProgramFolder() + QStringLiteral("/Restored/"));
+    ScopedStoreEnv scoped(&env);
+    messages_.Clear();
+    ASSERT_NO_THROW(EXPECT_FALSE(RestoreChosenBackup(backup)));
+    EXPECT_EQ(DataStore().DataFolder, data_);
+    EXPECT_EQ(TableBytes(data_), before);
+    ASSERT_FALSE(messages_.Texts().isEmpty());
+    EXPECT_TRUE(messages_.Texts().last().startsWith(QStringLiteral("Couldn't restore this backup: ")))
+        << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QDir(ProgramFolder() + QStringLiteral("/Restored"))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    // The program goes on with its own tables.
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Desktop"));
+    EXPECT_TRUE(NotedTableDamage().isEmpty());
 }
 
 // Table files named in capitals, as devices write them, are found and
