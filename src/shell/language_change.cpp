@@ -44,6 +44,9 @@ void ApplyLanguageChange()
     SetStatusLineText();
     SetMenuCaptions();
     SetMainCanvasDirection();
+    // The menu bar takes the language's face, often of another height: the
+    // drawing area and its bottom bar follow, as after a resize.
+    FrmMainResize();
     up.RedrawToolbar();
     up.RedrawTitleLine();
 

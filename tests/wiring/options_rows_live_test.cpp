@@ -4,7 +4,7 @@
 // a date row key by key and stored.
 #include "program_fixture.h"
 
-#include "list_presses.h"
+#include "option_row_presses.h"
 
 #include "wiring/layer_wiring.h"
 
@@ -35,55 +35,9 @@ constexpr qint32 kLanguageSetting = 17;
 constexpr int kPeriodStartRow = 100;
 constexpr qint32 kPeriodStartSetting = 131;
 
-class OptionsRowsLiveTest : public StartedProgramTest {
+class OptionsRowsLiveTest : public OptionRowPresses<StartedProgramTest> {
 protected:
     void InstallLayers() override { InstallProgramLayers(); }
-
-    // The row opened with two quick presses on the Options screen.
-    void OpenRow(int option)
-    {
-        ChooseMenuItem(QStringLiteral("Options"));
-        ShowOptionsAtOption(option);
-        Settle();
-        int row = -1;
-        const ListPageState& p = ListPage();
-        for (int r = 0; r < p.RowsPainted && r < int(p.RowRecordIds.size()); ++r) {
-            if (p.RowRecordIds[std::size_t(r)] == option) {
-                row = r;
-            }
-        }
-        ASSERT_GE(row, 0) << "row " << option << " is not painted";
-        DoublePressListRow(timers_, row);
-        Settle();
-        ASSERT_TRUE(Window().DetailedCanvas->isVisible());
-    }
-
-    // A press on the value of the open row.
-    void PressValue()
-    {
-        const DetailField& f = Fld(174);
-        const DetailPage& p = Page(0);
-        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
-                          QPoint(f.Left + 4, p.Top + f.Top - p.ScrollOffset + 4));
-        Settle();
-    }
-
-    // The row of the open value list whose text is this, pressed.
-    void ChooseText(const QString& text)
-    {
-        QListWidget& list = *Window().LS[0];
-        ASSERT_FALSE(list.isHidden()) << "no list open";
-        int chosen = -1;
-        for (int i = 0; i < list.count(); ++i) {
-            if (Window().PopupList(0).text(i) == text) {
-                chosen = i;
-            }
-        }
-        ASSERT_GE(chosen, 0) << "the list does not offer " << text.toStdString();
-        list.scrollToItem(list.item(chosen));
-        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(chosen)).center());
-        Settle();
-    }
 
     void PressOk()
     {
@@ -99,10 +53,10 @@ TEST_F(OptionsRowsLiveTest, ALanguageWithoutItsTableIsRefusedAndTheLanguageInUse
     bool removed = false;
     AFCoreDatabase::DeleteDatabase(DataStore().ProgramFolder + QStringLiteral("/RscHebrew"), removed);
     ASSERT_TRUE(removed);
-    OpenRow(kLanguageRow);
-    PressValue();
+    OpenOptionRow(kLanguageRow);
+    PressOptionValue();
     messages_.Clear();
-    ChooseText(QStringLiteral("Hebrew"));
+    ChooseValueText(QStringLiteral("Hebrew"));
     // Its message, naming the missing table; the row keeps the language in
     // use and the list is closed.
     ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join('|').toStdString();
@@ -129,8 +83,8 @@ TEST_F(OptionsRowsLiveTest, ALanguageWithoutItsTableIsRefusedAndTheLanguageInUse
 
 TEST_F(OptionsRowsLiveTest, ADateRowTakesADateTypedKeyByKey)
 {
-    OpenRow(kPeriodStartRow);
-    PressValue();
+    OpenOptionRow(kPeriodStartRow);
+    PressOptionValue();
     QPlainTextEdit& box = *Window().AFTextboxDetailed;
     ASSERT_FALSE(box.isHidden()) << "no text box for the date";
     box.selectAll();

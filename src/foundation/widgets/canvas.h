@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <functional>
+
 class PropertyBag;
 
 class OVCanvas : public QWidget {
@@ -56,7 +58,9 @@ public:
     // The text up to its first CR LF, word-wrapped into the rectangle from
     // (x, y) to the surface's right and bottom edges (single line: no
     // wrapping), right-aligned and read right to left on a right-to-left
-    // canvas. Opaque background when FontTransparent is False.
+    // canvas. Opaque background when FontTransparent is False. Characters
+    // the surface face lacks, drawn in another face, keep the surface face's
+    // baseline (the line reaches up into the room above y instead).
     void DrawText(int x, int y, const QString& text, bool singleLine);
     void DrawHorizontalLine(int y, int x1, int x2);
     // Kept for callers; it paints nothing.
@@ -181,6 +185,15 @@ public:
     void SetSurfaceDevicePixelRatio(qreal ratio);
     // The colour the surface's next parallelogram outline will take.
     qint32 ForeColor() const { return foreColor_; }
+
+    // ---- Measuring -----------------------------------------------------
+    // Told of every line of text any canvas draws: the box it was given (from
+    // its start to the surface's edges; empty when it starts outside) and
+    // the box it needs laid out whole. Where the second leaves the first the
+    // text is cut. For the tests that look for cut texts; none by default.
+    using TextMeasure =
+        std::function<void(const OVCanvas& canvas, const QRect& box, const QRect& needed, const QString& line)>;
+    static void SetTextMeasure(TextMeasure measure);
 
 signals:
     // Button: 1 left, 2 right, 4 middle (for MouseMove, the buttons held);

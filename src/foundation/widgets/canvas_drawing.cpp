@@ -4,10 +4,13 @@
 // pictures go through QPainter.
 #include "foundation/widgets/canvas.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
@@ -33,7 +36,37 @@ QRgb RasterOp(quint32 index, QRgb pattern, QRgb source, QRgb dest)
 
 constexpr qint32 kSourceCopy = 0x00CC0020;
 
+// How far a line must go up to keep the surface face's baseline. A run in
+// another face (a CJK face after the Latin ones) makes Qt's line taller at
+// the top, which would push the whole line below the rows that the surface
+// face's height laid out. Text of ASCII alone is drawn in the surface face.
+int FallbackRise(const QString& line, const QFont& font)
+{
+    if (std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return 0;
+    }
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (first.isValid()) {
+        first.setLineWidth(1e6);
+    }
+    layout.endLayout();
+    return first.isValid() ? std::max(0, qRound(first.ascent() - QFontMetricsF(font).ascent())) : 0;
+}
+
+OVCanvas::TextMeasure& Measure()
+{
+    static OVCanvas::TextMeasure measure;
+    return measure;
+}
+
 }  // namespace
+
+void OVCanvas::SetTextMeasure(TextMeasure measure)
+{
+    Measure() = std::move(measure);
+}
 
 // ---- Pixel painting --------------------------------------------------------
 
@@ -146,9 +179,6 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
         return;
     }
     const QRect box(QPoint(x, y), QPoint(MyWidth() - 1, MyHeight() - 1));
-    if (box.width() < 1 || box.height() < 1) {
-        return;
-    }
     // The text starts at x in either direction: callers that lay out right
     // to left work out each mirrored x themselves; the direction sets the
     // reading order only.
@@ -156,24 +186,36 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
                       (singleLine ? Qt::TextSingleLine : Qt::TextWordWrap);
     const QString given = line;
     line = platform::TextForDrawing(line, rightToLeft_);
+    if (box.width() < 1 || box.height() < 1) {
+        if (Measure()) {
+            const QRect whole(x, y, std::max(box.width(), 1), std::max(box.height(), 1));
+            Measure()(*this, QRect(), QFontMetrics(surfaceFont_).boundingRect(whole, flags, line), given);
+        }
+        return;
+    }
+
+    const QRect lifted = box.adjusted(0, -std::clamp(FallbackRise(line, surfaceFont_), 0, std::max(y, 0)), 0, 0);
 
     QPainter painter(&surface_);
-    painter.setClipRect(box);
+    painter.setClipRect(lifted);
     painter.setFont(surfaceFont_);
     painter.setLayoutDirection(rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight);
     if (!fontTransparent_) {
-        const QRect bounds = painter.boundingRect(box, flags, line);
-        painter.fillRect(bounds & box, ColorToQColor(backColor_));
+        const QRect bounds = painter.boundingRect(lifted, flags, line);
+        painter.fillRect(bounds & lifted, ColorToQColor(backColor_));
     }
     painter.setPen(ColorToQColor(penColor_));
     QRect drawn;
-    painter.drawText(box, flags, line, &drawn);
+    painter.drawText(lifted, flags, line, &drawn);
     // Glyphs may reach past their advance (italics, antialiased edges).
     const QFontMetrics metrics = painter.fontMetrics();
     const int overhang = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 1;
-    NoteChangedLogical(drawn.adjusted(-overhang, -1, overhang, 1) & box);
+    NoteChangedLogical(drawn.adjusted(-overhang, -1, overhang, 1) & lifted);
     painter.end();
-    emit TextDrawn(drawn & box, given);
+    if (Measure()) {
+        Measure()(*this, lifted, drawn, given);
+    }
+    emit TextDrawn(drawn & lifted, given);
 }
 
 void OVCanvas::DrawHorizontalLine(int y, int x1, int x2)

@@ -1,5 +1,7 @@
 // The canvas's drawing operations, probed pixel by pixel.
 #include <QDir>
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "canvas_test_support.h"
 #include "foundation/widgets/canvas.h"
 #include "foundation/color_values.h"
+#include "datastore/settings_state.h"
 
 namespace {
 
@@ -416,6 +419,72 @@ TEST_F(CanvasTextTest, OpaqueTextFillsItsBackgroundWithTheBackColour)
     canvas_.DrawText(10, 10, QStringLiteral("  x"), true);
     EXPECT_EQ(canvas_.Pixel(11, 12), kGreen);
     EXPECT_EQ(canvas_.Pixel(9, 12), kWhite);
+}
+
+// A CJK run comes from a taller face than the Latin one: the line keeps the
+// Latin baseline, so Latin and CJK texts of one row stand on one line.
+TEST_F(CanvasTextTest, ARunInATallerFaceKeepsTheSurfaceBaseline)
+{
+    // The Japanese interface puts its CJK face after the Latin ones.
+    const QString before = Settings().LanguageName;
+    Settings().LanguageName = QStringLiteral("Japanese");
+    canvas_.SetFontName(PinnedFontFamily());
+    Settings().LanguageName = before;
+    const QString latin = QStringLiteral("Hx");
+    const QString mixed = latin + QStringLiteral("\u65b0\u898f");
+    QTextLayout layout(mixed, canvas_.SurfaceFont());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const qreal lineAscent = line.ascent();
+    if (lineAscent < QFontMetricsF(canvas_.SurfaceFont()).ascent() + 1) {
+        GTEST_SKIP() << "no taller face draws the CJK run here";
+    }
+    const QRect latinPart(10, 0, canvas_.TextWidth(latin), 80);
+    canvas_.DrawText(10, 30, latin, true);
+    const QImage alone = canvas_.Surface().copy(latinPart);
+    canvas_.Cls();
+    canvas_.DrawText(10, 30, mixed, true);
+    EXPECT_EQ(canvas_.Surface().copy(latinPart), alone);
+}
+
+// What the screens' cut-text count rests on: a line that leaves its canvas
+// is told with the whole box it needs, one that starts outside with no box.
+TEST_F(CanvasTextTest, TheMeasureTellsTheBoxGivenAndTheBoxNeeded)
+{
+    struct Told {
+        QRect box;
+        QRect needed;
+        QString line;
+    };
+    std::vector<Told> told;
+    OVCanvas::SetTextMeasure([&told](const OVCanvas&, const QRect& box, const QRect& needed, const QString& line) {
+        told.push_back({box, needed, line});
+    });
+    const QString longLine = QStringLiteral("Standing orders and instalments");
+    const int width = canvas_.TextWidth(longLine);
+    ASSERT_GT(width, 60);
+    canvas_.DrawText(10, 5, QStringLiteral("Fits"), true);
+    canvas_.DrawText(200 - width / 2, 30, longLine, true);
+    canvas_.DrawText(20, 35, longLine + QStringLiteral("\r\nnext"), false);
+    canvas_.DrawText(210, 5, QStringLiteral("Outside"), true);
+    OVCanvas::SetTextMeasure({});
+    canvas_.DrawText(10, 5, QStringLiteral("Untold"), true);
+
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[0].box, QRect(QPoint(10, 5), QPoint(199, 79)));
+    EXPECT_TRUE(told[0].box.contains(told[0].needed));
+    EXPECT_EQ(told[1].box, QRect(QPoint(200 - width / 2, 30), QPoint(199, 79)));
+    EXPECT_FALSE(told[1].box.contains(told[1].needed));
+    EXPECT_GE(told[1].needed.width(), width);
+    // Wrapped into its box, the first line only, it fits.
+    EXPECT_EQ(told[2].line, longLine);
+    EXPECT_TRUE(told[2].box.contains(told[2].needed));
+    EXPECT_GT(told[2].needed.height(), canvas_.TextHeight(QStringLiteral("X")));
+    EXPECT_TRUE(told[3].box.isEmpty());
+    EXPECT_EQ(told[3].needed.left(), 210);
+    EXPECT_GE(told[3].needed.width(), canvas_.TextWidth(QStringLiteral("Outside")));
 }
 
 // ---- Pixel ratio -----------------------------------------------------------

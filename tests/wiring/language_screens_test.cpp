@@ -1,0 +1,484 @@
+// Every interface language on the main screens of the real program: chosen
+// on the first run's language page of a fresh folder, and on Options. What
+// the canvases draw must be the language's own texts (only names and
+// numbers may stay as they were typed), not cut by the box they were drawn
+// into, right to left where the language reads so, with Arabic letters
+// joined.
+#include "program_fixture.h"
+
+#include "detail_window_presses.h"
+#include "option_row_presses.h"
+#include "wizard_presses.h"
+#include "interface_texts.h"
+
+#include "wiring/layer_wiring.h"
+
+#include "datastore/settings_state.h"
+#include "foundation/ui_state.h"
+#include "language/fonts_state.h"
+#include "lists/toolbar.h"
+#include "foundation/widgets/canvas.h"
+#include "shell/canvas_accessors.h"
+#include "shell/message_panel.h"
+#include "shell/shell_state.h"
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr qint32 kBankType = 2;
+constexpr int kLanguageRow = 9;
+const QString kAccountName = QStringLiteral("Ruth Bank");
+// The language, how it reads, and the most texts its screens may cut (what
+// was measured once the translations were shortened; a cut text more is a
+// fault).
+struct LanguageCase {
+    const char* name;
+    bool rightToLeft;
+    bool arabicScript;
+    bool latinScript;
+    int cutTexts;
+};
+
+const LanguageCase kLanguages[] = {
+    {"English", false, false, true, 0},     {"Arabic", true, true, false, 0},
+    {"Chinese", false, false, false, 0},    {"ChineseSim", false, false, false, 0},
+    {"Dutch", false, false, true, 0},       {"Finnish", false, false, true, 0},
+    {"French", false, false, true, 0},      {"German", false, false, true, 0},
+    {"Greek", false, false, false, 0},      {"Hebrew", true, false, false, 0},
+    {"Italian", false, false, true, 0},     {"Japanese", false, false, false, 0},
+    {"Korean", false, false, false, 0},     {"Persian", true, true, false, 0},
+    {"Polish", false, false, true, 0},      {"Portuguese", false, false, true, 0},
+    {"Russian", false, false, false, 0},    {"Serbian", false, false, true, 0},
+    {"Spanish", false, false, true, 0},     {"Swedish", false, false, true, 0},
+};
+
+struct DrawnText {
+    QString screen;
+    const OVCanvas* canvas;
+    QRect box;
+    QRect needed;
+    QString text;
+    QFont font;
+
+    // Across, the text's advance must stay in its box; down, its ink (a
+    // line box is taller than the glyphs, by much in a CJK face).
+    bool Cut() const
+    {
+        if (box.isEmpty() || needed.left() < box.left() || needed.right() > box.right()) {
+            return true;
+        }
+        const QFontMetrics m(font);
+        const QRect ink = m.tightBoundingRect(text);
+        const int below = m.descent() - std::max(0, ink.bottom());
+        return needed.bottom() - below > box.bottom();
+    }
+};
+
+bool HasLetter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isLetter()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The Arabic and Persian letters, and those that join only to the letter
+// before them (no join can follow them).
+bool IsArabicLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0620 && u <= 0x064A) || u == 0x067E || u == 0x0686 || u == 0x0698 || u == 0x06A9 ||
+           u == 0x06AF || u == 0x06CC;
+}
+
+bool JoinsOnlyBefore(QChar c)
+{
+    static const QString letters = QStringLiteral("\u0621\u0622\u0623\u0624\u0625\u0627\u0629\u062F\u0630\u0631\u0632\u0648\u0698");
+    return letters.contains(c);
+}
+
+// Whether two letters of the text stand where Arabic script joins them.
+bool HasJoin(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (IsArabicLetter(text[i]) && !JoinsOnlyBefore(text[i]) && IsArabicLetter(text[i + 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class LanguageScreensTest : public OptionRowPresses<DetailPresses<ProgramTest>> {
+protected:
+    void InstallLayers() override { InstallProgramLayers(); }
+
+    void SetUp() override
+    {
+        OptionRowPresses<DetailPresses<ProgramTest>>::SetUp();
+        OVCanvas::SetTextMeasure([this](const OVCanvas& canvas, const QRect& box, const QRect& needed,
+                                        const QString& text) {
+            if (!screen_.isEmpty()) {
+                // What of the canvas the window shows: a canvas may reach
+                // past the window's edge.
+                const QPoint at = canvas.mapToGlobal(QPoint(0, 0)) - Window().mapToGlobal(QPoint(0, 0));
+                const QRect inWindow = box & (QRect(at, canvas.size()) & Window().rect()).translated(-at);
+                drawn_.push_back({screen_, &canvas, inWindow, needed, text, canvas.SurfaceFont()});
+            }
+        });
+    }
+    void TearDown() override
+    {
+        OVCanvas::SetTextMeasure({});
+        OptionRowPresses<DetailPresses<ProgramTest>>::TearDown();
+    }
+
+    void NextPage()
+    {
+        Act([this] { PressWizardNext(Window()); });
+    }
+    bool OnFirstRunPage(int page) { return WizardState().Kind == 1 && WizardState().Page == page; }
+
+    // The first run answered as a user in the USA who takes the language.
+    void ChooseOnFirstRun(const QString& language)
+    {
+        answerFirstRun_ = false;
+        Shell().SystemCountryName = [] { return QStringLiteral("USA"); };
+        ASSERT_TRUE(StartAndSettle());
+        for (const int page : {1, 3, 4}) {
+            ASSERT_TRUE(OnFirstRunPage(page)) << "page " << page;
+            NextPage();
+        }
+        ASSERT_TRUE(OnFirstRunPage(5));
+        QListWidget& list = *Window().LS[0];
+        const auto found = list.findItems(language, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << "the language page does not offer " << language.toStdString();
+        list.scrollToItem(found.front());
+        PressWizardListRow(Window(), 0, list.row(found.front()));
+        Settle();
+        NextPage();
+        ASSERT_TRUE(OnFirstRunPage(7)) << messages_.Texts().join(u'|').toStdString();
+        NextPage();
+        ASSERT_EQ(Window().StartupStage, 11.0f) << messages_.Texts().join(u'|').toStdString();
+        ASSERT_EQ(Settings().LanguageName, language);
+    }
+
+    // The language taken on Options' language row, the question that
+    // follows answered.
+    void ChooseOnOptions(const QString& language)
+    {
+        OpenOptionRow(kLanguageRow);
+        PressOptionValue();
+        ChooseValueText(language);
+        PressOk();
+        ASSERT_EQ(Settings().LanguageName, language) << messages_.Texts().join(u'|').toStdString();
+        CloseQuestion();
+    }
+
+    void CloseQuestion()
+    {
+        if (IsAboutCanvasVisible() && MessagePanel().MsgButtonCount > 0) {
+            QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                              QPoint(MessagePanel().MsgButton1Left + 25, MessagePanel().MsgButtonTop + 4));
+            Settle();
+        }
+    }
+
+    // What a step draws, noted under the screen's name.
+    void Draw(const QString& screen, const std::function<void()>& step)
+    {
+        screen_ = screen;
+        step();
+        Settle();
+        NoteBoxes();
+        screen_.clear();
+    }
+
+    // The boxes the program lays its texts into, as they stand now: the
+    // detail window's fields and buttons, the bottom bar's buttons.
+    void NoteBoxes()
+    {
+        const OVCanvas* detail = Window().DetailedCanvas;
+        if (detail->isVisible() && WizardState().Kind == 0) {
+            const DetailEditorState& s = DetailState();
+            for (const DetailPage& p : s.DetailPageTable) {
+                for (int i = p.FirstField; i <= p.LastField && p.LastField > 0; ++i) {
+                    const DetailField& f = Fld(i);
+                    if (f.Visible != 0 && f.Right > f.Left) {
+                        boxes_.push_back({screen_, detail,
+                                          QRect(QPoint(f.Left, p.Top + f.Top - p.ScrollOffset),
+                                                QPoint(f.Right, p.Top + f.Bottom - p.ScrollOffset))});
+                    }
+                }
+            }
+            const int width = Fonts().DetailButtonWidth;
+            for (const int left : {s.OkButtonLeft, s.CancelButtonLeft, s.ThirdButtonLeft}) {
+                boxes_.push_back({screen_, detail, QRect(left, s.DetailButtonsTop - 4, width, 24)});
+            }
+        }
+        for (int button = 1; button <= 8; ++button) {
+            boxes_.push_back({screen_, Window().MainCanvas,
+                              QRect(QPoint(ToolbarButtonLeft(button), ToolbarTop()),
+                                    QPoint(ToolbarButtonRight(button), ToolbarBottom()))});
+        }
+    }
+
+    // The main screens with an account and an action of the user's.
+    void DrawMainScreens()
+    {
+        ChooseMenuItem(QStringLiteral("Accounts"));
+        ASSERT_GT(MakeAccount(kBankType, kAccountName), 0);
+        Draw(QStringLiteral("action window"), [this] {
+            OpenNewAction();
+            FillOneLine(QStringLiteral("300"));
+            SaveWindowPicture(QStringLiteral("action_window_") + language_ + QStringLiteral(".png"));
+        });
+        PressOk();
+        Draw(QStringLiteral("Actions"), [this] { ChooseMenuItem(QStringLiteral("Actions")); });
+        SaveWindowPicture(QStringLiteral("actions_") + language_ + QStringLiteral(".png"));
+        Draw(QStringLiteral("Payments"), [this] { ChooseMenuItem(QStringLiteral("Payments")); });
+        Draw(QStringLiteral("Balances"), [this] { ChooseMenuItem(QStringLiteral("Balances")); });
+        Draw(QStringLiteral("chart"), [this] { ChooseMenuItem(QStringLiteral("CategoriesPie")); });
+        SaveWindowPicture(QStringLiteral("chart_") + language_ + QStringLiteral(".png"));
+        Draw(QStringLiteral("wizard"), [this] { ChooseMenuItem(QStringLiteral("Import")); });
+        SaveWindowPicture(QStringLiteral("wizard_") + language_ + QStringLiteral(".png"));
+        ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+        PressWizardCloseBox(Window());
+        Settle();
+    }
+
+    // The drawn texts that are English, each once with its screen.
+    QStringList EnglishLeft(const LanguageCase& c) const
+    {
+        if (QString::fromLatin1(c.name) == u"English") {
+            return {};
+        }
+        // Options' language row shows the table's name, as the list of
+        // languages does.
+        const interface_texts::EnglishFinder finder(QStringLiteral(COINHARBOR_SOURCE_DIR), QString::fromLatin1(c.name),
+                                                    c.latinScript, {kAccountName, QString::fromLatin1(c.name)});
+        QStringList out;
+        for (const DrawnText& d : drawn_) {
+            const QString entry = d.screen + QStringLiteral(": ") + d.text.trimmed();
+            if (finder.IsEnglish(d.text) && !out.contains(entry)) {
+                out << entry;
+            }
+        }
+        return out;
+    }
+
+    // The cut texts by screen, each text once per screen: a text that
+    // leaves its canvas, leaves the box it stands in (the smallest that
+    // holds its middle), or runs into another text of its line.
+    std::map<QString, QStringList> CutTexts() const
+    {
+        std::map<QString, QStringList> out;
+        const auto note = [&out](const DrawnText& d, const QString& why) {
+            QStringList& texts = out[d.screen];
+            const QString entry = d.text + why;
+            if (!texts.contains(entry)) {
+                texts << entry;
+            }
+        };
+        for (std::size_t i = 0; i < drawn_.size(); ++i) {
+            const DrawnText& d = drawn_[i];
+            if (d.Cut()) {
+                note(d, QString());
+                continue;
+            }
+            const Box* inside = nullptr;
+            for (const Box& b : boxes_) {
+                if (b.screen == d.screen && b.canvas == d.canvas && b.rect.contains(d.needed.center()) &&
+                    (inside == nullptr || b.rect.width() < inside->rect.width())) {
+                    inside = &b;
+                }
+            }
+            if (inside != nullptr && (d.needed.left() < inside->rect.left() - 1 || d.needed.right() > inside->rect.right() + 1)) {
+                note(d, QStringLiteral(" [box %1..%2]").arg(inside->rect.left()).arg(inside->rect.right()));
+                continue;
+            }
+            for (std::size_t j = 0; j < drawn_.size(); ++j) {
+                const DrawnText& e = drawn_[j];
+                // A text drawn in another's place (a cell's new value, a panel
+                // drawn anew elsewhere) shares an edge with it or is the same:
+                // no collision.
+                if (j != i && e.screen == d.screen && e.canvas == d.canvas && e.needed.top() == d.needed.top() &&
+                    e.text != d.text && e.needed.left() > d.needed.left() + 2 &&
+                    e.needed.right() > d.needed.right() + 2 && e.needed.left() < d.needed.right() - 1 &&
+                    HasLetter(d.text)) {
+                    note(d, QStringLiteral(" [runs into ") + e.text + QLatin1Char(']'));
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    void ExpectReadsRightToLeft(bool rightToLeft)
+    {
+        EXPECT_EQ(FoundationUi().RightToLeftLayout, rightToLeft);
+        EXPECT_EQ(Window().layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(Window().MainCanvas->RightToLeft(), rightToLeft);
+    }
+
+    // The row of the user's action on the Actions screen: its date stands
+    // first in reading order, at the left or, right to left, at the right.
+    void ExpectActionRowOrder(bool rightToLeft)
+    {
+        const QString date = QStringLiteral("14/12/");
+        const DrawnText* dateText = nullptr;
+        const DrawnText* amountText = nullptr;
+        for (const DrawnText& d : drawn_) {
+            if (d.screen == u"Actions" && d.text.contains(date)) {
+                dateText = &d;
+            }
+            if (d.screen == u"Actions" && d.text.contains(QStringLiteral("300"))) {
+                amountText = &d;
+            }
+        }
+        ASSERT_TRUE(dateText != nullptr && amountText != nullptr) << "the action's row was not drawn";
+        ASSERT_EQ(dateText->needed.top(), amountText->needed.top());
+        if (rightToLeft) {
+            EXPECT_GT(dateText->needed.left(), amountText->needed.right());
+        } else {
+            EXPECT_LT(dateText->needed.right(), amountText->needed.left());
+        }
+    }
+
+    // Arabic letters drawn joined: every drawn text of three or more
+    // letters is laid out in the canvas's font with glyphs other than its
+    // letters' own, each standing alone.
+    void ExpectArabicJoined()
+    {
+        const auto glyphs = [](const QString& text, const QFont& font) {
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(100000);
+            layout.endLayout();
+            QList<quint32> out;
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                out += run.glyphIndexes();
+            }
+            return out;
+        };
+        int texts = 0;
+        for (const DrawnText& d : drawn_) {
+            QList<quint32> apart;
+            int letters = 0;
+            for (const QChar ch : d.text) {
+                if (IsArabicLetter(ch)) {
+                    apart += glyphs(QString(ch), d.font);
+                    ++letters;
+                }
+            }
+            if (letters < 3 || !HasJoin(d.text) || d.box.isEmpty()) {
+                continue;
+            }
+            ++texts;
+            QList<quint32> shaped = glyphs(d.text, d.font);
+            std::sort(apart.begin(), apart.end());
+            std::sort(shaped.begin(), shaped.end());
+            const bool joined = std::any_of(shaped.begin(), shaped.end(), [&apart](quint32 g) {
+                return !std::binary_search(apart.begin(), apart.end(), g);
+            });
+            EXPECT_TRUE(joined) << d.screen.toStdString() << ": " << d.text.toStdString();
+        }
+        EXPECT_GE(texts, 10);
+    }
+
+    struct Box {
+        QString screen;
+        const OVCanvas* canvas;
+        QRect rect;
+    };
+
+    QString language_;
+    QString screen_;
+    std::vector<DrawnText> drawn_;
+    std::vector<Box> boxes_;
+};
+
+class LanguageFirstRunTest : public LanguageScreensTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageFirstRunTest, TheMainScreensAreInTheLanguageChosenOnTheFirstRun)
+{
+    const LanguageCase& c = GetParam();
+    language_ = QString::fromLatin1(c.name);
+    ASSERT_NO_FATAL_FAILURE(ChooseOnFirstRun(language_));
+    ExpectReadsRightToLeft(c.rightToLeft);
+    Window().resize(1000, 700);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(DrawMainScreens());
+    // The list screens again in a small window, where columns crowd.
+    Window().resize(640, 480);
+    Settle();
+    for (const char* item : {"Actions", "Payments", "Balances", "CategoriesPie"}) {
+        Draw(QString::fromLatin1(item) + QStringLiteral(" 640x480"), [this, item] { ChooseMenuItem(QString::fromLatin1(item)); });
+    }
+    EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join(u'|').toStdString();
+
+    for (const char* name : {"action window", "Actions", "Payments", "Balances", "chart", "wizard"}) {
+        const QString screen = QString::fromLatin1(name);
+        EXPECT_TRUE(std::any_of(drawn_.begin(), drawn_.end(), [&](const DrawnText& d) { return d.screen == screen; }))
+            << screen.toStdString() << " drew no text";
+    }
+    const QStringList left = EnglishLeft(c);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    ExpectActionRowOrder(c.rightToLeft);
+    if (c.arabicScript) {
+        ExpectArabicJoined();
+    }
+
+    int cut = 0;
+    QStringList report;
+    for (const auto& [screen, texts] : CutTexts()) {
+        cut += int(texts.size());
+        report << screen + QStringLiteral(" (%1): ").arg(texts.size()) + texts.join(QStringLiteral(" / "));
+    }
+    std::printf("cut texts %s: %d\n%s\n", c.name, cut, qUtf8Printable(report.join(u'\n')));
+    EXPECT_LE(cut, c.cutTexts) << report.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageFirstRunTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+// One fresh folder in English, each language then taken on Options: its
+// Options and Actions screens speak it, and its direction follows.
+TEST_F(LanguageScreensTest, EachLanguageTakenOnOptionsShowsItsScreens)
+{
+    ASSERT_TRUE(StartAndSettle());
+    ASSERT_EQ(Settings().LanguageName, QStringLiteral("English"));
+    Window().resize(1000, 700);
+    Settle();
+    for (const LanguageCase& c : kLanguages) {
+        if (QString::fromLatin1(c.name) == u"English") {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        drawn_.clear();
+        boxes_.clear();
+        ASSERT_NO_FATAL_FAILURE(ChooseOnOptions(QString::fromLatin1(c.name)));
+        ExpectReadsRightToLeft(c.rightToLeft);
+        Draw(QStringLiteral("Options"), [this] { ChooseMenuItem(QStringLiteral("Options")); });
+        Draw(QStringLiteral("Actions"), [this] { ChooseMenuItem(QStringLiteral("Actions")); });
+        const QStringList left = EnglishLeft(c);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+        for (const auto& [screen, texts] : CutTexts()) {
+            EXPECT_TRUE(texts.isEmpty()) << screen.toStdString() << ": " << texts.join(u'|').toStdString();
+        }
+    }
+}
+
+}  // namespace
