@@ -255,6 +255,9 @@ TEST_F(HouseholdImportTest, ABankStatementWithDebitAndCreditColumnsLandsInTheAsk
     EXPECT_TRUE(result.contains(GetResourceText(61, 726).arg(QStringLiteral("\",\""), QStringLiteral("\"|\""))))
         << result.join(u'\n').toStdString();
     EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QStringLiteral(" 1"))) << result.join(u'\n').toStdString();
+    // The title line's "Date" is no date, but its line was refused, not
+    // stored with its date left empty.
+    EXPECT_FALSE(result.contains(GetResourceText(61, 260))) << result.join(u'\n').toStdString();
     Finish();
 
     // Every action in the asked account, of its type, each of the
