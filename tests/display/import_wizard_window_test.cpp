@@ -11,6 +11,7 @@
 #include "list_screens.h"
 
 #include "wizard_presses.h"
+#include "csv_values.h"
 
 #include "datastore/settings_state.h"
 #include "exchange/export_run.h"
@@ -259,17 +260,7 @@ std::vector<Movement> ReadStatement(const QByteArray& csv)
     std::vector<Movement> out;
     const QStringList lines = QString::fromUtf8(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1)) {
-        QStringList values{QString()};
-        bool quoted = false;
-        for (const QChar c : line) {
-            if (c == u'"') {
-                quoted = !quoted;
-            } else if (c == u',' && !quoted) {
-                values << QString();
-            } else {
-                values.last() += c;
-            }
-        }
+        const QStringList values = CsvValues(line);
         const QStringList mdy = values[0].split(u'/');
         out.push_back({QDate(mdy[2].toInt(), mdy[0].toInt(), mdy[1].toInt()), CentsOf(values[3]) - CentsOf(values[2])});
     }

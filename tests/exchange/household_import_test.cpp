@@ -6,6 +6,7 @@
 // and the Payments and Balances screens are checked against sums worked
 // out from the files here, apart from the code under test.
 #include "exchange_fixture.h"
+#include "csv_values.h"
 
 #include "../../tools/office_fuzz.h"
 
@@ -53,23 +54,6 @@ constexpr qint32 kSkipColumn = 255;
 double Serial(int year, int month, int day)
 {
     return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
-}
-
-// A CSV line's values: commas outside double quotes split it, the quotes go.
-QStringList CsvValues(const QString& line)
-{
-    QStringList values{QString()};
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            values << QString();
-        } else {
-            values.last() += c;
-        }
-    }
-    return values;
 }
 
 double Money(QString text)
