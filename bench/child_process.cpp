@@ -40,18 +40,40 @@ std::vector<std::string> ChildEnvironment()
 
 }  // namespace
 
-long PeakRssKiB()
+namespace {
+
+// A "<field>: <n> kB" line of /proc/self/status; 0 when there is none.
+long StatusKiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
+    const QByteArray head = QByteArray(field) + ':';
     for (QByteArray line; !(line = status.readLine()).isEmpty();) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(head)) {
+            return line.mid(head.size()).trimmed().split(' ').value(0).toLong();
         }
     }
     return 0;
+}
+
+}  // namespace
+
+long PeakRssKiB()
+{
+    return StatusKiB("VmHWM");
+}
+
+long ResidentKiB()
+{
+    return StatusKiB("VmRSS");
+}
+
+bool ResetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 ChildRun RunBenchChild(const std::string& argument, const char* lastPhase)

@@ -14,6 +14,11 @@ namespace bench {
 // before, and a spawned child starts in its parent's, so it reports the
 // benchmark program's own peak.
 long PeakRssKiB();
+// The resident set now (VmRSS).
+long ResidentKiB();
+// Starts the high-water mark again from the resident set now (Linux's
+// clear_refs "5"); false where that cannot be done.
+bool ResetPeakRss();
 
 struct ChildRun {
     std::string error;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -434,9 +435,36 @@ QByteArray QifCategory(const HouseholdPayee& payee)
 
 }  // namespace
 
-QByteArray MakeHouseholdQif(int count, std::uint64_t seed)
+namespace {
+
+QByteArray QifKind(quint8 type)
+{
+    return type == 1 ? "CCard" : type == 3 ? "Cash" : "Bank";
+}
+
+QByteArray QifDate(const QDate& day)
+{
+    return QByteArray::number(day.month()) + '/' + QByteArray::number(day.day()) + '/' + QByteArray::number(day.year());
+}
+
+// The accounts of each type (1 card, 2 bank, 3 cash), by their index.
+std::array<std::vector<std::size_t>, 4> AccountsByType(std::span<const QifAccount> accounts)
+{
+    std::array<std::vector<std::size_t>, 4> out;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        out[std::min<std::size_t>(accounts[i].type, 3)].push_back(i);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts, std::uint64_t seed)
 {
     Rng rng(seed);
+    // The accounts are drawn apart, so the transactions stay those of the
+    // file without accounts.
+    Rng place(seed + 1);
     const std::span<const HouseholdPayee> payees = HouseholdPayees();
     QByteArray categories = "!Type:Cat\n";
     std::set<QByteArray> named;
@@ -446,7 +474,13 @@ QByteArray MakeHouseholdQif(int count, std::uint64_t seed)
             categories += 'N' + name + (payee.kind == PayeeKind::Income ? "\nI\n^\n" : "\nE\n^\n");
         }
     }
-    QByteArray body = "!Type:Bank\n";
+    const std::array<std::vector<std::size_t>, 4> ofType = AccountsByType(accounts);
+    const auto pick = [&place](const std::vector<std::size_t>& from, const std::vector<std::size_t>& otherwise) {
+        const std::vector<std::size_t>& v = from.empty() ? otherwise : from;
+        return v[place.Below(std::uint32_t(v.size()))];
+    };
+    // Each account's section as it grows; without accounts, one bank section.
+    std::vector<QByteArray> sections(std::max<std::size_t>(accounts.size(), 1));
     const QDate first(2024, 1, 1);
     for (int i = 0; i < count; ++i) {
         const QDate day = first.addDays(i / 4);
@@ -456,21 +490,49 @@ QByteArray MakeHouseholdQif(int count, std::uint64_t seed)
         const HouseholdPayee& payee = payees[std::size_t(PickPayee(rng, kind))];
         const double amount = Cents(payee.low + (payee.high - payee.low) * rng.Unit()) *
                               (payee.kind == PayeeKind::Income ? 1 : -1);
-        body += 'D' + QByteArray::number(day.month()) + '/' + QByteArray::number(day.day()) + '/' +
-                QByteArray::number(day.year()) + "\nT" + QByteArray::number(amount, 'f', 2) + "\nP" +
-                QByteArray(payee.name) + "\nL" + QifCategory(payee) + '\n';
+        QByteArray record = 'D' + QifDate(day) + "\nT" + QByteArray::number(amount, 'f', 2) + "\nP" +
+                            QByteArray(payee.name) + "\nL" + QifCategory(payee) + '\n';
         if (rng.Chance(0.3)) {
-            body += "Mref " + QByteArray::number(rng.Below(100000)) + '\n';
+            record += "Mref " + QByteArray::number(rng.Below(100000)) + '\n';
         }
         if (rng.Chance(0.2)) {
             const HouseholdPayee& other = payees[std::size_t(PickPayee(rng, PayeeKind::Everyday))];
             const double part = Cents(amount / 3);
-            body += 'S' + QifCategory(payee) + "\n$" + QByteArray::number(amount - part, 'f', 2) + "\nS" +
-                    QifCategory(other) + "\n$" + QByteArray::number(part, 'f', 2) + '\n';
+            record += 'S' + QifCategory(payee) + "\n$" + QByteArray::number(amount - part, 'f', 2) + "\nS" +
+                      QifCategory(other) + "\n$" + QByteArray::number(part, 'f', 2) + '\n';
         }
-        body += "^\n";
+        if (accounts.empty()) {
+            sections[0] += record + "^\n";
+            continue;
+        }
+        // A withdrawal takes two places of the count, one on each side.
+        if (!ofType[2].empty() && !ofType[3].empty() && i + 1 < count && place.Chance(0.02)) {
+            const std::size_t bank = pick(ofType[2], ofType[2]);
+            const std::size_t cash = pick(ofType[3], ofType[3]);
+            const QByteArray sum = QByteArray::number(20 * (1 + place.Below(15)));
+            sections[bank] += 'D' + QifDate(day) + "\nT-" + sum + ".00\nPCash machine\nL[" +
+                              accounts[cash].name.toUtf8() + "]\n^\n";
+            sections[cash] += 'D' + QifDate(day) + "\nT" + sum + ".00\nL[" + accounts[bank].name.toUtf8() + "]\n^\n";
+            ++i;
+            continue;
+        }
+        const std::size_t to = kind == PayeeKind::Everyday ? pick(place.Chance(0.6) ? ofType[1] : ofType[3], ofType[2])
+                                                           : pick(ofType[2], ofType[1]);
+        sections[to] += record + "^\n";
     }
-    return categories + body;
+    if (accounts.empty()) {
+        return categories + "!Type:Bank\n" + sections[0];
+    }
+    QByteArray out = "!Option:AutoSwitch\n!Account\n";
+    for (const QifAccount& a : accounts) {
+        out += 'N' + a.name.toUtf8() + "\nT" + QifKind(a.type) + "\n^\n";
+    }
+    out += "!Clear:AutoSwitch\n" + categories;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        out += "!Account\nN" + accounts[i].name.toUtf8() + "\nT" + QifKind(accounts[i].type) + "\n^\n!Type:" +
+               QifKind(accounts[i].type) + '\n' + sections[i];
+    }
+    return out;
 }
 
 }  // namespace bench

@@ -132,11 +132,26 @@ std::vector<int> Shuffled(int count, std::uint64_t seed);
 // then; text 50/30 holds the table's order ("2": visual).
 std::map<qint32, QString> MakeHebrewLanguageTexts(int count, std::uint64_t seed = 20261214);
 
+// An account of the household as a QIF file names it: its name and the
+// program's account type (1 card, 2 bank, 3 cash).
+struct QifAccount {
+    QString name;
+    quint8 type = 2;
+};
+
 // The household's bank statement as a QIF file of count transactions (in
 // date order from 2024-01-01, a few a day): date (month/day/year), amount,
 // payee, a category with a sub-category (the payee's vendor group under its
 // kind), a memo now and then, and about a fifth split over two categories.
 // Its categories' section comes first (every "parent:sub" it uses).
-QByteArray MakeHouseholdQif(int count, std::uint64_t seed = 20261216);
+//
+// With accounts, the household's books as another program exports them:
+// the account list with each account's kind first, then a "!Account" block
+// and section per account holding its transactions (income and bills in the
+// banks, everyday spending on the cards and in cash), and one in fifty of
+// the count a withdrawal from a bank into cash written on both sides as a
+// transfer ("[account]" in each, the two sides counting two of the count).
+// The other transactions are drawn as the file without accounts draws them.
+QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts = {}, std::uint64_t seed = 20261216);
 
 }  // namespace bench

@@ -13,6 +13,7 @@
 //     export writes them, columns matched by their titles; n is the number
 //     of records.
 #include "bench_files.h"
+#include "child_process.h"
 #include "household_data.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -222,11 +224,17 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 // a fresh copy of the household's data folder each time (the copy and the
 // opening untimed), at the household and ten times it:
 //
-//   import_run_qif_actions: the household's QIF statement of 10,000
-//     transactions (MakeHouseholdQif) as actions: their category lines,
-//     payments and monthly sums, and the group's one durable end.
-//   import_run_qif_all: the same file as "all": its accounts, categories
-//     and actions in three passes.
+//   import_run_qif_actions: the household's books as QIF (MakeHouseholdQif
+//     with its accounts), 10,000 transactions in the "!Account" sections of
+//     its accounts, as actions: each into the account its section names,
+//     with its category lines, payments and monthly sums, and the group's
+//     one durable end.
+//   import_run_qif_all: the same file as "all": its accounts (found),
+//     categories and actions in three passes.
+//   import_run_qif_lines/lines:100000: the household's books as QIF of at
+//     least that many lines, as actions; besides the time, the resident set
+//     before the run and its peak during it (the high-water mark started
+//     again at the run), in KiB.
 //   import_run_actions_accounts: every action of the household at the
 //     scale, as its Actions table holds them (date, amount, account name,
 //     number of payments, description), as delimited text: each makes its
@@ -245,7 +253,76 @@ namespace {
 
 namespace db = AFCoreDatabase;
 
-enum class RunSource { QifActions, QifAll, ActionsWithAccounts, BankLines, BankLinesOneDay };
+enum class RunSource { QifActions, QifAll, QifLines, ActionsWithAccounts, BankLines, BankLinesOneDay };
+
+bool IsQif(RunSource kind)
+{
+    return kind == RunSource::QifActions || kind == RunSource::QifAll || kind == RunSource::QifLines;
+}
+
+// The open household's accounts as its QIF books name them.
+std::vector<bench::QifAccount> HouseholdQifAccounts()
+{
+    std::vector<bench::QifAccount> out;
+    if (!OpenAccountsDatabase(OpenModeRead)) {
+        return out;
+    }
+    const db::Handle h = DataStore().AccountsHandle;
+    for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
+        AccountRecord a;
+        if (ReadRecordInto(h, a)) {
+            out.push_back({a.Name, a.AccountTypeID});
+        }
+    }
+    CloseAccountsDatabase();
+    return out;
+}
+
+// The household's QIF books of count transactions, or of at least `lines`
+// lines when that is given (count then the transactions written); the
+// lines written.
+qint64 WriteHouseholdQif(const QString& path, int& count, qint64 lines)
+{
+    const std::vector<bench::QifAccount> accounts = HouseholdQifAccounts();
+    QByteArray text = bench::MakeHouseholdQif(count, accounts);
+    for (int tries = 0; lines > 0 && text.count('\n') < lines && tries < 4; ++tries) {
+        count = int(double(count) * 1.05 * double(lines) / double(std::max<qsizetype>(text.count('\n'), 1))) + 1;
+        text = bench::MakeHouseholdQif(count, accounts);
+    }
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return text.count('\n');
+}
+
+// Each action of the open folder that reads handed to the visit, until it
+// says stop; false when the table does not open.
+bool VisitActions(const std::function<bool(const ActionRecord&)>& visit)
+{
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
+        return false;
+    }
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        ActionRecord a;
+        if (ReadRecordInto(h, a) && !visit(a)) {
+            break;
+        }
+    }
+    db::CloseDatabase(h);
+    return true;
+}
+
+// Actions of the open folder stored without an account.
+int ActionsWithoutAccount()
+{
+    int count = 0;
+    const bool read = VisitActions([&count](const ActionRecord& a) {
+        count += a.AccountID == 0 ? 1 : 0;
+        return true;
+    });
+    return read ? count : -1;
+}
 
 QString BankLinesFile(int count, int perDay, const QString& folder)
 {
@@ -277,18 +354,13 @@ int ActionsWithAccountsFile(const QString& path)
     const QString separator = QStringLiteral(",");
     QByteArray text;
     int count = 0;
-    db::Handle h = 0;
-    if (!OpenTableByNumber(TableNumber::Actions, h, OpenModeRead)) {
-        return -1;
-    }
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        ActionRecord a;
-        if (!ReadRecordInto(h, a) || a.AccountID == 0) {
-            continue;
+    const bool read = VisitActions([&](const ActionRecord& a) {
+        if (a.AccountID == 0) {
+            return true;
         }
         if (!names.contains(a.AccountID)) {
             count = -1;
-            break;
+            return false;
         }
         int y = 0, m = 0, d = 0;
         DateParts(a.ActionTime, y, m, d);
@@ -301,8 +373,11 @@ int ActionsWithAccountsFile(const QString& path)
         }
         text += cells.join(separator).toUtf8() + '\n';
         ++count;
+        return true;
+    });
+    if (!read) {
+        return -1;
     }
-    db::CloseDatabase(h);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(text);
@@ -314,11 +389,6 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     const QString files = bench::NewScratchFolder();
     const bool bank = kind == RunSource::BankLines || kind == RunSource::BankLinesOneDay;
     QString source = files + QStringLiteral("/household.qif");
-    if (kind == RunSource::QifActions || kind == RunSource::QifAll) {
-        QFile file(source);
-        file.open(QIODevice::WriteOnly);
-        file.write(bench::MakeHouseholdQif(10000));
-    }
     const ImportExportTableCode code = bank                         ? ImportExportTableCode::Payments
                                        : kind == RunSource::QifAll ? ImportExportTableCode::QifEverything
                                                                    : ImportExportTableCode::Actions;
@@ -327,6 +397,9 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         columns = {11, 0, 3, 5, 10};
     }
     qint32 stored = 0;
+    qint64 qifLines = 0;
+    long residentBefore = 0;
+    long peak = 0;
     for (auto _ : state) {
         bench::ReleaseDataFolder();
         const QString copy = bench::NewScratchFolder();
@@ -343,7 +416,15 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         Settings().ImportDatePattern = QStringLiteral("mm/dd/yyyy");
         WizardState().Kind = kImportWizardKind;
         ExportStateRecord& s = ExportState();
-        int expected = 9000;
+        int expected = 10000;
+        if (IsQif(kind)) {
+            const int withoutAccount = ActionsWithoutAccount();
+            qifLines = WriteHouseholdQif(source, expected, kind == RunSource::QifLines ? state.range(1) : 0);
+            if (withoutAccount != 0) {
+                state.SkipWithError("the household holds actions without an account");
+                return;
+            }
+        }
         if (bank) {
             ListPage().PaymentsAccount = bench::AccountWithMostPayments();
             expected = kind == RunSource::BankLines ? 10000 : int(state.range(1));
@@ -356,9 +437,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
                 return;
             }
         }
-        s.ExportFormatType = kind == RunSource::QifActions || kind == RunSource::QifAll
-                                 ? ImportExportFileType::Qif
-                                 : ImportExportFileType::DelimitedText;
+        s.ExportFormatType = IsQif(kind) ? ImportExportFileType::Qif : ImportExportFileType::DelimitedText;
         s.TransferTableCode = code;
         s.ExportFilePath = source;
         LS(1).clear();
@@ -367,13 +446,21 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         }
         TransferAnswers().RunResultLines.clear();
         TransferAnswers().RunPageLine = 0;
+        residentBefore = bench::ResidentKiB();
+        bench::ResetPeakRss();
         const auto start = Clock::now();
         TransferWizardServices().RunImport();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
+        peak = bench::PeakRssKiB();
         stored = ExportState().ImportStoredCount;
         if (TransferAnswers().RunResultLines.value(0) != GetResourceText(61, 73) || stored < expected) {
             state.SkipWithError("the import did not store the file");
+            return;
+        }
+        // Every transaction went into an account its section names.
+        if (IsQif(kind) && ActionsWithoutAccount() != 0) {
+            state.SkipWithError("the import stored actions without an account");
             return;
         }
         state.counters["ms_per_1000_records"] = seconds * 1e6 / stored;
@@ -381,6 +468,11 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         bench::RemoveFolder(copy);
     }
     state.counters["stored"] = stored;
+    if (kind == RunSource::QifLines) {
+        state.counters["qif_lines"] = double(qifLines);
+        state.counters["rss_before_kib"] = double(residentBefore);
+        state.counters["peak_rss_kib"] = double(peak);
+    }
     bench::RemoveFolder(files);
 }
 
@@ -394,6 +486,15 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_actions, RunSource::QifActions)
     ->Name("import_run_qif_actions")
     ->Apply(ImportRunRuns);
 BENCHMARK_CAPTURE(BM_ImportRun, qif_all, RunSource::QifAll)->Name("import_run_qif_all")->Apply(ImportRunRuns);
+BENCHMARK_CAPTURE(BM_ImportRun, qif_lines, RunSource::QifLines)
+    ->Name("import_run_qif_lines")
+    ->ArgNames({"scale", "lines"})
+    ->Args({1, 100000})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportRun, bank_lines, RunSource::BankLines)->Name("import_run_bank_lines")->Apply(ImportRunRuns);
 BENCHMARK_CAPTURE(BM_ImportRun, actions_accounts, RunSource::ActionsWithAccounts)
     ->Name("import_run_actions_accounts")

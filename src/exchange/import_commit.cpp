@@ -291,7 +291,10 @@ bool IsFinanceValues(Code table)
 
 void RejectImportRecord()
 {
-    ++ExportState().RejectedRecordCount;
+    ExportStateRecord& s = ExportState();
+    ++s.RejectedRecordCount;
+    // The notice of dates left empty speaks of stored records only.
+    s.DatePatternMismatch = s.DatePatternMismatchBefore;
 }
 
 void RejectImportLine()

@@ -72,7 +72,10 @@ struct ExportStateRecord {
     // The account the wizard was told for the actions of a file that names
     // none; 0 when the file names its accounts (the question was not asked).
     qint32 ImportActionsAccount = 0;
+    // A date of a stored record could not be read; what it was before the
+    // record began, so that a refused record (a title line, say) leaves it.
     bool DatePatternMismatch = false;
+    bool DatePatternMismatchBefore = false;
     QString EmailExportText;
     // The field mapping of the run (a copy of the wizard's second list): row
     // i stands for the i-th value of a source record, its ItemData is the

@@ -69,6 +69,7 @@ void ResetImportCounters()
     s.LinesReadCount = 0;
     s.ImportSourceRow = 0;
     s.DatePatternMismatch = false;
+    s.DatePatternMismatchBefore = false;
     s.RejectedLineNumbers.clear();
     s.RejectedLinesListed = 0;
     s.RejectedLinesNotListed = 0;
@@ -140,6 +141,7 @@ void BeginImportRecord()
 {
     ExportStateRecord& s = ExportState();
     s.ImportRecordError = false;
+    s.DatePatternMismatchBefore = s.DatePatternMismatch;
     s.QifSplits.clear();
     s.QifActionCategory.clear();
     s.QifActionTransfer.clear();

@@ -4,10 +4,7 @@
 // an edit, a deletion and a restart. At every step the window shows what
 // the canvases drew, and every amount, balance and total is read off the
 // server's picture and checked against what the folder stores.
-#include "display_fixture.h"
-#include "screen_reader.h"
-
-#include "../wiring/detail_window_presses.h"
+#include "list_screens.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -45,6 +42,8 @@
 namespace {
 
 namespace db = AFCoreDatabase;
+using namespace list_screens;
+using list_screens::Describe;
 
 constexpr qint32 kCardType = 1;
 constexpr qint32 kBankType = 2;
@@ -53,7 +52,6 @@ constexpr qint32 kCashType = 3;
 constexpr qint32 kPaymentsGroup = 5;
 constexpr qint32 kEveryMonth = 2;
 constexpr qint32 kDeleteCommand = 2;
-constexpr qint32 kPaymentsCommand = 15;
 
 struct Payment {
     qint32 action = 0;
@@ -61,9 +59,6 @@ struct Payment {
     double amount = 0;
 };
 
-// The texts read on each line of a list, by line from the first under the
-// header.
-using Rows = std::vector<std::vector<ShownText>>;
 // What each screen showed, as read: a screen's name, its lines' texts.
 using Figures = std::map<QString, QStringList>;
 
@@ -76,125 +71,9 @@ std::string Describe(const Figures& figures)
     return out.toStdString();
 }
 
-QStringList Texts(const std::vector<ShownText>& line)
-{
-    QStringList out;
-    for (const ShownText& t : line) {
-        out << t.text;
-    }
-    return out;
-}
-
-QString Describe(const Rows& rows)
-{
-    QStringList lines;
-    for (const auto& line : rows) {
-        lines << Texts(line).join(QStringLiteral(" | "));
-    }
-    return lines.join(QStringLiteral("\n"));
-}
-
-// A whole amount to the cent, as Payments and Balances write it: a cut one
-// would read as another figure.
-bool IsWholeAmount(const QString& text)
-{
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9][0-9,]*\\.[0-9]{2}$"));
-    return whole.match(text).hasMatch();
-}
-
-// An amount as the lists write it: "." decimals, "," grouping; none when the
-// text is not a number ("?" among them).
-std::optional<qint64> Cents(const QString& text)
-{
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return std::llround(value * 100);
-}
-
-qint64 Cents(double amount)
-{
-    return std::llround(amount * 100);
-}
-
-// The texts of the line that stand in the column [left, right).
-std::vector<QString> InColumn(const std::vector<ShownText>& line, int left, int right)
-{
-    std::vector<QString> out;
-    for (const ShownText& t : line) {
-        if (t.box.left() >= left && t.box.right() < right) {
-            out.push_back(t.text);
-        }
-    }
-    return out;
-}
-
-class NewUserPathTest : public DetailPresses<DisplayTest> {
+class NewUserPathTest : public list_screens::ListScreensTest {
 protected:
-    void SetUp() override
-    {
-        DetailPresses<DisplayTest>::SetUp();
-        ResizeWindow(1000, 700);
-        ASSERT_TRUE(Shows(QStringLiteral("resized")));
-        reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
-    }
-
-    void TearDown() override
-    {
-        reader_.reset();
-        DetailPresses<DisplayTest>::TearDown();
-    }
-
-    // The step shown on the server, its picture kept when asked, the main
-    // canvas read off it.
-    std::vector<ShownText> Step(const QString& name)
-    {
-        const ::testing::AssertionResult shown = Shows(name);
-        if (!shown) {
-            ADD_FAILURE() << shown.message();
-            return {};
-        }
-        KeepPicture(LastShown(), QStringLiteral("newuser_%1_%2").arg(++steps_, 2, 10, QLatin1Char('0')).arg(name));
-        const QPoint origin =
-            Window().MainCanvas->mapTo(&Window(), Window().MainCanvas->contentsRect().topLeft());
-        return reader_->Read(LastShown(), origin);
-    }
-
-    // The list's lines under the header as read, down to the first line
-    // that shows nothing (below it the hints and the currency line).
-    Rows ListRows(const QString& name)
-    {
-        const std::vector<ShownText> texts = Step(name);
-        Rows rows;
-        for (int line = 1; line <= ListPage().MaxRecInPage; ++line) {
-            std::vector<ShownText> row;
-            for (const ShownText& t : texts) {
-                if (t.box.top() >= ListRowTop(line) && t.box.top() < ListRowTop(line) + ListRowHeight()) {
-                    row.push_back(t);
-                }
-            }
-            if (row.empty()) {
-                break;
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    // The line (from 1) that reads the text, -1 when none does.
-    static int LineReading(const Rows& rows, const QString& text)
-    {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (Texts(rows[i]).contains(text)) {
-                return int(i) + 1;
-            }
-        }
-        return -1;
-    }
+    NewUserPathTest() : ListScreensTest(QStringLiteral("newuser")) {}
 
     // The field's text box opened with a press, its text replaced key by
     // key as a person types it.
@@ -249,18 +128,6 @@ protected:
         ASSERT_EQ(DetailState().DetailFocus[0], categoryCell + 1);
         QTest::keyClicks(&box, amount);
         Settle();
-    }
-
-    // The account's row on Accounts pressed, its menu's Payments chosen.
-    void ShowPayments(const QString& account)
-    {
-        ChooseMenuItem(QStringLiteral("Accounts"));
-        const int line = LineReading(ListRows(QStringLiteral("accounts_for_") + account), account);
-        ASSERT_GT(line, 0) << account.toStdString() << " not listed";
-        ClickMainCanvas(QPoint(60, ListRowTop(line) + ListRowHeight() / 2));
-        timers_.Advance(300);
-        ASSERT_GE(OpenPopup(), 0) << "no row menu";
-        Choose(kPaymentsCommand);
     }
 
     // The Actions list: one line per stored action, its amount as the
@@ -407,8 +274,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<ScreenReader> reader_;
-    int steps_ = 0;
 };
 
 TEST_F(NewUserPathTest, AccountsActionsPaymentsBalancesEditDeleteAndRestart)

@@ -6,6 +6,7 @@
 // and the Payments and Balances screens are checked against sums worked
 // out from the files here, apart from the code under test.
 #include "exchange_fixture.h"
+#include "csv_values.h"
 
 #include "../../tools/office_fuzz.h"
 
@@ -53,23 +54,6 @@ constexpr qint32 kSkipColumn = 255;
 double Serial(int year, int month, int day)
 {
     return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
-}
-
-// A CSV line's values: commas outside double quotes split it, the quotes go.
-QStringList CsvValues(const QString& line)
-{
-    QStringList values{QString()};
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            values << QString();
-        } else {
-            values.last() += c;
-        }
-    }
-    return values;
 }
 
 double Money(QString text)
@@ -255,6 +239,9 @@ TEST_F(HouseholdImportTest, ABankStatementWithDebitAndCreditColumnsLandsInTheAsk
     EXPECT_TRUE(result.contains(GetResourceText(61, 726).arg(QStringLiteral("\",\""), QStringLiteral("\"|\""))))
         << result.join(u'\n').toStdString();
     EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QStringLiteral(" 1"))) << result.join(u'\n').toStdString();
+    // The title line's "Date" is no date, but its line was refused, not
+    // stored with its date left empty.
+    EXPECT_FALSE(result.contains(GetResourceText(61, 260))) << result.join(u'\n').toStdString();
     Finish();
 
     // Every action in the asked account, of its type, each of the

@@ -387,20 +387,21 @@ TEST_F(ImportRunTest, ABankFileNamesItsRefusedTitleRowAndReadsQuotedAmounts)
     Answer(T::DelimitedText, Code::Payments, {1, 4, 5}, QStringLiteral("bank.csv"),
            "Date,Amount,Description\n03/02/2026,\"-20.50\",\"Rent, March\"\n03/05/2026,\"-7.25\",Bakery\n");
     const QStringList lines = RunIt();
-    // The title's date did not read either: the notice closes the page.
-    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    // The title's date did not read either, but its line was refused: no
+    // notice of dates left empty.
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.mid(0, 3), Outcome(3, 2));
     EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1"));
-    EXPECT_EQ(lines[4], GetResourceText(61, 260));
     EXPECT_EQ(paymentsOf(), before + 2);
 }
 
-TEST_F(ImportRunTest, ADateThatDoesNotReadAddsTheNotice)
+// A line whose date does not read is refused and named; the notice that
+// dates were left empty would speak of a date no record holds.
+TEST_F(ImportRunTest, ALineWhoseDateDoesNotReadIsRefusedAndNamedWithoutTheNotice)
 {
     Answer(T::DelimitedText, Code::Payments, {1, 4}, QStringLiteral("dates.csv"), "someday,-5\n03/02/2026,-6\n");
     const QStringList lines = RunIt();
-    ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.last(), GetResourceText(61, 260));
+    EXPECT_EQ(lines, Outcome(2, 1) << GetResourceText(61, 580) + QStringLiteral(" 1")) << lines.join('\n').toStdString();
 }
 
 TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNamed)
@@ -498,10 +499,9 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         const std::vector<PaymentRecord> before = PaymentsOf(kBank);
         Answer(c.type, Code::Payments, {1, 4, 5}, c.file, c.bytes);
         const QStringList lines = RunIt();
-        ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+        ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.mid(0, 3).join(u'|').toStdString(), Outcome(4, 2).join(u'|').toStdString());
         EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1, 3"));
-        EXPECT_EQ(lines[4], GetResourceText(61, 260));
 
         std::vector<PaymentRecord> added;
         for (const PaymentRecord& p : PaymentsOf(kBank)) {
