@@ -440,7 +440,8 @@ QString ExportExtensionOf(qint32 fileType)
 bool ShowPrinterDialog()
 {
     platform::PrintDialogRequest request;
-    request.caption = GetMsgTitle();
+    // Named for what it does, as the menu command that opens it.
+    request.caption = GetResourceText(0, 103);
     std::unique_ptr<platform::PrintTarget> target = platform::ShowPrintDialog(request);
     return target && StartPrintJob(std::move(target));
 }

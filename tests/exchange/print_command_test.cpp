@@ -576,8 +576,9 @@ protected:
     // The dialog answered with the PDF file, or cancelled; counts its calls.
     void AnswerDialog(bool confirm)
     {
-        platform::SetPrintDialogHandler([this, confirm](const platform::PrintDialogRequest&) {
+        platform::SetPrintDialogHandler([this, confirm](const platform::PrintDialogRequest& request) {
             ++dialogs_;
+            caption_ = request.caption;
             return confirm ? std::make_unique<platform::PdfFileTarget>(pdf_)
                            : std::unique_ptr<platform::PdfFileTarget>();
         });
@@ -603,6 +604,7 @@ protected:
 
     QString pdf_;
     int dialogs_ = 0;
+    QString caption_;
 };
 
 TEST_F(PrintMenuTest, TheChecksShowTheirMessageAndPrintNothing)
@@ -671,6 +673,8 @@ TEST_F(PrintMenuTest, CancelPrintsNothingAndSaysNothing)
     ChooseMenuItem(QStringLiteral("PrintMenu"));
     Settle();
     EXPECT_EQ(dialogs_, 1);
+    // The dialog is named for printing, not a warning's title.
+    EXPECT_EQ(caption_, QStringLiteral("Print"));
     EXPECT_FALSE(IsAboutCanvasVisible());
     EXPECT_TRUE(TempFiles().isEmpty());
     EXPECT_EQ(ExportState().Printer, nullptr);

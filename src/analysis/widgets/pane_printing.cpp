@@ -123,7 +123,8 @@ void PrintTreePane(const QTreeWidget& tree)
 void PrintPane(int pane)
 {
     platform::PrintDialogRequest request;
-    request.caption = GetMsgTitle();
+    // Named for what it does, as the menu command that opens it.
+    request.caption = GetResourceText(0, 103);
     if (!StartPrintJob(platform::ShowPrintDialog(request))) {
         RepaintMainWindow();
         return;

@@ -234,8 +234,10 @@ TEST_F(PanePrintingTest, ThroughTheDialogACancelPrintsNothingAndAPdfOpens)
     const QString pdf = TempPath() + QStringLiteral("/pane.pdf");
     int dialogs = 0;
     bool confirm = false;
-    platform::SetPrintDialogHandler([&](const platform::PrintDialogRequest&) -> std::unique_ptr<platform::PrintTarget> {
+    QString caption;
+    platform::SetPrintDialogHandler([&](const platform::PrintDialogRequest& request) -> std::unique_ptr<platform::PrintTarget> {
         ++dialogs;
+        caption = request.caption;
         if (!confirm) {
             return nullptr;
         }
@@ -246,6 +248,7 @@ TEST_F(PanePrintingTest, ThroughTheDialogACancelPrintsNothingAndAPdfOpens)
     PrintPane(2);
     Settle();
     EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(caption, QStringLiteral("Print")) << "named for printing, not a warning";
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(ExportState().Printer, nullptr);
     EXPECT_FALSE(IsAboutCanvasVisible()) << "a cancel says nothing";
