@@ -464,6 +464,13 @@ TEST_F(PaneArrangementTest, ALanguageChangePreparesRefillsAndArrangesThePageWith
     Settle();
     PaneArrangement().Probe = nullptr;
     const std::vector<std::pair<int, QString>> expected = {
+        // The drawing area laid out again for the menu bar's new face, as
+        // after a resize: the page's charts drawn at their places.
+        {3, QStringLiteral("DrawEmptyPane")},
+        {4, QStringLiteral("DrawPeriodPiePane")},
+        {5, QStringLiteral("DrawEmptyPane")},
+        {6, QStringLiteral("DrawEmptyPane")},
+        {7, QStringLiteral("DrawEmptyPane")},
         // The set-up.
         {1, QStringLiteral("SetupBalancesGridPane")},
         // The grids refilled: the balances pane re-arranged with refresh.
