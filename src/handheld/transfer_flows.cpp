@@ -96,9 +96,7 @@ qint32 TransferSetOption()
 
 void RefuseHeldFolder(const QString& folder)
 {
-    platform::MsgBox(QStringLiteral("The folder %1 is in use by another running program. Nothing was copied.")
-                         .arg(QDir::toNativeSeparators(folder)),
-                     platform::MbOk, kProgramName);
+    platform::MsgBox(GetResourceText(61, 868).arg(QDir::toNativeSeparators(folder)), platform::MbOk, kProgramName);
 }
 
 void RefuseFolderText(const QString& path)
@@ -436,7 +434,7 @@ bool TakeReceivedSet(const QString& staging, const QStringList& received, const 
     ConvertFolderTexts(staging, decision, false);
     if (!db::CheckpointDatabases(staging)) {
         ReopenSyncTable();
-        platform::MsgBox(QStringLiteral("The received files could not be settled. Nothing was received."),
+        platform::MsgBox(GetResourceText(61, 869),
                          platform::MbOk, kProgramName);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "foundation/clock.h"
 #include "foundation/error_report.h"
 #include "foundation/site_address.h"
+#include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/list_control.h"
@@ -264,10 +265,7 @@ bool FundYieldsLoaded()
 
 QString FundDataSourceText()
 {
-    return QStringLiteral("The provident-fund data come from the files KupotGemel.pdb, KupotGemelYields.pdb and "
-                          "KupotFI.pdb of the finance page %1, which this program does not fetch. To load copies "
-                          "you have, choose the folder that holds them when the program offers it.")
-        .arg(FinanceDataPageAddress());
+    return GetResourceText(61, 860).arg(FinanceDataPageAddress());
 }
 
 bool LoadFundFiles(const QString& folder, QStringList& taken, QString& problem)
@@ -304,15 +302,14 @@ bool LoadFundFiles(const QString& folder, QStringList& taken, QString& problem)
                           (file.sortKeys.isEmpty() || db::IsSortedBy(h, file.sortKeys));
         db::CloseDatabase(h);
         if (!fits) {
-            problem = QStringLiteral("%1 is damaged or not a fund file of this program. No fund file was loaded.")
-                          .arg(*found);
+            problem = GetResourceText(61, 864).arg(*found);
             return false;
         }
         copies.append({source, TablePath(file.name, true) + QStringLiteral(".pdb")});
         taken << wanted;
     }
     if (copies.isEmpty()) {
-        problem = QStringLiteral("%1 holds none of the fund files.").arg(QDir::toNativeSeparators(folder));
+        problem = GetResourceText(61, 865).arg(QDir::toNativeSeparators(folder));
         return false;
     }
     // Nothing may read a file while it is replaced.
@@ -321,7 +318,7 @@ bool LoadFundFiles(const QString& folder, QStringList& taken, QString& problem)
     CloseKupotFIDatabase();
     for (const auto& [source, target] : copies) {
         if (!TryFileCopy(source, target)) {
-            problem = QStringLiteral("%1 can't be written.").arg(QDir::toNativeSeparators(target));
+            problem = GetResourceText(61, 866).arg(QDir::toNativeSeparators(target));
             return false;
         }
     }

@@ -584,10 +584,7 @@ bool RestoreChosenBackup(const QString& chosen)
     if (!SwitchDataFolder(copy) || !SameFolder(store.DataFolder, copy)) {
         return false;
     }
-    platform::MsgBox(QStringLiteral("The backup was restored into the folder %1, which is in use from now "
-                                    "on. The backup itself stays as it was.")
-                         .arg(QDir::toNativeSeparators(copy)),
-                     platform::MbOk, kProgramName);
+    platform::MsgBox(GetResourceText(61, 867).arg(QDir::toNativeSeparators(copy)), platform::MbOk, kProgramName);
     return true;
 }
 

@@ -222,12 +222,12 @@ bool OfferFundFilesLoad()
     if (!TakeYieldsMessageTurn()) {
         return false;
     }
-    if (platform::MsgBox(FundDataSourceText() + QStringLiteral(" Load them now?"), platform::MbOkCancel,
+    if (platform::MsgBox(FundDataSourceText() + QLatin1Char(' ') + GetResourceText(61, 861), platform::MbOkCancel,
                          kProgramName) != platform::IdOk) {
         return false;
     }
     const QString folder =
-        Shell().ChooseFolder(QStringLiteral("The folder that holds the fund files"), QDir::homePath());
+        Shell().ChooseFolder(GetResourceText(61, 862), QDir::homePath());
     if (folder.isEmpty()) {
         return false;
     }
@@ -237,7 +237,7 @@ bool OfferFundFilesLoad()
         platform::MsgBox(problem, platform::MbOk, kProgramName);
         return false;
     }
-    platform::MsgBox(QStringLiteral("Loaded %1.").arg(taken.join(QStringLiteral(", "))), platform::MbOk,
+    platform::MsgBox(GetResourceText(61, 863).arg(taken.join(QStringLiteral(", "))), platform::MbOk,
                      kProgramName);
     return true;
 }

@@ -13,6 +13,12 @@
 
 #include "wiring/layer_wiring.h"
 
+#include "analysis/fund_yields.h"
+#include "foundation/clock.h"
+#include "foundation/site_address.h"
+#include "platform/ui/messagebox.h"
+#include "shell/shell_seams.h"
+
 #include "datastore/settings_state.h"
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"
@@ -22,6 +28,7 @@
 #include "shell/message_panel.h"
 #include "shell/shell_state.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -260,7 +267,7 @@ protected:
     }
 
     // The drawn texts that are English, each once with its screen.
-    QStringList EnglishLeft(const LanguageCase& c) const
+    QStringList EnglishLeft(const LanguageCase& c, const QStringList& names = {}) const
     {
         if (QString::fromLatin1(c.name) == u"English") {
             return {};
@@ -268,7 +275,8 @@ protected:
         // Options' language row shows the table's name, as the list of
         // languages does.
         const interface_texts::EnglishFinder finder(QStringLiteral(COINHARBOR_SOURCE_DIR), QString::fromLatin1(c.name),
-                                                    c.latinScript, {kAccountName, QString::fromLatin1(c.name)});
+                                                    c.latinScript,
+                                                    QStringList{kAccountName, QString::fromLatin1(c.name)} + names);
         QStringList out;
         for (const DrawnText& d : drawn_) {
             const QString entry = d.screen + QStringLiteral(": ") + d.text.trimmed();
@@ -478,6 +486,67 @@ TEST_F(LanguageScreensTest, EachLanguageTakenOnOptionsShowsItsScreens)
         for (const auto& [screen, texts] : CutTexts()) {
             EXPECT_TRUE(texts.isEmpty()) << screen.toStdString() << ": " << texts.join(u'|').toStdString();
         }
+    }
+}
+
+// The table's own text of a number, read from its source file.
+QString TableText(const QString& language, int id)
+{
+    QFile file(QStringLiteral(COINHARBOR_SOURCE_DIR "/data/lang/") + language + QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QString prefix = QString::number(id) + QLatin1Char('\t');
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size());
+        }
+    }
+    return QString();
+}
+
+// The fund tables ship empty: the yields comparison asks to load copies and
+// says where the yields come from, in the language chosen, not in English.
+TEST_F(LanguageScreensTest, WithoutYieldsTheFundWordsAreInTheLanguage)
+{
+    ASSERT_TRUE(StartAndSettle());
+    Window().resize(1000, 700);
+    Settle();
+    for (const char* name : {"German", "Hebrew"}) {
+        SCOPED_TRACE(name);
+        const LanguageCase& c = *std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                                              [name](const LanguageCase& l) { return qstrcmp(l.name, name) == 0; });
+        language_ = QString::fromLatin1(name);
+        drawn_.clear();
+        boxes_.clear();
+        ASSERT_NO_FATAL_FAILURE(ChooseOnOptions(language_));
+        const QString source = TableText(language_, 61860);
+        ASSERT_TRUE(source.contains(QStringLiteral("%1")));
+        ListFilterValues().YieldsCountry = kYieldsChartCountry;
+        // A minute on since the last ask: the question comes again.
+        SetClockForTest(QDateTime(QDate(2026, 5, 4), QTime(10, language_ == u"German" ? 0 : 5)));
+        messages_.Clear();
+        messages_.QueueAnswer(platform::IdCancel);
+        Draw(QStringLiteral("yields comparison"), [this] { ChooseMenuItem(QStringLiteral("CompareYields")); });
+        SaveWindowPicture(QStringLiteral("yields_comparison_no_yields_") + language_ + QStringLiteral(".png"));
+        ClearClockForTest();
+        ASSERT_EQ(messages_.Texts().size(), 1);
+        EXPECT_EQ(messages_.Texts()[0], source.arg(FinanceDataPageAddress()) + QLatin1Char(' ') +
+                                            TableText(language_, 61861));
+        // The wrapped lines, put together, are the table's sentence.
+        QStringList words;
+        for (const DrawnText& d : drawn_) {
+            if (d.canvas == Window().MainCanvas) {
+                words << d.text.simplified();
+            }
+        }
+        const QString drawn = words.join(QLatin1Char(' '));
+        const QString firstWords = source.section(QLatin1Char(' '), 0, 3);
+        EXPECT_TRUE(drawn.contains(firstWords)) << drawn.toStdString();
+        EXPECT_TRUE(drawn.contains(FinanceDataPageAddress())) << drawn.toStdString();
+        // The file names and the page's address are names, in every language.
+        const QStringList left = EnglishLeft(c, {QStringLiteral("KupotGemel"), FinanceDataPageAddress()});
+        EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
     }
 }
 

@@ -336,6 +336,16 @@ void DrawContent(int page, int pane, PaneControls& c, const DashboardPaneRecord&
         }
         break;
     case PaneKind::FundYieldsGrid:
+        // An empty grid says nothing: the canvas takes its place and says
+        // where the yields come from.
+        if (!FundYieldsLoaded()) {
+            c.DataFlexGrid->hide();
+            c.GCanvas->setGeometry(box.left, box.top, std::max(0, chartWidth), std::max(0, box.height));
+            c.GCanvas->SetRightToLeft(FoundationUi().RightToLeftLayout);
+            DrawFundSourcePane(*c.GCanvas, chartWidth, box.height);
+            c.GCanvas->show();
+            break;
+        }
         ProbePane(pane, QStringLiteral("FillFundYieldsGridPane"));
         FillFundYieldsGridPane(*c.DataFlexGrid, r.P[1]);
         break;
@@ -574,17 +584,25 @@ void DrawSeriesGraphPane(OVCanvas& canvas, int kind, qint32 p1, qint32 p2, qint3
     DrawWrappedText(canvas, y, width - 10, 7, 0, false, GetResourceText(60, 39), Black(), 0);
 }
 
-void DrawFundBarsPane(OVCanvas& canvas, qint32 fundId, qint32 measure, qint32 colour, int width, int height)
+void DrawFundSourcePane(OVCanvas& canvas, int width, int height)
 {
     ResetCanvasPens(canvas);
     canvas.Cls();
     DrawPaneFrame(canvas, width, height, false);
+    int y = 7;
+    DrawWrappedText(canvas, y, width - 10, 5, 0, false, FundDataSourceText(), Black(), 0);
+}
+
+void DrawFundBarsPane(OVCanvas& canvas, qint32 fundId, qint32 measure, qint32 colour, int width, int height)
+{
     // No empty chart without a word while no yield is loaded.
     if (!FundYieldsLoaded()) {
-        int y = 7;
-        DrawWrappedText(canvas, y, width - 10, 5, 0, false, FundDataSourceText(), Black(), 0);
+        DrawFundSourcePane(canvas, width, height);
         return;
     }
+    ResetCanvasPens(canvas);
+    canvas.Cls();
+    DrawPaneFrame(canvas, width, height, false);
     DrawFundYieldBars(fundId, measure, true, width - 3, height, 0, 0, colour, canvas);
     const QString name = GetResourceText(170, measure);
     const int x = FoundationUi().RightToLeftLayout ? width - 10 - GetTextWidth(name) : 10;

@@ -64,6 +64,8 @@ bool PaneUsesChartCanvas(int kind);
 void DrawSeriesGraphPane(OVCanvas& canvas, int kind, qint32 p1, qint32 p2, qint32 p3, qint32 colour, int width,
                          int height);
 // The fund yield bars of kind 106 with the measure's name.
+// A fund pane while no yield is loaded: where the yields come from.
+void DrawFundSourcePane(OVCanvas& canvas, int width, int height);
 void DrawFundBarsPane(OVCanvas& canvas, qint32 fundId, qint32 measure, qint32 colour, int width, int height);
 // The fund's yields by year less the price index and the compound total,
 // the last row bold; a table that does not open leaves the rows.

@@ -26,6 +26,7 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/rounding.h"
+#include "foundation/site_address.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
@@ -723,13 +724,36 @@ TEST_F(DrawnPanesTest, TheFundYieldsGridByYearWithTheBoldCompoundTotal)
     EXPECT_EQ(grid.textMatrix(1, 1), FormatYieldPercent(1.0f));
     EXPECT_TRUE(grid.cellFontBold(1, 0));
 
-    // A yields table that cannot be opened leaves the rows.
-    bool removed = false;
-    AFCoreDatabase::DeleteDatabase(TablePath(kKupotGemelYieldsFileName, true), removed);
-    ASSERT_TRUE(removed);
+    // No yields to show, the table emptied or gone: the pane says where
+    // they come from in the grid's place, and shows the grid again once
+    // yields are there.
     SetPaneDefinition(1, 1, PaneKind::FundYieldsGrid, 153, 0, 0, 0, 0, QString());
+    fund_fixture::WriteYields({});
+    bool removed = false;
+    for (const bool gone : {false, true}) {
+        if (gone) {
+            AFCoreDatabase::DeleteDatabase(TablePath(kKupotGemelYieldsFileName, true), removed);
+            ASSERT_TRUE(removed);
+        }
+        const auto texts = chart_test::TextsOn(&Chart(), [] { ArrangePanes(1, 1, 1, false); });
+        Settle();
+        EXPECT_FALSE(Pane(1).DataFlexGrid->isVisible()) << gone;
+        EXPECT_TRUE(Chart().isVisible()) << gone;
+        QStringList words;
+        for (const auto& t : texts) {
+            words << t.first;
+        }
+        const QString drawn = words.join(QLatin1Char(' ')).simplified();
+        EXPECT_TRUE(drawn.contains(QStringLiteral("KupotGemelYields.pdb"))) << drawn.toStdString();
+        EXPECT_TRUE(drawn.contains(FinanceDataPageAddress())) << drawn.toStdString();
+    }
+    KeepPicture(QStringLiteral("dashboard_fund_yields_grid_no_yields.png"));
+    fund_fixture::WriteYields({{153, 2003, 0.10f}});
     ArrangePanes(1, 1, 1, false);
-    EXPECT_EQ(grid.rows(), 2);
+    Settle();
+    EXPECT_TRUE(Pane(1).DataFlexGrid->isVisible());
+    EXPECT_FALSE(Chart().isVisible());
+    EXPECT_EQ(grid.rows(), 3);
 }
 
 TEST_F(DrawnPanesTest, AnAccountsPaneTitleNamesAnAccountTheAccountsListDoesNotHoldYet)
