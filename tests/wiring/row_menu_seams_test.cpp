@@ -41,6 +41,8 @@
 #include <QFile>
 #include <QDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,8 +160,9 @@ protected:
 };
 
 // A payment of a monthly action whose amount the user changed: "restore"
-// in its row menu gives it the computed amount back, the other payments
-// stay as computed.
+// in its row menu gives it the computed amount back; the other payments
+// stay as computed, and a bank line standing for a month stays linked
+// with its own amount, no payment added for its month.
 TEST_F(RowMenuSeamsTest, RestoringAComputedPaymentUndoesTheUsersChange)
 {
     const double today = TodaySerial();
@@ -167,27 +170,40 @@ TEST_F(RowMenuSeamsTest, RestoringAComputedPaymentUndoesTheUsersChange)
     ActionRecord rent = MonthlyAction(kBank, 2, first, DateSerial(YearOf(today), MonthOf(today) + 3, 5), 40, "Rent");
     ASSERT_NE(StoreAction(rent), 0);
     RebuildActionPayments(rent, false);
-    const std::vector<PaymentView> computed = ReadPaymentViews(kBank);
-    ASSERT_EQ(computed.size(), 4u);
-
-    qint32 edited = 0;
-    {
+    // The second month's payment is a bank line linked to the action, with
+    // the bank's amount; the first one the user changes.
+    const double second = DateSerial(YearOf(today), MonthOf(today) + 1, 5);
+    const auto changePayment = [&rent](double date, const std::function<void(PaymentRecord&)>& change) {
+        qint32 changed = 0;
         const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeReadWrite);
-        ASSERT_NE(h, 0);
-        for (bool on = db::MoveFirst(h); on && edited == 0; on = db::MoveNext(h)) {
+        for (bool on = h != 0 && db::MoveFirst(h); on && changed == 0; on = db::MoveNext(h)) {
             PaymentRecord p;
             ReadRecordInto(h, p);
-            if (p.ActionID == rent.ActionID && p.PaymentTime == first) {
-                p.PaymentAmount = 55;
-                p.PaymentInfo = StatusAmountEdited * 16;
+            if (p.ActionID == rent.ActionID && p.PaymentTime == date) {
+                change(p);
                 db::EditRecord(h);
                 WriteRecordFrom(h, p);
                 db::UpdateRecord(h);
-                edited = db::CurrentRecordID(h);
+                changed = db::CurrentRecordID(h);
             }
         }
         db::CloseDatabase(h);
-    }
+        return changed;
+    };
+    ASSERT_NE(changePayment(second,
+                            [](PaymentRecord& p) {
+                                p.PaymentInfo = StatusMatchedLine * 16;
+                                p.PaymentAmount = 41;
+                                p.OrigAmount = 41;
+                            }),
+              0);
+    const std::vector<PaymentView> computed = ReadPaymentViews(kBank);
+    ASSERT_EQ(computed.size(), 4u);
+
+    const qint32 edited = changePayment(first, [](PaymentRecord& p) {
+        p.PaymentAmount = 55;
+        p.PaymentInfo = StatusAmountEdited * 16;
+    });
     ASSERT_NE(edited, 0);
     ASSERT_NE(ReadPaymentViews(kBank), computed);
 
