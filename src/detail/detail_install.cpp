@@ -11,6 +11,7 @@
 #include "detail/detail_input_aids.h"
 #include "detail/detail_keypad.h"
 #include "detail/detail_lifecycle.h"
+#include "detail/detail_mapping.h"
 #include "detail/detail_pages.h"
 #include "detail/detail_paint.h"
 #include "detail/detail_payments_bar.h"
@@ -73,6 +74,7 @@ void ResetAndInstall()
     ShellServices().OpenDetailWindow = [] { OpenDetailWindow(); };
     DetailServices().FirstChargingCardAccount = [] { return FirstChargingCardAccount(); };
     DetailServices().BuildDetailCells = [](int page, qint32 owner, int) { BuildDetailCells(page, owner); };
+    DetailServices().GetCurrentRecordID = &GetCurrentRecordID;
     InstallActionLineSums();
     DetailServices().AFButtonDetailedOK_Click = [] { AFButtonDetailedOK_Click(); };
     ShellServices().SaveDetailedRecord = [] { AFButtonDetailedOK_Click(); };

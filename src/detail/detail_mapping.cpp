@@ -662,6 +662,19 @@ void ResetActionGroupTwoFields()
     DetailState().CardChargeReference.clear();
 }
 
+bool GetCurrentRecordID(qint32& recordId)
+{
+    const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
+    switch (Shell().CurrentScreenType) {
+    case ScreenType::Accounts: recordId = b.Account.AccountID; return true;
+    case ScreenType::Vendors: recordId = b.Vendor.VendorID; return true;
+    case ScreenType::Actions: recordId = b.Action.ActionID; return true;
+    case ScreenType::Categories: recordId = DataStore().CategoryBuffer.CategoryID; return true;
+    case ScreenType::Persons: recordId = b.Person.PersonID; return true;
+    default: return false;
+    }
+}
+
 void RecordToDetailFields()
 {
     ScreenRecordBuffers& b = Buffers();

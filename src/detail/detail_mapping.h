@@ -8,6 +8,9 @@
 #include <QtGlobal>
 
 void RecordToDetailFields();
+// The key of the record in the shown screen's buffer (Accounts, Vendors,
+// Actions, Categories, Persons); false on a screen without child lines.
+bool GetCurrentRecordID(qint32& recordId);
 void DetailFieldsToRecord();
 void ClearNewRecordKeys();
 // 999: every field of the current page; any other index: that field alone.

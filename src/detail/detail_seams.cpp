@@ -139,17 +139,7 @@ void ResetDetailSeams()
     s.NewActionFromBankLine = Rec<qint32>("NewActionFromBankLine");
     s.FinanceScreenCommand = Rec<qint32>("FinanceScreenCommand");
     s.ShowNotEditableMessage = Rec<>("ShowNotEditableMessage");
-    s.GetCurrentRecordID = [](qint32& recordId) {
-        const ScreenRecordBuffers& b = Lookups().ScreenRecordBuffer;
-        switch (Shell().CurrentScreenType) {
-        case 1: recordId = b.Account.AccountID; return true;
-        case 2: recordId = b.Vendor.VendorID; return true;
-        case 3: recordId = b.Action.ActionID; return true;
-        case 4: recordId = DataStore().CategoryBuffer.CategoryID; return true;
-        case 8: recordId = b.Person.PersonID; return true;
-        default: return false;
-        }
-    };
+    s.GetCurrentRecordID = [](qint32&) { return false; };
     s.OpenScreenTables = [](quint8 cursor, int mode, bool& ok) {
         ok = false;
         g_recorded << CallText("OpenScreenTables", qint32(cursor), qint32(mode));

@@ -4,6 +4,7 @@
 #include "detail/detail_input_aids.h"
 #include "detail/context_popup.h"
 #include "detail/detail_child_lines.h"
+#include "detail/detail_field_editors.h"
 #include "detail/detail_install.h"
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
@@ -14,6 +15,7 @@
 #include "handheld/handheld_install.h"
 #include "handheld/sync_window.h"
 #include "detail/record_deletion.h"
+#include "detail/row_commands.h"
 #include "exchange/exchange_install.h"
 #include "export/export_state.h"
 #include "foundation/clock.h"
@@ -34,13 +36,16 @@
 #include "lists/draw_support.h"
 #include "lists/list_lookups.h"
 #include "lists/list_seams.h"
+#include "lists/list_texts.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
 #include "lists/title_choices.h"
 #include "lists/row_selection.h"
+#include "lists/selector_popups.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+#include "textconversion/stored_texts.h"
 #include "wiring/site_wizard_wiring.h"
 #include "wizards/wizards_install.h"
 
@@ -98,6 +103,20 @@ void WireProgramRoutines()
     up.SetColumnPositions = [] { SetColumnPositions(); };
     Fonts().Services.CheckDavidFontSize = [] { CheckDavidFontSize(); };
     DetailServices().CategorySelectedClick = [](int row) { CategorySelectedClick(row); };
+    // The row menu's commands on the selected row, the accounts list's
+    // texts, the bank line picker's level and the bank and card sites'
+    // help.
+    DetailSeams& detail = DetailServices();
+    detail.AccountListText = [](qint32 accountId) { return GetAccountListName(accountId); };
+    detail.CategoryPickerParent = [] { return GetCategoryOrParent(); };
+    detail.BankSiteHelpText = [](qint32) { return GetBankSiteHelpText(); };
+    detail.RestoreComputedPayment = [] { RestoreComputedPayment(); };
+    detail.ShowSelectedFavoriteSeries = [] { ShowSelectedFavoriteSeries(); };
+    detail.ReverseVendorTexts = [](qint32 row) { ReverseVendorTexts(row); };
+    // The System Status row names the tables; the language table stays.
+    detail.ChangeFilesEncoding = [](int changeType, qint32 statusRow, bool reverse) {
+        ChangeFilesEncoding(statusRow, changeType, reverse ? 1 : 0, false);
+    };
     // The transfer window's progress from the start, not only once the
     // window was made.
     InstallSyncWindowProgress();

@@ -45,8 +45,6 @@ namespace {
 
 namespace db = AFCoreDatabase;
 
-constexpr int kClickWaitMs = 600;
-
 class ListStateSeamsTest : public StartedProgramTest {
 protected:
     void InstallLayers() override { InstallProgramLayers(); }
@@ -68,9 +66,7 @@ protected:
     // The row menu of a painted row, opened as a single press opens it.
     void OpenRowMenu(int row)
     {
-        PressOnListRow(row, 1);
-        timers_.Advance(kClickWaitMs);
-        Settle();
+        ::OpenRowMenu(timers_, [this] { Settle(); }, row);
         ASSERT_TRUE(Window().LS[0]->isVisible());
         ASSERT_EQ(Window().PopupListCode, PopupCode::RowMenu);
     }
@@ -78,16 +74,8 @@ protected:
     // A press on the menu's row of that command.
     void ChooseCommand(qint32 command)
     {
-        QListWidget& menu = *Window().LS[0];
-        const platform::ListControl& rows = Window().PopupList(0);
-        for (int i = 0; i < rows.count(); ++i) {
-            if (rows.itemData(i) == command) {
-                QTest::mouseClick(menu.viewport(), Qt::LeftButton, {}, menu.visualItemRect(menu.item(i)).center());
-                Settle();
-                return;
-            }
-        }
-        FAIL() << "the row menu has no command " << command;
+        EXPECT_TRUE(ChooseRowMenuCommand(Window(), [this] { Settle(); }, command))
+            << "the row menu has no command " << command;
     }
 
     // A press in the middle of bottom-bar button n.

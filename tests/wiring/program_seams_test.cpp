@@ -582,14 +582,6 @@ const std::map<std::string, std::string>& LeftToTheSite()
 const std::map<std::string, std::string>& NotFilledYet()
 {
     static const std::map<std::string, std::string> kNotYet = {
-        {"DetailSeams.BankSiteHelpText", "the stand-in shows language text 70/code as the login field's help"},
-        {"DetailSeams.AccountListText", "the stand-in reads the account's name from the window's list itself"},
-        {"DetailSeams.CategoryPickerParent", "the category picker always starts from the top of the tree"},
-        {"DetailSeams.ChangeFilesEncoding", "the three conversion commands of the system status screen do nothing"},
-        {"DetailSeams.GetCurrentRecordID", "the stand-in reads the record ID from the screen's record buffer"},
-        {"DetailSeams.RestoreComputedPayment", "the command to restore a computed payment does nothing"},
-        {"DetailSeams.ReverseVendorTexts", "the command to reverse a vendor's texts does nothing"},
-        {"DetailSeams.ShowSelectedFavoriteSeries", "the favourite series chosen is not shown"},
         {"FontSeams.DressControls", "the controls keep their character set"},
         {"FontSeams.SetDetailLabels", "the detail window's labels keep their size"},
         {"FontSeams.SetDetailTextBox", "the detail window's text box keeps its size"},
