@@ -148,7 +148,8 @@ void SetDefaults(const SystemFacts& facts)
     s.ListRowColorIndex1 = 3;
     s.AlternateRowColors = true;
     s.ColorDisplay = true;
-    s.NewRecordPresetText = QStringLiteral("17");
+    // No rate of its own: a new action takes its country's (NewActionVatText).
+    s.NewRecordPresetText.clear();
     s.TermsAcceptedDate = EmptyDate;
     s.DataVersionDate = EmptyDate;
     s.FirstUseDate = EmptyDate;
@@ -335,4 +336,17 @@ void CalcMonthColumnWidthFor(const LayoutWindowSize& size)
     LayoutMetricsState& m = LayoutMetrics();
     m.MonthColumnWidth[0] = ToInteger(RoundHalfEven((size.screenWidth - 30) / 12.0));
     m.MonthColumnWidth[1] = ToInteger(m.MonthColumnWidth[0] - 1);
+}
+
+QString CountryVatText(qint32 country)
+{
+    // Only rates we know; any other country leaves the field for the user.
+    constexpr qint32 kUnitedKingdom = 17;
+    return country == kUnitedKingdom ? QStringLiteral("20") : QString();
+}
+
+QString NewActionVatText()
+{
+    const SettingsState& s = Settings();
+    return s.NewRecordPresetText.isEmpty() ? CountryVatText(s.CountryID) : s.NewRecordPresetText;
 }

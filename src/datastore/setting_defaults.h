@@ -35,6 +35,13 @@ SystemFacts CurrentSystemFacts();
 void SetDefaults();
 void SetDefaults(const SystemFacts& facts);
 
+// The standard VAT percentage of a country (its number in language section
+// 49) as a new action's VAT text; empty for a country whose rate is not known.
+QString CountryVatText(qint32 country);
+// A new action's VAT text: the preset text (setting 26) when one is stored,
+// otherwise the rate of the user's country.
+QString NewActionVatText();
+
 // Forgets the chosen fonts: the four font names empty, the four sizes 0.
 void ClearFontChoices();
 

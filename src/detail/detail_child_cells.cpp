@@ -216,7 +216,9 @@ void BuildDetailCells(int page, qint32 owner)
             AddDetailField(11, 150, 244, 0, 0, 1, GetScreenText(1), LayoutRtl());
             Fld(244).Kind = 150;
             AddDetailField(0, 1, 245, 0, 0.58, 0.42, QString(), LayoutRtl());
-            Fld(245).Visible = Fld(18).Visible;
+            // Always shown: an ordinary action hides its own amount line from
+            // the start, and the line's amount is in this currency.
+            Fld(245).Visible = kTrue16;
             Fld(245).Code = Fld(18).Code;
             Fld(245).Text = GetCurrencyName(Fld(18).Code);
             Fld(245).ChildKind = 0;

@@ -26,6 +26,9 @@
 #include "shell/message_panel.h"
 #include "shell/shell_state.h"
 
+#include <QRect>
+
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -712,7 +715,34 @@ void CenterAboutCanvas()
 
 void RecenterTipPanel()
 {
-    if (MessagePanel().PendingMsgAction == QLatin1String("UT")) {
-        CenterAboutCanvas();
+    if (MessagePanel().PendingMsgAction != QLatin1String("UT")) {
+        return;
     }
+    FrmMain* w = MainWindow();
+    if (!w || !w->DetailedCanvas->isVisible()) {
+        return;
+    }
+    // Beside the window where there is room: over it the tip would stand on
+    // the fields the user is about to press.
+    constexpr int kGap = 6;
+    const QRect d = w->DetailedCanvas->geometry();
+    OVCanvas& a = *w->AboutCanvas;
+    const QSize size = a.size();
+    const QRect area = w->Inner->rect();
+    const int besideTop = std::clamp(d.center().y() - size.height() / 2, area.top(),
+                                     std::max(area.top(), area.bottom() + 1 - size.height()));
+    const int aboveLeft = std::clamp(d.center().x() - size.width() / 2, area.left(),
+                                     std::max(area.left(), area.right() + 1 - size.width()));
+    const QPoint right(d.right() + 1 + kGap, besideTop);
+    const QPoint left(d.left() - kGap - size.width(), besideTop);
+    const QPoint below(aboveLeft, d.bottom() + 1 + kGap);
+    const QPoint above(aboveLeft, d.top() - kGap - size.height());
+    const bool rtl = FoundationUi().RightToLeftLayout;
+    for (const QPoint& place : {rtl ? left : right, rtl ? right : left, below, above}) {
+        if (area.contains(QRect(place, size))) {
+            a.move(place);
+            return;
+        }
+    }
+    CenterAboutCanvas();
 }

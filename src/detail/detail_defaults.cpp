@@ -7,6 +7,7 @@
 
 #include "datastore/home_currency.h"
 #include "datastore/datastore_state.h"
+#include "datastore/setting_defaults.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -146,7 +147,8 @@ void ActionDefaults()
     }
     Fld(3).Code = account;
     Fld(12).Code = account;
-    Fld(18).Code = RecordCurrency(Settings().NewRecordCurrencyID, account);
+    s.ActionCurrencyChosen = false;
+    Fld(18).Code = NewActionCurrency(account);
     Fld(88).Code = Fld(18).Code;
     Fld(5).Code = AccountTypeToPayType(s.AccountTypeByte);
     Fld(14).Code = Fld(5).Code;
@@ -156,7 +158,7 @@ void ActionDefaults()
     for (int i : {49, 51, 55, 47}) {
         Fld(i).Text.clear();
     }
-    Fld(53).Text = Settings().NewRecordPresetText;
+    Fld(53).Text = NewActionVatText();
     for (int i : {57, 59, 43}) {
         Fld(i).Code = 0;
     }
@@ -422,4 +424,12 @@ QString GetCategoryFilterEntry(qint32& id, int count, quint8& option)
         }
     }
     return QString();
+}
+
+// An action is mostly paid in its account's currency: taken in the preset
+// one, a Euro account's action would be charged converted from it.
+qint32 NewActionCurrency(qint32 account)
+{
+    const qint32 own = ResolveHomeCurrency(FindAccountCurrency(account));
+    return own > 0 && own != kHomeCurrencyMark ? own : RecordCurrency(Settings().NewRecordCurrencyID, account);
 }

@@ -9,6 +9,9 @@
 #include <QtGlobal>
 
 void DWin_SetDefaltsNewRecord();
+// A new action's currency on the account: the account's own, or while it
+// has none the preset currency.
+qint32 NewActionCurrency(qint32 account);
 
 void PurgeOwnerlessRows(AFCoreDatabase::Handle handle, qint32 column);
 void PurgeOwnerlessActionCategories();

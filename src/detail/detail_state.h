@@ -75,6 +75,9 @@ struct DetailEditorState {
     quint8 AccountTypeByte = 0;
     quint8 CardFlagByte = 0;
     quint8 CardKindFlag = 0;
+    // The user chose the new action's currency: it no longer follows the
+    // account.
+    bool ActionCurrencyChosen = false;
     // The account type of a transfer's target account.
     quint8 TransferTargetType = 0;
     // The category set chosen for a new action (its item text).

@@ -1,5 +1,6 @@
 #include "detail/detail_visibility.h"
 
+#include "detail/detail_defaults.h"
 #include "detail/detail_fields.h"
 #include "detail/detail_layout.h"
 #include "detail/detail_mapping.h"
@@ -234,6 +235,7 @@ void ActionRules(int changed, bool repaint)
     if (IsChange(changed, {18, 88}) ||
         (changed == Page(1).FirstField + 1 && Page(0).ScreenCounter == 0 && changed != kAllFieldsChanged)) {
         const qint32 currency = Fld(changed).Code;
+        s.ActionCurrencyChosen = s.ActionCurrencyChosen || !all;
         Fld(18).Code = currency;
         Fld(18).Text = GetCurrencyName(currency);
         Fld(88).Code = currency;
@@ -362,10 +364,10 @@ void ActionRules(int changed, bool repaint)
         if (!all) {
             SaveDefault(2, Fld(3).Code);
         }
-        // A new action whose currency came from its account (no home
-        // currency chosen, none picked) follows the account chosen.
-        if (!all && s.DetailMode == 2 && ResolveHomeCurrency(Settings().NewRecordCurrencyID) == kHomeCurrencyMark) {
-            Fld(18).Code = RecordCurrency(kHomeCurrencyMark, Fld(3).Code);
+        // A new action's currency follows the account chosen until the user
+        // chooses one.
+        if (!all && s.DetailMode == 2 && !s.ActionCurrencyChosen) {
+            Fld(18).Code = NewActionCurrency(Fld(3).Code);
             Fld(18).Text = GetCurrencyName(Fld(18).Code);
             Fld(88).Code = Fld(18).Code;
             Fld(88).Text = Fld(18).Text;

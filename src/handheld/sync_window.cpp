@@ -22,6 +22,7 @@
 #include "language/text_direction.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/timer_source.h"
+#include "shell/frm_main.h"
 #include "shell/shell_state.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -110,6 +113,19 @@ protected:
 private:
     FrmSync* window_;
 };
+
+// Centred on the owner's frame, kept on the owner's screen.
+void CentreOn(QWidget& window, const QWidget& owner)
+{
+    const QRect frame = owner.frameGeometry();
+    QPoint place = frame.center() - QPoint(window.width() / 2, window.height() / 2);
+    if (const QScreen* screen = owner.screen()) {
+        const QRect area = screen->availableGeometry();
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - window.width())));
+        place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - window.height())));
+    }
+    window.move(place);
+}
 
 }  // namespace
 
@@ -224,8 +240,7 @@ void FrmSyncOptions::PrepareForm()
     ComboEncodingText->addItems({GetResourceText(177, 0), QStringLiteral("ASCII"), QStringLiteral("Unicode")});
     ComboBackup->addItems({GetResourceText(188, 1), GetResourceText(188, 2)});
     if (parentWidget() != nullptr) {
-        const QRect owner = parentWidget()->frameGeometry();
-        move(owner.center() - QPoint(width() / 2, height() / 2));
+        CentreOn(*this, *parentWidget());
     }
 }
 
@@ -421,6 +436,18 @@ bool FrmSync::event(QEvent* event)
         StartMSymbian();
     }
     return QWidget::event(event);
+}
+
+void FrmSync::showEvent(QShowEvent* event)
+{
+    // A window of its own: without a place the window manager puts it at
+    // the screen's edge, away from the program.
+    if (!event->spontaneous()) {
+        if (const QWidget* owner = MainWindow()) {
+            CentreOn(*this, *owner);
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void FrmSync::paintEvent(QPaintEvent* event)

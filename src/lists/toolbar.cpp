@@ -352,7 +352,9 @@ void ToolbarButtonClick(int x)
     case 3:
         ListServices().NewRecordFromToolbar();
         if (screen != ScreenType::Payments && MainWindow()->DetailedCanvas->isVisible()) {
-            ShowUsageTip(7, 1, 0);
+            // How to finish the new record; the getting-started text (71/1)
+            // would suggest the very record being added.
+            ShowUsageTip(7, 13, 0);
             ListServices().RecenterTipPanel();
         }
         break;

@@ -52,6 +52,9 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
+// Set on the window once the start has placed it on the screen.
+constexpr char kPlacedOnScreen[] = "placedOnScreen";
+
 // The funds compared on the yields comparison, three fund types for each of
 // eight bar groups.
 constexpr std::array<qint32, 24> kStartFundChoices = {153, 154, 155, 101, 386, 237, 253, 396,
@@ -237,7 +240,10 @@ void InitMainForm()
     const int view = SafeCByte(GetRegValue(QStringLiteral("ViewType")));
     // No view exists above 7: the classic view.
     w.MainView = view <= 7 ? quint8(view) : 0;
-    EnsureMinimumWindowSize(true);
+    // Centred at the first start only: a later start (another data folder,
+    // a restore) leaves the window where the user has it.
+    EnsureMinimumWindowSize(!w.property(kPlacedOnScreen).toBool());
+    w.setProperty(kPlacedOnScreen, true);
     ApplyViewType(true);
 
     Stage(8.81f);

@@ -513,5 +513,8 @@ int ShowUsageTip(quint8 tip, qint32 textNumber, quint8 extra)
     panel.UsageTipExtra = extra;
     QString title = GetTipTitle();
     MyMsgGBox(GetResourceText(71, textNumber), 256, title, 1);
+    // A tip asks nothing: the bottom bar and the list keep their presses
+    // (the next press on the paging arrow pages again).
+    ListPage().BottomBarActive = panel.SavedBottomBarActive;
     return 0;
 }

@@ -69,7 +69,7 @@ QList<BuiltIn> CommonBuiltIns()
         {6, F(DateSerial(2024, 12, 31))}, {8, F(DateSerial(2024, 12, 31))},
         {9, kTrue}, {10, kTrue}, {11, kTrue}, {12, N(10)}, {13, N(1)}, {14, N(1)},
         {17, empty}, {18, N(0)}, {19, N(0)}, {22, N(0)}, {27, N(0)}, {37, N(0)},
-        {23, N(3)}, {24, kTrue}, {25, kTrue}, {26, S(QStringLiteral("17"))},
+        {23, N(3)}, {24, kTrue}, {25, kTrue}, {26, S(QString())},
         {29, F(17899)}, {30, F(17899)}, {54, F(17899)},
         {33, N(2)}, {34, N(7)}, {35, N(1)}, {36, N(1)}, {38, kFalse}, {39, kFalse},
         {40, N(1)}, {41, N(2)}, {42, N(4)}, {43, kTrue}, {45, kTrue}, {47, kTrue},
