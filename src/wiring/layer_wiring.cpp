@@ -32,13 +32,16 @@
 #include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
+#include "money/money_seams.h"
 #include "lists/list_lookups.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/paging.h"
 #include "lists/title_choices.h"
 #include "lists/row_selection.h"
+#include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "wiring/site_wizard_wiring.h"
@@ -96,7 +99,17 @@ void WireProgramRoutines()
     ShellSeams& up = ShellServices();
     up.LoadPictures = [] { LoadPictures(); };
     up.SetColumnPositions = [] { SetColumnPositions(); };
-    Fonts().Services.CheckDavidFontSize = [] { CheckDavidFontSize(); };
+    FontSeams& fonts = Fonts().Services;
+    fonts.CheckDavidFontSize = [] { CheckDavidFontSize(); };
+    // The detail window's text box and the wait label (the first of the two
+    // value labels; nothing shows the second) take the fonts' size.
+    fonts.SetDetailTextBox = [](int pointSize, int height) {
+        if (MainWindow() != nullptr) {
+            SetDetailTextBoxSize(pointSize, height);
+        }
+    };
+    fonts.SetDetailLabels = [](int pointSize, int height) { SetWaitLabelSize(pointSize, height); };
+    MoneyServices().DrawListProgressRect = [](double fraction) { DrawListProgressRect(fraction); };
     DetailServices().CategorySelectedClick = [](int row) { CategorySelectedClick(row); };
     // The transfer window's progress from the start, not only once the
     // window was made.
