@@ -30,7 +30,7 @@ TEST_F(FontSizedControlsWindowTest, TheWaitLabelAndTheTextBoxShowAtTheFontsSize)
     auto* label = Window().findChild<QLabel*>(QStringLiteral("WaitLabel"));
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(Shows(QStringLiteral("wait label")));
-    SaveServerPicture(QStringLiteral("wait_label_window.png"));
+    SaveServerPicture(QStringLiteral("wait_label_window"));
     EXPECT_EQ(label->font().pointSize(), Fonts().FontPointSize);
     EXPECT_EQ(label->height(), LayoutMetrics().RowMetrics[1] + 3);
     EXPECT_LE(label->sizeHint().width(), label->width());
@@ -45,7 +45,7 @@ TEST_F(FontSizedControlsWindowTest, TheWaitLabelAndTheTextBoxShowAtTheFontsSize)
     ASSERT_TRUE(box.isVisible());
     box.setPlainText(QStringLiteral("Mj;|"));
     ASSERT_TRUE(Shows(QStringLiteral("text box")));
-    SaveServerPicture(QStringLiteral("text_box_window.png"));
+    SaveServerPicture(QStringLiteral("text_box_window"));
     EXPECT_EQ(box.font().pointSize(), Fonts().FontPointSize);
     EXPECT_EQ(box.height(), LayoutMetrics().RowMetrics[2]);
 }
