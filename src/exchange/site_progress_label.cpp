@@ -25,7 +25,7 @@ void ShowSiteDocumentProgress(SiteProgressStage stage, const QString& caption)
         s.SavedLabelVisible = !label.isHidden();
         s.SavedLabelGeometry = label.geometry();
         s.SavedLabelFilled = label.autoFillBackground();
-        // Opaque and one text line high, as the wait label is.
+        // Opaque and one text line high.
         label.setAutoFillBackground(true);
         label.resize(label.width(), FoundationUi().TextHeight + 4);
         ShowCenteredLabel(label, caption);

@@ -552,8 +552,9 @@ void ChangeFont()
 {
     FontsState& fonts = Fonts();
     const qint32 charset = LanguageCharacterSet(Settings().LanguageName);
+    // The window's other controls take no character set: their fonts find
+    // each script's letters themselves.
     fonts.Services.SetCanvasesCharset(charset);
-    fonts.Services.DressControls(charset);
     // Once the user has picked a font or a size, texts are measured, and
     // drawn, in that font, so the rows follow it; until then the window's
     // own font stands, which every layout was made in.

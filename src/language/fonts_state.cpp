@@ -9,7 +9,6 @@ FontSeams Placeholders()
     FontSeams seams;
     seams.SetCanvasesCharset = [](qint32 charset) { g_log.canvasCharsets.push_back(charset); };
     seams.SetMainCanvasFont = [](qint32 font) { g_log.mainCanvasFonts.push_back(font); };
-    seams.DressControls = [](qint32 charset) { g_log.charsets.push_back(charset); };
     seams.SetDetailTextBox = [](int size, int height) {
         g_log.detailTextBoxSize = size;
         g_log.detailTextBoxHeight = height;

@@ -35,10 +35,6 @@ struct FontSeams {
     // The font handle given to the main drawing canvas (CurrentFont).
     // Placeholder: recorded in PlaceholderFontCalls().
     std::function<void(qint32 font)> SetMainCanvasFont;
-    // The character set given to the main window, its text boxes, lists
-    // (each repainted), detail labels and grids (each emptied and given one
-    // row). Placeholder: the set goes into PlaceholderFontCalls().
-    std::function<void(qint32 charset)> DressControls;
     // The detail window's text box and its two labels: font size in points
     // and height in pixels. Placeholder: recorded in PlaceholderFontCalls().
     std::function<void(int pointSize, int height)> SetDetailTextBox;
@@ -62,7 +58,6 @@ struct FontSeams {
 struct PlaceholderFontCallLog {
     std::vector<qint32> canvasCharsets;
     std::vector<qint32> mainCanvasFonts;
-    std::vector<qint32> charsets;
     int detailTextBoxSize = -1;
     int detailTextBoxHeight = -1;
     int detailLabelSize = -1;

@@ -10,6 +10,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "foundation/picture_files.h"
+#include "foundation/rounding.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
@@ -434,6 +435,21 @@ void ClearListRowsArea()
     const LayoutMetricsState& m = LayoutMetrics();
     const int currencyLineY = m.ListBottom - m.RowMetrics[3];
     w->MainCanvas->DrawRectangle(0, m.ListTop, Shell().ScreenSize.width(), currencyLineY - m.ListTop + 1);
+}
+
+void DrawListProgressRect(double fraction)
+{
+    FrmMain* w = MainWindow();
+    if (w == nullptr) {
+        return;
+    }
+    OVCanvas& c = *w->MainCanvas;
+    const qint32 black = Shell().BlackColor;
+    c.SetBrushStyle(0);
+    c.SetBrushColor(black);
+    c.SetPenColor(black);
+    c.DrawRectangle(0, 20, int(RoundHalfEven(Shell().ListWidth * fraction)), 30);
+    ResetMainCanvasPens();
 }
 
 QImage LoadScreenPicture(qint32 screenType)

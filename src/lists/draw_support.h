@@ -45,6 +45,10 @@ QString ShortenWithDots(const QString& text, int width);
 // Parts of MainCanvas painted white; nothing while there is no main window.
 void ClearTitleArea();
 void ClearListRowsArea();
+// The list's progress: a black bar at the top left of MainCanvas (y 20,
+// 30 pixels high), the fraction of ListWidth wide; nothing while there is
+// no main window.
+void DrawListProgressRect(double fraction);
 // The picture of a list screen (screen types 1 to 6, 8 and 9) from the
 // program folder; none for other screens or a missing file.
 QImage LoadScreenPicture(qint32 screenType);

@@ -102,7 +102,6 @@ ListSeams Placeholders()
         CheckBalanceRowDue(listEnded, row, nextCursor, outputMode);
     };
     s.ExportFieldText = [](qint32, qint32) { return QString(); };
-    s.DrawOtherListRow = RecordRow("DrawOtherListRow");
     s.FavoritesKind = [] { return qint32(0); };
     s.RequestSlotStatusText = [](const SyncRecord&, int, bool, QString&) { return false; };
     s.ApplyFieldDatePicker = [] { Record(QStringLiteral("ApplyFieldDatePicker"), 0, 0, 0); };

@@ -68,8 +68,6 @@ struct ListSeams {
     // A standard field's text of the screen record (table code, field):
     // placeholder "".
     std::function<QString(qint32 tableCode, qint32 field)> ExportFieldText;
-    // Rows of screens painted elsewhere: placeholder records the call.
-    std::function<void(int row, quint8 cursor)> DrawOtherListRow;
     // The MyFavorites screen's kind (its header tip is 120 + kind): 0.
     std::function<qint32()> FavoritesKind;
     // Internet sync: the status text of a request running for the Sync

@@ -692,7 +692,8 @@ void DrawListRow(int row, quint8 cursor)
         }
         break;
     default:
-        ListServices().DrawOtherListRow(row, cursor);
+        // No other screen lists rows of a table: the settings screens
+        // paint their own, the charts have none.
         break;
     }
 }

@@ -9,6 +9,8 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 FrmMain& Window()
@@ -142,6 +144,15 @@ void ShowDetailedScrollBar()
 void HideDetailedScrollBar()
 {
     Window().AFTextboxDetailed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void SetDetailTextBoxSize(int pointSize, int height)
+{
+    QPlainTextEdit& box = *Window().AFTextboxDetailed;
+    QFont font = box.font();
+    font.setPointSize(std::max(1, pointSize));
+    box.setFont(font);
+    box.resize(box.width(), std::max(0, height));
 }
 
 void ResetMainCanvasPens()

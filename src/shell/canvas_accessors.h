@@ -30,6 +30,9 @@ void RefreshMainCanvas();
 void SetMainCanvasDirection();
 void ShowDetailedScrollBar();
 void HideDetailedScrollBar();
+// The detail text box's font size in points (its face kept) and its
+// height; opening a field places and sizes it again.
+void SetDetailTextBoxSize(int pointSize, int height);
 
 // The drawing area painted white: the whole canvas, the list area down to
 // the currency line, or the work area down to the canvas's bottom.

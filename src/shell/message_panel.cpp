@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 MessagePanelState g_panel;
@@ -616,7 +618,6 @@ void ShowWaitLabel(const QString& text)
     }
     QLabel& label = *g_waitLabel;
     label.setAutoFillBackground(true);
-    label.resize(label.width(), FoundationUi().TextHeight + 4);
     ShowCenteredLabel(label, text + CommonText(200, 12));
     label.show();
     label.raise();
@@ -628,6 +629,17 @@ void HideWaitLabel()
     if (!g_waitLabel.isNull()) {
         g_waitLabel->hide();
     }
+}
+
+void SetWaitLabelSize(int pointSize, int height)
+{
+    if (g_waitLabel.isNull()) {
+        return;
+    }
+    QFont font = g_waitLabel->font();
+    font.setPointSize(std::max(1, pointSize));
+    g_waitLabel->setFont(font);
+    g_waitLabel->resize(g_waitLabel->width(), std::max(0, height));
 }
 
 void InstallMessagePanel()

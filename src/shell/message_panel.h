@@ -111,6 +111,9 @@ void EndMessagePanel();
 // The one-line wait label of slow commands.
 void ShowWaitLabel(const QString& text);
 void HideWaitLabel();
+// The wait label's font size in points (its face kept) and its height, as
+// the fonts set them; a show keeps both.
+void SetWaitLabelSize(int pointSize, int height);
 
 // Puts the panel, notice panel and wait label behind the lower layers'
 // seams and connects the popup canvas's pointer events (once per window).

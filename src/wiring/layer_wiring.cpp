@@ -42,7 +42,10 @@
 #include "lists/title_choices.h"
 #include "lists/row_selection.h"
 #include "lists/selector_popups.h"
+#include "money/money_seams.h"
+#include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "textconversion/stored_texts.h"
@@ -101,7 +104,17 @@ void WireProgramRoutines()
     ShellSeams& up = ShellServices();
     up.LoadPictures = [] { LoadPictures(); };
     up.SetColumnPositions = [] { SetColumnPositions(); };
-    Fonts().Services.CheckDavidFontSize = [] { CheckDavidFontSize(); };
+    FontSeams& fonts = Fonts().Services;
+    fonts.CheckDavidFontSize = [] { CheckDavidFontSize(); };
+    // The detail window's text box and the wait label (the first of the two
+    // value labels; nothing shows the second) take the fonts' size.
+    fonts.SetDetailTextBox = [](int pointSize, int height) {
+        if (MainWindow() != nullptr) {
+            SetDetailTextBoxSize(pointSize, height);
+        }
+    };
+    fonts.SetDetailLabels = [](int pointSize, int height) { SetWaitLabelSize(pointSize, height); };
+    MoneyServices().DrawListProgressRect = [](double fraction) { DrawListProgressRect(fraction); };
     DetailServices().CategorySelectedClick = [](int row) { CategorySelectedClick(row); };
     // The row menu's commands on the selected row, the accounts list's
     // texts, the bank line picker's level and the bank and card sites'

@@ -605,7 +605,7 @@ protected:
     LayoutWindowSize size_;
 };
 
-TEST_F(ChangeFontTest, CharacterSetsGoToEveryCanvasAndControl)
+TEST_F(ChangeFontTest, CharacterSetsGoToEveryCanvas)
 {
     const std::pair<const char*, qint32> cases[] = {{"Greek", 161},   {"Hebrew", 177},  {"Arabic", 178},
                                                     {"Persian", 178}, {"Russian", 204}, {"Japanese", 128},
@@ -617,7 +617,6 @@ TEST_F(ChangeFontTest, CharacterSetsGoToEveryCanvasAndControl)
         PlaceholderFontCalls() = PlaceholderFontCallLog{};
         ChangeFont();
         EXPECT_EQ(PlaceholderFontCalls().canvasCharsets, std::vector<qint32>{charset});
-        EXPECT_EQ(PlaceholderFontCalls().charsets, std::vector<qint32>{charset});
         EXPECT_EQ(PlaceholderFontCalls().mainCanvasFonts, std::vector<qint32>{4242});
     }
 }

@@ -159,7 +159,6 @@ namespace {
     X(ListSeams, MarkRequestSlotsListed) \
     X(ListSeams, CheckBalanceRowDue) \
     X(ListSeams, ExportFieldText) \
-    X(ListSeams, DrawOtherListRow) \
     X(ListSeams, FavoritesKind) \
     X(ListSeams, RequestSlotStatusText) \
     X(ListSeams, ApplyFieldDatePicker) \
@@ -376,7 +375,6 @@ namespace {
 #define SEAMS_FontSeams(X) \
     X(FontSeams, SetCanvasesCharset) \
     X(FontSeams, SetMainCanvasFont) \
-    X(FontSeams, DressControls) \
     X(FontSeams, SetDetailTextBox) \
     X(FontSeams, SetDetailLabels) \
     X(FontSeams, SetMaxRecInPage) \
@@ -582,11 +580,6 @@ const std::map<std::string, std::string>& LeftToTheSite()
 const std::map<std::string, std::string>& NotFilledYet()
 {
     static const std::map<std::string, std::string> kNotYet = {
-        {"FontSeams.DressControls", "the controls keep their character set"},
-        {"FontSeams.SetDetailLabels", "the detail window's labels keep their size"},
-        {"FontSeams.SetDetailTextBox", "the detail window's text box keeps its size"},
-        {"ListSeams.DrawOtherListRow", "rows of the lists drawn elsewhere are only recorded"},
-        {"MoneySeams.DrawListProgressRect", "the payments list's progress bar is only recorded"},
         {"ShellSeams.DrawTopButtonFrame", "the stand-in draws the real tab frame"},
         {"ShellSeams.IsCaptionReversalNeeded", "captions are never reversed"},
     };

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "foundation/canvas_metrics.h"
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
 #include "foundation/text_measure.h"
@@ -119,7 +120,9 @@ void ShowCenteredLabel(QLabel& label, const QString& text)
     label.setMargin(0);
     label.setIndent(0);
     label.setAlignment(Qt::AlignCenter);
-    const int width = GetTextWidth(text) + 4;
+    // Measured in the label's own font, which the fonts may size apart from
+    // the window's.
+    const int width = RoundPixel(CanvasTextWidth(label.font(), text)) + 4;
     const int left = RoundPixel(FoundationUi().CenterX - width / 2.0);
     label.setGeometry(left, 70, width, label.height());
     label.setText(text);

@@ -27,5 +27,6 @@ void DrawTitleBox(OVCanvas& canvas, qint32 frameColor, qint32 innerColor, const 
                   int width, int height, int captionMargin, bool filled);
 
 // A one-line status text in the label: single-line frame, top 70, centred on
-// CenterX, as wide as the text plus 4. The caller shows the label.
+// CenterX, as wide as the text in the label's font plus 4. The caller
+// shows the label.
 void ShowCenteredLabel(QLabel& label, const QString& text);

@@ -1,4 +1,5 @@
 // Measured texts drawn on canvases and labels, in the main window's font.
+#include <QFontMetricsF>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -254,14 +255,21 @@ TEST_F(TextDrawingTest, CentredLabel)
     FoundationUi().CenterX = 182;
     QLabel label;
     label.resize(10, 21);
+    // A label in a larger font than the window measures in is as wide as
+    // its own text, so none of the text falls outside the frame.
+    QFont larger = FoundationUi().MainWindowFont;
+    larger.setPointSize(14);
+    label.setFont(larger);
     const QString text = QStringLiteral("Updating Payments.pdb");
     ShowCenteredLabel(label, text);
-    const int width = GetTextWidth(text) + 4;
+    const int width = qRound(QFontMetricsF(larger, &label).horizontalAdvance(text)) + 4;
+    EXPECT_GT(width, GetTextWidth(text) + 4);
+    EXPECT_LE(label.sizeHint().width(), label.width());
     EXPECT_EQ(label.text(), text);
-    EXPECT_EQ(label.width(), width);
+    EXPECT_NEAR(label.width(), width, 1);
     EXPECT_EQ(label.y(), 70);
     EXPECT_EQ(label.height(), 21);
-    EXPECT_LE(std::abs(label.x() - (182 - width / 2.0)), 0.5);
+    EXPECT_LE(std::abs(label.x() - (182 - label.width() / 2.0)), 0.5);
     EXPECT_EQ(label.frameShape(), QFrame::Box);
     EXPECT_EQ(label.lineWidth(), 1);
     EXPECT_TRUE(label.isHidden());
