@@ -231,8 +231,8 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     one durable end.
 //   import_run_qif_all: the same file as "all": its accounts (found),
 //     categories and actions in three passes.
-//   import_run_qif_lines/lines:100000: the household's books as QIF of at
-//     least that many lines, as actions; besides the time, the resident set
+//   import_run_qif_lines/lines:<n>: the household's books as QIF of at
+//     least n lines (25,000, 100,000, 400,000), as actions; besides the time, the resident set
 //     before the run and its peak during it (the high-water mark started
 //     again at the run), in KiB.
 //   import_run_actions_accounts: every action of the household at the
@@ -489,7 +489,9 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_all, RunSource::QifAll)->Name("import_run_qi
 BENCHMARK_CAPTURE(BM_ImportRun, qif_lines, RunSource::QifLines)
     ->Name("import_run_qif_lines")
     ->ArgNames({"scale", "lines"})
+    ->Args({1, 25000})
     ->Args({1, 100000})
+    ->Args({1, 400000})
     ->Iterations(1)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
