@@ -103,7 +103,9 @@ void AccountText(qint32 id, QString& text, QString& tag)
                    ? QString()
                    : ExportTextFilter(LookupFieldText(DataStore().AccountsHandle, a.CreditCardBalanceAccountID, 0, 10));
         break;
-    case 5: text = ShortDateText(a.ValidUntil); break;
+    // In the export's date form, as every other date column: the system's
+    // short form is read back by no date order the import knows of.
+    case 5: text = ExportDateText(a.ValidUntil); break;
     case 6: text = ExportTextFilter(ExportCurrencyName(a.CurrencyID)); break;
     case 7: text = DecimalText(a.CreditLimit); tag = QStringLiteral("L"); break;
     case 8: text = ExportTextFilter(a.Description); tag = QStringLiteral("D"); break;

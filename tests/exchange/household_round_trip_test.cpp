@@ -6,7 +6,7 @@
 // balance as the generator's records give them.
 #include "round_trip_support.h"
 
-#include "household_folder.h"
+#include "household_figures.h"
 
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -26,75 +26,6 @@ namespace {
 
 using namespace exchange_test;
 namespace db = AFCoreDatabase;
-
-qint64 Cents(double amount)
-{
-    return qint64(std::llround(amount * 100));
-}
-
-// What one account holds, by names only, so that two profiles compare.
-struct AccountFigures {
-    int actions = 0;
-    qint64 amounts = 0;                       // the actions' amounts
-    std::map<QString, qint64> categories;     // category lines' amounts by category
-    std::map<QString, int> payees;            // actions by payee
-    std::map<qint32, qint64> balance;         // its actions' payments by currency
-    // The rows a card paid off from a bank posts to both: amount and the
-    // amounts of other currencies, compared profile with profile (the days
-    // go by the card's days of extra credit, which no column carries).
-    std::multiset<QString> postings;
-    bool operator==(const AccountFigures&) const = default;
-};
-using Figures = std::map<QString, AccountFigures>;
-
-std::string Text(const std::map<QString, qint64>& m)
-{
-    std::string out;
-    for (const auto& [k, v] : m) {
-        out += k.toStdString() + '=' + std::to_string(v) + ' ';
-    }
-    return out;
-}
-
-// Every account's figures, one by one, so that a difference names its
-// account and what differs.
-void ExpectSameFigures(const Figures& actual, const Figures& expected, const QStringList& runLines = {},
-                       const Figures* compared = nullptr)
-{
-    const std::string run = runLines.join(u'\n').toStdString();
-    std::set<QString> names;
-    for (const auto& [name, f] : actual) {
-        names.insert(name);
-    }
-    for (const auto& [name, f] : expected) {
-        names.insert(name);
-    }
-    for (const QString& name : names) {
-        SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(actual.count(name) && expected.count(name)) << run;
-        const AccountFigures& a = actual.at(name);
-        const AccountFigures& e = expected.at(name);
-        EXPECT_EQ(a.actions, e.actions) << run;
-        EXPECT_EQ(a.amounts, e.amounts);
-        EXPECT_EQ(Text(a.categories), Text(e.categories));
-        EXPECT_TRUE(a.payees == e.payees) << a.payees.size() << " payees, expected " << e.payees.size();
-        EXPECT_EQ(a.balance, e.balance);
-        if (compared != nullptr) {
-            EXPECT_TRUE(a.postings == compared->at(name).postings)
-                << a.postings.size() << " postings, " << compared->at(name).postings.size() << " before";
-        }
-    }
-}
-
-template <typename R>
-std::map<qint32, R> ById(const std::vector<R>& records, qint32 R::*id)
-{
-    std::map<qint32, R> out;
-    for (const R& r : records) {
-        out.emplace(r.*id, r);
-    }
-    return out;
-}
 
 class HouseholdRoundTripTest : public RoundTripFixture {
 protected:
@@ -137,91 +68,6 @@ protected:
         FillAccountsList(LS(2));
     }
 
-    // Each account's figures from the generator's records alone. A schedule
-    // sums to its action's amount; a standing order's to its first amount
-    // times its occurrences (counted in the profile the books were stored
-    // in).
-    Figures Expected(const std::map<qint32, int>& occurrences) const
-    {
-        Figures out;
-        const auto accounts = ById(books_.accounts, &AccountRecord::AccountID);
-        const auto vendors = ById(books_.vendors, &VendorRecord::VendorID);
-        std::map<qint32, qint32> accountOf;
-        for (const ActionRecord& a : books_.actions) {
-            const AccountRecord& account = accounts.at(a.AccountID);
-            AccountFigures& f = out[account.Name];
-            accountOf[a.ActionID] = a.AccountID;
-            ++f.actions;
-            f.amounts += Cents(a.Amount);
-            ++f.payees[vendors.at(a.ActionWhereID).VendorName];
-            const qint64 scheduled =
-                a.NumPayments > 0 ? Cents(a.Amount) : Cents(a.FirstPayment) * occurrences.at(a.ActionID);
-            f.balance[a.CurrencyID] += scheduled;
-        }
-        for (const ActionCategoryRecord& l : books_.categoryLines) {
-            out[accounts.at(accountOf.at(l.ActionID)).Name].categories[FindCategoryName(l.CategoryID)] +=
-                Cents(l.Amount);
-        }
-        return out;
-    }
-
-    // The same figures read from the profile's tables.
-    static Figures Read(std::map<qint32, int>* occurrences = nullptr)
-    {
-        Figures out;
-        std::map<qint32, QString> names;
-        for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
-            names[a.AccountID] = a.Name;
-            out[a.Name];
-        }
-        std::map<qint32, qint32> accountOf;
-        for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
-            AccountFigures& f = out[names.count(a.AccountID) ? names[a.AccountID] : QStringLiteral("(none)")];
-            accountOf[a.ActionID] = a.AccountID;
-            ++f.actions;
-            f.amounts += Cents(a.Amount);
-            ++f.payees[FindVendorName(a.ActionWhereID, false)];
-        }
-        for (const ActionCategoryRecord& l : RecordsOf<ActionCategoryRecord>(TableNumber::ActionCategories)) {
-            out[names[accountOf[l.ActionID]]].categories[FindCategoryName(l.CategoryID)] += Cents(l.Amount);
-        }
-        for (const auto& [id, name] : names) {
-            const db::Handle p = OpenPaymentsDatabase(id, OpenModeRead);
-            for (bool on = p != 0 && db::MoveFirst(p); on; on = db::MoveNext(p)) {
-                PaymentRecord r;
-                if (!ReadRecordInto(p, r) || IsRecordMarkedDeleted(p) || r.ActionID == 0) {
-                    continue;
-                }
-                if (accountOf.count(r.ActionID) && accountOf[r.ActionID] == id) {
-                    out[name].balance[r.CurrencyID] += Cents(r.OrigAmount);
-                    if (occurrences != nullptr) {
-                        ++(*occurrences)[r.ActionID];
-                    }
-                } else {
-                    out[name].postings.insert(QStringLiteral("%1 %2 %3")
-                                                  .arg(r.OrigAmount, 0, 'f', 2)
-                                                  .arg(r.CurrencyID)
-                                                  .arg(r.AmountFunction));
-                }
-            }
-            if (p != 0) {
-                db::CloseDatabase(p);
-            }
-        }
-        for (auto& [name, f] : out) {
-            std::erase_if(f.balance, [](const auto& b) { return b.second == 0; });
-        }
-        return out;
-    }
-
-    static Figures WithoutZeros(Figures f)
-    {
-        for (auto& [name, a] : f) {
-            std::erase_if(a.balance, [](const auto& b) { return b.second == 0; });
-        }
-        return f;
-    }
-
     struct Format {
         T type;
         const char* extension;
@@ -261,13 +107,11 @@ void HouseholdRoundTripTest::ReadsBackWhole(std::initializer_list<Format> format
     ASSERT_GE(splits, 3);
 
     StoreBooks();
-    std::map<qint32, int> occurrences;
-    const Figures stored = Read(&occurrences);
-    const Figures expected = WithoutZeros(Expected(occurrences));
-    ExpectSameFigures(stored, expected);
+    const double horizon = Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
+    const bench::HouseholdFigures stored = bench::ReadHouseholdFigures();
+    ASSERT_EQ(bench::FirstDifference(stored, bench::BooksFigures(books_, horizon), false), "");
     // Cards paid off from a bank post their payments there.
     ASSERT_GE(std::count_if(stored.begin(), stored.end(), [](const auto& a) { return !a.second.postings.empty(); }), 2);
-    ASSERT_FALSE(HasFailure());
 
     const std::vector<qint32> accountColumns{0, 1, 2, 3, 4, 5, 6, 7, 8};
     // Date, amount, account, payments, first amount, repeats, end date,
@@ -297,20 +141,19 @@ void HouseholdRoundTripTest::ReadsBackWhole(std::initializer_list<Format> format
             FillAccountsList(LS(2));
             imported += Transfer(true, f.type, Code::Actions, actionColumns, actions);
         }
+        bench::HouseholdFigures expected = stored;
         if (qif) {
             // A QIF file holds no schedule, currency or paying account: each
             // action is one payment of its amount, in the home currency, in
             // an account paid off from none.
-            Figures once = expected;
-            Figures none = stored;
-            for (auto& [name, account] : once) {
+            for (auto& [name, account] : expected) {
                 account.balance = {{Settings().HomeCurrencyID, account.amounts}};
-                none[name].postings.clear();
+                account.postings.clear();
             }
-            ExpectSameFigures(Read(), WithoutZeros(once), imported, &none);
-        } else {
-            ExpectSameFigures(Read(), expected, imported, &stored);
+            bench::DropZeroBalances(expected);
         }
+        EXPECT_EQ(bench::FirstDifference(bench::ReadHouseholdFigures(), expected, true), "")
+            << imported.join(u'\n').toStdString();
     }
 }
 

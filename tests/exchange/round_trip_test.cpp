@@ -253,6 +253,36 @@ TEST_F(RoundTripTest, ACardListedBeforeItsPayingBankIsPaidOffFromIt)
     EXPECT_EQ(byName[QStringLiteral("Family bank")].Payoff, 0);
 }
 
+// A card's "valid until" was written in the system's short date form whatever
+// the export's date form, so a file whose other dates follow that form
+// could not be read in one date order and nothing of it was stored.
+TEST_F(RoundTripTest, ACardsValidUntilFollowsTheExportsDateForm)
+{
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
+    ASSERT_TRUE(db::FindFirst(h, 0, kCard));
+    db::EditRecord(h);
+    db::SetField(h, 6, D(2027, 3, 1));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    db::CloseDatabase(h);
+    Settings().ExportDatePattern = QStringLiteral("yyyy-mm-dd");
+    Settings().ImportDatePattern = QStringLiteral("yyyy-mm-dd");
+    const Household before = Read();
+    const std::vector<qint32> columns{0, 1, 5, 6};
+    Transfer(false, T::DelimitedText, Code::Accounts, columns, QStringLiteral("valid.txt"));
+    QFile file(Target(QStringLiteral("valid.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains(",2027-3-1,")) << text.toStdString();
+
+    EmptyHousehold();
+    const QStringList imported = Transfer(true, T::DelimitedText, Code::Accounts, columns, QStringLiteral("valid.txt"));
+    EXPECT_EQ(Read().accounts, before.accounts) << imported.join(u'\n').toStdString();
+    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+        EXPECT_EQ(a.ValidUntil, a.AccountTypeID == 1 ? D(2027, 3, 1) : 0) << a.Name.toStdString();
+    }
+}
+
 // An account's "valid until" never set (0) was written as a date cell and a
 // date field of 1899, which the import refuses: every account row was lost.
 // Unset, the cell is left empty and the field NULL, and an empty date field
