@@ -317,11 +317,8 @@ void BM_RoundTrip(benchmark::State& state, T type, const char* extension)
     double importSeconds = 0;
     int actions = 0;
     for (auto _ : state) {
-        bench::ReleaseDataFolder();
-        const QString copy = bench::NewScratchFolder();
-        if (!bench::CopyFolderFiles(bench::HouseholdDataFolderAtScale(1).folder, copy) ||
-            !bench::OpenHouseholdInProgram(state, copy) || !OpenShippedEnglish(state)) {
-            state.SkipWithError("the household could not be opened");
+        const QString copy = bench::OpenHouseholdCopy(state);
+        if (copy.isEmpty() || !OpenShippedEnglish(state)) {
             return;
         }
         Settings().ExportPeriodStart = 0;
