@@ -12,26 +12,44 @@
 //   export_forecast: the balances of every account day by day over one year
 //     (report 242, both row kinds and the total), to delimited text.
 //
+//   round_trip/type:<t>: the household (at 1x) exported as its Accounts and
+//     Actions in each format (QIF: the Actions, which carry their accounts)
+//     and imported into the same folder emptied of its accounts, actions,
+//     lines and payees, as a fresh profile; an error when any account's
+//     action count, amounts, categories, payees or balance differ from the
+//     generator's books (a standing order's balance: its first amount times
+//     its occurrences; QIF, which holds no schedule or currency: each
+//     action's amount once, in the home currency). Reports the export and
+//     import times.
+//
 // Each reports its rows, the milliseconds per 1,000 rows and the most memory
 // the run took beyond what the process held before it (peak_growth_MB). The
 // program folder holds the shipped English table, so the field page offers
 // every column and the count sentence is checked in English.
 #include "bench_files.h"
+#include "household_figures.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
 
 #include "exchange/export_run.h"
 #include "exchange/transfer_pages.h"
 #include "wizards/transfer_state.h"
+#include "wizards/transfer_wizards.h"
+#include "wizards/wizard_engine.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_modules.h"
 #include "detail/detail_mapping.h"
 #include "export/export_state.h"
 #include "foundation/dates.h"
 #include "language/language_tables.h"
 #include "money/account_tables.h"
+#include "money/money_state.h"
+#include "money/payment_schedule.h"
+#include "lookups/list_fillers.h"
 #include "platform/runtime/shipped_files.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -49,6 +67,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -239,6 +260,143 @@ void BM_ExportForecast(benchmark::State& state)
     TimeRuns(state);
 }
 
+// The household's books as the generator made its folder (the payments
+// dropped as they are made), and their figures in the open folder.
+const bench::HouseholdFigures& BooksFiguresAtOneX()
+{
+    static const bench::HouseholdFigures figures = [] {
+        bench::HouseholdLedger ledger =
+            bench::MakeHouseholdLedger(20, 300000, 20240607, [](const bench::LedgerAccount&) { return true; });
+        bench::Rng rng = bench::HouseholdBooksRng();
+        const bench::HouseholdBooks books = bench::MakeHouseholdBooks(ledger, rng);
+        return bench::BooksFigures(books, Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate);
+    }();
+    return figures;
+}
+
+void EmptyTables(std::initializer_list<int> tables)
+{
+    for (const int table : tables) {
+        AFCoreDatabase::Handle h = 0;
+        if (OpenTableByNumber(table, h, OpenModeReadWrite)) {
+            AFCoreDatabase::DeleteAllRecords(h);
+            AFCoreDatabase::CloseDatabase(h);
+        }
+    }
+}
+
+// One table exported or imported as the wizard's pages leave it: its
+// columns titled as the field page titles them.
+void Transfer(bool importing, T type, ImportExportTableCode code, const std::vector<qint32>& columns,
+              const QString& path)
+{
+    WizardState().Kind = importing ? kImportWizardKind : kExportWizardKind;
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = type;
+    s.TransferTableCode = code;
+    s.ExportFilePath = path;
+    s.XmlRootName = code == ImportExportTableCode::Accounts ? QStringLiteral("Accounts") : QStringLiteral("Actions");
+    s.AccessSourceTable = s.XmlRootName;
+    s.ExcelImportRange.clear();
+    s.ImportActionsAccount = 0;
+    LS(1).clear();
+    for (const qint32 id : columns) {
+        LS(1).addItem(TransferWizardServices().GetImportExportFieldName(id), id);
+    }
+    TransferAnswers().RunResultLines.clear();
+    TransferAnswers().RunPageLine = 0;
+    importing ? TransferWizardServices().RunImport() : TransferWizardServices().RunExport();
+}
+
+void BM_RoundTrip(benchmark::State& state, T type, const char* extension)
+{
+    const bool qif = type == T::Qif;
+    const std::vector<qint32> accountColumns{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<qint32> actionColumns{11, 0, 3, 5, 6, 12, 13, 17, 33, 10, 1, 32, 9};
+    double exportSeconds = 0;
+    double importSeconds = 0;
+    int actions = 0;
+    for (auto _ : state) {
+        const QString copy = bench::OpenHouseholdCopy(state);
+        if (copy.isEmpty() || !OpenShippedEnglish(state)) {
+            return;
+        }
+        Settings().ExportPeriodStart = 0;
+        Settings().ExportPeriodEnd = 200000;
+        Settings().TextFieldSeparator = QStringLiteral(",");
+        Settings().ExportDatePattern = QStringLiteral("dd/mm/yyyy");
+        Settings().ImportDatePattern = QStringLiteral("dd/mm/yyyy");
+        Settings().ActionsMonthMode = 0;
+        ListFilterValues().AccountFilter = 0;
+        bench::HouseholdFigures expected = BooksFiguresAtOneX();
+        if (qif) {
+            for (auto& [name, account] : expected) {
+                account.balance = {{Settings().HomeCurrencyID, account.amounts}};
+            }
+            bench::DropZeroBalances(expected);
+        }
+        const QString accounts = copy + QStringLiteral("/accounts.") + QLatin1String(extension);
+        const QString file = copy + QStringLiteral("/actions.") + QLatin1String(extension);
+
+        QElapsedTimer timer;
+        timer.start();
+        if (!qif) {
+            Transfer(false, type, ImportExportTableCode::Accounts, accountColumns, accounts);
+        }
+        Transfer(false, type, ImportExportTableCode::Actions, actionColumns, file);
+        exportSeconds = double(timer.nsecsElapsed()) / 1e9;
+        if (!QFile::exists(file)) {
+            state.SkipWithError("the export wrote no file");
+            return;
+        }
+
+        // A fresh profile: no account, action, line or payee.
+        std::vector<qint32> ids;
+        const platform::ListControl& list = MainWindow()->PopupList(2);
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.itemData(i) > 0) {
+                ids.push_back(list.itemData(i));
+            }
+        }
+        for (const qint32 id : ids) {
+            DeleteAccountTables(id, true);
+        }
+        EmptyTables({TableNumber::Accounts, TableNumber::Actions, TableNumber::ActionCategories,
+                     TableNumber::ActionPersons, TableNumber::UserVendors});
+        FillAccountsList(MainWindow()->PopupList(2));
+
+        timer.restart();
+        if (qif) {
+            Transfer(true, type, ImportExportTableCode::QifEverything, {}, file);
+        } else {
+            Transfer(true, type, ImportExportTableCode::Accounts, accountColumns, accounts);
+            FillAccountsList(MainWindow()->PopupList(2));
+            Transfer(true, type, ImportExportTableCode::Actions, actionColumns, file);
+        }
+        importSeconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(exportSeconds + importSeconds);
+        const QStringList result = TransferAnswers().RunResultLines;
+
+        const bench::HouseholdFigures after = bench::ReadHouseholdFigures();
+        const std::string difference = bench::FirstDifference(after, expected, false);
+        if (!difference.empty()) {
+            state.SkipWithError(("the household did not read back: " + difference + " / " +
+                                 result.join(u' ').toStdString())
+                                    .c_str());
+            return;
+        }
+        actions = 0;
+        for (const auto& [name, account] : after) {
+            actions += account.actions;
+        }
+        bench::ReleaseDataFolder();
+        bench::RemoveFolder(copy);
+    }
+    state.counters["actions"] = actions;
+    state.counters["export_ms"] = exportSeconds * 1000;
+    state.counters["import_ms"] = importSeconds * 1000;
+}
+
 const bool g_registered = [] {
     const struct {
         T type;
@@ -251,6 +409,15 @@ const bool g_registered = [] {
     for (const auto& t : types) {
         bench::RegisterScaledBenchmark("export_actions/type:" + std::to_string(int(t.type)),
                                        [t](benchmark::State& s) { BM_ExportActions(s, t.type, t.name); });
+    }
+    for (const auto& t : types) {
+        const char* extension = std::strchr(t.name, '.') + 1;
+        benchmark::RegisterBenchmark(("round_trip/type:" + std::to_string(int(t.type))).c_str(),
+                                     [t, extension](benchmark::State& s) { BM_RoundTrip(s, t.type, extension); })
+            ->Arg(1)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     bench::RegisterScaledBenchmark("export_actions_missing_rates", &BM_ExportActionsMissingRates);
     bench::RegisterScaledBenchmark("export_payments", &BM_ExportPayments);

@@ -573,6 +573,28 @@ void ReleaseDataFolder()
     ResetProgramState();
 }
 
+Rng HouseholdBooksRng(std::uint64_t seed)
+{
+    return Rng(seed ^ 0x9E3779B97F4A7C15ull);
+}
+
+HouseholdBooks MakeHouseholdBooks(HouseholdLedger& ledger, Rng& rng)
+{
+    HouseholdBooks books;
+    for (LedgerAccount& a : ledger.accounts) {
+        books.actions.insert(books.actions.end(), std::make_move_iterator(a.actions.begin()),
+                             std::make_move_iterator(a.actions.end()));
+        a.actions = {};
+    }
+    books.accounts = MakeAccounts(ledger, rng);
+    ActionLines lines = MakeActionLines(books.actions, rng);
+    books.categoryLines = std::move(lines.categories);
+    books.personLines = std::move(lines.persons);
+    books.currencies = MakeCurrencies();
+    books.vendors = MakeVendors();
+    return books;
+}
+
 HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, const QString& folder,
                                          bool& ok, std::uint64_t seed)
 {
@@ -583,25 +605,20 @@ HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, co
     LocateDataFolderFiles(folder);
 
     out.ledger = WriteHouseholdLedger(accountCount, totalPayments, folder, ok, seed);
-    std::vector<ActionRecord> actions;
-    for (LedgerAccount& a : out.ledger.accounts) {
-        actions.insert(actions.end(), std::make_move_iterator(a.actions.begin()),
-                       std::make_move_iterator(a.actions.end()));
-        a.actions = {};
-    }
+    Rng rng = HouseholdBooksRng(seed);
+    HouseholdBooks books = MakeHouseholdBooks(out.ledger, rng);
+    const std::vector<AccountRecord>& accounts = books.accounts;
+    const std::vector<ActionRecord>& actions = books.actions;
+    ActionLines lines{std::move(books.categoryLines), std::move(books.personLines)};
     out.actions = qint64(actions.size());
-
-    Rng rng(seed ^ 0x9E3779B97F4A7C15ull);
-    const std::vector<AccountRecord> accounts = MakeAccounts(out.ledger, rng);
-    const ActionLines lines = MakeActionLines(actions, rng);
     out.categoryLines = qint64(lines.categories.size());
     out.personLines = qint64(lines.persons.size());
     const auto& names = DataStore().TableBaseNames;
     using namespace TableNumber;
     ok = ok && WriteRecordTable(names[Accounts], AccountsSchema, AccountsSortKeys, accounts) &&
-         WriteRecordTable(names[Currencies], CurrenciesSchema, CurrenciesSortKeys, MakeCurrencies()) &&
+         WriteRecordTable(names[Currencies], CurrenciesSchema, CurrenciesSortKeys, books.currencies) &&
          WriteRecordTable(names[Persons], PersonsSchema, PersonsSortKeys, MakePersons()) &&
-         WriteRecordTable(names[UserVendors], UserVendorsSchema, UserVendorsSortKeys, MakeVendors()) &&
+         WriteRecordTable(names[UserVendors], UserVendorsSchema, UserVendorsSortKeys, books.vendors) &&
          WriteRecordTable(names[Actions], ActionsSchema, ActionsSortKeys, actions) &&
          WriteRecordTable(names[ActionCategories], ActionCategoriesSchema, ActionLinesSortKeys,
                           lines.categories) &&

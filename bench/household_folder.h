@@ -8,6 +8,7 @@
 // deterministic.
 #pragma once
 
+#include "household_data.h"
 #include "household_ledger.h"
 
 #include "datastore/table_access.h"
@@ -27,6 +28,22 @@ struct HouseholdFolder {
     qint64 categoryLines = 0;
     qint64 personLines = 0;
 };
+
+// The household's books around its ledger: its accounts, currencies and
+// payees (vendors under their groups), the ledger's actions taken out of its
+// accounts, their category lines (some split over two categories) and
+// person lines. The draws continue rng (the folder's own stream).
+struct HouseholdBooks {
+    std::vector<AccountRecord> accounts;
+    std::vector<CurrencyRecord> currencies;
+    std::vector<VendorRecord> vendors;
+    std::vector<ActionRecord> actions;
+    std::vector<ActionCategoryRecord> categoryLines;
+    std::vector<ActionPersonRecord> personLines;
+};
+HouseholdBooks MakeHouseholdBooks(HouseholdLedger& ledger, Rng& rng);
+// The stream the folder's books draw from, for the seed.
+Rng HouseholdBooksRng(std::uint64_t seed = 20240607);
 
 // Writes the household of accountCount accounts and about totalPayments
 // payment rows into the data folder, an empty one, and leaves it as the

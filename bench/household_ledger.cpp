@@ -176,7 +176,9 @@ ActionRecord MakeAction(Rng& rng, LedgerAccount& a, const std::vector<std::size_
     r.FirstPayment = firstAmount;
     r.FirstPaymentDate = first[pfPaymentTime].toDouble();
     if (shape == ActionShape::StandingOrder) {
-        r.ActionEndTime = a.payments[members.back()][pfPaymentTime].toDouble();
+        // Never before its start: an order of one payment would have none
+        // (the start carries the time of day, the last payment none).
+        r.ActionEndTime = std::max(a.payments[members.back()][pfPaymentTime].toDouble(), r.ActionTime);
     }
     r.CurrencyID = currency;
     r.ActionStatusID = quint8(rng.Below(3));

@@ -8,7 +8,10 @@
 //     a sink that only counts them.
 //   import_qif/records:<n>: ReadAnsiLines of the same actions as a QIF bank
 //     section (date, amount, check number and memo lines and "^"), read for
-//     the actions table; n is the number of transactions.
+//     the actions table; n is the number of transactions (10,000, 100,000,
+//     400,000: five lines each).
+//   Each of the three also reports how far the resident set grew past what
+//   the process held before the read (peak_growth_kib).
 //   import_xml/records:<n>: ReadUnicodeLines of the same actions as our XML
 //     export writes them, columns matched by their titles; n is the number
 //     of records.
@@ -130,6 +133,8 @@ void TimeReads(benchmark::State& state, const QString& path, bool unicode, const
 {
     ExportStateRecord& s = ExportState();
     qint64 values = 0;
+    long before = 0;
+    long peak = 0;
     ExportSeams& sink = ExportServices();
     sink.ResetStagingRecord = [](ImportExportTableCode) {};
     sink.AssignImportField = [&values](qint32, const QString&) { ++values; };
@@ -139,15 +144,20 @@ void TimeReads(benchmark::State& state, const QString& path, bool unicode, const
         std::shared_ptr<platform::TextFile>& file = unicode ? s.UnicodeTextFile : s.AnsiTextFile;
         file = unicode ? platform::OpenUnicodeTextFile(path, platform::TextFileRead, 1252)
                        : platform::OpenAnsiTextFile(path, platform::TextFileRead, 1252);
+        before = bench::ResidentKiB();
+        bench::ResetPeakRss();
         const auto start = Clock::now();
         const bool ok = unicode ? ReadUnicodeLines(mapping) : ReadAnsiLines(mapping);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        peak = bench::PeakRssKiB();
         file.reset();
         if (!ok || values != expected) {
             state.SkipWithError("the statement did not read whole");
             break;
         }
     }
+    // What the read itself holds beyond the process's memory before it.
+    state.counters["peak_growth_kib"] = double(std::max(peak - before, 0L));
     ResetExportSeams();
 }
 
@@ -215,7 +225,13 @@ void ImportFileRuns(benchmark::internal::Benchmark* b)
     b->ArgNames({"records"})->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(BM_ImportFile, qif, ImportExportFileType::Qif)->Name("import_qif")->Apply(ImportFileRuns);
+void QifReadRuns(benchmark::internal::Benchmark* b)
+{
+    ImportFileRuns(b);
+    b->Arg(400000);
+}
+
+BENCHMARK_CAPTURE(BM_ImportFile, qif, ImportExportFileType::Qif)->Name("import_qif")->Apply(QifReadRuns);
 BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_xml")->Apply(ImportFileRuns);
 
 }  // namespace
@@ -231,8 +247,8 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     one durable end.
 //   import_run_qif_all: the same file as "all": its accounts (found),
 //     categories and actions in three passes.
-//   import_run_qif_lines/lines:100000: the household's books as QIF of at
-//     least that many lines, as actions; besides the time, the resident set
+//   import_run_qif_lines/lines:<n>: the household's books as QIF of at
+//     least n lines (25,000, 100,000, 400,000), as actions; besides the time, the resident set
 //     before the run and its peak during it (the high-water mark started
 //     again at the run), in KiB.
 //   import_run_actions_accounts: every action of the household at the
@@ -401,11 +417,8 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     long residentBefore = 0;
     long peak = 0;
     for (auto _ : state) {
-        bench::ReleaseDataFolder();
-        const QString copy = bench::NewScratchFolder();
-        if (!bench::CopyFolderFiles(bench::HouseholdDataFolderAtScale(int(state.range(0))).folder, copy) ||
-            !bench::OpenHouseholdInProgram(state, copy)) {
-            state.SkipWithError("the household could not be opened");
+        const QString copy = bench::OpenHouseholdCopy(state);
+        if (copy.isEmpty()) {
             return;
         }
         // As the program's start leaves them: schedules run to the horizon
@@ -489,7 +502,9 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_all, RunSource::QifAll)->Name("import_run_qi
 BENCHMARK_CAPTURE(BM_ImportRun, qif_lines, RunSource::QifLines)
     ->Name("import_run_qif_lines")
     ->ArgNames({"scale", "lines"})
+    ->Args({1, 25000})
     ->Args({1, 100000})
+    ->Args({1, 400000})
     ->Iterations(1)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)

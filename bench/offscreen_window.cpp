@@ -1,5 +1,6 @@
 #include "offscreen_window.h"
 
+#include "bench_files.h"
 #include "household_folder.h"
 
 #include "wiring/layer_wiring.h"
@@ -70,6 +71,17 @@ bool OpenHouseholdInProgram(benchmark::State& state, const QString& copy)
     Shell().CurrentScreenType = 3;
     Shell().CurrentScreenSubType = 0;
     return true;
+}
+
+QString OpenHouseholdCopy(benchmark::State& state)
+{
+    ReleaseDataFolder();
+    const QString copy = NewScratchFolder();
+    if (!CopyFolderFiles(HouseholdDataFolderAtScale(int(state.range(0))).folder, copy)) {
+        state.SkipWithError("the household could not be copied");
+        return QString();
+    }
+    return OpenHouseholdInProgram(state, copy) ? copy : QString();
 }
 
 qint32 AccountWithMostPayments()

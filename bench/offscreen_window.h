@@ -21,6 +21,11 @@ bool EnsureOffscreenWindow();
 // folder, that copy of the household's folder is opened instead.
 bool OpenHouseholdInProgram(benchmark::State& state, const QString& copy = QString());
 
+// A fresh copy of that folder (in a scratch folder of its own), opened the
+// same way after the folder open before is let go; its path, or empty (the
+// benchmark skipped) when it cannot be.
+QString OpenHouseholdCopy(benchmark::State& state);
+
 // The account of the open household with the most payment rows (the
 // accounts of LS(2)).
 qint32 AccountWithMostPayments();

@@ -139,10 +139,15 @@ private:
 
 void CommitAccount()
 {
-    const AccountRecord& a = Staged().Account;
+    const ImportStagingRecords& st = Staged();
+    const AccountRecord& a = st.Account;
     RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
     StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
-               {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
+               {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {4, 25}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
+    // Files list a card before the bank that pays it as often as after.
+    if (!a.Name.isEmpty() && !st.AccountPaidFromName.isEmpty() && a.CreditCardBalanceAccountID == 0) {
+        ExportState().ImportPaidFromLater.emplace_back(a.Name, st.AccountPaidFromName);
+    }
 }
 
 void CommitVendor()
@@ -394,6 +399,25 @@ bool CommitImportRecord()
         break;
     }
     return true;
+}
+
+void SettlePaidFromLater()
+{
+    ExportStateRecord& s = ExportState();
+    const std::vector<std::pair<QString, QString>> later = std::exchange(s.ImportPaidFromLater, {});
+    if (later.empty()) {
+        return;
+    }
+    RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
+    const db::Handle h = t.handle();
+    for (const auto& [card, paying] : later) {
+        qint32 id = 0;
+        quint8 type = 0;
+        quint8 keep = 2;
+        if (h != 0 && FindAccountByName(paying, id, type, keep) && SeekKey(h, 10, card) == Seek::Found) {
+            SetCurrentRecordFields(h, {{3, id}});
+        }
+    }
 }
 
 void InstallImportCommit()

@@ -21,6 +21,10 @@
 // read ends there.
 bool CommitImportRecord();
 
+// The cards of the accounts pass whose paying account the file named only
+// after them, now given it.
+void SettlePaidFromLater();
+
 // Whether the import supplies the column: by the downloaded document's
 // field map, by the record's own elements for an XML file (read by every
 // field's name), else by the run's StagingList.

@@ -15,6 +15,7 @@
 #include "detail/record_commands.h"
 #include "export/export_state.h"
 #include "export/import_categories.h"
+#include "export/import_fields.h"
 #include "export/transfer_engine.h"
 #include "foundation/abandonable_work.h"
 #include "money/abandonable_command.h"
@@ -592,6 +593,11 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
     if (!st.ActionCategoryName.isEmpty() && splits.isEmpty() &&
         FindImportCategoryPath(st.ActionCategoryName, found, father) != 0) {
         splits.append({st.ActionCategoryName, QString(), amount, 1.0f});
+    }
+    if (!st.ActionCategoryName.isEmpty() && splits.isEmpty()) {
+        for (const auto& [path, lineAmount] : ReadCategorySplitText(st.ActionCategoryName)) {
+            splits.append({path, QString(), lineAmount, 1.0f});
+        }
     }
     if (splits.isEmpty()) {
         return true;

@@ -1,6 +1,7 @@
 #include "exchange/import_run.h"
 
 #include "exchange/export_run.h"
+#include "exchange/import_commit.h"
 #include "exchange/import_lines.h"
 #include "exchange/transfer_pages.h"
 
@@ -218,8 +219,12 @@ bool RunPass(Code code, const platform::ListControl& chosen, quint8 encoding)
     if (code == Code::Actions || code == Code::Payments) {
         held.emplace();
     }
+    s.ImportPaidFromLater.clear();
     const bool read = ReadSource(columns, encoding);
     held.reset();
+    if (code == Code::Accounts) {
+        SettlePaidFromLater();
+    }
     if (tables) {
         CloseScreenTables();
     }

@@ -27,6 +27,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // One split of a QIF transaction: its category text ("Parent:Child" as
 // written), the account of a transfer ("[Account]"), amount and quantity.
@@ -72,6 +74,9 @@ struct ExportStateRecord {
     // The account the wizard was told for the actions of a file that names
     // none; 0 when the file names its accounts (the question was not asked).
     qint32 ImportActionsAccount = 0;
+    // Cards of the accounts pass paid off from an account the file names
+    // further on (card name, paying account's name), settled at its end.
+    std::vector<std::pair<QString, QString>> ImportPaidFromLater;
     // A date of a stored record could not be read; what it was before the
     // record began, so that a refused record (a title line, say) leaves it.
     bool DatePatternMismatch = false;

@@ -103,7 +103,9 @@ void AccountText(qint32 id, QString& text, QString& tag)
                    ? QString()
                    : ExportTextFilter(LookupFieldText(DataStore().AccountsHandle, a.CreditCardBalanceAccountID, 0, 10));
         break;
-    case 5: text = ShortDateText(a.ValidUntil); break;
+    // In the export's date form, as every other date column: the system's
+    // short form is read back by no date order the import knows of.
+    case 5: text = ExportDateText(a.ValidUntil); break;
     case 6: text = ExportTextFilter(ExportCurrencyName(a.CurrencyID)); break;
     case 7: text = DecimalText(a.CreditLimit); tag = QStringLiteral("L"); break;
     case 8: text = ExportTextFilter(a.Description); tag = QStringLiteral("D"); break;
@@ -128,13 +130,25 @@ void VendorText(qint32 id, QString& text)
     }
 }
 
+// The tables a file of ours is read back from by the import: their
+// category column carries a split's amounts.
+bool KeepsSplits(ImportExportFileType type)
+{
+    using T = ImportExportFileType;
+    return type == T::DelimitedText || type == T::Xml || type == T::Spreadsheet || type == T::DesktopDatabase;
+}
+
 void ActionText(qint32 id, QString& text, QString& tag)
 {
     const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
     const bool linked = !a.AmountFunction.isEmpty();
     switch (id) {
     case 0: text = DecimalText(a.Amount); tag = QStringLiteral("T"); break;
-    case 1: text = ExportTextFilter(GetActionCategoriesText(a.ActionID, 0)); tag = QStringLiteral("L"); break;
+    case 1:
+        text = ExportTextFilter(KeepsSplits(ExportState().ExportFormatType) ? GetActionCategorySplitText(a.ActionID)
+                                                                           : GetActionCategoriesText(a.ActionID, 0));
+        tag = QStringLiteral("L");
+        break;
     case 2: text = ExportTextFilter(GetActionPersonNames(a.ActionID, DataStore().ActionPersonsHandle != 0)); break;
     case 3: text = ExportTextFilter(ExportAccountName(a.AccountID)); break;
     case 4: text = ExportTextFilter(GetResourceText(203, a.PayTypeID)); break;

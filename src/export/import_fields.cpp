@@ -201,9 +201,13 @@ bool AccountField(qint32 column, const QString& text)
     case 2: a.Num = EncodeStoredText(text); break;
     case 3: a.BalanceDay = SafeCByte(text); break;
     case 4: {
+        // A card the file says is paid from an account is paid off from it,
+        // as the editor's choice of that account does.
         qint32 id = 0;
         quint8 type = 0;
-        a.CreditCardBalanceAccountID = AccountByName(Filtered(text), id, type) ? id : 0;
+        Staged().AccountPaidFromName = Filtered(text);
+        a.CreditCardBalanceAccountID = AccountByName(Staged().AccountPaidFromName, id, type) ? id : 0;
+        a.Payoff = Staged().AccountPaidFromName.isEmpty() ? 0 : 1;
         break;
     }
     case 5: a.ValidUntil = TakeDate(text); break;
@@ -613,6 +617,25 @@ bool IsFinanceValues(Code table)
 
 }  // namespace
 
+QList<std::pair<QString, double>> ReadCategorySplitText(const QString& text)
+{
+    QList<std::pair<QString, double>> lines;
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() < 2) {
+        return lines;
+    }
+    for (const QString& part : parts) {
+        const qsizetype equals = part.lastIndexOf(QLatin1Char('='));
+        const QString amount = equals > 0 ? part.mid(equals + 1) : QString();
+        const double value = SafeCDbl(amount);
+        if (!ReadsAsNumber(amount) || !std::isfinite(value) || std::fabs(value) > kLargestImportAmount) {
+            return {};
+        }
+        lines.append({part.left(equals).trimmed(), value});
+    }
+    return lines;
+}
+
 void ResetImportStaging(ImportExportTableCode table)
 {
     ExportStateRecord& s = ExportState();
@@ -624,6 +647,7 @@ void ResetImportStaging(ImportExportTableCode table)
     switch (table) {
     case Code::Accounts:
         st.Account = AccountRecord{};
+        st.AccountPaidFromName.clear();
         st.Account.AccountTypeID = kDefaultAccountType;
         st.Account.CurrencyID = home;
         st.Account.BalanceDay = kDefaultBalanceDay;

@@ -7,8 +7,11 @@
 
 #include "export/transfer_codes.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include <utility>
 
 // The largest amount or value (either sign) an import takes. Beyond it a
 // double no longer holds every cent, and a schedule's cents would overflow:
@@ -32,6 +35,11 @@ void AssignImportField(qint32 columnId, const QString& text);
 
 // The text without a leading CR LF or LF CR.
 QString StripLeadingLineBreak(const QString& text);
+
+// A category column's split as the table exports write it ("path=amount"
+// joined by ";"): each line's category path and amount, in order; empty
+// unless there are two lines or more and every amount reads.
+QList<std::pair<QString, double>> ReadCategorySplitText(const QString& text);
 
 // The record pipeline's start of record and values go to the two above.
 void InstallImportFields();

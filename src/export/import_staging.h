@@ -56,8 +56,9 @@ struct ImportStagingRecords {
     bool FieldError = false;
     bool DateMissing = false;
 
-    // 201
+    // 201, with the account it is paid off from as the file names it.
     AccountRecord Account;
+    QString AccountPaidFromName;
     // 202
     VendorRecord Vendor;
     // 203, with the names of its category and person lines and its person

@@ -145,6 +145,19 @@ QString GetActionCategoriesText(qint32 actionId, int mode)
     return joined;
 }
 
+QString GetActionCategorySplitText(qint32 actionId)
+{
+    const QList<CategoryLineText> lines = GetActionCategoryLines(actionId);
+    if (lines.size() < 2) {
+        return GetActionCategoriesText(actionId, 0);
+    }
+    QStringList parts;
+    for (const CategoryLineText& line : lines) {
+        parts << line.Path + QLatin1Char('=') + GeneralNumberText(line.Amount);
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
 QString CategoryPathText(qint32 categoryId)
 {
     // The roots: income 999, expense 998, savings 997, 996, transfers 995.

@@ -19,6 +19,11 @@ struct CategoryLineText {
     double Amount = 0;
 };
 QList<CategoryLineText> GetActionCategoryLines(qint32 actionId);
+// The action's categories as a table export writes them: the name as mode 0
+// of GetActionCategoriesText when it has one line or none; a split as each
+// line's path, "=" and its amount, joined by ";", so that it reads back
+// whole (ReadCategorySplitText, import_fields.h).
+QString GetActionCategorySplitText(qint32 actionId);
 // The category's name after its parent's, "Parent:Child", or its name alone
 // when its parent is a root or none.
 QString CategoryPathText(qint32 categoryId);

@@ -3,7 +3,7 @@
 // database, the household's tables then emptied as in a fresh profile, and
 // the files imported again: the same accounts, actions, amounts, dates,
 // categories and balances, every action in its account with its payments.
-#include "exchange_fixture.h"
+#include "round_trip_support.h"
 
 #include "../export/office_tools.h"
 
@@ -31,14 +31,6 @@ using T = ImportExportFileType;
 using Code = ImportExportTableCode;
 namespace db = AFCoreDatabase;
 using save_test::D;
-
-void EmptyTable(int table)
-{
-    db::Handle h = 0;
-    ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite));
-    db::DeleteAllRecords(h);
-    db::CloseDatabase(h);
-}
 
 // An action as the household's screens show it: account name, day,
 // description, amount, its category lines' names and amounts.
@@ -94,26 +86,8 @@ Household Read()
     return h;
 }
 
-class RoundTripTest : public ExchangeTest {
+class RoundTripTest : public RoundTripFixture {
 protected:
-    void SetUp() override
-    {
-        ExchangeTest::SetUp();
-        Settings().ExportPeriodStart = D(2025, 1, 1);
-        Settings().ExportPeriodEnd = D(2026, 12, 31);
-        Settings().TextFieldSeparator = QStringLiteral(",");
-        Settings().ExportDatePattern = QStringLiteral("dd/mm/yyyy");
-        Settings().ImportDatePattern = QStringLiteral("dd/mm/yyyy");
-        Settings().ActionsMonthMode = 0;
-        ListFilterValues().AccountFilter = 0;
-    }
-
-    void TearDown() override
-    {
-        platform::SetOfficeFailureHook({});
-        ExchangeTest::TearDown();
-    }
-
     // A bank and a cash account's year: pay, rent, shopping with a comma in
     // its text, each with its category line.
     void MakeHousehold()
@@ -146,46 +120,11 @@ protected:
         }
     }
 
-    QString Target(const QString& name) const { return TempPath() + QLatin1Char('/') + name; }
-
-    // The answers of a wizard, as its pages leave them, and the run.
-    QStringList Transfer(bool importing, T type, Code code, const std::vector<qint32>& columns, const QString& file)
-    {
-        WizardState().Kind = importing ? kImportWizardKind : kExportWizardKind;
-        ExportStateRecord& s = ExportState();
-        s.ExportFormatType = type;
-        s.TransferTableCode = code;
-        s.ExportFilePath = Target(file);
-        s.XmlRootName = code == Code::Accounts ? QStringLiteral("Accounts") : QStringLiteral("Actions");
-        s.AccessSourceTable = s.XmlRootName;
-        s.ExcelImportRange.clear();
-        s.ImportActionsAccount = 0;
-        platform::ListControl& chosen = LS(1);
-        chosen.clear();
-        // Titled as the field page titles them: XML elements and database
-        // fields are named by them.
-        for (const qint32 id : columns) {
-            chosen.addItem(TransferWizardServices().GetImportExportFieldName(id), id);
-        }
-        return RunOnPage(importing ? TransferWizardServices().RunImport : TransferWizardServices().RunExport);
-    }
-
     struct FormatCase {
         T type;
         const char* extension;
     };
     void ReadsBackTheSameHousehold(std::initializer_list<FormatCase> formats);
-
-    // The household's tables emptied, as a new profile has them.
-    void EmptyHousehold()
-    {
-        for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
-            DeleteAccountTables(a.AccountID, true);
-        }
-        for (const int table : {TableNumber::Accounts, TableNumber::Actions, TableNumber::ActionCategories}) {
-            EmptyTable(table);
-        }
-    }
 };
 
 void RoundTripTest::ReadsBackTheSameHousehold(std::initializer_list<FormatCase> formats)
@@ -228,6 +167,120 @@ TEST_F(RoundTripTest, TextAndXmlReadBackTheSameHousehold)
 TEST_F(RoundTripTest, OfficeFormatsReadBackTheSameHousehold)
 {
     ReadsBackTheSameHousehold({{T::Spreadsheet, "xlsx"}, {T::DesktopDatabase, "sqlite"}});
+}
+
+// A split purchase exported as text, XML, a workbook or a database wrote
+// its categories' names alone ("Groceries,Household goods"), which name no
+// category: the import stored the action with no line at all. Its lines now
+// go with their amounts and come back whole; an action of one line keeps the
+// plain name.
+TEST_F(RoundTripTest, ASplitPurchaseReadsBackWithItsLines)
+{
+    MakeHousehold();
+    qint32 food = 0;
+    qint32 home = 0;
+    ASSERT_TRUE(FindCategoryID(BuiltInCategoryName(2), food, false));
+    ASSERT_TRUE(FindCategoryID(BuiltInCategoryName(3), home, false));
+    const ActionRecord split = Store(Single(kBank, D(2025, 4, 2), -42.50, QStringLiteral("Market and shop")));
+    for (const auto& [order, category, amount] : {std::tuple{1, food, -30.0}, std::tuple{2, home, -12.5}}) {
+        ActionCategoryRecord line;
+        line.ActionID = split.ActionID;
+        line.Order = qint16(order);
+        line.CategoryID = category;
+        line.Amount = amount;
+        line.Quantity = 1;
+        AddRecord(TableNumber::ActionCategories, line);
+    }
+    const Household before = Read();
+    const std::vector<qint32> accountColumns{0, 1, 6};
+    const std::vector<qint32> actionColumns{11, 10, 0, 3, 1};
+    for (const auto& [type, extension] : {std::pair{T::DelimitedText, "txt"}, std::pair{T::Xml, "xml"},
+                                          std::pair{T::Spreadsheet, "xlsx"}, std::pair{T::DesktopDatabase, "sqlite"}}) {
+        SCOPED_TRACE(extension);
+        const QString accounts = QStringLiteral("split-accounts.") + QLatin1String(extension);
+        const QString actions = QStringLiteral("split-actions.") + QLatin1String(extension);
+        QFile::remove(Target(accounts));
+        QFile::remove(Target(actions));
+        Transfer(false, type, Code::Accounts, accountColumns, accounts);
+        Transfer(false, type, Code::Actions, actionColumns, actions);
+        if (type == T::DelimitedText) {
+            QFile file(Target(actions));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            // Each line's category (its parent first) and amount; one line
+            // is the name alone.
+            EXPECT_TRUE(text.contains(FindCategoryName(food) + QStringLiteral("=-30;"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(FindCategoryName(home) + QStringLiteral("=-12.5\n"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral(",Rent,-950,")) && text.count(u'=') == 2) << text.toStdString();
+        }
+        EmptyHousehold();
+        Transfer(true, type, Code::Accounts, accountColumns, accounts);
+        FillAccountsList(LS(2));
+        const QStringList imported = Transfer(true, type, Code::Actions, actionColumns, actions);
+        EXPECT_EQ(Read().actions, before.actions) << imported.join(u'\n').toStdString();
+    }
+}
+
+// A card listed before the bank account that pays it was imported paid off
+// from no account (the bank was not there yet), so its charges never
+// reached the bank. The card is given its paying account at the end of the
+// pass, and a named paying account turns the payoff on.
+TEST_F(RoundTripTest, ACardListedBeforeItsPayingBankIsPaidOffFromIt)
+{
+    // The account kinds as the type column names them.
+    const QString cardType = GetResourceText(204, 1);
+    const QString bankType = GetResourceText(204, 2);
+    MakeFile(QStringLiteral("cards.txt"),
+             (QStringLiteral("Family card,%1,Family bank\nFamily bank,%2,\nStore card,%1,Family bank\n")
+                  .arg(cardType, bankType))
+                 .toUtf8());
+    EmptyHousehold();
+    const QStringList imported = Transfer(true, T::DelimitedText, Code::Accounts, {0, 1, 4}, QStringLiteral("cards.txt"));
+    std::map<QString, AccountRecord> byName;
+    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+        byName[a.Name] = a;
+    }
+    ASSERT_EQ(byName.size(), 3u) << imported.join(u'\n').toStdString();
+    const qint32 bank = byName[QStringLiteral("Family bank")].AccountID;
+    ASSERT_NE(bank, 0);
+    for (const char* card : {"Family card", "Store card"}) {
+        SCOPED_TRACE(card);
+        const AccountRecord& a = byName[QString::fromLatin1(card)];
+        EXPECT_EQ(a.AccountTypeID, 1);
+        EXPECT_EQ(a.CreditCardBalanceAccountID, bank);
+        EXPECT_EQ(a.Payoff, 1);
+    }
+    EXPECT_EQ(byName[QStringLiteral("Family bank")].Payoff, 0);
+}
+
+// A card's "valid until" was written in the system's short date form whatever
+// the export's date form, so a file whose other dates follow that form
+// could not be read in one date order and nothing of it was stored.
+TEST_F(RoundTripTest, ACardsValidUntilFollowsTheExportsDateForm)
+{
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
+    ASSERT_TRUE(db::FindFirst(h, 0, kCard));
+    db::EditRecord(h);
+    db::SetField(h, 6, D(2027, 3, 1));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    db::CloseDatabase(h);
+    Settings().ExportDatePattern = QStringLiteral("yyyy-mm-dd");
+    Settings().ImportDatePattern = QStringLiteral("yyyy-mm-dd");
+    const Household before = Read();
+    const std::vector<qint32> columns{0, 1, 5, 6};
+    Transfer(false, T::DelimitedText, Code::Accounts, columns, QStringLiteral("valid.txt"));
+    QFile file(Target(QStringLiteral("valid.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains(",2027-3-1,")) << text.toStdString();
+
+    EmptyHousehold();
+    const QStringList imported = Transfer(true, T::DelimitedText, Code::Accounts, columns, QStringLiteral("valid.txt"));
+    EXPECT_EQ(Read().accounts, before.accounts) << imported.join(u'\n').toStdString();
+    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+        EXPECT_EQ(a.ValidUntil, a.AccountTypeID == 1 ? D(2027, 3, 1) : 0) << a.Name.toStdString();
+    }
 }
 
 // An account's "valid until" never set (0) was written as a date cell and a

@@ -1,0 +1,45 @@
+// What each account of a household holds, by names only so that two data
+// folders compare: its actions, their amounts, category lines and payees,
+// its payments (its balance) and the rows a card paid off from a bank posts
+// to both. Worked out from the generator's books, or read from the open
+// data folder's tables.
+#pragma once
+
+#include "household_folder.h"
+
+#include <QString>
+#include <map>
+#include <set>
+#include <string>
+
+namespace bench {
+
+struct AccountFigures {
+    int actions = 0;
+    qint64 amounts = 0;                    // the actions' amounts, in cents
+    std::map<QString, qint64> categories;  // category lines' cents by category name
+    std::map<QString, int> payees;         // actions by payee
+    std::map<qint32, qint64> balance;      // its actions' payments, cents by currency
+    // The card posting rows in it: amount, currency and the amounts of
+    // other currencies (their days go by the card's extra credit).
+    std::multiset<QString> postings;
+    bool operator==(const AccountFigures&) const = default;
+};
+using HouseholdFigures = std::map<QString, AccountFigures>;
+
+// The books' figures: a schedule of a number of payments sums to its
+// action's amount, a standing order to its first amount times the
+// occurrences it has up to the horizon. No postings.
+HouseholdFigures BooksFigures(const HouseholdBooks& books, double horizon);
+
+// The open data folder's figures.
+HouseholdFigures ReadHouseholdFigures();
+
+// The accounts' balances left out where they are 0.
+void DropZeroBalances(HouseholdFigures& figures);
+
+// The first difference, as "account: what", or empty when they agree
+// (postings compared only when withPostings).
+std::string FirstDifference(const HouseholdFigures& actual, const HouseholdFigures& expected, bool withPostings);
+
+}  // namespace bench
