@@ -133,3 +133,36 @@ ImportEncodingGuess GuessImportEncoding(const QString& path, int interfaceCodePa
     }
     return guess;
 }
+
+bool LooksLikeText(const QString& path)
+{
+    constexpr qint64 kSampleBytes = 4096;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    platform::TextByteForm form = platform::TextByteForm::Utf8;
+    qint64 mark = 0;
+    if (!platform::DetectTextByteForm(file, form, mark)) {
+        return false;
+    }
+    const QByteArray sample = file.read(kSampleBytes);
+    const bool littleEndian = form == platform::TextByteForm::Utf16LE;
+    const qsizetype width = littleEndian || form == platform::TextByteForm::Utf16BE ? 2 : 1;
+    qsizetype units = 0;
+    qsizetype controls = 0;
+    for (qsizetype i = 0; i + width <= sample.size(); i += width) {
+        const quint8 first = quint8(sample[i]);
+        const quint16 unit = width == 1 ? first
+                             : littleEndian ? quint16(first | (quint8(sample[i + 1]) << 8))
+                                            : quint16((first << 8) | quint8(sample[i + 1]));
+        if (unit == 0) {
+            return false;
+        }
+        ++units;
+        if (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f' && unit != 0x1A) {
+            ++controls;
+        }
+    }
+    return controls * 50 <= units;
+}
