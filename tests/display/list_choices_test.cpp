@@ -1,7 +1,8 @@
 // What the user chose on the lists stays chosen, and what a list says goes
 // with what it shows, on the X server: a new category takes its place by
 // name under its parent, the missing-rate notice goes once the amounts are
-// whole or the screen changes, and Payments keeps the account picked.
+// whole or the screen changes, Payments keeps the account picked, and the
+// row menu's separator reads as a line, not as an empty command.
 #include "list_screens.h"
 
 #include "../lists/lists_test_support.h"
@@ -21,6 +22,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -221,6 +223,46 @@ TEST_F(ListChoicesTest, PaymentsFromTheDataMenuKeepsTheCardPickedInItsTitleAfter
         Step(QStringLiteral("payments_again"));
         EXPECT_EQ(ListPage().PaymentsAccount, 4);
         EXPECT_EQ(TitleLine().TitleItems[2].toStdString(), "Visa card");
+    }
+}
+
+TEST_F(ListChoicesTest, TheRowMenusSeparatorIsALineAcrossItsRowNotAnEmptyCommand)
+{
+    AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    Step(QStringLiteral("accounts"));
+    ClickMainCanvas(QPoint(60, ListRowTop(1) + ListRowHeight() / 2));
+    timers_.Advance(300);
+    Settle();
+    ASSERT_EQ(OpenPopup(), 0) << "no row menu";
+    QListWidget& menu = *Window().LS[0];
+    int separator = -1;
+    for (int i = 0; i < menu.count(); ++i) {
+        if (menu.item(i)->text().startsWith(QLatin1Char('_'))) {
+            separator = i;
+        }
+    }
+    ASSERT_GT(separator, 0);
+    ASSERT_TRUE(Shows(QStringLiteral("row menu")));
+    KeepPicture(LastShown(), QStringLiteral("list_choices_row_menu"));
+    const QRect row = menu.visualItemRect(menu.item(separator))
+                          .translated(menu.viewport()->mapTo(&Window(), QPoint(0, 0)));
+    const QImage& shown = LastShown();
+    const auto inked = [&shown, &row](int y) {
+        int n = 0;
+        for (int x = row.left() + 4; x < row.right() - 4; ++x) {
+            n += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return n;
+    };
+    // A line across the middle, and nothing in the row above or below it
+    // that would read as a command's place.
+    const int middle = row.center().y();
+    EXPECT_GT(std::max({inked(middle - 1), inked(middle), inked(middle + 1)}), (row.width() - 8) * 3 / 4);
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        if (std::abs(y - middle) > 1) {
+            EXPECT_EQ(inked(y), 0) << "ink at " << y - row.top() << " of " << row.height();
+        }
     }
 }
 
