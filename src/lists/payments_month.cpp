@@ -225,6 +225,15 @@ double LatestVisiblePaymentsDate(double before)
     return latest;
 }
 
+void TakeStartMonthIfNoneShown()
+{
+    ListsStateRecord& st = ListsState();
+    if (st.ShownMonth == 0 && ListPage().PaymentsMonth != 0) {
+        st.ShownMonth = ListPage().PaymentsMonth;
+        st.ShownYear = ListPage().PaymentsYear;
+    }
+}
+
 void ShowPaymentsMonth(int mode, double date)
 {
     ListsStateRecord& st = ListsState();

@@ -1,8 +1,9 @@
 // What the user chose on the lists stays chosen, and what a list says goes
 // with what it shows, on the X server: a new category takes its place by
 // name under its parent, the missing-rate notice goes once the amounts are
-// whole or the screen changes, Payments keeps the account picked, and the
-// row menu's separator reads as a line, not as an empty command.
+// whole or the screen changes, Payments keeps the account picked, the
+// filter's month goes to that month of this year, and the row menu's
+// separator reads as a line, not as an empty command.
 #include "list_screens.h"
 
 #include "../lists/lists_test_support.h"
@@ -18,10 +19,12 @@
 #include "language/language_tables.h"
 #include "lists/currency_line.h"
 #include "lists/draw_loop.h"
+#include "lists/toolbar.h"
 #include "lists/title_line.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
 
+#include <QDate>
 #include <QListWidget>
 #include <QTest>
 
@@ -264,6 +267,46 @@ TEST_F(ListChoicesTest, TheRowMenusSeparatorIsALineAcrossItsRowNotAnEmptyCommand
             EXPECT_EQ(inked(y), 0) << "ink at " << y - row.top() << " of " << row.height();
         }
     }
+}
+
+// Before the Payments view has shown a month, the filter's months still
+// mean this year's: month 1 brings January of this year to the top, with
+// the older actions under it.
+TEST_F(ListChoicesTest, TheFiltersMonthGoesToThatMonthOfThisYear)
+{
+    AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
+    const int year = YearOf(TodaySerial());
+    ASSERT_TRUE(OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::NormalSet));
+    const AFCoreDatabase::Handle h = DataStore().ActionsHandle;
+    qint32 id = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (const int y : {year - 1, year}) {
+            ActionRecord a;
+            a.ActionID = ++id;
+            a.ActionTime = DateSerial(y, month, 10);
+            a.AccountID = 3;
+            a.Amount = -month;
+            a.CurrencyID = kDollar;
+            ASSERT_TRUE(AFCoreDatabase::AddNew(h));
+            ASSERT_TRUE(WriteRecordFrom(h, a));
+            ASSERT_TRUE(AFCoreDatabase::UpdateRecord(h));
+        }
+    }
+    CloseActionsDatabase();
+    ChooseMenuItem(QStringLiteral("Actions"));
+    Step(QStringLiteral("actions"));
+    ClickMainCanvas(QPoint((ToolbarButtonLeft(6) + ToolbarButtonRight(6)) / 2, ToolbarTop() + 5));
+    Settle();
+    ASSERT_GE(OpenPopup(), 0) << "no filter list";
+    Choose(-2);
+    Settle();
+    Choose(1);
+    Settle();
+    const Rows rows = ListRows(QStringLiteral("month_1"));
+    ASSERT_GE(rows.size(), 2u) << Describe(rows).toStdString();
+    const auto shown = [](int y, int m) { return QDate(y, m, 10).toString(QStringLiteral("dd/MM/yy")); };
+    EXPECT_EQ(Texts(rows[0]).value(0), shown(year, 1)) << Describe(rows).toStdString();
+    EXPECT_EQ(Texts(rows[1]).value(0), shown(year - 1, 12)) << Describe(rows).toStdString();
 }
 
 }  // namespace
