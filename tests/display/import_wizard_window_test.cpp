@@ -364,8 +364,8 @@ protected:
     }
 
     // The import wizard from the Tools menu, the file's name typed into
-    // its box, the file's type chosen and the table page reached.
-    void StartImportOf(const QString& path, qint32 fileType)
+    // its box, the type page reached.
+    void ReachTypePage(const QString& path)
     {
         ChooseMenuItem(QStringLiteral("Import"));
         ASSERT_EQ(WizardState().Kind, kImportWizardKind);
@@ -377,6 +377,12 @@ protected:
         Settle();
         ShowsPage(QStringLiteral("file_typed"));
         NextTo(3, QStringLiteral("type"));
+    }
+
+    // Then the file's type chosen and the table page reached.
+    void StartImportOf(const QString& path, qint32 fileType)
+    {
+        ReachTypePage(path);
         PressRow(0, fileType);
         NextTo(4, QStringLiteral("table"));
     }
@@ -605,14 +611,7 @@ TEST_F(ImportWizardWindowTest, AFileThatIsNoTextIsRefusedAsAQifOrTextFileOnTheTy
     picture.fill(qRgb(30, 120, 200));
     const QString path = TempPath() + QStringLiteral("/statement.qif");
     ASSERT_TRUE(picture.save(path, "PNG"));
-    ChooseMenuItem(QStringLiteral("Import"));
-    ShowsPage(QStringLiteral("start"));
-    PressRow(0, 2);
-    NextTo(1, QStringLiteral("file"));
-    Window().AFTextboxDetailed->selectAll();
-    TypeIntoWizardTextBox(Window(), path);
-    Settle();
-    NextTo(3, QStringLiteral("type"));
+    ReachTypePage(path);
     for (const qint32 type : {3, 1}) {
         SCOPED_TRACE(type);
         PressRow(0, type);

@@ -41,23 +41,6 @@ constexpr qint32 kEuro = 2;
 constexpr quint8 kCardType = 1;
 constexpr quint8 kBankType = 2;
 
-// An account, and the accounts' list refilled as saving one does.
-void AddAccount(qint32 id, quint8 type, qint32 currency, const QString& name)
-{
-    ASSERT_TRUE(OpenAccountsDatabase(OpenModeReadWrite));
-    const AFCoreDatabase::Handle h = DataStore().AccountsHandle;
-    AccountRecord a;
-    a.AccountID = id;
-    a.AccountTypeID = type;
-    a.CurrencyID = currency;
-    a.Name = name;
-    ASSERT_TRUE(AFCoreDatabase::AddNew(h));
-    ASSERT_TRUE(WriteRecordFrom(h, a));
-    ASSERT_TRUE(AFCoreDatabase::UpdateRecord(h));
-    CloseAccountsDatabase();
-    FillAccountsList(MainWindow()->PopupList(2));
-}
-
 std::string Joined(const std::vector<QString>& names)
 {
     return QStringList(names.begin(), names.end()).join(QStringLiteral(" | ")).toStdString();
@@ -118,7 +101,7 @@ protected:
     // wants a rate nobody has given.
     void AddEuroAccount()
     {
-        AddAccount(3, kBankType, kEuro, QStringLiteral("Euro savings"));
+        lists_test::AddAccount(3, kBankType, kEuro, QStringLiteral("Euro savings"));
         lists_test::AddPayments(3, kEuro, DateSerial(YearOf(TodaySerial()), MonthOf(TodaySerial()), 1), {0});
         ASSERT_EQ(Settings().DisplayCurrencyID, kDollar);
     }
@@ -128,12 +111,7 @@ TEST_F(ListChoicesTest, ANewCategoryTakesItsPlaceByNameUnderItsParentInDataOfAnE
 {
     ASSERT_EQ(Settings().CategoryOrderMode, 1) << "Options: by name";
     // The tree made by an earlier run: this start numbers nothing itself.
-    reader_.reset();
-    Restart();
-    ASSERT_TRUE(StartAndSettle());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
-    ResizeWindow(1000, 700);
-    reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
+    RestartShown();
 
     constexpr qint32 kParent = 999;
     std::vector<QString> expected = ChildrenInOrder(kParent);
@@ -207,8 +185,8 @@ TEST_F(ListChoicesTest, TheMissingRateNoticeGoesOnceTheAmountsAreWholeAndDoesNot
 // chosen on Payments is still the one Payments shows and names.
 TEST_F(ListChoicesTest, PaymentsFromTheDataMenuKeepsTheCardPickedInItsTitleAfterTheForecast)
 {
-    AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
-    AddAccount(4, kCardType, kDollar, QStringLiteral("Visa card"));
+    lists_test::AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
+    lists_test::AddAccount(4, kCardType, kDollar, QStringLiteral("Visa card"));
     ChooseMenuItem(QStringLiteral("Payments"));
     Step(QStringLiteral("payments_first"));
     ChooseInTitle(2, 4);
@@ -231,7 +209,7 @@ TEST_F(ListChoicesTest, PaymentsFromTheDataMenuKeepsTheCardPickedInItsTitleAfter
 
 TEST_F(ListChoicesTest, TheRowMenusSeparatorIsALineAcrossItsRowNotAnEmptyCommand)
 {
-    AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
+    lists_test::AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
     ChooseMenuItem(QStringLiteral("Accounts"));
     Step(QStringLiteral("accounts"));
     ClickMainCanvas(QPoint(60, ListRowTop(1) + ListRowHeight() / 2));
@@ -274,7 +252,7 @@ TEST_F(ListChoicesTest, TheRowMenusSeparatorIsALineAcrossItsRowNotAnEmptyCommand
 // the older actions under it.
 TEST_F(ListChoicesTest, TheFiltersMonthGoesToThatMonthOfThisYear)
 {
-    AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
+    lists_test::AddAccount(3, kBankType, kDollar, QStringLiteral("Checking"));
     const int year = YearOf(TodaySerial());
     ASSERT_TRUE(OpenActionsDatabase(OpenModeReadWrite, TransactionSetSelector::NormalSet));
     const AFCoreDatabase::Handle h = DataStore().ActionsHandle;
