@@ -228,8 +228,10 @@ double LatestVisiblePaymentsDate(double before)
 void TakeStartMonthIfNoneShown()
 {
     ListsStateRecord& st = ListsState();
-    if (st.ShownMonth == 0 && ListPage().PaymentsMonth != 0) {
+    if (st.ShownMonth == 0) {
         st.ShownMonth = ListPage().PaymentsMonth;
+    }
+    if (st.ShownYear == 0) {
         st.ShownYear = ListPage().PaymentsYear;
     }
 }
