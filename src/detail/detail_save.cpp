@@ -70,6 +70,15 @@ ActionRecord& ActionBuffer()
     return Lookups().ScreenRecordBuffer.Action;
 }
 
+// A sort by name after the save renumbers the saved category's siblings,
+// not whichever branch the last sort was told of.
+void SortSiblingsOf(qint32 parent)
+{
+    DetailState().SortParentCategory = parent;
+    DataStore().OrderRoot = parent;
+    DataStore().OrderRecursive = false;
+}
+
 }  // namespace
 
 void FreeActionPayments(const ActionRecord& action)
@@ -662,7 +671,7 @@ void AfterRecordChange(int kind)
         const CategoryRecord& c = DataStore().CategoryBuffer;
         if (c.CategoryID < kFirstUserCategory) {
             if (kind == RecordChangeKind::Edited) {
-                s.SortParentCategory = c.CategoryFatherID;
+                SortSiblingsOf(c.CategoryFatherID);
                 if (s.CategoryParentChanged) {
                     detail.CheckSumsAfterParentChange(c.CategoryID);
                 }
@@ -686,7 +695,7 @@ void AfterRecordChange(int kind)
             }
             CloseUserCategoriesDatabase();
             if (written) {
-                s.SortParentCategory = c.CategoryFatherID;
+                SortSiblingsOf(c.CategoryFatherID);
                 if (kind == RecordChangeKind::Added) {
                     ShellServices().AskSortCategoriesByName();
                 } else if (s.CategoryParentChanged) {

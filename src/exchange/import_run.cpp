@@ -100,11 +100,6 @@ bool ReadSource(const platform::ListControl& columns, quint8 encoding)
     }
 }
 
-bool IsTextFile(T type)
-{
-    return type == T::DelimitedText || type == T::FixedWidthText || type == T::Qif || type == T::Xml;
-}
-
 // The files whose dates are text the run reads in the file's own order.
 bool ReadsDatesInFileOrder(T type)
 {
@@ -383,7 +378,7 @@ void RunImport()
     s.ImportReplacementCount = 0;
     s.ImportDateOrder = 0;
     s.DateSurvey = FileDateOrder{};
-    if (IsTextFile(type)) {
+    if (IsTextFileType(type)) {
         const ImportEncodingGuess guess = GuessImportEncoding(s.ExportFilePath, Foundation().InterfaceCodePage);
         s.ImportCodePage = guess.CodePage;
         s.ImportReplacementCount = guess.Replacements;

@@ -4,6 +4,7 @@
 #include "exchange/transfer_pages.h"
 
 #include "export/export_state.h"
+#include "export/import_encoding.h"
 #include "export/import_staging.h"
 #include "export/print_frame.h"
 #include "export/text_lines.h"
@@ -23,6 +24,7 @@
 #include "wizards/wizard_layout.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 
 #include <sys/stat.h>
@@ -36,6 +38,9 @@ namespace {
 
 constexpr int kPrinter = 7;
 constexpr int kEmail = 8;
+
+// A file that is not text, and the type it was chosen as.
+constexpr int kNotTextFileText = 791;
 
 bool Importing()
 {
@@ -262,6 +267,11 @@ void CheckImportExportFileType()
             TransferAnswers().ExportFileExtension = ExportExtensionOf(type);
         }
         JumpToWizardPage(6);
+    } else if (IsTextFileType(ImportExportFileType(type)) && !LooksLikeText(ExportState().ExportFilePath)) {
+        // Read as text, a picture or an archive gives lines of its stray
+        // letters; the user hears what the file is instead.
+        Message(GetResourceText(61, kNotTextFileText)
+                    .arg(QFileInfo(ExportState().ExportFilePath).fileName(), GetResourceText(160, type)));
     } else if (type == 5) {
         JumpToWizardPage(17);
     } else {

@@ -14,6 +14,17 @@ constexpr int kHebrew = 1255;
 constexpr int kArabic = 1256;
 constexpr int kCyrillic = 1251;
 
+// The file's byte form, its mark's length and its first bytes from the start.
+bool ReadSample(const QString& path, qint64 bytes, platform::TextByteForm& form, qint64& mark, QByteArray& sample)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !platform::DetectTextByteForm(file, form, mark)) {
+        return false;
+    }
+    sample = file.read(bytes);
+    return true;
+}
+
 bool IsAsciiLetter(quint8 c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -96,16 +107,12 @@ int GuessLegacyCodePage(QByteArrayView bytes, int interfaceCodePage)
 ImportEncodingGuess GuessImportEncoding(const QString& path, int interfaceCodePage)
 {
     ImportEncodingGuess guess;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return guess;
-    }
     platform::TextByteForm form = platform::TextByteForm::Utf8;
     qint64 mark = 0;
-    if (!platform::DetectTextByteForm(file, form, mark)) {
+    QByteArray sample;
+    if (!ReadSample(path, kEncodingSampleBytes, form, mark, sample)) {
         return guess;
     }
-    const QByteArray sample = file.read(kEncodingSampleBytes);
     guess.Read = true;
     guess.HasNonAscii = mark > 0 || form == platform::TextByteForm::Utf16LE || form == platform::TextByteForm::Utf16BE ||
                         std::any_of(sample.begin(), sample.end(), [](char c) { return quint8(c) >= 0x80; });
@@ -132,4 +139,33 @@ ImportEncodingGuess GuessImportEncoding(const QString& path, int interfaceCodePa
         guess.Replacements = qint32(text.count(QChar::ReplacementCharacter));
     }
     return guess;
+}
+
+bool LooksLikeText(const QString& path)
+{
+    constexpr qint64 kSampleBytes = 4096;
+    platform::TextByteForm form = platform::TextByteForm::Utf8;
+    qint64 mark = 0;
+    QByteArray sample;
+    if (!ReadSample(path, kSampleBytes, form, mark, sample)) {
+        return false;
+    }
+    const bool littleEndian = form == platform::TextByteForm::Utf16LE;
+    const qsizetype width = littleEndian || form == platform::TextByteForm::Utf16BE ? 2 : 1;
+    qsizetype units = 0;
+    qsizetype controls = 0;
+    for (qsizetype i = 0; i + width <= sample.size(); i += width) {
+        const quint8 first = quint8(sample[i]);
+        const quint16 unit = width == 1 ? first
+                             : littleEndian ? quint16(first | (quint8(sample[i + 1]) << 8))
+                                            : quint16((first << 8) | quint8(sample[i + 1]));
+        if (unit == 0) {
+            return false;
+        }
+        ++units;
+        if (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f' && unit != 0x1A) {
+            ++controls;
+        }
+    }
+    return controls * 50 <= units;
 }

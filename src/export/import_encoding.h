@@ -28,3 +28,8 @@ inline constexpr qint64 kEncodingSampleBytes = qint64(4) << 20;
 ImportEncodingGuess GuessImportEncoding(const QString& path, int interfaceCodePage);
 // The code page of bytes that are not UTF-8.
 int GuessLegacyCodePage(QByteArrayView bytes, int interfaceCodePage);
+
+// False for a file that is no text in any of the forms the import reads:
+// a NUL, or more than one control character in fifty (tab, line ends, form
+// feed and the old end-of-file mark aside), among its first characters.
+bool LooksLikeText(const QString& path);

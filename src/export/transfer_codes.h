@@ -20,6 +20,13 @@ enum class ImportExportFileType : qint32 {
     SiteDocument = 50,    // a downloaded document held in a string; import only
 };
 
+// The types an import reads as lines of text.
+inline bool IsTextFileType(ImportExportFileType type)
+{
+    using T = ImportExportFileType;
+    return type == T::DelimitedText || type == T::FixedWidthText || type == T::Qif || type == T::Xml;
+}
+
 // What a run transfers; for the runs it also names the screen whose list is
 // rendered or refreshed (201 to 250: screen type code - 200; 251 to 256: the
 // Finance values screen with sub-screen code - 250; 216: Categories with

@@ -40,6 +40,11 @@ QString SiteBaseAddress()
     return base;
 }
 
+bool SiteAddressSet()
+{
+    return !GetRegValue(QStringLiteral("SiteAddress")).trimmed().isEmpty() && !SiteBaseAddress().isEmpty();
+}
+
 QString FinanceDataPageAddress()
 {
     return MakerSiteAddress() + QStringLiteral("/csr/Finance.asp");

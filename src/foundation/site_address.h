@@ -18,6 +18,9 @@ QString AddressSetting(const QString& valueName, const QString& defaultAddress);
 // is sent, when the setting names another scheme or no host. No slash at
 // the end.
 QString SiteBaseAddress();
+// True when the user's settings name a usable site: the default stands for
+// the site's place in the settings only and reaches nothing.
+bool SiteAddressSet();
 
 // The page of the finance data files (fund tables and the like) on the
 // maker's site, named wherever the program tells the user to download one.

@@ -7,6 +7,8 @@
 
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
+#include "foundation/registry.h"
+#include "foundation/site_address.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lists/title_line.h"
@@ -17,10 +19,14 @@
 #include "shell/shell_state.h"
 #include "wizards/site_wizard_services.h"
 
+#include <QDir>
+
 namespace {
 
 // The sync mode that sends only after the user ordered an update.
 constexpr quint8 kSyncOnOrderOnly = 5;
+// No usable site address in the settings, and where it is set.
+constexpr int kNoSiteSetText = 790;
 
 void ShowOkMessage(const QString& text, QString title)
 {
@@ -31,6 +37,10 @@ void ShowOkMessage(const QString& text, QString title)
 // registration; false (after the message) when the site cannot be reached.
 bool ReachSite(int registrationCode)
 {
+    if (!SiteAddressSet()) {
+        ShowOkMessage(GetResourceText(61, kNoSiteSetText).arg(QDir::toNativeSeparators(RegistryFile())), QString());
+        return false;
+    }
     ShowWaitLabel(QString());
     const bool connected = TestSiteConnection();
     HideWaitLabel();

@@ -434,9 +434,16 @@ void HandOneShotReply(const SiteRequestSlot& request)
     switch (request.RequestType) {
     case SiteRequestType::Registration:
         if (failed) {
-            // The registration keeps no number; what waited for it is dropped.
-            InternetState().PendingSiteFollowUp = SiteFollowUp::None;
-            InternetState().VersionCheckBesideCommit = false;
+            // The registration keeps no number; what waited for it is dropped,
+            // and a version check the user asked for says it did not go.
+            InternetStateRecord& st = InternetState();
+            const bool checkWaited =
+                st.PendingSiteFollowUp == SiteFollowUp::NewestVersionCheck || st.VersionCheckBesideCommit;
+            st.PendingSiteFollowUp = SiteFollowUp::None;
+            st.VersionCheckBesideCommit = false;
+            if (checkWaited) {
+                SiteWizardServices().ShowNoConnectionMessage();
+            }
             return;
         }
         RunRegistrationFollowUp();

@@ -333,6 +333,7 @@ void GoToToday()
 void GoToMonthOfYear(int month)
 {
     StopPopupTimer();
+    TakeStartMonthIfNoneShown();
     const int year = ListsState().ShownYear;
     GoToPeriod(DateSerial(YearOf(ListPage().BalanceDate), month, 1), DateSerial(year, month, 1),
                DateSerial(year, month + 1, 1));

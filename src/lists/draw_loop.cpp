@@ -240,6 +240,10 @@ void AfterDraw(quint8 outputMode)
             st.MissingRateNoticeAccount = account;
             ShowMissingRateMessage(MissingRateCurrency());
         }
+    } else if (!st.ConversionFailed && outputMode == DrawListMode::Paint) {
+        // The amounts are whole now (another currency, a rate added): the
+        // notice of a missing rate no longer tells the truth.
+        EndScreenNotice();
     }
 }
 
@@ -746,8 +750,7 @@ QString GetMissingRateText(qint32 currencyId)
 
 void ShowMissingRateMessage(qint32 currencyId)
 {
-    QString title;
-    MyMsgGBox(GetMissingRateText(currencyId), 1, title, 0);
+    ShowScreenNotice(GetMissingRateText(currencyId));
 }
 
 QString Spaces(int n)

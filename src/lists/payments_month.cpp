@@ -225,6 +225,17 @@ double LatestVisiblePaymentsDate(double before)
     return latest;
 }
 
+void TakeStartMonthIfNoneShown()
+{
+    ListsStateRecord& st = ListsState();
+    if (st.ShownMonth == 0) {
+        st.ShownMonth = ListPage().PaymentsMonth;
+    }
+    if (st.ShownYear == 0) {
+        st.ShownYear = ListPage().PaymentsYear;
+    }
+}
+
 void ShowPaymentsMonth(int mode, double date)
 {
     ListsStateRecord& st = ListsState();

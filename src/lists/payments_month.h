@@ -16,6 +16,10 @@ inline constexpr double kNoPaymentsDate = 17899;
 // A shown month without records on or after its start goes to the latest
 // month that has records.
 void ShowPaymentsMonth(int mode, double date);
+// Before the month view has shown a month, the month the start set (this
+// month) is the one shown: the title names it and the month choices go to
+// that year.
+void TakeStartMonthIfNoneShown();
 
 // After a row of the draw: a stored balance row restarts the running
 // balance; a computed balance row is drawn after a day's last payment, or

@@ -24,6 +24,8 @@
 #include "shell/shell_state.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +85,27 @@ qint32 LineRecordID(int row)
     }
     return ListsState().RowRecordID[std::size_t(row)];
 }
+
+// The separator row of the menu (a line of underscores, command 0) drawn as
+// a line across the middle of its row: its underscores stand at the
+// bottom, which reads as an empty command above a line.
+class SeparatorRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data().toString().startsWith(QLatin1Char('_'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int y = option.rect.center().y();
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawLine(option.rect.left() + 2, y, option.rect.right() - 2, y);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -386,6 +409,9 @@ void ShowRowMenuInList(const QList<QPair<QString, qint32>>& items, int width, in
     list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The separator line is cut at the edge, not shortened with dots.
     list.setTextElideMode(Qt::ElideNone);
+    if (dynamic_cast<SeparatorRowDelegate*>(list.itemDelegate()) == nullptr) {
+        list.setItemDelegate(new SeparatorRowDelegate(&list));
+    }
     list.setGeometry(at);
     list.show();
     list.raise();

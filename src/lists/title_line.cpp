@@ -6,6 +6,7 @@
 #include "lists/list_lookups.h"
 #include "lists/list_seams.h"
 #include "lists/pane_clicks.h"
+#include "lists/payments_month.h"
 #include "lists/selector_popups.h"
 
 #include "datastore/settings_state.h"
@@ -246,6 +247,7 @@ void FillTitleItems(bool open2, bool open4, bool& withStart, bool& withEnd)
             Item(2) = FitTitleText(Item(2), room - 10, width);
             Width(2) = width + 10;
         }
+        TakeStartMonthIfNoneShown();
         Item(6) = FormatMonthYearParts(ListsState().ShownMonth, ListsState().ShownYear);
         withStart = true;
         break;

@@ -74,6 +74,20 @@ void ActionsClick()
     ShowListScreen(ScreenType::Actions, 2);
 }
 
+namespace {
+
+bool HasItem(const platform::ListControl& list, qint32 itemData)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.itemData(i) == itemData) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void PaymentsClick()
 {
     ListPageState& page = ListPage();
@@ -86,6 +100,11 @@ void PaymentsClick()
         page.PaymentsAccount = accounts.itemData(0);
         filters.AccountFilter = 0;
         page.PaymentsCurrency = FindAccountCurrency(page.PaymentsAccount);
+    } else if (filters.AccountFilter < 0 && page.PaymentsAccount > 0 && HasItem(accounts, page.PaymentsAccount)) {
+        // Another screen widened the shared filter by itself (the forecast
+        // leaves a card out): Payments goes on with the account it showed,
+        // and its title names it again.
+        filters.AccountFilter = page.PaymentsAccount;
     }
     if (page.PaymentsCurrency == 0 && page.PaymentsAccount > 0) {
         page.PaymentsCurrency = FindAccountCurrency(page.PaymentsAccount);

@@ -211,6 +211,7 @@ void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QStr
                         bool dontAsk, const QString& text2)
 {
     g_panel.MessageText = text;
+    g_panel.ScreenNotice = false;
     OVCanvas& canvas = Panel();
     const ShellState& shell = Shell();
     const int screenWidth = shell.ScreenSize.width();
@@ -609,6 +610,21 @@ void EndMessagePanel()
 {
     CloseMessagePanel();
     ListPage().BottomBarActive = g_panel.SavedBottomBarActive;
+}
+
+void ShowScreenNotice(const QString& text)
+{
+    QString title;
+    MyMsgGBox(text, 1, title, 0);
+    g_panel.ScreenNotice = true;
+}
+
+void EndScreenNotice()
+{
+    if (g_panel.ScreenNotice && IsAboutCanvasVisible()) {
+        EndMessagePanel();
+    }
+    g_panel.ScreenNotice = false;
 }
 
 void ShowWaitLabel(const QString& text)

@@ -47,6 +47,9 @@ struct MessagePanelState {
     qint32 DeletedAccountID = 0;
     // The text the panel was last laid out with.
     QString MessageText;
+    // The panel tells of the shown screen's state (a missing rate): it goes
+    // when the screen changes, or when the screen no longer has that state.
+    bool ScreenNotice = false;
 };
 
 inline constexpr int CloseBoxSize = 15;
@@ -107,6 +110,10 @@ bool IsSoftKeyboardShown();
 // Hides the panel; EndMessagePanel also gives the bottom bar its clicks back.
 void CloseMessagePanel();
 void EndMessagePanel();
+// An OK notice about the shown screen's state, and its end (nothing when
+// another panel has taken its place since).
+void ShowScreenNotice(const QString& text);
+void EndScreenNotice();
 
 // The one-line wait label of slow commands.
 void ShowWaitLabel(const QString& text);

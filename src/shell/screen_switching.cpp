@@ -3,6 +3,7 @@
 #include "shell/button_bars.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/message_panel.h"
 #include "shell/screen_hints.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -296,6 +297,7 @@ void ShowScreen()
         ++visit.count;
         visit.screen = screen;
         visit.sub = visitedSub;
+        EndScreenNotice();
     }
     DrawButtonBar();
     if (!(screen == ScreenType::Categories && (sub == 2 || sub == 3))) {

@@ -30,6 +30,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -363,8 +364,8 @@ protected:
     }
 
     // The import wizard from the Tools menu, the file's name typed into
-    // its box, the file's type chosen and the table page reached.
-    void StartImportOf(const QString& path, qint32 fileType)
+    // its box, the type page reached.
+    void ReachTypePage(const QString& path)
     {
         ChooseMenuItem(QStringLiteral("Import"));
         ASSERT_EQ(WizardState().Kind, kImportWizardKind);
@@ -376,6 +377,12 @@ protected:
         Settle();
         ShowsPage(QStringLiteral("file_typed"));
         NextTo(3, QStringLiteral("type"));
+    }
+
+    // Then the file's type chosen and the table page reached.
+    void StartImportOf(const QString& path, qint32 fileType)
+    {
+        ReachTypePage(path);
         PressRow(0, fileType);
         NextTo(4, QStringLiteral("table"));
     }
@@ -594,6 +601,32 @@ TEST_F(ImportWizardWindowTest, ABanksStatementWithDebitAndCreditColumnsArrivesIn
 
     CheckActions(file);
     CheckAccounts(file);
+}
+
+// A picture given a QIF name: chosen as a QIF or any other text type, the
+// wizard says the file is no text file before it reads a line of it.
+TEST_F(ImportWizardWindowTest, AFileThatIsNoTextIsRefusedAsAQifOrTextFileOnTheTypePage)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 120, 200));
+    const QString path = TempPath() + QStringLiteral("/statement.qif");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    ReachTypePage(path);
+    for (const qint32 type : {3, 1}) {
+        SCOPED_TRACE(type);
+        PressRow(0, type);
+        Click(Window().DetailedCanvas, WizardNextPoint());
+        Settle();
+        ASSERT_TRUE(IsAboutCanvasVisible()) << "page " << Page() << " came with no word";
+        EXPECT_EQ(Page(), 3);
+        ASSERT_TRUE(Shows(QStringLiteral("not text %1").arg(type)));
+        KeepPicture(LastShown(), QStringLiteral("import_not_text_%1").arg(type));
+        const QString said = MessagePanel().MessageText;
+        EXPECT_TRUE(said.contains(QStringLiteral("statement.qif"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(GetResourceText(160, type))) << said.toStdString();
+        Click(Window().AboutCanvas, QPoint(MessagePanel().MsgButton1Left + 25, MessagePanel().MsgButtonTop + 4));
+        ASSERT_FALSE(IsAboutCanvasVisible());
+    }
 }
 
 }  // namespace

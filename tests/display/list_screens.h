@@ -15,6 +15,7 @@
 #include "lists/lists_state.h"
 
 #include <QRegularExpression>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -161,6 +162,18 @@ protected:
         timers_.Advance(300);
         ASSERT_GE(OpenPopup(), 0) << "no row menu";
         Choose(kPaymentsCommand);
+    }
+
+    // Started again on the same folders in the same window size, the
+    // canvas read anew.
+    void RestartShown()
+    {
+        reader_.reset();
+        Restart();
+        ASSERT_TRUE(StartAndSettle());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        ResizeWindow(1000, 700);
+        reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
     }
 
     const QString& PictureStem() const { return pictureStem_; }

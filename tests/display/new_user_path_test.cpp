@@ -400,12 +400,7 @@ TEST_F(NewUserPathTest, AccountsActionsPaymentsBalancesEditDeleteAndRestart)
 
     // Started again on the same folders, the same day: the same figures.
     const double day = TodaySerial();
-    reader_.reset();
-    Restart();
-    ASSERT_TRUE(StartAndSettle());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
-    ResizeWindow(1000, 700);
-    reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
+    RestartShown();
     ASSERT_TRUE(Shows(QStringLiteral("restarted")));
     EXPECT_EQ(Describe(CheckEveryFigure(QStringLiteral("restarted"))), Describe(deleted));
     EXPECT_EQ(TodaySerial(), day);

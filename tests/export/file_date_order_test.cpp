@@ -1,7 +1,8 @@
 // A text file's dates read in the one order that reads them all: each form
 // other programs write read in each order or refused, the survey of a
 // file choosing the order or naming the first line an order cannot read,
-// and the legacy code page of a file told from its letters.
+// the legacy code page of a file told from its letters, and a file that is
+// no text told from text in each form the import reads.
 #include "export/file_date_order.h"
 #include "export/import_encoding.h"
 
@@ -9,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -141,6 +146,50 @@ TEST(ImportEncoding, TheCodePageOfAFileIsToldFromItsLetters)
         ASSERT_FALSE(c.bytes.isEmpty());
         EXPECT_EQ(GuessLegacyCodePage(c.bytes, c.interfaceCodePage), c.expected);
     }
+}
+
+TEST(ImportEncoding, AFileThatIsNoTextIsToldFromTextInEveryFormTheImportReads)
+{
+    const QString qif = QStringLiteral("!Type:Bank\nD12/ 3'26\nT-1,250.00\nPCafé de la Gare\n^\n");
+    QByteArray picture;
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(qRgb(30, 120, 200));
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QByteArray controls("!Type:Bank\n");
+    for (int i = 0; i < 20; ++i) {
+        controls.append("\x01\x02\x03T1\n");
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool text;
+    };
+    const Case cases[] = {
+        {"UTF-8", qif.toUtf8(), true},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + qif.toUtf8(), true},
+        {"UTF-16 LE with its mark", Encoded("UTF-16LE", QStringLiteral("\uFEFF") + qif), true},
+        {"UTF-16 BE with its mark", Encoded("UTF-16BE", QStringLiteral("\uFEFF") + qif), true},
+        {"UTF-16 LE without a mark", Encoded("UTF-16LE", qif), true},
+        {"Western code page, tabs and an end mark", Encoded("windows-1252", qif + QStringLiteral("\t\f")) + "\x1a", true},
+        {"empty", QByteArray(), true},
+        {"a picture", picture, false},
+        {"control bytes in the lines", controls, false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("file.qif"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(LooksLikeText(path), c.text);
+    }
+    EXPECT_FALSE(LooksLikeText(dir.filePath(QStringLiteral("missing.qif"))));
 }
 
 }  // namespace

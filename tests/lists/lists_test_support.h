@@ -246,15 +246,15 @@ inline QList<qint32> Range(qint32 from, qint32 to)
     return values;
 }
 
-// A bank account in the Accounts table, and the accounts' popup list filled
-// as the Payments screen's account selector reads it.
-inline void AddBankAccount(qint32 id, qint32 currency, const QString& name)
+// An account of the type in the Accounts table, and the accounts' popup
+// list filled as the Payments screen's account selector reads it.
+inline void AddAccount(qint32 id, quint8 type, qint32 currency, const QString& name)
 {
     ASSERT_TRUE(OpenAccountsDatabase(db::ModeReadWrite));
     const db::Handle h = DataStore().AccountsHandle;
     AccountRecord a;
     a.AccountID = id;
-    a.AccountTypeID = 1;
+    a.AccountTypeID = type;
     a.CurrencyID = currency;
     a.Name = name;
     ASSERT_TRUE(db::AddNew(h));
@@ -262,6 +262,12 @@ inline void AddBankAccount(qint32 id, qint32 currency, const QString& name)
     ASSERT_TRUE(db::UpdateRecord(h));
     CloseAccountsDatabase();
     FillAccountsList(MainWindow()->PopupList(2));
+}
+
+// The tests' usual account: type 1.
+inline void AddBankAccount(qint32 id, qint32 currency, const QString& name)
+{
+    AddAccount(id, 1, currency, name);
 }
 
 // perDay fixed payments of the account on each of the days (offsets from

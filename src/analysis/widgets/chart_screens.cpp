@@ -53,6 +53,8 @@ void ReportMissingRate(bool failed)
     ListsState().ConversionFailed = failed;
     if (failed) {
         ShowMissingRateMessage(Settings().DisplayCurrencyID);
+    } else {
+        EndScreenNotice();
     }
 }
 
