@@ -595,8 +595,6 @@ const std::map<std::string, std::string>& NotFilledYet()
         {"FontSeams.SetDetailTextBox", "the detail window's text box keeps its size"},
         {"ListSeams.DrawOtherListRow", "rows of the lists drawn elsewhere are only recorded"},
         {"MoneySeams.DrawListProgressRect", "the payments list's progress bar is only recorded"},
-        {"ShellSeams.DrawTopButtonFrame", "the stand-in draws the real tab frame"},
-        {"ShellSeams.IsCaptionReversalNeeded", "captions are never reversed"},
     };
     return kNotYet;
 }
