@@ -13,6 +13,7 @@
 #include "language/text_direction.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/list_drawing.h"
 #include "shell/popup_rows.h"
 #include "shell/settings_screens.h"
 #include "shell/shell_seams.h"
@@ -220,7 +221,7 @@ void ShowContextPopup()
     PlacePopupListAboveBar();
     DetailState().DetailFocus[0] = qint16(PopupCode::ScreenCommands);
     w->PopupListCode = PopupCode::ScreenCommands;
-    int left = Fonts().BottomBarBounds[kCommandButton - 1];
+    int left = BottomBarButtonLeft(kCommandButton);
     int width = IsScriptFontMingLiU() ? kWidePopupWidth : kPopupWidth;
     FitPopupWidth(left, width);
     ShowPopupListAt(left, width);

@@ -7,6 +7,7 @@
 #include "datastore/settings_state.h"
 #include "language/fonts_state.h"
 #include "shell/frm_main.h"
+#include "shell/list_drawing.h"
 #include "shell/popup_rows.h"
 #include "shell/shell_state.h"
 
@@ -24,7 +25,7 @@ void ShowAboveNewButton(int code)
     if (FrmMain* w = MainWindow()) {
         w->PopupListCode = code;
     }
-    int left = Fonts().BottomBarBounds[2];
+    int left = BottomBarButtonLeft(3);
     int width = IsScriptFontMingLiU() ? kWidePopupWidth : kPopupWidth;
     FitPopupWidth(left, width);
     ShowPopupListAt(left, width);

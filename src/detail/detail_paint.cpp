@@ -470,17 +470,20 @@ void PlaceDetailButtons()
     s.ThirdButtonLeft = s.OkButtonLeft + 2 * width + 10;
 }
 
-namespace {
-
-bool CaptionReversalNeeded()
+bool IsCaptionReversalNeeded()
 {
+    // A left-to-right language always runs with visual order (2): only a
+    // right-to-left language whose texts the canvas does not order itself
+    // has its captions turned round here.
     const quint8 mode = Language().EffectiveReverseTextMode;
-    return DetailRightToLeft() ? mode == 2 : mode == 1;
+    return Language().DisplayNeedsVisualOrder ? mode == 1 : mode == 2;
 }
+
+namespace {
 
 QString Caption(const QString& text)
 {
-    return CaptionReversalNeeded() ? ReversedText(text) : text;
+    return IsCaptionReversalNeeded() ? ReversedText(text) : text;
 }
 
 }  // namespace

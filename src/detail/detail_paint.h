@@ -11,6 +11,9 @@ class OVCanvas;
 OVCanvas& DetailCanvas();
 
 void PaintDetailFields(quint8 mode, int first, int last);
+// Whether captions drawn on the canvases are turned round for display: by
+// the language's direction and the order of its texts in force.
+bool IsCaptionReversalNeeded();
 void PaintDetailField(int index);
 // The first page's labels and their tips written into the help panel.
 void PaintDetailHelp();

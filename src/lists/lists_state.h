@@ -167,6 +167,10 @@ struct ListsStateRecord {
     int LastMoveX = -1;
     int LastMoveY = -1;
     int LastClickX = 0;
+    // --- the bars ---
+    // The frames of the top bars' buttons: 1 tabs, 2 corners of 16, 3
+    // corners of 2, any other none. No option sets it.
+    qint32 ButtonBarStyle = 1;
     // Payments: per row, 1 the payment has no action, 2 its action has no
     // category text.
     std::array<quint8, kListRowSlots> RowActionState{};

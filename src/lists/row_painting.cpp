@@ -50,6 +50,7 @@ constexpr qint32 kRed = 255;
 constexpr qint32 kBlue = 0xFF0000;
 constexpr qint32 kGreen = 0x00FF00;
 constexpr int kMarkSize = 6;
+constexpr int kMarkGap = 3;
 // The report by categories and the budget status paint as this screen.
 constexpr qint32 kCategoryReportScreen = 16;
 
@@ -320,7 +321,12 @@ void DrawBalanceRow(int row)
     if (row == 0 || b.Date != st.LastRowDate) {
         DrawCellText(0, PaymentsDateText(b.Date), NumbersRightAligned(), Fonts().ListFont);
     }
-    DrawCellText(5, GetPaymentBalanceText(row), NumbersRightAligned(), Fonts().ListFont);
+    {
+        // The mark stands one pixel into the balance's column: the balance
+        // ends short of it, else its last digit runs into the mark.
+        ColumnStartFor clearOfMark(6, ListDrawing().ColumnX[6] - kMarkGap);
+        DrawCellText(5, GetPaymentBalanceText(row), NumbersRightAligned(), Fonts().ListFont);
+    }
     if ((b.BalanceInfo & 1) != 0) {
         DrawPlusSign(row, 156);
     }

@@ -379,12 +379,22 @@ void LayoutTitleLine(bool withStart, bool withEnd)
     const int slot = DateTextWidth();
     const int period = withEnd ? 2 * slot + 4 : (withStart ? slot : 0);
     int used = period;
+    int parts = period > 0 ? 1 : 0;
     for (int n = 1; n <= 5; ++n) {
         used += Width(n);
+        parts += Width(n) > 0 ? 1 : 0;
     }
-    t.TitleItemBounds[0] = Round((Shell().ListWidth - used) / 2.0);
+    // The gaps shrink where an open selector leaves the line no room.
+    const int gaps = std::max(0, parts - 1);
+    const int gap = gaps == 0 ? 0 : std::clamp((Shell().ListWidth - used) / gaps, 0, kTitleGap);
+    t.TitleItemBounds[0] = Round((Shell().ListWidth - used - gaps * gap) / 2.0);
+    int later = parts;
     for (int n = 1; n <= 5; ++n) {
-        t.TitleItemBounds[std::size_t(n)] = t.TitleItemBounds[std::size_t(n - 1)] + Width(n);
+        int span = Width(n);
+        if (Width(n) > 0 && --later > 0) {
+            span += gap;
+        }
+        t.TitleItemBounds[std::size_t(n)] = t.TitleItemBounds[std::size_t(n - 1)] + span;
     }
     t.TitleItemBounds[6] = withStart ? t.TitleItemBounds[5] + slot : -1;
     t.TitleItemBounds[7] = withEnd ? t.TitleItemBounds[6] + 4 : -1;
@@ -417,7 +427,8 @@ void DrawTitleLine(bool openItem2, bool openItem4)
             continue;
         }
         const int left = b[std::size_t(n - 1)];
-        const int right = b[std::size_t(n)];
+        // The gap after an item is no part of its own room.
+        const int right = n <= 5 ? left + Width(n) : b[std::size_t(n)];
         int x = 0;
         if (n == 2 || n == 4) {
             DrawDropDownArrow(c, rtl ? right - 9 : left);

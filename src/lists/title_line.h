@@ -16,7 +16,9 @@ struct TitleLineRecord {
     std::array<QString, 9> TitleItems;
     // The widths of items 1 to 5 (entry 0 unused).
     std::array<int, 6> TitleItemWidths{};
-    // Item n spans bound n - 1 to bound n; absent period slots are -1.
+    // Item n spans bound n - 1 to bound n; absent period slots are -1. An
+    // item 1 to 5 followed by another part takes its width and then the gap
+    // (kTitleGap) before the next part.
     std::array<int, 9> TitleItemBounds{};
 };
 
@@ -26,6 +28,10 @@ void ResetTitleLine();
 // The width of one period slot ("00/00") and of "0000" in the current font.
 int DateTextWidth();
 int FourDigitsWidth();
+
+// The room kept between the title line's parts, at most: texts laid side by
+// side at their bare widths read as one word.
+inline constexpr int kTitleGap = 6;
 
 // The drawing area's width, or 300 in a small font on a wider area.
 int GetTitleLineWidth();

@@ -1,14 +1,17 @@
 #include "lists/toolbar.h"
 
 #include "lists/list_seams.h"
+#include "lists/lists_state.h"
 #include "lists/paging.h"
 
 #include "datastore/settings_state.h"
 #include "foundation/widgets/balloon_tip.h"
+#include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/language_tables.h"
 #include "language/fonts_state.h"
 #include "language/language_state.h"
+#include "language/text_direction.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/list_drawing.h"
@@ -106,7 +109,10 @@ QString Caption(int entry)
 // The caption centred in the button; false when it does not fit.
 bool DrawCaption(OVCanvas& c, int button, int entry, qint32 colour)
 {
-    const QString text = Caption(entry);
+    QString text = Caption(entry);
+    if (ShellServices().IsCaptionReversalNeeded()) {
+        text = ReverseForDisplay(text);
+    }
     const int left = ToolbarButtonLeft(button);
     const int width = ToolbarButtonRight(button) - left;
     const int textWidth = c.TextWidth(text);
@@ -125,16 +131,48 @@ int Middle(int button, int iconWidth)
     return (ToolbarButtonLeft(button) + ToolbarButtonRight(button) - iconWidth) / 2;
 }
 
+// The paging buttons' arrows, pointing the other way right to left: there
+// the first page lies to the right.
+void DrawPagingSymbol(OVCanvas& c, int button, int y, qint32 colour)
+{
+    int shape = button;
+    if (FoundationUi().RightToLeftLayout) {
+        shape = 9 - button;
+    }
+    switch (shape) {
+    case 1: {
+        const int x = Middle(button, 16);
+        Bar(c, x, y, colour);
+        LeftTriangle(c, x + 1, y, colour);
+        LeftTriangle(c, x + 8, y, colour);
+        break;
+    }
+    case 2:
+        LeftTriangle(c, Middle(button, 7), y, colour);
+        break;
+    case 7:
+        RightTriangle(c, Middle(button, 7), y, colour);
+        break;
+    default: {
+        const int x = Middle(button, 16);
+        RightTriangle(c, x, y, colour);
+        RightTriangle(c, x + 7, y, colour);
+        Bar(c, x + 15, y, colour);
+        break;
+    }
+    }
+}
+
 }  // namespace
 
 int ToolbarButtonLeft(int button)
 {
-    return Fonts().BottomBarBounds[std::size_t(std::clamp(button, 1, 8) - 1)];
+    return BottomBarButtonLeft(button);
 }
 
 int ToolbarButtonRight(int button)
 {
-    return Fonts().BottomBarBounds[std::size_t(std::clamp(button, 1, 8))];
+    return BottomBarButtonRight(button);
 }
 
 int ToolbarTop()
@@ -183,6 +221,35 @@ void FillButtonFace(OVCanvas& c, int left, int top, int right, int bottom, qint3
     }
 }
 
+void DrawTopButtonFrame(bool marked, OVCanvas& c, int left, int top, int right, int bottom)
+{
+    const qint32 style = ListsState().ButtonBarStyle;
+    if (style < 1 || style > 3) {
+        return;
+    }
+    c.SetPenWidth(1);
+    c.SetBrushStyle(1);
+    if (style != 1) {
+        c.SetPenColor(Black());
+        c.DrawRoundRectangle(left, top, right - left + 1, bottom - top + 1, style == 2 ? 16 : 2);
+        return;
+    }
+    // A tab: the lower corners reach below the bar and are hidden again,
+    // so the sides run straight down to the bar's base.
+    constexpr int kReach = 8;
+    c.SetPenColor(marked ? Black() : Shell().DarkGreyColor);
+    c.DrawRoundRectangle(left, top, right - left + 1, bottom - top + 1 + kReach, 16);
+    if (!marked) {
+        c.SetPenColor(Black());
+        c.DrawLine(left - 1, bottom, right + 2, bottom);
+    }
+    c.SetBrushStyle(0);
+    c.SetBrushColor(kWhite);
+    c.SetPenColor(kWhite);
+    c.DrawRectangle(left, bottom + 1, right - left + 1, kReach);
+    c.SetBrushStyle(1);
+}
+
 void DrawToolbarFrames()
 {
     for (int button = 1; button <= 8; ++button) {
@@ -224,15 +291,11 @@ void DrawToolbarIcon(int button, qint32 colour)
     }
     const int y = IconY() + 4;
     switch (button) {
-    case 1: {
-        const int x = Middle(1, 16);
-        Bar(*c, x, y, colour);
-        LeftTriangle(*c, x + 1, y, colour);
-        LeftTriangle(*c, x + 8, y, colour);
-        break;
-    }
+    case 1:
     case 2:
-        LeftTriangle(*c, Middle(2, 7), y, colour);
+    case 7:
+    case 8:
+        DrawPagingSymbol(*c, button, y, colour);
         break;
     case 3:
         if (!DrawCaption(*c, 3, kNewCaption, colour)) {
@@ -268,16 +331,6 @@ void DrawToolbarIcon(int button, qint32 colour)
             c->DrawRectangle(x + 5, y, 4, 5);
         }
         break;
-    case 7:
-        RightTriangle(*c, Middle(7, 7), y, colour);
-        break;
-    case 8: {
-        const int x = Middle(8, 16);
-        RightTriangle(*c, x, y, colour);
-        RightTriangle(*c, x + 7, y, colour);
-        Bar(*c, x + 15, y, colour);
-        break;
-    }
     default:
         break;
     }
@@ -380,7 +433,8 @@ QString ToolbarTipText(int x)
     const int button = ToolbarButtonAt(x);
     if (screen == ShellScreen::YieldsComparison) {
         const auto& b = Fonts().BottomBarBounds;
-        return x > b[4] && x < b[5] ? GetResourceText(61, 296) : QString();
+        const int barX = BottomBarX(x);
+        return barX > b[4] && barX < b[5] ? GetResourceText(61, 296) : QString();
     }
     if (screen < ScreenType::Accounts || screen > ShellScreen::SystemStatus || screen == ScreenType::Balances) {
         return QString();

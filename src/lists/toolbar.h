@@ -20,6 +20,9 @@ void FillButtonFace(int left, int top, int right, int bottom, qint32 colour);
 // The same on another canvas (the step dialog's buttons).
 void DrawRoundedBox(OVCanvas& canvas, int left, int top, int right, int bottom);
 void FillButtonFace(OVCanvas& canvas, int left, int top, int right, int bottom, qint32 colour);
+// The frame of a top bar's button from (left, top) to (right, bottom) by
+// the bar style: the tab of the marked button is open at the bottom.
+void DrawTopButtonFrame(bool marked, OVCanvas& canvas, int left, int top, int right, int bottom);
 void DrawToolbarFrames();
 void DrawToolbarButtons();
 // Button n's icon in the colour; 255 every button.

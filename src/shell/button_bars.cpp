@@ -101,12 +101,33 @@ void ClearBar(OVCanvas& bar)
     bar.SetBrushStyle(1);
 }
 
+// Right to left the bars run from the window's right edge, as its menu bar
+// does.
+bool BarsMirrored()
+{
+    return Window().isRightToLeft();
+}
+
+// The bar's x of the left edge of button n, the buttons width apart.
+int BarButtonLeft(const OVCanvas& bar, int n, int width)
+{
+    return BarsMirrored() ? bar.width() - (n + 1) * width : n * width + 1;
+}
+
+// The button under the bar's x, counted from the reading start; negative
+// before the first.
+int BarButtonAt(const OVCanvas& bar, int x, int width)
+{
+    const int fromStart = BarsMirrored() ? bar.width() - 1 - x : x;
+    return fromStart < 0 ? -1 : fromStart / width;
+}
+
 void DrawBarButton(OVCanvas& bar, int n, int width, const QString& pictureName, bool marked)
 {
     const QImage picture = LoadProgramPicture(pictureName);
-    const int left = n * width + 1;
+    const int left = BarButtonLeft(bar, n, width);
     bar.DrawImage(left, 1, kPictureSize, kPictureSize, picture, 0, 0, 0);
-    ShellServices().DrawTopButtonFrame(n, marked, bar, left, 1, (n + 1) * width - 1, 33);
+    ShellServices().DrawTopButtonFrame(n, marked, bar, left, 1, left + width - 2, 33);
 }
 
 // Whether the pointer moved since the last event over a bar.
@@ -295,8 +316,8 @@ void FBToolTip(int index, const QString& text)
     if (text.isEmpty()) {
         return;
     }
-    ShowToolTip(Window().FBCanvas, text, 0, index * kBarButtonPitch, 0, index * kBarButtonPitch + kBarButtonPitch,
-                kBarButtonPitch, 0);
+    const int left = BarButtonLeft(*Window().FBCanvas, index, kBarButtonPitch) - 1;
+    ShowToolTip(Window().FBCanvas, text, 0, left, 0, left + kBarButtonPitch, kBarButtonPitch, 0);
 }
 
 void FB2ToolTip(int index, const QString& text)
@@ -304,8 +325,8 @@ void FB2ToolTip(int index, const QString& text)
     if (text.isEmpty()) {
         return;
     }
-    ShowToolTip(Window().FB2Canvas, text, 0, index * kBarButtonPitch, 0, index * kBarButtonPitch + kBarButtonPitch,
-                kBarButtonPitch, 0);
+    const int left = BarButtonLeft(*Window().FB2Canvas, index, kBarButtonPitch) - 1;
+    ShowToolTip(Window().FB2Canvas, text, 0, left, 0, left + kBarButtonPitch, kBarButtonPitch, 0);
 }
 
 void FBCanvas_MouseMove(float x, float y)
@@ -316,8 +337,8 @@ void FBCanvas_MouseMove(float x, float y)
     if (g_bars.ShortcutButtonWidth <= 0) {
         g_bars.ShortcutButtonWidth = 34;
     }
-    const int button = g_bars.BarMouseX / g_bars.ShortcutButtonWidth;
-    if (g_bars.BarMouseX >= 0 && button <= 6) {
+    const int button = BarButtonAt(*Window().FBCanvas, g_bars.BarMouseX, g_bars.ShortcutButtonWidth);
+    if (button >= 0 && button <= 6) {
         FBToolTip(button, ShortcutButtonTip(button));
     }
 }
@@ -327,8 +348,8 @@ void FB2Canvas_MouseMove(float x, float y)
     if (!PointerMoved(x, y)) {
         return;
     }
-    const int button = g_bars.BarMouseX / kBarButtonPitch;
-    if (g_bars.BarMouseX >= 0 && button <= 6) {
+    const int button = BarButtonAt(*Window().FB2Canvas, g_bars.BarMouseX, kBarButtonPitch);
+    if (button >= 0 && button <= 6) {
         FB2ToolTip(button, ViewButtonTip(button));
     }
 }
@@ -348,9 +369,9 @@ void FB2Canvas_MouseDown(float x, float y)
 void ShortcutBarClick(int x)
 {
     HideDatePicker();
-    const int button = x / kBarButtonPitch;
-    AddToNavigationLog(QStringLiteral("S"), button);
-    if (x < 0 || button > 6) {
+    const int button = BarButtonAt(*Window().FBCanvas, x, kBarButtonPitch);
+    AddToNavigationLog(QStringLiteral("S"), std::max(button, 0));
+    if (button < 0 || button > 6) {
         return;
     }
     if (QAction* item = Window().MenuItem(QString::fromLatin1(kShortcutButtons[std::size_t(button)].menuItem))) {
@@ -383,10 +404,7 @@ void OpenOnlineHelpPage(int x, int y)
     FrmMain& w = Window();
     ShellSeams& up = ShellServices();
     HideDatePicker();
-    if (x < 0) {
-        return;
-    }
-    const int view = x / kBarButtonPitch + 1;
+    const int view = BarButtonAt(*w.FB2Canvas, x, kBarButtonPitch) + 1;
     if (view < 1 || view > 7) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/list_drawing.h"
 #include "shell/message_actions.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -195,7 +196,7 @@ void FormKeyDown(int keyCode, int)
         if (IsChartScreen()) {
             up.ShiftPeriod(0);
         } else {
-            up.ToolbarButtonClick(Fonts().BottomBarBounds[1] + 1);
+            up.ToolbarButtonClick(BottomBarX(Fonts().BottomBarBounds[1] + 1));
         }
         return;
     case 39:
@@ -203,7 +204,7 @@ void FormKeyDown(int keyCode, int)
         if (IsChartScreen()) {
             up.ShiftPeriod(s.ListWidth);
         } else {
-            up.ToolbarButtonClick(Fonts().BottomBarBounds[6] + 1);
+            up.ToolbarButtonClick(BottomBarX(Fonts().BottomBarBounds[6] + 1));
         }
         return;
     case 33:

@@ -168,8 +168,28 @@ void SetSettingsColumnPositions()
     g_drawing.ColumnX[1] = 150;
 }
 
-int ToolbarButtonAt(int x)
+int BottomBarX(int x)
 {
+    return FoundationUi().RightToLeftLayout ? Fonts().BottomBarBounds[8] - x : x;
+}
+
+int BottomBarButtonLeft(int button)
+{
+    const auto& bounds = Fonts().BottomBarBounds;
+    const int b = std::clamp(button, 1, 8);
+    return std::min(BottomBarX(bounds[std::size_t(b - 1)]), BottomBarX(bounds[std::size_t(b)]));
+}
+
+int BottomBarButtonRight(int button)
+{
+    const auto& bounds = Fonts().BottomBarBounds;
+    const int b = std::clamp(button, 1, 8);
+    return std::max(BottomBarX(bounds[std::size_t(b - 1)]), BottomBarX(bounds[std::size_t(b)]));
+}
+
+int ToolbarButtonAt(int canvasX)
+{
+    const int x = BottomBarX(canvasX);
     const auto& bounds = Fonts().BottomBarBounds;
     for (int button = 1; button <= 8; ++button) {
         if (x >= bounds[std::size_t(button - 1)] && x < bounds[std::size_t(button)]) {

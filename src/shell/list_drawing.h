@@ -53,8 +53,16 @@ void ClearPictureUnderRow(int line);
 // Options and System Status: a name column and a value column from x 150.
 void SetSettingsColumnPositions();
 
-// The bottom-bar button (1 to 8) under x by the bar's bounds; the area of
-// button 4 counts as button 5; 0 outside the bar.
+// The bottom bar runs from the right in a right-to-left layout, as the list
+// above it: the canvas x of a bar x laid out left to right, and back (the
+// mirror is its own inverse).
+int BottomBarX(int x);
+// The canvas x of button n's left and right edges (1 to 8), mirrored right
+// to left.
+int BottomBarButtonLeft(int button);
+int BottomBarButtonRight(int button);
+// The bottom-bar button (1 to 8) under the canvas x by the bar's bounds;
+// the area of button 4 counts as button 5; 0 outside the bar.
 int ToolbarButtonAt(int x);
 void EnablePrevPageButtons();
 void DisablePrevPageButtons();

@@ -572,7 +572,12 @@ void DrawBarSeparator()
 {
     OVCanvas& bar = *Window().FBCanvas;
     bar.SetPenColor(Shell().BlackColor);
-    bar.DrawHorizontalLine(33, 205, Shell().ScreenSize.width());
+    // From the last button to the far end, which is the left right to left.
+    if (Window().isRightToLeft()) {
+        bar.DrawHorizontalLine(33, 0, Shell().ScreenSize.width() - 205);
+    } else {
+        bar.DrawHorizontalLine(33, 205, Shell().ScreenSize.width());
+    }
 }
 
 void ApplyFormRightToLeft()

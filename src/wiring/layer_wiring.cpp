@@ -9,6 +9,7 @@
 #include "detail/detail_lifecycle.h"
 #include "detail/detail_mapping.h"
 #include "detail/detail_new_command.h"
+#include "detail/detail_paint.h"
 #include "detail/detail_seams.h"
 #include "internet/internet_install.h"
 #include "detail/detail_state.h"
@@ -104,6 +105,10 @@ void WireProgramRoutines()
     ShellSeams& up = ShellServices();
     up.LoadPictures = [] { LoadPictures(); };
     up.SetColumnPositions = [] { SetColumnPositions(); };
+    up.DrawTopButtonFrame = [](int, bool marked, OVCanvas& canvas, int x1, int y1, int x2, int y2) {
+        DrawTopButtonFrame(marked, canvas, x1, y1, x2, y2);
+    };
+    up.IsCaptionReversalNeeded = [] { return IsCaptionReversalNeeded(); };
     FontSeams& fonts = Fonts().Services;
     fonts.CheckDavidFontSize = [] { CheckDavidFontSize(); };
     // The detail window's text box and the wait label (the first of the two

@@ -558,3 +558,36 @@ TEST_F(DetailPaintTest, PicturesOfWholeWindows)
 }
 
 }  // namespace
+
+namespace {
+
+// Captions are turned round only where the canvas does not order them
+// itself: a left-to-right language in logical order, a right-to-left one in
+// visual order; the window's layout plays no part.
+TEST_F(DetailPaintTest, CaptionsAreReversedByTheLanguagesDirectionAndTextOrder)
+{
+    struct Case {
+        bool leftToRightLanguage;
+        quint8 mode;
+        bool rightToLeftLayout;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {true, 2, false, false}, {true, 1, false, true},  {false, 1, true, false},
+        {false, 2, true, true},  {false, 2, false, true}, {true, 2, true, false},
+    };
+    LanguageState& l = Language();
+    const LanguageState saved = l;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.leftToRightLanguage << "/" << int(c.mode) << "/" << c.rightToLeftLayout);
+        l.DisplayNeedsVisualOrder = c.leftToRightLanguage;
+        l.EffectiveReverseTextMode = c.mode;
+        FoundationUi().RightToLeftLayout = c.rightToLeftLayout;
+        EXPECT_EQ(IsCaptionReversalNeeded(), c.reversed);
+    }
+    l.DisplayNeedsVisualOrder = saved.DisplayNeedsVisualOrder;
+    l.EffectiveReverseTextMode = saved.EffectiveReverseTextMode;
+    FoundationUi().RightToLeftLayout = false;
+}
+
+}  // namespace

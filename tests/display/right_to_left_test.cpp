@@ -1,7 +1,9 @@
-// A right-to-left language (the Hebrew test table) on the X server: the
-// Actions list keeps a gap between its columns, the drop-down menus run
+// A right-to-left language on the X server: the Actions list (the Hebrew
+// test table) keeps a gap between its columns, the drop-down menus run
 // right to left, and choosing the language on Options changes no other
-// option.
+// option; in the shipped Hebrew every list and title line keeps its texts
+// apart, both button bars run from the right and the pie's legend stands
+// right of the disc.
 #include "display_fixture.h"
 #include "screen_reader.h"
 
@@ -9,13 +11,25 @@
 #include "../support/language_table_support.h"
 
 #include "datastore/settings_state.h"
+#include "detail/detail_child_cells.h"
 #include "foundation/ui_state.h"
-#include "shell/language_change.h"
+#include "language/language_state.h"
+#include "language/language_tables.h"
+#include "lists/currency_line.h"
 #include "lists/lists_state.h"
+#include "lists/toolbar.h"
+#include "shell/button_bars.h"
+#include "shell/language_change.h"
+#include "shell/list_drawing.h"
+#include "shell/message_panel.h"
 
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -108,5 +122,235 @@ TEST_F(RightToLeftTest, ChoosingTheLanguageOnOptionsLeavesTheSoftKeyboardOption)
     EXPECT_EQ(Settings().LanguageName, QStringLiteral("Hebrew"));
     EXPECT_EQ(Settings().KeyboardMode, keyboard);
 }
+
+// The household of a few records, then the shipped Hebrew taken on Options
+// (or English kept): the screens are read off the X server.
+class HebrewScreensTest : public OptionsPresses<DisplayTest>, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        OptionsPresses<DisplayTest>::SetUp();
+        ResizeWindow(1000, 700);
+        ASSERT_TRUE(Shows(QStringLiteral("resized")));
+        ChooseMenuItem(QStringLiteral("Accounts"));
+        ASSERT_GT(MakeAccount(kBankType, QStringLiteral("Ruth Bank")), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenNewAction());
+        FillOneLine(QStringLiteral("300"));
+        PressOk();
+        ASSERT_NO_FATAL_FAILURE(MakeExpense(QStringLiteral("1234.5")));
+        ChooseMenuItem(QStringLiteral("Vendors"));
+        PressNew();
+        Type(226, QStringLiteral("Corner Grocery"));
+        Type(228, QStringLiteral("Fruit and bread"));
+        PressOk();
+        ChooseMenuItem(QStringLiteral("Persons"));
+        PressNew();
+        Type(235, QStringLiteral("Dana Levi"));
+        Type(237, QStringLiteral("Daughter"));
+        PressOk();
+        if (RightToLeft()) {
+            ChooseMenuItem(QStringLiteral("Options"));
+            ASSERT_NO_FATAL_FAILURE(EditOptionRow(kLanguageRow));
+            Fld(kLanguageField).Text = QStringLiteral("Hebrew");
+            PressOk();
+            ASSERT_EQ(Settings().LanguageName, QStringLiteral("Hebrew"));
+            ASSERT_TRUE(FoundationUi().RightToLeftLayout);
+            ASSERT_TRUE(Window().isRightToLeft());
+        }
+        reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
+    }
+
+    void TearDown() override
+    {
+        reader_.reset();
+        OptionsPresses<DisplayTest>::TearDown();
+    }
+
+    static bool RightToLeft() { return GetParam(); }
+    static QString Direction() { return RightToLeft() ? QStringLiteral("rtl") : QStringLiteral("ltr"); }
+
+    // A second action, an expense: the first sub-category of Expenses and
+    // the amount. The Expenses category is kept.
+    void MakeExpense(const QString& amount)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenNewAction());
+        int cell = -1;
+        for (int i = kFirstChildCell; i <= kLastChildCell && cell < 0; ++i) {
+            cell = Fld(i).Visible != 0 && Fld(i).Kind == 2 ? i : cell;
+        }
+        ASSERT_GE(cell, 0);
+        PressCell(cell);
+        ASSERT_GE(OpenPopup(), 0);
+        const platform::ListControl& rows = Window().PopupList(OpenPopup());
+        for (int i = 0; i < rows.count(); ++i) {
+            expenses_ = rows.text(i) == QStringLiteral("Expenses") ? rows.itemData(i) : expenses_;
+        }
+        ASSERT_GT(expenses_, 0) << "no Expenses row";
+        Choose(expenses_);
+        while (OpenPopup() >= 0) {
+            ChooseFirst();
+        }
+        PressCell(cell + 1);
+        QTest::keyClicks(Window().AFTextboxDetailed, amount);
+        Settle();
+        PressOk();
+    }
+
+    // The step shown on the server, its picture kept, the main canvas read.
+    std::vector<ShownText> Step(const QString& name)
+    {
+        const ::testing::AssertionResult shown = Shows(name);
+        if (!shown) {
+            ADD_FAILURE() << shown.message();
+            return {};
+        }
+        KeepPicture(LastShown(), Direction() + QLatin1Char('_') + name);
+        return reader_->Read(LastShown(), Window().Inner->pos() + Window().MainCanvas->pos());
+    }
+
+    // The texts of each line read, left to right.
+    static std::map<int, std::vector<ShownText>> Lines(const std::vector<ShownText>& shown)
+    {
+        std::map<int, std::vector<ShownText>> lines;
+        for (const ShownText& t : shown) {
+            lines[t.box.top()].push_back(t);
+        }
+        for (auto& [top, line] : lines) {
+            std::sort(line.begin(), line.end(),
+                      [](const ShownText& a, const ShownText& b) { return a.box.left() < b.box.left(); });
+        }
+        return lines;
+    }
+
+    std::unique_ptr<ScreenReader> reader_;
+    qint32 expenses_ = 0;
+};
+
+// Every list screen's lines and its title line: no two texts side by side
+// run into each other (a number against a date, a title against its month).
+// Only the period's dash stands against its months, as a range is written.
+TEST_P(HebrewScreensTest, EveryListAndTitleLineKeepsItsTextsApart)
+{
+    int pairs = 0;
+    for (const char* item : {"Accounts", "Vendors", "Categories", "Persons", "Actions", "Payments", "Balances",
+                             "ReportByCategories", "BudgetStatus", "Options", "SystemStatus", "Rates", "CategoriesPie"}) {
+        SCOPED_TRACE(item);
+        ChooseMenuItem(QString::fromLatin1(item));
+        const std::vector<ShownText> shown = Step(QString::fromLatin1(item).toLower());
+        ASSERT_FALSE(shown.empty());
+        // The currency line writes its "=" against the currency on purpose.
+        const int currencyLine = CurrencyLine().CurrencyLineY > 0 ? CurrencyLine().CurrencyLineY : ToolbarTop();
+        for (const auto& [top, line] : Lines(shown)) {
+            if (top >= currencyLine - ListRowHeight() / 2) {
+                continue;
+            }
+            // The title line's parts stand a word's space apart; a list's
+            // columns at least the cell's room, either side of its line.
+            const int least = top < LayoutMetrics().ListTop ? 5 : 3;
+            for (std::size_t i = 1; i < line.size(); ++i) {
+                const ShownText& a = line[i - 1];
+                const ShownText& b = line[i];
+                if (a.text == QStringLiteral("-") || b.text == QStringLiteral("-")) {
+                    continue;
+                }
+                ++pairs;
+                EXPECT_GE(b.box.left() - a.box.right(), least)
+                    << "'" << a.text.toStdString() << "' runs into '" << b.text.toStdString() << "' at y " << top;
+            }
+        }
+    }
+    EXPECT_GT(pairs, 20) << "few lines of two texts read";
+}
+
+// Both bars run from the reading start: right to left the first shortcut
+// button (Actions) stands at the right end, and the bottom bar's New stands
+// right of its Filter; a press on each, where it is drawn, runs its command.
+TEST_P(HebrewScreensTest, BothButtonBarsAndTheMenuBarRunFromTheReadingStart)
+{
+    ChooseMenuItem(QStringLiteral("Rates"));
+    const std::vector<ShownText> shown = Step(QStringLiteral("bars"));
+    const auto find = [&shown](const QString& text) {
+        return std::find_if(shown.begin(), shown.end(), [&text](const ShownText& t) { return t.text == text; });
+    };
+    const auto newCaption = find(GetResourceText(255, 0));
+    const auto filterCaption = find(GetResourceText(255, 3));
+    ASSERT_TRUE(newCaption != shown.end() && filterCaption != shown.end()) << "the bottom bar's captions are not read";
+    EXPECT_EQ(RightToLeft(), newCaption->box.left() > filterCaption->box.right());
+
+    // The paging arrows: the first-page button at the reading start, its
+    // bar at the outer end.
+    const int w = Window().MainCanvas->width();
+    const int first = (ToolbarButtonLeft(1) + ToolbarButtonRight(1)) / 2;
+    const int last = (ToolbarButtonLeft(8) + ToolbarButtonRight(8)) / 2;
+    EXPECT_EQ(RightToLeft(), first > w / 2);
+    EXPECT_EQ(RightToLeft(), last < w / 2);
+
+    // The shortcut bar: the Actions picture at the reading start's end of
+    // the bar; the white end across from it.
+    const OVCanvas& bar = *Window().FBCanvas;
+    const QImage top = bar.Surface();
+    const auto inked = [&top](int x) {
+        int n = 0;
+        for (int y = 2; y < 32; ++y) {
+            n += (top.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        }
+        return n;
+    };
+    const int startX = RightToLeft() ? bar.width() - 18 : 17;
+    const int endX = RightToLeft() ? 17 : bar.width() - 18;
+    EXPECT_GT(inked(startX), 3) << "no button at the reading start";
+    EXPECT_EQ(inked(endX), 0) << "a button at the far end";
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    Click(Window().FBCanvas, QPoint(startX, 16));
+    Settle();
+    EXPECT_EQ(Shell().CurrentScreenType, ScreenType::Actions);
+    const int paymentsX = RightToLeft() ? bar.width() - 18 - 34 : 17 + 34;
+    Click(Window().FBCanvas, QPoint(paymentsX, 16));
+    Settle();
+    EXPECT_EQ(Shell().CurrentScreenType, ScreenType::Payments);
+    SaveServerPicture(Direction() + QStringLiteral("_shortcut_payments"));
+
+    // The New button pressed where it is drawn opens the new record.
+    ChooseMenuItem(QStringLiteral("Persons"));
+    ASSERT_TRUE(Shows(QStringLiteral("persons")));
+    ClickMainCanvas(QPoint(newCaption->box.center().x(), ToolbarTop() + 5));
+    Settle();
+    EXPECT_TRUE(Window().DetailedCanvas->isVisible()) << "New did not open the window";
+
+    // The menu bar: File at the reading start, Help at the far end.
+    QMenuBar* menus = Window().menuBar();
+    const QRect file = menus->actionGeometry(Window().Menus.at(QStringLiteral("File"))->menuAction());
+    const QRect help = menus->actionGeometry(Window().Menus.at(QStringLiteral("Help"))->menuAction());
+    EXPECT_EQ(RightToLeft(), file.left() > help.right());
+}
+
+// The pie's legend stands on the reading start's side of the disc, its
+// swatch leading; the slice's name and share read as one entry.
+TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
+{
+    ListFilterValues().CategoryFilter = expenses_;
+    ChooseMenuItem(QStringLiteral("CategoriesPie"));
+    const std::vector<ShownText> shown = Step(QStringLiteral("pie"));
+    const int r = LayoutMetrics().PieRadius;
+    const int centre = Shell().CenterX;
+    int entries = 0;
+    for (const ShownText& t : shown) {
+        if (!t.text.endsWith(QStringLiteral(" 100%")) || t.box.top() < LayoutMetrics().ListTop) {
+            continue;
+        }
+        ++entries;
+        if (RightToLeft()) {
+            EXPECT_GT(t.box.left(), centre + r) << t.text.toStdString();
+        } else {
+            EXPECT_LT(t.box.right(), centre - r) << t.text.toStdString();
+        }
+    }
+    EXPECT_EQ(entries, 1) << "the one slice's legend entry is not read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, HebrewScreensTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("RightToLeft") : std::string("LeftToRight");
+                         });
 
 }  // namespace

@@ -325,6 +325,42 @@ TEST_F(RowPaintingTest, PaymentsPageShowsDatesOnceMarksPastColourAndBalanceDiffe
     EXPECT_GE(InkSpan(3, c5, Shell().ListWidth - 12).first, 0);
 }
 
+// A stored balance's mark and its amount keep blank pixels between them,
+// the mark at the row's far end and the amount beside it, both ways.
+TEST_F(RowPaintingTest, ABalanceRowKeepsItsAmountClearOfItsMarkBothWays)
+{
+    Shell().CurrentScreenType = ScreenType::Payments;
+    ListsStateRecord& st = ListsState();
+    st.PaymentsDisplayCurrencyID = 0;
+    const int w = Shell().ScreenSize.width();
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        FoundationUi().RightToLeftLayout = rtl;
+        SetColumnPositions();
+        ClearRows();
+        st.RunningBalanceSet = true;
+        st.RunningBalanceKnown = true;
+        st.RunningBalance = 1234567.89;
+        BalanceRecord& b = Lookups().ScreenRecordBuffer.Balance;
+        b = BalanceRecord{TodaySerial() + 1, 1234567.89, 16};
+        st.RowRecordID[0] = 9;
+        DrawListRow(0, 1);
+        // The mark's 7 columns, 10 from the row's far end.
+        const int markLeft = rtl ? Shell().ListWidth - (w - 10) - 6 : w - 10;
+        const int markRight = markLeft + 6;
+        ASSERT_GE(InkSpan(0, markLeft, markRight + 1).first, 0) << "no mark";
+        if (rtl) {
+            const auto [first, last] = InkSpan(0, markRight + 1, w / 2);
+            ASSERT_GE(first, 0) << "no amount";
+            EXPECT_GE(first - markRight, 3);
+        } else {
+            const auto [first, last] = InkSpan(0, w / 2, markLeft);
+            ASSERT_GE(last, 0) << "no amount";
+            EXPECT_GE(markLeft - last, 3);
+        }
+    }
+}
+
 TEST_F(RowPaintingTest, ActionsAndCategoriesPagesArePaintedFromTheirTables)
 {
     const double today = TodaySerial();

@@ -293,14 +293,29 @@ TEST_F(TitleLineTest, EveryScreenFillsItsItemsWidthsAndBounds)
             EXPECT_EQ(Items()[std::size_t(n)], items[std::size_t(n)]) << "item " << n;
         }
         int used = 0;
+        int parts = c.start ? 1 : 0;
         for (int n = 1; n <= 5; ++n) {
             EXPECT_EQ(Widths()[std::size_t(n)], widths[std::size_t(n)]) << "width " << n;
             used += widths[std::size_t(n)];
+            parts += widths[std::size_t(n)] > 0 ? 1 : 0;
         }
         used += c.end ? 2 * dtw + 4 : (c.start ? dtw : 0);
-        EXPECT_EQ(Bounds()[0], int(RoundHalfEven((Shell().ListWidth - used) / 2.0)));
+        // Parts side by side keep the full gap where the line has room,
+        // else what room there is.
+        const int gaps = std::max(parts - 1, 0);
+        const int gap = gaps == 0 ? 0 : std::min(kTitleGap, std::max(0, (Shell().ListWidth - used) / gaps));
+        EXPECT_EQ(Bounds()[0], int(RoundHalfEven((Shell().ListWidth - used - gaps * gap) / 2.0)));
+        int later = parts;
+        for (int n = 1; n <= 5; ++n) {
+            const int w = widths[std::size_t(n)];
+            const int after = w > 0 && --later > 0 ? gap : 0;
+            EXPECT_EQ(Bounds()[std::size_t(n)] - Bounds()[std::size_t(n - 1)], w + after) << "bound " << n;
+        }
         EXPECT_EQ(Bounds()[6], c.start ? Bounds()[5] + dtw : -1);
         EXPECT_EQ(Bounds()[8], c.end ? Bounds()[5] + 2 * dtw + 4 : -1);
+        if (parts > 1 && Shell().ListWidth - used >= gaps * kTitleGap) {
+            EXPECT_EQ(gap, kTitleGap);
+        }
     }
 }
 
@@ -314,15 +329,20 @@ TEST_F(TitleLineTest, LayoutRoundsBoundZeroHalvesToEvenAndMarksAbsentSlots)
         bool end;
         std::array<int, 9> bounds;
     };
+    // Each part followed by another keeps a gap of 6 after its width.
     const QList<Case> cases{
-        // (363 - 100) / 2 = 131.5: the even neighbour 132.
+        // One part, no gap: (363 - 100) / 2 = 131.5: the even neighbour 132.
         {{0, 100, 0, 0, 0, 0}, false, false, {132, 232, 232, 232, 232, 232, -1, -1, -1}},
-        // (363 - 102) / 2 = 130.5: 130.
-        {{0, 50, 20, 0, 12, 20}, false, false, {130, 180, 200, 200, 212, 232, -1, -1, -1}},
-        // The start slot alone (30): (363 - 70 - 30) / 2 = 131.5: 132.
-        {{0, 0, 40, 30, 0, 0}, true, false, {132, 132, 172, 202, 202, 202, 232, -1, -1}},
-        // Both slots (2 x 30 + 4): (363 - 99 - 64) / 2 = 100.
-        {{0, 0, 59, 40, 0, 0}, true, true, {100, 100, 159, 199, 199, 199, 229, 233, 263}},
+        // Four parts, three gaps: (363 - 102 - 18) / 2 = 121.5: 122.
+        {{0, 50, 20, 0, 12, 20}, false, false, {122, 178, 204, 204, 222, 242, -1, -1, -1}},
+        // The start slot alone (30) is a part: (363 - 70 - 30 - 12) / 2 =
+        // 125.5: 126.
+        {{0, 0, 40, 30, 0, 0}, true, false, {126, 126, 172, 208, 208, 208, 238, -1, -1}},
+        // Both slots (2 x 30 + 4), the dash between them without gaps:
+        // (363 - 99 - 64 - 12) / 2 = 94.
+        {{0, 0, 59, 40, 0, 0}, true, true, {94, 94, 159, 205, 205, 205, 235, 239, 269}},
+        // An open selector leaves 3 pixels: the gap shrinks to them.
+        {{0, 300, 0, 60, 0, 0}, false, false, {0, 303, 303, 363, 363, 363, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         TitleLine().TitleItemWidths = c.widths;
@@ -402,8 +422,10 @@ TEST_F(TitleLineTest, ArrowsLeadTheSelectorsAndOtherItemsAreCentred)
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         Draw(3, 2, rtl);
+        // The selector's own width, without the gap before the next part.
         const int left = Bounds()[3];
-        const int right = Bounds()[4];
+        const int right = left + Widths()[4];
+        ASSERT_EQ(Bounds()[4], right + kTitleGap);
         const int arrowX = rtl ? right - 9 : left;
         const qint32 black = Shell().BlackColor;
         for (int dx = 0; dx < 5; ++dx) {
@@ -537,8 +559,9 @@ TEST_F(TitleLineTest, PicturesOfTheTitleAndCurrencyLinesBothWays)
         RedrawTitleLine();
         EXPECT_EQ(Items()[2], QStringLiteral("Household bank"));
         EXPECT_EQ(Items()[6], FormatMonthYearParts(5, 2026));
-        // The month slot is the last item, the selector's arrow leads its span.
-        const int arrowX = rtl ? Bounds()[2] - 9 : Bounds()[1];
+        // The month slot is the last item, the selector's arrow leads its
+        // own width (the gap to the next part follows it).
+        const int arrowX = rtl ? Bounds()[1] + Widths()[2] - 9 : Bounds()[1];
         EXPECT_EQ(Pixel(arrowX + 2, 4), Shell().BlackColor);
         SaveWindowPicture(QStringLiteral("payments_lines_") + side + QStringLiteral(".png"));
     }

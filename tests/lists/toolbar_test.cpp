@@ -131,3 +131,56 @@ TEST_F(ToolbarTest, SettingsScreensStillPageFromTheBar)
 }
 
 }  // namespace
+
+namespace {
+
+// A top bar's button frame by each style on a white canvas: tabs are open
+// at the bottom only when marked, grey when not and standing on a black
+// base line; the rounded frames are black all round; another style draws
+// nothing.
+TEST_F(ToolbarTest, TopButtonFramesFollowTheBarStyle)
+{
+    OVCanvas& c = *Window().MainCanvas;
+    const int left = 10;
+    const int right = 42;
+    const int top = 1;
+    const int bottom = 33;
+    const auto at = [&c](int x, int y) { return c.Pixel(x, y) & 0xFFFFFF; };
+    const auto clear = [&c] {
+        c.SetBrushStyle(0);
+        c.SetBrushColor(kWhite);
+        c.SetPenColor(kWhite);
+        c.DrawRectangle(0, 0, 80, 60);
+    };
+    const qint32 black = Shell().BlackColor;
+    const qint32 grey = Shell().DarkGreyColor;
+    struct Case {
+        qint32 style;
+        bool marked;
+        qint32 side;     // the left side's colour halfway down
+        qint32 base;     // the middle of the bottom edge
+        qint32 outside;  // just right of the right end, on the base line
+    };
+    const Case cases[] = {
+        {1, false, grey, black, black}, {1, true, black, kWhite, kWhite}, {2, false, black, black, kWhite},
+        {3, true, black, black, kWhite}, {0, false, kWhite, kWhite, kWhite}, {4, true, kWhite, kWhite, kWhite},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.style * 10 + (k.marked ? 1 : 0));
+        clear();
+        ListsState().ButtonBarStyle = k.style;
+        DrawTopButtonFrame(k.marked, c, left, top, right, bottom);
+        EXPECT_EQ(at(left, (top + bottom) / 2), k.side);
+        EXPECT_EQ(at((left + right) / 2, bottom), k.base);
+        EXPECT_EQ(at(right + 1, bottom), k.outside);
+        // Nothing below the bar's base: a tab's reach is painted over.
+        for (int x = left - 1; x <= right + 2; ++x) {
+            EXPECT_EQ(at(x, bottom + 3), kWhite) << x;
+        }
+        // Transparent inside.
+        EXPECT_EQ(at((left + right) / 2, (top + bottom) / 2), kWhite);
+    }
+    ListsState().ButtonBarStyle = 1;
+}
+
+}  // namespace

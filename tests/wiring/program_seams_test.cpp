@@ -580,8 +580,6 @@ const std::map<std::string, std::string>& LeftToTheSite()
 const std::map<std::string, std::string>& NotFilledYet()
 {
     static const std::map<std::string, std::string> kNotYet = {
-        {"ShellSeams.DrawTopButtonFrame", "the stand-in draws the real tab frame"},
-        {"ShellSeams.IsCaptionReversalNeeded", "captions are never reversed"},
     };
     return kNotYet;
 }

@@ -140,15 +140,21 @@ void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, doubl
         if (colours[i] == 0) {
             continue;
         }
+        // Right to left the legend stands as far right of the disc, its
+        // swatches leading at the right.
+        const bool mirrored = FoundationUi().RightToLeftLayout;
+        const int swatchX = mirrored ? Shell().ScreenSize.width() - x - kSwatch : x;
         canvas.SetPenColor(Shell().BlackColor);
         canvas.SetBrushColor(ChartColor(colours[i]));
         canvas.SetBrushStyle(0);
-        canvas.DrawRectangle(x, y + (rowHeight - kSwatch) / 2, kSwatch, kSwatch);
+        canvas.DrawRectangle(swatchX, y + (rowHeight - kSwatch) / 2, kSwatch, kSwatch);
         const QString share = QStringLiteral(" %1%").arg(qint64(RoundHalfEven(slices[i].amount * 100 / total)));
         QString text = name(slices[i].id);
         TruncateToWidth(text, width - kSwatch - 4 - GetTextWidth(share));
         canvas.SetPenColor(Shell().BlackColor);
-        canvas.DrawText(x + kSwatch + 4, y + 1, text + share, true);
+        const QString line = text + share;
+        const int textX = mirrored ? swatchX - 4 - GetTextWidth(line) : x + kSwatch + 4;
+        canvas.DrawText(textX, y + 1, line, true);
         y += rowHeight;
     }
 }

@@ -454,8 +454,13 @@ TEST_F(PieChartTest, ChartScreensRightToLeft)
             ASSERT_EQ(Shell().CurrentScreenType, c.screen) << c.png;
             const LayoutMetricsState& m = LayoutMetrics();
             const int bottom = m.ListBottom - m.RowMetrics[3];
-            charts[rightToLeft ? 1 : 0] =
-                Window().MainCanvas->Surface().copy(0, m.ListTop, Shell().ScreenSize.width(), bottom - m.ListTop);
+            // A pie's legend moves to the reading start's side of the disc:
+            // the disc itself is the chart kept.
+            const bool pie = c.screen == ShellScreen::CategoriesPie || c.screen == ShellScreen::PersonsPie;
+            const int r = LayoutMetrics().PieRadius + 1;
+            const int left = pie ? Shell().CenterX - r : 0;
+            const int width = pie ? 2 * r + 1 : Shell().ScreenSize.width();
+            charts[rightToLeft ? 1 : 0] = Window().MainCanvas->Surface().copy(left, m.ListTop, width, bottom - m.ListTop);
         }
         SaveWindowPicture(QString::fromLatin1(c.png));
         EXPECT_EQ(charts[0], charts[1]) << c.png;
