@@ -23,6 +23,7 @@
 #include "money/linked_amounts.h"
 #include "money/money_seams.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -469,6 +470,28 @@ QString DecimalText(double value)
 {
     g_lastValue = {ExportValueKind::Number, value};
     return GeneralNumberText(value);
+}
+
+bool ExportedNumber(const QString& text, double& value)
+{
+    // Such a text starts with a digit or a minus and a digit and is short:
+    // the descriptions and names of most columns go no further than that.
+    constexpr qsizetype kLongest = 40;
+    const qsizetype n = text.size();
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    const auto digit = [](char16_t u) { return u >= u'0' && u <= u'9'; };
+    if (n == 0 || n > kLongest || !(digit(c[0]) || (c[0] == u'-' && n > 1 && digit(c[1])))) {
+        return false;
+    }
+    char plain[kLongest];
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] >= 0x80) {
+            return false;
+        }
+        plain[i] = c[i] == u',' ? '.' : char(c[i]);
+    }
+    const std::from_chars_result read = std::from_chars(plain, plain + n, value);
+    return read.ec == std::errc() && read.ptr == plain + n && std::isfinite(value) && GeneralNumberText(value) == text;
 }
 
 QString WholeNumberText(qint64 value)

@@ -54,6 +54,10 @@ QString DecimalText(Whole value)
     return WholeNumberText(qint64(value));
 }
 QString SingleNumberText(float value);
+// The number a column text stands for when the text is exactly how the
+// export writes that number (DecimalText; a comma for the point is read
+// too): "0012", "1.50" or "+3" stay texts.
+bool ExportedNumber(const QString& text, double& value);
 
 // What the column text ExportFieldText gave last stands for, so that the
 // targets that keep values (a workbook's cells, a database's fields, XML)

@@ -249,14 +249,8 @@ bool SetUpFirstRow(int n, const std::vector<ExportValue>& values)
 // amounts) is that number; otherwise what its column rule noted.
 ExportValue NumberOrNoted(const QString& text, const ExportValue& noted)
 {
-    if (noted.kind != ExportValueKind::Text || text.isEmpty()) {
-        return noted;
-    }
-    QString plain = text;
-    plain.replace(u',', u'.');
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (ok && std::isfinite(value) && GeneralNumberText(value) == text) {
+    double value = 0;
+    if (noted.kind == ExportValueKind::Text && ExportedNumber(text, value)) {
         return {ExportValueKind::Number, value};
     }
     return noted;

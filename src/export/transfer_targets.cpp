@@ -636,13 +636,8 @@ bool SetExcelCell(int row, int column, const QString& text)
     if (!s.ExcelWorkbook || !s.ExcelWorksheet) {
         return Fail(QStringLiteral("the worksheet is not open"));
     }
-    // A number only when the text is exactly how the export writes that
-    // number: "0012" or "1.50" stay texts.
-    QString plain = text;
-    plain.replace(u',', u'.');
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (ok && std::isfinite(value) && DecimalText(value) == text) {
+    double value = 0;
+    if (ExportedNumber(text, value)) {
         return s.ExcelWorkbook->WriteNumber(row, column, value);
     }
     return s.ExcelWorkbook->WriteText(row, column, text);

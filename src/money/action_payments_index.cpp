@@ -82,16 +82,21 @@ void Build(db::Handle h, TableIndex& index)
     }
 }
 
-// Stands on the record: searched by its PaymentTime in a table kept in that
-// order, then among the first records of that day. Going by identifier first
-// would make the store build its identifier index again each time the table
-// was left idle, a walk over every record; a day of more records than that
-// (a large household's busy day, where each look-up would cost the day's
-// length) goes by identifier, whose index then stays with the table. False
-// when the record is gone.
+// Stands on the record: by identifier while the table's identifiers are
+// indexed (a table written since it was read: an import's, a save's), else
+// searched by its PaymentTime in a table kept in that order, then among the
+// first records of that day. Going by identifier there would make the store
+// build its identifier index again each time the table was left idle, a walk
+// over every record; a day of more records than that (a large household's
+// busy day, where each look-up would cost the day's length) goes by
+// identifier, whose index then stays with the table. False when the record
+// is gone.
 bool GoToRecord(db::Handle h, bool inTimeOrder, qint32 recordId, double time)
 {
     constexpr int kDayWalk = 32;
+    if (db::RecordIDsIndexed(h)) {
+        return db::GoToRecordID(h, recordId);
+    }
     if (inTimeOrder && !std::isnan(time) && db::FindFirst(h, pfPaymentTime, time)) {
         int walked = 0;
         do {

@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace db = AFCoreDatabase;
 
 namespace {
@@ -225,26 +227,56 @@ bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& funct
     return true;
 }
 
-void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billingDate, double amount,
-                             qint32 currency)
+namespace {
+
+// Whether the current record, of the billing day, is the billing record
+// toward billingId: one of its own kind (made by AddToCardBillingPayment,
+// at the day's end), not a payment whose action number happens to equal
+// the account's.
+bool IsBillingRecordOf(db::Handle handle, qint32 billingId, double dayEnd)
 {
-    bool found = false;
+    const auto info = quint8(FieldNumber(handle, pfPaymentInfo));
+    return !IsFreeStatus(info) && IsInfoConfirmed(info) != 0 && qint32(FieldNumber(handle, pfActionID)) == billingId &&
+           std::abs(FieldNumber(handle, pfActionTime) - dayEnd) < 1e-6 &&
+           (db::RecordAttributes(handle) & db::AttrDeleted) == 0;
+}
+
+// Stands on the billing record toward billingId of billingDate; false when
+// there is none. In a table kept by PaymentTime and ActionTime the billing
+// records end their day, so the search goes back from the day's end over
+// them alone: a busy day's payments are not read.
+bool GoToBillingRecord(db::Handle handle, qint32 billingId, double billingDate)
+{
+    const double dayEnd = billingDate + kEndOfDay;
+    if (db::IsSortedBy(handle, PaymentsSortKeys)) {
+        db::FindFirst(handle, pfPaymentTime, std::nextafter(billingDate, HUGE_VAL));
+        while (db::MovePrevious(handle) && FieldNumber(handle, pfPaymentTime) == billingDate &&
+               FieldNumber(handle, pfActionTime) > dayEnd - 1e-6) {
+            if (IsBillingRecordOf(handle, billingId, dayEnd)) {
+                return true;
+            }
+        }
+        return false;
+    }
     if (db::FindFirst(handle, pfPaymentTime, billingDate)) {
         do {
             if (FieldNumber(handle, pfPaymentTime) > billingDate) {
                 break;
             }
-            const auto info = quint8(FieldNumber(handle, pfPaymentInfo));
-            if (!IsFreeStatus(info) && IsInfoConfirmed(info) != 0 &&
-                qint32(FieldNumber(handle, pfActionID)) == billingId &&
-                (db::RecordAttributes(handle) & db::AttrDeleted) == 0) {
-                found = true;
-                break;
+            if (IsBillingRecordOf(handle, billingId, dayEnd)) {
+                return true;
             }
         } while (db::MoveNext(handle));
     }
+    return false;
+}
 
-    if (found) {
+}  // namespace
+
+void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billingDate, double amount,
+                             qint32 currency)
+{
+    if (GoToBillingRecord(handle, billingId, billingDate)) {
         db::EditRecord(handle);
         const QString function = db::GetField(handle, pfAmountFunction).toString();
         BillingAmounts amounts;

@@ -43,8 +43,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #include <csignal>
 #include <unistd.h>
@@ -526,17 +528,23 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
 // What an import reads of the tables grows as its records do: one of four
 // times the records reads at most about four times as much, whether its
 // actions make their payments in an account that holds payments already or
-// its bank lines are matched with the payments of their days, also when
-// every line is of one day.
+// are card purchases of one day, posted to one billing record of the card
+// and one of the bank among the day's payments, or its bank lines are
+// matched with the payments of their days, also when every line is of one
+// day.
 TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
 {
     QString bank;
+    QString card;
     for (int i = 0; i < LS(2).count(); ++i) {
         if (LS(2).itemData(i) == kBank) {
             bank = LS(2).text(i).trimmed();
+        } else if (LS(2).itemData(i) == kCard) {
+            card = LS(2).text(i).trimmed();
         }
     }
     ASSERT_FALSE(bank.isEmpty());
+    ASSERT_FALSE(card.isEmpty());
     const auto day = [](int offset) {
         const QDate d = QDate(2026, 1, 1).addDays(offset);
         return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
@@ -553,28 +561,46 @@ TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
          [&](int i, int first) {
              return day(first + i) + QStringLiteral(",-%1.25,%2,1,Buy %3").arg(10 + i % 17).arg(bank).arg(i);
          }},
+        {"card purchases of one day", Code::Actions, {11, 0, 3, 5, 10},
+         [&](int i, int first) {
+             return day(first) + QStringLiteral(",-%1.75,%2,1,Card %3").arg(3 + i % 13).arg(card).arg(i);
+         }},
         {"bank lines of many days", Code::Payments, {1, 4, 5},
          [&](int i, int first) { return day(first + i / 3) + QStringLiteral(",-%1.50,Line %2").arg(5 + i % 11).arg(i); }},
         {"bank lines of one day", Code::Payments, {1, 4, 5},
          [&](int, int first) { return day(first) + QStringLiteral(",-7.00,Same line"); }},
     };
+    // What the bank's billing records toward the card hold, in cents.
+    const auto billedToCard = [] {
+        qint64 cents = 0;
+        for (const PaymentRecord& p : PaymentsOf(kBank)) {
+            cents += p.ActionID == kCard ? std::llround(p.OrigAmount * 100) : 0;
+        }
+        return cents;
+    };
     constexpr int kRecords = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool purchases = std::string_view(c.name).starts_with("card");
         std::vector<quint64> reads;
         int first = 0;
         for (const int count : {kRecords, 4 * kRecords}) {
             QByteArray text;
+            qint64 spent = 0;  // the card's purchases, in cents
             for (int i = 0; i < count; ++i) {
                 text += c.line(i, first).toUtf8() + '\n';
+                spent -= (3 + i % 13) * 100 + 75;
             }
             first += count;
             Answer(T::DelimitedText, c.code, c.columns, QStringLiteral("scale.csv"), text);
+            const qint64 billedBefore = billedToCard();
             const quint64 before = db::RecordVisitsForTest();
             const QStringList lines = RunIt();
             reads.push_back(db::RecordVisitsForTest() - before);
             ASSERT_EQ(lines.value(0), GetResourceText(61, 73)) << lines.join('\n').toStdString();
             ASSERT_EQ(ExportState().ImportStoredCount, count);
+            // Every purchase reached the bank's billing record of its day.
+            EXPECT_EQ(billedToCard() - billedBefore, purchases ? spent : 0);
         }
         EXPECT_LE(double(reads[1]), 5.0 * double(reads[0])) << reads[0] << " records read for " << kRecords
                                                             << ", " << reads[1] << " for " << 4 * kRecords;

@@ -337,6 +337,50 @@ TEST_F(FieldTextsTest, FloatsAreWrittenWithTheirOwnSevenDigits)
     EXPECT_EQ(SingleNumberText(-17.5f), QStringLiteral("-17.5"));
 }
 
+// A column text is a number (a workbook's number cell) only in the very
+// form the export writes that number, in the user's decimal separator.
+TEST_F(FieldTextsTest, AColumnTextIsANumberOnlyInTheFormTheExportWritesIt)
+{
+    const struct {
+        const char* separator;
+        const char16_t* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {".", u"12.5", true, 12.5},
+        {".", u"-3", true, -3},
+        {".", u"1E+15", true, 1e15},
+        {".", u"0.07", true, 0.07},
+        {".", u"123456.789012345", true, 123456.789012345},
+        {",", u"2500,5", true, 2500.5},
+        {",", u"2500.5", false, 0},
+        {".", u"2500,5", false, 0},
+        {".", u"0012", false, 0},
+        {".", u"1.50", false, 0},
+        {".", u"+3", false, 0},
+        {".", u"-0", false, 0},
+        {".", u"-", false, 0},
+        {".", u" 12", false, 0},
+        {".", u"12 ", false, 0},
+        {".", u"1,234.5", false, 0},
+        {".", u"1e+15", false, 0},
+        {".", u"inf", false, 0},
+        {".", u"\u0661\u0662", false, 0},  // digits of another script
+        {".", u"12\u00a0", false, 0},
+        {".", u"", false, 0},
+        {".", u"1111111111222222222233333333334444444444", false, 0},
+    };
+    for (const auto& c : cases) {
+        Foundation().DecimalSeparator = QString::fromLatin1(c.separator);
+        const QString text = QString::fromUtf16(c.text);
+        double value = -1;
+        EXPECT_EQ(ExportedNumber(text, value), c.number) << text.toStdString();
+        if (c.number) {
+            EXPECT_EQ(value, c.value) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(FieldTextsTest, MonthSumsByExactDateAndID)
 {
     const double march = DateSerial(2016, 3, 1);

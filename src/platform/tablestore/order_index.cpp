@@ -5,31 +5,98 @@
 
 namespace AFCoreDatabase {
 
-size_t OrderIndex::BlockFor(uint32_t position) const
+namespace {
+
+uint64_t NewStamp()
 {
-    // Last block whose start is at or before position.
-    size_t lo = 0;
-    size_t hi = blocks_.size();
-    while (hi - lo > 1) {
-        const size_t mid = (lo + hi) / 2;
-        if (blocks_[mid]->start <= position) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo;
+    static uint64_t last = 0;
+    return ++last;
 }
 
-void OrderIndex::Renumber(size_t fromBlock)
+}  // namespace
+
+OrderIndex& OrderIndex::operator=(OrderIndex&& other) noexcept
 {
-    uint32_t start = fromBlock == 0 ? 0
-                                    : blocks_[fromBlock - 1]->start +
-                                          static_cast<uint32_t>(blocks_[fromBlock - 1]->items.size());
-    for (size_t i = fromBlock; i < blocks_.size(); ++i) {
-        blocks_[i]->start = start;
-        blocks_[i]->index = static_cast<uint32_t>(i);
-        start += static_cast<uint32_t>(blocks_[i]->items.size());
+    blocks_ = std::move(other.blocks_);
+    tree_ = std::move(other.tree_);
+    treeTop_ = other.treeTop_;
+    home_ = std::move(other.home_);
+    size_ = other.size_;
+    identity_ = other.identity_;
+    stamp_ = other.stamp_;
+    // A hint made on the other must not read this one's emptied blocks.
+    other.blocks_.clear();
+    other.tree_.clear();
+    other.treeTop_ = 0;
+    other.home_.clear();
+    other.size_ = 0;
+    other.identity_ = false;
+    other.stamp_ = NewStamp();
+    return *this;
+}
+
+void OrderIndex::Changed()
+{
+    stamp_ = NewStamp();
+}
+
+size_t OrderIndex::BlockFor(uint32_t position, uint32_t& start) const
+{
+    // Down the tree: the most blocks whose sizes add up to no more than
+    // position lie wholly before it.
+    size_t before = 0;
+    uint32_t sum = 0;
+    const size_t count = blocks_.size();
+    for (size_t step = treeTop_; step != 0; step >>= 1) {
+        const size_t next = before + step;
+        if (next <= count && sum + tree_[next] <= position) {
+            before = next;
+            sum += tree_[next];
+        }
+    }
+    if (before == count) {
+        // Past the last item: appending lands in the last block.
+        --before;
+        sum -= static_cast<uint32_t>(blocks_[before]->items.size());
+    }
+    start = sum;
+    return before;
+}
+
+uint32_t OrderIndex::StartOf(size_t bi) const
+{
+    uint32_t sum = 0;
+    for (size_t i = bi; i != 0; i &= i - 1) {
+        sum += tree_[i];
+    }
+    return sum;
+}
+
+void OrderIndex::Rebuild()
+{
+    const size_t count = blocks_.size();
+    tree_.assign(count + 1, 0);
+    for (size_t i = 1; i <= count; ++i) {
+        blocks_[i - 1]->index = static_cast<uint32_t>(i - 1);
+        tree_[i] += static_cast<uint32_t>(blocks_[i - 1]->items.size());
+        const size_t parent = i + (i & (~i + 1));
+        if (parent <= count) {
+            tree_[parent] += tree_[i];
+        }
+    }
+    treeTop_ = 1;
+    while (treeTop_ * 2 <= count) {
+        treeTop_ *= 2;
+    }
+    if (count == 0) {
+        treeTop_ = 0;
+    }
+}
+
+void OrderIndex::AddToBlock(size_t bi, int32_t delta)
+{
+    for (size_t i = bi + 1; i < tree_.size(); i += i & (~i + 1)) {
+        tree_[i] = static_cast<uint32_t>(int64_t(tree_[i]) + delta);
     }
 }
 
@@ -49,8 +116,9 @@ OrderIndex::Slot OrderIndex::At(uint32_t position) const
     if (identity_) {
         return position;
     }
-    const Block& b = *blocks_[BlockFor(position)];
-    return b.items[position - b.start];
+    uint32_t start = 0;
+    const Block& b = *blocks_[BlockFor(position, start)];
+    return b.items[position - start];
 }
 
 OrderIndex::Slot OrderIndex::AtSearching(uint32_t position, Hint& hint) const
@@ -60,72 +128,83 @@ OrderIndex::Slot OrderIndex::AtSearching(uint32_t position, Hint& hint) const
         return position;
     }
     // A cursor stepping out of its block lands in the one beside it.
-    size_t bi = hint.block;
-    if (bi + 1 < blocks_.size() && blocks_[bi + 1]->start <= position &&
-        position - blocks_[bi + 1]->start < blocks_[bi + 1]->items.size()) {
-        ++bi;
-    } else if (bi > 0 && bi < blocks_.size() && blocks_[bi - 1]->start <= position &&
-               position < blocks_[bi]->start) {
-        --bi;
+    size_t bi = 0;
+    uint32_t start = 0;
+    const size_t h = hint.block;
+    if (hint.stamp == stamp_ && h < blocks_.size()) {
+        const uint32_t end = hint.start + static_cast<uint32_t>(blocks_[h]->items.size());
+        if (position >= end && h + 1 < blocks_.size() && position - end < blocks_[h + 1]->items.size()) {
+            bi = h + 1;
+            start = end;
+        } else if (position < hint.start && h > 0 &&
+                   hint.start - position <= blocks_[h - 1]->items.size()) {
+            bi = h - 1;
+            start = hint.start - static_cast<uint32_t>(blocks_[h - 1]->items.size());
+        } else {
+            bi = BlockFor(position, start);
+        }
     } else {
-        bi = BlockFor(position);
+        bi = BlockFor(position, start);
     }
-    hint.block = static_cast<uint32_t>(bi);
-    const Block& b = *blocks_[bi];
-    return b.items[position - b.start];
+    hint = {static_cast<uint32_t>(bi), start, stamp_};
+    return blocks_[bi]->items[position - start];
 }
 
 void OrderIndex::Insert(uint32_t position, Slot slot)
 {
     assert(position <= size_);
     Materialize();
+    Changed();
     if (blocks_.empty()) {
         blocks_.push_back(std::make_unique<Block>());
+        Rebuild();
     }
-    size_t bi = BlockFor(position);
-    // Appending lands in the last block, not in a fresh one.
+    uint32_t start = 0;
+    const size_t bi = BlockFor(position, start);
     Block* b = blocks_[bi].get();
-    b->items.insert(b->items.begin() + (position - b->start), slot);
+    b->items.insert(b->items.begin() + (position - start), slot);
     if (slot >= home_.size()) {
         home_.resize(std::max<size_t>(size_t(slot) + 1, home_.size() * 2), nullptr);
     }
     home_[slot] = b;
     ++size_;
-    if (b->items.size() >= kSplitAt) {
-        auto upper = std::make_unique<Block>();
-        const size_t half = b->items.size() / 2;
-        upper->items.assign(b->items.begin() + static_cast<std::ptrdiff_t>(half), b->items.end());
-        b->items.resize(half);
-        SetHome(upper.get());
-        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(bi) + 1, std::move(upper));
+    if (b->items.size() < kSplitAt) {
+        AddToBlock(bi, 1);
+        return;
     }
-    Renumber(bi);
+    auto upper = std::make_unique<Block>();
+    const size_t half = b->items.size() / 2;
+    upper->items.assign(b->items.begin() + static_cast<std::ptrdiff_t>(half), b->items.end());
+    b->items.resize(half);
+    SetHome(upper.get());
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(bi) + 1, std::move(upper));
+    Rebuild();
 }
 
 void OrderIndex::Erase(uint32_t position)
 {
     assert(position < size_);
     Materialize();
-    size_t bi = BlockFor(position);
+    Changed();
+    uint32_t start = 0;
+    const size_t bi = BlockFor(position, start);
     Block* b = blocks_[bi].get();
-    const Slot slot = b->items[position - b->start];
-    b->items.erase(b->items.begin() + (position - b->start));
+    const Slot slot = b->items[position - start];
+    b->items.erase(b->items.begin() + (position - start));
     home_[slot] = nullptr;
     --size_;
     if (b->items.empty()) {
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(bi));
-        if (bi > 0) {
-            --bi;
-        }
+        Rebuild();
     } else if (b->items.size() < kMergeBelow && bi + 1 < blocks_.size() &&
                b->items.size() + blocks_[bi + 1]->items.size() < kSplitAt / 2 + kMergeBelow) {
         Block* next = blocks_[bi + 1].get();
         b->items.insert(b->items.end(), next->items.begin(), next->items.end());
         SetHome(b);
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(bi) + 1);
-    }
-    if (!blocks_.empty()) {
-        Renumber(bi);
+        Rebuild();
+    } else {
+        AddToBlock(bi, -1);
     }
 }
 
@@ -136,7 +215,7 @@ uint32_t OrderIndex::PositionOf(Slot slot) const
     }
     const Block* b = home_[slot];
     const auto it = std::find(b->items.begin(), b->items.end(), slot);
-    return b->start + static_cast<uint32_t>(it - b->items.begin());
+    return StartOf(b->index) + static_cast<uint32_t>(it - b->items.begin());
 }
 
 bool OrderIndex::Contains(Slot slot) const
@@ -149,7 +228,10 @@ bool OrderIndex::Contains(Slot slot) const
 
 void OrderIndex::AssignIdentity(uint32_t count)
 {
+    Changed();
     blocks_.clear();
+    tree_.clear();
+    treeTop_ = 0;
     home_.clear();
     size_ = count;
     identity_ = true;
@@ -169,6 +251,7 @@ void OrderIndex::Materialize()
 
 void OrderIndex::Assign(const std::vector<Slot>& slots)
 {
+    Changed();
     identity_ = false;
     blocks_.clear();
     std::fill(home_.begin(), home_.end(), nullptr);
@@ -181,7 +264,7 @@ void OrderIndex::Assign(const std::vector<Slot>& slots)
         SetHome(b.get());
         blocks_.push_back(std::move(b));
     }
-    Renumber(0);
+    Rebuild();
 }
 
 std::vector<OrderIndex::Slot> OrderIndex::ToVector() const
@@ -205,11 +288,19 @@ bool OrderIndex::CheckConsistency() const
     if (identity_) {
         return blocks_.empty();
     }
+    if (tree_.size() != blocks_.size() + 1 || (blocks_.empty() ? treeTop_ != 0
+                                                               : treeTop_ > blocks_.size() ||
+                                                                     treeTop_ * 2 <= blocks_.size() ||
+                                                                     (treeTop_ & (treeTop_ - 1)) != 0)) {
+        return false;
+    }
     uint32_t start = 0;
     size_t homed = 0;
     for (size_t i = 0; i < blocks_.size(); ++i) {
         const Block& b = *blocks_[i];
-        if (b.items.empty() || b.start != start || b.index != i || b.items.size() >= kSplitAt) {
+        uint32_t found = 0;
+        if (b.items.empty() || StartOf(i) != start || b.index != i || b.items.size() >= kSplitAt ||
+            BlockFor(start, found) != i || found != start) {
             return false;
         }
         for (Slot s : b.items) {
@@ -222,7 +313,7 @@ bool OrderIndex::CheckConsistency() const
     for (const Block* h : home_) {
         homed += h != nullptr;
     }
-    return start == size_ && homed == size_;
+    return start == size_ && homed == size_ && StartOf(blocks_.size()) == size_;
 }
 
 }  // namespace AFCoreDatabase

@@ -1,12 +1,16 @@
 // The records of a table in their order: a sequence of slot numbers kept in
 // blocks of a few hundred, so that an insertion or removal anywhere moves at
-// most one block, reaching position i costs a binary search over the blocks
-// (nothing when a hint names its block), and the position of a slot is found
-// through the block that holds it.
+// most one block. Where each block starts is a sum over a tree of block
+// sizes (a Fenwick tree), so an insertion updates it in log time rather
+// than renumbering every block after it; reaching position i costs a
+// descent of that tree (nothing when a hint names its block and nothing
+// changed since), and the position of a slot is found through the block
+// that holds it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace AFCoreDatabase {
@@ -18,15 +22,17 @@ public:
     OrderIndex() = default;
     OrderIndex(const OrderIndex&) = delete;
     OrderIndex& operator=(const OrderIndex&) = delete;
-    OrderIndex(OrderIndex&&) = default;
-    OrderIndex& operator=(OrderIndex&&) = default;
+    OrderIndex(OrderIndex&& other) noexcept { *this = std::move(other); }
+    OrderIndex& operator=(OrderIndex&& other) noexcept;
 
-    // The block of a recent look-up, so that the next one at or beside the
-    // same position (a cursor reading its record, stepping to the next) skips
-    // the search. Checked on every use, never invalidated: after any change
-    // to the order a stale hint only costs the search.
+    // The block of a recent look-up and where it started, so that the next
+    // one at or beside the same position (a cursor reading its record,
+    // stepping to the next) skips the search. Good while the order has not
+    // changed since (the stamp says); a stale hint only costs the search.
     struct Hint {
         uint32_t block = 0;
+        uint32_t start = 0;
+        uint64_t stamp = 0;
     };
 
     uint32_t Size() const { return size_; }
@@ -64,21 +70,34 @@ private:
 
     struct Block {
         std::vector<Slot> items;
-        uint32_t start = 0;  // position of items[0]
         uint32_t index = 0;  // in blocks_
     };
 
-    size_t BlockFor(uint32_t position) const;
+    // The block holding position (the last block for Size()) and where it
+    // starts.
+    size_t BlockFor(uint32_t position, uint32_t& start) const;
+    // Position of the first item of block bi.
+    uint32_t StartOf(size_t bi) const;
     // Builds the blocks of an identity order, before its first change.
     void Materialize();
     Slot AtSearching(uint32_t position, Hint& hint) const;
-    void Renumber(size_t fromBlock);
+    // After blocks came or went: their indexes and the tree anew (a split
+    // or merge, once per few hundred edits of a block).
+    void Rebuild();
+    // The tree after block bi grew or shrank by delta items.
+    void AddToBlock(size_t bi, int32_t delta);
     void SetHome(Block* block);
+    // Every hint made so far is stale.
+    void Changed();
 
     std::vector<std::unique_ptr<Block>> blocks_;
+    // tree_[i] (from 1) holds the sizes of blocks (i - (i & -i)) to i - 1.
+    std::vector<uint32_t> tree_;
+    uint32_t treeTop_ = 0;  // largest power of two not above blocks_.size()
     std::vector<Block*> home_;  // block of each slot, nullptr when not in the index
     uint32_t size_ = 0;
     bool identity_ = false;  // position n holds slot n; no blocks yet
+    uint64_t stamp_ = 0;     // unique in the process to this state of the order
 };
 
 inline OrderIndex::Slot OrderIndex::At(uint32_t position, Hint& hint) const
@@ -86,11 +105,11 @@ inline OrderIndex::Slot OrderIndex::At(uint32_t position, Hint& hint) const
     if (identity_) {
         return position;
     }
-    if (hint.block < blocks_.size()) {
+    if (hint.stamp == stamp_ && hint.block < blocks_.size()) {
         const Block& b = *blocks_[hint.block];
         // Wraps to a large value when position is ahead of the block.
-        const uint32_t offset = position - b.start;
-        if (position >= b.start && offset < b.items.size()) {
+        const uint32_t offset = position - hint.start;
+        if (offset < b.items.size()) {
             return b.items[offset];
         }
     }
@@ -138,7 +157,7 @@ uint32_t OrderIndex::PartitionPoint(Before before) const
             last = mid;
         }
     }
-    return b.start + static_cast<uint32_t>(first);
+    return StartOf(lo) + static_cast<uint32_t>(first);
 }
 
 template <typename Match>
@@ -152,12 +171,14 @@ uint32_t OrderIndex::FindIf(Match match) const
         }
         return size_;
     }
+    uint32_t start = 0;
     for (const auto& b : blocks_) {
         for (size_t i = 0; i < b->items.size(); ++i) {
             if (match(b->items[i])) {
-                return b->start + static_cast<uint32_t>(i);
+                return start + static_cast<uint32_t>(i);
             }
         }
+        start += static_cast<uint32_t>(b->items.size());
     }
     return size_;
 }

@@ -88,6 +88,8 @@ public:
     bool HasId(uint32_t id) const { return Ids().Find(id) != nullptr; }
     RecordRef RecordOfId(uint32_t id) const { return Slot(*Ids().Find(id)); }  // the id must exist
     uint32_t PositionOfId(uint32_t id) const;  // the id must exist
+    // Whether the identifier index is there (built on first use otherwise).
+    bool IdsIndexed() const { return idsBuilt_; }
     const OrderIndex& Order() const { return order_; }
     RecordRef Slot(uint32_t slot) const
     {

@@ -776,6 +776,12 @@ bool GoToRecordID(Handle h, qint32 recordId)
     return Ok(*s);
 }
 
+bool RecordIDsIndexed(Handle h)
+{
+    const HandleState* s = Find(h);
+    return s && ContentOf(*s).IdsIndexed();
+}
+
 bool FindFirst(Handle h, qint32 fieldIndex, const QVariant& value)
 {
     HandleState* s = Find(h);
@@ -1083,9 +1089,15 @@ bool IsSortedBy(Handle h, const QString& keys)
         return false;
     }
     const TableContent& c = ContentOf(*s);
+    if (!c.hasTable || c.sortKeys.empty()) {
+        return false;
+    }
+    // The very text it was sorted by, as callers mostly ask, needs no parse.
+    if (keys == c.sortKeysText) {
+        return true;
+    }
     std::vector<int> wanted;
-    return c.hasTable && !c.sortKeys.empty() && ParseSortKeys(c.schema, keys, wanted) &&
-           wanted == c.sortKeys;
+    return ParseSortKeys(c.schema, keys, wanted) && wanted == c.sortKeys;
 }
 
 bool TableFlag(Handle h)
@@ -1308,12 +1320,12 @@ bool SortTable(Handle h, const QString& keys)
         return WriteFailed(nullptr, ErrBadHandle);
     }
     const TableContent& c = ContentOf(*s);
+    if (c.hasTable && !c.sortKeys.empty() && keys == c.sortKeysText) {
+        return Ok(*s);  // kept in this order all along
+    }
     std::vector<int> parsed;
     if (!c.hasTable || !ParseSortKeys(c.schema, keys, parsed)) {
         return Fail(*s, ErrBadSchema);
-    }
-    if (keys == c.sortKeysText) {
-        return Ok(*s);  // kept in this order all along
     }
     if (!s->writable) {
         return Fail(*s, ErrReadOnly);  // the records stay as they are: nothing is lost

@@ -165,6 +165,10 @@ bool GoToRecordIndex(Handle h, qint32 index);  // zero-based position in sort or
 qint32 CurrentRecordIndex(Handle h);           // -1 when no record is current
 qint32 CurrentRecordID(Handle h);              // 0 when no record is current
 bool GoToRecordID(Handle h, qint32 recordId);  // ErrNotFound when it is gone
+// Whether GoToRecordID costs no walk over every record first: the table's
+// identifiers are indexed once it was written or searched by identifier
+// since it was read (or last left idle).
+bool RecordIDsIndexed(Handle h);
 // First record in sort order whose field equals value (numbers compare by
 // value, texts exactly). Miss: ErrNotFound; on the leading sort key the cursor
 // then stands on the first greater record (EOF when there is none), on any
