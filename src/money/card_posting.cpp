@@ -16,9 +16,6 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
-// The end of a billing day: billing records sort after the day's payments.
-constexpr double kEndOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
-
 bool IsReusableFree(db::Handle handle)
 {
     return quint8(FieldNumber(handle, pfPaymentInfo)) == FreePaymentInfo &&
@@ -247,7 +244,7 @@ bool IsBillingRecordOf(db::Handle handle, qint32 billingId, double dayEnd)
 // them alone: a busy day's payments are not read.
 bool GoToBillingRecord(db::Handle handle, qint32 billingId, double billingDate)
 {
-    const double dayEnd = billingDate + kEndOfDay;
+    const double dayEnd = billingDate + kBillingTimeOfDay;
     if (db::IsSortedBy(handle, PaymentsSortKeys)) {
         db::FindFirst(handle, pfPaymentTime, std::nextafter(billingDate, HUGE_VAL));
         while (db::MovePrevious(handle) && FieldNumber(handle, pfPaymentTime) == billingDate &&
@@ -304,7 +301,7 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
 
     PaymentRecord billing;
     billing.PaymentTime = billingDate;
-    billing.ActionTime = billingDate + kEndOfDay;
+    billing.ActionTime = billingDate + kBillingTimeOfDay;
     billing.ActionID = billingId;
     billing.PaymentInfo = InfoConfirmed;
     billing.PaymentNum = 1;

@@ -9,6 +9,10 @@
 
 #include <map>
 
+// A billing record's time of day: the end of its day, so that it sorts after
+// the day's payments and is found searching back from the day's end.
+inline constexpr double kBillingTimeOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
+
 // Adds the amount in the currency to the billing record of the billing ID
 // (the other account) on the billing date, making the record when there is
 // none. A record whose amounts come back to 0 becomes free. The record is

@@ -37,7 +37,6 @@ constexpr int kYesNoButtons = 4;
 // action's contributions.
 constexpr int kCategoryLines = 1;
 constexpr int kContributionsAdded = 5;
-constexpr double kEndOfDay = (23.0 * 3600 + 59 * 60 + 59) / 86400.0;
 
 // The cards paid off from the account.
 std::vector<qint32> CardsPaidFrom(qint32 accountId)
@@ -90,7 +89,7 @@ bool IsBillingRecordToward(db::Handle h, qint32 otherAccountId)
     }
     const auto info = quint8(FieldNumber(h, pfPaymentInfo));
     return qint32(FieldNumber(h, pfActionID)) == otherAccountId && IsInfoConfirmed(info) != 0 && !IsFreeStatus(info) &&
-           std::abs(FieldNumber(h, pfActionTime) - (FieldNumber(h, pfPaymentTime) + kEndOfDay)) < 1e-6;
+           std::abs(FieldNumber(h, pfActionTime) - (FieldNumber(h, pfPaymentTime) + kBillingTimeOfDay)) < 1e-6;
 }
 
 // Hands each billing record of the card's table toward the other account to
