@@ -348,6 +348,31 @@ TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
     EXPECT_EQ(entries, 1) << "the one slice's legend entry is not read";
 }
 
+// Each chart's title line shows its selector's text whole, the longest
+// chart title ("Category bars") beside "Choose a category" too.
+TEST_P(HebrewScreensTest, EveryChartTitleShowsItsSelectorWhole)
+{
+    ListFilterValues().CategoryFilter = 0;
+    ListFilterValues().AccountFilter = -9999;
+    const struct {
+        const char* item;
+        QString selector;
+    } charts[] = {
+        {"CategoriesBar", GetResourceText(212, 5)},
+        {"CategoriesPie", GetResourceText(212, 5)},
+        {"PersonsPie", GetResourceText(212, 5)},
+        {"Forecast", Language().UITexts[84]},
+    };
+    for (const auto& chart : charts) {
+        SCOPED_TRACE(chart.item);
+        ASSERT_FALSE(chart.selector.isEmpty());
+        ChooseMenuItem(QString::fromLatin1(chart.item));
+        const std::vector<ShownText> shown = Step(QString::fromLatin1(chart.item).toLower() + QStringLiteral("_title"));
+        const QStringList title = TextsWithin(shown, 0, LayoutMetrics().ListTop);
+        EXPECT_TRUE(title.contains(chart.selector)) << title.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, HebrewScreensTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("RightToLeft") : std::string("LeftToRight");
