@@ -19,6 +19,7 @@
 #include "lists/lists_state.h"
 #include "lists/toolbar.h"
 #include "shell/button_bars.h"
+#include "shell/canvas_accessors.h"
 #include "shell/language_change.h"
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
@@ -346,6 +347,36 @@ TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
         }
     }
     EXPECT_EQ(entries, 1) << "the one slice's legend entry is not read";
+}
+
+// A question's Yes and No read from the reading start as the button bars:
+// right to left Yes stands right of No; a press on No where it is drawn
+// answers no.
+TEST_P(HebrewScreensTest, AQuestionsButtonsRunFromTheReadingStart)
+{
+    ScreenReader panel(*Window().AboutCanvas);
+    ChooseMenuItem(QStringLiteral("EraseAll"));
+    ASSERT_TRUE(IsAboutCanvasVisible());
+    ASSERT_EQ(MessagePanel().MsgButtonCount, 2);
+    ASSERT_TRUE(Shows(QStringLiteral("erase question")));
+    KeepPicture(LastShown(), Direction() + QStringLiteral("_erase_question"));
+    const std::vector<ShownText> read = panel.Read(LastShown(), Window().Inner->pos() + Window().AboutCanvas->pos());
+    const auto find = [&read](const QString& text) {
+        return std::find_if(read.begin(), read.end(), [&text](const ShownText& t) { return t.text == text; });
+    };
+    const auto yes = find(GetResourceText(255, 7));
+    const auto no = find(GetResourceText(255, 8));
+    ASSERT_TRUE(yes != read.end() && no != read.end()) << "the question's buttons are not read";
+    EXPECT_EQ(RightToLeft(), yes->box.left() > no->box.right());
+
+    Click(Window().AboutCanvas, no->box.center());
+    Settle();
+    EXPECT_FALSE(IsAboutCanvasVisible());
+    ChooseMenuItem(QStringLiteral("Vendors"));
+    const std::vector<ShownText> vendors = Step(QStringLiteral("vendors_kept"));
+    EXPECT_TRUE(std::any_of(vendors.begin(), vendors.end(),
+                            [](const ShownText& t) { return t.text == QStringLiteral("Corner Grocery"); }))
+        << "the data went on a no";
 }
 
 // Each chart's title line shows its selector's text whole, the longest
