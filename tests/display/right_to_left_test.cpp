@@ -10,8 +10,11 @@
 #include "options_presses.h"
 #include "../support/language_table_support.h"
 
+#include "analysis/analysis_state.h"
+
 #include "datastore/settings_state.h"
 #include "detail/detail_child_cells.h"
+#include "foundation/rounding.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -39,6 +42,8 @@ namespace {
 constexpr qint32 kBankType = 2;
 constexpr qint32 kLanguageRow = 9;
 constexpr int kLanguageField = 174;
+// The pie's legend starts this far below the list's top, under the totals.
+constexpr int kLegendTop = 30;
 
 class RightToLeftTest : public OptionsPresses<DisplayTest> {
 protected:
@@ -325,8 +330,10 @@ TEST_P(HebrewScreensTest, BothButtonBarsAndTheMenuBarRunFromTheReadingStart)
     EXPECT_EQ(RightToLeft(), file.left() > help.right());
 }
 
-// The pie's legend stands on the reading start's side of the disc, its
-// swatch leading; the slice's name and share read as one entry.
+// The pie's legend and its totals ("T" and "M" with their figures) stand
+// on the reading start's side of the disc, the legend's swatch leading and
+// the totals' letters at the outer edge; the slice's name and share read
+// as one entry.
 TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
 {
     ListFilterValues().CategoryFilter = expenses_;
@@ -347,6 +354,28 @@ TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
         }
     }
     EXPECT_EQ(entries, 1) << "the one slice's legend entry is not read";
+
+    const QString total = QString::number(qint64(RoundHalfEven(AnalysisState().PieTotal)));
+    ASSERT_NE(AnalysisState().PieTotal, 0.0);
+    for (const auto& [letter, figure] : {std::pair{QStringLiteral("T"), total}, std::pair{QStringLiteral("M"), QString()}}) {
+        SCOPED_TRACE(letter.toStdString());
+        const auto label = std::find_if(shown.begin(), shown.end(), [&](const ShownText& t) {
+            return t.text == letter && t.box.bottom() < LayoutMetrics().ListTop + kLegendTop;
+        });
+        ASSERT_TRUE(label != shown.end()) << "the letter is not read";
+        // Its figure: the text of its row beside it.
+        const auto value = std::find_if(shown.begin(), shown.end(), [&](const ShownText& t) {
+            return t.box.top() == label->box.top() && t.text != letter && (figure.isEmpty() || t.text == figure);
+        });
+        ASSERT_TRUE(value != shown.end()) << "the figure is not read";
+        if (RightToLeft()) {
+            EXPECT_GT(value->box.left(), centre + r);
+            EXPECT_GT(label->box.left(), value->box.right());
+        } else {
+            EXPECT_LT(value->box.right(), centre - r);
+            EXPECT_LT(label->box.right(), value->box.left());
+        }
+    }
 }
 
 // A question's Yes and No read from the reading start as the button bars:
