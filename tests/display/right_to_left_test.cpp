@@ -26,6 +26,7 @@
 #include "shell/language_change.h"
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
+#include "shell/shell_seams.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -376,6 +377,33 @@ TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
             EXPECT_LT(label->box.right(), value->box.left());
         }
     }
+}
+
+// The arrow keys page a list by the paging button drawn on their side:
+// right to left Left presses the next page's button, which stands at the
+// left with its arrow pointing left.
+TEST_P(HebrewScreensTest, TheArrowKeysPressThePagingButtonOnTheirSide)
+{
+    ChooseMenuItem(QStringLiteral("Persons"));
+    ASSERT_TRUE(Shows(QStringLiteral("persons")));
+    auto& press = ShellServices().ToolbarButtonClick;
+    const auto kept = press;
+    int pressed = 0;
+    press = [&kept, &pressed](int x) {
+        pressed = ToolbarButtonAt(x);
+        kept(x);
+    };
+    for (const auto& [key, next] : {std::pair{Qt::Key_Left, RightToLeft()}, std::pair{Qt::Key_Right, !RightToLeft()}}) {
+        SCOPED_TRACE(key == Qt::Key_Left ? "Left" : "Right");
+        pressed = 0;
+        QTest::keyClick(Window().MainCanvas, key);
+        Settle();
+        EXPECT_EQ(pressed, next ? 7 : 2);
+        const int other = pressed == 2 ? 7 : 2;
+        EXPECT_EQ(key == Qt::Key_Left, ToolbarButtonLeft(pressed) < ToolbarButtonLeft(other))
+            << "the key pressed the button on the other side";
+    }
+    press = kept;
 }
 
 // A question's Yes and No read from the reading start as the button bars:
