@@ -2,8 +2,9 @@
 // test table) keeps a gap between its columns, the drop-down menus run
 // right to left, and choosing the language on Options changes no other
 // option; in the shipped Hebrew every list and title line keeps its texts
-// apart, both button bars run from the right and the pie's legend stands
-// right of the disc.
+// apart, both button bars, the arrow keys and a question's buttons run
+// from the right, the pie's legend and totals stand right of the disc, and
+// (both directions) every chart title shows its selector whole.
 #include "display_fixture.h"
 #include "screen_reader.h"
 
