@@ -216,6 +216,12 @@ protected:
         return reader_->Read(LastShown(), Window().Inner->pos() + Window().MainCanvas->pos());
     }
 
+    // The first text read that is the text.
+    static std::vector<ShownText>::const_iterator Find(const std::vector<ShownText>& shown, const QString& text)
+    {
+        return std::find_if(shown.begin(), shown.end(), [&text](const ShownText& t) { return t.text == text; });
+    }
+
     // The texts of each line read, left to right.
     static std::map<int, std::vector<ShownText>> Lines(const std::vector<ShownText>& shown)
     {
@@ -277,11 +283,8 @@ TEST_P(HebrewScreensTest, BothButtonBarsAndTheMenuBarRunFromTheReadingStart)
 {
     ChooseMenuItem(QStringLiteral("Rates"));
     const std::vector<ShownText> shown = Step(QStringLiteral("bars"));
-    const auto find = [&shown](const QString& text) {
-        return std::find_if(shown.begin(), shown.end(), [&text](const ShownText& t) { return t.text == text; });
-    };
-    const auto newCaption = find(GetResourceText(255, 0));
-    const auto filterCaption = find(GetResourceText(255, 3));
+    const auto newCaption = Find(shown, GetResourceText(255, 0));
+    const auto filterCaption = Find(shown, GetResourceText(255, 3));
     ASSERT_TRUE(newCaption != shown.end() && filterCaption != shown.end()) << "the bottom bar's captions are not read";
     EXPECT_EQ(RightToLeft(), newCaption->box.left() > filterCaption->box.right());
 
@@ -419,11 +422,8 @@ TEST_P(HebrewScreensTest, AQuestionsButtonsRunFromTheReadingStart)
     ASSERT_TRUE(Shows(QStringLiteral("erase question")));
     KeepPicture(LastShown(), Direction() + QStringLiteral("_erase_question"));
     const std::vector<ShownText> read = panel.Read(LastShown(), Window().Inner->pos() + Window().AboutCanvas->pos());
-    const auto find = [&read](const QString& text) {
-        return std::find_if(read.begin(), read.end(), [&text](const ShownText& t) { return t.text == text; });
-    };
-    const auto yes = find(GetResourceText(255, 7));
-    const auto no = find(GetResourceText(255, 8));
+    const auto yes = Find(read, GetResourceText(255, 7));
+    const auto no = Find(read, GetResourceText(255, 8));
     ASSERT_TRUE(yes != read.end() && no != read.end()) << "the question's buttons are not read";
     EXPECT_EQ(RightToLeft(), yes->box.left() > no->box.right());
 
@@ -432,9 +432,7 @@ TEST_P(HebrewScreensTest, AQuestionsButtonsRunFromTheReadingStart)
     EXPECT_FALSE(IsAboutCanvasVisible());
     ChooseMenuItem(QStringLiteral("Vendors"));
     const std::vector<ShownText> vendors = Step(QStringLiteral("vendors_kept"));
-    EXPECT_TRUE(std::any_of(vendors.begin(), vendors.end(),
-                            [](const ShownText& t) { return t.text == QStringLiteral("Corner Grocery"); }))
-        << "the data went on a no";
+    EXPECT_TRUE(Find(vendors, QStringLiteral("Corner Grocery")) != vendors.end()) << "the data went on a no";
 }
 
 // Each chart's title line shows its selector's text whole, the longest
