@@ -86,15 +86,20 @@ void ApplyFinanceWidths(bool open2, bool open4)
 }
 
 // Item 2 of the chart screens: the filter's text, or room for the open list.
-void FillChartSelector(bool open2, int w)
+void FillChartSelector(bool open2)
 {
     Width(3) = GetTextWidth(Item(3));
     if (open2) {
         Item(2) = QStringLiteral(" ");
         Width(2) = DrawingWidth() - 2 * DateTextWidth() - Width(3) - 4;
     } else {
+        // Fitted to what the whole line leaves beside the title, both period
+        // slots and the gaps: a line counted at most 300 wide cut "Choose a
+        // category" beside "Category bars" on any window.
+        const int period = 2 * DateTextWidth() + 4;
+        const int room = Shell().ListWidth - 10 - Width(3) - period - 2 * kTitleGap;
         int width = 0;
-        Item(2) = FitTitleText(Item(2), w - 10 - Width(3) - 2 * DateTextWidth(), width);
+        Item(2) = FitTitleText(Item(2), room, width);
         Width(2) = width + 10;
     }
 }
@@ -284,7 +289,7 @@ void FillTitleItems(bool open2, bool open4, bool& withStart, bool& withEnd)
     case ShellScreen::Forecast:
         Item(3) = GetResourceText(200, 10);
         Item(2) = AccountGroupText(2, f.AccountFilter);
-        FillChartSelector(open2, w);
+        FillChartSelector(open2);
         period(s.ListPeriodStart, s.ListPeriodEnd);
         break;
     case ShellScreen::CategoriesPie:
@@ -293,7 +298,7 @@ void FillTitleItems(bool open2, bool open4, bool& withStart, bool& withEnd)
         const bool bars = Shell().CurrentScreenType == ShellScreen::CategoriesBar;
         Item(3) = bars ? GetResourceText(200, 9) : GetResourceText(200, 11);
         Item(2) = f.CategoryFilter == 0 ? GetResourceText(212, 5) : GetCategoryName(f.CategoryFilter);
-        FillChartSelector(open2, w);
+        FillChartSelector(open2);
         if (bars) {
             period(s.ListPeriodStart, s.ListPeriodEnd);
         } else {

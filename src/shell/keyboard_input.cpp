@@ -10,7 +10,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/foundation_state.h"
-#include "language/fonts_state.h"
+#include "foundation/ui_state.h"
 #include "language/language_state.h"
 
 #include <QCoreApplication>
@@ -57,6 +57,13 @@ void PageDate(int step)
     } else if (screen == ScreenType::Payments) {
         MovePaymentsMonth(step);
     }
+}
+
+// The paging button whose arrow points to the key's side: right to left
+// the next page's button stands at the left, its arrow pointing left.
+int PagingButtonOnSide(bool left)
+{
+    return left != FoundationUi().RightToLeftLayout ? 2 : 7;
 }
 
 }  // namespace
@@ -196,7 +203,7 @@ void FormKeyDown(int keyCode, int)
         if (IsChartScreen()) {
             up.ShiftPeriod(0);
         } else {
-            up.ToolbarButtonClick(BottomBarX(Fonts().BottomBarBounds[1] + 1));
+            up.ToolbarButtonClick(BottomBarButtonLeft(PagingButtonOnSide(true)) + 1);
         }
         return;
     case 39:
@@ -204,7 +211,7 @@ void FormKeyDown(int keyCode, int)
         if (IsChartScreen()) {
             up.ShiftPeriod(s.ListWidth);
         } else {
-            up.ToolbarButtonClick(BottomBarX(Fonts().BottomBarBounds[6] + 1));
+            up.ToolbarButtonClick(BottomBarButtonLeft(PagingButtonOnSide(false)) + 1);
         }
         return;
     case 33:

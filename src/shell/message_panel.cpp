@@ -28,6 +28,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -294,6 +295,11 @@ void SetAboutButtons(const QString& caption1, const QString& caption2)
     if (!caption2.isEmpty()) {
         g_panel.MsgButton1Left = qint16(Whole((width - 51) / 2.0 - 30));
         g_panel.MsgButton2Left = qint16(g_panel.MsgButton1Left + 60);
+        // Right to left the row reads from the right, as the button bars:
+        // the first answer (Yes) stands right of the second.
+        if (RightToLeft()) {
+            std::swap(g_panel.MsgButton1Left, g_panel.MsgButton2Left);
+        }
         DrawInputBox(canvas, g_panel.MsgButton2Left, top, g_panel.MsgButton2Left + 50, bottom);
         g_panel.MsgButtonCount = 2;
     } else {

@@ -2,16 +2,20 @@
 // test table) keeps a gap between its columns, the drop-down menus run
 // right to left, and choosing the language on Options changes no other
 // option; in the shipped Hebrew every list and title line keeps its texts
-// apart, both button bars run from the right and the pie's legend stands
-// right of the disc.
+// apart, both button bars, the arrow keys and a question's buttons run
+// from the right, the pie's legend and totals stand right of the disc, and
+// (both directions) every chart title shows its selector whole.
 #include "display_fixture.h"
 #include "screen_reader.h"
 
 #include "options_presses.h"
 #include "../support/language_table_support.h"
 
+#include "analysis/analysis_state.h"
+
 #include "datastore/settings_state.h"
 #include "detail/detail_child_cells.h"
+#include "foundation/rounding.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -19,9 +23,11 @@
 #include "lists/lists_state.h"
 #include "lists/toolbar.h"
 #include "shell/button_bars.h"
+#include "shell/canvas_accessors.h"
 #include "shell/language_change.h"
 #include "shell/list_drawing.h"
 #include "shell/message_panel.h"
+#include "shell/shell_seams.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -38,6 +44,8 @@ namespace {
 constexpr qint32 kBankType = 2;
 constexpr qint32 kLanguageRow = 9;
 constexpr int kLanguageField = 174;
+// The pie's legend starts this far below the list's top, under the totals.
+constexpr int kLegendTop = 30;
 
 class RightToLeftTest : public OptionsPresses<DisplayTest> {
 protected:
@@ -208,6 +216,12 @@ protected:
         return reader_->Read(LastShown(), Window().Inner->pos() + Window().MainCanvas->pos());
     }
 
+    // The first text read that is the text.
+    static std::vector<ShownText>::const_iterator Find(const std::vector<ShownText>& shown, const QString& text)
+    {
+        return std::find_if(shown.begin(), shown.end(), [&text](const ShownText& t) { return t.text == text; });
+    }
+
     // The texts of each line read, left to right.
     static std::map<int, std::vector<ShownText>> Lines(const std::vector<ShownText>& shown)
     {
@@ -269,11 +283,8 @@ TEST_P(HebrewScreensTest, BothButtonBarsAndTheMenuBarRunFromTheReadingStart)
 {
     ChooseMenuItem(QStringLiteral("Rates"));
     const std::vector<ShownText> shown = Step(QStringLiteral("bars"));
-    const auto find = [&shown](const QString& text) {
-        return std::find_if(shown.begin(), shown.end(), [&text](const ShownText& t) { return t.text == text; });
-    };
-    const auto newCaption = find(GetResourceText(255, 0));
-    const auto filterCaption = find(GetResourceText(255, 3));
+    const auto newCaption = Find(shown, GetResourceText(255, 0));
+    const auto filterCaption = Find(shown, GetResourceText(255, 3));
     ASSERT_TRUE(newCaption != shown.end() && filterCaption != shown.end()) << "the bottom bar's captions are not read";
     EXPECT_EQ(RightToLeft(), newCaption->box.left() > filterCaption->box.right());
 
@@ -324,8 +335,10 @@ TEST_P(HebrewScreensTest, BothButtonBarsAndTheMenuBarRunFromTheReadingStart)
     EXPECT_EQ(RightToLeft(), file.left() > help.right());
 }
 
-// The pie's legend stands on the reading start's side of the disc, its
-// swatch leading; the slice's name and share read as one entry.
+// The pie's legend and its totals ("T" and "M" with their figures) stand
+// on the reading start's side of the disc, the legend's swatch leading and
+// the totals' letters at the outer edge; the slice's name and share read
+// as one entry.
 TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
 {
     ListFilterValues().CategoryFilter = expenses_;
@@ -346,6 +359,105 @@ TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
         }
     }
     EXPECT_EQ(entries, 1) << "the one slice's legend entry is not read";
+
+    const QString total = QString::number(qint64(RoundHalfEven(AnalysisState().PieTotal)));
+    ASSERT_NE(AnalysisState().PieTotal, 0.0);
+    for (const auto& [letter, figure] : {std::pair{QStringLiteral("T"), total}, std::pair{QStringLiteral("M"), QString()}}) {
+        SCOPED_TRACE(letter.toStdString());
+        const auto label = std::find_if(shown.begin(), shown.end(), [&](const ShownText& t) {
+            return t.text == letter && t.box.bottom() < LayoutMetrics().ListTop + kLegendTop;
+        });
+        ASSERT_TRUE(label != shown.end()) << "the letter is not read";
+        // Its figure: the text of its row beside it.
+        const auto value = std::find_if(shown.begin(), shown.end(), [&](const ShownText& t) {
+            return t.box.top() == label->box.top() && t.text != letter && (figure.isEmpty() || t.text == figure);
+        });
+        ASSERT_TRUE(value != shown.end()) << "the figure is not read";
+        if (RightToLeft()) {
+            EXPECT_GT(value->box.left(), centre + r);
+            EXPECT_GT(label->box.left(), value->box.right());
+        } else {
+            EXPECT_LT(value->box.right(), centre - r);
+            EXPECT_LT(label->box.right(), value->box.left());
+        }
+    }
+}
+
+// The arrow keys page a list by the paging button drawn on their side:
+// right to left Left presses the next page's button, which stands at the
+// left with its arrow pointing left.
+TEST_P(HebrewScreensTest, TheArrowKeysPressThePagingButtonOnTheirSide)
+{
+    ChooseMenuItem(QStringLiteral("Persons"));
+    ASSERT_TRUE(Shows(QStringLiteral("persons")));
+    auto& press = ShellServices().ToolbarButtonClick;
+    const auto kept = press;
+    int pressed = 0;
+    press = [&kept, &pressed](int x) {
+        pressed = ToolbarButtonAt(x);
+        kept(x);
+    };
+    for (const auto& [key, next] : {std::pair{Qt::Key_Left, RightToLeft()}, std::pair{Qt::Key_Right, !RightToLeft()}}) {
+        SCOPED_TRACE(key == Qt::Key_Left ? "Left" : "Right");
+        pressed = 0;
+        QTest::keyClick(Window().MainCanvas, key);
+        Settle();
+        EXPECT_EQ(pressed, next ? 7 : 2);
+        const int other = pressed == 2 ? 7 : 2;
+        EXPECT_EQ(key == Qt::Key_Left, ToolbarButtonLeft(pressed) < ToolbarButtonLeft(other))
+            << "the key pressed the button on the other side";
+    }
+    press = kept;
+}
+
+// A question's Yes and No read from the reading start as the button bars:
+// right to left Yes stands right of No; a press on No where it is drawn
+// answers no.
+TEST_P(HebrewScreensTest, AQuestionsButtonsRunFromTheReadingStart)
+{
+    ScreenReader panel(*Window().AboutCanvas);
+    ChooseMenuItem(QStringLiteral("EraseAll"));
+    ASSERT_TRUE(IsAboutCanvasVisible());
+    ASSERT_EQ(MessagePanel().MsgButtonCount, 2);
+    ASSERT_TRUE(Shows(QStringLiteral("erase question")));
+    KeepPicture(LastShown(), Direction() + QStringLiteral("_erase_question"));
+    const std::vector<ShownText> read = panel.Read(LastShown(), Window().Inner->pos() + Window().AboutCanvas->pos());
+    const auto yes = Find(read, GetResourceText(255, 7));
+    const auto no = Find(read, GetResourceText(255, 8));
+    ASSERT_TRUE(yes != read.end() && no != read.end()) << "the question's buttons are not read";
+    EXPECT_EQ(RightToLeft(), yes->box.left() > no->box.right());
+
+    Click(Window().AboutCanvas, no->box.center());
+    Settle();
+    EXPECT_FALSE(IsAboutCanvasVisible());
+    ChooseMenuItem(QStringLiteral("Vendors"));
+    const std::vector<ShownText> vendors = Step(QStringLiteral("vendors_kept"));
+    EXPECT_TRUE(Find(vendors, QStringLiteral("Corner Grocery")) != vendors.end()) << "the data went on a no";
+}
+
+// Each chart's title line shows its selector's text whole, the longest
+// chart title ("Category bars") beside "Choose a category" too.
+TEST_P(HebrewScreensTest, EveryChartTitleShowsItsSelectorWhole)
+{
+    ListFilterValues().CategoryFilter = 0;
+    ListFilterValues().AccountFilter = -9999;
+    const struct {
+        const char* item;
+        QString selector;
+    } charts[] = {
+        {"CategoriesBar", GetResourceText(212, 5)},
+        {"CategoriesPie", GetResourceText(212, 5)},
+        {"PersonsPie", GetResourceText(212, 5)},
+        {"Forecast", Language().UITexts[84]},
+    };
+    for (const auto& chart : charts) {
+        SCOPED_TRACE(chart.item);
+        ASSERT_FALSE(chart.selector.isEmpty());
+        ChooseMenuItem(QString::fromLatin1(chart.item));
+        const std::vector<ShownText> shown = Step(QString::fromLatin1(chart.item).toLower() + QStringLiteral("_title"));
+        const QStringList title = TextsWithin(shown, 0, LayoutMetrics().ListTop);
+        EXPECT_TRUE(title.contains(chart.selector)) << title.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, HebrewScreensTest, ::testing::Values(false, true),

@@ -264,18 +264,9 @@ TEST_F(TitleLineTest, EveryScreenFillsItsItemsWidthsAndBounds)
          true, true},
         {"category bars with the chart period", 34, 0, false, false, false,
          [] { ListFilterValues().CategoryFilter = 0; },
-         // The selector's text is cut to what the title and both slots leave.
-         [&] {
-             int w = 0;
-             const QString fitted = FitTitleText(T(212, 5), lineWidth - 10 - W(T(200, 9)) - 2 * dtw, w);
-             return std::array<QString, 9>{"", "", fitted, T(200, 9), "", "", l6, "-", l8};
-         },
-         [&] {
-             int w = 0;
-             FitTitleText(T(212, 5), lineWidth - 10 - W(T(200, 9)) - 2 * dtw, w);
-             return std::array<int, 6>{0, 0, w + 10, W(T(200, 9)), 0, 0};
-         },
-         true, true},
+         // Whole beside the longest chart title: the line has the room.
+         [&] { return std::array<QString, 9>{"", "", T(212, 5), T(200, 9), "", "", l6, "-", l8}; },
+         [&] { return std::array<int, 6>{0, 0, W(T(212, 5)) + 10, W(T(200, 9)), 0, 0}; }, true, true},
         {"person bars: nothing", 35, 0, false, false, false, {}, [] { return std::array<QString, 9>{}; },
          [] { return std::array<int, 6>{}; }, false, false},
         {"wizard page: nothing", 20, 0, true, false, false, {}, [] { return std::array<QString, 9>{}; },
@@ -414,6 +405,32 @@ TEST_F(TitleLineTest, PaymentsAccountGoneFromTheListShowsChooseAndIsCleared)
     Draw(9, 0, false);
     EXPECT_EQ(Items()[2], QString());
     EXPECT_EQ(Widths()[2], 0);
+}
+
+// A chart's selector text is cut only where the whole line has no more
+// room: the line then still ends inside the list's width.
+TEST_F(TitleLineTest, AChartSelectorIsCutToTheWholeLinesRoom)
+{
+    platform::ListControl& accounts = Window().PopupList(2);
+    accounts.clear();
+    accounts.addItem(QStringLiteral("Checking"), 5);
+    accounts.addItem(QString(300, QLatin1Char('M')), 6);
+    Settings().ListPeriodStart = DateSerial(2026, 3, 1);
+    Settings().ListPeriodEnd = DateSerial(2027, 2, 28);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ListFilterValues().AccountFilter = 5;
+        Draw(31, 0, rtl);
+        EXPECT_EQ(Items()[2], QStringLiteral("Checking"));
+
+        ListFilterValues().AccountFilter = 6;
+        Draw(31, 0, rtl);
+        const QString cut = Items()[2];
+        ASSERT_FALSE(cut.isEmpty());
+        EXPECT_LT(cut.size(), 300);
+        EXPECT_LE(Bounds()[8], Shell().ListWidth);
+        EXPECT_GT(Bounds()[8] + W(QStringLiteral("M")), Shell().ListWidth) << "cut more than the line needs";
+    }
 }
 
 TEST_F(TitleLineTest, ArrowsLeadTheSelectorsAndOtherItemsAreCentred)

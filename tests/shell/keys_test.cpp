@@ -5,6 +5,7 @@
 #include "datastore/settings_store.h"
 #include "foundation/dates.h"
 #include "foundation/foundation_state.h"
+#include "foundation/ui_state.h"
 #include "language/fonts_state.h"
 #include "shell/keyboard_input.h"
 #include "shell/shell_seams.h"
@@ -91,6 +92,18 @@ TEST_F(KeysTest, LeftAndRightPageTheListOrMoveTheChartPeriod)
         EXPECT_TRUE(ReadDefaultLng(92, stored));
         EXPECT_EQ(stored, 1 << 4);
     }
+    // Right to left the bar is mirrored about its last bound: Left presses
+    // the next page's button (7), which stands at the left, Right the
+    // previous page's (2).
+    FoundationUi().RightToLeftLayout = true;
+    Shell().CurrentScreenType = 3;
+    for (const auto& [key, call] : {std::pair{Qt::Key_Left, QStringLiteral("ToolbarButtonClick(228)")},
+                                    std::pair{Qt::Key_Right, QStringLiteral("ToolbarButtonClick(319)")}}) {
+        PlaceholderShellCalls().clear();
+        Press(key);
+        EXPECT_EQ(PlaceholderShellCalls(), QStringList{call}) << call.toStdString();
+    }
+    FoundationUi().RightToLeftLayout = false;
 }
 
 TEST_F(KeysTest, TheDetailTextBoxLearnsWhatKindOfKeyChangedIt)

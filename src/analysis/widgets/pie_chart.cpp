@@ -122,6 +122,14 @@ void DrawSlices(OVCanvas& canvas, const std::vector<PieItem>& slices, double tot
     }
 }
 
+// Right to left the totals and the legend stand as far right of the disc
+// as they stand left of it otherwise: x mirrored about the disc's centre
+// (the pane's own on a dashboard pane), for a mark the width wide.
+int ReadingX(int x, int width)
+{
+    return FoundationUi().RightToLeftLayout ? 2 * Shell().CenterX - x - width : x;
+}
+
 // Beside the disc, under the totals: each slice's colour, name and share,
 // as far as the room left of the disc allows.
 void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, double total, int x, int y,
@@ -140,10 +148,8 @@ void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, doubl
         if (colours[i] == 0) {
             continue;
         }
-        // Right to left the legend stands as far right of the disc, its
-        // swatches leading at the right.
-        const bool mirrored = FoundationUi().RightToLeftLayout;
-        const int swatchX = mirrored ? Shell().ScreenSize.width() - x - kSwatch : x;
+        // Right to left the swatches lead at the right.
+        const int swatchX = ReadingX(x, kSwatch);
         canvas.SetPenColor(Shell().BlackColor);
         canvas.SetBrushColor(ChartColor(colours[i]));
         canvas.SetBrushStyle(0);
@@ -153,8 +159,7 @@ void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, doubl
         TruncateToWidth(text, width - kSwatch - 4 - GetTextWidth(share));
         canvas.SetPenColor(Shell().BlackColor);
         const QString line = text + share;
-        const int textX = mirrored ? swatchX - 4 - GetTextWidth(line) : x + kSwatch + 4;
-        canvas.DrawText(textX, y + 1, line, true);
+        canvas.DrawText(ReadingX(x + kSwatch + 4, GetTextWidth(line)), y + 1, line, true);
         y += rowHeight;
     }
 }
@@ -435,9 +440,15 @@ void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double pe
     }
     canvas.SetCurrentFont(Shell().PlatformFont);
     canvas.SetPenColor(kPenOne);
-    canvas.DrawText(x + 2, y, QStringLiteral("T"), true);
-    canvas.DrawText(x + d + 2 - tw, y, t, true);
-    canvas.DrawText(x + 2, y + 12, QStringLiteral("M"), true);
-    canvas.DrawText(x + d + 2 - mw, y + 12, m, true);
+    // Right to left the letters stand at the outer edge, the figures
+    // aligned on their inner side.
+    const QString letters[] = {QStringLiteral("T"), QStringLiteral("M")};
+    const QString figures[] = {t, m};
+    const int widths[] = {tw, mw};
+    for (int row = 0; row < 2; ++row) {
+        const int rowY = y + 12 * row;
+        canvas.DrawText(ReadingX(x + 2, canvas.TextWidth(letters[row])), rowY, letters[row], true);
+        canvas.DrawText(ReadingX(x + d + 2 - widths[row], widths[row]), rowY, figures[row], true);
+    }
     canvas.SetCurrentFont(FoundationUi().CurrentFont);
 }

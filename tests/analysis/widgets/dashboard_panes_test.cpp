@@ -226,6 +226,37 @@ TEST_F(DashboardPanesTest, ThePeriodPieIsTitledAndLeavesTheMainPieAsItWas)
     }
 }
 
+// Right to left a pane's pie mirrors its totals and legend about the
+// pane's own disc, not the main screen's: every text stays in the pane.
+TEST_F(DashboardPanesTest, ThePeriodPiesTotalsAndLegendStandOnTheReadingStartsSideOfThePane)
+{
+    Settings().AnalysisMarginPercent = 100;  // no labels over the disc
+    WritePie(90, 100, {30, 20, 10});
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 250;
+    ASSERT_GT(Shell().ScreenSize.width(), kWidth + 100) << "the pane must be narrower than the screen";
+    const int cx = Rnd(kWidth / 2.0);
+    const int radius = std::min(Rnd(kHeight / 2.0 - 20), Rnd(kWidth / 2.0 - 6));
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        FoundationUi().RightToLeftLayout = rtl;
+        OVCanvas& canvas = Canvas(kWidth, kHeight);
+        const auto texts =
+            TextsOn(&canvas, [&] { DrawPeriodPiePane(canvas, kWidth, kHeight, 5, 2026 * 12, 2026 * 12 + 11); });
+        int beside = 0;
+        for (const auto& [text, box] : texts) {
+            EXPECT_GE(box.left(), 0) << text.toStdString();
+            EXPECT_LE(box.right(), kWidth) << text.toStdString();
+            if (text == QStringLiteral("T") || text.endsWith(QLatin1Char('%'))) {
+                ++beside;
+                EXPECT_TRUE(rtl ? box.left() > cx + radius : box.right() < cx - radius) << text.toStdString();
+            }
+        }
+        EXPECT_GE(beside, 2) << "neither the totals nor the legend were drawn";
+        SaveCanvasPicture(canvas, rtl ? QStringLiteral("pane_period_pie_rtl.png") : QStringLiteral("pane_period_pie_ltr.png"));
+    }
+}
+
 TEST_F(DashboardPanesTest, APieWithoutARateShowsTheMissingRateText)
 {
     WritePie(90, 100, {30});
