@@ -18,6 +18,8 @@
 #include "shell/list_drawing.h"
 #include "wiring/layer_wiring.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QRect>
 
@@ -174,6 +176,16 @@ protected:
     {
         InstallProgramLayers();
         RecordShownStatuses();
+    }
+    // The transport goes with its test, and the objects its last replies
+    // left for deletion are deleted now: at the process's end no event loop
+    // runs to delete them, and the leak check would find them or not by how
+    // far the last reply had come.
+    void TearDown() override
+    {
+        InternetState().Transport.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StartedProgramTest::TearDown();
     }
 
     static void ClearRows() { AFCoreDatabase::DeleteAllRecords(DataStore().SyncTableHandle); }
