@@ -8,7 +8,8 @@
 #include "money/linked_amounts.h"
 #include "money/money_state.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
 
 #include <cmath>
 
@@ -76,6 +77,8 @@ qint64 CentsOf(double amount)
 // made free.
 bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
 {
+    // One "c <currency> <amount>" section a currency, as AddAmountToFunction
+    // writes them.
     QString function;
     double orig = 0;
     qint32 currency = 0;
@@ -88,8 +91,10 @@ bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
         if (sections++ == 0) {
             orig = amount;
             currency = id;
+        } else {
+            function += QLatin1Char('|');
         }
-        AddAmountToFunction(function, amount, id);
+        function += QStringLiteral("c ") + QString::number(id) + QLatin1Char(' ') + FunctionNumberText(amount);
     }
     if (sections == 0) {
         db::SetField(handle, pfOrigAmount, 0.0);
@@ -214,8 +219,8 @@ bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& funct
         amounts[currency] = CentsOf(origAmount);
         return true;
     }
-    for (const QString& section : function.split(QLatin1Char('|'))) {
-        const QStringList parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QStringView section : QStringView(function).split(QLatin1Char('|'))) {
+        const QList<QStringView> parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool isNumber = false;
         const qint32 id = parts.size() == 3 ? parts.at(1).toInt(&isNumber) : 0;
         if (!isNumber || parts.at(0) != QLatin1String("c")) {
