@@ -77,24 +77,26 @@ qint64 CentsOf(double amount)
 // made free.
 bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
 {
-    // One "c <currency> <amount>" section a currency, as AddAmountToFunction
-    // writes them.
-    QString function;
     double orig = 0;
     qint32 currency = 0;
     int sections = 0;
     for (const auto& [id, cents] : amounts) {
-        if (cents == 0) {
-            continue;
-        }
-        const double amount = double(cents) / 100;
-        if (sections++ == 0) {
-            orig = amount;
+        if (cents != 0 && sections++ == 0) {
+            orig = double(cents) / 100;
             currency = id;
-        } else {
-            function += QLatin1Char('|');
         }
-        function += QStringLiteral("c ") + QString::number(id) + QLatin1Char(' ') + FunctionNumberText(amount);
+    }
+    // Several currencies: one "c <currency> <amount>" section each, as
+    // AddAmountToFunction writes them; one needs no text.
+    QString function;
+    for (const auto& [id, cents] : amounts) {
+        if (cents != 0 && sections > 1) {
+            if (!function.isEmpty()) {
+                function += QLatin1Char('|');
+            }
+            function += QStringLiteral("c ") + QString::number(id) + QLatin1Char(' ') +
+                        FunctionNumberText(double(cents) / 100);
+        }
     }
     if (sections == 0) {
         db::SetField(handle, pfOrigAmount, 0.0);
@@ -104,7 +106,7 @@ bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
     }
     db::SetField(handle, pfOrigAmount, orig);
     db::SetField(handle, pfCurrencyID, currency);
-    db::SetField(handle, pfAmountFunction, sections > 1 ? function : QString());
+    db::SetField(handle, pfAmountFunction, function);
     return false;
 }
 
