@@ -13,15 +13,15 @@
 //     (report 242, both row kinds and the total), to delimited text.
 //
 //   round_trip/type:<t>/scale:<n>: the household (at 1x, and delimited text
-//     also at 10x) exported as its Accounts and Actions in each format (QIF: the Actions, which carry their accounts)
-//     and imported into the same folder emptied of its accounts, actions,
-//     lines and payees, as a fresh profile; an error when any account's
-//     action count, amounts, categories, payees or balance differ from the
-//     generator's books (a standing order's balance: its first amount times
-//     its occurrences; QIF, which holds no schedule or currency: each
-//     action's amount once, in the home currency). Reports the export and
-//     import times, the import's milliseconds per 1,000 actions and the
-//     payment rows it made.
+//     also at 10x) exported as its Accounts and Actions in each format (QIF:
+//     the Actions, which carry their accounts) and imported into the same
+//     folder emptied of its accounts, actions, lines and payees, as a fresh
+//     profile; an error when any account's action count, amounts, categories,
+//     payees or balance differ from the generator's books (a standing order's
+//     balance: its first amount times its occurrences; QIF, which holds no
+//     schedule or currency: each action's amount once, in the home currency).
+//     Reports the export and import times, the import's milliseconds per 1,000
+//     actions and the payment rows it made.
 //
 // Each reports its rows, the milliseconds per 1,000 rows and the most memory
 // the run took beyond what the process held before it (peak_growth_MB). The
@@ -435,8 +435,9 @@ const bool g_registered = [] {
     }
     for (const auto& t : types) {
         const char* extension = std::strchr(t.name, '.') + 1;
-        auto* b = benchmark::RegisterBenchmark(("round_trip/type:" + std::to_string(int(t.type))).c_str(),
-                                               [t, extension](benchmark::State& s) { BM_RoundTrip(s, t.type, extension); });
+        auto* b = benchmark::RegisterBenchmark(
+            ("round_trip/type:" + std::to_string(int(t.type))).c_str(),
+            [t, extension](benchmark::State& s) { BM_RoundTrip(s, t.type, extension); });
         b->ArgNames({"scale"})->Arg(1);
         // Text alone at ten times: the import's cost per action at scale.
         if (t.type == T::DelimitedText) {

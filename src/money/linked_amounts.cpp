@@ -436,7 +436,8 @@ void AddAmountToFunction(QString& text, double amount, qint32 currency)
         from = bar + 1;
     }
     const qsizetype valueAt = start + marker.size();
-    const double sum = (start >= 0 ? FunctionNumberValue(QStringView(text).sliced(valueAt, end - valueAt)) : 0.0) + amount;
+    const double held = start >= 0 ? FunctionNumberValue(QStringView(text).sliced(valueAt, end - valueAt)) : 0.0;
+    const double sum = held + amount;
     if (!zeroInCents(sum)) {
         if (start >= 0) {
             text.replace(start, end - start, section(sum));
