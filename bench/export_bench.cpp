@@ -12,15 +12,16 @@
 //   export_forecast: the balances of every account day by day over one year
 //     (report 242, both row kinds and the total), to delimited text.
 //
-//   round_trip/type:<t>: the household (at 1x) exported as its Accounts and
-//     Actions in each format (QIF: the Actions, which carry their accounts)
-//     and imported into the same folder emptied of its accounts, actions,
-//     lines and payees, as a fresh profile; an error when any account's
-//     action count, amounts, categories, payees or balance differ from the
-//     generator's books (a standing order's balance: its first amount times
-//     its occurrences; QIF, which holds no schedule or currency: each
-//     action's amount once, in the home currency). Reports the export and
-//     import times.
+//   round_trip/type:<t>/scale:<n>: the household (at 1x, and delimited text
+//     also at 10x) exported as its Accounts and Actions in each format (QIF:
+//     the Actions, which carry their accounts) and imported into the same
+//     folder emptied of its accounts, actions, lines and payees, as a fresh
+//     profile; an error when any account's action count, amounts, categories,
+//     payees or balance differ from the generator's books (a standing order's
+//     balance: its first amount times its occurrences; QIF, which holds no
+//     schedule or currency: each action's amount once, in the home currency).
+//     Reports the export and import times, the import's milliseconds per 1,000
+//     actions and the payment rows it made.
 //
 // Each reports its rows, the milliseconds per 1,000 rows and the most memory
 // the run took beyond what the process held before it (peak_growth_MB). The
@@ -69,6 +70,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <vector>
 #include <thread>
 
@@ -260,18 +262,23 @@ void BM_ExportForecast(benchmark::State& state)
     TimeRuns(state);
 }
 
-// The household's books as the generator made its folder (the payments
-// dropped as they are made), and their figures in the open folder.
-const bench::HouseholdFigures& BooksFiguresAtOneX()
+// The household's books at the scale as the generator made its folder (the
+// payments dropped as they are made), and their figures in the open folder.
+const bench::HouseholdFigures& BooksFiguresAtScale(int scale)
 {
-    static const bench::HouseholdFigures figures = [] {
-        bench::HouseholdLedger ledger =
-            bench::MakeHouseholdLedger(20, 300000, 20240607, [](const bench::LedgerAccount&) { return true; });
+    static std::map<int, bench::HouseholdFigures> figures;
+    auto it = figures.find(scale);
+    if (it == figures.end()) {
+        bench::HouseholdLedger ledger = bench::MakeHouseholdLedger(20, 300000 * scale, 20240607,
+                                                                   [](const bench::LedgerAccount&) { return true; });
         bench::Rng rng = bench::HouseholdBooksRng();
         const bench::HouseholdBooks books = bench::MakeHouseholdBooks(ledger, rng);
-        return bench::BooksFigures(books, Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate);
-    }();
-    return figures;
+        it = figures
+                 .emplace(scale, bench::BooksFigures(books, Money().PaymentHorizon != 0 ? Money().PaymentHorizon
+                                                                                       : PaymentHorizonDate))
+                 .first;
+    }
+    return it->second;
 }
 
 void EmptyTables(std::initializer_list<int> tables)
@@ -316,6 +323,7 @@ void BM_RoundTrip(benchmark::State& state, T type, const char* extension)
     double exportSeconds = 0;
     double importSeconds = 0;
     int actions = 0;
+    qint64 payments = 0;
     for (auto _ : state) {
         const QString copy = bench::OpenHouseholdCopy(state);
         if (copy.isEmpty() || !OpenShippedEnglish(state)) {
@@ -328,7 +336,7 @@ void BM_RoundTrip(benchmark::State& state, T type, const char* extension)
         Settings().ImportDatePattern = QStringLiteral("dd/mm/yyyy");
         Settings().ActionsMonthMode = 0;
         ListFilterValues().AccountFilter = 0;
-        bench::HouseholdFigures expected = BooksFiguresAtOneX();
+        bench::HouseholdFigures expected = BooksFiguresAtScale(int(state.range(0)));
         if (qif) {
             for (auto& [name, account] : expected) {
                 account.balance = {{Settings().HomeCurrencyID, account.amounts}};
@@ -389,12 +397,27 @@ void BM_RoundTrip(benchmark::State& state, T type, const char* extension)
         for (const auto& [name, account] : after) {
             actions += account.actions;
         }
+        // The payment rows the import made: a standing order or a schedule
+        // makes one an occurrence, a card's posting one a billing day.
+        payments = 0;
+        FillAccountsList(MainWindow()->PopupList(2));
+        const platform::ListControl& made = MainWindow()->PopupList(2);
+        for (int i = 0; i < made.count(); ++i) {
+            const qint32 id = made.itemData(i);
+            const AFCoreDatabase::Handle h = id > 0 ? OpenPaymentsDatabase(id, OpenModeRead) : 0;
+            if (h != 0) {
+                payments += AFCoreDatabase::RecordCount(h);
+                AFCoreDatabase::CloseDatabase(h);
+            }
+        }
         bench::ReleaseDataFolder();
         bench::RemoveFolder(copy);
     }
     state.counters["actions"] = actions;
+    state.counters["payments"] = double(payments);
     state.counters["export_ms"] = exportSeconds * 1000;
     state.counters["import_ms"] = importSeconds * 1000;
+    state.counters["import_ms_per_1000"] = actions > 0 ? importSeconds * 1e6 / actions : 0;
 }
 
 const bool g_registered = [] {
@@ -412,10 +435,15 @@ const bool g_registered = [] {
     }
     for (const auto& t : types) {
         const char* extension = std::strchr(t.name, '.') + 1;
-        benchmark::RegisterBenchmark(("round_trip/type:" + std::to_string(int(t.type))).c_str(),
-                                     [t, extension](benchmark::State& s) { BM_RoundTrip(s, t.type, extension); })
-            ->Arg(1)
-            ->Iterations(1)
+        auto* b = benchmark::RegisterBenchmark(
+            ("round_trip/type:" + std::to_string(int(t.type))).c_str(),
+            [t, extension](benchmark::State& s) { BM_RoundTrip(s, t.type, extension); });
+        b->ArgNames({"scale"})->Arg(1);
+        // Text alone at ten times: the import's cost per action at scale.
+        if (t.type == T::DelimitedText) {
+            b->Arg(10);
+        }
+        b->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -8,7 +8,8 @@
 #include "money/linked_amounts.h"
 #include "money/money_state.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
 
 #include <cmath>
 
@@ -73,20 +74,26 @@ qint64 CentsOf(double amount)
 // made free.
 bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
 {
-    QString function;
     double orig = 0;
     qint32 currency = 0;
     int sections = 0;
     for (const auto& [id, cents] : amounts) {
-        if (cents == 0) {
-            continue;
-        }
-        const double amount = double(cents) / 100;
-        if (sections++ == 0) {
-            orig = amount;
+        if (cents != 0 && sections++ == 0) {
+            orig = double(cents) / 100;
             currency = id;
         }
-        AddAmountToFunction(function, amount, id);
+    }
+    // Several currencies: one "c <currency> <amount>" section each, as
+    // AddAmountToFunction writes them; one needs no text.
+    QString function;
+    for (const auto& [id, cents] : amounts) {
+        if (cents != 0 && sections > 1) {
+            if (!function.isEmpty()) {
+                function += QLatin1Char('|');
+            }
+            function += QStringLiteral("c ") + QString::number(id) + QLatin1Char(' ') +
+                        FunctionNumberText(double(cents) / 100);
+        }
     }
     if (sections == 0) {
         db::SetField(handle, pfOrigAmount, 0.0);
@@ -96,7 +103,7 @@ bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
     }
     db::SetField(handle, pfOrigAmount, orig);
     db::SetField(handle, pfCurrencyID, currency);
-    db::SetField(handle, pfAmountFunction, sections > 1 ? function : QString());
+    db::SetField(handle, pfAmountFunction, function);
     return false;
 }
 
@@ -211,8 +218,8 @@ bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& funct
         amounts[currency] = CentsOf(origAmount);
         return true;
     }
-    for (const QString& section : function.split(QLatin1Char('|'))) {
-        const QStringList parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QStringView section : QStringView(function).split(QLatin1Char('|'))) {
+        const QList<QStringView> parts = section.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool isNumber = false;
         const qint32 id = parts.size() == 3 ? parts.at(1).toInt(&isNumber) : 0;
         if (!isNumber || parts.at(0) != QLatin1String("c")) {

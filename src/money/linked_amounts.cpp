@@ -8,7 +8,6 @@
 #include "money/money_seams.h"
 #include "money/rates.h"
 
-#include <QStringList>
 #include <QStringView>
 
 #include <algorithm>
@@ -417,28 +416,48 @@ void AddAmountToFunction(QString& text, double amount, qint32 currency)
     // currency would otherwise ask for a rate it does not need.
     const auto zeroInCents = [](double sum) { return std::abs(sum) < 0.005; };
     const auto section = [&](double sum) { return marker + FunctionNumberText(zeroInCents(sum) ? 0.0 : sum); };
-    // Most totals hold one currency: no need to cut them up and join them.
-    if (text.startsWith(marker) && !text.contains(kSectionSeparator)) {
-        text = section(FunctionNumberValue(text.mid(marker.size())) + amount);
-        return;
-    }
-    QStringList sections = text.isEmpty() ? QStringList() : text.split(kSectionSeparator);
+    // The currency's section, found in place: every month sum and billing
+    // record of an import passes through here, too often to cut the text up.
     // A marker counts only at the start of a section, so that the currency 5
     // is not found inside the section of currency 15.
-    const auto own = std::find_if(sections.begin(), sections.end(),
-                                  [&](const QString& s) { return s.startsWith(marker); });
-    const double sum = (own != sections.end() ? FunctionNumberValue(own->mid(marker.size())) : 0.0) + amount;
-    if (!zeroInCents(sum)) {
-        if (own != sections.end()) {
-            *own = section(sum);
-        } else {
-            sections << section(sum);
+    qsizetype start = -1;
+    qsizetype end = -1;
+    for (qsizetype from = 0; !text.isEmpty();) {
+        const qsizetype bar = text.indexOf(kSectionSeparator, from);
+        const qsizetype to = bar < 0 ? text.size() : bar;
+        if (QStringView(text).sliced(from, to - from).startsWith(marker)) {
+            start = from;
+            end = to;
+            break;
         }
-    } else if (own != sections.end()) {
-        sections.erase(own);
+        if (bar < 0) {
+            break;
+        }
+        from = bar + 1;
     }
-    // Nothing left: the total is 0 in this currency.
-    text = sections.isEmpty() ? section(0.0) : sections.join(kSectionSeparator);
+    const qsizetype valueAt = start + marker.size();
+    const double held = start >= 0 ? FunctionNumberValue(QStringView(text).sliced(valueAt, end - valueAt)) : 0.0;
+    const double sum = held + amount;
+    if (!zeroInCents(sum)) {
+        if (start >= 0) {
+            text.replace(start, end - start, section(sum));
+        } else if (text.isEmpty()) {
+            text = section(sum);
+        } else {
+            text += kSectionSeparator + section(sum);
+        }
+    } else if (start >= 0) {
+        // Nothing left: the total is 0 in this currency.
+        if (start == 0 && end == text.size()) {
+            text = section(0.0);
+        } else if (end < text.size()) {
+            text.remove(start, end - start + 1);
+        } else {
+            text.remove(start - 1, end - start + 1);
+        }
+    } else if (text.isEmpty()) {
+        text = section(0.0);
+    }
 }
 
 QString BuildAmountFunction(const AmountFunctionParts& p)
