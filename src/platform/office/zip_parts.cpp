@@ -92,15 +92,22 @@ bool ZipWriter::Write(const QString& path, QString& failure) const
         zip_error_fini(&z);
         return false;
     }
-    for (const auto& [name, data] : parts_) {
-        // The buffers live in parts_ until zip_close has written them.
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source) {
+    for (const Part& part : parts_) {
+        // The buffers live in parts_, and the files stay, until zip_close has
+        // written them.
+        zip_source_t* source =
+            part.file.isEmpty()
+                ? zip_source_buffer(archive, part.data.constData(), zip_uint64_t(part.data.size()), 0)
+                : zip_source_file(archive, QFile::encodeName(part.file).constData(), 0, 0);
+        const zip_int64_t index =
+            source ? zip_file_add(archive, part.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0 || (level_ != 0 && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                                                  zip_uint32_t(level_)) != 0)) {
+            if (source && index < 0) {
                 zip_source_free(source);
             }
             failure = QStringLiteral("the part %1 cannot be written (%2)")
-                          .arg(name, QString::fromUtf8(zip_strerror(archive)));
+                          .arg(part.name, QString::fromUtf8(zip_strerror(archive)));
             zip_discard(archive);
             return false;
         }
