@@ -74,6 +74,19 @@ protected:
     }
 
     // Opens the source at path and reads it whole into the pipeline.
+    // An export to a new workbook, open to its sheet.
+    bool OpenSheetExport(const QString& book)
+    {
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = T::Spreadsheet;
+        s.ExportFilePath = book;
+        quint8 stage = 0;
+        const bool opened = OpenExportTarget(stage);
+        EXPECT_TRUE(opened) << s.TransferFailure.toStdString();
+        EXPECT_EQ(stage, 3);
+        return opened;
+    }
+
     QStringList Import(T type, const QString& path, bool* ok = nullptr)
     {
         ExportStateRecord& s = ExportState();
@@ -240,11 +253,7 @@ TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
 {
     ExportStateRecord& s = ExportState();
     const QString book = Path(QStringLiteral("out.xlsx"));
-    s.ExportFormatType = T::Spreadsheet;
-    s.ExportFilePath = book;
-    quint8 stage = 0;
-    ASSERT_TRUE(OpenExportTarget(stage)) << s.TransferFailure.toStdString();
-    EXPECT_EQ(stage, 3);
+    ASSERT_TRUE(OpenSheetExport(book));
     const QStringList titles = {QStringLiteral("Check"), QStringLiteral("Sum"), QStringLiteral("Note"),
                                 QStringLiteral("Rate"), QStringLiteral("Big"), QStringLiteral("Neg")};
     const QStringList values = {QStringLiteral("0012"), QStringLiteral("12.5"), QStringLiteral("it's; \"x\""),
@@ -281,10 +290,7 @@ TEST_F(TransferTargetsTest, SpreadsheetExportWritesAWellFormedSheet)
 {
     ExportStateRecord& s = ExportState();
     const QString book = Path(QStringLiteral("odd.xlsx"));
-    s.ExportFormatType = T::Spreadsheet;
-    s.ExportFilePath = book;
-    quint8 stage = 0;
-    ASSERT_TRUE(OpenExportTarget(stage)) << s.TransferFailure.toStdString();
+    ASSERT_TRUE(OpenSheetExport(book));
     platform::SpreadsheetWriter& sheet = *s.ExcelWorkbook;
     ASSERT_TRUE(sheet.WriteText(2, 2, QStringLiteral(" <a & b>\x01 ")));
     ASSERT_TRUE(sheet.WriteNumber(2, 3, 1e20));

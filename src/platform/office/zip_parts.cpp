@@ -81,6 +81,16 @@ bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
     return ok;
 }
 
+QByteArray PackageRelationships(const char* mainPart)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" "
+                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                      "Target=\"") +
+           mainPart + "\"/></Relationships>";
+}
+
 bool ZipWriter::Write(const QString& path, QString& failure) const
 {
     int error = 0;

@@ -34,6 +34,10 @@ private:
     qint64 totalRead_ = 0;
 };
 
+// An office document's _rels/.rels: the package's one relationship, to its
+// main part (such as "word/document.xml").
+QByteArray PackageRelationships(const char* mainPart);
+
 // The parts of a new archive, written in the order added.
 class ZipWriter {
 public:
