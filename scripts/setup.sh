@@ -9,10 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libsqlite3-dev
-  # The office documents of the import and export: .xlsx written by
-  # libxlsxwriter, .xlsx/.ods/.docx zip containers by libzip; the tests check
-  # the documents with independent readers (unzip, xmllint, sqlite3).
-  libxlsxwriter-dev libzip-dev unzip libxml2-utils sqlite3
+  # The office documents of the import and export: .xlsx/.ods/.docx zip
+  # containers by libzip; the tests check the documents with independent
+  # readers (unzip, xmllint, sqlite3).
+  libzip-dev unzip libxml2-utils sqlite3
   # The printer tests read the PDF files they write (pdftotext, pdftoppm).
   poppler-utils
   # The faces the program draws in (the face table in src/language/fonts.cpp).

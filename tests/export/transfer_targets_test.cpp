@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <limits>
+
 namespace {
 
 using T = ImportExportFileType;
@@ -72,6 +74,19 @@ protected:
     }
 
     // Opens the source at path and reads it whole into the pipeline.
+    // An export to a new workbook, open to its sheet.
+    bool OpenSheetExport(const QString& book)
+    {
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = T::Spreadsheet;
+        s.ExportFilePath = book;
+        quint8 stage = 0;
+        const bool opened = OpenExportTarget(stage);
+        EXPECT_TRUE(opened) << s.TransferFailure.toStdString();
+        EXPECT_EQ(stage, 3);
+        return opened;
+    }
+
     QStringList Import(T type, const QString& path, bool* ok = nullptr)
     {
         ExportStateRecord& s = ExportState();
@@ -238,11 +253,7 @@ TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
 {
     ExportStateRecord& s = ExportState();
     const QString book = Path(QStringLiteral("out.xlsx"));
-    s.ExportFormatType = T::Spreadsheet;
-    s.ExportFilePath = book;
-    quint8 stage = 0;
-    ASSERT_TRUE(OpenExportTarget(stage)) << s.TransferFailure.toStdString();
-    EXPECT_EQ(stage, 3);
+    ASSERT_TRUE(OpenSheetExport(book));
     const QStringList titles = {QStringLiteral("Check"), QStringLiteral("Sum"), QStringLiteral("Note"),
                                 QStringLiteral("Rate"), QStringLiteral("Big"), QStringLiteral("Neg")};
     const QStringList values = {QStringLiteral("0012"), QStringLiteral("12.5"), QStringLiteral("it's; \"x\""),
@@ -270,6 +281,58 @@ TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
     EXPECT_EQ(Import(T::Spreadsheet, book),
               QStringList({QStringLiteral("10=Check 11=Sum 12=Note 13=Rate 14=Big 15=Neg"),
                            QStringLiteral("10=0012 11=12.5 12=it's; \"x\" 13=1.50 14=1E+15 15=-3")}));
+}
+
+// The sheet's XML is our own: markup and control characters in a text,
+// spaces at its ends, numbers of any size, a sheet's extent; what the
+// sheet cannot hold is refused rather than written.
+TEST_F(TransferTargetsTest, SpreadsheetExportWritesAWellFormedSheet)
+{
+    ExportStateRecord& s = ExportState();
+    const QString book = Path(QStringLiteral("odd.xlsx"));
+    ASSERT_TRUE(OpenSheetExport(book));
+    platform::SpreadsheetWriter& sheet = *s.ExcelWorkbook;
+    ASSERT_TRUE(sheet.WriteText(2, 2, QStringLiteral(" <a & b>\x01 ")));
+    ASSERT_TRUE(sheet.WriteNumber(2, 3, 1e20));
+    ASSERT_TRUE(sheet.WriteNumber(2, 4, 1e-7));
+    ASSERT_TRUE(sheet.WriteNumber(2, 5, 0.1));
+    EXPECT_FALSE(sheet.WriteNumber(2, 5, 1)) << "a cell written twice";
+    EXPECT_FALSE(sheet.WriteText(2, 4, QStringLiteral("left"))) << "a cell left of the last";
+    EXPECT_FALSE(sheet.WriteNumber(3, 1, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(sheet.WriteDate(3, 1, std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(sheet.WriteText(3, 1, QString(32768, u'x')));
+    ASSERT_TRUE(sheet.WriteText(3, 1, QString(32767, u'\u05d0')));
+    ASSERT_TRUE(sheet.WriteDate(4, 28, 45000));
+    ASSERT_TRUE(CloseTransferTarget(0, kExport)) << s.TransferFailure.toStdString();
+
+    RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), book});
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    const auto cell = [&](const char* reference, const char* child) {
+        return XPath(book, part,
+                     QStringLiteral("string(//*[local-name()='c'][@r='%1']//*[local-name()='%2'])")
+                         .arg(QLatin1String(reference), QLatin1String(child)));
+    };
+    EXPECT_EQ(XPath(book, part, QStringLiteral("string(//*[local-name()='dimension']/@ref)")),
+              QStringLiteral("A2:AB4"));
+    EXPECT_EQ(XPath(book, part, QStringLiteral("string(//*[local-name()='c'][@r='B2']//*[local-name()='t']/@xml:space)")),
+              QStringLiteral("preserve"));
+    // xmllint trims what it prints: the spaces are read by Python's reader.
+    EXPECT_EQ(cell("B2", "t"), QStringLiteral("<a & b>_x0001_"));
+    const QString script = QStringLiteral(
+        "import sys,zipfile,xml.etree.ElementTree as E\n"
+        "n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+        "c=[c for c in E.fromstring(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])).iter(n+'c') if c.get('r')=='B2']\n"
+        "print(repr(c[0].find(n+'is').find(n+'t').text))\n");
+    EXPECT_EQ(RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, book, part}),
+              QStringLiteral("' <a & b>_x0001_ '"));
+    EXPECT_EQ(cell("C2", "v").toDouble(), 1e20);
+    EXPECT_EQ(cell("D2", "v").toDouble(), 1e-7);
+    EXPECT_EQ(cell("E2", "v"), QStringLiteral("0.1"));
+    EXPECT_EQ(cell("A3", "t").size(), 32767);
+    EXPECT_EQ(cell("AB4", "v"), QStringLiteral("45000"));
+
+    s.ExcelImportRange = QStringLiteral("B2:B2");
+    EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=<a & b>_x0001_")}));
 }
 
 TEST_F(TransferTargetsTest, WordExportHoldsOneTableWithBoldTitles)

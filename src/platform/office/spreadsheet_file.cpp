@@ -8,41 +8,174 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-
-#include <xlsxwriter.h>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace platform {
 
 // --- the writer ---
 
-SpreadsheetWriter::~SpreadsheetWriter()
+namespace {
+
+constexpr qsizetype kRowsBuffer = 256 * 1024;
+constexpr int kMaxCellCharacters = 32767;
+// The sheet's <dimension> is known only at the end: Save writes it over
+// this many bytes kept for it at the head of the file, spaces after it.
+constexpr qsizetype kDimensionSpace = 40;
+
+const char kSheetHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+const char kSheetViews[] =
+    "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+    "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>";
+const char kSheetTail[] =
+    "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+    "footer=\"0.3\"/></worksheet>";
+
+void AppendColumnName(QByteArray& out, int column)
 {
-    if (workbook_) {
-        lxw_workbook_free(workbook_);
+    char letters[4];
+    int n = 0;
+    for (; column > 0; column = (column - 1) / 26) {
+        letters[n++] = char('A' + (column - 1) % 26);
+    }
+    while (n > 0) {
+        out.append(letters[--n]);
     }
 }
+
+void AppendNumber(QByteArray& out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
+}
+
+// The shortest digits that read back as the same double, without an
+// exponent where a reader expects none.
+void AppendNumber(QByteArray& out, double value)
+{
+    char digits[400];
+    const double size = std::fabs(value);
+    const auto form = size == 0 || (size >= 1e-5 && size < 1e16) ? std::chars_format::fixed : std::chars_format::general;
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, form).ptr;
+    out.append(digits, end - digits);
+}
+
+void AppendCellName(QByteArray& out, int row, int column)
+{
+    AppendColumnName(out, column);
+    AppendNumber(out, row);
+}
+
+// XML text: the three markup characters escaped, and the control
+// characters XML cannot hold written as _xHHHH_, which spreadsheet
+// programs read back as the character.
+void AppendEscaped(QByteArray& out, const QByteArray& utf8)
+{
+    for (const char c : utf8) {
+        switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        default:
+            if (uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                char code[8];
+                std::snprintf(code, sizeof code, "_x%04X_", unsigned(uchar(c)));
+                out.append(code, 7);
+            } else {
+                out.append(c);
+            }
+        }
+    }
+}
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+int CodePoints(const QByteArray& utf8)
+{
+    return int(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; }));
+}
+
+// The parts around the sheet: one worksheet, and the styles of which the
+// second cell format is the built-in short date (14).
+void AddWorkbookParts(ZipWriter& zip)
+{
+    zip.Add(QStringLiteral("[Content_Types].xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+            "<Override PartName=\"/xl/styles.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+            "</Types>");
+    zip.Add(QStringLiteral("_rels/.rels"), PackageRelationships("xl/workbook.xml"));
+    zip.Add(QStringLiteral("xl/workbook.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<bookViews><workbookView/></bookViews>"
+            "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+            "<calcPr fullCalcOnLoad=\"1\"/></workbook>");
+    zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+            "Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"styles.xml\"/>"
+            "</Relationships>");
+    zip.Add(QStringLiteral("xl/styles.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+            "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+            "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+            "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+            "</cellXfs>"
+            "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+            "</styleSheet>");
+}
+
+}  // namespace
+
+SpreadsheetWriter::SpreadsheetWriter(const QString& path) : path_(path) {}
+
+SpreadsheetWriter::~SpreadsheetWriter() = default;
 
 std::unique_ptr<SpreadsheetWriter> SpreadsheetWriter::Create(const QString& path, OfficeFailure& failure)
 {
     if (InjectedOfficeFailure(OfficeKind::Spreadsheet, OfficeStage::Document, failure)) {
         return nullptr;
     }
-    // Each row goes to a file beside the target once the next one starts, so
-    // the memory held stays the same whatever the row count; on that disk
-    // rather than in a temporary folder that may be memory itself.
-    std::unique_ptr<SpreadsheetWriter> writer(new SpreadsheetWriter(nullptr));
-    writer->tmpdir_ = QFile::encodeName(QFileInfo(path).absolutePath());
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = writer->tmpdir_.data();
-    writer->workbook_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (!writer->workbook_) {
-        failure = {OfficeStage::Document, QStringLiteral("the workbook cannot be made")};
+    // On the target's disk rather than in a temporary folder that may be
+    // memory itself.
+    std::unique_ptr<SpreadsheetWriter> writer(new SpreadsheetWriter(path));
+    writer->rows_ = std::make_unique<QTemporaryFile>(QFileInfo(path).absolutePath() + QStringLiteral("/.sheet-XXXXXX"));
+    if (!writer->rows_->open()) {
+        failure = {OfficeStage::Document,
+                   QStringLiteral("the workbook cannot be made (%1)").arg(writer->rows_->errorString())};
         return nullptr;
     }
+    writer->out_.reserve(kRowsBuffer + 4096);
     return writer;
 }
 
@@ -51,63 +184,147 @@ bool SpreadsheetWriter::AddWorksheet(OfficeFailure& failure)
     if (InjectedOfficeFailure(OfficeKind::Spreadsheet, OfficeStage::Sheet, failure)) {
         return false;
     }
-    sheet_ = workbook_ ? workbook_add_worksheet(workbook_, nullptr) : nullptr;
-    if (!sheet_) {
+    if (!rows_ || sheet_) {
         failure = {OfficeStage::Sheet, QStringLiteral("the worksheet cannot be made")};
         return false;
     }
+    out_.append(kSheetHead);
+    out_.append(QByteArray(kDimensionSpace, ' '));
+    out_.append(kSheetViews);
+    sheet_ = true;
+    return true;
+}
+
+bool SpreadsheetWriter::Flush()
+{
+    if (!failed_ && !out_.isEmpty() && rows_->write(out_) != out_.size()) {
+        failed_ = true;
+    }
+    out_.clear();
+    return !failed_;
+}
+
+// Opens the cell's element up to its attributes, the row's when it is the
+// first of its row.
+bool SpreadsheetWriter::StartCell(int row, int column)
+{
+    if (!sheet_ || failed_ || row < 1 || row > kMaxSheetRows || column < 1 || column > kMaxSheetColumns ||
+        row < row_ || (row == row_ && column <= column_)) {
+        return false;
+    }
+    if (row != row_) {
+        if (row_ != 0) {
+            out_.append("</row>");
+        }
+        if (out_.size() >= kRowsBuffer && !Flush()) {
+            return false;
+        }
+        out_.append("<row r=\"");
+        AppendNumber(out_, row);
+        out_.append("\">");
+        if (firstRow_ == 0) {
+            firstRow_ = row;
+            firstColumn_ = column;
+        }
+        row_ = row;
+    }
+    column_ = column;
+    firstColumn_ = std::min(firstColumn_, column);
+    lastColumn_ = std::max(lastColumn_, column);
+    out_.append("<c r=\"");
+    AppendCellName(out_, row, column);
+    out_.append('"');
     return true;
 }
 
 bool SpreadsheetWriter::WriteNumber(int row, int column, double value)
 {
-    if (!sheet_ || row < 1 || row > kMaxSheetRows || column < 1 || column > kMaxSheetColumns) {
+    if (!std::isfinite(value) || !StartCell(row, column)) {
         return false;
     }
-    return worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr) ==
-           LXW_NO_ERROR;
+    out_.append("><v>");
+    AppendNumber(out_, value);
+    out_.append("</v></c>");
+    return true;
 }
 
 bool SpreadsheetWriter::WriteText(int row, int column, const QString& text)
 {
-    if (!sheet_ || row < 1 || row > kMaxSheetRows || column < 1 || column > kMaxSheetColumns) {
+    utf8_ = text.toUtf8();
+    if (CodePoints(utf8_) > kMaxCellCharacters || !StartCell(row, column)) {
         return false;
     }
-    const QByteArray utf8 = text.toUtf8();
-    return worksheet_write_string(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), utf8.constData(), nullptr) ==
-           LXW_NO_ERROR;
+    // Spaces at either end are kept only when the text says so.
+    const bool preserve = !utf8_.isEmpty() && (IsXmlSpace(utf8_.front()) || IsXmlSpace(utf8_.back()));
+    out_.append(preserve ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>");
+    AppendEscaped(out_, utf8_);
+    out_.append("</t></is></c>");
+    return true;
 }
 
 bool SpreadsheetWriter::WriteDate(int row, int column, double date)
 {
-    if (!sheet_ || row < 1 || row > kMaxSheetRows || column < 1 || column > kMaxSheetColumns || !std::isfinite(date)) {
+    if (!std::isfinite(date) || !StartCell(row, column)) {
         return false;
     }
-    if (!dateFormat_) {
-        // Built-in format 14: the short date of the reader's settings.
-        dateFormat_ = workbook_add_format(workbook_);
-        if (!dateFormat_) {
-            return false;
-        }
-        format_set_num_format_index(dateFormat_, 14);
-    }
-    return worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), date, dateFormat_) ==
-           LXW_NO_ERROR;
+    out_.append(" s=\"1\"><v>");
+    AppendNumber(out_, date);
+    out_.append("</v></c>");
+    return true;
+}
+
+void SpreadsheetWriter::Close()
+{
+    rows_.reset();
+    sheet_ = false;
 }
 
 bool SpreadsheetWriter::Save(OfficeFailure& failure)
 {
     if (InjectedOfficeFailure(OfficeKind::Spreadsheet, OfficeStage::Save, failure)) {
+        Close();
         return false;
     }
-    if (!workbook_) {
+    if (!rows_) {
         failure = {OfficeStage::Save, QStringLiteral("the workbook is closed")};
         return false;
     }
-    const lxw_error error = workbook_close(workbook_);
-    workbook_ = nullptr;
-    if (error != LXW_NO_ERROR) {
-        failure = {OfficeStage::Save, QString::fromUtf8(lxw_strerror(error))};
+    if (!sheet_) {
+        OfficeFailure unused;
+        AddWorksheet(unused);
+    }
+    if (row_ != 0) {
+        out_.append("</row>");
+    }
+    out_.append(kSheetTail);
+    QByteArray dimension("<dimension ref=\"");
+    if (row_ == 0) {
+        dimension.append("A1");
+    } else {
+        AppendCellName(dimension, firstRow_, firstColumn_);
+        dimension.append(':');
+        AppendCellName(dimension, row_, lastColumn_);
+    }
+    dimension.append("\"/>");
+    const qint64 at = qint64(sizeof kSheetHead) - 1;
+    if (!Flush() || !rows_->flush() || !rows_->seek(at) || rows_->write(dimension) != dimension.size() ||
+        !rows_->flush()) {
+        failure = {OfficeStage::Save, QStringLiteral("the sheet cannot be written (%1)").arg(rows_->errorString())};
+        Close();
+        return false;
+    }
+    // The sheet is most of the file: deflate's level 3 packs it in half the
+    // time of the default level for a file 15% larger (the household's
+    // actions: 0.31 s against 0.67 s, 7.1 MB against 6.2 MB).
+    ZipWriter zip;
+    zip.SetCompressionLevel(3);
+    AddWorkbookParts(zip);
+    zip.AddFile(QStringLiteral("xl/worksheets/sheet1.xml"), rows_->fileName());
+    QString cause;
+    const bool written = zip.Write(path_, cause);
+    Close();
+    if (!written) {
+        failure = {OfficeStage::Save, cause};
         return false;
     }
     return true;

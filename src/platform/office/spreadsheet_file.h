@@ -1,6 +1,7 @@
-// Spreadsheet documents: a new .xlsx workbook written with libxlsxwriter,
-// and the first worksheet of an .xlsx or .ods file read into memory. The
-// reader decides by content; a legacy binary workbook is refused by name.
+// Spreadsheet documents: a new .xlsx workbook of one worksheet, written as it
+// goes in bounded memory, and the first worksheet of an .xlsx or .ods file
+// read into memory. The reader decides by content; a legacy binary workbook
+// is refused by name.
 #pragma once
 
 #include "platform/office/office_stages.h"
@@ -13,13 +14,13 @@
 #include <memory>
 #include <vector>
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
+class QTemporaryFile;
 
 namespace platform {
 
-// An export's workbook at its temporary path, written by Save.
+// An export's workbook at its temporary path, written by Save. The sheet's
+// rows go to a file beside it as they are written, so the memory held stays
+// the same whatever the row count; Save packs that file into the workbook.
 class SpreadsheetWriter {
 public:
     ~SpreadsheetWriter();
@@ -30,9 +31,10 @@ public:
     static std::unique_ptr<SpreadsheetWriter> Create(const QString& path, OfficeFailure& failure);
     // Its first worksheet (stage Sheet).
     bool AddWorksheet(OfficeFailure& failure);
-    // Rows and columns from 1; false beyond the largest sheet or when the
-    // library refuses the value. Rows go to the file in the order written:
-    // a cell of a row before the one last written is refused.
+    // Rows and columns from 1; false beyond the largest sheet, for a text
+    // longer than a cell holds or a number that is not finite. Cells go to
+    // the file in the order written: a cell of a row before the one last
+    // written, or left of (or at) the last cell of its row, is refused.
     bool WriteNumber(int row, int column, double value);
     bool WriteText(int row, int column, const QString& text);
     // A date cell: the serial date (days from 1899-12-30) shown by the
@@ -42,11 +44,22 @@ public:
     bool Save(OfficeFailure& failure);
 
 private:
-    explicit SpreadsheetWriter(lxw_workbook* workbook) : workbook_(workbook) {}
-    lxw_workbook* workbook_;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_format* dateFormat_ = nullptr;
-    QByteArray tmpdir_;  // where the rows wait for the file
+    explicit SpreadsheetWriter(const QString& path);
+    bool StartCell(int row, int column);
+    bool Flush();
+    void Close();
+
+    QString path_;
+    std::unique_ptr<QTemporaryFile> rows_;  // the sheet's XML, beside the target
+    QByteArray out_;                        // what waits for the file
+    QByteArray utf8_;                       // the text being written, reused
+    bool sheet_ = false;
+    bool failed_ = false;
+    int row_ = 0;  // the row last started, 0 before the first
+    int column_ = 0;
+    int firstRow_ = 0;
+    int firstColumn_ = 0;
+    int lastColumn_ = 0;
 };
 
 // A rectangle of cells, rows and columns from 1, all four edges inclusive.

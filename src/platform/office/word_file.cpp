@@ -180,13 +180,7 @@ bool WordDocumentWriter::SaveAs(const QString& path, OfficeFailure& failure) con
             "<Override PartName=\"/word/document.xml\" "
             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
             "</Types>");
-    zip.Add(QStringLiteral("_rels/.rels"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-            "Target=\"word/document.xml\"/>"
-            "</Relationships>");
+    zip.Add(QStringLiteral("_rels/.rels"), PackageRelationships("word/document.xml"));
     zip.Add(QStringLiteral("word/document.xml"), DocumentXml(tables_));
     QString cause;
     if (!zip.Write(path, cause)) {

@@ -81,6 +81,16 @@ bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
     return ok;
 }
 
+QByteArray PackageRelationships(const char* mainPart)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" "
+                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                      "Target=\"") +
+           mainPart + "\"/></Relationships>";
+}
+
 bool ZipWriter::Write(const QString& path, QString& failure) const
 {
     int error = 0;
@@ -92,15 +102,22 @@ bool ZipWriter::Write(const QString& path, QString& failure) const
         zip_error_fini(&z);
         return false;
     }
-    for (const auto& [name, data] : parts_) {
-        // The buffers live in parts_ until zip_close has written them.
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source) {
+    for (const Part& part : parts_) {
+        // The buffers live in parts_, and the files stay, until zip_close has
+        // written them.
+        zip_source_t* source =
+            part.file.isEmpty()
+                ? zip_source_buffer(archive, part.data.constData(), zip_uint64_t(part.data.size()), 0)
+                : zip_source_file(archive, QFile::encodeName(part.file).constData(), 0, 0);
+        const zip_int64_t index =
+            source ? zip_file_add(archive, part.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0 || (level_ != 0 && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                                                  zip_uint32_t(level_)) != 0)) {
+            if (source && index < 0) {
                 zip_source_free(source);
             }
             failure = QStringLiteral("the part %1 cannot be written (%2)")
-                          .arg(name, QString::fromUtf8(zip_strerror(archive)));
+                          .arg(part.name, QString::fromUtf8(zip_strerror(archive)));
             zip_discard(archive);
             return false;
         }
