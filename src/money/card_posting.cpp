@@ -83,16 +83,14 @@ bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
             currency = id;
         }
     }
-    // Several currencies: one "c <currency> <amount>" section each, as
-    // AddAmountToFunction writes them; one needs no text.
+    // Several currencies: one currency section each; one needs no text.
     QString function;
     for (const auto& [id, cents] : amounts) {
         if (cents != 0 && sections > 1) {
             if (!function.isEmpty()) {
                 function += QLatin1Char('|');
             }
-            function += QStringLiteral("c ") + QString::number(id) + QLatin1Char(' ') +
-                        FunctionNumberText(double(cents) / 100);
+            function += CurrencySectionText(id, double(cents) / 100);
         }
     }
     if (sections == 0) {

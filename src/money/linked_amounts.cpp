@@ -407,6 +407,11 @@ QString ReplaceFunctionAmount(const QString& text, double amount)
     return result;
 }
 
+QString CurrencySectionText(qint32 currency, double amount)
+{
+    return QStringLiteral("c ") + QString::number(currency) + kBlank + FunctionNumberText(amount);
+}
+
 void AddAmountToFunction(QString& text, double amount, qint32 currency)
 {
     const QString marker = QStringLiteral("c ") + QString::number(currency) + kBlank;
@@ -415,7 +420,7 @@ void AddAmountToFunction(QString& text, double amount, qint32 currency)
     // A part that comes to nothing in cents is dropped: a trace in another
     // currency would otherwise ask for a rate it does not need.
     const auto zeroInCents = [](double sum) { return std::abs(sum) < 0.005; };
-    const auto section = [&](double sum) { return marker + FunctionNumberText(zeroInCents(sum) ? 0.0 : sum); };
+    const auto section = [&](double sum) { return CurrencySectionText(currency, zeroInCents(sum) ? 0.0 : sum); };
     // The currency's section, found in place: every month sum and billing
     // record of an import passes through here, too often to cut the text up.
     // A marker counts only at the start of a section, so that the currency 5

@@ -59,6 +59,9 @@ QString ReplaceFunctionAmount(const QString& text, double amount);
 // " " & amount), or appends such a section. A section that comes to zero in
 // cents drops out (a text left without one holds that currency's 0).
 void AddAmountToFunction(QString& text, double amount, qint32 currency);
+// The plain section of that currency holding the amount, as
+// AddAmountToFunction writes it.
+QString CurrencySectionText(qint32 currency, double amount);
 
 // What the detail editor sets for an action, written as the text by
 // BuildAmountFunction with every argument present.
