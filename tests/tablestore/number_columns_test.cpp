@@ -3,6 +3,9 @@
 #include "store_test_util.h"
 
 #include "platform/tablestore/number_columns.h"
+#include "platform/tablestore/store_tuning.h"
+
+#include <QFile>
 
 namespace storetest {
 namespace {
@@ -54,6 +57,62 @@ TEST_F(NumberColumns, GiveWhatAWalkReadsForEveryRange)
     double pending = 0;
     ASSERT_TRUE(db::GetNumberField(h, 4, pending));
     EXPECT_EQ(pending, 1e9);
+    db::CloseDatabase(h);
+}
+
+// The process's resident set in KiB (VmRSS), 0 when unread.
+long ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (QByteArray line; !(line = status.readLine()).isEmpty();) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// A walk over a large table in steps lets the pages of the file it read go
+// after each step, so that it holds a step's worth whatever the table's size;
+// what is read again comes back the same from the file.
+TEST_F(NumberColumns, AWalkLetsGoTheFilesPagesItRead)
+{
+    // About 8 MB of records, folded into the table's file, which the next
+    // opening reads in place.
+    const QString name(2000, QLatin1Char('n'));
+    {
+        const db::Handle h = Create(kPair);
+        db::BeginCommitGroup();
+        for (int i = 0; i < 2000; ++i) {
+            Add(h, {i, name});
+        }
+        ASSERT_TRUE(db::EndCommitGroup());
+        db::SetFoldThreshold(1);
+        db::CloseDatabase(h);
+    }
+    db::AbandonAllTablesForTest();
+    const db::Handle h = Open(db::ModeRead);
+    ASSERT_NE(h, 0);
+    const long opened = ResidentKiB();
+    std::vector<double> keys;
+    ASSERT_TRUE(db::ReadNumberColumns(h, 0, -1, {0}, keys));
+    const long walked = ResidentKiB();
+    db::ReleaseReadPages(h);
+    const long released = ResidentKiB();
+    ASSERT_GT(opened, 0);
+    EXPECT_GE(walked - opened, 4096) << "the walk did not read the file in place";
+    EXPECT_GE(walked - released, 4096);
+
+    std::vector<double> again;
+    ASSERT_TRUE(db::ReadNumberColumns(h, 0, -1, {0}, again));
+    ASSERT_EQ(again.size(), std::size_t(2000));
+    EXPECT_EQ(again, keys);
+    EXPECT_EQ(again.back(), 1999);
+    ASSERT_TRUE(db::GoToRecordIndex(h, 1999));
+    EXPECT_EQ(db::GetField(h, 1).toString(), name);
     db::CloseDatabase(h);
 }
 

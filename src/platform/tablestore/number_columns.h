@@ -18,4 +18,9 @@ namespace AFCoreDatabase {
 bool ReadNumberColumns(Handle h, qint32 from, qint32 count, const std::vector<qint32>& fields,
                        std::vector<double>& values, std::vector<quint8>* attributes = nullptr);
 
+// The pages of the table's file read so far leave this process's memory;
+// read again, they come back from the file. For a walk in steps over a table
+// larger than a step, so that what the walk holds stays a step's worth.
+void ReleaseReadPages(Handle h);
+
 }  // namespace AFCoreDatabase

@@ -248,11 +248,16 @@ void TableContent::WidenBounds(const char* data)
     }
 }
 
-void TableContent::ReleaseMemory()
+void TableContent::ReleaseFilePages() const
 {
     for (const auto& buffer : buffers_) {
         buffer->ReleasePages();
     }
+}
+
+void TableContent::ReleaseMemory()
+{
+    ReleaseFilePages();
     if (lazyCount_ != 0 && !verifyLoad_) {
         slotOfId_.Clear();
         idsBuilt_ = false;

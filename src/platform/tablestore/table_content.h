@@ -136,6 +136,10 @@ public:
     // list and the identifier index built from them. Nothing may point
     // into the records meanwhile.
     void ReleaseMemory();
+    // The file's pages alone leave this process's memory, the table open or
+    // not: records that point into them read the same bytes again from the
+    // file, which the store never changes in place.
+    void ReleaseFilePages() const;
 
     // Loading a file: BeginLoad with the record count, AppendLoaded for each
     // record in file order, FinishLoad. A file this store wrote and whose

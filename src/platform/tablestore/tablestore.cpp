@@ -970,6 +970,13 @@ bool ReadNumberColumns(Handle h, qint32 from, qint32 count, const std::vector<qi
     return Ok(*s);
 }
 
+void ReleaseReadPages(Handle h)
+{
+    if (const HandleState* s = Find(h)) {
+        ContentOf(*s).ReleaseFilePages();
+    }
+}
+
 qint32 TextFieldLength(Handle h, qint32 fieldIndex)
 {
     HandleState* s = Find(h);
