@@ -70,6 +70,12 @@ long ResidentKiB()
     return StatusKiB("VmRSS");
 }
 
+long StatusFileKiB() { return StatusKiB("RssFile"); }
+long AnonymousResidentKiB()
+{
+    return StatusKiB("RssAnon");
+}
+
 bool ResetPeakRss()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));

@@ -24,10 +24,13 @@
 //     actions and the payment rows it made.
 //
 // Each reports its rows, the milliseconds per 1,000 rows and the most memory
-// the run took beyond what the process held before it (peak_growth_MB). The
+// the run took beyond what the process held before it (peak_growth_MB; of it
+// anonymous memory, without the pages of mapped table files, in
+// peak_anon_growth_MB). The
 // program folder holds the shipped English table, so the field page offers
 // every column and the count sentence is checked in English.
 #include "bench_files.h"
+#include "child_process.h"
 #include "household_figures.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
@@ -125,17 +128,16 @@ void Answer(T type, qint32 code, const QString& path)
     FillTableFields(chosen);
 }
 
-// The process's resident size in KiB, from /proc/self/statm; 0 when unread.
-long ResidentKiB()
+// The resident set, whole and its anonymous part alone (without the pages
+// of mapped files, such as the tables' own files), in KiB.
+struct Resident {
+    long all = 0;
+    long anonymous = 0;
+};
+
+Resident ResidentNow()
 {
-    long pages = 0, resident = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) {
-        return 0;
-    }
-    const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
-    std::fclose(statm);
-    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+    return {bench::ResidentKiB(), bench::AnonymousResidentKiB()};
 }
 
 // The most the resident size grows while it lives, looked at every few
@@ -143,23 +145,31 @@ long ResidentKiB()
 // back first, so that a run reusing it still shows what it takes.
 class PeakGrowth {
 public:
-    PeakGrowth() : base_((malloc_trim(0), ResidentKiB())), peak_(base_)
+    PeakGrowth() : base_((malloc_trim(0), ResidentNow())), peak_(base_.all), peakAnonymous_(base_.anonymous)
     {
         watcher_ = std::thread([this] {
             while (!done_) {
-                peak_ = std::max(peak_.load(), ResidentKiB());
+                Look();
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
     }
     ~PeakGrowth() { Stop(); }
-    double StopMB()
+    // The whole growth, and that of anonymous memory alone, in MB.
+    std::pair<double, double> StopMB()
     {
         Stop();
-        return double(std::max(peak_.load(), ResidentKiB()) - base_) / 1024.0;
+        Look();
+        return {double(peak_ - base_.all) / 1024.0, double(peakAnonymous_ - base_.anonymous) / 1024.0};
     }
 
 private:
+    void Look()
+    {
+        const Resident now = ResidentNow();
+        peak_ = std::max(peak_.load(), now.all);
+        peakAnonymous_ = std::max(peakAnonymous_.load(), now.anonymous);
+    }
     void Stop()
     {
         done_ = true;
@@ -167,8 +177,9 @@ private:
             watcher_.join();
         }
     }
-    long base_;
+    Resident base_;
     std::atomic<long> peak_;
+    std::atomic<long> peakAnonymous_;
     std::atomic<bool> done_{false};
     std::thread watcher_;
 };
@@ -195,7 +206,9 @@ void TimeRuns(benchmark::State& state)
         // ten times the household an XML file takes half a gigabyte.
         QFile::remove(ExportState().ExportFilePath);
         state.counters["ms_per_1000_rows"] = rows > 0 ? seconds * 1e6 / rows : 0;
-        state.counters["peak_growth_MB"] = memory.StopMB();
+        const auto [growth, anonymous] = memory.StopMB();
+        state.counters["peak_growth_MB"] = growth;
+        state.counters["peak_anon_growth_MB"] = anonymous;
     }
     state.counters["rows"] = rows;
     state.counters["columns"] = ExportState().StagingList.count();
