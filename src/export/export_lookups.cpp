@@ -5,13 +5,18 @@
 #include "datastore/table_catalogue.h"
 #include "datastore/table_module_support.h"
 #include "datastore/table_modules.h"
+#include "datastore/table_schemas.h"
 #include "lookups/screen_records.h"
 #include "money/account_tables.h"
-#include "money/account_tables_cache.h"
+#include "platform/tablestore/number_columns.h"
 
 #include <QHash>
 
+#include <algorithm>
+#include <climits>
+
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,7 +36,8 @@ struct Memory {
     std::optional<TextsById> vendors;
     std::optional<TextsById> persons;
     std::optional<TextsById> accounts;
-    std::optional<TextsById> actionPlaces;
+    // Each action's place (its vendor ID) by action ID, in ID order.
+    std::optional<std::vector<std::pair<qint32, qint32>>> actionPlaces;
     TextsById currencies;
     // Per account: each action's fixed payments.
     QHash<qint32, QHash<qint32, qint16>> fixedPayments;
@@ -74,30 +80,62 @@ QString Remembered(std::optional<TextsById>& texts, int tableNumber, qint32 text
     return texts->value(id);
 }
 
-// The account's payments in one pass: each action's fixed payments that
-// are neither confirmed nor free.
+// Each action's place by action ID, the first record of an ID answering
+// for it: two numbers an action, where texts by ID took several times that.
+std::vector<std::pair<qint32, qint32>> ReadActionPlaces()
+{
+    std::vector<std::pair<qint32, qint32>> places;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, 0), h, db::ModeRead)) {
+        return places;
+    }
+    places.reserve(std::size_t(std::max(db::RecordCount(h), 0)));
+    constexpr qint32 kStep = 8192;
+    std::vector<double> values;
+    for (qint32 from = 0; db::ReadNumberColumns(h, from, kStep, {kIdField, kActionWhereField}, values) &&
+                          !values.empty();
+         from += kStep) {
+        for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+            places.emplace_back(qint32(values[i]), qint32(values[i + 1]));
+        }
+    }
+    db::CloseDatabase(h);
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    places.erase(std::unique(places.begin(), places.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 places.end());
+    return places;
+}
+
+// The account's payments in one walk: each action's fixed payments that are
+// neither confirmed nor free. Only actions that have any are kept, and the
+// table's pages are let go a step at a time, so that the walk holds a step's
+// worth of a table of any size.
 QHash<qint32, qint16> CountFixedPayments(qint32 accountId)
 {
     QHash<qint32, qint16> counts;
-    quint8 slot = 0;
-    const db::Handle h = GetPaymentsHandle(accountId, OpenModeRead, slot);
+    const db::Handle h = OpenPaymentsDatabase(accountId, OpenModeRead);
     if (h == 0) {
         return counts;
     }
-    const qint32 remembered = db::CurrentRecordID(h);
-    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
-        if (IsRecordMarkedDeleted(h)) {
-            continue;
+    constexpr qint32 kStep = 1024;
+    std::vector<double> values;
+    std::vector<quint8> attributes;
+    for (qint32 from = 0;
+         db::ReadNumberColumns(h, from, kStep, {pfPaymentInfo, pfActionID}, values, &attributes) && !attributes.empty();
+         from += kStep) {
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            const auto info = quint8(values[2 * i]);
+            if ((attributes[i] & db::AttrDeleted) != 0 || IsInfoConfirmed(info) != 0 || IsFreeStatus(info) ||
+                (info & InfoFixed) == 0) {
+                continue;
+            }
+            ++counts[qint32(values[2 * i + 1])];
         }
-        const auto info = quint8(FieldNumber(h, pfPaymentInfo));
-        if (IsInfoConfirmed(info) != 0 || IsFreeStatus(info) || (info & InfoFixed) == 0) {
-            continue;
-        }
-        ++counts[qint32(FieldNumber(h, pfActionID))];
+        db::ReleaseReadPages(h);
     }
-    if (remembered != 0) {
-        db::GoToRecordID(h, remembered);
-    }
+    db::CloseDatabase(h);
     return counts;
 }
 
@@ -200,22 +238,29 @@ QString ExportAccountName(qint32 accountId)
     return name;
 }
 
-QString ExportActionWhereText(qint32 actionId)
+std::optional<qint32> ExportActionWhereID(qint32 actionId)
 {
     if (ExportLookupsActive()) {
-        return Remembered(Mem().actionPlaces, TransactionTableNumber(TableNumber::Actions, 0), kActionWhereField,
-                          actionId);
+        auto& places = Mem().actionPlaces;
+        if (!places) {
+            places = ReadActionPlaces();
+        }
+        const auto it = std::lower_bound(places->begin(), places->end(), std::pair<qint32, qint32>(actionId, INT_MIN));
+        return it != places->end() && it->first == actionId ? std::optional<qint32>(it->second) : std::nullopt;
     }
     const db::Handle h = DataStore().ActionsHandle;
     if (h == 0) {
-        return QString();
+        return std::nullopt;
     }
     const qint32 remembered = db::CurrentRecordID(h);
-    const QString text = Seek(h, kIdField, actionId) ? db::GetField(h, kActionWhereField).toString() : QString();
+    std::optional<qint32> place;
+    if (Seek(h, kIdField, actionId)) {
+        place = qint32(FieldNumber(h, kActionWhereField));
+    }
     if (remembered != 0) {
         db::GoToRecordID(h, remembered);
     }
-    return text;
+    return place;
 }
 
 qint16 ExportFixedPaymentsCount(const ActionRecord& action)
@@ -238,7 +283,9 @@ qint16 ExportFixedPaymentsCount(const ActionRecord& action)
 
 std::optional<qint32> ExportFirstLinePosition(db::Handle lines, qint32 actionId)
 {
-    if (!ExportLookupsActive()) {
+    // Lines kept in their actions' order are found by a binary search, which
+    // holds nothing for the run.
+    if (!ExportLookupsActive() || db::IsSortedBy(lines, ActionLinesSortKeys)) {
         return std::nullopt;
     }
     auto& byTable = Mem().firstLines;

@@ -1,7 +1,7 @@
 // The look-ups by ID that an export's rows make, answered from memory while
 // an export run lasts: each table they read is read once, on first use, into
-// a map (the first record holding an ID answers for it, as a search finds it),
-// and everything is let go when the run ends. The run changes no table, so
+// what the answers need alone (the first record holding an ID answers for it,
+// as a search finds it), and everything is let go when the run ends. The run changes no table, so
 // what was read stays true for it. Outside a run each answers as the direct
 // look-up it stands for, reading the table every time.
 #pragma once
@@ -34,17 +34,18 @@ QString ExportPersonName(qint32 personId);
 QString ExportCurrencyName(qint32 currencyId);
 // The account's name in Accounts (empty when there is none).
 QString ExportAccountName(qint32 accountId);
-// The action's place (ActionWhereID) as the Actions table's text of it;
-// empty when the action is not there. Outside a run, read through the open
-// Actions table (its position kept), empty when none is open.
-QString ExportActionWhereText(qint32 actionId);
+// The action's place (ActionWhereID); none when the action is not there.
+// Outside a run, read through the open Actions table (its position kept),
+// none when none is open.
+std::optional<qint32> ExportActionWhereID(qint32 actionId);
 // The count of ActionHasEditedPayments(true, action, action.AccountID, ...):
 // the action's fixed payments that are neither confirmed nor free.
 qint16 ExportFixedPaymentsCount(const ActionRecord& action);
 // The position of the first record of the lines table whose action ID
 // (field 0) is actionId, as FindFirst on that field finds it; -1 when none
-// is. In a run each table is read once into memory; outside one there is no
-// answer (the caller searches).
+// is. In a run a table not kept in its actions' order is read once into
+// memory; for one in that order, and outside a run, there is no answer (the
+// caller searches, by halves in an ordered table).
 std::optional<qint32> ExportFirstLinePosition(AFCoreDatabase::Handle lines, qint32 actionId);
 // A read handle on ActionPersons (the normal set) that the run keeps open;
 // 0 outside a run or when it does not open.

@@ -298,8 +298,8 @@ QString PaymentActionText(qint32 id, const PaymentRecord& p)
     case 20: return ExportTextFilter(GetActionCategoriesText(p.ActionID, 0));
     case 21: return ExportTextFilter(GetActionPersonNames(p.ActionID, DataStore().ActionPersonsHandle != 0));
     default: {
-        const QString where = ExportActionWhereText(p.ActionID);
-        return where.isEmpty() ? QString() : ExportTextFilter(ExportVendorName(where.toInt()));
+        const std::optional<qint32> where = ExportActionWhereID(p.ActionID);
+        return where ? ExportTextFilter(ExportVendorName(*where)) : QString();
     }
     }
 }

@@ -22,6 +22,8 @@
 #include "money/account_tables_cache.h"
 #include "testenv.h"
 
+#include <set>
+
 using namespace table_test;
 
 namespace {
@@ -529,6 +531,24 @@ TEST_F(FieldTextsTest, AnExportRunsLookUpsAnswerAsTheTablesDo)
         ASSERT_TRUE(WriteRecordFrom(payments, p));
         ASSERT_TRUE(db::UpdateRecord(payments));
     }
+    // Action 9's: more than a run reads of a table at one step, the fixed
+    // ones on either side of the steps' edges (positions 1023 and 1024, 2047
+    // and 2048) and last.
+    const std::set<int> fixedAt = {1023, 1024, 2047, 2048, 2105};
+    db::BeginCommitGroup();
+    for (int position = 6; position <= 2105; ++position) {
+        PaymentRecord p;
+        p.ActionID = 9;
+        p.PaymentInfo = fixedAt.contains(position) ? InfoFixed : 0;
+        ASSERT_TRUE(db::AddNew(payments));
+        ASSERT_TRUE(WriteRecordFrom(payments, p));
+        ASSERT_TRUE(db::UpdateRecord(payments));
+    }
+    ASSERT_TRUE(db::EndCommitGroup());
+    for (const int position : fixedAt) {
+        ASSERT_TRUE(db::GoToRecordIndex(payments, position));
+        ASSERT_EQ(FieldNumber(payments, pfPaymentInfo), InfoFixed) << position;
+    }
     db::CloseDatabase(payments);
     // The Payments export holds Actions open; the Actions export does not.
     // Both hold the category names.
@@ -545,7 +565,7 @@ TEST_F(FieldTextsTest, AnExportRunsLookUpsAnswerAsTheTablesDo)
     };
     const std::vector<Row> rows = {{7, 203, 2, "Bo,Ann"}, {7, 203, 3, "Checking"}, {7, 203, 18, "2"},
                                    {7, 203, 32, "Grocer"}, {8, 203, 18, "1"},      {8, 203, 32, "Garage"},
-                                   {9, 203, 32, ""},       {9, 203, 18, "0"},      {7, 209, 21, "Bo,Ann"},
+                                   {9, 203, 32, ""},       {9, 203, 18, "5"},      {7, 209, 21, "Bo,Ann"},
                                    {7, 209, 22, "Grocer"}, {8, 209, 22, "Garage"}, {9, 209, 22, ""},
                                    {7, 203, 1, "Food,Fuel"}, {8, 203, 1, "Fuel"},   {9, 203, 1, ""},
                                    {7, 209, 20, "Food,Fuel"}, {8, 209, 20, "Fuel"}};
@@ -579,6 +599,22 @@ TEST_F(FieldTextsTest, AnExportRunsLookUpsAnswerAsTheTablesDo)
                          .toStdString());
         EXPECT_EQ(outside.value(qsizetype(i)), QString::fromUtf8(rows[i].text));
         EXPECT_EQ(inside.value(qsizetype(i)), QString::fromUtf8(rows[i].text));
+    }
+
+    // Lines kept in their actions' order (action 8's two lines now side by
+    // side) are searched in a run as outside one: the same texts.
+    db::Handle lines = 0;
+    ASSERT_TRUE(OpenTableByNumber(TableNumber::ActionCategories, lines, OpenModeReadWrite));
+    ASSERT_TRUE(db::SortTable(lines, ActionLinesSortKeys));
+    db::CloseDatabase(lines);
+    for (const Row& r : rows) {
+        if (r.column != 1 && !(r.table == 209 && r.column == 20)) {
+            continue;
+        }
+        const QString sortedOutside = textOf(r);
+        const ExportLookupScope run;
+        EXPECT_EQ(textOf(r), sortedOutside) << r.action << " " << r.column;
+        EXPECT_EQ(sortedOutside, r.action == 8 ? QStringLiteral("Fuel,Rent") : QString::fromUtf8(r.text));
     }
 
     // A vendor renamed after a run read it: the next run reads it anew.
