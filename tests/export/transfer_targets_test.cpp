@@ -284,8 +284,9 @@ TEST_F(TransferTargetsTest, SpreadsheetExportKeepsTextsAndNumbersApart)
 }
 
 // The sheet's XML is our own: markup and control characters in a text,
-// spaces at its ends, numbers of any size, a sheet's extent; what the
-// sheet cannot hold is refused rather than written.
+// a text's own _xHHHH_, spaces at its ends, numbers of any size, a sheet's
+// extent; what the sheet cannot hold is refused rather than written. The
+// texts read back as they were written.
 TEST_F(TransferTargetsTest, SpreadsheetExportWritesAWellFormedSheet)
 {
     ExportStateRecord& s = ExportState();
@@ -296,6 +297,7 @@ TEST_F(TransferTargetsTest, SpreadsheetExportWritesAWellFormedSheet)
     ASSERT_TRUE(sheet.WriteNumber(2, 3, 1e20));
     ASSERT_TRUE(sheet.WriteNumber(2, 4, 1e-7));
     ASSERT_TRUE(sheet.WriteNumber(2, 5, 0.1));
+    ASSERT_TRUE(sheet.WriteText(2, 6, QStringLiteral("_x0041_ _x00_ _X0041_")));
     EXPECT_FALSE(sheet.WriteNumber(2, 5, 1)) << "a cell written twice";
     EXPECT_FALSE(sheet.WriteText(2, 4, QStringLiteral("left"))) << "a cell left of the last";
     EXPECT_FALSE(sheet.WriteNumber(3, 1, std::numeric_limits<double>::quiet_NaN()));
@@ -318,6 +320,7 @@ TEST_F(TransferTargetsTest, SpreadsheetExportWritesAWellFormedSheet)
               QStringLiteral("preserve"));
     // xmllint trims what it prints: the spaces are read by Python's reader.
     EXPECT_EQ(cell("B2", "t"), QStringLiteral("<a & b>_x0001_"));
+    EXPECT_EQ(cell("F2", "t"), QStringLiteral("_x005F_x0041_ _x00_ _X0041_"));
     const QString script = QStringLiteral(
         "import sys,zipfile,xml.etree.ElementTree as E\n"
         "n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
@@ -332,7 +335,9 @@ TEST_F(TransferTargetsTest, SpreadsheetExportWritesAWellFormedSheet)
     EXPECT_EQ(cell("AB4", "v"), QStringLiteral("45000"));
 
     s.ExcelImportRange = QStringLiteral("B2:B2");
-    EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=<a & b>_x0001_")}));
+    EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=<a & b>\x01")}));
+    s.ExcelImportRange = QStringLiteral("F2:F2");
+    EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=_x0041_ _x00_ _X0041_")}));
 }
 
 TEST_F(TransferTargetsTest, WordExportHoldsOneTableWithBoldTitles)
@@ -461,6 +466,20 @@ TEST_F(TransferTargetsTest, ASheetOfThe1904SystemAndAnEmptySheet)
     ASSERT_TRUE(office_fuzz::WriteZip(book, office_fuzz::XlsxParts(office_fuzz::Sheet({}), {})));
     // A1 alone: one empty record, as the region of an empty cell is that cell.
     EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=")}));
+}
+
+// Another program's escapes in shared and inline strings: _xHHHH_ is the
+// character, and _x005F_ the underscore of a text's own _xHHHH_.
+TEST_F(TransferTargetsTest, EscapedCharactersOfAWorkbookReadAsTheCharacters)
+{
+    const QString book = Path(QStringLiteral("escapes.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        book, office_fuzz::XlsxParts(
+                  office_fuzz::Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                                     "<c r=\"C1\" t=\"inlineStr\"><is><t>Tab_x0009_here</t></is></c></row>"),
+                  "<si><t>Line one_x000D__x000A_Line two</t></si><si><t>_x005F_x0041_ and _x41_</t></si>")));
+    EXPECT_EQ(Import(T::Spreadsheet, book),
+              QStringList({QStringLiteral("10=Line one\r\nLine two 11=_x0041_ and _x41_ 12=Tab\there")}));
 }
 
 TEST_F(TransferTargetsTest, ARelativePathLiesInTheProgramFolderAndOldWorkbooksAreRefused)

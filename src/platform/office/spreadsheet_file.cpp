@@ -74,12 +74,26 @@ void AppendCellName(QByteArray& out, int row, int column)
     AppendNumber(out, row);
 }
 
+// Whether the text holds _xHHHH_ at `at`: how a spreadsheet text escapes a
+// character.
+template <typename Text>
+bool IsCharacterEscape(const Text& text, qsizetype at)
+{
+    const auto hex = [](auto c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    return at + 6 < qsizetype(text.size()) && text[at] == u'_' && text[at + 1] == u'x' && hex(text[at + 2]) &&
+           hex(text[at + 3]) && hex(text[at + 4]) && hex(text[at + 5]) && text[at + 6] == u'_';
+}
+
 // XML text: the three markup characters escaped, and the control
 // characters XML cannot hold written as _xHHHH_, which spreadsheet
-// programs read back as the character.
+// programs read back as the character; a text's own _xHHHH_ keeps its
+// underscore escaped (_x005F_), so that it is read back as written.
 void AppendEscaped(QByteArray& out, const QByteArray& utf8)
 {
-    for (const char c : utf8) {
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         switch (c) {
         case '&': out.append("&amp;"); break;
         case '<': out.append("&lt;"); break;
@@ -89,6 +103,8 @@ void AppendEscaped(QByteArray& out, const QByteArray& utf8)
                 char code[8];
                 std::snprintf(code, sizeof code, "_x%04X_", unsigned(uchar(c)));
                 out.append(code, 7);
+            } else if (IsCharacterEscape(utf8, i)) {
+                out.append("_x005F_");
             } else {
                 out.append(c);
             }
@@ -500,6 +516,25 @@ bool IsDateFormatCode(const QString& code)
 
 // The text of the element the reader stands on, its descendants' text
 // included except inside the elements named skip (phonetic runs).
+// A text as a spreadsheet holds it, each _xHHHH_ back to its character.
+QString WithCharactersUnescaped(const QString& text)
+{
+    if (!text.contains(u"_x")) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (IsCharacterEscape(text, i)) {
+            out += QChar(char16_t(QStringView(text).mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 7;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 bool CollectText(XmlPart& part, QString& text, QLatin1StringView skip = {})
 {
     const int depth = part.Depth();
@@ -607,7 +642,7 @@ bool ReadSharedStrings(ZipReader& zip, const QString& name, XlsxBook& book, QStr
                 failure = QStringLiteral("%1 holds too many strings").arg(name);
                 return false;
             }
-            book.sharedStrings.append(text);
+            book.sharedStrings.append(WithCharactersUnescaped(text));
         }
     }
     return part.Finish(failure);
@@ -742,7 +777,7 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
             cell.text = book.sharedStrings.at(qsizetype(index));
         } else if (type == u"inlineStr" || type == u"str") {
             cell.kind = OfficeValue::Kind::Text;
-            cell.text = value;
+            cell.text = WithCharactersUnescaped(value);
         } else if (type == u"b") {
             cell.kind = OfficeValue::Kind::Boolean;
             cell.number = value.trimmed() == u"1" ? 1 : 0;
