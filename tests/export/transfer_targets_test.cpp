@@ -482,6 +482,22 @@ TEST_F(TransferTargetsTest, EscapedCharactersOfAWorkbookReadAsTheCharacters)
               QStringList({QStringLiteral("10=Line one\r\nLine two 11=_x0041_ and _x41_ 12=Tab\there")}));
 }
 
+// The worksheet is read as it expands, never held whole: one larger than
+// any part read whole (as a large household's export of every column is)
+// is read to its last row.
+TEST_F(TransferTargetsTest, AWorksheetLargerThanAPartHeldWholeIsRead)
+{
+    const QString book = Path(QStringLiteral("large.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        book, office_fuzz::XlsxParts(
+                  office_fuzz::Sheet("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>" +
+                                     (QByteArray("<pad/>") + QByteArray(1018, ' '))
+                                         .repeated(platform::kMaxZipEntryBytes / 1024 + 1) +
+                                     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>last</t></is></c></row>"),
+                  {})));
+    EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=7"), QStringLiteral("10=last")}));
+}
+
 TEST_F(TransferTargetsTest, ARelativePathLiesInTheProgramFolderAndOldWorkbooksAreRefused)
 {
     ASSERT_TRUE(office_fuzz::WriteZip(QDir(ProgramPath()).filePath(QStringLiteral("data.xlsx")),
@@ -530,6 +546,11 @@ TEST_F(TransferTargetsTest, HostileWorkbooksFailWithTheirCause)
         {"a document type", XlsxParts(Sheet({}).replace("?>", "?><!DOCTYPE a [<!ENTITY b \"c\">]>"), {}),
          "document type declaration"},
         {"a part cut short", XlsxParts(Sheet("<row><c r=\"A1\"><v>1</v></c></row>").left(120), {}), "is damaged"},
+        {"a text past the longest read",
+         XlsxParts(Sheet("<row><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                         QByteArray(platform::kMaxCellTextLength + 1, 'a') + "</t></is></c></row>"),
+                   {}),
+         "longer than"},
         {"no workbook part", {{QStringLiteral("xl/other.xml"), "<a/>"}}, "not a spreadsheet document"},
     };
     ExportStateRecord& s = ExportState();

@@ -44,6 +44,10 @@ bool InjectedOfficeFailure(OfficeKind kind, OfficeStage stage, OfficeFailure& fa
 // Limits on documents read from outside.
 inline constexpr qint64 kMaxZipEntryBytes = qint64(64) << 20;   // one part, expanded
 inline constexpr qint64 kMaxZipTotalBytes = qint64(256) << 20;  // all parts read
+// A worksheet is read as it expands, never held whole; its bound stays that
+// of all parts held (one text of it can still come whole from the reader).
+inline constexpr qint64 kMaxStreamedPartBytes = qint64(256) << 20;
+inline constexpr qint64 kMaxCellTextLength = qint64(1) << 20;  // characters
 inline constexpr int kMaxZipEntries = 10000;
 inline constexpr int kMaxSheetRows = 1048576;   // the largest sheet
 inline constexpr int kMaxSheetColumns = 16384;  // column XFD

@@ -535,6 +535,12 @@ QString WithCharactersUnescaped(const QString& text)
     return out;
 }
 
+// A cell's text is bounded, since its part is not.
+bool RefuseLongText(XmlPart& part)
+{
+    return part.Fail(QStringLiteral("a text is longer than %1 characters").arg(kMaxCellTextLength));
+}
+
 bool CollectText(XmlPart& part, QString& text, QLatin1StringView skip = {})
 {
     const int depth = part.Depth();
@@ -554,6 +560,9 @@ bool CollectText(XmlPart& part, QString& text, QLatin1StringView skip = {})
             }
         } else if (x.isCharacters() && !skipping) {
             text += x.text();
+            if (text.size() > kMaxCellTextLength) {
+                return RefuseLongText(part);
+            }
         }
     }
     return !part.Failed();
@@ -691,11 +700,12 @@ QString ReferenceFailure(const QString& part, QStringView reference)
 
 bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, SheetData& sheet, QString& failure)
 {
-    QByteArray data;
-    if (!zip.Read(name, data, failure)) {
+    // The largest part of a workbook: read as it expands, never held whole.
+    const std::unique_ptr<ZipPartStream> stream = zip.Stream(name, failure);
+    if (!stream) {
         return false;
     }
-    XmlPart part(data, name);
+    XmlPart part(stream.get(), name);
     int row = 0;
     int column = 0;
     while (part.Next()) {
@@ -811,6 +821,10 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
         }
         sheet.Set(row, column, cell);
     }
+    if (!stream->Failure().isEmpty()) {
+        failure = stream->Failure();
+        return false;
+    }
     return part.Finish(failure);
 }
 
@@ -914,6 +928,9 @@ bool OdsCellText(XmlPart& part, QString& text)
         } else if (x.isCharacters() && !skipping) {
             text += x.text();
         }
+        if (text.size() > kMaxCellTextLength) {
+            return RefuseLongText(part);
+        }
     }
     return !part.Failed();
 }
@@ -921,11 +938,12 @@ bool OdsCellText(XmlPart& part, QString& text)
 bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
 {
     const QString name = QStringLiteral("content.xml");
-    QByteArray data;
-    if (!zip.Read(name, data, failure)) {
+    // Every sheet of the document: read as it expands, never held whole.
+    const std::unique_ptr<ZipPartStream> stream = zip.Stream(name, failure);
+    if (!stream) {
         return false;
     }
-    XmlPart part(data, name);
+    XmlPart part(stream.get(), name);
     QXmlStreamReader& x = part.Reader();
     int tableDepth = 0;  // depth of the first table while inside it
     qint64 row = 1;
@@ -1035,6 +1053,10 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
             cells.push_back({column, repeat, value});
         }
         column = std::min<qint64>(column + repeat, qint64(kMaxSheetColumns) + 1);
+    }
+    if (!stream->Failure().isEmpty()) {
+        failure = stream->Failure();
+        return false;
     }
     if (!part.Finish(failure)) {
         return false;

@@ -13,6 +13,8 @@ namespace platform {
 class XmlPart {
 public:
     XmlPart(const QByteArray& data, const QString& name) : xml_(data), name_(name) {}
+    // A part read from the device as it goes.
+    XmlPart(QIODevice* device, const QString& name) : xml_(device), name_(name) {}
 
     // The next token; false at the end of the document or on an error.
     bool Next()
@@ -55,13 +57,15 @@ public:
         return !failed_;
     }
 
-private:
+    // Ends the reading with the caller's cause; false.
     bool Fail(const QString& error)
     {
         failed_ = true;
         error_ = error;
         return false;
     }
+
+private:
 
     QXmlStreamReader xml_;
     QString name_;

@@ -37,18 +37,74 @@ bool ZipReader::Has(const QString& name) const
     return zip_name_locate(archive_, name.toUtf8().constData(), 0) >= 0;
 }
 
+namespace {
+
+zip_file_t* OpenPart(zip* archive, const QString& name, QString& failure)
+{
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
+    if (index < 0) {
+        failure = QStringLiteral("the part %1 is missing").arg(name);
+        return nullptr;
+    }
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file) {
+        failure = QStringLiteral("the part %1 cannot be opened (%2)")
+                      .arg(name, QString::fromUtf8(zip_strerror(archive)));
+    }
+    return file;
+}
+
+QString DamagedPart(const QString& name, zip_file_t* file)
+{
+    return QStringLiteral("the part %1 is damaged (%2)").arg(name, QString::fromUtf8(zip_file_strerror(file)));
+}
+
+QString OversizedPart(const QString& name)
+{
+    return QStringLiteral("the part %1 expands beyond the size allowed").arg(name);
+}
+
+}  // namespace
+
+ZipPartStream::ZipPartStream(zip_file* file, const QString& name) : file_(file), name_(name)
+{
+    open(QIODevice::ReadOnly);
+}
+
+ZipPartStream::~ZipPartStream()
+{
+    zip_fclose(file_);
+}
+
+qint64 ZipPartStream::readData(char* data, qint64 maxSize)
+{
+    if (!failure_.isEmpty()) {
+        return -1;
+    }
+    const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(maxSize));
+    if (n < 0) {
+        failure_ = DamagedPart(name_, file_);
+        return -1;
+    }
+    expanded_ += n;
+    if (expanded_ > kMaxStreamedPartBytes) {
+        failure_ = OversizedPart(name_);
+        return -1;
+    }
+    return n;
+}
+
+std::unique_ptr<ZipPartStream> ZipReader::Stream(const QString& name, QString& failure)
+{
+    zip_file_t* file = OpenPart(archive_, name, failure);
+    return file ? std::make_unique<ZipPartStream>(file, name) : nullptr;
+}
+
 bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
 {
     data.clear();
-    const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), 0);
-    if (index < 0) {
-        failure = QStringLiteral("the part %1 is missing").arg(name);
-        return false;
-    }
-    zip_file_t* file = zip_fopen_index(archive_, zip_uint64_t(index), 0);
+    zip_file_t* file = OpenPart(archive_, name, failure);
     if (!file) {
-        failure = QStringLiteral("the part %1 cannot be opened (%2)")
-                      .arg(name, QString::fromUtf8(zip_strerror(archive_)));
         return false;
     }
     // The sizes the archive states are not trusted: the bytes are counted
@@ -58,8 +114,7 @@ bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
     for (;;) {
         const zip_int64_t n = zip_fread(file, block, sizeof block);
         if (n < 0) {
-            failure = QStringLiteral("the part %1 is damaged (%2)")
-                          .arg(name, QString::fromUtf8(zip_file_strerror(file)));
+            failure = DamagedPart(name, file);
             ok = false;
             break;
         }
@@ -68,7 +123,7 @@ bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
         }
         totalRead_ += n;
         if (data.size() + n > kMaxZipEntryBytes || totalRead_ > kMaxZipTotalBytes) {
-            failure = QStringLiteral("the part %1 expands beyond the size allowed").arg(name);
+            failure = OversizedPart(name);
             ok = false;
             break;
         }

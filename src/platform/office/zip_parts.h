@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -11,8 +12,32 @@
 #include <utility>
 
 struct zip;
+struct zip_file;
 
 namespace platform {
+
+// One part of an archive expanded a piece at a time as it is read, for a
+// part too large to hold whole (a worksheet). Its bytes are counted as they
+// expand; a damaged part, or one past kMaxStreamedPartBytes, ends the
+// reading with Failure() set. Lives no longer than its reader.
+class ZipPartStream : public QIODevice {
+public:
+    ZipPartStream(zip_file* file, const QString& name);
+    ~ZipPartStream() override;
+    bool isSequential() const override { return true; }
+    // Empty while the part reads well.
+    const QString& Failure() const { return failure_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file* file_;
+    QString name_;
+    QString failure_;
+    qint64 expanded_ = 0;
+};
 
 class ZipReader {
 public:
@@ -27,6 +52,9 @@ public:
     // The expanded part; false with the cause when it is missing, damaged or
     // larger than the limits allow.
     bool Read(const QString& name, QByteArray& data, QString& failure);
+    // The part to be read as it expands; nullptr, with the cause, when it is
+    // missing or does not open.
+    std::unique_ptr<ZipPartStream> Stream(const QString& name, QString& failure);
 
 private:
     explicit ZipReader(zip* archive) : archive_(archive) {}
