@@ -70,7 +70,6 @@ long ResidentKiB()
     return StatusKiB("VmRSS");
 }
 
-long StatusFileKiB() { return StatusKiB("RssFile"); }
 long AnonymousResidentKiB()
 {
     return StatusKiB("RssAnon");

@@ -19,7 +19,6 @@ long ResidentKiB();
 // The part of it that is anonymous memory (RssAnon): the heap and the like,
 // not the pages of mapped files.
 long AnonymousResidentKiB();
-long StatusFileKiB();
 // Starts the high-water mark again from the resident set now (Linux's
 // clear_refs "5"); false where that cannot be done.
 bool ResetPeakRss();

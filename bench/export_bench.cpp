@@ -66,7 +66,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>

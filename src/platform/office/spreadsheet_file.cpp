@@ -514,8 +514,6 @@ bool IsDateFormatCode(const QString& code)
     return false;
 }
 
-// The text of the element the reader stands on, its descendants' text
-// included except inside the elements named skip (phonetic runs).
 // A text as a spreadsheet holds it, each _xHHHH_ back to its character.
 QString WithCharactersUnescaped(const QString& text)
 {
@@ -535,12 +533,25 @@ QString WithCharactersUnescaped(const QString& text)
     return out;
 }
 
+// The end of a part read as it expanded: the archive's cause first (a
+// damaged or oversized part cuts the XML short), else the XML's.
+bool FinishStreamed(const ZipPartStream& stream, const XmlPart& part, QString& failure)
+{
+    if (!stream.Failure().isEmpty()) {
+        failure = stream.Failure();
+        return false;
+    }
+    return part.Finish(failure);
+}
+
 // A cell's text is bounded, since its part is not.
 bool RefuseLongText(XmlPart& part)
 {
     return part.Fail(QStringLiteral("a text is longer than %1 characters").arg(kMaxCellTextLength));
 }
 
+// The text of the element the reader stands on, its descendants' text
+// included except inside the elements named skip (phonetic runs).
 bool CollectText(XmlPart& part, QString& text, QLatin1StringView skip = {})
 {
     const int depth = part.Depth();
@@ -821,11 +832,7 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
         }
         sheet.Set(row, column, cell);
     }
-    if (!stream->Failure().isEmpty()) {
-        failure = stream->Failure();
-        return false;
-    }
-    return part.Finish(failure);
+    return FinishStreamed(*stream, part, failure);
 }
 
 bool ReadXlsx(ZipReader& zip, SheetData& sheet, QString& failure)
@@ -1054,11 +1061,7 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
         }
         column = std::min<qint64>(column + repeat, qint64(kMaxSheetColumns) + 1);
     }
-    if (!stream->Failure().isEmpty()) {
-        failure = stream->Failure();
-        return false;
-    }
-    if (!part.Finish(failure)) {
+    if (!FinishStreamed(*stream, part, failure)) {
         return false;
     }
     if (!tableDepth) {

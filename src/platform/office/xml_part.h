@@ -66,7 +66,6 @@ public:
     }
 
 private:
-
     QXmlStreamReader xml_;
     QString name_;
     QString error_;
