@@ -67,6 +67,7 @@ constexpr int kDateOrderText = 699;
 constexpr int kPatternOrderText = 703;
 constexpr int kCountryOrderText = 704;
 constexpr int kNoDateOrderText = 705;
+constexpr int kSystemOrderText = 713;
 constexpr int kUnreadSectionsText = 709;
 constexpr int kOneSidedTransfersText = 710;
 constexpr int kEncodingText = 711;
@@ -106,12 +107,27 @@ bool ReadsDatesInFileOrder(T type)
     return type == T::DelimitedText || type == T::FixedWidthText || type == T::Qif;
 }
 
+// Why a file whose dates read in more than one order was read in the one
+// chosen.
+enum class DateOrderReason { Pattern, Country, System };
+
 // The order the user asked for: the import date pattern's, else the
-// country's (the system's date order).
-int PreferredDateOrder()
+// country's of Options; the system's short dates only when no country is
+// chosen (a C locale's would misread a US statement's first twelve days).
+int PreferredDateOrder(DateOrderReason& reason)
 {
     const int pattern = PatternDateOrder(Settings().ImportDatePattern);
-    return pattern != 0 ? pattern : Foundation().DateOrder;
+    if (pattern != 0) {
+        reason = DateOrderReason::Pattern;
+        return pattern;
+    }
+    const int country = CountryDateOrder(Settings().CountryID);
+    if (country != 0) {
+        reason = DateOrderReason::Country;
+        return country;
+    }
+    reason = DateOrderReason::System;
+    return Foundation().DateOrder;
 }
 
 // Every date of the file gathered by a read that stores nothing, so that
@@ -166,7 +182,8 @@ bool ChooseDateOrder()
     if (survey.DateCount() == 0) {
         return true;
     }
-    s.ImportDateOrder = survey.Choose(PreferredDateOrder());
+    DateOrderReason reason = DateOrderReason::System;
+    s.ImportDateOrder = survey.Choose(PreferredDateOrder(reason));
     if (s.ImportDateOrder != 0) {
         return true;
     }
@@ -317,10 +334,12 @@ void WriteOutcome(const QString& firstLineSeparator)
     }
     if (s.ImportDateOrder != 0) {
         QString line = GetResourceText(61, kDateOrderText + s.ImportDateOrder);
-        if (s.DateSurvey.Ambiguous()) {
-            const int pattern = PatternDateOrder(Settings().ImportDatePattern);
-            const bool byPattern = pattern != 0 && pattern == s.ImportDateOrder;
-            line += blank + GetResourceText(61, byPattern ? kPatternOrderText : kCountryOrderText);
+        DateOrderReason reason = DateOrderReason::System;
+        if (s.DateSurvey.Ambiguous() && PreferredDateOrder(reason) == s.ImportDateOrder) {
+            const int text = reason == DateOrderReason::Pattern   ? kPatternOrderText
+                             : reason == DateOrderReason::Country ? kCountryOrderText
+                                                                  : kSystemOrderText;
+            line += blank + GetResourceText(61, text);
         }
         WriteTransferResult(line);
     }

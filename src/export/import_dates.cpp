@@ -8,7 +8,12 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -125,6 +130,43 @@ int PatternDateOrder(const QString& pattern)
         return kYearFirst;
     }
     return d < m ? kDayFirst : kMonthFirst;
+}
+
+int CountryDateOrder(qint32 country)
+{
+    // The countries of the language table's country list (section 49) by
+    // their two-letter codes; the short date form of each comes from the
+    // locale data of its most spoken language.
+    static constexpr std::pair<qint32, const char*> kCodes[] = {
+        {1, "US"},  {2, "CA"},  {3, "KR"},  {4, "IL"},  {5, "IE"},  {6, "LU"},  {8, "FI"},  {9, "HK"},
+        {10, "TW"}, {11, "NL"}, {12, "FR"}, {13, "ES"}, {14, "IT"}, {15, "CH"}, {16, "AT"}, {17, "GB"},
+        {18, "DK"}, {19, "SE"}, {20, "NO"}, {21, "DE"}, {22, "MX"}, {23, "BR"}, {24, "MY"}, {25, "AU"},
+        {26, "ID"}, {27, "PH"}, {28, "NZ"}, {29, "SG"}, {30, "TH"}, {31, "JP"}, {32, "IN"}, {33, "EG"},
+        {34, "SA"}, {35, "JO"}, {36, "CN"}, {38, "TR"}, {39, "RU"}, {40, "PL"}, {43, "BE"}, {44, "AR"},
+        {45, "CL"}, {46, "PE"}, {47, "PK"}, {48, "CZ"}, {49, "GR"}, {50, "PT"}, {51, "ZA"}, {52, "AE"},
+        {53, "LB"}, {58, "MA"}, {60, "VE"}, {63, "TN"}, {71, "UA"}, {72, "BY"}, {75, "KZ"}, {79, "DZ"},
+        {80, "UZ"}, {81, "KW"}, {82, "QA"}, {83, "CO"}, {86, "EC"}, {93, "BH"}, {94, "UY"}, {101, "BO"},
+        {102, "PY"}, {103, "OM"}, {105, "IR"}, {107, "CR"}, {108, "GT"}, {111, "SY"}, {112, "PA"},
+    };
+    const auto* found = std::find_if(std::begin(kCodes), std::end(kCodes),
+                                     [country](const auto& entry) { return entry.first == country; });
+    if (found == std::end(kCodes)) {
+        return 0;
+    }
+    const QLocale::Territory territory = QLocale::codeToTerritory(QString::fromLatin1(found->second));
+    const QString form = QLocale(QLocale::AnyLanguage, territory).dateFormat(QLocale::ShortFormat);
+    for (const QChar c : form) {
+        if (c == QLatin1Char('d')) {
+            return kDayFirst;
+        }
+        if (c == QLatin1Char('M')) {
+            return kMonthFirst;
+        }
+        if (c == QLatin1Char('y')) {
+            return kYearFirst;
+        }
+    }
+    return 0;
 }
 
 bool ReadImportDateInOrder(const QString& text, int order, double& date)

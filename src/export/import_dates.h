@@ -28,6 +28,9 @@ double ImportDate(const QString& text);
 
 // The date order of the pattern's parts (kDayFirst...), 0 when it lacks one.
 int PatternDateOrder(const QString& pattern);
+// The date order of a country's short dates (its number in language section
+// 49: kDayFirst...); 0 for no country or one whose dates are not known.
+int CountryDateOrder(qint32 country);
 // The text read in the order, or by the import date pattern when the
 // pattern has that order (it may read forms the order does not, "yyyymmdd"
 // inside other text), nothing rolled over.

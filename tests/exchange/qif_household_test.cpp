@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 namespace {
@@ -368,9 +370,10 @@ TEST_F(QifHouseholdTest, DatesThatReadInSeveralOrdersOrInNoneAreSaidSo)
 {
     const QByteArray either = "!Account\nNHoliday Fund\nTBank\n^\n!Type:Bank\nD3/4/24\nT-1\n^\nD5/6/24\nT-2\n^\n";
     {
-        SCOPED_TRACE("the country's order");
+        SCOPED_TRACE("no country chosen: the system's order");
+        Settings().CountryID = 0;
         const QStringList lines = Import(QStringLiteral("a.qif"), either);
-        EXPECT_TRUE(lines.contains(GetResourceText(61, 700) + QLatin1Char(' ') + GetResourceText(61, 704)))
+        EXPECT_TRUE(lines.contains(GetResourceText(61, 700) + QLatin1Char(' ') + GetResourceText(61, 713)))
             << lines.join('\n').toStdString();
         const QList<ActionRecord> actions = ActionsOf(AccountId(QStringLiteral("Holiday Fund")));
         ASSERT_EQ(actions.size(), 2);
@@ -395,6 +398,40 @@ TEST_F(QifHouseholdTest, DatesThatReadInSeveralOrdersOrInNoneAreSaidSo)
         EXPECT_TRUE(lines.contains(GetResourceText(61, 706) + QStringLiteral(" 5: 1/13/24")));
         EXPECT_TRUE(lines.contains(GetResourceText(61, 708) + QStringLiteral(" 2: 13/1/24")));
         EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), before);
+    }
+}
+
+// The system's short dates say day-first (a C locale, say); the country of
+// Options decides: a US statement of the first twelve days reads month-first.
+TEST_F(QifHouseholdTest, DatesThatReadBothWaysFollowTheCountryOfOptionsNotTheSystem)
+{
+    struct Case {
+        qint32 country;
+        const char* account;
+        int orderText;
+        // The days of the -40.00, -12.50 and 1500.00 lines.
+        std::array<double, 3> days;
+    };
+    const Case cases[] = {
+        {1, "Checking US", 701, {DateSerial(2026, 4, 3), DateSerial(2026, 4, 2), DateSerial(2026, 4, 9)}},
+        {17, "Current UK", 700, {DateSerial(2026, 3, 4), DateSerial(2026, 2, 4), DateSerial(2026, 9, 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        Settings().CountryID = c.country;
+        const QByteArray statement = "!Account\nN" + QByteArray(c.account) +
+                                     "\nTBank\n^\n!Type:Bank\nD04/02/2026\nT-12.50\n^\n"
+                                     "D04/03/2026\nT-40.00\n^\nD04/09/2026\nT1500.00\n^\n";
+        const QStringList lines = Import(QString::fromLatin1(c.account) + QStringLiteral(".qif"), statement);
+        EXPECT_TRUE(lines.contains(GetResourceText(61, c.orderText) + QLatin1Char(' ') + GetResourceText(61, 704)))
+            << lines.join('\n').toStdString();
+        QList<ActionRecord> actions = ActionsOf(AccountId(QString::fromLatin1(c.account)));
+        ASSERT_EQ(actions.size(), 3);
+        std::sort(actions.begin(), actions.end(),
+                  [](const ActionRecord& a, const ActionRecord& b) { return a.Amount < b.Amount; });
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(actions[i].ActionTime, c.days[size_t(i)]) << i;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // fall-back to the general conversion with its mismatch flag, and the check
 // the Options screen asks for.
 #include "export/export_state.h"
+#include "export/file_date_order.h"
 #include "export/import_dates.h"
 
 #include "datastore/settings_state.h"
@@ -179,3 +180,20 @@ TEST_F(ImportDatesTest, CheckDatePatternReadsTodayAsTheShortDateForm)
 }
 
 }  // namespace
+
+// A country's order comes from its own short dates, never the system's.
+TEST_F(ImportDatesTest, EachCountryReadsInItsOwnOrder)
+{
+    struct Case {
+        qint32 country;
+        int order;
+    };
+    // No country chosen, USA, Philippines, United Kingdom, Germany, Israel,
+    // Japan, China, a number the country list does not hold.
+    const Case cases[] = {{0, 0}, {1, kMonthFirst}, {27, kMonthFirst}, {17, kDayFirst}, {21, kDayFirst},
+                          {4, kDayFirst}, {31, kYearFirst}, {36, kYearFirst}, {7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        EXPECT_EQ(CountryDateOrder(c.country), c.order);
+    }
+}
