@@ -6,6 +6,8 @@
 #include "money/account_tables.h"
 #include "money/payment_schedule.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace bench {
@@ -37,6 +39,21 @@ void ForEachRecord(int tableNumber, Visit visit)
 
 }  // namespace
 
+const QString& CategoryPaths::operator()(qint32 id)
+{
+    auto it = paths_.find(id);
+    if (it != paths_.end()) {
+        return it->second;
+    }
+    QStringList parts;
+    qint32 at = id;
+    for (int steps = 0; steps < 64 && at != 0 && (at < 995 || at > 999); ++steps) {
+        parts.prepend(GetCategoryName(at));
+        at = FindCategoryFather(at);
+    }
+    return paths_.emplace(id, QString::number(at) + QLatin1Char('|') + parts.join(QLatin1Char(':'))).first->second;
+}
+
 HouseholdFigures BooksFigures(const HouseholdBooks& books, double horizon)
 {
     HouseholdFigures out;
@@ -62,8 +79,9 @@ HouseholdFigures BooksFigures(const HouseholdBooks& books, double horizon)
                                                          qint64(PlanActionPayments(a, horizon).size());
         f.balance[a.CurrencyID] += scheduled;
     }
+    CategoryPaths pathOf;
     for (const ActionCategoryRecord& l : books.categoryLines) {
-        out[accountOf.at(l.ActionID)].categories[FindCategoryName(l.CategoryID)] += CentsOf(l.Amount);
+        out[accountOf.at(l.ActionID)].categories[pathOf(l.CategoryID)] += CentsOf(l.Amount);
     }
     DropZeroBalances(out);
     return out;
@@ -89,10 +107,11 @@ HouseholdFigures ReadHouseholdFigures()
         f.amounts += CentsOf(a.Amount);
         ++f.payees[FindVendorName(a.ActionWhereID, false)];
     });
+    CategoryPaths pathOf;
     ForEachRecord<ActionCategoryRecord>(TableNumber::ActionCategories, [&](const ActionCategoryRecord& l) {
         const auto it = accountOf.find(l.ActionID);
         out[it == accountOf.end() ? QStringLiteral("(no action)") : nameOf(it->second)]
-            .categories[FindCategoryName(l.CategoryID)] += CentsOf(l.Amount);
+            .categories[pathOf(l.CategoryID)] += CentsOf(l.Amount);
     });
     for (const auto& [id, name] : names) {
         const db::Handle p = OpenPaymentsDatabase(id, OpenModeRead);

@@ -17,7 +17,8 @@ namespace bench {
 struct AccountFigures {
     int actions = 0;
     qint64 amounts = 0;                    // the actions' amounts, in cents
-    std::map<QString, qint64> categories;  // category lines' cents by category name
+    // Category lines' cents by category path (CategoryPaths).
+    std::map<QString, qint64> categories;
     std::map<QString, int> payees;         // actions by payee
     std::map<qint32, qint64> balance;      // its actions' payments, cents by currency
     // The card posting rows in it: amount, currency and the amounts of
@@ -26,6 +27,18 @@ struct AccountFigures {
     bool operator==(const AccountFigures&) const = default;
 };
 using HouseholdFigures = std::map<QString, AccountFigures>;
+
+// A category's names from below its root down to it, after the root's ID
+// and "|" ("998|Car:Fuel"; 0 for a chain that ends on no root), read from
+// the open tree, each category once: a category moved onto another of the
+// same name shows.
+class CategoryPaths {
+public:
+    const QString& operator()(qint32 id);
+
+private:
+    std::map<qint32, QString> paths_;
+};
 
 // The books' figures: a schedule of a number of payments sums to its
 // action's amount, a standing order to its first amount times the

@@ -187,17 +187,28 @@ void CommitFinanceValue(Code table)
     StoreKeyed(h, 0, r.Date, r.Date <= kLastEmptyDate, r, {{0, 1}}, false, true);
 }
 
-// A category found by name, known by name without its row, or new.
+// A category found by its path, known by name without its row, or new with
+// the parts of its path that are missing: below the parent column's
+// category, else the root a QIF list's flag gives, else Expenses.
 void CommitCategory()
 {
     ExportStateRecord& s = ExportState();
     CategoryRecord c = s.StagingCategory;
     const ImportStagingRecords& st = s.Staging;
+    const QStringList parts = ImportCategoryPath(st.CategoryPath);
+    if (parts.isEmpty()) {
+        RejectImportRecord();
+        return;
+    }
+    const qint32 root = c.CategoryFatherID != 0 ? c.CategoryFatherID : ImportCategoryRoot(0);
+    qsizetype found = 0;
+    qint32 father = 0;
+    c.CategoryID = FindImportCategoryPath(st.CategoryPath, root, found, father);
     RunTable categories(TableNumber::Categories, DataStore().CategoriesHandle);
     const db::Handle h = categories.handle();
     if (c.CategoryID != 0) {
-        const Seek found = SeekKey(h, 0, c.CategoryID);
-        if (found == Seek::Found) {
+        const Seek seek = SeekKey(h, 0, c.CategoryID);
+        if (seek == Seek::Found) {
             if (UpdateGiven(h, c, {{3, 3}, {4, 11}, {5, 12}, {6, 13}})) {
                 CountStored();
             } else {
@@ -205,14 +216,20 @@ void CommitCategory()
             }
             return;
         }
-        if (found == Seek::Failed) {
+        if (seek == Seek::Failed) {
             RejectImportRecord();
             return;
         }
-    } else if (!st.NewCategoryName.isEmpty()) {
+    } else {
+        // The parents the path names first, then the category itself with
+        // the record's fields.
+        c.CategoryFatherID = found > 0 ? father : root;
+        if (found + 1 < parts.size()) {
+            c.CategoryFatherID = AddImportCategories(parts.mid(found, parts.size() - found - 1), c.CategoryFatherID);
+        }
         RunTable users(TableNumber::UserCategories, DataStore().UserCategoriesHandle);
         const db::Handle u = users.handle();
-        const bool added = u != 0 && db::AddNew(u) && db::SetField(u, 1, st.NewCategoryName) &&
+        const bool added = c.CategoryFatherID != 0 && u != 0 && db::AddNew(u) && db::SetField(u, 1, parts.last()) &&
                            db::SetField(u, 2, st.NewCategoryDescription) && db::UpdateRecord(u);
         if (!added) {
             if (u != 0) {
@@ -223,11 +240,9 @@ void CommitCategory()
         }
         c.CategoryID = AssignNewRecordID(u, 0);
         ForgetImportCategories();
-    } else {
-        RejectImportRecord();
-        return;
+        s.ImportCategoryParents.insert(c.CategoryFatherID);
     }
-    c.Order = 0;
+    c.Order = kNewImportCategoryOrder;
     c.CategorySign = 0;
     if (h != 0 && c.CategoryID != 0 && AddWhole(h, c)) {
         CountStored();

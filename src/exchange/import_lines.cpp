@@ -2,6 +2,7 @@
 
 #include "exchange/import_commit.h"
 
+#include "datastore/category_tree.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -22,14 +23,16 @@
 #include "money/payment_schedule.h"
 #include "shell/shell_seams.h"
 
+#include <utility>
+
 namespace db = AFCoreDatabase;
 
 namespace {
 
 using FileType = ImportExportFileType;
 
-constexpr qint32 kIncomeRoot = 999;
-constexpr qint32 kExpenseRoot = 998;
+// Setting 40's answer that keeps siblings in name order.
+constexpr quint8 kCategoriesByName = 1;
 // The built-in categories a split without a category keeps its amount in.
 constexpr qint32 kOtherIncomeCategory = 5;
 constexpr qint32 kMiscellaneousCategory = 33;
@@ -588,15 +591,13 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
     if ((!s.QifActionCategory.isEmpty() || !s.QifActionTransfer.isEmpty()) && splits.isEmpty()) {
         splits.append({s.QifActionCategory, s.QifActionTransfer, amount, 1.0f});
     }
-    qsizetype found = 0;
-    qint32 father = 0;
-    if (!st.ActionCategoryName.isEmpty() && splits.isEmpty() &&
-        FindImportCategoryPath(st.ActionCategoryName, found, father) != 0) {
-        splits.append({st.ActionCategoryName, QString(), amount, 1.0f});
-    }
+    // A split as our exports write it ("path=amount;..."), else one path.
     if (!st.ActionCategoryName.isEmpty() && splits.isEmpty()) {
         for (const auto& [path, lineAmount] : ReadCategorySplitText(st.ActionCategoryName)) {
             splits.append({path, QString(), lineAmount, 1.0f});
+        }
+        if (splits.isEmpty()) {
+            splits.append({st.ActionCategoryName, QString(), amount, 1.0f});
         }
     }
     if (splits.isEmpty()) {
@@ -657,7 +658,9 @@ bool WriteImportPersonLines(qint32 actionId, double amount)
 
 namespace {
 
-// A new category of the name under the parent; 0 when it cannot be made.
+// A new category of the name under the parent, at the end of its siblings
+// as a new entry is (PlaceImportedCategories orders them); 0 when it cannot
+// be made.
 qint32 AddImportCategory(const QString& name, qint32 fatherId)
 {
     const db::Handle u = DataStore().UserCategoriesHandle;
@@ -676,36 +679,71 @@ qint32 AddImportCategory(const QString& name, qint32 fatherId)
     CategoryRecord c;
     c.CategoryID = id;
     c.CategoryFatherID = fatherId;
+    c.Order = kNewImportCategoryOrder;
     if (!db::AddNew(categories.h) || !WriteRecordFrom(categories.h, c) || !db::UpdateRecord(categories.h)) {
         db::CancelUpdate(categories.h);
         return 0;
     }
+    ExportState().ImportCategoryParents.insert(fatherId);
     return id;
 }
 
 }  // namespace
 
+qint32 AddImportCategories(const QStringList& parts, qint32 parent)
+{
+    ModuleTable users(DataStore().UserCategoriesHandle, &OpenUserCategoriesDatabase, &CloseUserCategoriesDatabase);
+    for (const QString& part : parts) {
+        parent = users.isOpen() ? AddImportCategory(part, parent) : 0;
+        if (parent == 0) {
+            break;
+        }
+    }
+    ForgetImportCategories();
+    return parent;
+}
+
 qint32 FindOrAddImportCategory(const QString& name, double amount)
 {
+    const qint32 root = ImportCategoryRoot(amount);
     qsizetype found = 0;
     qint32 father = 0;
-    const qint32 id = FindImportCategoryPath(name, found, father);
+    const qint32 id = FindImportCategoryPath(name, root, found, father);
     if (id != 0) {
         return id;
     }
     const QStringList parts = ImportCategoryPath(name);
-    if (parts.isEmpty()) {
-        return 0;
+    return parts.isEmpty() ? 0 : AddImportCategories(parts.mid(found), found > 0 ? father : root);
+}
+
+void PlaceImportedCategories()
+{
+    ExportStateRecord& s = ExportState();
+    const QSet<qint32> parents = std::exchange(s.ImportCategoryParents, {});
+    if (parents.isEmpty() || Settings().CategoryOrderMode != kCategoriesByName) {
+        return;
     }
-    qint32 parent = found > 0 ? father : amount > 0 ? kIncomeRoot : amount < 0 ? kExpenseRoot : 0;
-    for (qsizetype i = found; i < parts.size() && parent >= 0; ++i) {
-        parent = AddImportCategory(parts[i], parent);
-        if (parent == 0) {
-            parent = -1;
-        }
+    // Ordered on handles of its own, as the Categories screen's sort after
+    // an entry: whatever the run still holds stays as it is.
+    DataStoreState& store = DataStore();
+    const db::Handle categories = std::exchange(store.CategoriesHandle, 0);
+    const db::Handle users = std::exchange(store.UserCategoriesHandle, 0);
+    const qint32 root = store.OrderRoot;
+    const bool recursive = store.OrderRecursive;
+    store.OrderRecursive = false;
+    for (const qint32 parent : parents) {
+        store.OrderRoot = parent;
+        OrderCategoriesByName(store.ListSorted);
     }
-    ForgetImportCategories();
-    return parent > 0 ? parent : 0;
+    if (OpenCategoriesDatabase(OpenModeReadWrite)) {
+        db::SetTableFlag(store.CategoriesHandle, true);
+        SortCategoriesDatabase();
+        CloseCategoriesDatabase();
+    }
+    store.OrderRoot = root;
+    store.OrderRecursive = recursive;
+    store.CategoriesHandle = categories;
+    store.UserCategoriesHandle = users;
 }
 
 qint32 FindOrAddImportVendor(const QString& name)

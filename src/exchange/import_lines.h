@@ -22,6 +22,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <vector>
@@ -83,11 +84,20 @@ bool CommitImportedBankLine();
 bool WriteImportCategoryLines(qint32 actionId, double amount);
 bool WriteImportPersonLines(qint32 actionId, double amount);
 // The category of the name or "Parent:Child" path, found without letter
-// case (import_categories.h), else made with the parts that are missing:
-// the first under the income root (amount above 0), the expense root (below
-// 0) or no parent, each further part under the one before.
-// UserCategories must be open in DataStore(); 0 when it cannot be made.
+// case below the root the amount tells (import_categories.h), else made with
+// the parts that are missing: the first under that root (Income above 0,
+// else Expenses), each further part under the one before. 0 when it cannot
+// be made.
 qint32 FindOrAddImportCategory(const QString& name, double amount);
+// A new category's Order: after its siblings, as the detail editor gives one.
+inline constexpr qint16 kNewImportCategoryOrder = 999;
+// New categories of the parts, the first under the parent and each further
+// one under the one before; the last one's ID, 0 when one cannot be made.
+qint32 AddImportCategories(const QStringList& parts, qint32 parent);
+// The categories the run made placed among their siblings as Options'
+// category order places an entry's: by name when it says so, else after
+// them. Called after each pass, inside the run's group.
+void PlaceImportedCategories();
 // The vendor of the name in the open UserVendors table, else a new one; 0
 // when it cannot be added.
 qint32 FindOrAddImportVendor(const QString& name);

@@ -232,6 +232,7 @@ bool RunPass(Code code, const platform::ListControl& chosen, quint8 encoding)
         held.emplace();
     }
     s.ImportPaidFromLater.clear();
+    s.ImportCategoryParents.clear();
     const bool read = ReadSource(columns, encoding);
     held.reset();
     if (code == Code::Accounts) {
@@ -239,6 +240,9 @@ bool RunPass(Code code, const platform::ListControl& chosen, quint8 encoding)
     }
     if (tables) {
         CloseScreenTables();
+    }
+    if (read) {
+        PlaceImportedCategories();
     }
     if (code == Code::Accounts) {
         FillAccountsPicker(LS(2), false, true, 0);

@@ -295,6 +295,8 @@ struct ExportStateRecord {
     // read once and forgotten when one is added.
     QHash<QString, qint32> ImportCategoryIds;
     bool ImportCategoriesRead = false;
+    // The parents of the categories the pass made, placed at its end.
+    QSet<qint32> ImportCategoryParents;
 
     // --- the dates and text encoding of a text file (RunImport) ---
     // While set, ImportDate only adds each date text to DateSurvey.

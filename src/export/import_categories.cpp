@@ -16,6 +16,15 @@ constexpr qint32 kIdField = 0;
 constexpr qint32 kFatherField = 3;
 constexpr qint32 kNameField = 1;
 constexpr qint32 kHighestBuiltIn = 1000;
+constexpr qint32 kIncomeRoot = 999;
+constexpr qint32 kExpenseRoot = 998;
+// The roots of the tree besides: savings 997, 996, transfers 995.
+constexpr qint32 kFirstRoot = 995;
+
+bool IsRoot(qint32 id)
+{
+    return id >= kFirstRoot && id <= kIncomeRoot;
+}
 
 QString Key(qint32 fatherId, const QString& name)
 {
@@ -53,10 +62,12 @@ const QHash<QString, qint32>& Known()
         if (name.trimmed().isEmpty()) {
             continue;
         }
-        s.ImportCategoryIds.insert(Key(father, name), id);
-        const QString any = Key(-1, name);
-        if (!s.ImportCategoryIds.contains(any)) {
-            s.ImportCategoryIds.insert(any, id);
+        // The first of a name in the table's order answers, under its
+        // parent as under any.
+        for (const QString& key : {Key(father, name), Key(-1, name)}) {
+            if (!s.ImportCategoryIds.contains(key)) {
+                s.ImportCategoryIds.insert(key, id);
+            }
         }
     }
     db::CloseDatabase(h);
@@ -89,21 +100,52 @@ qint32 FindImportCategory(const QString& name, qint32 fatherId)
     return FindCategoryID(name.trimmed(), found, DataStore().UserCategoriesHandle != 0) ? found : 0;
 }
 
-qint32 FindImportCategoryPath(const QString& path, qsizetype& found, qint32& fatherId)
+namespace {
+
+// A path's first part: under the root, then under the other of Income and
+// Expenses (an expense category a refund names is still that category),
+// then under the other roots.
+qint32 FindFirstPart(const QString& name, qint32 root)
+{
+    if (!IsRoot(root)) {
+        return FindImportCategory(name, root);
+    }
+    for (const qint32 under : {root, kIncomeRoot, kExpenseRoot, 997, 996, 995}) {
+        if (const qint32 id = FindImportCategory(name, under); id != 0) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found, qint32& fatherId)
 {
     const QStringList parts = ImportCategoryPath(path);
     found = 0;
     fatherId = 0;
-    qint32 id = 0;
-    for (const QString& part : parts) {
-        id = FindImportCategory(part, found == 0 ? -1 : fatherId);
-        if (id == 0) {
-            return 0;
-        }
+    if (parts.isEmpty()) {
+        return 0;
+    }
+    qint32 id = FindFirstPart(parts.first(), root);
+    if (id == 0 && parts.size() == 1 && IsRoot(root)) {
+        id = FindImportCategory(parts.first(), -1);
+    }
+    for (qsizetype i = 0; id != 0; ++i) {
         fatherId = id;
         ++found;
+        if (i + 1 == parts.size()) {
+            return id;
+        }
+        id = FindImportCategory(parts[i + 1], fatherId);
     }
-    return id;
+    return 0;
+}
+
+qint32 ImportCategoryRoot(double amount)
+{
+    return amount > 0 ? kIncomeRoot : kExpenseRoot;
 }
 
 void ForgetImportCategories()

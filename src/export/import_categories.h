@@ -1,8 +1,10 @@
 // The categories an import names, found the way a user reads them: by name
 // without letter case (a file's "groceries" is the built-in "Groceries",
 // never a copy of it) and by path, "Parent:Child" being the child of that
-// parent (Tax:State and Business:State are two categories). The names are
-// read once and kept until a category is added (ForgetImportCategories).
+// parent (Tax:State and Business:State are two categories) and the path's
+// first part a child of Income or Expenses, so that a path names one
+// category of one tree whichever part of a file meets it first. The names
+// are read once and kept until a category is added (ForgetImportCategories).
 #pragma once
 
 #include <QString>
@@ -14,10 +16,17 @@ QStringList ImportCategoryPath(const QString& path);
 // The category of the name under the parent (-1: under any parent, the
 // first in the table's order); 0 when there is none.
 qint32 FindImportCategory(const QString& name, qint32 fatherId);
-// The category the path names: its first part under any parent, each
-// further part under the one before. found tells how many parts were found
-// and fatherId the last found (0 when none): a caller that adds the rest
-// starts there. 0 when a part is missing.
-qint32 FindImportCategoryPath(const QString& path, qsizetype& found, qint32& fatherId);
+// The category the path names below root. root is Income (999) or Expenses
+// (998): the first part is a child of that root, else of the other one, else
+// of one of the other roots (a name alone, as before, is then found under
+// any parent); root any other category: the first part is its child. Each
+// further part is a child of the one before. found tells how many parts were
+// found and fatherId the last found (0 when none): a caller that adds the
+// rest starts there, under root when none was found. 0 when a part is
+// missing.
+qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found, qint32& fatherId);
+// The root a category of the amount belongs under when nothing else tells:
+// Income above 0, else Expenses.
+qint32 ImportCategoryRoot(double amount);
 // After a category was added or changed.
 void ForgetImportCategories();

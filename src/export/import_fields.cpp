@@ -346,34 +346,19 @@ bool CategoryField(qint32 column, const QString& text)
 {
     ImportStagingRecords& st = Staged();
     CategoryRecord& c = ExportState().StagingCategory;
-    qint32 id = 0;
     switch (column) {
-    case 0: {
-        // "Parent:Child": the child under that parent, a new child of it
-        // when the parent is known and the child is not.
-        const QStringList parts = ImportCategoryPath(Filtered(text));
-        qsizetype found = 0;
-        qint32 father = 0;
-        const QString path = parts.join(QLatin1Char(':'));
-        id = FindImportCategoryPath(path, found, father);
-        if (id != 0) {
-            c.CategoryID = id;
-            st.NewCategoryName.clear();
-        } else {
-            c.CategoryID = 0;
-            st.NewCategoryName = parts.isEmpty() ? QString() : parts.last();
-            if (parts.size() > 1 && found == parts.size() - 1) {
-                c.CategoryFatherID = father;
-            }
-        }
+    case 0:
+        // "Parent:Child": found or made at the record's end, when the
+        // parent column or a QIF list's income or expense flag is known.
+        c.CategoryID = 0;
+        st.CategoryPath = ImportCategoryPath(Filtered(text)).join(QLatin1Char(':'));
         break;
-    }
     case 1: st.NewCategoryDescription = Filtered(text); break;
     case 2: c.CategorySign = 0; break;
     case 3: {
         qsizetype found = 0;
         qint32 father = 0;
-        c.CategoryFatherID = FindImportCategoryPath(Filtered(text), found, father);
+        c.CategoryFatherID = FindImportCategoryPath(Filtered(text), ImportCategoryRoot(0), found, father);
         break;
     }
     case 4: TakeAmount(c.DefValue, text, NumberForm::User); break;
@@ -676,7 +661,7 @@ void ResetImportStaging(ImportExportTableCode table)
         break;
     case Code::Categories:
         s.StagingCategory = CategoryRecord{};
-        st.NewCategoryName.clear();
+        st.CategoryPath.clear();
         st.NewCategoryDescription.clear();
         break;
     case Code::Finance:

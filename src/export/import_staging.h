@@ -71,8 +71,8 @@ struct ImportStagingRecords {
     QString PersonEntryName;
     double PersonEntryAmount = 0;
     bool PersonEntrySet = false;
-    // 204: the name and description of a new user category.
-    QString NewCategoryName;
+    // 204: the category's path and the description of a new one.
+    QString CategoryPath;
     QString NewCategoryDescription;
     // 206, with its account.
     BalanceRecord Balance;

@@ -9,6 +9,7 @@
 #include "datastore/table_records.h"
 #include "foundation/numbers.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -148,8 +149,8 @@ QString GetActionCategoriesText(qint32 actionId, int mode)
 QString GetActionCategorySplitText(qint32 actionId)
 {
     const QList<CategoryLineText> lines = GetActionCategoryLines(actionId);
-    if (lines.size() < 2) {
-        return GetActionCategoriesText(actionId, 0);
+    if (lines.size() == 1) {
+        return lines.first().Path;
     }
     QStringList parts;
     for (const CategoryLineText& line : lines) {
@@ -163,12 +164,15 @@ QString CategoryPathText(qint32 categoryId)
     // The roots: income 999, expense 998, savings 997, 996, transfers 995.
     constexpr qint32 kFirstRoot = 995;
     constexpr qint32 kLastRoot = 999;
-    const QString name = FindCategoryName(categoryId);
-    const qint32 father = FindCategoryFather(categoryId);
-    if (father == 0 || (father >= kFirstRoot && father <= kLastRoot) || father == categoryId) {
-        return name;
+    QStringList path{GetCategoryName(categoryId)};
+    QSet<qint32> met{categoryId};
+    for (qint32 father = FindCategoryFather(categoryId);
+         father != 0 && (father < kFirstRoot || father > kLastRoot) && !met.contains(father);
+         father = FindCategoryFather(father)) {
+        met.insert(father);
+        path.prepend(GetCategoryName(father));
     }
-    return FindCategoryName(father) + QLatin1Char(':') + name;
+    return path.join(QLatin1Char(':'));
 }
 
 QList<CategoryLineText> GetActionCategoryLines(qint32 actionId)

@@ -12,20 +12,20 @@
 // kept), else opens it for the walk.
 QString GetActionCategoriesText(qint32 actionId, int mode);
 // The action's category lines in their order: each category as its path
-// "Parent:Child" (a parent that is one of the roots is left out) and the
-// line's amount.
+// (CategoryPathText) and the line's amount.
 struct CategoryLineText {
     QString Path;
     double Amount = 0;
 };
 QList<CategoryLineText> GetActionCategoryLines(qint32 actionId);
-// The action's categories as a table export writes them: the name as mode 0
-// of GetActionCategoriesText when it has one line or none; a split as each
-// line's path, "=" and its amount, joined by ";", so that it reads back
-// whole (ReadCategorySplitText, import_fields.h).
+// The action's categories as a table export writes them: one line's path
+// (empty for none); a split as each line's path, "=" and its amount, joined
+// by ";", so that it reads back whole (ReadCategorySplitText,
+// import_fields.h).
 QString GetActionCategorySplitText(qint32 actionId);
-// The category's name after its parent's, "Parent:Child", or its name alone
-// when its parent is a root or none.
+// The category's whole path below its root, "Parent:Child:Grandchild", the
+// way other programs write one; a category just below a root or with none
+// is its name alone.
 QString CategoryPathText(qint32 categoryId);
 // The names of the action's persons joined by ","; empty when ActionPersons
 // cannot be opened. keptOpen uses the open table (its position is kept).

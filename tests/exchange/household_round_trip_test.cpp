@@ -3,7 +3,10 @@
 // purchases, cards paid off from a bank, instalments and standing orders)
 // exported in every format as its Accounts and Actions and read back into a
 // fresh profile: each account's actions, amounts, categories, payees and
-// balance as the generator's records give them.
+// balance as the generator's records give them. The household keeps
+// categories of its own, paths whose leaves share their names with built-in
+// categories elsewhere in the tree; a fresh profile has none of them, so the
+// import makes them again, the same tree.
 #include "round_trip_support.h"
 
 #include "household_figures.h"
@@ -27,6 +30,8 @@ namespace {
 using namespace exchange_test;
 namespace db = AFCoreDatabase;
 
+constexpr qint32 kFirstOwnCategory = 1000;
+
 class HouseholdRoundTripTest : public RoundTripFixture {
 protected:
     static constexpr std::uint64_t kSeed = 91;
@@ -40,6 +45,81 @@ protected:
         ledger_ = bench::MakeHouseholdLedger(7, 1200, kSeed);
         bench::Rng rng = bench::HouseholdBooksRng(kSeed);
         books_ = bench::MakeHouseholdBooks(ledger_, rng);
+        // Lines of a built-in category go in turn to it and to the own
+        // categories that take from it.
+        std::map<qint32, std::vector<qint32>> turns;
+        for (const OwnCategory& c : kOwnCategories) {
+            if (c.takesFrom != 0) {
+                turns[c.takesFrom].push_back(c.id);
+            }
+        }
+        std::map<qint32, std::size_t> next;
+        for (ActionCategoryRecord& l : books_.categoryLines) {
+            const auto it = turns.find(l.CategoryID);
+            if (it != turns.end()) {
+                const std::size_t turn = next[l.CategoryID]++ % (it->second.size() + 1);
+                l.CategoryID = turn == 0 ? l.CategoryID : it->second[turn - 1];
+            }
+        }
+    }
+
+    // The household's own categories: Transport:Fuel beside the built-in
+    // Car:Fuel, Food:Groceries beside the built-in Groceries and a third
+    // level below it.
+    struct OwnCategory {
+        qint32 id;
+        qint32 father;
+        const char* name;
+        qint32 takesFrom;
+    };
+    static constexpr qint32 kExpenses = 998;
+    static constexpr qint32 kFuel = 34;
+    static constexpr qint32 kGroceries = 13;
+    static constexpr OwnCategory kOwnCategories[] = {
+        {5001, kExpenses, "Transport", 0}, {5002, 5001, "Fuel", kFuel},
+        {5003, kExpenses, "Food", 0},      {5004, 5003, "Groceries", kGroceries},
+        {5005, 5004, "Organic", kGroceries},
+    };
+
+    // The profile's own categories taken out, as a new profile has none.
+    static void RemoveOwnCategories()
+    {
+        EmptyTable(TableNumber::UserCategories);
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Categories, h, OpenModeReadWrite));
+        for (bool on = db::MoveFirst(h); on && !db::IsEOF(h);) {
+            on = db::GetField(h, 0).toInt() >= kFirstOwnCategory ? db::DeleteRecord(h) : db::MoveNext(h);
+        }
+        db::CloseDatabase(h);
+    }
+
+    static void AddOwnCategories()
+    {
+        db::Handle users = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::UserCategories, users, OpenModeReadWrite));
+        for (const OwnCategory& c : kOwnCategories) {
+            CategoryRecord record;
+            record.CategoryID = c.id;
+            record.CategoryFatherID = c.father;
+            AddRecord(TableNumber::Categories, record);
+            ASSERT_TRUE(db::AddNew(users) && db::SetField(users, 0, c.id) &&
+                        db::SetField(users, 1, QString::fromLatin1(c.name)) && db::SetField(users, 2, QString()) &&
+                        db::UpdateRecord(users));
+        }
+        db::CloseDatabase(users);
+    }
+
+    // Every own category's path below its root, after the root's ID.
+    static std::multiset<QString> OwnCategoryPaths()
+    {
+        bench::CategoryPaths pathOf;
+        std::multiset<QString> paths;
+        for (const CategoryRecord& c : RecordsOf<CategoryRecord>(TableNumber::Categories)) {
+            if (c.CategoryID >= kFirstOwnCategory) {
+                paths.insert(pathOf(c.CategoryID));
+            }
+        }
+        return paths;
     }
 
     // The generator's books stored as the program stores them: its
@@ -48,6 +128,8 @@ protected:
     void StoreBooks()
     {
         EmptyHousehold({TableNumber::UserVendors, TableNumber::Currencies});
+        RemoveOwnCategories();
+        AddOwnCategories();
         for (const CurrencyRecord& c : books_.currencies) {
             AddRecord(TableNumber::Currencies, c);
         }
@@ -105,8 +187,26 @@ void HouseholdRoundTripTest::ReadsBackWhole(std::initializer_list<Format> format
     ASSERT_GE(standing, 3);
     ASSERT_GE(instalments, 3);
     ASSERT_GE(splits, 3);
+    // Every own category that takes lines has some, also in splits.
+    std::map<qint32, int> ownLines;
+    int ownInSplits = 0;
+    for (const ActionCategoryRecord& l : books_.categoryLines) {
+        if (l.CategoryID >= kFirstOwnCategory) {
+            ++ownLines[l.CategoryID];
+            ownInSplits += linesOf[l.ActionID] > 1 ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(ownLines.size(), 3u);
+    for (const auto& [id, count] : ownLines) {
+        ASSERT_GE(count, 3) << id;
+    }
+    ASSERT_GE(ownInSplits, 1);
 
     StoreBooks();
+    const std::multiset<QString> ownPaths = OwnCategoryPaths();
+    ASSERT_EQ(ownPaths, (std::multiset<QString>{QStringLiteral("998|Food"), QStringLiteral("998|Food:Groceries"),
+                                                QStringLiteral("998|Food:Groceries:Organic"),
+                                                QStringLiteral("998|Transport"), QStringLiteral("998|Transport:Fuel")}));
     const double horizon = Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
     const bench::HouseholdFigures stored = bench::ReadHouseholdFigures();
     ASSERT_EQ(bench::FirstDifference(stored, bench::BooksFigures(books_, horizon), false), "");
@@ -132,6 +232,7 @@ void HouseholdRoundTripTest::ReadsBackWhole(std::initializer_list<Format> format
         ASSERT_TRUE(QFile::exists(Target(actions))) << exported.join(u'\n').toStdString();
 
         EmptyHousehold({TableNumber::UserVendors});
+        RemoveOwnCategories();
         ASSERT_TRUE(RecordsOf<ActionRecord>(TableNumber::Actions).empty());
         QStringList imported;
         if (qif) {
@@ -152,8 +253,11 @@ void HouseholdRoundTripTest::ReadsBackWhole(std::initializer_list<Format> format
             }
             bench::DropZeroBalances(expected);
         }
+        // Each account's category lines by path (the figures' own), and the
+        // own categories made again as the same tree, each path once.
         EXPECT_EQ(bench::FirstDifference(bench::ReadHouseholdFigures(), expected, true), "")
             << imported.join(u'\n').toStdString();
+        EXPECT_EQ(OwnCategoryPaths(), ownPaths);
     }
 }
 

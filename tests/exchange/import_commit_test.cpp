@@ -380,7 +380,9 @@ TEST_F(ImportCommitTest, CategoriesAreFoundKnownByNameWithoutARowOrNew)
         }
         if (c.CategoryID == garden.id) {
             EXPECT_EQ(c.DefValue, 3);
-            EXPECT_EQ(c.Order, 0);
+            // Below Expenses, after its siblings as a new entry is.
+            EXPECT_EQ(c.CategoryFatherID, 998);
+            EXPECT_EQ(c.Order, 999);
         }
     }
     EXPECT_EQ(std::count_if(categories.begin(), categories.end(),
@@ -501,9 +503,21 @@ TEST_F(ImportCommitTest, ANewActionGetsItsDefaultsLinesScheduleAndSums)
     EXPECT_EQ(a.StatStartDate, D(2026, 3, 15));
     EXPECT_EQ(a.StatMonthCount, 1);
     EXPECT_EQ(a.AccountID, kBank);
-    const auto lines = ReadLines(ChildTableKind::CategoryLines);
-    ASSERT_EQ(lines.size(), 1u) << "a category name that is not found gives no line";
+    const ActionRecord& b = actions[0].Amount == -120 ? actions[1] : actions[0];
+    auto lines = ReadLines(ChildTableKind::CategoryLines);
+    ASSERT_EQ(lines.size(), 2u) << "a category name that is not found is made";
+    std::sort(lines.begin(), lines.end(), [&](const Line& x, const Line& y) {
+        return (x.owner == a.ActionID) > (y.owner == a.ActionID);
+    });
     EXPECT_EQ(lines[0], (Line{a.ActionID, 0, category, -120}));
+    EXPECT_EQ(lines[1].owner, b.ActionID);
+    EXPECT_EQ(lines[1].amount, -30);
+    EXPECT_EQ(GetCategoryName(lines[1].item), QStringLiteral("No such category"));
+    const auto tree = ReadRecords<CategoryRecord>(TableNumber::Categories);
+    const auto made = std::find_if(tree.begin(), tree.end(),
+                                   [&](const CategoryRecord& c) { return c.CategoryID == lines[1].item; });
+    ASSERT_NE(made, tree.end());
+    EXPECT_EQ(made->CategoryFatherID, 998) << "below Expenses, as its amount is spent";
     const auto persons = ReadRecords<PersonRecord>(TableNumber::Persons);
     const auto dana = std::find_if(persons.begin(), persons.end(),
                                    [](const PersonRecord& p) { return p.PersonName == QStringLiteral("Dana"); });
@@ -1165,6 +1179,20 @@ TEST_F(ImportCommitTest, SeededRandomActionsAndBankLinesKeepTheModelsTables)
     const qint32 second = BuiltInCategory(first);
     const std::vector<std::pair<QString, qint32>> categories = {
         {FindCategoryName(first), first}, {FindCategoryName(second), second}, {QStringLiteral("No such category"), 0}};
+    // The category the name no category has yet makes: one of the name,
+    // below Income or Expenses, whatever the sign of the later lines.
+    const auto madeCategory = [] {
+        qint32 id = 0;
+        for (const CategoryRecord& c : ReadRecords<CategoryRecord>(TableNumber::Categories)) {
+            if (GetCategoryName(c.CategoryID) == QStringLiteral("No such category")) {
+                EXPECT_EQ(id, 0) << "one category of the name";
+                EXPECT_TRUE(c.CategoryFatherID == 998 || c.CategoryFatherID == 999) << c.CategoryFatherID;
+                id = c.CategoryID;
+            }
+        }
+        EXPECT_NE(id, 0);
+        return id;
+    };
     const QStringList persons = {QString(), QStringLiteral("Dana"), QStringLiteral("Lior")};
     using LineKey = std::tuple<qint32, qint32, double>;  // owner, item, amount
     const auto sortedLines = [](int kind) {
@@ -1308,6 +1336,8 @@ TEST_F(ImportCommitTest, SeededRandomActionsAndBankLinesKeepTheModelsTables)
                     if (category != 0) {
                         categoryLines.emplace_back(id, category, amount);
                         categoryCents[category] += std::llround(amount * 100);
+                    } else {
+                        categoryLines.emplace_back(id, madeCategory(), amount);
                     }
                     if (!person.isEmpty()) {
                         personLines.emplace_back(id, person, amount);

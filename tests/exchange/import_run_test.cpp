@@ -3,6 +3,7 @@
 // lines and the tables read back; every source type and table code; and an
 // import stored whole or not at all, whatever part of it fails.
 #include "exchange_fixture.h"
+#include "import_sources.h"
 #include "table_test_support.h"
 
 #include "../../tools/office_fuzz.h"
@@ -109,24 +110,6 @@ Tables TablesOnDisk(const QString& folder, const QString& copy)
     return TablesIn(copy);
 }
 
-// A database file of one table with the rows given.
-bool WriteDatabase(const QString& path, const QString& table, const QStringList& columns,
-                   const QList<QStringList>& rows)
-{
-    platform::OfficeFailure failure;
-    auto file = platform::DatabaseFile::Create(path, failure);
-    QString cause;
-    if (!file || !file->CreateTable(table, columns, cause)) {
-        return false;
-    }
-    for (const QStringList& row : rows) {
-        if (!file->InsertRow(row, cause)) {
-            return false;
-        }
-    }
-    return file->Commit(failure);
-}
-
 // Every record of the account's payments table.
 std::vector<PaymentRecord> PaymentsOf(qint32 account)
 {
@@ -158,31 +141,6 @@ QList<QStringList> BankRows(int month, const QString& text, bool withTitle)
         rows.prepend({QStringLiteral("Date"), QStringLiteral("Amount"), QStringLiteral("Text")});
     }
     return rows;
-}
-
-QByteArray TextOf(const QList<QStringList>& rows)
-{
-    QByteArray bytes;
-    for (const QStringList& row : rows) {
-        bytes += row.join(QLatin1Char(',')).toUtf8() + '\n';
-    }
-    return bytes;
-}
-
-// The rows as the first sheet of a workbook, from A1, every cell a text.
-office_fuzz::Parts SheetOf(const QList<QStringList>& rows)
-{
-    QByteArray xml;
-    for (int r = 0; r < rows.size(); ++r) {
-        const QByteArray n = QByteArray::number(r + 1);
-        xml += "<row r=\"" + n + "\">";
-        for (int c = 0; c < rows[r].size(); ++c) {
-            xml += "<c r=\"" + QByteArray(1, char('A' + c)) + n + "\" t=\"inlineStr\"><is><t>" + rows[r][c].toUtf8() +
-                   "</t></is></c>";
-        }
-        xml += "</row>";
-    }
-    return office_fuzz::XlsxParts(office_fuzz::Sheet(xml), {});
 }
 
 // The record count of every table.

@@ -262,26 +262,28 @@ TEST_F(ImportFieldsTest, AnActionOrBankLineWithoutAReadableDateIsRefused)
     EXPECT_EQ(St().Action.FirstPaymentDate, EmptyDate);
 }
 
-TEST_F(ImportFieldsTest, CategoriesFindTheirIdOrNameANewOneAndReadNoSignOrCurrency)
+// A category's path is kept as its parts, trimmed, for the commit to find or
+// make below the parent the parent column names.
+TEST_F(ImportFieldsTest, CategoriesKeepTheirPathAndParentAndReadNoSignOrCurrency)
 {
     Record(Code::Categories, {{0, "Food"}, {1, "ignored for a known one"}, {3, "Hobby"}, {4, "12.5"},
                               {6, "2.5"}, {7, "300"}});
     const CategoryRecord& c = ExportState().StagingCategory;
-    EXPECT_EQ(c.CategoryID, 5);
-    EXPECT_TRUE(St().NewCategoryName.isEmpty());
+    EXPECT_EQ(c.CategoryID, 0);
+    EXPECT_EQ(St().CategoryPath, QStringLiteral("Food"));
     EXPECT_EQ(c.CategoryFatherID, kHobby);
     EXPECT_EQ(c.DefValue, 12.5);
     EXPECT_FLOAT_EQ(c.DefQ, 2.5f);
     EXPECT_EQ(c.MonthlyBudget, 300);
 
-    Record(Code::Categories, {{0, "Garden"}, {1, "Plants"}, {2, "+"}, {3, "Nothing"}});
+    Record(Code::Categories, {{0, " Garden : Roses :"}, {1, "Plants"}, {2, "+"}, {3, "Nothing"}});
     EXPECT_EQ(c.CategoryID, 0);
-    EXPECT_EQ(St().NewCategoryName, QStringLiteral("Garden"));
+    EXPECT_EQ(St().CategoryPath, QStringLiteral("Garden:Roses"));
     EXPECT_EQ(St().NewCategoryDescription, QStringLiteral("Plants"));
     EXPECT_EQ(c.CategorySign, 0);
     EXPECT_EQ(c.CategoryFatherID, 0);
     Record(Code::Categories, {{0, "Hobby"}, {5, "EUR"}});
-    EXPECT_EQ(c.CategoryID, kHobby);
+    EXPECT_EQ(St().CategoryPath, QStringLiteral("Hobby"));
     EXPECT_EQ(c.DefCurrency, 0);
     EXPECT_TRUE(Given(2) == false && Given(5));
 }
