@@ -2,8 +2,10 @@
 // import run: each transaction in the account its file names, accounts of
 // the file's kinds, dates read in the file's own order, names as written,
 // categories under their parents, payees as vendors, splits with their
-// transfers adding up, what was not read named; files in legacy code pages;
-// and the program's own QIF export read back into an emptied profile.
+// transfers adding up, transfers between the profile's accounts on both
+// sides and once, what was not read named; files in legacy code pages; and
+// the program's own QIF export, transfers naming their other account, read
+// back into an emptied profile.
 // Expected sums come from a small reading of the fixtures in this file.
 #include "exchange_fixture.h"
 #include "table_test_support.h"
@@ -49,14 +51,6 @@ QByteArray Fixture(const QString& name)
     return file.readAll();
 }
 
-// What a fixture holds, read here line by line: per account of a
-// transaction section, its transaction count, and the records of sections
-// that hold no transactions of this program.
-struct FileSums {
-    std::map<QString, int> count;
-    int investments = 0;
-};
-
 double AmountOf(QString text, bool decimalComma)
 {
     if (decimalComma) {
@@ -68,33 +62,6 @@ double AmountOf(QString text, bool decimalComma)
     return text.toDouble();
 }
 
-FileSums SumsOf(const QString& text)
-{
-    FileSums sums;
-    QString blockAccount;
-    QString account;
-    QString section;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (line.startsWith(QLatin1String("!Account"))) {
-            section = QStringLiteral("account");
-        } else if (line.startsWith(QLatin1String("!Type:"))) {
-            section = line.mid(6).toLower();
-            account = blockAccount;
-        } else if (section == QLatin1String("account") && line.startsWith(QLatin1Char('N'))) {
-            blockAccount = line.mid(1);
-        } else if (line == QLatin1String("^")) {
-            if (section == QLatin1String("invst")) {
-                ++sums.investments;
-            } else if (section == QLatin1String("bank") || section == QLatin1String("cash") ||
-                       section == QLatin1String("ccard") || section.startsWith(QLatin1String("oth"))) {
-                ++sums.count[account];
-            }
-        }
-    }
-    return sums;
-}
-
 // What a QIF file gives each account once its transfers are stored on both
 // sides, read here apart from the import: the transactions of the
 // account's own sections (or of the account the run was told, for a file
@@ -102,12 +69,16 @@ FileSums SumsOf(const QString& text)
 // "$") to a known account other than its own, that account's record of it
 // in the file (same day text, naming this account, the amount negated),
 // else a side there of the negated amount. A transfer to its own account
-// or to an unknown one is one-sided. Amounts in cents.
+// or to an unknown one is one-sided. Amounts in cents. Beside them the
+// file's own transactions per account, and the records of the investment
+// sections, which hold none of this program's.
 struct TransferSums {
     std::map<QString, int> count;
     std::map<QString, qint64> cents;
     int oneSided = 0;
     int pairs = 0;
+    std::map<QString, int> written;
+    int investments = 0;
 };
 
 TransferSums TransferSumsOf(const QString& text, const QString& givenAccount, const QStringList& profileAccounts,
@@ -135,6 +106,7 @@ TransferSums TransferSumsOf(const QString& text, const QString& givenAccount, co
                                                                                     : QString();
     };
     QList<Record> records;
+    int investments = 0;
     std::set<QString> known(profileAccounts.begin(), profileAccounts.end());
     QString blockAccount = givenAccount;
     QString section;
@@ -153,6 +125,8 @@ TransferSums TransferSumsOf(const QString& text, const QString& givenAccount, co
                 blockAccount = line.mid(1);
                 known.insert(blockAccount);
             }
+        } else if (section == QLatin1String("invst")) {
+            investments += line == QLatin1String("^") ? 1 : 0;
         } else if (section == QLatin1String("bank") || section == QLatin1String("cash") ||
                    section == QLatin1String("ccard") || section.startsWith(QLatin1String("oth"))) {
             if (line == QLatin1String("^")) {
@@ -174,7 +148,9 @@ TransferSums TransferSumsOf(const QString& text, const QString& givenAccount, co
         }
     }
     TransferSums sums;
+    sums.investments = investments;
     for (Record& rec : records) {
+        ++sums.written[rec.account];
         ++sums.count[rec.account];
         sums.cents[rec.account] += rec.cents;
         if (!rec.split) {
@@ -467,13 +443,13 @@ protected:
 TEST_F(QifHouseholdTest, AnotherProgramsHouseholdArrivesInItsAccountsWithItsDatesNamesAndSplits)
 {
     const QByteArray bytes = Fixture(QStringLiteral("household_us.qif"));
-    const FileSums sums = SumsOf(QString::fromLatin1(bytes));
-    ASSERT_EQ(sums.count.size(), 4u);
+    const TransferSums sums = TransferSumsOf(QString::fromLatin1(bytes), QString(), {});
+    ASSERT_EQ(sums.written.size(), 4u);
     const QStringList lines = Import(QStringLiteral("household.qif"), bytes);
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
 
     int transactions = 0;
-    for (const auto& [name, count] : sums.count) {
+    for (const auto& [name, count] : sums.written) {
         transactions += count;
     }
     EXPECT_EQ(lines.value(2), TransferCountMessage(transactions, 83)) << lines.join('\n').toStdString();
@@ -498,13 +474,10 @@ TEST_F(QifHouseholdTest, AnotherProgramsHouseholdArrivesInItsAccountsWithItsDate
         EXPECT_EQ(type, k.type) << k.name;
     }
     // Every transfer of the file has its other side in the file.
-    const TransferSums sides = TransferSumsOf(QString::fromLatin1(bytes), QString(), {});
-    EXPECT_EQ(sides.pairs, 3);
-    EXPECT_EQ(sides.oneSided, 1);
-    for (const auto& [name, count] : sums.count) {
-        EXPECT_EQ(sides.count.at(name), count) << name.toStdString();
-    }
-    ExpectAccountsHold(sides);
+    EXPECT_EQ(sums.pairs, 3);
+    EXPECT_EQ(sums.oneSided, 1);
+    EXPECT_EQ(sums.count, sums.written);
+    ExpectAccountsHold(sums);
     for (const ActionRecord& a : Records<ActionRecord>(TableNumber::Actions)) {
         EXPECT_NE(a.AccountID, 0) << a.Description.toStdString();
     }
@@ -748,8 +721,8 @@ TEST_F(QifHouseholdTest, TransfersToTheProfilesAccountsAreStoredOnBothSides)
 // A file holding both sides of its transfers (each account's own record
 // of it) gives one pair per transfer: the second side is matched to the
 // leg the first made, whether either is a split or both are whole, and two
-// equal transfers of one day stay two. After a restart the profile holds
-// the same.
+// equal transfers of one day stay two; a transfer whose other record the
+// file left out gets its side. After a restart the profile holds the same.
 TEST_F(QifHouseholdTest, AFileHoldingBothSidesGivesOnePairPerTransfer)
 {
     const QByteArray both =
@@ -763,17 +736,20 @@ TEST_F(QifHouseholdTest, AFileHoldingBothSidesGivesOnePairPerTransfer)
         "D04/13/2026\nT100.00\nMMonthly saving\nL[Checking]\n^\n"
         "D04/13/2026\nT100.00\nMMonthly saving\nL[Checking]\n^\n"
         "D04/15/2026\nT50.00\nPLandlord\nL[Checking]\n^\n"
-        "D04/17/2026\nT95.00\nSInterest\n$15.00\nS[Checking]\n$80.00\n^\n";
+        "D04/17/2026\nT95.00\nSInterest\n$15.00\nS[Checking]\n$80.00\n^\n"
+        "D04/20/2026\nT-30.00\nMBack to checking\nL[Checking]\n^\n";
     const TransferSums sums = TransferSumsOf(QString::fromLatin1(both), QString(), {});
-    ASSERT_EQ(sums.pairs, 4);
+    ASSERT_EQ(sums.pairs, 5);
+    ASSERT_EQ(sums.count.at(QStringLiteral("Checking")), 6);
     const QStringList lines = Import(QStringLiteral("both.qif"), both);
-    EXPECT_EQ(lines.value(2), TransferCountMessage(9, 83)) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(2), TransferCountMessage(10, 83)) << lines.join('\n').toStdString();
     EXPECT_FALSE(HasLine(lines, GetResourceText(61, 710))) << lines.join('\n').toStdString();
     ExpectAccountsHold(sums);
     const QStringList pairs{QStringLiteral("Checking:-10000"), QStringLiteral("Checking:-10000"),
                             QStringLiteral("Checking:-5000"),  QStringLiteral("Checking:-8000"),
-                            QStringLiteral("Savings:10000"),   QStringLiteral("Savings:10000"),
-                            QStringLiteral("Savings:5000"),    QStringLiteral("Savings:8000")};
+                            QStringLiteral("Checking:3000"),   QStringLiteral("Savings:10000"),
+                            QStringLiteral("Savings:10000"),   QStringLiteral("Savings:5000"),
+                            QStringLiteral("Savings:8000"),    QStringLiteral("Savings:-3000")};
     QStringList expected = pairs;
     expected.sort();
     EXPECT_EQ(TransferLines(), expected) << TransferLines().join(' ').toStdString();
@@ -793,7 +769,7 @@ TEST_F(QifHouseholdTest, AFileHoldingBothSidesGivesOnePairPerTransfer)
         }
     }
     CloseMSumDatabase();
-    EXPECT_EQ(counted, 8);
+    EXPECT_EQ(counted, 10);
     EXPECT_NEAR(summed, 0, 0.005);
 
     const QStringList held = Snapshot();
