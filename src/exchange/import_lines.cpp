@@ -23,6 +23,8 @@
 #include "money/payment_schedule.h"
 #include "shell/shell_seams.h"
 
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace db = AFCoreDatabase;
@@ -186,16 +188,11 @@ ActionRecord NewActionFromStaging(qint32 account)
     return a;
 }
 
-void AddImportedAction(db::Handle h, qint32 account)
+// The action written with a new ID, then its lines (false from writeLines:
+// a lines table did not open) settled, and its schedule. The action's
+// record in the table.
+qint32 StoreNewAction(db::Handle h, ActionRecord& a, const std::function<bool(qint32)>& writeLines)
 {
-    ActionRecord a = NewActionFromStaging(account);
-    const QString& payee = Staged().ActionVendorName;
-    if (a.ActionWhereID == 0 && !payee.isEmpty()) {
-        a.ActionWhereID = FindOrAddImportVendor(payee);
-        if (a.ActionWhereID == 0) {
-            Abandon(QStringLiteral("the vendor could not be added"));
-        }
-    }
     if (!db::AddNew(h) || !WriteRecordFrom(h, a) || !db::UpdateRecord(h)) {
         db::CancelUpdate(h);
         Abandon(QStringLiteral("the action could not be added"));
@@ -205,12 +202,159 @@ void AddImportedAction(db::Handle h, qint32 account)
     if (a.ActionID == 0) {
         Abandon(QStringLiteral("the action could not be given its ID"));
     }
-    if (!WriteImportCategoryLines(a.ActionID, a.Amount) || !WriteImportPersonLines(a.ActionID, a.Amount)) {
+    const qint32 record = db::CurrentRecordID(h);
+    if (!writeLines(a.ActionID)) {
         Abandon(QStringLiteral("a table of the action's lines could not be opened"));
     }
     SettleActionLines(ChildChangeMode::Added, a, a.ActionID);
     if (!SecondSet()) {
         RebuildActionPayments(a, false);
+    }
+    return record;
+}
+
+// A part of the record that moves money to another account of the profile:
+// that account and the amount on this side.
+struct TransferPart {
+    qint32 account = 0;
+    double amount = 0;
+};
+
+// The record's transfers ("[Account]" of the whole or of a split) to other
+// accounts of the profile. One to the action's own account, or to an
+// account that is not there, stays a line of this side alone, counted.
+QList<TransferPart> TwoSidedTransfers(qint32 ownAccount, double amount)
+{
+    ExportStateRecord& s = ExportState();
+    QList<std::pair<QString, double>> named;
+    for (const QifSplit& q : s.QifSplits) {
+        if (!q.TransferAccount.isEmpty()) {
+            named.append({q.TransferAccount, q.Amount});
+        }
+    }
+    if (s.QifSplits.isEmpty() && !s.QifActionTransfer.isEmpty()) {
+        named.append({s.QifActionTransfer, amount});
+    }
+    QList<TransferPart> parts;
+    for (const auto& [name, partAmount] : named) {
+        qint32 account = 0;
+        quint8 type = 0;
+        quint8 keep = 2;
+        if (!FindAccountByName(name, account, type, keep) || account <= 0 || account == ownAccount) {
+            ++s.TransfersKeptAsCategories;
+        } else {
+            parts.append({account, partAmount});
+        }
+    }
+    return parts;
+}
+
+// Where the run keeps the other side it made on holder for a transfer from
+// origin: by the day and the amount in cents.
+QString LegKey(qint32 holder, qint32 origin, DateValue day, double amount)
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(holder)
+        .arg(origin)
+        .arg(day, 0, 'f', 6)
+        .arg(std::llround(amount * 100));
+}
+
+// The other side made earlier in the run that this side of a transfer is,
+// taken so that it is matched once; nothing when there is none. A record
+// that is dropped ends the run, so what is taken here is never needed back.
+std::optional<ImportTransferLeg> TakeMadeLeg(qint32 holder, qint32 origin, DateValue day, double amount)
+{
+    QHash<QString, QList<ImportTransferLeg>>& legs = ExportState().ImportTransferLegs;
+    const auto found = legs.find(LegKey(holder, origin, day, amount));
+    if (found == legs.end() || found->isEmpty()) {
+        return std::nullopt;
+    }
+    const ImportTransferLeg leg = found->takeFirst();
+    if (found->isEmpty()) {
+        legs.erase(found);
+    }
+    return leg;
+}
+
+// The transfer's other side, as the entry's second leg: on the other
+// account with its pay type, type and pay day, the part's amount negated in
+// one payment, everything else the first side's, one line of the transfer
+// category.
+void AddTransferLeg(db::Handle h, const ActionRecord& first, const TransferPart& part)
+{
+    ActionRecord leg = first;
+    leg.ActionID = 0;
+    leg.PayTypeID = 0;
+    TakeAccount(leg, part.account);
+    leg.Amount = -part.amount;
+    leg.FirstPayment = leg.Amount;
+    const qint32 record = StoreNewAction(h, leg, [&leg](qint32 id) {
+        const LinesTable lines(ChildTableKind::CategoryLines);
+        ActionCategoryRecord line;
+        line.ActionID = id;
+        line.Order = 1;
+        line.WorkEria = WorkEria::WorkCopy;
+        line.CategoryID = kTransferCategory;
+        line.Amount = leg.Amount;
+        line.Quantity = 1.0f;
+        if (lines.h == 0) {
+            return false;
+        }
+        if (!db::AddNew(lines.h) || !WriteRecordFrom(lines.h, line) || !db::UpdateRecord(lines.h)) {
+            db::CancelUpdate(lines.h);
+            return false;
+        }
+        return true;
+    });
+    ExportState().ImportTransferLegs[LegKey(leg.AccountID, first.AccountID, leg.ActionTime, leg.Amount)].append(
+        {leg, record});
+}
+
+// A side the run made that a split of the file stands for after all: gone
+// with its lines, their sums and its schedule, as a deleted action.
+void DropMadeLeg(db::Handle h, const ImportTransferLeg& leg)
+{
+    if (!db::GoToRecordID(h, leg.RecordId) || db::GetField(h, 0).toInt() != leg.Action.ActionID ||
+        !db::DeleteRecord(h)) {
+        Abandon(QStringLiteral("the transfer's other side could not be replaced"));
+    }
+    SettleActionLines(ChildChangeMode::Deleted, leg.Action, leg.Action.ActionID);
+    if (!SecondSet()) {
+        FreeActionPayments(leg.Action);
+    }
+}
+
+void AddImportedAction(db::Handle h, qint32 account)
+{
+    ActionRecord a = NewActionFromStaging(account);
+    const QList<TransferPart> transfers = TwoSidedTransfers(account, a.Amount);
+    const bool split = !ExportState().QifSplits.isEmpty();
+    // A whole transaction that is the side made from the other account's
+    // record is that side already.
+    if (!split && transfers.size() == 1 && TakeMadeLeg(account, transfers.first().account, a.ActionTime, a.Amount)) {
+        return;
+    }
+    const QString& payee = Staged().ActionVendorName;
+    if (a.ActionWhereID == 0 && !payee.isEmpty()) {
+        a.ActionWhereID = FindOrAddImportVendor(payee);
+        if (a.ActionWhereID == 0) {
+            Abandon(QStringLiteral("the vendor could not be added"));
+        }
+    }
+    StoreNewAction(h, a, [&a](qint32 id) {
+        return WriteImportCategoryLines(id, a.Amount) && WriteImportPersonLines(id, a.Amount);
+    });
+    for (const TransferPart& part : transfers) {
+        // A split's part that the other account's record made a side of
+        // here: the split's line is that side now.
+        if (split) {
+            if (const auto made = TakeMadeLeg(account, part.account, a.ActionTime, part.amount)) {
+                DropMadeLeg(h, *made);
+                continue;
+            }
+        }
+        AddTransferLeg(h, a, part);
     }
 }
 
@@ -278,19 +422,12 @@ struct ImportSplit {
 };
 
 // The category of a split's line: a transfer's is the transfer category
-// (counted when its account is not one of the profile's other accounts:
-// only this side of it is stored); a split without a category keeps its
+// (its other side is the commit's); a split without a category keeps its
 // amount in other income or miscellaneous, so that the lines add up to
 // the action.
-qint32 SplitCategory(const ImportSplit& split, qint32 ownAccount)
+qint32 SplitCategory(const ImportSplit& split)
 {
     if (!split.transfer.isEmpty()) {
-        qint32 account = 0;
-        quint8 type = 0;
-        quint8 keep = 2;
-        if (!FindAccountByName(split.transfer, account, type, keep) || account == ownAccount) {
-            ++ExportState().TransfersKeptAsCategories;
-        }
         return kTransferCategory;
     }
     if (split.name.isEmpty()) {
@@ -615,7 +752,7 @@ bool WriteImportCategoryLines(qint32 actionId, double amount)
         line.ActionID = actionId;
         line.Order = order;
         line.WorkEria = WorkEria::WorkCopy;
-        line.CategoryID = SplitCategory(split, st.Action.AccountID);
+        line.CategoryID = SplitCategory(split);
         line.Amount = split.amount;
         line.Quantity = split.quantity;
         if (line.CategoryID == 0 || !db::AddNew(lines.h) || !WriteRecordFrom(lines.h, line) ||

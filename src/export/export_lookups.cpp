@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <map>
 
 #include <optional>
 #include <vector>
@@ -45,6 +47,8 @@ struct Memory {
     bool actionPersonsTried = false;
     // Per lines table (by its key): each action's first line position.
     QHash<QString, QHash<qint32, qint32>> firstLines;
+    // The other account of each transfer line (TransferLineKey).
+    std::optional<QHash<QString, qint32>> transferSides;
 };
 
 Memory& Mem()
@@ -157,6 +161,102 @@ QHash<qint32, qint32> ReadFirstLines(db::Handle h)
         db::GoToRecordIndex(h, remembered);
     }
     return first;
+}
+
+constexpr qint32 kTransferCategoryId = 27;
+constexpr qint32 kLineCategoryField = 3;
+
+// A transfer line by its action, amount in cents and occurrence among the
+// action's transfer lines of that amount.
+QString TransferLineKey(qint32 actionId, qint64 cents, int occurrence)
+{
+    return QStringLiteral("%1|%2|%3").arg(actionId).arg(cents).arg(occurrence);
+}
+
+struct TransferLine {
+    qint32 actionId = 0;
+    qint64 cents = 0;
+    int occurrence = 0;
+    qint32 account = 0;
+    QString description;
+    bool paired = false;
+};
+
+// Every transfer line of the set in use paired with its other side (see
+// ExportTransferOtherAccount): one walk over the lines, one over the
+// actions, then the lines of each day and size paired among themselves.
+QHash<QString, qint32> ReadTransferSides()
+{
+    QHash<QString, qint32> sides;
+    QHash<qint32, QList<qint64>> centsByAction;
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TransactionTableNumber(TableNumber::ActionCategories, 0), h, db::ModeRead)) {
+        return sides;
+    }
+    ActionCategoryRecord line;
+    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        double category = 0;
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !db::GetNumberField(h, kLineCategoryField, category) ||
+            qint32(category) != kTransferCategoryId || !ReadRecordInto(h, line) || !ChildRowCounts(line.WorkEria)) {
+            continue;
+        }
+        const qint64 cents = std::llround(line.Amount * 100);
+        if (cents != 0) {
+            centsByAction[line.ActionID].append(cents);
+        }
+    }
+    db::CloseDatabase(h);
+    if (centsByAction.isEmpty() ||
+        !OpenTableByNumber(TransactionTableNumber(TableNumber::Actions, 0), h, db::ModeRead)) {
+        return sides;
+    }
+    // By day and size, in table order.
+    std::map<std::pair<double, qint64>, std::vector<TransferLine>> groups;
+    ActionRecord action;
+    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+        double id = 0;
+        if ((db::RecordAttributes(h) & db::AttrDeleted) != 0 || !db::GetNumberField(h, kIdField, id)) {
+            continue;
+        }
+        const auto found = centsByAction.find(qint32(id));
+        if (found == centsByAction.end() || !ReadRecordInto(h, action)) {
+            continue;
+        }
+        QHash<qint64, int> seen;
+        for (const qint64 cents : *found) {
+            groups[{action.ActionTime, cents < 0 ? -cents : cents}].push_back(
+                {action.ActionID, cents, seen[cents]++, action.AccountID, action.Description});
+        }
+        // The first record of an ID answers for it.
+        centsByAction.erase(found);
+    }
+    db::CloseDatabase(h);
+    for (auto& [day, lines] : groups) {
+        for (TransferLine& one : lines) {
+            if (one.paired) {
+                continue;
+            }
+            TransferLine* other = nullptr;
+            for (TransferLine& candidate : lines) {
+                if (candidate.paired || candidate.cents != -one.cents || candidate.account == one.account) {
+                    continue;
+                }
+                if (candidate.description == one.description) {
+                    other = &candidate;
+                    break;
+                }
+                if (other == nullptr) {
+                    other = &candidate;
+                }
+            }
+            if (other != nullptr) {
+                one.paired = other->paired = true;
+                sides.insert(TransferLineKey(one.actionId, one.cents, one.occurrence), other->account);
+                sides.insert(TransferLineKey(other->actionId, other->cents, other->occurrence), one.account);
+            }
+        }
+    }
+    return sides;
 }
 
 }  // namespace
@@ -295,6 +395,19 @@ std::optional<qint32> ExportFirstLinePosition(db::Handle lines, qint32 actionId)
         it = byTable.insert(key, ReadFirstLines(lines));
     }
     return it->value(actionId, -1);
+}
+
+qint32 ExportTransferOtherAccount(const ActionRecord& action, double lineAmount, int occurrence)
+{
+    const QString key = TransferLineKey(action.ActionID, std::llround(lineAmount * 100), occurrence);
+    if (!ExportLookupsActive()) {
+        return ReadTransferSides().value(key);
+    }
+    auto& sides = Mem().transferSides;
+    if (!sides) {
+        sides = ReadTransferSides();
+    }
+    return sides->value(key);
 }
 
 db::Handle ExportActionPersonsHandle()

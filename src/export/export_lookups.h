@@ -47,6 +47,14 @@ qint16 ExportFixedPaymentsCount(const ActionRecord& action);
 // memory; for one in that order, and outside a run, there is no answer (the
 // caller searches, by halves in an ordered table).
 std::optional<qint32> ExportFirstLinePosition(AFCoreDatabase::Handle lines, qint32 actionId);
+// The account of the other side of a transfer line: the action's line of
+// the transfer category with this amount (the occurrence-th such line of
+// the action, from 0) is paired with a transfer line of the negated amount
+// on the same day in another account's action, each line with one, those
+// with the action's description first, then in table order. 0 when it has
+// none (a transfer kept on one side). In a run the pairs of the whole set
+// in use are made once; outside a run they are made for each call.
+qint32 ExportTransferOtherAccount(const ActionRecord& action, double lineAmount, int occurrence);
 // A read handle on ActionPersons (the normal set) that the run keeps open;
 // 0 outside a run or when it does not open.
 AFCoreDatabase::Handle ExportActionPersonsHandle();

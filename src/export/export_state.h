@@ -30,6 +30,13 @@
 #include <utility>
 #include <vector>
 
+// The other side of a transfer that an import run made: the action, and
+// its record in the actions table the run writes.
+struct ImportTransferLeg {
+    ActionRecord Action;
+    qint32 RecordId = 0;
+};
+
 // One split of a QIF transaction: its category text ("Parent:Child" as
 // written), the account of a transfer ("[Account]"), amount and quantity.
 struct QifSplit {
@@ -291,6 +298,12 @@ struct ExportStateRecord {
     // Transfer splits whose account could not take a transfer, kept as
     // category lines of their amount.
     qint32 TransfersKeptAsCategories = 0;
+    // The other sides of transfers the run made (exchange/import_lines.cpp),
+    // by the account holding each, the account of its first side, the day
+    // and the amount: a later record of the file that is such a side (a
+    // file holding both) is matched to one instead of stored again. Each
+    // is matched once; ResetImportCounters clears them.
+    QHash<QString, QList<ImportTransferLeg>> ImportTransferLegs;
     // The categories by parent and name without case (import_categories.h),
     // read once and forgotten when one is added.
     QHash<QString, qint32> ImportCategoryIds;

@@ -14,6 +14,7 @@
 #include "foundation/numbers.h"
 #include "lookups/lookups_state.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -349,6 +350,31 @@ QStringList QifRowLines(const QStringList& texts, const QStringList& tags)
     return lines;
 }
 
+namespace {
+
+// Each line's category text: a transfer's the other side's account as
+// "[Account]", so that the file keeps where the money went; a transfer
+// with no other side its category's name.
+QStringList QifCategoryTexts(const ActionRecord& a, const QList<CategoryLineText>& categories)
+{
+    constexpr qint32 kTransferCategory = 27;
+    QStringList texts;
+    QHash<qint64, int> seen;
+    for (const CategoryLineText& line : categories) {
+        QString account;
+        if (line.CategoryID == kTransferCategory) {
+            const int occurrence = seen[std::llround(line.Amount * 100)]++;
+            const qint32 other = ExportTransferOtherAccount(a, line.Amount, occurrence);
+            account = other != 0 ? ExportAccountName(other) : QString();
+        }
+        texts << (account.isEmpty() ? ExportTextFilter(line.Path)
+                                    : QLatin1Char('[') + ExportTextFilter(account) + QLatin1Char(']'));
+    }
+    return texts;
+}
+
+}  // namespace
+
 QStringList QifActionLines(const QStringList& texts, const QStringList& tags)
 {
     ExportStateRecord& s = ExportState();
@@ -373,13 +399,14 @@ QStringList QifActionLines(const QStringList& texts, const QStringList& tags)
             continue;
         }
         const QList<CategoryLineText> categories = GetActionCategoryLines(a.ActionID);
+        const QStringList texts = QifCategoryTexts(a, categories);
         if (categories.size() == 1 && categories.first().Amount == a.Amount) {
-            lines << QifTagLine(QStringLiteral("L"), ExportTextFilter(categories.first().Path));
+            lines << QifTagLine(QStringLiteral("L"), texts.first());
             continue;
         }
-        for (const CategoryLineText& line : categories) {
-            lines << QifTagLine(QStringLiteral("S"), ExportTextFilter(line.Path))
-                  << QifTagLine(QStringLiteral("$"), DecimalText(line.Amount));
+        for (qsizetype n = 0; n < categories.size(); ++n) {
+            lines << QifTagLine(QStringLiteral("S"), texts[n])
+                  << QifTagLine(QStringLiteral("$"), DecimalText(categories[n].Amount));
         }
     }
     return lines;

@@ -181,7 +181,7 @@ QList<CategoryLineText> GetActionCategoryLines(qint32 actionId)
                      &CloseActionCategoriesDatabase);
     QList<CategoryLineText> lines;
     ForEachLine<ActionCategoryRecord>(table.handle(), actionId, [&lines](const ActionCategoryRecord& line) {
-        lines.append({CategoryPathText(line.CategoryID), line.Amount});
+        lines.append({CategoryPathText(line.CategoryID), line.Amount, line.CategoryID});
     });
     return lines;
 }

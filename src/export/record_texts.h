@@ -16,6 +16,7 @@ QString GetActionCategoriesText(qint32 actionId, int mode);
 struct CategoryLineText {
     QString Path;
     double Amount = 0;
+    qint32 CategoryID = 0;
 };
 QList<CategoryLineText> GetActionCategoryLines(qint32 actionId);
 // The action's categories as a table export writes them: one line's path

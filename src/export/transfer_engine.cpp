@@ -86,6 +86,7 @@ void ResetImportCounters()
     s.QifUnreadSections.clear();
     s.QifUnreadCounts.clear();
     s.TransfersKeptAsCategories = 0;
+    s.ImportTransferLegs.clear();
     ForgetImportCategories();
 }
 

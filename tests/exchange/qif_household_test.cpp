@@ -2,8 +2,10 @@
 // import run: each transaction in the account its file names, accounts of
 // the file's kinds, dates read in the file's own order, names as written,
 // categories under their parents, payees as vendors, splits with their
-// transfers adding up, what was not read named; files in legacy code pages;
-// and the program's own QIF export read back into an emptied profile.
+// transfers adding up, transfers between the profile's accounts on both
+// sides and once, what was not read named; files in legacy code pages; and
+// the program's own QIF export, transfers naming their other account, read
+// back into an emptied profile.
 // Expected sums come from a small reading of the fixtures in this file.
 #include "exchange_fixture.h"
 #include "table_test_support.h"
@@ -26,7 +28,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -49,16 +53,6 @@ QByteArray Fixture(const QString& name)
     return file.readAll();
 }
 
-// What a fixture holds, read here line by line: per account of a
-// transaction section, its transaction count and the sum of its "T" lines
-// (amounts in the file's decimal convention), and the records of sections
-// that hold no transactions of this program.
-struct FileSums {
-    std::map<QString, int> count;
-    std::map<QString, double> sum;
-    int investments = 0;
-};
-
 double AmountOf(QString text, bool decimalComma)
 {
     if (decimalComma) {
@@ -70,31 +64,127 @@ double AmountOf(QString text, bool decimalComma)
     return text.toDouble();
 }
 
-FileSums SumsOf(const QString& text, bool decimalComma)
+// What a QIF file gives each account once its transfers are stored on both
+// sides, read here apart from the import: the transactions of the
+// account's own sections (or of the account the run was told, for a file
+// that names none); and for a transfer ("L[Name]", or "S[Name]" with its
+// "$") to a known account other than its own, that account's record of it
+// in the file (same day text, naming this account, the amount negated),
+// else a side there of the negated amount. A transfer to its own account
+// or to an unknown one is one-sided. Amounts in cents. Beside them the
+// file's own transactions per account, and the records of the investment
+// sections, which hold none of this program's.
+struct TransferSums {
+    std::map<QString, int> count;
+    std::map<QString, qint64> cents;
+    int oneSided = 0;
+    int pairs = 0;
+    std::map<QString, int> written;
+    int investments = 0;
+};
+
+TransferSums TransferSumsOf(const QString& text, const QString& givenAccount, const QStringList& profileAccounts,
+                            bool decimalComma = false)
 {
-    FileSums sums;
-    QString blockAccount;
-    QString account;
+    struct Part {
+        QString to;  // empty: a category
+        qint64 cents = 0;
+        bool matched = false;
+    };
+    struct Record {
+        QString account;
+        QString day;
+        qint64 cents = 0;
+        QList<Part> parts;
+        bool split = false;
+    };
+    const auto cents = [decimalComma](const QString& amount) {
+        return std::llround(AmountOf(amount, decimalComma) * 100);
+    };
+    // "[Name]/Class" names the account.
+    const auto transferTo = [](const QString& value) {
+        const QString name = value.section(QLatin1Char('/'), 0, 0);
+        return name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) ? name.mid(1, name.size() - 2)
+                                                                                    : QString();
+    };
+    QList<Record> records;
+    int investments = 0;
+    std::set<QString> known(profileAccounts.begin(), profileAccounts.end());
+    QString blockAccount = givenAccount;
     QString section;
+    Record r;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line.remove(QLatin1Char('\r'));
         if (line.startsWith(QLatin1String("!Account"))) {
             section = QStringLiteral("account");
         } else if (line.startsWith(QLatin1String("!Type:"))) {
             section = line.mid(6).toLower();
-            account = blockAccount;
-        } else if (section == QLatin1String("account") && line.startsWith(QLatin1Char('N'))) {
-            blockAccount = line.mid(1);
-        } else if (line == QLatin1String("^")) {
-            if (section == QLatin1String("invst")) {
-                ++sums.investments;
-            } else if (section == QLatin1String("bank") || section == QLatin1String("cash") ||
-                       section == QLatin1String("ccard") || section.startsWith(QLatin1String("oth"))) {
-                ++sums.count[account];
+            r = Record();
+            r.account = blockAccount;
+        } else if (line.startsWith(QLatin1Char('!'))) {
+        } else if (section == QLatin1String("account")) {
+            if (line.startsWith(QLatin1Char('N'))) {
+                blockAccount = line.mid(1);
+                known.insert(blockAccount);
             }
-        } else if (line.startsWith(QLatin1Char('T')) && section != QLatin1String("account") &&
-                   section != QLatin1String("invst") && section != QLatin1String("memorized")) {
-            sums.sum[account] += AmountOf(line.mid(1), decimalComma);
+        } else if (section == QLatin1String("invst")) {
+            investments += line == QLatin1String("^") ? 1 : 0;
+        } else if (section == QLatin1String("bank") || section == QLatin1String("cash") ||
+                   section == QLatin1String("ccard") || section.startsWith(QLatin1String("oth"))) {
+            if (line == QLatin1String("^")) {
+                records << r;
+                r = Record();
+                r.account = blockAccount;
+            } else if (line.startsWith(QLatin1Char('D'))) {
+                r.day = line.mid(1);
+            } else if (line.startsWith(QLatin1Char('T'))) {
+                r.cents = cents(line.mid(1));
+            } else if (line.startsWith(QLatin1Char('L'))) {
+                r.parts.append({transferTo(line.mid(1)), 0});
+            } else if (line.startsWith(QLatin1Char('S'))) {
+                r.split = true;
+                r.parts.append({transferTo(line.mid(1)), 0});
+            } else if (line.startsWith(QLatin1Char('$'))) {
+                r.parts.last().cents = cents(line.mid(1));
+            }
+        }
+    }
+    TransferSums sums;
+    sums.investments = investments;
+    for (Record& rec : records) {
+        ++sums.written[rec.account];
+        ++sums.count[rec.account];
+        sums.cents[rec.account] += rec.cents;
+        if (!rec.split) {
+            for (Part& part : rec.parts) {
+                part.cents = rec.cents;
+            }
+        }
+    }
+    for (Record& rec : records) {
+        for (Part& part : rec.parts) {
+            if (part.to.isEmpty() || part.matched) {
+                continue;
+            }
+            if (part.to == rec.account || known.count(part.to) == 0) {
+                ++sums.oneSided;
+                continue;
+            }
+            ++sums.pairs;
+            part.matched = true;
+            bool inFile = false;
+            for (Record& other : records) {
+                for (Part& back : other.parts) {
+                    if (!inFile && !back.matched && other.account == part.to && back.to == rec.account &&
+                        other.day == rec.day && back.cents == -part.cents) {
+                        back.matched = inFile = true;
+                    }
+                }
+            }
+            if (!inFile) {
+                ++sums.count[part.to];
+                sums.cents[part.to] -= part.cents;
+            }
         }
     }
     return sums;
@@ -208,8 +298,9 @@ protected:
         return out;
     }
 
-    // Each imported account holds the fixture's transactions of it.
-    static void ExpectAccountsHold(const FileSums& sums)
+    // Each imported account holds what the file gives it: its count of
+    // actions and their sum; every action's lines and payments add up to it.
+    static void ExpectAccountsHold(const TransferSums& sums)
     {
         for (const auto& [name, count] : sums.count) {
             SCOPED_TRACE(name.toStdString());
@@ -217,21 +308,132 @@ protected:
             ASSERT_NE(id, 0);
             const QList<ActionRecord> actions = ActionsOf(id);
             EXPECT_EQ(actions.size(), count);
-            double total = 0;
+            qint64 total = 0;
             for (const ActionRecord& a : actions) {
-                total += a.Amount;
-                // Every action's lines add up to it.
+                const qint64 amount = std::llround(a.Amount * 100);
+                total += amount;
                 const QList<ActionCategoryRecord> lines = LinesOf(a.ActionID);
                 if (!lines.isEmpty()) {
                     double linesTotal = 0;
                     for (const ActionCategoryRecord& l : lines) {
                         linesTotal += l.Amount;
                     }
-                    EXPECT_NEAR(linesTotal, a.Amount, 0.005) << a.Description.toStdString();
+                    EXPECT_EQ(std::llround(linesTotal * 100), amount) << a.Description.toStdString();
                 }
+                EXPECT_EQ(std::llround(PaidFor(a) * 100), amount) << a.Description.toStdString();
             }
-            EXPECT_NEAR(total, sums.sum.at(name), 0.005);
+            EXPECT_EQ(total, sums.cents.at(name));
         }
+    }
+
+    // The sum of the action's payments that are not free records.
+    static double PaidFor(const ActionRecord& a)
+    {
+        const db::Handle h = OpenPaymentsDatabase(a.AccountID, OpenModeRead);
+        if (h == 0) {
+            ADD_FAILURE() << "no payments table of account " << a.AccountID;
+            return 0;
+        }
+        double paid = 0;
+        for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+            PaymentRecord p;
+            if ((db::RecordAttributes(h) & db::AttrDeleted) == 0 && ReadRecordInto(h, p) && p.ActionID == a.ActionID &&
+                !IsFreeStatus(p.PaymentInfo)) {
+                paid += p.OrigAmount;
+            }
+        }
+        db::CloseDatabase(h);
+        return paid;
+    }
+
+    // The transfer lines of the profile, as "account:amount" in cents.
+    static QStringList TransferLines()
+    {
+        QHash<qint32, QString> accountOf;
+        for (const AccountRecord& account : Records<AccountRecord>(TableNumber::Accounts)) {
+            for (const ActionRecord& a : ActionsOf(account.AccountID)) {
+                accountOf.insert(a.ActionID, account.Name);
+            }
+        }
+        QStringList lines;
+        for (const ActionCategoryRecord& l : Records<ActionCategoryRecord>(TableNumber::ActionCategories)) {
+            if (l.CategoryID == kTransferCategory) {
+                lines << accountOf.value(l.ActionID) + QLatin1Char(':') + QString::number(std::llround(l.Amount * 100));
+            }
+        }
+        lines.sort();
+        return lines;
+    }
+
+    // What the profile holds, by names: per account its actions' dates,
+    // amounts, memos, payees and category paths.
+    static QStringList Snapshot()
+    {
+        QStringList rows;
+        for (const AccountRecord& account : Records<AccountRecord>(TableNumber::Accounts)) {
+            for (const ActionRecord& a : ActionsOf(account.AccountID)) {
+                QStringList categories;
+                for (const ActionCategoryRecord& l : LinesOf(a.ActionID)) {
+                    const qint32 father = FatherOf(l.CategoryID);
+                    categories << (father > 0 && (father < 995 || father > 999) ? CategoryName(father) + QLatin1Char(':') : QString()) +
+                                      CategoryName(l.CategoryID) + QLatin1Char('=') + QString::number(l.Amount, 'f', 2);
+                }
+                categories.sort();
+                rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(account.Name)
+                            .arg(account.AccountTypeID)
+                            .arg(a.ActionTime)
+                            .arg(a.Amount, 0, 'f', 2)
+                            .arg(a.Description, a.CheckNum, FindVendorName(a.ActionWhereID, false),
+                                 categories.join(QLatin1Char(',')));
+            }
+        }
+        rows.sort();
+        return rows;
+    }
+
+    // The program's own QIF export of every action.
+    QByteArray ExportActions()
+    {
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = T::Qif;
+        s.TransferTableCode = Code::Actions;
+        s.ExportFilePath = TempPath() + QStringLiteral("/back.qif");
+        LS(1).clear();
+        for (const qint32 column : {11, 0, 1, 9, 10, 32, 2, 3, 33}) {
+            LS(1).addItem(QStringLiteral("c%1").arg(column), column);
+        }
+        Settings().ExportPeriodStart = DateSerial(1990, 1, 1);
+        Settings().ExportPeriodEnd = DateSerial(2030, 12, 31);
+        RunOnPage(TransferWizardServices().RunExport);
+        QFile written(s.ExportFilePath);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        return written.readAll();
+    }
+
+    // The profile's accounts, actions, their lines, vendors and user
+    // categories gone, as in a fresh profile.
+    static void EmptyProfile()
+    {
+        for (const int table : {TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons,
+                                TableNumber::UserVendors, TableNumber::Accounts, TableNumber::UserCategories}) {
+            db::Handle h = 0;
+            ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite));
+            db::DeleteAllRecords(h);
+            db::CloseDatabase(h);
+        }
+        // The user categories' tree rows go with their names.
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Categories, h, OpenModeReadWrite));
+        for (bool more = db::MoveFirst(h); more && !db::IsEOF(h);) {
+            if (db::GetField(h, 0).toInt() > 1000) {
+                db::DeleteRecord(h);
+                more = db::MoveFirst(h);
+            } else {
+                more = db::MoveNext(h);
+            }
+        }
+        db::CloseDatabase(h);
     }
 
     static bool HasLine(const QStringList& lines, const QString& text)
@@ -243,13 +445,13 @@ protected:
 TEST_F(QifHouseholdTest, AnotherProgramsHouseholdArrivesInItsAccountsWithItsDatesNamesAndSplits)
 {
     const QByteArray bytes = Fixture(QStringLiteral("household_us.qif"));
-    const FileSums sums = SumsOf(QString::fromLatin1(bytes), false);
-    ASSERT_EQ(sums.count.size(), 4u);
+    const TransferSums sums = TransferSumsOf(QString::fromLatin1(bytes), QString(), {});
+    ASSERT_EQ(sums.written.size(), 4u);
     const QStringList lines = Import(QStringLiteral("household.qif"), bytes);
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
 
     int transactions = 0;
-    for (const auto& [name, count] : sums.count) {
+    for (const auto& [name, count] : sums.written) {
         transactions += count;
     }
     EXPECT_EQ(lines.value(2), TransferCountMessage(transactions, 83)) << lines.join('\n').toStdString();
@@ -273,6 +475,10 @@ TEST_F(QifHouseholdTest, AnotherProgramsHouseholdArrivesInItsAccountsWithItsDate
         EXPECT_NE(AccountId(QString::fromLatin1(k.name), &type), 0) << k.name;
         EXPECT_EQ(type, k.type) << k.name;
     }
+    // Every transfer of the file has its other side in the file.
+    EXPECT_EQ(sums.pairs, 3);
+    EXPECT_EQ(sums.oneSided, 1);
+    EXPECT_EQ(sums.count, sums.written);
     ExpectAccountsHold(sums);
     for (const ActionRecord& a : Records<ActionRecord>(TableNumber::Actions)) {
         EXPECT_NE(a.AccountID, 0) << a.Description.toStdString();
@@ -350,7 +556,7 @@ TEST_F(QifHouseholdTest, DayFirstFilesAndLegacyCodePagesReadAsTheirWritersMeantT
         const QByteArray bytes = Fixture(QString::fromLatin1(c.file));
         QStringDecoder decoder(c.codec);
         const QString text = decoder.decode(bytes);
-        const FileSums sums = SumsOf(text, c.decimalComma);
+        const TransferSums sums = TransferSumsOf(text, QString(), {}, c.decimalComma);
         const QStringList lines = Import(QString::fromLatin1(c.file), bytes);
         EXPECT_TRUE(lines.contains(GetResourceText(61, c.dateOrderText))) << lines.join('\n').toStdString();
         if (c.encoding != nullptr) {
@@ -438,49 +644,11 @@ TEST_F(QifHouseholdTest, DatesThatReadBothWaysFollowTheCountryOfOptionsNotTheSys
 TEST_F(QifHouseholdTest, TheProgramsOwnQifExportReadsBackIntoAnEmptiedProfile)
 {
     Import(QStringLiteral("household.qif"), Fixture(QStringLiteral("household_us.qif")));
-    // What the profile holds, by names: per account its actions' dates,
-    // amounts, memos, payees and category paths.
-    const auto snapshot = [this] {
-        QStringList rows;
-        for (const AccountRecord& account : Records<AccountRecord>(TableNumber::Accounts)) {
-            for (const ActionRecord& a : ActionsOf(account.AccountID)) {
-                QStringList categories;
-                for (const ActionCategoryRecord& l : LinesOf(a.ActionID)) {
-                    const qint32 father = FatherOf(l.CategoryID);
-                    categories << (father > 0 && (father < 995 || father > 999) ? CategoryName(father) + QLatin1Char(':') : QString()) +
-                                      CategoryName(l.CategoryID) + QLatin1Char('=') + QString::number(l.Amount, 'f', 2);
-                }
-                categories.sort();
-                rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(account.Name)
-                            .arg(account.AccountTypeID)
-                            .arg(a.ActionTime)
-                            .arg(a.Amount, 0, 'f', 2)
-                            .arg(a.Description, a.CheckNum, FindVendorName(a.ActionWhereID, false),
-                                 categories.join(QLatin1Char(',')));
-            }
-        }
-        rows.sort();
-        return rows;
-    };
     // Only the imported household: the profile's own accounts emptied first.
-    const QStringList before = snapshot();
+    const QStringList before = Snapshot();
     ASSERT_GE(before.size(), 13);
 
-    ExportStateRecord& s = ExportState();
-    s.ExportFormatType = T::Qif;
-    s.TransferTableCode = Code::Actions;
-    s.ExportFilePath = TempPath() + QStringLiteral("/back.qif");
-    LS(1).clear();
-    for (const qint32 column : {11, 0, 1, 9, 10, 32, 2, 3, 33}) {
-        LS(1).addItem(QStringLiteral("c%1").arg(column), column);
-    }
-    Settings().ExportPeriodStart = DateSerial(1990, 1, 1);
-    Settings().ExportPeriodEnd = DateSerial(2030, 12, 31);
-    RunOnPage(TransferWizardServices().RunExport);
-    QFile written(s.ExportFilePath);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray exported = written.readAll();
+    const QByteArray exported = ExportActions();
     // Only tagged lines: no bare column text to be read as a tag.
     for (const QByteArray& line : exported.split('\n')) {
         if (!line.isEmpty()) {
@@ -488,30 +656,203 @@ TEST_F(QifHouseholdTest, TheProgramsOwnQifExportReadsBackIntoAnEmptiedProfile)
         }
     }
 
-    for (const int table : {TableNumber::Actions, TableNumber::ActionCategories, TableNumber::ActionPersons,
-                            TableNumber::UserVendors, TableNumber::Accounts, TableNumber::UserCategories}) {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(table, h, OpenModeReadWrite));
-        db::DeleteAllRecords(h);
-        db::CloseDatabase(h);
-    }
-    // The user categories' tree rows go with their names.
-    db::Handle h = 0;
-    ASSERT_TRUE(OpenTableByNumber(TableNumber::Categories, h, OpenModeReadWrite));
-    for (bool more = db::MoveFirst(h); more && !db::IsEOF(h);) {
-        if (db::GetField(h, 0).toInt() > 1000) {
-            db::DeleteRecord(h);
-            more = db::MoveFirst(h);
-        } else {
-            more = db::MoveNext(h);
-        }
-    }
-    db::CloseDatabase(h);
-    ASSERT_TRUE(snapshot().isEmpty());
+    EmptyProfile();
+    ASSERT_TRUE(Snapshot().isEmpty());
 
     const QStringList lines = Import(QStringLiteral("back.qif"), exported);
     EXPECT_TRUE(lines.contains(GetResourceText(61, 702))) << lines.join('\n').toStdString();
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// A transfer to an account of the profile, or to one the file makes, is
+// stored on both sides: the other account gets the entry's second leg.
+// One to an unknown account or to its own account stays one-sided.
+TEST_F(QifHouseholdTest, TransfersToTheProfilesAccountsAreStoredOnBothSides)
+{
+    // An account list as another program writes it, then the checking
+    // account's transactions alone: the card and the cash get their sides
+    // from here.
+    const QByteArray made =
+        "!Option:AutoSwitch\n!Account\nNHousehold Checking\nTBank\n^\nNSlaveCardt\nTCCard\n^\n"
+        "Npocket cash\nTCash\n^\n!Clear:AutoSwitch\n"
+        "!Account\nNHousehold Checking\nTBank\n^\n!Type:Bank\n"
+        "D03/14/2026\nT-445.00\nPCard Services\nMCard bill\nL[SlaveCardt]\n^\n"
+        "D03/16/2026\nT-45.00\nMCash for the week\nL[pocket cash]\n^\n"
+        "D03/18/2026\nT-100.00\nPSuper Market\nSGroceries\n$-60.00\nS[pocket cash]\n$-40.00\n^\n"
+        "D03/20/2026\nT-30.00\nL[Old Savings]\n^\n"
+        "D03/21/2026\nT2,500.00\nLSalary\n^\n"
+        "D03/22/2026\nT-5.00\nL[Household Checking]\n^\n";
+    // A statement of the checking account alone, the savings account and
+    // the card being the profile's own.
+    const QByteArray given =
+        "!Type:Bank\n"
+        "D02/13/2026\nT-100.00\nMTo savings\nL[Savings]\n^\n"
+        "D02/14/2026\nT-20.00\nLGroceries\n^\n"
+        "D02/16/2026\nT-75.50\nMCard payment\nL[Travel Visa]\n^\n";
+    struct Case {
+        const char* name;
+        const QByteArray& file;
+        Code code;
+        int pairs;
+        int oneSided;
+    };
+    for (const Case& c : {Case{"accounts the file makes", made, Code::QifEverything, 3, 2},
+                          Case{"accounts of the profile", given, Code::Actions, 2, 0}}) {
+        SCOPED_TRACE(c.name);
+        EmptyProfile();
+        constexpr qint32 kChecking = 31;
+        constexpr qint32 kSavings = 32;
+        constexpr qint32 kVisa = 33;
+        AccountRecord visa = save_test::TestAccount(kVisa, 1, 0);
+        visa.Name = QStringLiteral("Travel Visa");
+        visa.BalanceDay = 12;
+        AccountRecord checking = save_test::TestAccount(kChecking, 2, 0);
+        checking.Name = QStringLiteral("Checking");
+        AccountRecord savings = save_test::TestAccount(kSavings, 2, 0);
+        savings.Name = QStringLiteral("Savings");
+        ASSERT_TRUE(save_test::WriteAccounts({checking, savings, visa}));
+        ExportState().ImportActionsAccount = kChecking;
+        const QStringList profile{QStringLiteral("Checking"), QStringLiteral("Savings"), QStringLiteral("Travel Visa")};
+
+        const QString text = QString::fromLatin1(c.file);
+        const TransferSums sums = TransferSumsOf(text, QStringLiteral("Checking"), profile);
+        ASSERT_EQ(sums.pairs, c.pairs);
+        ASSERT_EQ(sums.oneSided, c.oneSided);
+        const QStringList lines = Import(QStringLiteral("transfers.qif"), c.file, c.code);
+        EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('\n').toStdString();
+        ExpectAccountsHold(sums);
+        if (sums.oneSided > 0) {
+            EXPECT_TRUE(lines.contains(GetResourceText(61, 710) + QStringLiteral(" %1").arg(sums.oneSided)))
+                << lines.join('\n').toStdString();
+        } else {
+            EXPECT_FALSE(HasLine(lines, GetResourceText(61, 710))) << lines.join('\n').toStdString();
+        }
+        // Every transfer of two sides has a line of each, the one-sided a
+        // line of their own.
+        EXPECT_EQ(TransferLines().size(), 2 * sums.pairs + sums.oneSided) << TransferLines().join(' ').toStdString();
+    }
+
+    // The second leg as the entry makes it: on the card, with the card's
+    // type, pay type and pay day, the amount negated in one payment, the
+    // first side's day and text, one line of the transfer category.
+    const QList<ActionRecord> onCard = ActionsOf(AccountId(QStringLiteral("Travel Visa")));
+    ASSERT_EQ(onCard.size(), 1);
+    const ActionRecord& leg = onCard.first();
+    EXPECT_EQ(leg.AccountTypeID, 1);
+    EXPECT_EQ(leg.PayTypeID, AccountTypeToPayType(1));
+    EXPECT_EQ(leg.PayDay, 12);
+    EXPECT_DOUBLE_EQ(leg.Amount, 75.5);
+    EXPECT_DOUBLE_EQ(leg.FirstPayment, 75.5);
+    EXPECT_EQ(leg.ActionTime, DateSerial(2026, 2, 16));
+    EXPECT_EQ(leg.Description, QStringLiteral("Card payment"));
+    const QList<ActionCategoryRecord> legLines = LinesOf(leg.ActionID);
+    ASSERT_EQ(legLines.size(), 1);
+    EXPECT_EQ(legLines.first().CategoryID, kTransferCategory);
+    EXPECT_DOUBLE_EQ(legLines.first().Amount, 75.5);
+    const QList<ActionRecord> onSavings = ActionsOf(AccountId(QStringLiteral("Savings")));
+    ASSERT_EQ(onSavings.size(), 1);
+    EXPECT_EQ(onSavings.first().AccountTypeID, 2);
+    EXPECT_EQ(onSavings.first().PayTypeID, AccountTypeToPayType(2));
+}
+
+// A file holding both sides of its transfers (each account's own record
+// of it) gives one pair per transfer: the second side is matched to the
+// leg the first made, whether either is a split or both are whole, and two
+// equal transfers of one day stay two; a transfer whose other record the
+// file left out gets its side. After a restart the profile holds the same.
+TEST_F(QifHouseholdTest, AFileHoldingBothSidesGivesOnePairPerTransfer)
+{
+    const QByteArray both =
+        "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+        "D04/13/2026\nT-100.00\nMMonthly saving\nL[Savings]\n^\n"
+        "D04/13/2026\nT-100.00\nMMonthly saving\nL[Savings]\n^\n"
+        "D04/15/2026\nT-250.00\nPLandlord\nSRent\n$-200.00\nS[Savings]\n$-50.00\n^\n"
+        "D04/17/2026\nT-80.00\nL[Savings]\n^\n"
+        "D04/18/2026\nT-12.00\nLFees\n^\n"
+        "!Account\nNSavings\nTBank\n^\n!Type:Bank\n"
+        "D04/13/2026\nT100.00\nMMonthly saving\nL[Checking]\n^\n"
+        "D04/13/2026\nT100.00\nMMonthly saving\nL[Checking]\n^\n"
+        "D04/15/2026\nT50.00\nPLandlord\nL[Checking]\n^\n"
+        "D04/17/2026\nT95.00\nSInterest\n$15.00\nS[Checking]\n$80.00\n^\n"
+        "D04/20/2026\nT-30.00\nMBack to checking\nL[Checking]\n^\n";
+    const TransferSums sums = TransferSumsOf(QString::fromLatin1(both), QString(), {});
+    ASSERT_EQ(sums.pairs, 5);
+    ASSERT_EQ(sums.count.at(QStringLiteral("Checking")), 6);
+    const QStringList lines = Import(QStringLiteral("both.qif"), both);
+    EXPECT_EQ(lines.value(2), TransferCountMessage(10, 83)) << lines.join('\n').toStdString();
+    EXPECT_FALSE(HasLine(lines, GetResourceText(61, 710))) << lines.join('\n').toStdString();
+    ExpectAccountsHold(sums);
+    const QStringList pairs{QStringLiteral("Checking:-10000"), QStringLiteral("Checking:-10000"),
+                            QStringLiteral("Checking:-5000"),  QStringLiteral("Checking:-8000"),
+                            QStringLiteral("Checking:3000"),   QStringLiteral("Savings:10000"),
+                            QStringLiteral("Savings:10000"),   QStringLiteral("Savings:5000"),
+                            QStringLiteral("Savings:8000"),    QStringLiteral("Savings:-3000")};
+    QStringList expected = pairs;
+    expected.sort();
+    EXPECT_EQ(TransferLines(), expected) << TransferLines().join(' ').toStdString();
+
+    // The monthly sums count each transfer line once: the leg made for the
+    // 80.00 and replaced by the savings account's split left none behind.
+    ASSERT_TRUE(OpenMSumDatabase(1));
+    const db::Handle sumsTable = DataStore().MonthlySumsHandle;
+    qint32 counted = 0;
+    double summed = 0;
+    for (bool more = db::MoveFirst(sumsTable); more && !db::IsEOF(sumsTable); more = db::MoveNext(sumsTable)) {
+        MSumRecord m;
+        if ((db::RecordAttributes(sumsTable) & db::AttrDeleted) == 0 && ReadRecordInto(sumsTable, m) &&
+            m.ID == kTransferCategory && m.Date == DateSerial(2026, 4, 1)) {
+            counted += m.TotalActions;
+            summed += m.TotalAmountFunction.toDouble();
+        }
+    }
+    CloseMSumDatabase();
+    EXPECT_EQ(counted, 10);
+    EXPECT_NEAR(summed, 0, 0.005);
+
+    const QStringList held = Snapshot();
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Snapshot(), held) << Snapshot().join('\n').toStdString();
+    EXPECT_EQ(TransferLines(), expected) << TransferLines().join(' ').toStdString();
+}
+
+// The export writes a transfer's line as "[Account]" of its other side
+// (a transfer kept on one side as its category's name), and its own file
+// read back into an emptied profile gives both legs once.
+TEST_F(QifHouseholdTest, TheQifExportNamesEachTransfersOtherAccountAndReadsBackAsOnePair)
+{
+    const QByteArray file =
+        "!Option:AutoSwitch\n!Account\nNEveryday\nTBank\n^\nNRainy Day\nTBank\n^\nNWallet\nTCash\n^\n"
+        "!Clear:AutoSwitch\n!Account\nNEveryday\nTBank\n^\n!Type:Bank\n"
+        "D05/14/2026\nT-300.00\nMTo the rainy day fund\nL[Rainy Day]\n^\n"
+        "D05/14/2026\nT-300.00\nMTo the wallet\nL[Wallet]\n^\n"
+        "D05/15/2026\nT-90.00\nPCorner Shop\nSGroceries\n$-70.00\nS[Wallet]\n$-20.00\n^\n"
+        "D05/16/2026\nT-10.00\nL[Closed Account]\n^\n";
+    Import(QStringLiteral("out.qif"), file);
+    const QStringList before = Snapshot();
+    ASSERT_EQ(TransferLines().size(), 7);
+
+    const QByteArray exported = ExportActions();
+    QStringList categories;
+    for (const QByteArray& line : exported.split('\n')) {
+        if (line.startsWith('L') || line.startsWith('S')) {
+            categories << QString::fromLatin1(line).trimmed();
+        }
+    }
+    categories.sort();
+    const QString oneSided = CategoryName(kTransferCategory);
+    QStringList expected{QStringLiteral("L[Everyday]"), QStringLiteral("L[Everyday]"), QStringLiteral("L[Everyday]"),
+                         QStringLiteral("L[Rainy Day]"), QStringLiteral("L[Wallet]"),   QStringLiteral("SGroceries"),
+                         QStringLiteral("S[Wallet]"),    QStringLiteral("L") + oneSided};
+    expected.sort();
+    EXPECT_EQ(categories, expected) << categories.join(' ').toStdString() << "\n" << exported.toStdString();
+
+    EmptyProfile();
+    const QStringList lines = Import(QStringLiteral("back.qif"), exported);
+    EXPECT_EQ(Snapshot(), before) << lines.join('\n').toStdString() << "\n"
+                                  << Snapshot().join('\n').toStdString() << "\nbefore:\n"
+                                  << before.join('\n').toStdString();
+    EXPECT_EQ(TransferLines().size(), 7);
 }
 
 }  // namespace
