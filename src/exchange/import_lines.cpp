@@ -16,6 +16,7 @@
 #include "export/export_state.h"
 #include "export/import_categories.h"
 #include "export/import_fields.h"
+#include "export/import_group.h"
 #include "export/transfer_engine.h"
 #include "foundation/abandonable_work.h"
 #include "money/abandonable_command.h"
@@ -209,6 +210,7 @@ void AddImportedAction(db::Handle h, qint32 account)
     if (!SecondSet()) {
         RebuildActionPayments(a, false);
     }
+    NoteImportAccount(account);
 }
 
 // Whether the change moves the months the action counts in or its payments.
@@ -254,6 +256,7 @@ void UpdateFoundAction(db::Handle h)
         db::CancelUpdate(h);
         Abandon(QStringLiteral("the action could not be changed"));
     }
+    NoteImportAccount(stored.AccountID);
     if (!TimingOrPaymentsChanged(before, stored)) {
         return;
     }
@@ -573,6 +576,7 @@ bool CommitImportedBankLine()
     });
     if (whole) {
         ++s.ImportStoredCount;
+        NoteImportAccount(ListPage().PaymentsAccount);
     }
     return whole;
 }
