@@ -1118,7 +1118,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         }
     }
     std::cout << "killed " << kKills << " times: " << killedBefore << " left the tables as before, " << killedWhole
-              << " as after the whole run, " << swept << " files the next start took away" << std::endl;
+              << " as after the whole run; in " << swept << " the next start took stray files away" << std::endl;
     EXPECT_GT(killedBefore, 0);
 }
 
