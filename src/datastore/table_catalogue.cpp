@@ -3,6 +3,7 @@
 #include "datastore/set_replacement.h"
 #include "datastore/table_rebuild.h"
 #include "foundation/error_report.h"
+#include "platform/tablestore/group_abandon.h"
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
@@ -149,6 +150,9 @@ void LocateDataFolderFiles(const QString& folder)
     // What was found unusable belongs to the folder located before.
     DataStore().DamagedTables.clear();
     if (FolderExists(folder)) {
+        // A file an import or rebuild made and then died with is no table:
+        // it goes before anything looks for tables.
+        AFCoreDatabase::RemoveDeadGroupLeftovers(folder);
         RecoverInterruptedReplacement(folder);
         RecoverInterruptedRebuilds(folder);
     }

@@ -11,6 +11,7 @@
 #include "detail/owned_table.h"
 #include "export/export_state.h"
 #include "export/import_categories.h"
+#include "export/import_group.h"
 #include "export/import_staging.h"
 #include "foundation/dates.h"
 #include "language/language_state.h"
@@ -142,8 +143,13 @@ void CommitAccount()
     const ImportStagingRecords& st = Staged();
     const AccountRecord& a = st.Account;
     RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
+    const qint32 stored = ExportState().ImportStoredCount;
     StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
                {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {4, 25}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
+    // The stored account stays current: its tables are made with the import.
+    if (ExportState().ImportStoredCount != stored) {
+        NoteImportAccount(qint32(FieldNumber(t.handle(), 0)));
+    }
     // Files list a card before the bank that pays it as often as after.
     if (!a.Name.isEmpty() && !st.AccountPaidFromName.isEmpty() && a.CreditCardBalanceAccountID == 0) {
         ExportState().ImportPaidFromLater.emplace_back(a.Name, st.AccountPaidFromName);
@@ -265,6 +271,7 @@ void CommitBalance()
     t.h = OpenBalancesDatabase(st.BalanceAccountID, OpenModeReadWrite);
     if (t.h != 0 && StoreLineBalance(t.h, st.Balance)) {
         CountStored();
+        NoteImportAccount(st.BalanceAccountID);
     } else {
         RejectImportRecord();
     }

@@ -17,6 +17,7 @@
 #include "export/export_state.h"
 #include "export/import_categories.h"
 #include "export/import_fields.h"
+#include "export/import_group.h"
 #include "export/transfer_engine.h"
 #include "foundation/abandonable_work.h"
 #include "money/abandonable_command.h"
@@ -210,6 +211,8 @@ qint32 StoreNewAction(db::Handle h, ActionRecord& a, const std::function<bool(qi
     if (!SecondSet()) {
         RebuildActionPayments(a, false);
     }
+    // Its account, a transfer leg's too, has both tables when the import ends.
+    NoteImportAccount(a.AccountID);
     return record;
 }
 
@@ -401,6 +404,7 @@ void UpdateFoundAction(db::Handle h)
         db::CancelUpdate(h);
         Abandon(QStringLiteral("the action could not be changed"));
     }
+    NoteImportAccount(stored.AccountID);
     if (!TimingOrPaymentsChanged(before, stored)) {
         return;
     }
@@ -713,6 +717,7 @@ bool CommitImportedBankLine()
     });
     if (whole) {
         ++s.ImportStoredCount;
+        NoteImportAccount(ListPage().PaymentsAccount);
     }
     return whole;
 }

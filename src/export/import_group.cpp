@@ -5,13 +5,20 @@
 #include "foundation/abandonable_work.h"
 #include "language/language_tables.h"
 #include "money/abandonable_command.h"
+#include "money/account_tables.h"
 #include "platform/tablestore/group_abandon.h"
 
 #include <exception>
+#include <set>
+#include <utility>
 
 namespace db = AFCoreDatabase;
 
 namespace {
+
+// The accounts the running import noted, in ID order (so that the tables
+// are made in the same order at every run); emptied at each start.
+std::set<qint32> g_importAccounts;
 
 // The group of the import: abandoned when it is left before it ended.
 class ImportGroup {
@@ -65,12 +72,25 @@ QString PlacedCause(const QString& cause)
     return Where() + QStringLiteral(": ") + text;
 }
 
+// Every account the import stored or filled has both of its tables when the
+// group ends, made within it: the start-up takes an account with actions
+// and a table missing for one whose table was lost, and an import that does
+// not count takes the new files with it.
+void MakeImportedAccountTables()
+{
+    const std::set<qint32> accounts = std::exchange(g_importAccounts, {});
+    for (const qint32 account : accounts) {
+        CreateAccountTables(account);
+    }
+}
+
 }  // namespace
 
 bool RunImportGroup(const std::function<bool()>& work, QString& failure)
 {
     ExportStateRecord& s = ExportState();
     failure.clear();
+    g_importAccounts.clear();
     QString cause;
     const bool done = RunAbandonableCommand([&] {
         ImportGroup group;
@@ -88,6 +108,7 @@ bool RunImportGroup(const std::function<bool()>& work, QString& failure)
             cause = PlacedCause(s.TransferFailure);
             throw WorkAbandoned{};
         }
+        MakeImportedAccountTables();
         if (!group.End()) {
             cause = QStringLiteral("The tables could not be written; nothing of the import was stored.");
             throw WorkAbandoned{};
@@ -102,4 +123,11 @@ bool RunImportGroup(const std::function<bool()>& work, QString& failure)
     failure = cause;
     s.TransferFailure = cause;
     return false;
+}
+
+void NoteImportAccount(qint32 accountId)
+{
+    if (accountId > 0) {
+        g_importAccounts.insert(accountId);
+    }
 }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
-// Runs the import's work as one commit group. work returns false when the
-// import must end (its cause in ExportState().TransferFailure); an
-// exception, a store failure reported part-way (foundation/abandonable_work.h)
+// Runs the import's work as one commit group; once work is done, every
+// account it noted (NoteImportAccount) gets whichever of its two tables is
+// missing, within the group. work returns false when the import must end
+// (its cause in ExportState().TransferFailure); an exception, a store failure reported part-way (foundation/abandonable_work.h)
 // and a group the store could not write end it too. Then every table is as
 // it was before, in memory and in its files, tables the import made are
 // gone, the tables left open by the work are closed (the account tables'
@@ -19,3 +21,7 @@
 // Run inside other abandonable work, the import is part of that work: a
 // fatal error ends it as well.
 bool RunImportGroup(const std::function<bool()>& work, QString& failure);
+
+// The import stored the account, or gave it actions, lines or balances:
+// its tables are made before the import's group ends.
+void NoteImportAccount(qint32 accountId);

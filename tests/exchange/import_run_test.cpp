@@ -15,6 +15,8 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/sync_schedule.h"
+#include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "export/transfer_targets.h"
@@ -29,6 +31,7 @@
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "lists/lists_state.h"
+#include "money/balances.h"
 #include "platform/office/database_file.h"
 #include "platform/office/office_stages.h"
 #include "platform/tablestore/group_abandon.h"
@@ -45,8 +48,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include <csignal>
@@ -86,6 +91,30 @@ Tables TablesIn(const QString& folder)
         out[name] = text;
     }
     return out;
+}
+
+// Files of the folder that belong to no table, in name order, joined by
+// ", ": a table file the store answers "no such table" for (one a group
+// wrote and never counted) and a lock file beside no table file.
+std::string StrayFiles(const QString& folder)
+{
+    QStringList stray;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.pdb")}, QDir::Files, QDir::Name)) {
+        const db::Handle h = db::OpenDatabase(dir.filePath(name.chopped(4)), db::ModeRead);
+        if (h != 0) {
+            db::CloseDatabase(h);
+        } else if (db::LastOpenError() == db::ErrNoFile) {
+            stray << name;
+        }
+    }
+    const QString lockEnd = QStringLiteral(".pdb") + QLatin1String(db::LockSuffix);
+    for (const QString& name : dir.entryList({QLatin1Char('*') + lockEnd}, QDir::Files, QDir::Name)) {
+        if (!QFile::exists(dir.filePath(name.chopped(int(std::strlen(db::LockSuffix)))))) {
+            stray << name;
+        }
+    }
+    return stray.join(QStringLiteral(", ")).toStdString();
 }
 
 // The table files of the folder (with what replay reads beside them)
@@ -333,6 +362,89 @@ TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
     EXPECT_TRUE(AccountNames().contains(QStringLiteral("Imported 2"))) << AccountNames().join('|').toStdString();
     EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
+}
+
+// Imports that make accounts or fill them, from every kind of source, and
+// then the program started again: no table is called lost, every imported
+// account has both of its tables, and each balance is what its file's
+// amounts add up to.
+TEST_F(ImportRunTest, AccountsAnImportMadeOrFilledOpenWholeAtTheNextStart)
+{
+    ASSERT_TRUE(office_fuzz::WriteZip(Target(QStringLiteral("accounts.xlsx")),
+                                      SheetOf({{QStringLiteral("Sheet savings")}})));
+    ASSERT_TRUE(WriteDatabase(Target(QStringLiteral("accounts.db")), QStringLiteral("Accounts"),
+                              {QStringLiteral("Name")}, {{QStringLiteral("Database savings")}}));
+    ExportState().ExcelImportRange.clear();
+    ExportState().AccessSourceTable = QStringLiteral("Accounts");
+    ExportState().TransferTableCode = Code::Accounts;
+    const QString record = GetResourceText(61, 93);
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<Accounts>\n" + XmlOpenTag(record, 1).toUtf8() + "\n" +
+                           XmlElementLine(GetImportExportFieldName(0), QStringLiteral("Xml savings"), 2).toUtf8() +
+                           "\n" + XmlOpenTag(QLatin1Char('/') + record, 1).toUtf8() + "\n</Accounts>\n";
+    // The QIF's transactions, all in its first account: -10.50, -11.50 ...
+    constexpr int kQifTransactions = 6;
+    double qifSum = 0;
+    for (int i = 0; i < kQifTransactions; ++i) {
+        qifSum -= 10 + i + 0.5;
+    }
+    const std::map<QString, double> balances{
+        {QStringLiteral("Imported 1"), qifSum},         {QStringLiteral("Imported 2"), 0},
+        {QStringLiteral("Holiday fund"), -12.25 - 7.50}, {QStringLiteral("Piggy bank"), 40},
+        {QStringLiteral("Sheet savings"), 0},          {QStringLiteral("Database savings"), 0},
+        {QStringLiteral("Xml savings"), 0}};
+
+    // The program's own lock files left beside no table (a deleted one's).
+    const std::string strayAtStart = StrayFiles(Folder());
+    const double yearEnd = DateSerial(2026, 12, 31);
+    double bankBefore = 0;
+    ASSERT_TRUE(SafeFindBalance(yearEnd, kBank, bankBefore));
+    const auto import = [this](const char* what, T type, Code code, const std::vector<qint32>& columns,
+                               const QString& file, const QByteArray& bytes, int stored) {
+        SCOPED_TRACE(what);
+        Answer(type, code, columns, file, bytes);
+        EXPECT_EQ(RunIt(), Outcome(stored, stored));
+    };
+    import("QIF of everything", T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"),
+           QifFile(2, 3, kQifTransactions), kQifTransactions);
+    import("delimited accounts", T::DelimitedText, Code::Accounts, {0}, QStringLiteral("accounts.csv"),
+           "Holiday fund\nPiggy bank\n", 2);
+    import("actions naming them", T::DelimitedText, Code::Actions, {11, 0, 3, 10}, QStringLiteral("actions.csv"),
+           "03/02/2026,-12.25,Holiday fund,train\n03/04/2026,40,Piggy bank,gift\n"
+           "03/09/2026,-7.50,Holiday fund,museum\n",
+           3);
+    import("sheet accounts", T::Spreadsheet, Code::Accounts, {0}, QStringLiteral("accounts.xlsx"), QByteArray(), 1);
+    import("database accounts", T::DesktopDatabase, Code::Accounts, {0}, QStringLiteral("accounts.db"), QByteArray(),
+           1);
+    import("XML accounts", T::Xml, Code::Accounts, {0}, QStringLiteral("accounts.xml"), xml, 1);
+    // Into the shown account, which had its tables: -30.50 and 1200.
+    import("bank lines", T::DelimitedText, Code::Payments, {1, 4, 5}, QStringLiteral("lines.csv"),
+           TextOf(BankRows(3, QStringLiteral("text"), false)), 2);
+
+    messages_.Clear();
+    Restart();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    for (const QString& text : messages_.Texts()) {
+        EXPECT_FALSE(text.startsWith(GetResourceText(61, 460))) << text.toStdString();
+    }
+    EXPECT_TRUE(NotedTableDamage().isEmpty());
+    for (const auto& [name, sum] : balances) {
+        SCOPED_TRACE(name.toStdString());
+        qint32 id = 0;
+        quint8 type = 0;
+        quint8 keep = 2;
+        ASSERT_TRUE(FindAccountByName(name, id, type, keep));
+        for (const QString& table : {PaymentsTableFileName(id), BalancesTableFileName(id)}) {
+            EXPECT_TRUE(QFile::exists(Folder() + QLatin1Char('/') + table + QStringLiteral(".pdb"))) << table.toStdString();
+        }
+        double balance = 0;
+        EXPECT_TRUE(SafeFindBalance(yearEnd, id, balance));
+        EXPECT_NEAR(balance, sum, 0.005);
+    }
+    double bankAfter = 0;
+    EXPECT_TRUE(SafeFindBalance(yearEnd, kBank, bankAfter));
+    EXPECT_NEAR(bankAfter - bankBefore, -30.50 + 1200, 0.005);
+    EXPECT_EQ(StrayFiles(Folder()), strayAtStart);
 }
 
 TEST_F(ImportRunTest, ABankFileNamesItsRefusedTitleRowAndReadsQuotedAmounts)
@@ -727,6 +839,7 @@ TEST_F(ImportRunTest, ARefusedStoreCallAnywhereLeavesTheTablesAsBeforeOrTheWhole
     };
     // The calls of a whole run, to spread the faults over.
     const Tables start = InMemory();
+    const std::string strayAtStart = StrayFiles(Folder());
     const std::map<QString, int> whole = wholeCounts();
     EXPECT_EQ(InMemory(), start) << "the dropped group left nothing";
     env.calls = 0;
@@ -759,6 +872,9 @@ TEST_F(ImportRunTest, ARefusedStoreCallAnywhereLeavesTheTablesAsBeforeOrTheWhole
             EXPECT_EQ(CountsOf(InMemory()), expected);
             EXPECT_EQ(OnDisk(), InMemory());
         }
+        // Nothing of a refused run lies in the folder: no file of a table it
+        // made, no lock file of one.
+        EXPECT_EQ(StrayFiles(Folder()), strayAtStart);
     }
     EXPECT_GT(failed, 5) << "the faults reached the run";
 }
@@ -782,6 +898,7 @@ TEST_F(ImportRunTest, AStopAnywhereLeavesTheFilesAsBeforeOrTheWholeImport)
     db::AbandonCommitGroup();
     ASSERT_GT(calls, 20);
     const Tables before = OnDisk();
+    const std::string strayAtStart = StrayFiles(Folder());
 
     int stoppedBefore = 0;
     int stoppedWhole = 0;
@@ -816,6 +933,8 @@ TEST_F(ImportRunTest, AStopAnywhereLeavesTheFilesAsBeforeOrTheWholeImport)
         db::SetStoreEnv(nullptr);
         Restart();
         ASSERT_TRUE(StartAndSettle());
+        // The start took away whatever the stopped run had begun to make.
+        EXPECT_EQ(StrayFiles(Folder()), strayAtStart);
         Prepare();
         answer();
         db::SetStoreEnv(&env);
@@ -891,6 +1010,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         Tables after;
         Tables whole;
         long long calls = 0;
+        std::string stray;  // before the folder was opened again
     };
     int runs = 0;
     const auto run = [&](long long killAt) {
@@ -914,11 +1034,17 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
             EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().right(3000).toStdString()
                                            << child.readAllStandardError().right(3000).toStdString();
         }
+        const QString folder = QString::fromUtf8(ReadNote(out + QStringLiteral("/folder")));
         t.before = TablesIn(out + QStringLiteral("/before"));
-        t.after = TablesOnDisk(QString::fromUtf8(ReadNote(out + QStringLiteral("/folder"))),
-                               out + QStringLiteral("/after"));
+        t.after = TablesOnDisk(folder, out + QStringLiteral("/after"));
         t.whole = TablesIn(out + QStringLiteral("/whole"));
         t.calls = ReadNote(out + QStringLiteral("/calls")).toLongLong();
+        t.stray = StrayFiles(folder);
+        // The next start's look at the folder: whatever the killed run had
+        // begun to make goes, every table stays.
+        LocateDataFolderFiles(folder);
+        EXPECT_EQ(StrayFiles(folder), "") << "left by the kill: " << t.stray;
+        EXPECT_EQ(TablesOnDisk(folder, out + QStringLiteral("/swept")), t.after);
         return t;
     };
 
@@ -931,6 +1057,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
     QRandomGenerator rng(20261216);
     int killedBefore = 0;
     int killedWhole = 0;
+    int swept = 0;
     constexpr int kKills = 6;
     for (int i = 0; i < kKills; ++i) {
         const long long at = 1 + rng.bounded(quint32(whole.calls));
@@ -940,6 +1067,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         // Every child starts from the same tables, so the whole run is the
         // same for each.
         ASSERT_EQ(t.before, whole.before);
+        swept += t.stray.empty() ? 0 : 1;
         if (t.after == t.before) {
             ++killedBefore;
         } else {
@@ -948,7 +1076,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         }
     }
     std::cout << "killed " << kKills << " times: " << killedBefore << " left the tables as before, " << killedWhole
-              << " as after the whole run" << std::endl;
+              << " as after the whole run; in " << swept << " the next start took stray files away" << std::endl;
     EXPECT_GT(killedBefore, 0);
 }
 

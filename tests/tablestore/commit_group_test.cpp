@@ -495,9 +495,43 @@ TEST_F(StoreCommitGroupStops, AStopAtAnyCallOfAGroupThatMakesATableLeavesAllOfIt
     EXPECT_GT(countedStops, 0) << "a stop after the marker went keeps the group";
 }
 
+// The folder opened again after a kill within ChangeAndMakeInAGroup: the
+// sweep takes away the file of P the group wrote before it counted and P's
+// lock file, and keeps A and its lock file; a group that counted keeps P.
+// left and lockLeft count the kills that left P's file, and its lock file.
+void ExpectSweptOfWhatNeverCounted(const QString& run, int& left, int& lockLeft)
+{
+    const auto names = [&run](const QString& pattern) {
+        return QDir(run).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    db::AbandonAllTablesForTest();
+    const bool pWritten = QFile::exists(run + "/P.pdb");
+    const bool pLocked = QFile::exists(run + "/P.pdb.lock");
+    const bool aLocked = QFile::exists(run + "/A.pdb.lock");
+    const db::Handle probe = db::OpenDatabase(run + "/P", db::ModeRead);
+    const bool counted = probe != 0;
+    db::CloseDatabase(probe);
+    db::AbandonAllTablesForTest();
+
+    db::RemoveDeadGroupLeftovers(run);
+    EXPECT_EQ(QFile::exists(run + "/A.pdb.lock"), aLocked) << "the lock file of a table that is there stays";
+    if (counted) {
+        EXPECT_EQ(names("P.*"), (QStringList{"P.pdb", "P.pdb.lock"}));
+    } else {
+        EXPECT_TRUE(names("P.*").isEmpty()) << names("P.*").join(", ").toStdString();
+        left += pWritten ? 1 : 0;
+        lockLeft += pLocked ? 1 : 0;
+    }
+}
+
+// Every other kill is followed by the sweep of a folder opened again
+// (RemoveDeadGroupLeftovers); the others leave P to the writer that finds
+// it (ExpectWholeGroupOrNone opens it for writing then).
 TEST_F(StoreCommitGroupStops, AKillNineAtAnyCallOfAGroupThatMakesATableLeavesAllOfItOrNone)
 {
     int kills = 0;
+    int left = 0;
+    int lockLeft = 0;
     for (long long n = 1;; ++n) {
         SCOPED_TRACE(n);
         ASSERT_LT(n, 1000);
@@ -505,6 +539,9 @@ TEST_F(StoreCommitGroupStops, AKillNineAtAnyCallOfAGroupThatMakesATableLeavesAll
         const int status = WaitChild(SpawnChild(
             "group-kill", {"CH_STORE_PATH=" + run, "CH_STORE_KILL_AT=" + QString::number(n),
                            "XDG_RUNTIME_DIR=" + dir_.path()}));
+        if (n % 2 == 1) {
+            ExpectSweptOfWhatNeverCounted(run, left, lockLeft);
+        }
         bool counted = false;
         ExpectWholeGroupOrNone(run, n % 2 == 0, counted);
         if (status == 0) {
@@ -515,6 +552,34 @@ TEST_F(StoreCommitGroupStops, AKillNineAtAnyCallOfAGroupThatMakesATableLeavesAll
         ++kills;
     }
     EXPECT_GT(kills, 20);
+    EXPECT_GT(left, 0) << "some kill left the written file of a group that never counted";
+    EXPECT_GT(lockLeft, left) << "and some only the table's lock file";
+}
+
+// The sweep leaves the files of a group still going on in this process,
+// and of tables held open here.
+TEST_F(StoreCommitGroup, TheSweepLeavesAGroupGoingOnAndTheTablesHeldHere)
+{
+    db::BeginCommitGroup();
+    const db::Handle m = Create(kPair, "M");
+    Add(m, {1, "m"});
+    db::CloseDatabase(m);  // written, naming the group's marker
+    const db::Handle n = Create(kPair, "N");  // not yet written
+    ASSERT_TRUE(QFile::exists(PdbFile("M")));
+    db::RemoveDeadGroupLeftovers(dir_.path());
+    EXPECT_TRUE(QFile::exists(PdbFile("M")));
+    EXPECT_TRUE(QFile::exists(PdbFile("M") + ".lock"));
+    EXPECT_TRUE(QFile::exists(PdbFile("N") + ".lock"));
+    Add(n, {2, "n"});
+    db::CloseDatabase(n);
+    ASSERT_TRUE(db::EndCommitGroup());
+    db::AbandonAllTablesForTest();
+    for (const QString& name : {QStringLiteral("M"), QStringLiteral("N")}) {
+        const db::Handle h = db::OpenDatabase(Path(name), db::ModeRead);
+        ASSERT_NE(h, 0) << name.toStdString() << " " << db::LastOpenError();
+        EXPECT_EQ(Rows(h).size(), 1);
+        db::CloseDatabase(h);
+    }
 }
 
 // Tables made in a group and closed before its end are written then, so a
@@ -554,6 +619,8 @@ TEST_F(StoreCommitGroup, ATableMadeInAGroupIsOnlyThereWhenTheGroupCounts)
             db::AbandonCommitGroup();
             for (int i = 0; i < kTables; ++i) {
                 EXPECT_FALSE(QFile::exists(PdbFile(QString("M%1").arg(i)))) << i;
+                // Nor their lock files: nothing of the group is left.
+                EXPECT_FALSE(QFile::exists(PdbFile(QString("M%1").arg(i)) + ".lock")) << i;
             }
             EXPECT_EQ(Open(db::ModeRead, "M0"), 0);
             EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);

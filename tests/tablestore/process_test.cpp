@@ -1,11 +1,18 @@
 // A second process: the write lock, and kill -9 at random moments.
 #include "store_test_util.h"
 
+#include "platform/tablestore/store_env.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -40,6 +47,43 @@ TEST_F(StoreProcess, AnotherProcessCannotWriteATableHeldForWriting)
     db::CloseDatabase(w);
     db::CloseDatabase(r);
     EXPECT_EQ(WaitChild(SpawnChild("lock", env)), 0);
+}
+
+// A locker that opened the lock file just before its holder removed it and
+// let go wins a lock on a file nobody else sees: it must take the lock
+// again on the file that has the name, so that the next locker is kept out.
+TEST_F(StoreProcess, ALockWonOnALockFileThatLostItsNameIsTakenAgain)
+{
+    class SteppingIn : public db::PosixStoreEnv {
+    public:
+        std::function<void()> once;
+
+    protected:
+        void LockFileOpened(const std::string&) override
+        {
+            if (once) {
+                std::exchange(once, nullptr)();
+            }
+        }
+    };
+    const std::string path = (Path() + ".pdb.lock").toStdString();
+    db::PosixStoreEnv plain;
+    std::unique_ptr<db::EnvLock> holder;
+    ASSERT_EQ(plain.Lock(path, holder), 0);
+    SteppingIn env;
+    // The holder removes its lock file and lets go between the locker's
+    // open and its flock.
+    env.once = [&] {
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        holder.reset();
+    };
+    std::unique_ptr<db::EnvLock> won;
+    ASSERT_EQ(env.Lock(path, won), 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    std::unique_ptr<db::EnvLock> third;
+    EXPECT_EQ(plain.Lock(path, third), EWOULDBLOCK) << "the winner holds the file the name gives";
+    won.reset();
+    EXPECT_EQ(plain.Lock(path, third), 0);
 }
 
 // A handle opened for writing stays a writer, and the table stays held,

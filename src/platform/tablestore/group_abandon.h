@@ -1,5 +1,6 @@
-// Ending a commit group without writing it, and the writes that leave a
-// group no other way (tablestore.h has the groups themselves).
+// Ending a commit group without writing it, the writes that leave a group
+// no other way, and what a group that never counted leaves behind
+// (tablestore.h has the groups themselves).
 //
 // - A write refused within a group (ErrIO, ErrCorrupt, ErrLocked,
 //   ErrReadOnly, ErrTableFull, or a handle that is not open; a refused sort
@@ -38,5 +39,14 @@ bool LastCommitGroupCounted();
 
 // Every handle open in this process.
 QList<Handle> OpenHandles();
+
+// Removes what processes that died left in folder: every table file made
+// within a commit group that never counted and whose process is gone (no
+// table to anyone), with its journal and lock file, and every lock file of
+// a table that has no file, unless it is held (with what lies beside it: a
+// first file half made, a journal). Tables this process holds and groups
+// still going on elsewhere are left alone. For a folder about to be used
+// (the program's start-up), so that nothing such lies there.
+void RemoveDeadGroupLeftovers(const QString& folder);
 
 }  // namespace AFCoreDatabase

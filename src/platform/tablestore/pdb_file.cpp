@@ -135,6 +135,21 @@ uint32_t FileChecksum(const char* base, size_t size, size_t checksumOffset)
 
 }  // namespace
 
+bool FileNamesGroupMarker(const std::string& path)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    char header[kPdbHeaderSize];
+    if (env.ReadAt(path, 0, sizeof header, header) != 0) {
+        return false;
+    }
+    char head[8];
+    if (env.ReadAt(path, Be32(header + 52), sizeof head, head) != 0 ||
+        std::memcmp(head, kAppInfoMagic, sizeof kAppInfoMagic) != 0) {
+        return false;
+    }
+    return (qFromLittleEndian<quint16>(head + 6) & kFlagGroupMarker) != 0;
+}
+
 uint32_t PdbNow()
 {
     return uint32_t(QDateTime::currentSecsSinceEpoch() + kPdbEpochOffset);

@@ -49,6 +49,11 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
 bool SerializeTableFile(const TableContent& content, const QString& name, uint32_t modificationDate,
                         std::string& out);
 
+// Whether the file at path says it was made within a commit group and names
+// its marker, told from its header and description flags alone (the rest is
+// not read, nor checked: a file that says so is then loaded in full).
+bool FileNamesGroupMarker(const std::string& path);
+
 // Seconds since 1904-01-01 (the container's clock) for now.
 uint32_t PdbNow();
 

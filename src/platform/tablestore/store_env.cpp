@@ -77,6 +77,8 @@ private:
 }  // namespace
 
 namespace {
+// Times a lock is taken again because its file lost its name meanwhile.
+constexpr int kLockAttempts = 64;
 constexpr size_t kMapFrom = size_t(256) << 10;
 }
 
@@ -333,17 +335,40 @@ EnvStatus PosixStoreEnv::SyncFolder(const std::string& folder)
 
 EnvStatus PosixStoreEnv::Lock(const std::string& path, std::unique_ptr<EnvLock>& lock)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return LastErrno();
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const EnvStatus e = LastErrno();
+    // A holder may remove the lock file before it lets go (a table that is
+    // no more): a lock won on a file that no longer has the name locks
+    // nothing anyone else sees, so it is taken again on the file that has.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return LastErrno();
+        }
+        LockFileOpened(path);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const EnvStatus e = LastErrno();
+            ::close(fd);
+            return e;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0) {
+            const EnvStatus e = LastErrno();
+            ::close(fd);
+            return e;
+        }
+        const bool found = ::stat(path.c_str(), &named) == 0;
+        if (found && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            lock = std::make_unique<PosixLock>(fd);
+            return 0;
+        }
+        const EnvStatus e = found || errno == ENOENT ? 0 : LastErrno();
         ::close(fd);
-        return e;
+        if (e != 0) {
+            return e;
+        }
     }
-    lock = std::make_unique<PosixLock>(fd);
-    return 0;
+    // The name keeps changing hands: as good as held elsewhere.
+    return EWOULDBLOCK;
 }
 
 EnvStatus PosixStoreEnv::RealFolder(const std::string& folder, std::string& out)

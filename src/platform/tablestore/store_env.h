@@ -112,7 +112,9 @@ public:
     // Makes renames and removals in the folder durable.
     virtual EnvStatus SyncFolder(const std::string& folder) = 0;
     // Exclusive, non-blocking lock on path (created when missing).
-    // EWOULDBLOCK when another process holds it.
+    // EWOULDBLOCK when another process holds it. The lock is on the file
+    // that has the name when it is won, so a holder may remove the lock
+    // file before it lets go.
     virtual EnvStatus Lock(const std::string& path, std::unique_ptr<EnvLock>& lock) = 0;
     // The absolute path of an existing folder with every link resolved.
     virtual EnvStatus RealFolder(const std::string& folder, std::string& out) = 0;
@@ -137,6 +139,10 @@ public:
     EnvStatus Lock(const std::string& path, std::unique_ptr<EnvLock>& lock) override;
     EnvStatus RealFolder(const std::string& folder, std::string& out) override;
     uint32_t Random() override;
+
+protected:
+    // Between a lock file's opening and its lock (tests step in there).
+    virtual void LockFileOpened(const std::string& /*path*/) {}
 };
 
 // The environment in use; the POSIX one unless a test set another.

@@ -588,6 +588,34 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
     return ErrNone;
 }
 
+bool TableImage::RemoveIfLeftByDeadGroup(const TablePaths& paths)
+{
+    // Any other file is not read: this runs over a whole folder.
+    if (!FileNamesGroupMarker(paths.pdb)) {
+        return false;
+    }
+    StoreEnv& env = CurrentStoreEnv();
+    EnvFileStamp lockStamp;
+    const bool hadLock = env.Stat(paths.lock, lockStamp) == 0 && lockStamp.exists;
+    std::unique_ptr<EnvLock> lock;
+    if (env.Lock(paths.lock, lock) != 0) {
+        return false;  // a writer holds it: not a leftover
+    }
+    TableContent found;
+    LoadInfo info;
+    const bool left = Load(paths, found, info) == ErrNoFile && !info.uncountedMarker.empty() &&
+                      GroupDied(info.uncountedMarker);
+    if (left) {
+        RemoveUncountedFile(paths);
+    }
+    // Removed while held (store_env.h): nothing of a leftover stays, nor a
+    // lock file this look made.
+    if (left || !hadLock) {
+        env.Remove(paths.lock);
+    }
+    return left;
+}
+
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
     NoteContentChange(paths.key);

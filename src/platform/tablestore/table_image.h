@@ -136,6 +136,10 @@ public:
         std::string markerFolder;
     };
     static UncountedCreations TakeUncountedCreations();
+    // Removes the file, with its journal and lock file, when it was made
+    // within a group that never counted and whose process is gone (its
+    // marker still there, the marker's lock free). True when it went.
+    static bool RemoveIfLeftByDeadGroup(const TablePaths& paths);
     // Takes no further commit (a table whose file goes away under it).
     void Forsake() { stale_ = true; }
     // Forgets the group without writing it or reading anything (tests that

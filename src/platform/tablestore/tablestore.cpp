@@ -10,6 +10,7 @@
 #include "platform/tablestore/table_image.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -559,6 +560,40 @@ bool CheckpointDatabase(const QString& pathWithoutExtension)
     return TableImage::FoldFile(paths) == ErrNone;
 }
 
+void RemoveDeadGroupLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        return;
+    }
+    const QString pdb = QStringLiteral(".pdb");
+    for (const QString& name : dir.entryList({QLatin1Char('*') + pdb}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        TablePaths paths;
+        if (MakeTablePaths(dir.filePath(name.chopped(pdb.size())), paths) && g_store.images.count(paths.key) == 0) {
+            TableImage::RemoveIfLeftByDeadGroup(paths);
+        }
+    }
+    // A lock file without its table: one a group made and died with (maybe
+    // beside the first file it had begun to write), or of a table deleted
+    // since. Taken first, so a holder keeps it.
+    const QString lockEnd = pdb + QLatin1String(LockSuffix);
+    StoreEnv& env = CurrentStoreEnv();
+    for (const QString& name : dir.entryList({QLatin1Char('*') + lockEnd}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        TablePaths paths;
+        if (!MakeTablePaths(dir.filePath(name.chopped(lockEnd.size())), paths) || g_store.images.count(paths.key) != 0) {
+            continue;
+        }
+        const std::string lockPath = QFile::encodeName(dir.filePath(name)).toStdString();
+        std::unique_ptr<EnvLock> lock;
+        EnvFileStamp table;
+        if (env.Lock(lockPath, lock) == 0 && env.Stat(paths.pdb, table) == 0 && !table.exists) {
+            env.Remove(paths.temp);
+            env.Remove(paths.journal);
+            env.Remove(lockPath);
+        }
+    }
+}
+
 namespace {
 
 // The files a group that did not count had made go again, so that nothing
@@ -591,6 +626,12 @@ void RemoveUncountedCreations()
         allGone = allGone && (removed == 0 || removed == ENOENT);
         env.Remove(paths.journal);
         env.Remove(paths.temp);
+        // Its lock file goes too, while still held: a locker that opened it
+        // meanwhile finds the name gone once it wins the lock, and takes it
+        // again on a file of its own (store_env.h).
+        if (removed == 0 || removed == ENOENT) {
+            env.Remove(paths.lock);
+        }
         folders.insert(paths.folder);
     }
     for (const std::string& folder : folders) {
