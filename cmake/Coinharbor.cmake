@@ -25,9 +25,13 @@ function(coinharbor_test name dir)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE coinharbor_testsupport ${ARG_DEPS})
+  # The limit of a case is its own, not the run's default: only a hang
+  # reaches it, and the slowest cases (child processes killed at every store
+  # call, faults at every stretch of an import) take minutes on a machine
+  # loaded by other builds and test runs.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -3,6 +3,7 @@
 #include "wiring/layer_wiring.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
@@ -11,9 +12,8 @@
 
 namespace {
 
-// Event-loop turns a step may take to reach the X server, and the longest
-// a turn waits for an event when none is pending.
-constexpr int kTurns = 40;
+// The longest a turn of the event loop waits for an event when none is
+// pending.
 constexpr int kTurnWaitMs = 25;
 
 QImage Comparable(const QImage& picture)
@@ -36,7 +36,7 @@ void DisplayTest::SetUp()
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     BeforeStart();
     ASSERT_TRUE(StartAndSettle());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window(), kWindowWaitMs));
     ASSERT_TRUE(Shows(QStringLiteral("start")));
 }
 
@@ -112,7 +112,8 @@ void DisplayTest::KeepPicture(const QImage& picture, const QString& name)
     QImage shown;
     QImage drawn;
     lastShown_ = QImage();
-    for (int turn = 0; turn < kTurns; ++turn) {
+    const QDeadlineTimer limit(kWindowWaitMs);
+    while (!limit.hasExpired()) {
         Settle();
         if (programEnded_) {
             return ::testing::AssertionFailure() << step.toStdString() << ": the program ended";

@@ -20,8 +20,13 @@ protected:
     // the system's facts); nothing here.
     virtual void BeforeStart() {}
 
-    // Turns the event loop, a bounded number of times, until the X server
-    // shows the window as drawn; otherwise a failure naming the step, the
+    // How long a step may take to reach the X server and the window manager:
+    // far above what it takes with the machine loaded by other builds and
+    // test runs; a wait that succeeds ends as soon as it can.
+    static constexpr int kWindowWaitMs = 60000;
+
+    // Turns the event loop until the X server shows the window as drawn
+    // (within kWindowWaitMs); otherwise a failure naming the step, the
     // count and box of the differing pixels, the controls shown, and both
     // pictures and the differing pixels saved.
     ::testing::AssertionResult Shows(const QString& step);

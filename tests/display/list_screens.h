@@ -171,7 +171,7 @@ protected:
         reader_.reset();
         Restart();
         ASSERT_TRUE(StartAndSettle());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window(), kWindowWaitMs));
         ResizeWindow(1000, 700);
         reader_ = std::make_unique<ScreenReader>(*Window().MainCanvas);
     }

@@ -73,7 +73,7 @@ TEST_F(RecentFoldersMenuTest, AnEmptySlotIsNotOfferedAndTakingItKeepsTheDataInUs
 
     Restart();
     ASSERT_TRUE(StartAndSettle());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window(), kWindowWaitMs));
     ResizeWindow(1000, 700);
     EXPECT_EQ(DataStore().DataFolder.toStdString(), inUse.toStdString());
     EXPECT_EQ(OfferedRecentFolders().join(QLatin1Char('|')).toStdString(), (QStringLiteral("&1 ") + inUse).toStdString());
@@ -88,7 +88,7 @@ TEST_F(RecentFoldersMenuTest, AnEmptyFirstSlotStartsOnTheProgramFolder)
     SetRegistryValue(QStringLiteral("Folder1"), QStringLiteral("&1 "));
     SetRegistryValue(QStringLiteral("Folder2"), QStringLiteral("&2 ") + inUse);
     ASSERT_TRUE(StartAndSettle());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window(), kWindowWaitMs));
     ResizeWindow(1000, 700);
     EXPECT_FALSE(DataStore().DataFolder.isEmpty());
     const QStringList offered = OfferedRecentFolders();

@@ -39,17 +39,17 @@ TEST_F(WindowManagerTest, AResizeAMaximiseAndBackReachTheWindow)
 {
     const QSize start = Window().size();
     ResizeWindow(start.width() + 300, start.height() + 150);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().size() == start + QSize(300, 150); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().size() == start + QSize(300, 150); }, kWindowWaitMs));
     EXPECT_TRUE(Shows(QStringLiteral("resized")));
     SaveServerPicture(QStringLiteral("wm_resized"));
 
     Window().showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().isMaximized() && Window().width() > start.width() + 300; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().isMaximized() && Window().width() > start.width() + 300; }, kWindowWaitMs));
     EXPECT_TRUE(Shows(QStringLiteral("maximised")));
     SaveServerPicture(QStringLiteral("wm_maximised"));
 
     Window().showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().isMaximized() && Window().size() == start + QSize(300, 150); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().isMaximized() && Window().size() == start + QSize(300, 150); }, kWindowWaitMs));
     EXPECT_TRUE(Shows(QStringLiteral("restored")));
 }
 
@@ -66,7 +66,7 @@ TEST_F(WindowManagerTest, RestoreLeavesTheWindowWhereItIs)
 
     const QPoint place = Window().pos() + QPoint(-90, 60);
     Window().move(place);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().pos() == place; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().pos() == place; }, kWindowWaitMs));
     const QString before = DataStore().DataFolder;
     messages_.Clear();
     ChooseMenuItem(QStringLiteral("Restore"));
@@ -81,16 +81,16 @@ TEST_F(WindowManagerTest, TheSyncWindowOpensOverTheMainWindow)
 {
     Window().move(Window().pos() + QPoint(120, 40));
     const QPoint moved = Window().pos();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().pos() == moved; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().pos() == moved; }, kWindowWaitMs));
     ChooseMenuItem(QStringLiteral("WriteToPDA"));
     FrmSync& sync = SyncWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sync));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sync, kWindowWaitMs));
     const auto offCentre = [&] {
         const QPoint d = sync.frameGeometry().center() - Window().frameGeometry().center();
         return d.manhattanLength();
     };
     // The window manager's frames differ by their title strips at most.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 30; })) << "sync window at " << sync.frameGeometry().x() << "," << sync.frameGeometry().y()
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 30; }, kWindowWaitMs)) << "sync window at " << sync.frameGeometry().x() << "," << sync.frameGeometry().y()
                                << ", main window at " << Window().frameGeometry().x() << ","
                                << Window().frameGeometry().y();
     KeepPicture(sync.screen()->grabWindow(0).toImage(), QStringLiteral("wm_sync_window"));

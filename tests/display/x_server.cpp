@@ -22,8 +22,9 @@ extern char** environ;
 namespace {
 
 // How long a server or window manager may take to come up before the test
-// program gives up on it; an event wait, not a pause.
-constexpr int kStartLimitMs = 20000;
+// program gives up on it (far above what they take on a loaded machine); an
+// event wait, not a pause.
+constexpr int kStartLimitMs = 120000;
 
 PrivateXServer* g_server = nullptr;
 

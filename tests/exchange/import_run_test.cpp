@@ -837,44 +837,94 @@ TEST_F(ImportRunTest, ARefusedStoreCallAnywhereLeavesTheTablesAsBeforeOrTheWhole
         db::AbandonCommitGroup();
         return counts;
     };
+    // The run's first read only gathers the file's dates and stores nothing
+    // (a fault there is passed over); the calls after it, where the storing
+    // is, are counted from its end in each run itself: how many calls the
+    // survey makes varies between runs, and a fault counted from the run's
+    // start could land on either side of it.
+    long long storingFrom = 0;
+    long long storingFault = 0;  // 1: the first call after the survey
+    bool surveying = false;
+    env.onCall = [&](long long call) {
+        if (ExportState().DateSurveyActive) {
+            surveying = true;
+        } else if (surveying && storingFrom == 0) {
+            storingFrom = call;
+            if (storingFault > 0) {
+                env.failCallNumber = call + storingFault - 1;
+            }
+        }
+    };
+    const auto newRun = [&] {
+        env.calls = 0;
+        surveying = false;
+        storingFrom = 0;
+    };
+
     // The calls of a whole run, to spread the faults over.
     const Tables start = InMemory();
     const std::string strayAtStart = StrayFiles(Folder());
     const std::map<QString, int> whole = wholeCounts();
     EXPECT_EQ(InMemory(), start) << "the dropped group left nothing";
-    env.calls = 0;
+    newRun();
     db::BeginCommitGroup();
     RunIt();
-    const long long calls = env.calls;
+    const long long surveyCalls = storingFrom - 1;
+    const long long storingCalls = env.calls - surveyCalls;
     db::AbandonCommitGroup();
-    ASSERT_GT(calls, 20);
+    ASSERT_GT(surveyCalls, 0) << "the survey was not seen";
+    ASSERT_GT(storingCalls, 20);
+
+    // A few faults in the survey, and faults dense enough over the calls
+    // after it to land several times in each stretch of the storing (its
+    // writes come in a few stretches of about ten calls, between reads and
+    // tidying whose faults are passed over).
+    struct Fault {
+        long long call;         // counted from the run's start, or
+        long long storingCall;  // counted from the survey's end
+    };
+    std::vector<Fault> faults;
+    for (long long n = 1; n <= surveyCalls; n += std::max<long long>(1, surveyCalls / 4)) {
+        faults.push_back({n, 0});
+    }
+    const long long step = std::max<long long>(1, storingCalls / 32);
+    for (long long k = 1; k <= storingCalls + 20; k += step) {
+        faults.push_back({0, k});
+    }
 
     int failed = 0;
-    // The run's first read only gathers the file's dates and stores
-    // nothing (a fault there is passed over): the faults are spread
-    // densely enough to reach the read that stores.
-    const long long step = std::max<long long>(1, calls / 32);
-    for (long long n = 1; n <= calls + 20; n += step) {
-        SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls);
-        const Tables memory = InMemory();
-        const Tables disk = OnDisk();
-        const std::map<QString, int> expected = memory == start ? whole : wholeCounts();
-        env.calls = 0;
-        env.failCallNumber = n;
+    // The tables before each run: those the last run left (read for its
+    // checks), and what a whole run gives from there.
+    Tables memory = start;
+    Tables disk = OnDisk();
+    std::map<QString, int> expected = whole;
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(testing::Message() << (fault.call > 0 ? "survey call " : "call after the survey ")
+                                        << std::max(fault.call, fault.storingCall) << " of "
+                                        << (fault.call > 0 ? surveyCalls : storingCalls));
+        newRun();
+        env.failCallNumber = fault.call;
+        storingFault = fault.storingCall;
         const QStringList lines = RunIt();
         env.failCallNumber = 0;
+        storingFault = 0;
+        const Tables memoryAfter = InMemory();
+        const Tables diskAfter = OnDisk();
         if (IsFailure(lines)) {
             ++failed;
             ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-            EXPECT_EQ(InMemory(), memory);
-            EXPECT_EQ(OnDisk(), disk);
+            EXPECT_EQ(memoryAfter, memory);
+            EXPECT_EQ(diskAfter, disk);
         } else {
-            EXPECT_EQ(CountsOf(InMemory()), expected);
-            EXPECT_EQ(OnDisk(), InMemory());
+            EXPECT_EQ(CountsOf(memoryAfter), expected);
+            EXPECT_EQ(diskAfter, memoryAfter);
+            expected = wholeCounts();
         }
         // Nothing of a refused run lies in the folder: no file of a table it
         // made, no lock file of one.
         EXPECT_EQ(StrayFiles(Folder()), strayAtStart);
+        memory = memoryAfter;
+        disk = diskAfter;
     }
     EXPECT_GT(failed, 5) << "the faults reached the run";
 }

@@ -12,9 +12,10 @@
 
 namespace runtimetest {
 
-// How long a child may take to print its next line or to end; only a
+// How long a child may take to print its next line or to end: far above
+// what it takes on a machine loaded by other builds and test runs; only a
 // failing test waits that long.
-constexpr int kChildTimeoutMs = 30000;
+constexpr int kChildTimeoutMs = 120000;
 
 class RuntimeChild {
 public:

@@ -33,6 +33,10 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
+// How long the test waits for the process holding a folder to answer or to
+// end: far above what that takes on a loaded machine.
+constexpr int kHolderWaitMs = 120000;
+
 QStringList TableFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.pdb")}, QDir::Files, QDir::Name);
@@ -307,7 +311,7 @@ TEST_F(DataFoldersTest, AFolderAnotherProgramHoldsIsRefusedAndNothingChanges)
     QProcess holder;
     holder.start(QStringLiteral("flock"), {held + QStringLiteral("/.coinharbor.lock"), QStringLiteral("-c"),
                                            QStringLiteral("echo held; exec cat")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(kHolderWaitMs));
 
     const auto catalogue = DataStore().TableFileNames;
     const db::Handle sync = DataStore().SyncTableHandle;
@@ -324,7 +328,7 @@ TEST_F(DataFoldersTest, AFolderAnotherProgramHoldsIsRefusedAndNothingChanges)
         EXPECT_EQ(Captions(), captions);
     }
     holder.closeWriteChannel();
-    holder.waitForFinished(10000);
+    holder.waitForFinished(kHolderWaitMs);
 
     // Let go, it opens.
     ChooseMenuItem(QStringLiteral("Folder2"));

@@ -8,6 +8,7 @@
 #include "datastore/table_catalogue.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QProcess>
@@ -21,7 +22,9 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
-constexpr int kProcessTimeoutMs = 60000;
+// Far above the slowest start seen with the machine loaded by other builds
+// and test runs; a start that succeeds ends the wait at once.
+constexpr int kProcessTimeoutMs = 300000;
 
 class ExecutableTest : public ::testing::Test {
 protected:
@@ -74,21 +77,31 @@ protected:
         return process;
     }
 
-    // The start has shown its first screen once the view is recorded.
-    bool WaitUntilStarted()
+    // The start has shown its first screen once the view is recorded: woken
+    // by each change of the configuration folder or file, checked again at
+    // least every second, until the program has ended or the limit passed.
+    bool WaitUntilStarted(const QProcess& program)
     {
         const QString registry = ConfigFolder() + QStringLiteral("/Coinharbor.conf");
         QFileSystemWatcher watcher({ConfigFolder()});
         QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
-        for (int round = 0; round < 60; ++round) {
+        const QDeadlineTimer limit(kProcessTimeoutMs);
+        for (;;) {
             QSettings settings(registry, QSettings::IniFormat);
             if (settings.contains(QStringLiteral("Coinharbor/ViewType"))) {
                 return true;
             }
+            if (program.state() == QProcess::NotRunning) {
+                ADD_FAILURE() << "the program ended before its first screen, code " << program.exitCode();
+                return false;
+            }
+            if (limit.hasExpired()) {
+                ADD_FAILURE() << "no first screen within " << kProcessTimeoutMs / 1000 << " s";
+                return false;
+            }
             watcher.addPath(registry);
             changed.wait(1000);
         }
-        return false;
     }
 
     QTemporaryDir temp_;
@@ -101,7 +114,7 @@ TEST_F(ExecutableTest, OneCopyPerUserEndsInOrderOnSigtermAndSurvivesSigkill)
 {
     AnswerFirstRun();
     auto first = Launch();
-    ASSERT_TRUE(WaitUntilStarted());
+    ASSERT_TRUE(WaitUntilStarted(*first));
 
     // A second copy hands over to the first and leaves.
     auto second = Launch();
@@ -127,12 +140,12 @@ TEST_F(ExecutableTest, OneCopyPerUserEndsInOrderOnSigtermAndSurvivesSigkill)
     // A copy killed outright blocks nobody.
     QSettings(ConfigFolder() + QStringLiteral("/Coinharbor.conf"), QSettings::IniFormat).remove(QStringLiteral("Coinharbor/ViewType"));
     auto killed = Launch();
-    ASSERT_TRUE(WaitUntilStarted());
+    ASSERT_TRUE(WaitUntilStarted(*killed));
     ::kill(pid_t(killed->processId()), SIGKILL);
     ASSERT_TRUE(killed->waitForFinished(kProcessTimeoutMs));
     QSettings(ConfigFolder() + QStringLiteral("/Coinharbor.conf"), QSettings::IniFormat).remove(QStringLiteral("Coinharbor/ViewType"));
     auto next = Launch();
-    ASSERT_TRUE(WaitUntilStarted());
+    ASSERT_TRUE(WaitUntilStarted(*next));
     ::kill(pid_t(next->processId()), SIGTERM);
     ASSERT_TRUE(next->waitForFinished(kProcessTimeoutMs));
     EXPECT_EQ(next->exitCode(), 0);

@@ -33,6 +33,10 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
+// How long the test waits for the process holding a folder to answer or to
+// end: far above what that takes on a loaded machine.
+constexpr int kHolderWaitMs = 120000;
+
 // Every file of the folder with its size and modification time.
 QStringList FolderSnapshot(const QString& folder)
 {
@@ -430,7 +434,7 @@ TEST_F(StartupTest, AFolderAnotherProgramHoldsIsRefusedWithTheReason)
     QProcess holder;
     holder.start(QStringLiteral("flock"), {held + QStringLiteral("/.coinharbor.lock"), QStringLiteral("-c"),
                                            QStringLiteral("echo held; exec cat")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(kHolderWaitMs));
     SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + held);
     ASSERT_TRUE(StartAndSettle());
     EXPECT_EQ(WizardState().Kind, 25);
@@ -438,7 +442,7 @@ TEST_F(StartupTest, AFolderAnotherProgramHoldsIsRefusedWithTheReason)
     ClickNext();
     EXPECT_EQ(messages_.Texts().value(0), QStringLiteral("This folder is in use by another running Coinharbor."));
     holder.closeWriteChannel();
-    holder.waitForFinished(10000);
+    holder.waitForFinished(kHolderWaitMs);
     ClickNext();
     EXPECT_EQ(Window().StartupStage, 11.0f);
     EXPECT_EQ(DataStore().DataFolder, held);

@@ -38,8 +38,10 @@ struct Certificates {
 const Certificates& TestCertificates();
 
 // Runs the event loop until the condition holds or the bound (in
-// milliseconds of real time) has passed; the condition's last answer.
-bool WaitUntil(const std::function<bool()>& condition, int boundMs = 10000);
+// milliseconds of real time) has passed; the condition's last answer. The
+// bound is far above what a TLS exchange takes with the machine loaded by
+// other builds and test runs: a wait that succeeds ends as soon as it can.
+bool WaitUntil(const std::function<bool()>& condition, int boundMs = 120000);
 
 // A port that was bound on 127.0.0.1 and closed again: connections to it
 // are refused.

@@ -4,7 +4,6 @@
 #include "platform/tablestore/store_env.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -287,12 +286,12 @@ TEST_F(StoreProcess, KillNineAtRandomMomentsLosesNoReportedCommit)
     }
     QRandomGenerator rng(4242);
     Model model;
-    QElapsedTimer clock;
-    clock.start();
-    int rounds = 0;
+    // A fixed number of rounds, whatever the machine's speed, so every run
+    // makes the same kills.
+    constexpr int kRounds = 40;
     int pendingSeen = 0;
     int foldRounds = 0;
-    for (; rounds < 40 && clock.elapsed() < 120000; ++rounds) {
+    for (int rounds = 0; rounds < kRounds; ++rounds) {
         SCOPED_TRACE(rounds);
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -323,7 +322,9 @@ TEST_F(StoreProcess, KillNineAtRandomMomentsLosesNoReportedCommit)
         }
         for (;;) {
             pollfd p{fds[0], POLLIN, 0};
-            const int ready = ::poll(&p, 1, 30000);
+            // Far above the longest pause between two commits on a loaded
+            // machine.
+            const int ready = ::poll(&p, 1, 120000);
             ASSERT_GT(ready, 0) << "the child went silent";
             char chunk[4096];
             const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
@@ -372,7 +373,6 @@ TEST_F(StoreProcess, KillNineAtRandomMomentsLosesNoReportedCommit)
         model = ahead;
         ++pendingSeen;
     }
-    EXPECT_GE(rounds, 10);
     EXPECT_GT(foldRounds, 0);
     RecordProperty("unreported_commits_found", pendingSeen);
 }
