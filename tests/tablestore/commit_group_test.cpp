@@ -95,6 +95,39 @@ TEST_F(StoreCommitGroup, AGroupIsOneWriteAndEveryHandleSeesItAtOnce)
     EXPECT_TRUE(db::TableFlag(r));
 }
 
+// Whether a linked group's marker is still there decides whether the group
+// counted; a folder that cannot say fails the open, rather than dropping a
+// group that counted long ago and every commit after it.
+TEST_F(StoreCommitGroup, AMarkerThatCannotBeLookedUpFailsTheOpenAndLosesNoCommit)
+{
+    const db::Handle a = Create(kPair, "A");
+    const db::Handle b = Create(kPair, "B");
+    Add(a, {1, "before"});
+    db::BeginCommitGroup();
+    Add(a, {2, "group"});
+    Add(b, {2, "group"});
+    ASSERT_TRUE(db::EndCommitGroup());
+    Add(a, {3, "after"});
+    const QStringList whole = Snapshot(a);
+    ASSERT_EQ(whole.size(), 3);
+    db::AbandonAllTablesForTest();
+
+    db::SetStoreEnv(&env_);
+    env_.failStatPath = ".chgroup";
+    for (const int mode : {db::ModeRead, db::ModeReadWrite}) {
+        SCOPED_TRACE(mode);
+        const db::Handle h = db::OpenDatabase(Path("A"), mode);
+        EXPECT_EQ(h, 0) << Snapshot(h).join('|').toStdString();
+        EXPECT_EQ(db::LastOpenError(), db::ErrIO);
+        db::CloseDatabase(h);
+        db::AbandonAllTablesForTest();
+    }
+    env_.failStatPath.clear();
+    db::SetStoreEnv(nullptr);
+    const db::Handle r = Open(db::ModeRead, "A");
+    EXPECT_EQ(Snapshot(r), whole);
+}
+
 TEST_F(StoreCommitGroup, ARefusedGroupLeavesEveryTableAsBefore)
 {
     db::SetStoreEnv(&env_);

@@ -34,6 +34,8 @@ public:
     // it is: a lock as held by another process, a write as on a full disk,
     // anything else with EIO; 0: none.
     long long failCallNumber = 0;
+    // When set, every Stat of a path that holds this text fails with EIO.
+    std::string failStatPath;
 
     // Told the number of every call as it is counted (a test may end its
     // process at one).
@@ -62,7 +64,7 @@ public:
     }
     Status Stat(const std::string& path, AFCoreDatabase::EnvFileStamp& stamp) override
     {
-        if (Dead() || Hit()) {
+        if (Dead() || Hit() || (!failStatPath.empty() && path.find(failStatPath) != std::string::npos)) {
             return EIO;
         }
         return real_.Stat(path, stamp);

@@ -140,12 +140,18 @@ bool ParseLinkedGroup(const JournalEntry& entry, const std::string& folder, std:
     return true;
 }
 
-bool MarkerExists(const std::string& marker)
+enum class MarkerState { Absent, Present, Unknown };
+
+// A folder that cannot tell (a refused stat) decides nothing: guessing
+// "there" would drop a group that counted long ago, and every later
+// commit with it, from the table.
+MarkerState MarkerStateOf(const std::string& marker)
 {
     EnvFileStamp stamp;
-    // When it cannot be told, the part does not count: a group is dropped
-    // rather than taken in part.
-    return CurrentStoreEnv().Stat(marker, stamp) != 0 || stamp.exists;
+    if (CurrentStoreEnv().Stat(marker, stamp) != 0) {
+        return MarkerState::Unknown;
+    }
+    return stamp.exists ? MarkerState::Present : MarkerState::Absent;
 }
 
 // Makes the group's marker unless it has one: named on disk (its folder
@@ -204,7 +210,7 @@ bool CreatedInGroup(const QString& key)
 bool GroupDied(const std::string& marker)
 {
     std::unique_ptr<EnvLock> lock;
-    return CurrentStoreEnv().Lock(marker + LockSuffix, lock) == 0 && MarkerExists(marker);
+    return CurrentStoreEnv().Lock(marker + LockSuffix, lock) == 0 && MarkerStateOf(marker) == MarkerState::Present;
 }
 
 // The marker's lock goes with the group.
@@ -293,7 +299,8 @@ TableImage::~TableImage()
 
 // --- loading ---------------------------------------------------------------
 
-bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, const std::string& folder)
+bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, const std::string& folder,
+                            bool* markerUnknown)
 {
     const char* p = entry.payload;
     const size_t n = entry.size;
@@ -383,7 +390,14 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, co
             // written right now by another process). Nothing of it counts.
             std::string marker;
             size_t header = 0;
-            if (!ParseLinkedGroup(entry, folder, marker, header) || MarkerExists(marker)) {
+            if (!ParseLinkedGroup(entry, folder, marker, header)) {
+                return false;
+            }
+            const MarkerState state = MarkerStateOf(marker);
+            if (state != MarkerState::Absent) {
+                if (state == MarkerState::Unknown && markerUnknown != nullptr) {
+                    *markerUnknown = true;
+                }
                 return false;
             }
             entries.payload += header;
@@ -393,7 +407,7 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, co
         // content changed in part, which Load undoes.
         return ForEachGroupedEntry(entries, [&](const JournalEntry& inner) {
             return inner.op != JournalOp::Group && inner.op != JournalOp::LinkedGroup &&
-                   ApplyEntry(content, inner, folder);
+                   ApplyEntry(content, inner, folder, markerUnknown);
         });
     }
     }
@@ -479,7 +493,11 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
         // Made within a group: no table until the group counted (its marker
         // gone), except to the process whose group is still going on.
         const std::string marker = MarkerPath(Native(content.groupMarker), paths.folder);
-        if (marker != g_group.marker && MarkerExists(marker)) {
+        const MarkerState state = marker != g_group.marker ? MarkerStateOf(marker) : MarkerState::Absent;
+        if (state == MarkerState::Unknown) {
+            return ErrIO;
+        }
+        if (state == MarkerState::Present) {
             info.uncountedMarker = marker;
             return ErrNoFile;
         }
@@ -500,12 +518,17 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
         JournalHeaderMatches(journal.data(), journal.size(), content.foldGeneration, content.foldNonce)) {
         info.journalMatches = true;
         bool groupFailed = false;
+        bool markerUnknown = false;
         const auto apply = [&](const JournalEntry& entry) {
-            const bool applied = ApplyEntry(content, entry, paths.folder);
+            const bool applied = ApplyEntry(content, entry, paths.folder, &markerUnknown);
             groupFailed = !applied && (entry.op == JournalOp::Group || entry.op == JournalOp::LinkedGroup);
             return applied;
         };
         info.journalValid = ReplayJournal(journal.data(), journal.size(), apply);
+        // Replaying only up to that group would cut the journal there.
+        if (markerUnknown) {
+            return ErrIO;
+        }
         if (groupFailed) {
             // Part of that group may be in the content already: read the file
             // again and replay only what came before it.

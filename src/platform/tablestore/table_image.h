@@ -184,8 +184,10 @@ private:
     static qint32 LoadOnce(const TablePaths& paths, TableContent& content, LoadInfo& info);
     // The file on disk is still the fold of that generation and nonce.
     static bool FileHoldsFold(const TablePaths& paths, uint32_t generation, uint32_t nonce);
-    // folder: where a linked group's marker is looked for.
-    static bool ApplyEntry(TableContent& content, const JournalEntry& entry, const std::string& folder);
+    // folder: where a linked group's marker is looked for; markerUnknown is
+    // set when the folder could not tell whether it is there.
+    static bool ApplyEntry(TableContent& content, const JournalEntry& entry, const std::string& folder,
+                           bool* markerUnknown = nullptr);
     // Writes the parts of a group over several tables so that all of them
     // count or none (docs/formats.md, "Groups over several tables").
     static void WriteLinkedGroup(const std::vector<TableImage*>& parts);
