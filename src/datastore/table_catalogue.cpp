@@ -150,13 +150,17 @@ void LocateDataFolderFiles(const QString& folder)
     // What was found unusable belongs to the folder located before.
     DataStore().DamagedTables.clear();
     if (FolderExists(folder)) {
-        // A file an import or rebuild made and then died with is no table:
-        // it goes before anything looks for tables.
-        AFCoreDatabase::RemoveDeadGroupLeftovers(folder);
         RecoverInterruptedReplacement(folder);
         RecoverInterruptedRebuilds(folder);
     }
     LocateFiles(folder);
+}
+
+void RemoveDataFolderLeftovers(const QString& folder)
+{
+    if (FolderExists(folder)) {
+        AFCoreDatabase::RemoveDeadGroupLeftovers(folder);
+    }
 }
 
 bool FolderExists(const QString& path, bool /*flag*/)

@@ -72,6 +72,11 @@ void LocateDatabaseFiles(const QString& folder);
 // The same for the data folder at start-up; a table rebuild that a crash cut
 // short is finished or undone first (RecoverInterruptedRebuilds).
 void LocateDataFolderFiles(const QString& folder);
+// Removes what a process that died within a commit group left in the folder
+// (a table file that never counted, a lock file without its table). Only
+// once the folder is opened for use: a start refused at its password
+// leaves the folder as it found it.
+void RemoveDataFolderLeftovers(const QString& folder);
 
 // The table a file name (without ".pdb") belongs to by the rule above, 0 for
 // none.

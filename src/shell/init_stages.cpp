@@ -19,6 +19,7 @@
 #include "datastore/data_verification.h"
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
@@ -97,6 +98,9 @@ void InitMainForm()
     ShellSeams& up = ShellServices();
 
     Stage(1);
+    // A file an import made and then died with is no table: it goes before
+    // any stage looks for tables.
+    RemoveDataFolderLeftovers(DataStore().DataFolder);
     w.YieldsFundChoices = kStartFundChoices;
     SetLanguageDefaults();
 

@@ -1093,6 +1093,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         // The next start's look at the folder: whatever the killed run had
         // begun to make goes, every table stays.
         LocateDataFolderFiles(folder);
+        RemoveDataFolderLeftovers(folder);
         EXPECT_EQ(StrayFiles(folder), "") << "left by the kill: " << t.stray;
         EXPECT_EQ(TablesOnDisk(folder, out + QStringLiteral("/swept")), t.after);
         return t;
