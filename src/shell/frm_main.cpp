@@ -4,6 +4,7 @@
 
 #include "language/fonts.h"
 #include "language/menu_captions.h"
+#include "language/widgets/joined_access_keys.h"
 #include "platform/widgets/flex_grid_view.h"
 #include "platform/widgets/list_widgets.h"
 #include "shell/backup_restore.h"
@@ -266,10 +267,12 @@ void FrmMain::BuildMenuBar()
 {
     auto* bar = new PointerMenuBar(this);
     setMenuBar(bar);
+    UseJoinedAccessKeys(*bar);
     for (const MenuSpec& spec : MenuBarSpec()) {
         const QString menuName = QString::fromLatin1(spec.name);
         QMenu* menu = bar->addMenu(QString());
         menu->setObjectName(menuName);
+        UseJoinedAccessKeys(*menu);
         Menus[menuName] = menu;
         MenuCaptions().Items[menuName] = menu->menuAction();
         for (const char* item : spec.items) {
