@@ -464,10 +464,14 @@ void PlaceDetailButtons()
     const int n = HasThirdDetailButton() ? 3 : 2;
     const int width = Fonts().DetailButtonWidth;
     const int canvasWidth = DetailCanvasW();
-    s.OkButtonLeft = Round((canvasWidth - n * (width + 5) + 5) / 2.0);
+    const int first = Round((canvasWidth - n * (width + 5) + 5) / 2.0);
     s.DetailButtonsTop = DetailedCanvasHeight() - LayoutMetrics().DetailLineHeight - 14;
-    s.CancelButtonLeft = s.OkButtonLeft + width + 5;
-    s.ThirdButtonLeft = s.OkButtonLeft + 2 * width + 10;
+    // The row reads from its reading start: OK first, at the right when
+    // the interface reads right to left.
+    const int step = FoundationUi().RightToLeftLayout ? -(width + 5) : width + 5;
+    s.OkButtonLeft = step > 0 ? first : first + (n - 1) * (width + 5);
+    s.CancelButtonLeft = s.OkButtonLeft + step;
+    s.ThirdButtonLeft = s.OkButtonLeft + 2 * step;
 }
 
 bool IsCaptionReversalNeeded()
@@ -517,11 +521,17 @@ void DrawDetailButtons()
         c.DrawTriangle(x1, y1, x2, y2, x3, y3);
     };
     const int ty = (lineHeight - 10) / 2 + top;
+    // The arrows point outwards, the way their buttons go.
+    const auto arrow = [&](int left, bool pointsLeft) {
+        const int x = pointsLeft ? left + 20 : left + width - 20;
+        const int tip = pointsLeft ? x - 10 : x + 10;
+        yellowTriangle(x, ty, x, ty + 10, tip, ty + 5);
+    };
+    const bool rtl = FoundationUi().RightToLeftLayout;
 
     box(s.OkButtonLeft);
     if (arrows) {
-        const int x = s.OkButtonLeft + 20;
-        yellowTriangle(x, ty, x, ty + 10, x - 10, ty + 5);
+        arrow(s.OkButtonLeft, !rtl);
     } else if (GetTextWidth(first) < width) {
         caption(s.OkButtonLeft, first);
     } else {
@@ -549,8 +559,7 @@ void DrawDetailButtons()
         s.ThirdButtonShown = true;
         box(s.ThirdButtonLeft);
         if (arrows) {
-            const int x = s.ThirdButtonLeft + width - 20;
-            yellowTriangle(x, ty, x, ty + 10, x + 10, ty + 5);
+            arrow(s.ThirdButtonLeft, rtl);
         } else if (GetTextWidth(third) < width) {
             caption(s.ThirdButtonLeft, third);
         } else {

@@ -227,8 +227,11 @@ void SetWizardPageMetrics()
 {
     WizardStateRecord& wz = WizardState();
     wz.ButtonsTop = WizardDialogHeight() - 22;
-    wz.BackLeft = 7;
-    wz.NextLeft = WizardDialogWidth() - 43;
+    // Back stands at the reading start: the right, right to left.
+    const bool rtl = FoundationUi().RightToLeftLayout;
+    const int right = WizardDialogWidth() - 43;
+    wz.BackLeft = rtl ? right : 7;
+    wz.NextLeft = rtl ? 7 : right;
 }
 
 void DrawWizardArrows()
@@ -240,9 +243,10 @@ void DrawWizardArrows()
     const WizardStateRecord& wz = WizardState();
     const qint32 font = c.CurrentFont();
     c.SetCurrentFont(Shell().PlatformFont);
-    // Back stays at the left in either direction.
-    DrawButton(c, wz.BackLeft, wz.ButtonsTop, wz.BackShown, true);
-    DrawButton(c, wz.NextLeft, wz.ButtonsTop, wz.NextEnabled, false);
+    // Each triangle points outwards, the way its button goes.
+    const bool rtl = FoundationUi().RightToLeftLayout;
+    DrawButton(c, wz.BackLeft, wz.ButtonsTop, wz.BackShown, !rtl);
+    DrawButton(c, wz.NextLeft, wz.ButtonsTop, wz.NextEnabled, rtl);
     c.SetCurrentFont(font);
     c.Refresh();
 }

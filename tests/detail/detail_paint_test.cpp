@@ -190,33 +190,43 @@ TEST_F(DetailPaintTest, AShortLineEndsTheScreenfulUnlessItIsAtTheTop)
     EXPECT_EQ(Page(0).VisibleBottom, 400);
 }
 
-TEST_F(DetailPaintTest, TwoOrThreeBottomButtons)
+TEST_F(DetailPaintTest, TwoOrThreeBottomButtonsFromTheReadingStart)
 {
     Fonts().DetailButtonWidth = 60;
     const int width = 60;
     struct ButtonCase {
         qint32 accountType;
         int buttons;
-        int okLeft;
+        int firstLeft;
     };
     // (350 - 3 x 65 + 5) / 2 = 80; (350 - 2 x 65 + 5) / 2 = 112.5, to even 112.
-    for (const ButtonCase& c : {ButtonCase{2, 3, 80}, ButtonCase{3, 2, 112}}) {
-        SCOPED_TRACE(c.buttons);
-        OpenNew(1);
-        F(134).Code = c.accountType;
-        DetailState().ThirdButtonShown = false;
-        Paint();
-        const DetailEditorState& s = DetailState();
-        ASSERT_EQ(Canvas().MyWidth(), 350);
-        EXPECT_EQ(s.OkButtonLeft, c.okLeft);
-        EXPECT_EQ(s.CancelButtonLeft, s.OkButtonLeft + width + 5);
-        EXPECT_EQ(s.DetailButtonsTop, Canvas().MyHeight() - LayoutMetrics().DetailLineHeight - 14);
-        EXPECT_EQ(s.ThirdButtonShown, c.buttons == 3);
-        const int y = s.DetailButtonsTop + LayoutMetrics().DetailLineHeight / 2;
-        EXPECT_NE(Pixel(s.OkButtonLeft + 2, y), Back());
-        EXPECT_NE(Pixel(s.CancelButtonLeft + 2, y), Back());
-        EXPECT_EQ(Pixel(s.ThirdButtonLeft + 2, y) != Back(), c.buttons == 3);
+    for (const bool rtl : {false, true}) {
+        for (const ButtonCase& c : {ButtonCase{2, 3, 80}, ButtonCase{3, 2, 112}}) {
+            SCOPED_TRACE(testing::Message() << c.buttons << (rtl ? " right to left" : ""));
+            FoundationUi().RightToLeftLayout = rtl;
+            OpenNew(1);
+            F(134).Code = c.accountType;
+            DetailState().ThirdButtonShown = false;
+            Paint();
+            const DetailEditorState& s = DetailState();
+            ASSERT_EQ(Canvas().MyWidth(), 350);
+            // OK, Cancel and the third in reading order: from the left, or
+            // right to left from the right.
+            const int last = c.firstLeft + (c.buttons - 1) * (width + 5);
+            EXPECT_EQ(s.OkButtonLeft, rtl ? last : c.firstLeft);
+            EXPECT_EQ(s.CancelButtonLeft, s.OkButtonLeft + (rtl ? -1 : 1) * (width + 5));
+            if (c.buttons == 3) {
+                EXPECT_EQ(s.ThirdButtonLeft, rtl ? c.firstLeft : last);
+            }
+            EXPECT_EQ(s.DetailButtonsTop, Canvas().MyHeight() - LayoutMetrics().DetailLineHeight - 14);
+            EXPECT_EQ(s.ThirdButtonShown, c.buttons == 3);
+            const int y = s.DetailButtonsTop + LayoutMetrics().DetailLineHeight / 2;
+            EXPECT_NE(Pixel(s.OkButtonLeft + 2, y), Back());
+            EXPECT_NE(Pixel(s.CancelButtonLeft + 2, y), Back());
+            EXPECT_EQ(Pixel(s.ThirdButtonLeft + 2, y) != Back(), c.buttons == 3);
+        }
     }
+    FoundationUi().RightToLeftLayout = false;
 }
 
 TEST_F(DetailPaintTest, TheTiledBackgroundStaysInsideTheFrame)

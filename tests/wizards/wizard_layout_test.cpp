@@ -123,7 +123,7 @@ TEST_F(WizardLayoutTest, TitleCloseBoxAndHelpMarkInBothDirections)
     }
 }
 
-TEST_F(WizardLayoutTest, ButtonFacesAndTrianglesStayInPlaceInBothDirections)
+TEST_F(WizardLayoutTest, BackStandsAtTheReadingStartAndEachTrianglePointsOutwards)
 {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl);
@@ -131,22 +131,33 @@ TEST_F(WizardLayoutTest, ButtonFacesAndTrianglesStayInPlaceInBothDirections)
         Start({.PageCount = 3});
         const WizardStateRecord& wz = WizardState();
         const int top = wz.ButtonsTop;
+        const int width = CanvasBox().width();
+        EXPECT_EQ(wz.BackLeft, rtl ? width - 43 : 7);
+        EXPECT_EQ(wz.NextLeft, rtl ? 7 : width - 43);
+        const int leftButton = std::min(wz.BackLeft, wz.NextLeft);
+        const int rightButton = std::max(wz.BackLeft, wz.NextLeft);
         // First page: Back inactive (grey), Next active (white).
-        EXPECT_EQ(Pixel(wz.BackLeft + 30, top + 7), kGrey);
-        EXPECT_EQ(Pixel(wz.NextLeft + 5, top + 7), kWhite);
-        EXPECT_EQ(Pixel(wz.BackLeft + 12, top + 7), kYellow);
-        EXPECT_EQ(Pixel(wz.NextLeft + 23, top + 7), kYellow);
-        // The triangles point outwards: their tips' far sides are face.
-        EXPECT_NE(Pixel(wz.BackLeft + 3, top + 7), kYellow);
-        EXPECT_NE(Pixel(wz.NextLeft + 32, top + 7), kYellow);
+        EXPECT_EQ(Pixel(wz.BackLeft + (rtl ? 5 : 30), top + 7), kGrey);
+        EXPECT_EQ(Pixel(wz.NextLeft + (rtl ? 30 : 5), top + 7), kWhite);
+        // The triangles point outwards: yellow towards the button's inner
+        // side, face past the tip at its outer side.
+        EXPECT_EQ(Pixel(leftButton + 12, top + 7), kYellow);
+        EXPECT_EQ(Pixel(rightButton + 23, top + 7), kYellow);
+        EXPECT_NE(Pixel(leftButton + 3, top + 7), kYellow);
+        EXPECT_NE(Pixel(rightButton + 32, top + 7), kYellow);
 
+        // A press on the button at the reading start goes back.
         PressWizardNext(Window());
-        EXPECT_EQ(Pixel(wz.BackLeft + 30, top + 7), kWhite);
+        EXPECT_EQ(WizardState().Page, 2);
+        EXPECT_EQ(Pixel(wz.BackLeft + (rtl ? 5 : 30), top + 7), kWhite);
+        PressWizardBack(Window());
+        EXPECT_EQ(WizardState().Page, 1);
+        PressWizardNext(Window());
 
         // Next greyed by a page, the buttons drawn again after a panel.
         WizardState().NextEnabled = false;
         ShellServices().DrawWizardStepArrows();
-        EXPECT_EQ(Pixel(wz.NextLeft + 5, top + 7), kGrey);
+        EXPECT_EQ(Pixel(wz.NextLeft + (rtl ? 30 : 5), top + 7), kGrey);
     }
 }
 
