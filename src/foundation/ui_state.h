@@ -17,6 +17,10 @@ struct FoundationUiState {
     int TextHeight = 0;     // height of one text line, pixels
     int EditRowHeight = 0;  // height of one edit row, pixels; a title strip's height
     bool RightToLeftLayout = false;
+    // The direction marks the interface language's locale puts before a
+    // minus sign, so that a negative amount reads one way on every canvas
+    // whatever its direction (empty: none).
+    QString NegativeSignMarks;
     int CenterX = 0;          // x of the centre line of the area being drawn
     qint32 CurrentFont = 0;   // font handle of lists and the detail window
 

@@ -9,6 +9,7 @@
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"
+#include "language/languages.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/list_helpers.h"
@@ -120,11 +121,6 @@ LanguageFontDefaults DefaultsFor(const QString& language)
         return {"AGHlvCyrillic CMF", 12, {30, 255}, 0};
     }
     return {"DIRide", 12, {9, 255}, 0};
-}
-
-bool IsRightToLeftLanguage(const QString& language)
-{
-    return language == u"Arabic" || language == u"Hebrew" || language == u"Persian";
 }
 
 double FontSize(qint32 font)
@@ -507,6 +503,7 @@ void SetLanguageFonts()
     fonts.EditBoxOffset = 3;
     const bool rightToLeft = IsRightToLeftLanguage(language);
     FoundationUi().RightToLeftLayout = rightToLeft;
+    FoundationUi().NegativeSignMarks = NegativeSignMarks(language);
     fonts.ListFontDefaultName = fonts.ScriptFontName;
     fonts.ListFontDefaultSize = fonts.FontPointSize;
     fonts.ListFontParams = fonts.ScriptFontParams;

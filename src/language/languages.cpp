@@ -10,6 +10,8 @@
 #include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
 
+#include <QLocale>
+
 namespace {
 
 const QString kEnglish = QStringLiteral("English");
@@ -72,6 +74,23 @@ bool IsRightToLeftLanguage(const QString& languageName)
 {
     return languageName == QStringLiteral("Arabic") || languageName == QStringLiteral("Hebrew") ||
            languageName == QStringLiteral("Persian");
+}
+
+QString NegativeSignMarks(const QString& languageName)
+{
+    if (!IsRightToLeftLanguage(languageName)) {
+        return QString();
+    }
+    const QLocale::Language language = languageName == u"Arabic"   ? QLocale::Arabic
+                                       : languageName == u"Hebrew" ? QLocale::Hebrew
+                                                                   : QLocale::Persian;
+    QString marks;
+    for (const QChar c : QLocale(language).negativeSign()) {
+        if (c.category() == QChar::Other_Format) {
+            marks += c;
+        }
+    }
+    return marks;
 }
 
 void FillLanguagesList(platform::ListControl& list, bool clear, const QString& currentLanguage)

@@ -14,6 +14,11 @@
 const QStringList& LanguageNames();
 // "Arabic", "Hebrew" and "Persian" (exact names).
 bool IsRightToLeftLanguage(const QString& languageName);
+// The direction marks the language's locale writes before a minus sign:
+// a left-to-right mark in Hebrew and Persian (the minus at the left), an
+// Arabic letter mark in Arabic (the minus first, at the right); none in a
+// left-to-right language.
+QString NegativeSignMarks(const QString& languageName);
 
 // Adds the twenty names (ItemData -1), selecting the current one.
 void FillLanguagesList(platform::ListControl& list, bool clear, const QString& currentLanguage);

@@ -214,6 +214,7 @@ void StartUp()
     fonts.ScriptFontName = PlatformFaceName(QStringLiteral("DIRide"));
     fonts.FontPointSize = 12;
     FoundationUi().RightToLeftLayout = false;
+    FoundationUi().NegativeSignMarks.clear();
     SetMainCanvasSize();
     SetDefaults();
     FoundationUi().EditRowHeight = 27;

@@ -14,6 +14,7 @@
 
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
+#include "foundation/ui_state.h"
 #include "platform/ui/text_order.h"
 
 namespace {
@@ -186,6 +187,12 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
                       (singleLine ? Qt::TextSingleLine : Qt::TextWordWrap);
     const QString given = line;
     line = platform::TextForDrawing(line, rightToLeft_);
+    // A negative amount in the locale's form, the same on canvases of
+    // either direction.
+    const QString& marks = FoundationUi().NegativeSignMarks;
+    if (!marks.isEmpty() && line.size() > 1 && line[0] == u'-' && line[1].isDigit()) {
+        line.prepend(marks);
+    }
     if (box.width() < 1 || box.height() < 1) {
         if (Measure()) {
             const QRect whole(x, y, std::max(box.width(), 1), std::max(box.height(), 1));

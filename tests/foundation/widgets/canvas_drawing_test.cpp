@@ -13,6 +13,7 @@
 #include "canvas_test_support.h"
 #include "foundation/widgets/canvas.h"
 #include "foundation/color_values.h"
+#include "foundation/ui_state.h"
 #include "datastore/settings_state.h"
 
 namespace {
@@ -419,6 +420,38 @@ TEST_F(CanvasTextTest, OpaqueTextFillsItsBackgroundWithTheBackColour)
     canvas_.DrawText(10, 10, QStringLiteral("  x"), true);
     EXPECT_EQ(canvas_.Pixel(11, 12), kGreen);
     EXPECT_EQ(canvas_.Pixel(9, 12), kWhite);
+}
+
+// A negative amount takes the marks the interface's locale writes before
+// its minus: it then reads one way on canvases of either direction, the
+// minus at the left after a left-to-right mark (Hebrew), at the right after
+// an Arabic letter mark (Arabic).
+TEST_F(CanvasTextTest, ANegativeAmountReadsOneWayOnCanvasesOfEitherDirection)
+{
+    const auto drawn = [this](const QString& text, bool rightToLeft, const QString& marks) {
+        FoundationUi().NegativeSignMarks = marks;
+        PrepareCanvas(canvas_, 200, 80);
+        canvas_.SetRightToLeft(rightToLeft);
+        canvas_.DrawText(20, 10, text, true);
+        FoundationUi().NegativeSignMarks.clear();
+        return canvas_.Surface().copy();
+    };
+    const QString amount = QStringLiteral("-800.50");
+    const QImage plain = drawn(amount, false, QString());
+    // Without marks a right-to-left canvas moves the minus: what is fixed.
+    ASSERT_NE(drawn(amount, true, QString()), plain);
+    const QString hebrew = QStringLiteral("‎");
+    const QString arabic = QStringLiteral("؜");
+    EXPECT_EQ(drawn(amount, true, hebrew), plain);
+    EXPECT_EQ(drawn(amount, false, hebrew), plain);
+    const QImage arabicForm = drawn(amount, false, arabic);
+    EXPECT_NE(arabicForm, plain);
+    EXPECT_EQ(drawn(amount, true, arabic), arabicForm);
+    // Only a number's minus: a dash before words, and a text whose minus
+    // stands later, are drawn as given.
+    for (const QString& text : {QStringLiteral("-abc"), QStringLiteral("5-800")}) {
+        EXPECT_EQ(drawn(text, true, arabic), drawn(text, true, QString())) << text.toStdString();
+    }
 }
 
 // A CJK run comes from a taller face than the Latin one: the line keeps the
