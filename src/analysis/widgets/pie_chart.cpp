@@ -16,6 +16,7 @@
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
+#include "foundation/widgets/text_drawing.h"
 #include "lists/currency_line.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
@@ -131,7 +132,7 @@ int ReadingX(int x, int width)
 }
 
 // Beside the disc, under the totals: each slice's colour, name and share,
-// as far as the room left of the disc allows.
+// the name wrapped over as many lines as the room left of the disc needs.
 void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, double total, int x, int y,
                      const std::function<QString(qint32)>& name)
 {
@@ -140,10 +141,15 @@ void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, doubl
     if (width < kSwatch + 40) {
         return;
     }
-    const int rowHeight = std::max(FoundationUi().TextHeight + 3, kSwatch + 3);
+    const int lineHeight = FoundationUi().TextHeight;
+    const int rowHeight = std::max(lineHeight + 3, kSwatch + 3);
     const int bottom = CurrencyLine().CurrencyLineY > y ? CurrencyLine().CurrencyLineY : LayoutMetrics().ListBottom;
     const std::vector<int> colours = SliceColours(slices, total);
     canvas.SetCurrentFont(FoundationUi().CurrentFont);
+    // The wrapped lines stand in a box with 3 pixels of margin either side,
+    // mirrored with the rest right to left.
+    const int textWidth = width - kSwatch - 4;
+    const int boxX = ReadingX(x + kSwatch + 4 - 3, textWidth + 6);
     for (std::size_t i = 0; i < slices.size() && y + rowHeight <= bottom; ++i) {
         if (colours[i] == 0) {
             continue;
@@ -154,13 +160,13 @@ void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, doubl
         canvas.SetBrushColor(ChartColor(colours[i]));
         canvas.SetBrushStyle(0);
         canvas.DrawRectangle(swatchX, y + (rowHeight - kSwatch) / 2, kSwatch, kSwatch);
-        const QString share = QStringLiteral(" %1%").arg(qint64(RoundHalfEven(slices[i].amount * 100 / total)));
-        QString text = name(slices[i].id);
-        TruncateToWidth(text, width - kSwatch - 4 - GetTextWidth(share));
-        canvas.SetPenColor(Shell().BlackColor);
-        const QString line = text + share;
-        canvas.DrawText(ReadingX(x + kSwatch + 4, GetTextWidth(line)), y + 1, line, true);
-        y += rowHeight;
+        // The share keeps to the name's last word.
+        const QString share = QStringLiteral("\u00A0%1%").arg(qint64(RoundHalfEven(slices[i].amount * 100 / total)));
+        int lineY = y;
+        DrawWrappedText(canvas, lineY, textWidth + 6, boxX, 1, false, name(slices[i].id) + share, Shell().BlackColor,
+                        canvas.MyHeight() - bottom);
+        const int lines = lineHeight > 0 ? std::max(1, (lineY - y) / lineHeight) : 1;
+        y += rowHeight + (lines - 1) * lineHeight;
     }
 }
 

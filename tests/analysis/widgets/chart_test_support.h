@@ -99,9 +99,9 @@ protected:
     }
 
     // The category with its own January total and sub-categories of the
-    // amounts ("Sub 1", ...; sub-category n has n actions), chosen in the
-    // filter.
-    void WritePie(qint32 category, double own, const std::vector<double>& subs)
+    // amounts ("Sub 1", ... unless named; sub-category n has n actions),
+    // chosen in the filter.
+    void WritePie(qint32 category, double own, const std::vector<double>& subs, const QStringList& names = {})
     {
         CategoryRecord c;
         c.CategoryID = category;
@@ -114,7 +114,8 @@ protected:
             sub.CategoryFatherID = category;
             sub.Order = qint16(i + 1);
             table_test::AddToTable(TableNumber::Categories, sub);
-            AddCategoryName(sub.CategoryID, QStringLiteral("Sub %1").arg(i + 1));
+            AddCategoryName(sub.CategoryID, qsizetype(i) < names.size() ? names[qsizetype(i)]
+                                                                        : QStringLiteral("Sub %1").arg(i + 1));
             sums << MSumRecord{DateSerial(2026, 1, 1), sub.CategoryID, 0, Amount(subs[i]), qint32(i) + 1};
         }
         AddSums(1, sums);

@@ -19,6 +19,7 @@
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
+#include "lists/currency_line.h"
 #include "lists/draw_loop.h"
 #include "lists/lists_state.h"
 #include "lists/row_selection.h"
@@ -187,6 +188,43 @@ TEST_F(PieChartTest, LabelsAboveTheMarginAndTheLegend)
     EXPECT_EQ(find(QStringLiteral("120")).topLeft(), QPoint(d + 2 - GetTextWidth(QStringLiteral("120")), y));
     EXPECT_EQ(find(QStringLiteral("10")).topLeft(), QPoint(d + 2 - GetTextWidth(QStringLiteral("10")), y + 12));
     SaveWindowPicture(QStringLiteral("pie_categories.png"));
+}
+
+// A slice's name longer than the room left of the disc is wrapped, not
+// cut: every word stands in the legend, the share after the last, and no
+// line reaches past the room, in either direction.
+TEST_F(PieChartTest, ALongLegendNameWrapsWholeBesideTheDisc)
+{
+    const QString longName = QStringLiteral("Holidays and travel abroad with the whole family");
+    WritePie(96, 100, {60, 30}, {longName, QStringLiteral("Household goods")});
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl);
+        FoundationUi().RightToLeftLayout = rtl;
+        const auto texts = TextsOn(Window().MainCanvas, [this] { ChooseMenuItem(QStringLiteral("CategoriesPie")); });
+        ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesPie);
+        // The legend's room: from 16 pixels in to 4 short of the disc,
+        // mirrored about the centre right to left.
+        const int centre = Shell().CenterX;
+        const int roomLeft = rtl ? centre + R() + 4 : 16;
+        const int roomRight = rtl ? 2 * centre - 16 : centre - R() - 4;
+        const int legendTop = LayoutMetrics().ListTop + 30;
+        const int currencyLine = CurrencyLine().CurrencyLineY;
+        QStringList legend;
+        for (const auto& [text, rect] : texts) {
+            const bool beside = rtl ? rect.left() > centre + R() : rect.right() < centre - R();
+            if (beside && rect.top() >= legendTop && rect.bottom() < currencyLine) {
+                legend << text.trimmed();
+                EXPECT_GE(rect.left(), roomLeft) << text.toStdString();
+                EXPECT_LE(rect.right(), roomRight) << text.toStdString();
+            }
+        }
+        const QString joined = legend.join(QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+        EXPECT_TRUE(joined.contains(longName + QStringLiteral(" 60%"))) << joined.toStdString();
+        EXPECT_TRUE(joined.contains(QStringLiteral("Household goods 30%"))) << joined.toStdString();
+        // The long name took more than one line.
+        EXPECT_GT(legend.size(), 2) << joined.toStdString();
+    }
+    FoundationUi().RightToLeftLayout = false;
 }
 
 TEST_F(PieChartTest, ColoursPassOverWhiteAndGreyWrapAfterTwelveAndSkipAnEmptySlice)
