@@ -15,8 +15,10 @@
 
 #include "datastore/settings_state.h"
 #include "detail/detail_child_cells.h"
+#include "detail/detail_state.h"
 #include "foundation/rounding.h"
 #include "foundation/ui_state.h"
+#include "language/fonts_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "lists/currency_line.h"
@@ -348,7 +350,9 @@ TEST_P(HebrewScreensTest, ThePieLegendStandsOnTheReadingStartsSide)
     const int centre = Shell().CenterX;
     int entries = 0;
     for (const ShownText& t : shown) {
-        if (!t.text.endsWith(QStringLiteral(" 100%")) || t.box.top() < LayoutMetrics().ListTop) {
+        // The share is bound to the name's last word by a no-break space.
+        if (!QString(t.text).replace(QChar(0x00A0), QLatin1Char(' ')).endsWith(QStringLiteral(" 100%")) ||
+            t.box.top() < LayoutMetrics().ListTop) {
             continue;
         }
         ++entries;
@@ -433,6 +437,39 @@ TEST_P(HebrewScreensTest, AQuestionsButtonsRunFromTheReadingStart)
     ChooseMenuItem(QStringLiteral("Vendors"));
     const std::vector<ShownText> vendors = Step(QStringLiteral("vendors_kept"));
     EXPECT_TRUE(Find(vendors, QStringLiteral("Corner Grocery")) != vendors.end()) << "the data went on a no";
+}
+
+// The detail window's OK, Cancel and third button and a wizard's Back and
+// Next run from the reading start as the question's buttons do: right to
+// left OK stands at the right, Back at the right; a press where each is
+// drawn does what it says.
+TEST_P(HebrewScreensTest, TheDetailWindowAndAWizardRunTheirButtonsFromTheReadingStart)
+{
+    ChooseMenuItem(QStringLiteral("Actions"));
+    ASSERT_NO_FATAL_FAILURE(OpenNewAction());
+    ASSERT_TRUE(Shows(QStringLiteral("new action")));
+    KeepPicture(LastShown(), Direction() + QStringLiteral("_detail_buttons"));
+    const DetailEditorState& d = DetailState();
+    ASSERT_TRUE(d.ThirdButtonShown);
+    EXPECT_EQ(RightToLeft(), d.OkButtonLeft > d.CancelButtonLeft);
+    EXPECT_EQ(RightToLeft(), d.CancelButtonLeft > d.ThirdButtonLeft);
+    Click(Window().DetailedCanvas, QPoint(d.CancelButtonLeft + Fonts().DetailButtonWidth / 2, d.DetailButtonsTop + 4));
+    Settle();
+    EXPECT_FALSE(Window().DetailedCanvas->isVisible()) << "Cancel where it is drawn did not close the window";
+
+    ChooseMenuItem(QStringLiteral("Import"));
+    ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+    ASSERT_TRUE(Shows(QStringLiteral("import wizard")));
+    KeepPicture(LastShown(), Direction() + QStringLiteral("_wizard_arrows"));
+    const WizardStateRecord& wz = WizardState();
+    EXPECT_EQ(RightToLeft(), wz.BackLeft > wz.NextLeft);
+    const int page = wz.Page;
+    Click(Window().DetailedCanvas, QPoint(wz.NextLeft + 17, wz.ButtonsTop + 7));
+    Settle();
+    EXPECT_NE(WizardState().Page, page) << "Next where it is drawn did not turn the page";
+    Click(Window().DetailedCanvas, QPoint(wz.BackLeft + 17, wz.ButtonsTop + 7));
+    Settle();
+    EXPECT_EQ(WizardState().Page, page) << "Back where it is drawn did not go back";
 }
 
 // Each chart's title line shows its selector's text whole, the longest
