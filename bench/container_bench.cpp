@@ -76,6 +76,22 @@ bool WriteBookWithSheetFile(const QString& book, const QString& sheetFile, const
     return zip.Write(book, failure);
 }
 
+QByteArray SheetHead();
+QByteArray SheetTail();
+
+// A workbook <name>.xlsx in the folder whose sheet repeats the row; its
+// path, empty when it could not be made.
+QString WriteRepeatedRows(const QString& folder, const QString& name, const QByteArray& row, qint64 times,
+                          const QByteArray& strings)
+{
+    const QString rows = folder + QLatin1Char('/') + name + QStringLiteral(".xml");
+    const QString book = folder + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+    const bool made = WriteRepeated(rows, SheetHead(), row, times, SheetTail()) &&
+                      WriteBookWithSheetFile(book, rows, strings);
+    QFile::remove(rows);
+    return made ? book : QString();
+}
+
 QByteArray SheetHead()
 {
     const QByteArray sheet = Sheet("|");
@@ -134,42 +150,29 @@ Bomb MakeBomb(int kind)
     switch (kind) {
     case 0:
         return {[](const QString& folder) {
-                    const QString rows = folder + QStringLiteral("/rows.xml");
-                    const QString book = folder + QStringLiteral("/declared.xlsx");
                     const QByteArray row = "<row><c><v>1</v></c><c><v>2</v></c></row>";
-                    if (!WriteRepeated(rows, SheetHead(), row, (qint64(1200) << 20) / row.size(), SheetTail()) ||
-                        !WriteBookWithSheetFile(book, rows, {})) {
-                        return QString();
-                    }
-                    QFile::remove(rows);
-                    return office_fuzz::WriteAll(book, office_fuzz::WithDeclaredSize(office_fuzz::ReadAll(book),
-                                                                                     "xl/worksheets/data.xml", 1000))
+                    const QString book = WriteRepeatedRows(folder, QStringLiteral("declared"), row,
+                                                           (qint64(1200) << 20) / row.size(), {});
+                    return !book.isEmpty() && office_fuzz::WriteAll(book, office_fuzz::WithDeclaredSize(
+                                                                              office_fuzz::ReadAll(book),
+                                                                              "xl/worksheets/data.xml", 1000))
                                ? book
                                : QString();
                 },
                 &RefusedSheet};
     case 1:
         return {[](const QString& folder) {
-                    const QString rows = folder + QStringLiteral("/cells.xml");
-                    const QString book = folder + QStringLiteral("/cells.xlsx");
                     // Ten cells a row, 400,001 rows.
-                    const QByteArray row = "<row>" + QByteArray("<c><v>12.5</v></c>").repeated(10) + "</row>";
-                    const bool made = WriteRepeated(rows, SheetHead(), row, 400001, SheetTail()) &&
-                                      WriteBookWithSheetFile(book, rows, {});
-                    QFile::remove(rows);
-                    return made ? book : QString();
+                    return WriteRepeatedRows(folder, QStringLiteral("cells"),
+                                             "<row>" + QByteArray("<c><v>12.5</v></c>").repeated(10) + "</row>",
+                                             400001, {});
                 },
                 &RefusedSheet};
     case 2:
         return {[](const QString& folder) {
-                    const QString rows = folder + QStringLiteral("/shared.xml");
-                    const QString book = folder + QStringLiteral("/shared.xlsx");
-                    const QByteArray row = "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(300) + "</row>";
-                    const bool made =
-                        WriteRepeated(rows, SheetHead(), row, 1000, SheetTail()) &&
-                        WriteBookWithSheetFile(book, rows, "<si><t>" + QByteArray(1000000, 's') + "</t></si>");
-                    QFile::remove(rows);
-                    return made ? book : QString();
+                    return WriteRepeatedRows(folder, QStringLiteral("shared"),
+                                             "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(300) + "</row>",
+                                             1000, "<si><t>" + QByteArray(1000000, 's') + "</t></si>");
                 },
                 &RefusedSheet};
     case 3:

@@ -571,30 +571,21 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_lines, RunSource::QifLines)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportRun, bank_lines, RunSource::BankLines)->Name("import_run_bank_lines")->Apply(ImportRunRuns);
+// Once at the household and at ten times it.
+void ImportRunOnce(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"scale"})->Arg(1)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK_CAPTURE(BM_ImportRun, actions_accounts, RunSource::ActionsWithAccounts)
     ->Name("import_run_actions_accounts")
-    ->ArgNames({"scale"})
-    ->Arg(1)
-    ->Arg(10)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(ImportRunOnce);
 BENCHMARK_CAPTURE(BM_ImportRun, qif_categories, RunSource::QifCategories)
     ->Name("import_run_qif_categories")
-    ->ArgNames({"scale"})
-    ->Arg(1)
-    ->Arg(10)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(ImportRunOnce);
 BENCHMARK_CAPTURE(BM_ImportRun, split_action, RunSource::SplitAction)
     ->Name("import_run_split_action")
-    ->ArgNames({"scale"})
-    ->Arg(1)
-    ->Arg(10)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(ImportRunOnce);
 BENCHMARK_CAPTURE(BM_ImportRun, bank_lines_one_day, RunSource::BankLinesOneDay)
     ->Name("import_run_bank_lines_one_day")
     ->ArgNames({"scale", "lines"})

@@ -454,17 +454,23 @@ const SheetData::Band* SheetData::BandOf(int row) const
     return row <= band.bottom ? &band : nullptr;
 }
 
-OfficeValue SheetData::At(int row, int column) const
+const SheetData::Run* SheetData::FirstRunFrom(int row, int column) const
 {
-    OfficeValue value;
     const Band* band = BandOf(row);
     if (!band) {
-        return value;
+        return nullptr;
     }
     const auto begin = runs_.begin() + band->first;
     const auto end = begin + band->count;
     const auto run = std::lower_bound(begin, end, column, [](const Run& r, int c) { return r.right < c; });
-    if (run == end || run->left > column) {
+    return run == end ? nullptr : &*run;
+}
+
+OfficeValue SheetData::At(int row, int column) const
+{
+    OfficeValue value;
+    const Run* run = FirstRunFrom(row, column);
+    if (!run || run->left > column) {
         return value;
     }
     value.kind = OfficeValue::Kind(run->kindAndText >> kKindShift);
@@ -477,14 +483,8 @@ OfficeValue SheetData::At(int row, int column) const
 
 bool SheetData::AnyInRow(int row, int from, int to) const
 {
-    const Band* band = BandOf(row);
-    if (!band) {
-        return false;
-    }
-    const auto begin = runs_.begin() + band->first;
-    const auto end = begin + band->count;
-    const auto run = std::lower_bound(begin, end, from, [](const Run& r, int c) { return r.right < c; });
-    return run != end && run->left <= to;
+    const Run* run = FirstRunFrom(row, from);
+    return run && run->left <= to;
 }
 
 SheetRect SheetData::CurrentRegion() const

@@ -108,6 +108,8 @@ private:
     };
     quint32 TextIndex(const QString& text);
     const Band* BandOf(int row) const;
+    // The row's first run that reaches the column or beyond; nullptr when none.
+    const Run* FirstRunFrom(int row, int column) const;
     bool AnyInRow(int row, int from, int to) const;
     void Sort() const;
 
