@@ -535,4 +535,25 @@ QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts, std
     return out;
 }
 
+QByteArray MakeQifCategoryList(int count)
+{
+    QByteArray text = "!Type:Cat\n";
+    for (int i = 0; i < count; ++i) {
+        text += "NGroup " + QByteArray::number(i / 50) + ":Item " + QByteArray::number(i) +
+                (i % 10 == 0 ? "\nI\n^\n" : "\nE\n^\n");
+    }
+    return text;
+}
+
+QByteArray MakeSplitActionLine(int splits, const QString& account)
+{
+    QByteArray parts;
+    for (int i = 0; i < splits; ++i) {
+        parts += (i == 0 ? "" : ";") + QByteArray("Part ") + QByteArray::number(i / 100) + ':' + QByteArray::number(i) +
+                 "=-1.00";
+    }
+    return "1/15/2025,-" + QByteArray::number(splits) + ".00," + account.toUtf8() + ",1,Many splits,\"" + parts +
+           "\"\n";
+}
+
 }  // namespace bench

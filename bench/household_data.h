@@ -154,4 +154,14 @@ struct QifAccount {
 // The other transactions are drawn as the file without accounts draws them.
 QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts = {}, std::uint64_t seed = 20261216);
 
+// A QIF category list of count new categories, "Group <g>:Item <i>", fifty
+// items to a group, every tenth an income category.
+QByteArray MakeQifCategoryList(int count);
+
+// One delimited Actions line (date, amount, account, number of payments,
+// description, category) whose category field splits the amount over
+// `splits` new categories, "Part <g>:<i>=<amount>" joined by ";" as our
+// exports write a split, a hundred parts to a parent.
+QByteArray MakeSplitActionLine(int splits, const QString& account);
+
 }  // namespace bench

@@ -260,6 +260,14 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     description), ten a day, into the account with the most payment rows.
 //   import_run_bank_lines_one_day/lines:<n>: n such lines (20,000 or
 //     200,000), all on one day.
+//   import_run_qif_categories: a QIF category list of 2,000 new categories
+//     at the household, 20,000 at ten times it (MakeQifCategoryList), read
+//     as "all".
+//   import_run_split_action: one delimited action whose category field
+//     splits it over 4,000 new categories (40,000 at ten times the
+//     household), as our exports write a split (MakeSplitActionLine).
+//   These two also report the categories added, the resident set before the
+//   run and its peak during it, in KiB.
 //
 // Each reports the records stored and the milliseconds per 1,000 records.
 // The first three run five times each for their median; the last two as
@@ -269,11 +277,38 @@ namespace {
 
 namespace db = AFCoreDatabase;
 
-enum class RunSource { QifActions, QifAll, QifLines, ActionsWithAccounts, BankLines, BankLinesOneDay };
+enum class RunSource {
+    QifActions,
+    QifAll,
+    QifLines,
+    ActionsWithAccounts,
+    BankLines,
+    BankLinesOneDay,
+    QifCategories,
+    SplitAction,
+};
 
 bool IsQif(RunSource kind)
 {
-    return kind == RunSource::QifActions || kind == RunSource::QifAll || kind == RunSource::QifLines;
+    return kind == RunSource::QifActions || kind == RunSource::QifAll || kind == RunSource::QifLines ||
+           kind == RunSource::QifCategories;
+}
+
+// The runs that add categories, counted from the table.
+bool AddsCategories(RunSource kind)
+{
+    return kind == RunSource::QifCategories || kind == RunSource::SplitAction;
+}
+
+qint32 CategoryCount()
+{
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Categories, h, OpenModeRead)) {
+        return -1;
+    }
+    const qint32 count = db::RecordCount(h);
+    db::CloseDatabase(h);
+    return count;
 }
 
 // The open household's accounts as its QIF books name them.
@@ -405,13 +440,17 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     const QString files = bench::NewScratchFolder();
     const bool bank = kind == RunSource::BankLines || kind == RunSource::BankLinesOneDay;
     QString source = files + QStringLiteral("/household.qif");
-    const ImportExportTableCode code = bank                         ? ImportExportTableCode::Payments
-                                       : kind == RunSource::QifAll ? ImportExportTableCode::QifEverything
-                                                                   : ImportExportTableCode::Actions;
+    const bool everything = kind == RunSource::QifAll || kind == RunSource::QifCategories;
+    const ImportExportTableCode code = bank         ? ImportExportTableCode::Payments
+                                       : everything ? ImportExportTableCode::QifEverything
+                                                    : ImportExportTableCode::Actions;
     std::vector<qint32> columns{1, 4, 5};
     if (kind == RunSource::ActionsWithAccounts) {
         columns = {11, 0, 3, 5, 10};
+    } else if (kind == RunSource::SplitAction) {
+        columns = {11, 0, 3, 5, 10, 1};
     }
+    qint32 categoriesAdded = 0;
     qint32 stored = 0;
     qint64 qifLines = 0;
     long residentBefore = 0;
@@ -430,7 +469,19 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         WizardState().Kind = kImportWizardKind;
         ExportStateRecord& s = ExportState();
         int expected = 10000;
-        if (IsQif(kind)) {
+        if (kind == RunSource::QifCategories) {
+            expected = 2000 * int(state.range(0));
+            QFile file(source);
+            file.open(QIODevice::WriteOnly);
+            file.write(bench::MakeQifCategoryList(expected));
+        } else if (kind == RunSource::SplitAction) {
+            expected = 4000 * int(state.range(0));
+            const platform::ListControl& accounts = MainWindow()->PopupList(2);
+            source = files + QStringLiteral("/splits.csv");
+            QFile file(source);
+            file.open(QIODevice::WriteOnly);
+            file.write(bench::MakeSplitActionLine(expected, accounts.count() > 0 ? accounts.text(0) : QString()));
+        } else if (IsQif(kind)) {
             const int withoutAccount = ActionsWithoutAccount();
             qifLines = WriteHouseholdQif(source, expected, kind == RunSource::QifLines ? state.range(1) : 0);
             if (withoutAccount != 0) {
@@ -459,6 +510,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         }
         TransferAnswers().RunResultLines.clear();
         TransferAnswers().RunPageLine = 0;
+        const qint32 categoriesBefore = CategoryCount();
         residentBefore = bench::ResidentKiB();
         bench::ResetPeakRss();
         const auto start = Clock::now();
@@ -467,7 +519,12 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         state.SetIterationTime(seconds);
         peak = bench::PeakRssKiB();
         stored = ExportState().ImportStoredCount;
-        if (TransferAnswers().RunResultLines.value(0) != GetResourceText(61, 73) || stored < expected) {
+        categoriesAdded = CategoryCount() - categoriesBefore;
+        // A split's categories are its parents' too: a hundred parts each.
+        const qint32 categoriesExpected = kind == RunSource::SplitAction ? expected + expected / 100 : expected;
+        if (AddsCategories(kind) ? categoriesAdded < categoriesExpected
+                                 : TransferAnswers().RunResultLines.value(0) != GetResourceText(61, 73) ||
+                                       stored < expected) {
             state.SkipWithError("the import did not store the file");
             return;
         }
@@ -476,12 +533,15 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             state.SkipWithError("the import stored actions without an account");
             return;
         }
-        state.counters["ms_per_1000_records"] = seconds * 1e6 / stored;
+        state.counters["ms_per_1000_records"] = seconds * 1e6 / std::max(stored, categoriesAdded);
         bench::ReleaseDataFolder();
         bench::RemoveFolder(copy);
     }
     state.counters["stored"] = stored;
-    if (kind == RunSource::QifLines) {
+    if (AddsCategories(kind)) {
+        state.counters["categories_added"] = categoriesAdded;
+    }
+    if (kind == RunSource::QifLines || AddsCategories(kind)) {
         state.counters["qif_lines"] = double(qifLines);
         state.counters["rss_before_kib"] = double(residentBefore);
         state.counters["peak_rss_kib"] = double(peak);
@@ -511,14 +571,21 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_lines, RunSource::QifLines)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportRun, bank_lines, RunSource::BankLines)->Name("import_run_bank_lines")->Apply(ImportRunRuns);
+// Once at the household and at ten times it.
+void ImportRunOnce(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"scale"})->Arg(1)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK_CAPTURE(BM_ImportRun, actions_accounts, RunSource::ActionsWithAccounts)
     ->Name("import_run_actions_accounts")
-    ->ArgNames({"scale"})
-    ->Arg(1)
-    ->Arg(10)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(ImportRunOnce);
+BENCHMARK_CAPTURE(BM_ImportRun, qif_categories, RunSource::QifCategories)
+    ->Name("import_run_qif_categories")
+    ->Apply(ImportRunOnce);
+BENCHMARK_CAPTURE(BM_ImportRun, split_action, RunSource::SplitAction)
+    ->Name("import_run_split_action")
+    ->Apply(ImportRunOnce);
 BENCHMARK_CAPTURE(BM_ImportRun, bank_lines_one_day, RunSource::BankLinesOneDay)
     ->Name("import_run_bank_lines_one_day")
     ->ArgNames({"scale", "lines"})

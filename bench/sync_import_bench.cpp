@@ -7,6 +7,9 @@
 //     scrambled as the site sends them; each run imports a year of its own
 //     (so that every line is added, none matched), on a copy of the
 //     household's folder made outside the time.
+//   sync_import_equal_lines/scale:1/lines:<n>: one document of n equal lines (the
+//     same day, amount, reference and text: 25,000 and 250,000, the second
+//     7.6 MB, under the reply's limit), at the household.
 #include "bench_files.h"
 #include "household_folder.h"
 #include "offscreen_window.h"
@@ -25,10 +28,15 @@
 
 namespace {
 
+QString DocumentHead(int token)
+{
+    return QStringLiteral("<?cb v=\"2\" t=\"%1\"?>\n-Fields-:0:1,1:4,2:13,3:5,4:9\n").arg(token);
+}
+
 // A year of lines of the account, scrambled, under the token.
 QString BankLinesDocument(int year, int& lines)
 {
-    QString text = QStringLiteral("<?cb v=\"2\" t=\"%1\"?>\n-Fields-:0:1,1:4,2:13,3:5,4:9\n").arg(year);
+    QString text = DocumentHead(year);
     lines = 0;
     const QDate first(year, 1, 1);
     for (int day = 0; day < first.daysInYear(); ++day) {
@@ -46,7 +54,20 @@ QString BankLinesDocument(int year, int& lines)
     return text;
 }
 
-void RunBankLines(benchmark::State& state)
+// count equal lines, scrambled, under the token.
+QString EqualLinesDocument(int token, int count)
+{
+    QString text = DocumentHead(token);
+    const QString line = EncodeWithStartDigit(DownloadKey(), FormatDate(DateSerial(2041, 3, 2)) +
+                                                                 QStringLiteral(",-19.99,R7,Coffee shop,Payment"));
+    text.reserve(text.size() + qsizetype(count) * (line.size() + 1));
+    for (int i = 0; i < count; ++i) {
+        text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void RunBankLines(benchmark::State& state, bool equal)
 {
     const bench::SharedHouseholdFolder& shared = bench::HouseholdDataFolderAtScale(int(state.range(0)));
     const QString copy = bench::NewScratchFolder();
@@ -68,7 +89,12 @@ void RunBankLines(benchmark::State& state)
             slot = SiteRequestSlot{};
             slot.RequestType = SiteRequestType::AccountLines;
             slot.Code1 = account;
-            slot.ReplyText = BankLinesDocument(year++, lines);
+            if (equal) {
+                lines = int(state.range(1));
+                slot.ReplyText = EqualLinesDocument(year++, lines);
+            } else {
+                slot.ReplyText = BankLinesDocument(year++, lines);
+            }
         },
         [&] { imported = ImportSyncDataByType(ImportExportFileType::SiteDocument, 1, true) && imported; });
     if (!imported) {
@@ -83,7 +109,14 @@ void RunBankLines(benchmark::State& state)
 }
 
 const bool g_registered = [] {
-    bench::RegisterScaledBenchmark("sync_import_bank_lines", RunBankLines);
+    bench::RegisterScaledBenchmark("sync_import_bank_lines", [](benchmark::State& s) { RunBankLines(s, false); });
+    benchmark::RegisterBenchmark("sync_import_equal_lines", [](benchmark::State& s) { RunBankLines(s, true); })
+        ->ArgNames({"scale", "lines"})
+        ->Args({1, 25000})
+        ->Args({1, 250000})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

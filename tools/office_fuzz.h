@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <tuple>
 #include <utility>
 
 namespace office_fuzz {
@@ -47,6 +48,26 @@ inline bool WriteZip(const QString& path, const Parts& parts)
     }
     QString failure;
     return zip.Write(path, failure);
+}
+
+// The zip entry of the part declares `declared` bytes, in its local header
+// and in the central directory, whatever it expands to.
+inline QByteArray WithDeclaredSize(QByteArray zip, const QByteArray& part, quint32 declared)
+{
+    const auto put = [&zip](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i) {
+            zip[at + i] = char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    for (const auto& [signature, sizeAt, nameAt] :
+         {std::tuple{QByteArray("PK\x03\x04"), 22, 30}, std::tuple{QByteArray("PK\x01\x02"), 24, 46}}) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+            if (zip.mid(at + nameAt, part.size()) == part) {
+                put(at + sizeAt, declared);
+            }
+        }
+    }
+    return zip;
 }
 
 inline QByteArray Sheet(const QByteArray& rows)

@@ -245,12 +245,12 @@ void CommitCategory()
             return;
         }
         c.CategoryID = AssignNewRecordID(u, 0);
-        ForgetImportCategories();
         s.ImportCategoryParents.insert(c.CategoryFatherID);
     }
     c.Order = kNewImportCategoryOrder;
     c.CategorySign = 0;
     if (h != 0 && c.CategoryID != 0 && AddWhole(h, c)) {
+        NoteImportCategory(c.CategoryID, c.CategoryFatherID, parts.last());
         CountStored();
     } else {
         RejectImportRecord();
@@ -345,14 +345,7 @@ bool IsImportColumnGiven(qint32 columnId)
 {
     const ExportStateRecord& s = ExportState();
     if (s.ExportFormatType == ImportExportFileType::SiteDocument) {
-        for (const QStringView pair : QStringView(s.SiteFieldMap).split(QLatin1Char(','))) {
-            const qsizetype colon = pair.indexOf(QLatin1Char(':'));
-            bool ok = false;
-            if (colon >= 0 && pair.mid(colon + 1).toInt(&ok) == columnId && ok) {
-                return true;
-            }
-        }
-        return false;
+        return s.SiteMapColumns.contains(columnId);
     }
     // An XML file is read by the element names of every field: a column is
     // given when the record held its element (else an absent first payment

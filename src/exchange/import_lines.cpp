@@ -827,6 +827,7 @@ qint32 AddImportCategory(const QString& name, qint32 fatherId)
         return 0;
     }
     ExportState().ImportCategoryParents.insert(fatherId);
+    NoteImportCategory(id, fatherId, name);
     return id;
 }
 
@@ -841,7 +842,6 @@ qint32 AddImportCategories(const QStringList& parts, qint32 parent)
             break;
         }
     }
-    ForgetImportCategories();
     return parent;
 }
 

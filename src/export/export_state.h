@@ -106,8 +106,11 @@ struct ExportStateRecord {
     // --- the readers ---
     QString XmlRootName;
     QString XmlRecordName;
-    // Pairs "position:column id" separated by ",".
+    // Pairs "position:column id" separated by ","; set by SetSiteFieldMap
+    // with the column of each position and the set of columns named.
     QString SiteFieldMap;
+    QHash<qint32, qint32> SiteFieldColumns;
+    QSet<qint32> SiteMapColumns;
     QString SiteDocumentToken;
     // Widths of the fixed-width columns, separated by ",".
     QString FixedWidthColumns;
@@ -305,9 +308,12 @@ struct ExportStateRecord {
     // is matched once; ResetImportCounters clears them.
     QHash<QString, QList<ImportTransferLeg>> ImportTransferLegs;
     // The categories by parent and name without case (import_categories.h),
-    // read once and forgotten when one is added.
+    // read once per run and grown by what the run adds.
     QHash<QString, qint32> ImportCategoryIds;
     bool ImportCategoriesRead = false;
+    // How often the run read the category tables whole: once, whatever it
+    // adds.
+    qint32 ImportCategoryReadings = 0;
     // The parents of the categories the pass made, placed at its end.
     QSet<qint32> ImportCategoryParents;
 

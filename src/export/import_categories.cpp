@@ -31,6 +31,18 @@ QString Key(qint32 fatherId, const QString& name)
     return QString::number(fatherId) + QLatin1Char('\n') + name.trimmed().toCaseFolded();
 }
 
+// The first of a name in the table's order answers, under its parent as
+// under any; one added later is later in that order.
+void Remember(qint32 id, qint32 father, const QString& name)
+{
+    QHash<QString, qint32>& ids = ExportState().ImportCategoryIds;
+    for (const QString& key : {Key(father, name), Key(-1, name)}) {
+        if (!ids.contains(key)) {
+            ids.insert(key, id);
+        }
+    }
+}
+
 // Every category by (parent, name) and by (-1, name), read in one pass.
 const QHash<QString, qint32>& Known()
 {
@@ -40,6 +52,7 @@ const QHash<QString, qint32>& Known()
     }
     s.ImportCategoryIds.clear();
     s.ImportCategoriesRead = true;
+    ++s.ImportCategoryReadings;
     QHash<qint32, QString> userNames;
     db::Handle u = 0;
     if (OpenTableByNumber(TableNumber::UserCategories, u, db::ModeRead)) {
@@ -59,15 +72,8 @@ const QHash<QString, qint32>& Known()
         const qint32 id = db::GetField(h, kIdField).toInt();
         const qint32 father = db::GetField(h, kFatherField).toInt();
         const QString name = id <= kHighestBuiltIn ? GetCategoryName(id) : userNames.value(id);
-        if (name.trimmed().isEmpty()) {
-            continue;
-        }
-        // The first of a name in the table's order answers, under its
-        // parent as under any.
-        for (const QString& key : {Key(father, name), Key(-1, name)}) {
-            if (!s.ImportCategoryIds.contains(key)) {
-                s.ImportCategoryIds.insert(key, id);
-            }
+        if (!name.trimmed().isEmpty()) {
+            Remember(id, father, name);
         }
     }
     db::CloseDatabase(h);
@@ -146,6 +152,14 @@ qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found
 qint32 ImportCategoryRoot(double amount)
 {
     return amount > 0 ? kIncomeRoot : kExpenseRoot;
+}
+
+void NoteImportCategory(qint32 id, qint32 fatherId, const QString& name)
+{
+    // Not read yet: the reading will find it in the table.
+    if (ExportState().ImportCategoriesRead && id != 0 && !name.trimmed().isEmpty()) {
+        Remember(id, fatherId, name);
+    }
 }
 
 void ForgetImportCategories()

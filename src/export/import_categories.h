@@ -28,5 +28,7 @@ qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found
 // The root a category of the amount belongs under when nothing else tells:
 // Income above 0, else Expenses.
 qint32 ImportCategoryRoot(double amount);
-// After a category was added or changed.
+// The category the import just added, found from now on like those read.
+void NoteImportCategory(qint32 id, qint32 fatherId, const QString& name);
+// At a run's start: the names are read again at the first look-up.
 void ForgetImportCategories();

@@ -99,7 +99,7 @@ bool HandDocumentLine(const QString& line)
     case T::DelimitedText:
     case T::SiteDocument:
         if (line.startsWith(kMapHead)) {
-            s.SiteFieldMap = line.mid(kMapHead.size());
+            SetSiteFieldMap(line.mid(kMapHead.size()));
             return true;
         }
         if (line.startsWith(kDocumentHead)) {
@@ -210,7 +210,7 @@ bool ReadCbDocument(const QString& text, bool scrambled)
     if (s.ExportFormatType == T::SiteDocument) {
         // A map left by an earlier document would put the values in the
         // wrong columns.
-        s.SiteFieldMap.clear();
+        SetSiteFieldMap(QString());
         if (!RecordsHaveMap(text, scrambled)) {
             return Failed(QStringLiteral("the document has records but no field map"));
         }

@@ -11,6 +11,7 @@
 #include "language/text_encoding.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -42,23 +43,6 @@ QString TransferText(const QString& text, bool reverse)
     return result;
 }
 
-// The column id the site's map gives the position: the text between the
-// first "position:" in the map and the next ",". False when there is none.
-bool SiteMapColumn(const QString& map, qint32 position, qint32& columnId)
-{
-    const QString key = QString::number(position) + QLatin1Char(':');
-    const qsizetype at = map.indexOf(key);
-    if (at < 0) {
-        return false;
-    }
-    const qsizetype start = at + key.size();
-    const qsizetype end = map.indexOf(QLatin1Char(','), start);
-    const QString idText = map.mid(start, end < 0 ? -1 : end - start);
-    bool ok = false;
-    columnId = idText.trimmed().toInt(&ok);
-    return ok;
-}
-
 }  // namespace
 
 void ResetImportCounters()
@@ -87,6 +71,7 @@ void ResetImportCounters()
     s.QifUnreadCounts.clear();
     s.TransfersKeptAsCategories = 0;
     s.ImportTransferLegs.clear();
+    s.ImportCategoryReadings = 0;
     ForgetImportCategories();
 }
 
@@ -166,14 +151,55 @@ void ImportFieldValue(qint32 position, const QString& text)
         }
         break;
     case T::SiteDocument: {
-        qint32 columnId = 0;
-        if (SiteMapColumn(s.SiteFieldMap, position, columnId)) {
-            ExportServices().AssignImportField(columnId, text);
+        const auto column = s.SiteFieldColumns.constFind(position);
+        if (column != s.SiteFieldColumns.constEnd()) {
+            ExportServices().AssignImportField(*column, text);
         }
         break;
     }
     default:
         break;
+    }
+}
+
+void SetSiteFieldMap(const QString& map)
+{
+    ExportStateRecord& s = ExportState();
+    s.SiteFieldMap = map;
+    s.SiteFieldColumns.clear();
+    s.SiteMapColumns.clear();
+    for (const QStringView pair : QStringView(map).split(QLatin1Char(','))) {
+        const qsizetype colon = pair.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const qint32 column = colon < 0 ? 0 : pair.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            s.SiteMapColumns.insert(column);
+        }
+    }
+    // Every "digits:" in the map is where the key of each number its
+    // digits end with is found ("11:" holds "1:" too), and an earlier colon's
+    // keys all start before a later one's: the first found of a position
+    // stands, and drops the value when its column does not read. Ten digits
+    // are the longest position.
+    QSet<qint32> found;
+    for (qsizetype colon = map.indexOf(QLatin1Char(':')); colon >= 0; colon = map.indexOf(QLatin1Char(':'), colon + 1)) {
+        const qsizetype end = map.indexOf(QLatin1Char(','), colon + 1);
+        bool ok = false;
+        const qint32 column = QStringView(map).mid(colon + 1, end < 0 ? -1 : end - colon - 1).trimmed().toInt(&ok);
+        for (qsizetype start = colon - 1;
+             start >= 0 && colon - start <= 10 && map[start] >= u'0' && map[start] <= u'9'; --start) {
+            const QStringView digits = QStringView(map).mid(start, colon - start);
+            const qint64 position = digits.toLongLong();
+            // Only a number's own form is a key: no leading zero.
+            if (position > std::numeric_limits<qint32>::max() || (digits.size() > 1 && digits.front() == u'0') ||
+                found.contains(qint32(position))) {
+                continue;
+            }
+            found.insert(qint32(position));
+            if (ok) {
+                s.SiteFieldColumns.insert(qint32(position), column);
+            }
+        }
     }
 }
 

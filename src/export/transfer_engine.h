@@ -34,6 +34,12 @@ void BeginImportRecord();
 // the SiteFieldMap for 50; dropped without a word when nothing maps it.
 void ImportFieldValue(qint32 position, const QString& text);
 
+// The site document's map (SiteFieldMap), read once into the column of
+// each position and the columns it gives, so that a value costs the same
+// whatever the map's length. A position's column is the text between the
+// first "position:" in the map, searched as plain text, and the next ",".
+void SetSiteFieldMap(const QString& map);
+
 // The texts of a transfer: code-page Hebrew letters to Unicode (only in a
 // Hebrew interface, and not when ExportEncoding is 1), then reversed when
 // the direction's setting asks. The export filter leaves every text alone

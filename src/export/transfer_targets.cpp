@@ -475,9 +475,22 @@ bool ReadExcelRange(const platform::ListControl& list)
                                  .arg(platform::kMaxSheetRows));
         }
         range = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-        if (qint64(range.bottom - range.top + 1) * (range.right - range.left + 1) > platform::kMaxSheetCells) {
-            return ReadEnded(QStringLiteral("The range %1 holds more cells than can be read.").arg(s.ExcelImportRange));
-        }
+    }
+    const qint64 rows = range.bottom - range.top + 1;
+    // Every cell of the range is read, empty or not: a range of a few cells
+    // that touch diagonally can span the sheet.
+    if (rows * (range.right - range.left + 1) > platform::kMaxSheetCells) {
+        const QString named = s.ExcelImportRange.isEmpty() ? QStringLiteral("The sheet's table")
+                                                           : QStringLiteral("The range ") + s.ExcelImportRange;
+        return ReadEnded(QStringLiteral("%1 holds more cells than can be read (%2).").arg(named).arg(platform::kMaxSheetCells));
+    }
+    // A small file can repeat a row a million times: so many records are
+    // stored only when the user says so.
+    if (rows > kAskAboveSheetRecords &&
+        platform::MsgBox(QStringLiteral("The spreadsheet holds %1 rows, each of which becomes a record. Import them all?")
+                             .arg(rows),
+                         platform::MbYesNo, kProgramName) != platform::IdYes) {
+        return Fail(QStringLiteral("The spreadsheet's %1 rows were not imported.").arg(rows));
     }
     BeginTableImport();
     for (int r = range.top; r <= range.bottom; ++r) {

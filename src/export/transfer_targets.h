@@ -37,8 +37,12 @@ quint8 DetectImportEncoding(const QString& path, qint32 fileType);
 bool IsValidExcelRange(const QString& text);
 bool IsCellReference(const QString& text);
 
+// Rows of a sheet past which the import asks before it reads them.
+inline constexpr qint64 kAskAboveSheetRecords = 200000;
+
 // The open source read whole into the record pipeline; false (after the
-// message) when the read ended early.
+// message) when the read ended early, or when the user did not want a
+// sheet's rows past kAskAboveSheetRecords.
 bool ReadExcelRange(const platform::ListControl& list);
 bool ReadAccessTable(const platform::ListControl& list);
 

@@ -37,6 +37,10 @@ const QString kTableExtension = QStringLiteral(".pdb");
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kManifestHeader = QStringLiteral("Coinharbor backup manifest 1");
 const QString kStagingPrefix = QStringLiteral(".staging-");
+// A manifest lists a data folder's tables, one short line each: anything
+// longer is no manifest of ours and is refused before it is held.
+constexpr qint64 kMaxManifestBytes = qint64(1) << 20;
+constexpr qsizetype kMaxManifestLine = 1024;
 
 void Step(int step)
 {
@@ -64,11 +68,12 @@ struct FileSum {
 
 // Reads the whole file through the store's door to the file system; its
 // bytes stay in bytes.
-bool ReadWhole(const QString& path, db::ByteBuffer& bytes, FileSum& sum)
+bool ReadWhole(const QString& path, db::ByteBuffer& bytes, FileSum& sum,
+               std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max())
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const db::EnvStatus e = db::CurrentStoreEnv().ReadFile(
-        Native(path), std::numeric_limits<std::uint64_t>::max(), bytes,
+        Native(path), maxSize, bytes,
         [&hash](const char* data, size_t size) { hash.addData(QByteArrayView(data, qsizetype(size))); });
     if (e != 0) {
         return false;
@@ -181,6 +186,9 @@ bool ParseManifest(const QByteArray& bytes, QHash<QString, FileSum>& sums)
     }
     for (qsizetype n = 1; n + 1 < lines.size(); ++n) {
         const QString& line = lines[n];
+        if (line.size() > kMaxManifestLine) {
+            return false;
+        }
         const qsizetype tab1 = line.indexOf(QLatin1Char('\t'));
         const qsizetype tab2 = tab1 < 0 ? -1 : line.indexOf(QLatin1Char('\t'), tab1 + 1);
         if (tab2 < 0) {
@@ -442,7 +450,13 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
     if (hasManifest) {
         db::ByteBuffer bytes;
         FileSum ignored;
-        if (!ReadWhole(manifest, bytes, ignored) ||
+        if (QFileInfo(manifest).size() > kMaxManifestBytes) {
+            problem = Refusal(QStringLiteral("%1 is larger than %2 MiB.")
+                                  .arg(QString::fromLatin1(kBackupManifest))
+                                  .arg(kMaxManifestBytes >> 20));
+            return {};
+        }
+        if (!ReadWhole(manifest, bytes, ignored, kMaxManifestBytes) ||
             !ParseManifest(QByteArray(bytes.data(), qsizetype(bytes.size())), listed)) {
             problem = Refusal(QStringLiteral("%1 can't be read.").arg(QString::fromLatin1(kBackupManifest)));
             return {};

@@ -505,4 +505,63 @@ TEST_F(ImportCategoryTreeTest, EveryTableSourceMakesTheCategoriesItsActionsNameB
     }
 }
 
+// A long category list and a split over many new categories: every path
+// once in the tree, where the file puts it, and the category tables read
+// once per run however many the run adds (a reading per added category made
+// a list of thousands take minutes).
+TEST_F(ImportCategoryTreeTest, ManyNewCategoriesAreFoundByTheRunsIndexAfterOneReading)
+{
+    // Forty groups of three children: a child listed before its parent
+    // now and then, transactions naming paths in another letter case.
+    QByteArray qif = "!Type:Cat\n";
+    for (int g = 0; g < 40; ++g) {
+        const QByteArray group = "Group " + QByteArray::number(g);
+        const QByteArray flag = g % 4 == 0 ? "\nI\n^\n" : "\nE\n^\n";
+        if (g % 3 != 0) {
+            qif += 'N' + group + flag;
+        }
+        for (int i = 0; i < 3; ++i) {
+            qif += 'N' + group + ":Item " + QByteArray::number(i) + flag;
+        }
+    }
+    qif += "!Account\nNJoint Checking\nTBank\n^\n!Type:Bank\n";
+    for (int g = 0; g < 40; g += 7) {
+        qif += "D04/0" + QByteArray::number(1 + g / 7) + "/2026\nT-" + QByteArray::number(10 + g) +
+               ".00\nPShop\nLgroup " + QByteArray::number(g) + ":ITEM 1\n^\n";
+    }
+    const QifReading file = ReadQif(QString::fromLatin1(qif));
+    ASSERT_EQ(file.paths.size(), 160u);
+    const Tree before = ReadTree();
+    const QStringList listed = Import(T::Qif, Code::QifEverything, {}, QStringLiteral("list.qif"), qif);
+    const Tree afterList = ReadTree();
+    EXPECT_EQ(NewPaths(before, afterList), file.paths) << listed.join(u'\n').toStdString();
+    EXPECT_EQ(ExportState().ImportCategoryReadings, 1);
+
+    // One action split over ninety new categories under three new parents
+    // and two of the list's, written as our exports write a split.
+    QStringList parts;
+    std::set<QString> made;
+    for (int i = 0; i < 90; ++i) {
+        const QString parent = i < 60 ? QStringLiteral("Part %1").arg(i / 30) : QStringLiteral("Group %1").arg(i % 2);
+        parts << QStringLiteral("%1:Piece %2=-1.00").arg(parent).arg(i);
+        made.insert((parent == u"Group 0" ? QStringLiteral("999|") : QStringLiteral("998|")) + parent +
+                    QStringLiteral(":Piece %1").arg(i));
+        if (i < 60) {
+            made.insert(QStringLiteral("998|") + parent);
+        }
+    }
+    const QList<QStringList> rows{{QStringLiteral("04/20/2026"), QStringLiteral("-90"), QStringLiteral("Many parts"),
+                                   parts.join(u';')}};
+    const QStringList split =
+        Import(T::DelimitedText, Code::Actions, {11, 0, 10, 1}, QStringLiteral("split.csv"), TextOf(rows));
+    const Tree afterSplit = ReadTree();
+    EXPECT_EQ(NewPaths(afterList, afterSplit), made) << split.join(u'\n').toStdString();
+    EXPECT_EQ(ExportState().ImportCategoryReadings, 1);
+    int lines = 0;
+    for (const ActionCategoryRecord& l : RecordsOf<ActionCategoryRecord>(TableNumber::ActionCategories)) {
+        lines += PathOf(afterSplit, l.CategoryID).contains(QStringLiteral(":Piece ")) ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 90);
+}
+
 }  // namespace

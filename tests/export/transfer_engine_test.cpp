@@ -132,10 +132,12 @@ TEST_F(TransferEngineTest, TheSiteMapIsSearchedAsPlainTextFromItsStart)
         {"0:5,1:7,2:13", 1, 7},   {"0:5,1:7,2:13", 2, 13}, {"0:5,1:7,2:13", 3, -1},
         {"1:,2:13", 1, -1},       {"1:,2:13", 2, 13},      {"0:5,11:3,1:7", 1, 3},
         {"0:5,11:3,1:7", 11, 3},  {"0:x,1:7", 0, -1},      {"", 0, -1},
+        {"01:5,1:7", 1, 5},       {"5:1,12:x,2:8", 2, -1}, {"9:1,x12345678901: 4 ,1:9", 1, 4},
+        {"3:4,03:5", 3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.map) + " @" + std::to_string(c.position));
-        ExportState().SiteFieldMap = QString::fromLatin1(c.map);
+        SetSiteFieldMap(QString::fromLatin1(c.map));
         RecordedImportCalls().clear();
         ImportFieldValue(c.position, QStringLiteral("v"));
         EXPECT_EQ(RecordedImportCalls(),

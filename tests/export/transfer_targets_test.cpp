@@ -26,6 +26,8 @@
 
 #include <limits>
 
+#include <sqlite3.h>
+
 namespace {
 
 using T = ImportExportFileType;
@@ -585,6 +587,110 @@ TEST_F(TransferTargetsTest, HostileWorkbooksFailWithTheirCause)
     EXPECT_TRUE(messages_.Texts()[0].contains(QStringLiteral("A1:A1048577 lies beyond the largest sheet")));
 }
 
+// Sheets a few KB long that claim millions of cells or characters: each is
+// refused by the bound it breaks, with the bound named, as the reading
+// reaches it; nothing is read.
+TEST_F(TransferTargetsTest, SheetBombsAreRefusedAtTheBoundTheyBreak)
+{
+    using office_fuzz::Sheet;
+    using office_fuzz::XlsxParts;
+    using office_fuzz::OdsContent;
+    const QByteArray longText = QByteArray("<text:s text:c=\"1000\"/>");
+    const QByteArray shared = "<si><t>" + QByteArray(100000, 'w') + "</t></si>";
+    QByteArray sharedCells;
+    for (int r = 1; r <= 3000; ++r) {
+        sharedCells += "<row r=\"" + QByteArray::number(r) + "\"><c t=\"s\"><v>0</v></c></row>";
+    }
+    const QByteArray megaText = "<si><t>" + QByteArray(platform::kMaxCellTextLength, 'm') + "</t></si>";
+    const struct {
+        const char* name;
+        QString file;
+        office_fuzz::Parts parts;
+        QString cause;
+    } cases[] = {
+        {"a 1000-character text in every cell of 200 full rows", QStringLiteral("long.ods"),
+         office_fuzz::OdsParts(OdsContent(
+             "<table:table-row table:number-rows-repeated=\"200\"><table:table-cell office:value-type=\"string\" "
+             "table:number-columns-repeated=\"16384\"><text:p>" + longText + "</text:p></table:table-cell>"
+             "</table:table-row>")),
+         QStringLiteral("content.xml: the cells' texts add up to more than %1 characters")
+             .arg(platform::kMaxSheetTextLength)},
+        {"a shared text of 100,000 characters in 3,000 cells", QStringLiteral("shared.xlsx"),
+         XlsxParts(Sheet(sharedCells), shared),
+         QStringLiteral("xl/worksheets/data.xml: the cells' texts add up to more than")},
+        {"shared texts of more characters than are held", QStringLiteral("strings.xlsx"),
+         XlsxParts(Sheet({}), megaText.repeated(int(platform::kMaxHeldSheetText / platform::kMaxCellTextLength) + 1)),
+         QStringLiteral("xl/strings.xml holds texts of more than %1 characters together")
+             .arg(platform::kMaxHeldSheetText)},
+        {"a shared text past the longest cell", QStringLiteral("one.xlsx"),
+         XlsxParts(Sheet({}), "<si><t>" + QByteArray(platform::kMaxCellTextLength + 1, 'o') + "</t></si>"),
+         QStringLiteral("longer than %1 characters").arg(platform::kMaxCellTextLength)},
+    };
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = T::Spreadsheet;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.ExportFilePath = Path(c.file);
+        ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, c.parts));
+        EXPECT_LT(QFileInfo(s.ExportFilePath).size(), 256 << 10);
+        quint8 stage = 0;
+        EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+        EXPECT_TRUE(s.TransferFailure.contains(c.cause)) << s.TransferFailure.left(300).toStdString();
+        EXPECT_FALSE(s.ExcelSourceSheet);
+        CloseTransferTarget(1, kImport);
+    }
+
+    // A sheet whose entry declares 1,000 bytes and holds 4 MB: refused at
+    // the 1,000th byte, though the whole is within the part's limit.
+    const QString book = Path(QStringLiteral("declared.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        book, XlsxParts(Sheet("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>" + QByteArray(4 << 20, ' ')), {})));
+    WriteFile(book, office_fuzz::WithDeclaredSize(office_fuzz::ReadAll(book), "xl/worksheets/data.xml", 1000));
+    s.ExportFilePath = book;
+    quint8 stage = 0;
+    EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+    EXPECT_TRUE(s.TransferFailure.contains(
+        QStringLiteral("the part xl/worksheets/data.xml expands beyond the 1000 bytes it declares")))
+        << s.TransferFailure.toStdString();
+    CloseTransferTarget(1, kImport);
+}
+
+// Repeated rows and cells of an .ods are held once and found by index: a
+// row repeated 5,000 times, then two rows of their own, reads as 5,002
+// records with the table's region reaching through the repeats; a sheet of
+// more rows than the import takes unasked is read only when the user says
+// so.
+TEST_F(TransferTargetsTest, RepeatedRowsAreReadThroughAndManyRowsAreAskedFor)
+{
+    const QByteArray cell = "<table:table-cell office:value-type=\"float\" office:value=\"4\" "
+                            "table:number-columns-repeated=\"2\"><text:p>4</text:p></table:table-cell>";
+    const QByteArray text = "<table:table-cell office:value-type=\"string\"><text:p>end</text:p></table:table-cell>";
+    const QString book = Path(QStringLiteral("repeated.ods"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        book, office_fuzz::OdsParts(office_fuzz::OdsContent(
+                  "<table:table-row table:number-rows-repeated=\"5000\">" + cell + "</table:table-row>"
+                  "<table:table-row><table:table-cell/>" + text + "</table:table-row>"
+                  "<table:table-row>" + text + "<table:table-cell/>" + text + "</table:table-row>"))));
+    const QStringList records = Import(T::Spreadsheet, book);
+    ASSERT_EQ(records.size(), 5002);
+    EXPECT_EQ(records.first(), QStringLiteral("10=4 11=4 12="));
+    EXPECT_EQ(records[4999], QStringLiteral("10=4 11=4 12="));
+    EXPECT_EQ(records[5000], QStringLiteral("10= 11=end 12="));
+    EXPECT_EQ(records[5001], QStringLiteral("10=end 11= 12=end"));
+
+    // 516 bytes on disk, a million rows: asked, and nothing read at a no.
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        book, office_fuzz::OdsParts(office_fuzz::OdsContent("<table:table-row table:number-rows-repeated=\"1000000\">" +
+                                                            cell + "</table:table-row>"))));
+    messages_.QueueAnswer(platform::IdNo);
+    bool ok = true;
+    EXPECT_EQ(Import(T::Spreadsheet, book, &ok), QStringList());
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(messages_.Texts().size(), 1);
+    EXPECT_TRUE(messages_.Texts()[0].contains(QStringLiteral("1000000 rows"))) << messages_.Texts()[0].toStdString();
+    EXPECT_EQ(ExportState().TransferFailure, QStringLiteral("The spreadsheet's 1000000 rows were not imported."));
+}
+
 TEST_F(TransferTargetsTest, OnlyUserTablesAreListed)
 {
     const QString file = Path(QStringLiteral("tables.sqlite"));
@@ -628,6 +734,56 @@ TEST_F(TransferTargetsTest, OnlyUserTablesAreListed)
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(s.TransferFailure.isEmpty());
     EXPECT_FALSE(s.AccessApp);
+}
+
+// Files of a few KB whose values are huge only when read: a generated
+// column computing 50 MB, columns that add up past a row's bound or past
+// the library's memory, and a stored value past the bound. Each is refused
+// with its bound before the value is held; the rows before it were read.
+TEST_F(TransferTargetsTest, DatabaseValuesPastTheirBoundsAreRefusedBeforeTheyAreHeld)
+{
+    const auto generated = [](int columns, qint64 bytes) {
+        QString sql = QStringLiteral("CREATE TABLE t(n INTEGER");
+        for (int i = 0; i < columns; ++i) {
+            sql += QStringLiteral(", g%1 TEXT GENERATED ALWAYS AS (CASE WHEN n > 1 THEN hex(zeroblob(%2)) END)")
+                       .arg(i)
+                       .arg(bytes / 2);
+        }
+        return sql + QStringLiteral("); INSERT INTO t(n) VALUES(1); INSERT INTO t(n) VALUES(2);");
+    };
+    const struct {
+        const char* name;
+        QString sql;
+        QString cause;
+    } cases[] = {
+        {"a generated value of 50 MB", generated(1, 50000000),
+         QStringLiteral("a value is longer than %1 bytes").arg(platform::kMaxDatabaseValueBytes)},
+        {"six generated values of 3 MB", generated(6, 3000000),
+         QStringLiteral("a row's values are longer than %1 MiB together").arg(platform::kMaxDatabaseRowBytes >> 20)},
+        {"twenty generated values of 4 MB", generated(20, platform::kMaxDatabaseValueBytes - 2),
+         QStringLiteral("a row needs more than %1 MiB to be read").arg(platform::kMaxDatabaseMemory >> 20)},
+        {"a stored value one byte past the bound",
+         QStringLiteral("CREATE TABLE t(n INTEGER, v TEXT); INSERT INTO t VALUES(1, NULL);"
+                        "INSERT INTO t VALUES(2, substr(hex(zeroblob(%1)), 2));")
+             .arg(platform::kMaxDatabaseValueBytes / 2 + 1),
+         QStringLiteral("a value is longer than %1 bytes").arg(platform::kMaxDatabaseValueBytes)},
+    };
+    ExportState().AccessSourceTable = QStringLiteral("t");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(QStringLiteral("huge.sqlite"));
+        QFile::remove(file);
+        RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, c.sql});
+        messages_.Clear();
+        bool ok = true;
+        const QStringList records = Import(T::DesktopDatabase, file, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(records.value(0).startsWith(QStringLiteral("10=1 "))) << records.value(0).left(80).toStdString();
+        ASSERT_EQ(messages_.Texts().size(), 1);
+        EXPECT_TRUE(messages_.Texts()[0].contains(c.cause)) << messages_.Texts()[0].left(200).toStdString();
+    }
+    // The library's memory bound goes with the file.
+    EXPECT_EQ(sqlite3_hard_heap_limit64(-1), 0);
 }
 
 // A failure at each stage of opening each kind: False, the stage it got to,

@@ -530,6 +530,19 @@ TEST_F(BackupRestoreTest, RestoreRefusesABackupThatIsNotWholeAndChangesNothing)
         {"a list that does not parse",
          [&](const QString& f) { WriteFile(f + QLatin1Char('/') + manifest, "Coinharbor backup manifest 1\n12\tab\n"); },
          manifest},
+        // Refused by its size before it is read: no list of ours is as long.
+        {"a list past its bound",
+         [&](const QString& f) {
+             QByteArray list = ReadFile(f + QLatin1Char('/') + manifest);
+             WriteFile(f + QLatin1Char('/') + manifest, list + QByteArray((1 << 20) + 1 - list.size(), '\n'));
+         },
+         manifest + QStringLiteral(" is larger than 1 MiB")},
+        {"a line past its bound",
+         [&](const QString& f) {
+             const QString path = f + QLatin1Char('/') + manifest;
+             WriteFile(path, ReadFile(path).replace(persons.toUtf8(), persons.toUtf8() + QByteArray(1100, 'x')));
+         },
+         manifest},
         {"no data", [&](const QString& f) {
              for (const QString& name : QDir(f).entryList(QDir::Files)) {
                  QFile::remove(f + QLatin1Char('/') + name);

@@ -9,10 +9,16 @@ namespace platform {
 
 struct SqliteConnection {
     sqlite3* db = nullptr;
+    // The library's memory bound before a file from outside was opened;
+    // negative when this connection set none.
+    sqlite3_int64 heapLimitBefore = -1;
     ~SqliteConnection()
     {
         // Statements still open are finalized with the handle.
         sqlite3_close_v2(db);
+        if (heapLimitBefore >= 0) {
+            sqlite3_hard_heap_limit64(heapLimitBefore);
+        }
     }
 };
 
@@ -111,12 +117,30 @@ bool DatabaseRecordset::Next(QList<OfficeValue>& values, bool& atEnd, QString& f
         atEnd = true;
         return true;
     }
+    if (rc == SQLITE_TOOBIG) {
+        failure = QStringLiteral("a value is longer than %1 bytes").arg(kMaxDatabaseValueBytes);
+        return false;
+    }
+    if (rc == SQLITE_NOMEM) {
+        failure = QStringLiteral("a row needs more than %1 MiB to be read").arg(kMaxDatabaseMemory >> 20);
+        return false;
+    }
     if (rc != SQLITE_ROW) {
         failure = ErrorOf(connection_->db);
         return false;
     }
     if (++rows_ > kMaxDatabaseRows) {
         failure = QStringLiteral("the table has more rows than can be read");
+        return false;
+    }
+    // The row's size is known before any of it is copied.
+    qint64 bytes = 0;
+    for (int i = 0; i < fields_; ++i) {
+        const int type = sqlite3_column_type(statement_, i);
+        bytes += type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(statement_, i) : 8;
+    }
+    if (bytes > kMaxDatabaseRowBytes) {
+        failure = QStringLiteral("a row's values are longer than %1 MiB together").arg(kMaxDatabaseRowBytes >> 20);
         return false;
     }
     for (int i = 0; i < fields_; ++i) {
@@ -159,6 +183,16 @@ std::unique_ptr<DatabaseFile> DatabaseFile::OpenReadOnly(const QString& path, Of
         return nullptr;
     }
     sqlite3* db = connection->db;
+    // Whatever the file claims or computes, no value grows past the bound
+    // and the library's memory stays within its own (one file is read at a
+    // time; the bound before is back when the file closes).
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxDatabaseValueBytes);
+    connection->heapLimitBefore = sqlite3_hard_heap_limit64(-1);
+    if (connection->heapLimitBefore == 0 || connection->heapLimitBefore > kMaxDatabaseMemory) {
+        sqlite3_hard_heap_limit64(kMaxDatabaseMemory);
+    } else {
+        connection->heapLimitBefore = -1;
+    }
     // A file from outside: its schema may hold functions and views meant to
     // run on opening, so nothing in it is trusted or loaded.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

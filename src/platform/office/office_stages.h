@@ -51,9 +51,20 @@ inline constexpr qint64 kMaxCellTextLength = qint64(1) << 20;  // characters
 inline constexpr int kMaxZipEntries = 10000;
 inline constexpr int kMaxSheetRows = 1048576;   // the largest sheet
 inline constexpr int kMaxSheetColumns = 16384;  // column XFD
-inline constexpr qint64 kMaxSheetCells = 4000000;  // cells that hold a value
+inline constexpr qint64 kMaxSheetCells = 4000000;  // cells that hold a value, repeats each
+// The characters a sheet's cells hand on, a repeated text once per cell (a
+// long text repeated into millions of cells is refused, not read for
+// hours), and the characters of the distinct texts held.
+inline constexpr qint64 kMaxSheetTextLength = qint64(256) << 20;
+inline constexpr qint64 kMaxHeldSheetText = qint64(16) << 20;
 inline constexpr int kMaxXmlDepth = 64;
 inline constexpr qint64 kMaxDatabaseRows = 4000000;
+// A database's value (text or blob, stored or computed by the file's own
+// generated columns) and one row's values together, in bytes; the library
+// itself holds no more than kMaxDatabaseMemory while a file is read.
+inline constexpr int kMaxDatabaseValueBytes = 4 << 20;
+inline constexpr qint64 kMaxDatabaseRowBytes = qint64(16) << 20;
+inline constexpr qint64 kMaxDatabaseMemory = qint64(64) << 20;
 
 // A new file name in the target's folder that an export writes to before
 // it replaces the target; empty when the folder cannot take a file.

@@ -348,74 +348,193 @@ bool SpreadsheetWriter::Save(OfficeFailure& failure)
 
 // --- the cells ---
 
+namespace {
+
+constexpr int kKindShift = 29;
+constexpr quint32 kTextMask = (quint32(1) << kKindShift) - 1;
+
+}  // namespace
+
+quint32 SheetData::TextIndex(const QString& text)
+{
+    // Cells that share a text (a shared string, a repeated cell) share its
+    // data: it is held once.
+    const void* key = text.constData();
+    const auto found = textIds_.constFind(key);
+    if (found != textIds_.constEnd()) {
+        return *found;
+    }
+    const quint32 id = quint32(texts_.size());
+    texts_.push_back(text);
+    textIds_.insert(key, id);
+    heldText_ += text.size();
+    return id;
+}
+
 void SheetData::Set(int row, int column, const OfficeValue& value)
+{
+    SetRepeated(row, row, column, column, value);
+}
+
+void SheetData::SetRepeated(int top, int bottom, int left, int right, const OfficeValue& value)
 {
     if (value.kind == OfficeValue::Kind::Empty) {
         return;
     }
-    const quint64 key = Key(row, column);
-    if (!cells_.contains(key)) {
-        rowColumns_[row].push_back(column);
-        columnRows_[column].push_back(row);
+    Run run{quint16(left), quint16(right), quint32(value.kind) << kKindShift, value.number};
+    const qint64 cells = qint64(bottom - top + 1) * (right - left + 1);
+    if (value.kind == OfficeValue::Kind::Text) {
+        run.kindAndText |= TextIndex(value.text) & kTextMask;
+        textLength_ += cells * value.text.size();
+    }
+    cells_ += cells;
+    Band* last = bands_.empty() ? nullptr : &bands_.back();
+    if (last && last->top == top && last->bottom == bottom) {
+        if (left <= runs_.back().right) {
+            sorted_ = false;
+        }
+        runs_.push_back(run);
+        ++last->count;
+        return;
+    }
+    if (last && top <= last->bottom) {
         sorted_ = false;
     }
-    cells_.insert(key, value);
+    bands_.push_back({top, bottom, quint32(runs_.size()), 1});
+    runs_.push_back(run);
 }
 
-OfficeValue SheetData::At(int row, int column) const
-{
-    return cells_.value(Key(row, column));
-}
-
+// Out of order only when a workbook writes its rows or cells so, or one
+// cell twice (the last stands): the runs are ordered again, one band per
+// row range.
 void SheetData::Sort() const
 {
     if (sorted_) {
         return;
     }
-    for (auto& v : rowColumns_) {
-        std::sort(v.begin(), v.end());
+    struct Placed {
+        qint32 top;
+        qint32 bottom;
+        Run run;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(runs_.size());
+    for (const Band& b : bands_) {
+        for (quint32 i = 0; i < b.count; ++i) {
+            placed.push_back({b.top, b.bottom, runs_[b.first + i]});
+        }
     }
-    for (auto& v : columnRows_) {
-        std::sort(v.begin(), v.end());
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.top != b.top ? a.top < b.top : a.run.left < b.run.left;
+    });
+    bands_.clear();
+    runs_.clear();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (i + 1 < placed.size() && placed[i + 1].top == placed[i].top && placed[i + 1].run.left == placed[i].run.left) {
+            continue;  // written again later
+        }
+        const Placed& p = placed[i];
+        if (bands_.empty() || bands_.back().top != p.top) {
+            bands_.push_back({p.top, p.bottom, quint32(runs_.size()), 0});
+        }
+        runs_.push_back(p.run);
+        ++bands_.back().count;
     }
     sorted_ = true;
 }
 
-bool SheetData::AnyInRow(int row, int from, int to) const
+const SheetData::Band* SheetData::BandOf(int row) const
 {
-    const auto it = rowColumns_.constFind(row);
-    if (it == rowColumns_.constEnd()) {
-        return false;
+    Sort();
+    auto after = std::upper_bound(bands_.begin(), bands_.end(), row, [](int r, const Band& b) { return r < b.top; });
+    if (after == bands_.begin()) {
+        return nullptr;
     }
-    const auto at = std::lower_bound(it->begin(), it->end(), from);
-    return at != it->end() && *at <= to;
+    const Band& band = *(after - 1);
+    return row <= band.bottom ? &band : nullptr;
 }
 
-bool SheetData::AnyInColumn(int column, int from, int to) const
+const SheetData::Run* SheetData::FirstRunFrom(int row, int column) const
 {
-    const auto it = columnRows_.constFind(column);
-    if (it == columnRows_.constEnd()) {
-        return false;
+    const Band* band = BandOf(row);
+    if (!band) {
+        return nullptr;
     }
-    const auto at = std::lower_bound(it->begin(), it->end(), from);
-    return at != it->end() && *at <= to;
+    const auto begin = runs_.begin() + band->first;
+    const auto end = begin + band->count;
+    const auto run = std::lower_bound(begin, end, column, [](const Run& r, int c) { return r.right < c; });
+    return run == end ? nullptr : &*run;
+}
+
+OfficeValue SheetData::At(int row, int column) const
+{
+    OfficeValue value;
+    const Run* run = FirstRunFrom(row, column);
+    if (!run || run->left > column) {
+        return value;
+    }
+    value.kind = OfficeValue::Kind(run->kindAndText >> kKindShift);
+    value.number = run->number;
+    if (value.kind == OfficeValue::Kind::Text) {
+        value.text = texts_[run->kindAndText & kTextMask];
+    }
+    return value;
+}
+
+bool SheetData::AnyInRow(int row, int from, int to) const
+{
+    const Run* run = FirstRunFrom(row, from);
+    return run && run->left <= to;
 }
 
 SheetRect SheetData::CurrentRegion() const
 {
     Sort();
-    SheetRect r;
     // Grows down and right while a cell touches the rectangle, corners
     // included; A1 is the top left, so nothing lies above or before it.
-    bool grew = true;
-    while (grew) {
+    // The columns holding a cell in the rows down to one below the
+    // rectangle are marked as those rows join, each column once (next
+    // skips the marked), so the growth costs the cells, not rows times
+    // columns.
+    std::vector<char> marked(kMaxSheetColumns + 2, 0);
+    std::vector<int> next(kMaxSheetColumns + 2);
+    for (std::size_t c = 0; c < next.size(); ++c) {
+        next[c] = int(c);
+    }
+    const auto unmarked = [&next](int c) {
+        int root = c;
+        while (next[root] != root) {
+            root = next[root];
+        }
+        while (next[c] != root) {
+            c = std::exchange(next[c], root);
+        }
+        return root;
+    };
+    std::size_t joined = 0;  // bands whose columns are marked
+    const auto markRowsTo = [&](int row) {
+        for (; joined < bands_.size() && bands_[joined].top <= row; ++joined) {
+            const Band& b = bands_[joined];
+            for (quint32 i = 0; i < b.count; ++i) {
+                const Run& run = runs_[b.first + i];
+                for (int c = unmarked(run.left); c <= run.right; c = unmarked(c + 1)) {
+                    marked[std::size_t(c)] = 1;
+                    next[std::size_t(c)] = c + 1;
+                }
+            }
+        }
+    };
+    SheetRect r;
+    for (bool grew = true; grew;) {
         grew = false;
-        if (r.bottom < kMaxSheetRows && AnyInRow(r.bottom + 1, r.left, std::min(r.right + 1, kMaxSheetColumns))) {
-            ++r.bottom;
+        markRowsTo(std::min(r.bottom + 1, kMaxSheetRows));
+        while (r.right < kMaxSheetColumns && marked[std::size_t(r.right + 1)]) {
+            ++r.right;
             grew = true;
         }
-        if (r.right < kMaxSheetColumns && AnyInColumn(r.right + 1, r.top, std::min(r.bottom + 1, kMaxSheetRows))) {
-            ++r.right;
+        if (r.bottom < kMaxSheetRows && AnyInRow(r.bottom + 1, r.left, std::min(r.right + 1, kMaxSheetColumns))) {
+            // Every row of a repeated row joins with it.
+            r.bottom = BandOf(r.bottom + 1)->bottom;
             grew = true;
         }
     }
@@ -579,6 +698,22 @@ bool CollectText(XmlPart& part, QString& text, QLatin1StringView skip = {})
     return !part.Failed();
 }
 
+// What the cells read so far hand on and hold, against the bounds.
+bool WithinTextBounds(const SheetData& sheet, const QString& name, QString& failure)
+{
+    if (sheet.TextLength() > kMaxSheetTextLength) {
+        failure = QStringLiteral("%1: the cells' texts add up to more than %2 characters")
+                      .arg(name)
+                      .arg(kMaxSheetTextLength);
+        return false;
+    }
+    if (sheet.HeldTextLength() > kMaxHeldSheetText) {
+        failure = QStringLiteral("%1 holds texts of more than %2 characters together").arg(name).arg(kMaxHeldSheetText);
+        return false;
+    }
+    return true;
+}
+
 struct Relationships {
     QMap<QString, QString> targetById;
     QMap<QString, QString> targetByTypeEnd;
@@ -627,11 +762,14 @@ bool ReadSharedStrings(ZipReader& zip, const QString& name, XlsxBook& book, QStr
     if (name.isEmpty() || !zip.Has(name)) {
         return true;
     }
-    QByteArray data;
-    if (!zip.Read(name, data, failure)) {
+    // Read as it expands: only the texts are held, within their bound; the
+    // part keeps the bound of a part held whole.
+    const std::unique_ptr<ZipPartStream> stream = zip.Stream(name, failure, kMaxZipEntryBytes);
+    if (!stream) {
         return false;
     }
-    XmlPart part(data, name);
+    XmlPart part(stream.get(), name);
+    qint64 held = 0;
     while (part.Next()) {
         QXmlStreamReader& x = part.Reader();
         if (x.isStartElement() && x.name() == u"si") {
@@ -656,16 +794,28 @@ bool ReadSharedStrings(ZipReader& zip, const QString& name, XlsxBook& book, QStr
                     inText = false;
                 } else if (x.isCharacters() && inText) {
                     text += x.text();
+                    if (text.size() > kMaxCellTextLength) {
+                        RefuseLongText(part);
+                        break;
+                    }
                 }
+            }
+            if (part.Failed()) {
+                break;
             }
             if (book.sharedStrings.size() >= kMaxSheetCells) {
                 failure = QStringLiteral("%1 holds too many strings").arg(name);
                 return false;
             }
+            held += text.size();
+            if (held > kMaxHeldSheetText) {
+                failure = QStringLiteral("%1 holds texts of more than %2 characters together").arg(name).arg(kMaxHeldSheetText);
+                return false;
+            }
             book.sharedStrings.append(WithCharactersUnescaped(text));
         }
     }
-    return part.Finish(failure);
+    return FinishStreamed(*stream, part, failure);
 }
 
 bool ReadStyles(ZipReader& zip, const QString& name, XlsxBook& book, QString& failure)
@@ -831,6 +981,9 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
             return false;
         }
         sheet.Set(row, column, cell);
+        if (!WithinTextBounds(sheet, name, failure)) {
+            return false;
+        }
     }
     return FinishStreamed(*stream, part, failure);
 }
@@ -976,12 +1129,13 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
                         failure = QStringLiteral("%1 holds more cells than can be read").arg(name);
                         return false;
                     }
-                    for (qint64 r = row; r < row + rowRepeat; ++r) {
-                        for (const OdsCell& c : cells) {
-                            for (qint64 k = 0; k < c.repeat; ++k) {
-                                sheet.Set(int(r), int(c.column + k), c.value);
-                            }
-                        }
+                    // A repeated row and cell are held once.
+                    for (const OdsCell& c : cells) {
+                        sheet.SetRepeated(int(row), int(row + rowRepeat - 1), int(c.column),
+                                          int(c.column + c.repeat - 1), c.value);
+                    }
+                    if (!WithinTextBounds(sheet, name, failure)) {
+                        return false;
                     }
                 }
                 row = std::min<qint64>(row + rowRepeat, qint64(kMaxSheetRows) + 1);

@@ -70,26 +70,56 @@ struct SheetRect {
     int right = 1;
 };
 
-// The cells of one worksheet that hold a value.
+// The cells of one worksheet that hold a value. A repeated cell or row is
+// held once with its rectangle, so that a file repeating a row a million
+// times costs what the row costs; each value's text is held once however
+// many cells show it. Cells are kept in rows of equal content ("bands"),
+// each with its runs of columns, and found by binary search.
 class SheetData {
 public:
     void Set(int row, int column, const OfficeValue& value);
+    // The value in every cell of rows top..bottom, columns left..right.
+    void SetRepeated(int top, int bottom, int left, int right, const OfficeValue& value);
     // The value at the cell; an Empty value where there is none.
     OfficeValue At(int row, int column) const;
-    qint64 CellCount() const { return cells_.size(); }
+    // Cells holding a value, each repeated one counted.
+    qint64 CellCount() const { return cells_; }
+    // The characters of those cells' texts, each repeated one counted: what
+    // reading the sheet cell by cell hands on.
+    qint64 TextLength() const { return textLength_; }
+    // The characters of the texts held, each once.
+    qint64 HeldTextLength() const { return heldText_; }
     // The rectangle around A1 bounded by empty rows and columns (A1 alone
     // when nothing touches it).
     SheetRect CurrentRegion() const;
 
 private:
-    static quint64 Key(int row, int column) { return quint64(row) * (kMaxSheetColumns + 1) + quint64(column); }
+    struct Run {
+        quint16 left;
+        quint16 right;
+        quint32 kindAndText;  // the kind in the top 3 bits, else the text's index
+        double number;
+    };
+    struct Band {
+        qint32 top;
+        qint32 bottom;
+        quint32 first;  // its runs, in runs_, ordered by column
+        quint32 count;
+    };
+    quint32 TextIndex(const QString& text);
+    const Band* BandOf(int row) const;
+    // The row's first run that reaches the column or beyond; nullptr when none.
+    const Run* FirstRunFrom(int row, int column) const;
     bool AnyInRow(int row, int from, int to) const;
-    bool AnyInColumn(int column, int from, int to) const;
     void Sort() const;
 
-    QHash<quint64, OfficeValue> cells_;
-    mutable QHash<int, std::vector<int>> rowColumns_;
-    mutable QHash<int, std::vector<int>> columnRows_;
+    mutable std::vector<Band> bands_;
+    mutable std::vector<Run> runs_;
+    std::vector<QString> texts_;
+    QHash<const void*, quint32> textIds_;  // by the text's shared data
+    qint64 cells_ = 0;
+    qint64 textLength_ = 0;
+    qint64 heldText_ = 0;
     mutable bool sorted_ = true;
 };
 

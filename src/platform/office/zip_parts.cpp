@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <limits>
+
 namespace platform {
 
 ZipReader::~ZipReader()
@@ -39,13 +41,21 @@ bool ZipReader::Has(const QString& name) const
 
 namespace {
 
-zip_file_t* OpenPart(zip* archive, const QString& name, QString& failure)
+// The part opened, and the size its entry declares (the bound, when it is
+// smaller than the limit).
+zip_file_t* OpenPart(zip* archive, const QString& name, qint64& declared, QString& failure)
 {
     const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
     if (index < 0) {
         failure = QStringLiteral("the part %1 is missing").arg(name);
         return nullptr;
     }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    declared = zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+                       stat.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
+                   ? qint64(stat.size)
+                   : std::numeric_limits<qint64>::max();
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
     if (!file) {
         failure = QStringLiteral("the part %1 cannot be opened (%2)")
@@ -64,9 +74,17 @@ QString OversizedPart(const QString& name)
     return QStringLiteral("the part %1 expands beyond the size allowed").arg(name);
 }
 
+// A part that expands past the size it declares is damaged: it is refused
+// there, not read on to the limit.
+QString PastDeclaredSize(const QString& name, qint64 declared)
+{
+    return QStringLiteral("the part %1 expands beyond the %2 bytes it declares").arg(name).arg(declared);
+}
+
 }  // namespace
 
-ZipPartStream::ZipPartStream(zip_file* file, const QString& name) : file_(file), name_(name)
+ZipPartStream::ZipPartStream(zip_file* file, const QString& name, qint64 declared, qint64 limit)
+    : file_(file), name_(name), declared_(declared), limit_(limit)
 {
     open(QIODevice::ReadOnly);
 }
@@ -87,23 +105,29 @@ qint64 ZipPartStream::readData(char* data, qint64 maxSize)
         return -1;
     }
     expanded_ += n;
-    if (expanded_ > kMaxStreamedPartBytes) {
+    if (expanded_ > limit_) {
         failure_ = OversizedPart(name_);
+        return -1;
+    }
+    if (expanded_ > declared_) {
+        failure_ = PastDeclaredSize(name_, declared_);
         return -1;
     }
     return n;
 }
 
-std::unique_ptr<ZipPartStream> ZipReader::Stream(const QString& name, QString& failure)
+std::unique_ptr<ZipPartStream> ZipReader::Stream(const QString& name, QString& failure, qint64 limit)
 {
-    zip_file_t* file = OpenPart(archive_, name, failure);
-    return file ? std::make_unique<ZipPartStream>(file, name) : nullptr;
+    qint64 declared = 0;
+    zip_file_t* file = OpenPart(archive_, name, declared, failure);
+    return file ? std::make_unique<ZipPartStream>(file, name, declared, limit) : nullptr;
 }
 
 bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
 {
     data.clear();
-    zip_file_t* file = OpenPart(archive_, name, failure);
+    qint64 declared = 0;
+    zip_file_t* file = OpenPart(archive_, name, declared, failure);
     if (!file) {
         return false;
     }
@@ -124,6 +148,11 @@ bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
         totalRead_ += n;
         if (data.size() + n > kMaxZipEntryBytes || totalRead_ > kMaxZipTotalBytes) {
             failure = OversizedPart(name);
+            ok = false;
+            break;
+        }
+        if (data.size() + n > declared) {
+            failure = PastDeclaredSize(name, declared);
             ok = false;
             break;
         }

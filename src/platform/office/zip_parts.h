@@ -3,6 +3,8 @@
 // a writer of the parts of a new document.
 #pragma once
 
+#include "platform/office/office_stages.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -18,11 +20,12 @@ namespace platform {
 
 // One part of an archive expanded a piece at a time as it is read, for a
 // part too large to hold whole (a worksheet). Its bytes are counted as they
-// expand; a damaged part, or one past kMaxStreamedPartBytes, ends the
-// reading with Failure() set. Lives no longer than its reader.
+// expand; a damaged part, or one past its limit or past the size its entry
+// declares, ends the reading with Failure() set. Lives no
+// longer than its reader.
 class ZipPartStream : public QIODevice {
 public:
-    ZipPartStream(zip_file* file, const QString& name);
+    ZipPartStream(zip_file* file, const QString& name, qint64 declared, qint64 limit);
     ~ZipPartStream() override;
     bool isSequential() const override { return true; }
     // Empty while the part reads well.
@@ -36,6 +39,8 @@ private:
     zip_file* file_;
     QString name_;
     QString failure_;
+    qint64 declared_;
+    qint64 limit_;
     qint64 expanded_ = 0;
 };
 
@@ -49,12 +54,13 @@ public:
     static std::unique_ptr<ZipReader> Open(const QString& path, QString& failure);
 
     bool Has(const QString& name) const;
-    // The expanded part; false with the cause when it is missing, damaged or
-    // larger than the limits allow.
+    // The expanded part; false with the cause when it is missing, damaged,
+    // larger than the limits allow or than its entry declares.
     bool Read(const QString& name, QByteArray& data, QString& failure);
-    // The part to be read as it expands; nullptr, with the cause, when it is
-    // missing or does not open.
-    std::unique_ptr<ZipPartStream> Stream(const QString& name, QString& failure);
+    // The part to be read as it expands, up to limit bytes; nullptr, with
+    // the cause, when it is missing or does not open.
+    std::unique_ptr<ZipPartStream> Stream(const QString& name, QString& failure,
+                                          qint64 limit = kMaxStreamedPartBytes);
 
 private:
     explicit ZipReader(zip* archive) : archive_(archive) {}
