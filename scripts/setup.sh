@@ -23,6 +23,9 @@ packages=(
   # program names but gets swapped by fontconfig shows in the tests at once.
   fonts-urw-base35 fonts-noto-core
   xvfb openbox qt6-qpa-plugins libxcb-cursor0 libxcb1-dev
+  # Trying the built program at an X display by hand: xdotool types and
+  # clicks, xwd takes the screen and netpbm turns it into a PNG.
+  xdotool x11-apps netpbm
 )
 
 missing=()

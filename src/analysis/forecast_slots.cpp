@@ -86,7 +86,7 @@ bool AddBalancesAtDates(qint32 accountId, qint32 currencyId, std::span<const dou
             failed[i] = true;
             anyFailed = true;
         } else if (balance != 0) {
-            float rate = 0;
+            double rate = 0;
             double rateDate = 0;
             values[i] += convert ? ConvertAtDate(dates[i], balance, rate, rateDate) : balance;
         }

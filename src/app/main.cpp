@@ -35,14 +35,8 @@ int main(int argc, char* argv[])
             window->activateWindow();
         }
     });
-    // A signal or the session's end closes the window, which shuts down in order.
-    platform::InstallShutdownSignals([] {
-        if (FrmMain* window = MainWindow()) {
-            window->close();
-        } else {
-            QApplication::quit();
-        }
-    });
+    // A signal or the session's end shuts down in order, whatever is open.
+    platform::InstallShutdownSignals(EndOnShutdownSignal);
     QObject::connect(&app, &QApplication::aboutToQuit, [] { FrmMainUnload(); });
 
     ResetAllProgramState();

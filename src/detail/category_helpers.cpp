@@ -203,7 +203,7 @@ void ApplyCategoryToAmount(int categoryCell)
 
     QString amountText;
     if (defValue != 0) {
-        float rate = 1.0F;
+        double rate = 1.0;
         if (defCurrency != 0 && FindRate(TodaySerial(), defCurrency, Fld(kActionCurrencyField).Code,
                                          Settings().RatesSource, rate)) {
             amountText = FormatAmount(double(rate) * defValue);

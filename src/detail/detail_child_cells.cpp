@@ -94,7 +94,7 @@ void AddCategoryLineCells(int& index, double& row, db::Handle handle, qint32 row
 
     AddDetailField(0, 2, e, row, 0.06, twoRows ? 0.858 : 0.58, QString(), rtl);
     Fld(e).Code = category;
-    Fld(e).Text = category > 0 ? FindCategoryName(category) : UIText(89);
+    Fld(e).Text = category > 0 ? GetCategoryName(category) : UIText(89);
     Link(e, ChildTableKind::CategoryLines, 3, rowId);
 
     const double amountRow = twoRows ? row + 1 : row;

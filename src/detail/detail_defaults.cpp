@@ -328,7 +328,7 @@ void AddCategorySetLines(const QString& setText)
             ReadRecordInto(categories, category)) {
             line.Amount = category.DefValue;
             line.Quantity = category.DefQ;
-            float rate = 0;
+            double rate = 0;
             if (category.DefCurrency != 0 &&
                 FindRate(TodaySerial(), category.DefCurrency, Settings().NewRecordCurrencyID, Settings().RatesSource,
                          rate)) {

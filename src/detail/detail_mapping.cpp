@@ -337,9 +337,9 @@ void BalancesToFields()
     double second = 0;
     const qint32 secondCurrency = Settings().SecondAmountCurrencyID;
     if (ok && secondCurrency != -1 && secondCurrency != account.CurrencyID) {
-        float rate = 0;
+        double rate = 0;
         if (FindRate(date, account.CurrencyID, secondCurrency, Settings().RatesSource, rate)) {
-            second = double(rate) * amount;
+            second = RoundedToCent(rate * amount);
             secondKnown = true;
         }
     }
@@ -380,9 +380,9 @@ void PaymentsToFields()
     bool secondKnown = false;
     double second = 0;
     if (known && displayCurrency != -1 && displayCurrency != accountCurrency) {
-        float rate = 0;
+        double rate = 0;
         if (FindRate(b.Date, accountCurrency, displayCurrency, Settings().RatesSource, rate)) {
-            second = double(rate) * b.Balance;
+            second = RoundedToCent(rate * b.Balance);
             secondKnown = true;
         }
     }

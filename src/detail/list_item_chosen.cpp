@@ -32,6 +32,7 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QEvent>
 #include <QListWidget>
 
 namespace {
@@ -505,6 +506,46 @@ bool FieldValueChosen(int index, int fieldIndex, qint32 id)
     return false;
 }
 
+// Letters typed into a list (and its arrow keys) move the row it draws
+// selected; the row the list holds follows at each key's release, and on a
+// step dialog that is a choice as a press is, so the answer kept is the row
+// shown.
+class TypedRowFollower : public QObject {
+public:
+    TypedRowFollower(int list, QObject* parent) : QObject(parent), list_(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            TakeTypedRow();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void TakeTypedRow() const
+    {
+        FrmMain* w = MainWindow();
+        if (w == nullptr) {
+            return;
+        }
+        const QListWidget& widget = *w->LS[std::size_t(list_)];
+        platform::ListControl& list = w->PopupList(list_);
+        const int row = widget.currentRow();
+        if (row < 0 || row >= list.count() || !widget.item(row)->isSelected() || FindFirstSelectedRow(list) == row) {
+            return;
+        }
+        list.clearSelection();
+        list.setSelected(row, true);
+        if (Shell().CurrentScreenType == ShellScreen::WizardPage) {
+            ShellServices().WizardListClick(list_);
+        }
+    }
+
+    int list_;
+};
+
 }  // namespace
 
 QString OptionHelpText(qint32 row)
@@ -578,6 +619,7 @@ void ConnectPopupListPresses(FrmMain& window)
 {
     for (int n = 0; n < 3; ++n) {
         QListWidget* widget = window.LS[std::size_t(n)];
+        widget->installEventFilter(new TypedRowFollower(n, widget));
         QObject::connect(widget, &QListWidget::itemPressed, widget, [n, widget](QListWidgetItem* item) {
             platform::ListControl& list = MainWindow()->PopupList(n);
             list.clearSelection();

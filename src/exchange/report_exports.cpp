@@ -70,7 +70,7 @@ void FillBalanceDay(ExportStateRecord::BalanceRow& row, double balance, bool ok)
         row.Rate = QStringLiteral("1");
         row.RateDate = none;
     } else if (c.tableFound) {
-        float rate = 1;
+        double rate = 1;
         double rateDate = 0;
         row.ConvertedBalance = DecimalText(ConvertAtDate(row.Date, balance, rate, rateDate));
         row.Rate = SingleNumberText(rate);

@@ -71,15 +71,15 @@ QString ActionsTitle()
     return filter.isEmpty() ? joined : joined + QLatin1Char(' ') + filter;
 }
 
-// The amount in the list's second amount currency at the action's date, as
-// the program writes numbers; "?" without a rate.
+// The amount in the list's second amount currency at the action's date, in
+// the text the screen shows; "?" without a rate.
 QString ActionAmountText(const ActionRecord& a)
 {
     double converted = 0;
     bool ok = false;
     ConvertAmount(Settings().SecondAmountCurrencyID, a.ActionTime, a.CurrencyID, Settings().RatesSource, a.Amount,
                   converted, ok);
-    return ok ? GeneralNumberText(converted) : QStringLiteral("?");
+    return ShownAmountText(converted, ok);
 }
 
 // What the Actions walk borrows from the screen, given back when it ends:

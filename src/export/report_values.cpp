@@ -23,7 +23,7 @@ QString ConvertedText(qint32 currency, double day, double balance)
     if (!c.active) {
         text = DecimalText(balance);
     } else if (c.tableFound) {
-        float rate = 1;
+        double rate = 1;
         double rateDate = 0;
         text = DecimalText(ConvertAtDate(day, balance, rate, rateDate));
     }

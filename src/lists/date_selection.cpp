@@ -205,6 +205,20 @@ void ShowDatePicker(quint8 purpose, double date)
     // The date is set whole at once, so a day the shown month lacks cannot
     // be turned away.
     w->AFDatePicker1->setSelectedDate(QDate(YearOf(date), MonthOf(date), DayOf(date)));
+    // A date of the title line: the calendar opens under the date clicked,
+    // inside the window (the editor places its own beside its box).
+    int item = 0;
+    switch (purpose) {
+    case DatePickerPurpose::BalancesDate: item = 3; break;
+    case DatePickerPurpose::PeriodStart: item = 6; break;
+    case DatePickerPurpose::PeriodEnd: item = 8; break;
+    default: break;
+    }
+    if (item != 0) {
+        calendar->resize(calendar->sizeHint());
+        const int room = std::max(0, Shell().ScreenSize.width() - calendar->width());
+        calendar->move(std::clamp(TitleBound(item - 1) - 1, 0, room), Shell().HeaderHeight - 1);
+    }
     w->AFDatePicker1->show();
     w->AFDatePicker1->raise();
 }

@@ -311,12 +311,12 @@ void ConvertAmount(qint32 targetCurrency, double date, qint32 sourceCurrency, qi
         converted = amount;
         return;
     }
-    float rate = 1;
+    double rate = 1;
     if (!FindRate(date, sourceCurrency, targetCurrency, rateSource, rate)) {
         converted = 0;
         ok = false;
         NoteMissingRate(targetCurrency);
         return;
     }
-    converted = amount * double(rate);
+    converted = RoundedToCent(amount * rate);
 }

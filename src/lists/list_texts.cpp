@@ -96,9 +96,9 @@ QString GetAccountBalanceText(bool& known, double& balance)
     known = CachedFindBalance(date, a.AccountID, balance);
     const qint32 shown = Settings().SecondAmountCurrencyID;
     if (known && shown != -1 && shown != a.CurrencyID && balance != 0) {
-        float rate = 0;
+        double rate = 0;
         if (FindRate(date, a.CurrencyID, shown, Settings().RatesSource, rate)) {
-            balance *= double(rate);
+            balance = RoundedToCent(balance * rate);
         } else {
             known = false;
         }
@@ -126,7 +126,7 @@ QString GetPaymentBalanceText(int row)
     } else if (!conversion.active) {
         text = FormatAmount(b.Balance);
     } else if (conversion.tableFound) {
-        float rate = 0;
+        double rate = 0;
         double rateDate = 0;
         text = FormatAmount(ConvertAtDate(b.Date, b.Balance, rate, rateDate));
     } else {

@@ -178,10 +178,6 @@ QString PaymentsDateText(double date)
     }
 }
 
-int AmountMode()
-{
-    return Settings().TwoDecimalAmounts ? 2 : 1;
-}
 
 void DrawTreeNodeMark(int row, int tableKind, qint32 id, bool isOpen)
 {
@@ -207,10 +203,10 @@ void DrawActionsRow(int row, quint8 cursor)
         ColumnStartFor dateTo(1, ListDrawing().ColumnX[1] + 2);
         DrawCellText(0, FormatShortDate(a.ActionTime), rtl, Fonts().ListFont);
     }
-    DrawCellText(1, FormatAmountText(st.ActionShownAmount, st.ActionShownAmountKnown, AmountMode()),
+    DrawCellText(1, ShownAmountText(st.ActionShownAmount, st.ActionShownAmountKnown),
                  NumbersRightAligned(), Fonts().ListFont);
     if (Settings().ListFilterOn) {
-        DrawCellText(2, FormatAmountText(st.ActionPaymentsTotal, st.ActionPaymentsTotalKnown, AmountMode()),
+        DrawCellText(2, ShownAmountText(st.ActionPaymentsTotal, st.ActionPaymentsTotalKnown),
                      NumbersRightAligned(), Fonts().ListFont);
         DrawUserColumns(3, row, cursor, rtl, 0, false);
     } else {
@@ -347,6 +343,11 @@ void DrawBalanceRow(int row)
 std::array<qint32, 8>& HeaderTips()
 {
     return g_headerTips;
+}
+
+QString ShownAmountText(double amount, bool known)
+{
+    return FormatAmountText(amount, known, Settings().TwoDecimalAmounts ? 2 : 1);
 }
 
 QString FormatAmountText(double amount, bool known, int mode)

@@ -53,3 +53,6 @@ double ShownFinanceValue(double stored);
 // "?" when not known; mode 0 as it is, 1 rounded to a whole number, else
 // FormatAmount.
 QString FormatAmountText(double amount, bool known, int mode);
+// An amount as the list screens show it: whole or with two decimals, by the
+// Options' choice.
+QString ShownAmountText(double amount, bool known);

@@ -119,14 +119,14 @@ bool CurrentPaymentValue(db::Handle h, double& value)
     }
     // The rate of the payment's day, or the one then in force when the table
     // has no record of that day.
-    float rate = 0;
+    double rate = 0;
     if (!FindTableRate(paymentTime, RatesTableName(currency, accountCurrency, Settings().RatesSource), rate)) {
         return false;
     }
     if (currency < accountCurrency) {
-        value = orig * rate;
+        value = RoundedToCent(orig * rate);
     } else if (rate != 0) {
-        value = orig / rate;
+        value = RoundedToCent(orig / rate);
     }
     return true;
 }
@@ -297,7 +297,7 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
         secondOk = true;
         if (c.tableFound) {
             // Backwards through the open conversion, from its to currency.
-            float rateUsed = 0;
+            double rateUsed = 0;
             double rateDate = 0;
             c.multiply = !c.multiply;
             accountAmount = ConvertAtDate(payment.PaymentTime, payment.OrigAmount, rateUsed, rateDate);
@@ -308,9 +308,9 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
             accountOk = payment.OrigAmount == 0;
         }
     } else {
-        float rate = 0;
+        double rate = 0;
         if (FindRate(payment.PaymentTime, payment.CurrencyID, m.AccountCurrencyID, ratesSource, rate)) {
-            accountAmount = payment.OrigAmount * rate;
+            accountAmount = RoundedToCent(payment.OrigAmount * rate);
             accountOk = true;
         } else {
             accountAmount = 0;
@@ -323,7 +323,7 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
             secondAmount = accountAmount;
             secondOk = true;
         } else if (c.tableFound) {
-            float rateUsed = 0;
+            double rateUsed = 0;
             double rateDate = 0;
             secondAmount = ConvertAtDate(payment.PaymentTime, accountAmount, rateUsed, rateDate);
             secondOk = true;
@@ -339,10 +339,10 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
                                            secondCurrency, secondAmount);
         } else if (!SameCurrency(payment.CurrencyID, m.AccountCurrencyID) &&
                    !(c.active && SameCurrency(payment.CurrencyID, secondCurrency))) {
-            float rate = 0;
+            double rate = 0;
             if (FindRate(payment.PaymentTime, payment.CurrencyID, secondCurrency, ratesSource,
                          rate)) {
-                secondAmount = payment.OrigAmount * rate;
+                secondAmount = RoundedToCent(payment.OrigAmount * rate);
                 secondOk = true;
             }
         }

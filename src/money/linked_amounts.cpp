@@ -127,7 +127,7 @@ float LinkageFactor(AmountFunctionOp op, const AmountFunctionScanner& s, double 
         onIndex ? IndexSeriesName(item) : RatesTableName(sectionCurrency, item, source);
     if (op == AmountFunctionOp::LR || op == AmountFunctionOp::CLR) {
         const double baseValue = FunctionNumberValue(Arg(s, base));
-        float value = 0;
+        double value = 0;
         if (FindTableRate(date, series, value) && baseValue != 0) {
             return float((value / baseValue - 1) * percent / 100 + 1);
         }
@@ -135,7 +135,7 @@ float LinkageFactor(AmountFunctionOp op, const AmountFunctionScanner& s, double 
         known = !IsTableDamaged(series);
         return 1;
     }
-    float ratio = 1;
+    double ratio = 1;
     if (!FindRateRatio(series, DateOfArgs(s, base), date, ratio)) {
         known = !IsTableDamaged(series);
     }
@@ -250,7 +250,7 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 } else {
                     const double rateDate =
                         op == AmountFunctionOp::C ? date : DateOfArgs(s, t.amountArg + 1);
-                    float rate = 0;
+                    double rate = 0;
                     if (!FindRate(rateDate, t.currency, targetCurrency, EffectiveSource(t.source),
                                   rate)) {
                         value = 0;

@@ -5,11 +5,13 @@
 #include "datastore/table_access.h"
 #include "datastore/table_records.h"
 #include "datastore/table_schemas.h"
+#include "foundation/rounding.h"
 #include "foundation/error_report.h"
 #include "money/money_state.h"
 #include "platform/tablestore/content_generation.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -26,9 +28,25 @@ double RecordDate(db::Handle handle)
     return FieldNumber(handle, kDateField);
 }
 
-float RecordRate(db::Handle handle)
+// A value kept in single precision as the decimal it was written as (the
+// shortest text that reads back to it): 0.86f gives 0.86, not 0.8600000143.
+double WidenedSingle(float value)
 {
-    return float(FieldNumber(handle, kRateField));
+    if (!std::isfinite(value)) {
+        return double(value);
+    }
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double widened = double(value);
+    std::from_chars(text, written.ptr, widened);
+    return widened;
+}
+
+// The table keeps a rate in single precision: it is read back as the
+// decimal that was stored, so a product with it is the amount's own.
+double RecordRate(db::Handle handle)
+{
+    return WidenedSingle(float(FieldNumber(handle, kRateField)));
 }
 
 // Whether the table is kept in date order (its first sort key is the date).
@@ -236,7 +254,7 @@ struct RateMemo {
     QString lastName;
     struct Table {
         QString key;  // as the store names it, for the reads noted
-        std::unordered_map<double, float> rates;
+        std::unordered_map<double, double> rates;
         bool missing = false;
     };
     std::unordered_map<QString, Table> tables;
@@ -341,7 +359,7 @@ void CloseKeptRateTables()
     kept.clear();
 }
 
-bool FindTableRate(double date, const QString& fileName, float& rate)
+bool FindTableRate(double date, const QString& fileName, double& rate)
 {
     rate = 1;
     RateMemo::Table* memo = MemoOf(fileName);
@@ -380,7 +398,7 @@ bool FindTableRate(double date, const QString& fileName, float& rate)
     return true;
 }
 
-bool FindRate(double date, qint32 currency1, qint32 currency2, qint32 rateSource, float& rate)
+bool FindRate(double date, qint32 currency1, qint32 currency2, qint32 rateSource, double& rate)
 {
     currency1 = ResolveHomeCurrency(currency1);
     currency2 = ResolveHomeCurrency(currency2);
@@ -390,15 +408,15 @@ bool FindRate(double date, qint32 currency1, qint32 currency2, qint32 rateSource
     }
     const bool found = FindTableRate(date, RatesTableName(currency1, currency2, rateSource), rate);
     if (currency2 < currency1 && rate != 0) {
-        rate = 1.0f / rate;
+        rate = 1.0 / rate;
     }
     return found;
 }
 
-bool FindRateRatio(const QString& fileName, double date1, double date2, float& ratio)
+bool FindRateRatio(const QString& fileName, double date1, double date2, double& ratio)
 {
-    float first = 0;
-    float second = 0;
+    double first = 0;
+    double second = 0;
     const bool foundFirst = FindTableRate(date1, fileName, first);
     const bool foundSecond = FindTableRate(date2, fileName, second);
     if (foundFirst && foundSecond && first != 0) {
@@ -421,7 +439,7 @@ double FindIntervalRate(double fromDate, double toDate, qint32 interestSeriesId)
         return 1;
     }
     PositionOnRateAt(handle, fromDate);
-    float rate = RecordRate(handle);
+    double rate = RecordRate(handle);
     double start = std::max(fromDate, RecordDate(handle));
     double factor = 1;
     while (db::MoveNext(handle)) {
@@ -487,7 +505,7 @@ struct ConversionsFound {
     QString tableKey;
     struct Found {
         double rateDate = 0;
-        float rate = 0;
+        double rate = 0;
     };
     using Dates = std::unordered_map<double, Found>;
     std::unordered_map<QString, Dates> byTable;
@@ -502,7 +520,12 @@ void ForgetConversionsFound()
 
 }  // namespace
 
-double ConvertAtDate(double date, double amount, float& rateUsed, double& rateDate)
+double RoundedToCent(double converted)
+{
+    return RoundHalfEvenTo(converted, 2);
+}
+
+double ConvertAtDate(double date, double amount, double& rateUsed, double& rateDate)
 {
     const ConversionRatesState& c = Money().Conversion;
     if (c.tableHandle == 0) {
@@ -533,17 +556,17 @@ double ConvertAtDate(double date, double amount, float& rateUsed, double& rateDa
         }
     }
     rateDate = record.rateDate;
-    const float rate = record.rate;
+    const double rate = record.rate;
     if (c.multiply) {
         rateUsed = rate;
-        return amount * rate;
+        return RoundedToCent(amount * rate);
     }
     if (rate == 0) {
         rateUsed = 0;
         return 0;
     }
-    rateUsed = 1.0f / rate;
-    return amount / rate;
+    rateUsed = 1.0 / rate;
+    return RoundedToCent(amount / rate);
 }
 
 double ConvertAtExactDate(double date, double amount)
@@ -555,11 +578,11 @@ double ConvertAtExactDate(double date, double amount)
     // The record of that very day when there is one, else the rate then in
     // force, as every other look-up takes it.
     PositionOnRateAt(c.tableHandle, date);
-    const float rate = RecordRate(c.tableHandle);
+    const double rate = RecordRate(c.tableHandle);
     if (c.multiply) {
-        return rate == 0 ? 0 : amount / rate;
+        return rate == 0 ? 0 : RoundedToCent(amount / rate);
     }
-    return amount * rate;
+    return RoundedToCent(amount * rate);
 }
 
 void CloseConversionRates()

@@ -52,16 +52,20 @@ void SortRatesDatabase();
 // The value of the series at the date: that of the latest record dated on or
 // before it, or of the earliest record when all are later. False with rate 1
 // when the file does not open or holds no record.
-bool FindTableRate(double date, const QString& fileName, float& rate);
+bool FindTableRate(double date, const QString& fileName, double& rate);
 // The factor that turns an amount in currency 1 into currency 2 at the date,
 // from the source's table. False with rate 1 when there is no rate.
-bool FindRate(double date, qint32 currency1, qint32 currency2, qint32 rateSource, float& rate);
+bool FindRate(double date, qint32 currency1, qint32 currency2, qint32 rateSource, double& rate);
 // The value at date 2 divided by the value at date 1; 1 and False when
 // either is missing or the first is 0.
-bool FindRateRatio(const QString& fileName, double date1, double date2, float& ratio);
+bool FindRateRatio(const QString& fileName, double date1, double date2, double& ratio);
 // The growth of money earning the rates of interest series "H" & Pad4(id)
 // from one date to another, compounded yearly; 1 without a series.
 double FindIntervalRate(double fromDate, double toDate, qint32 interestSeriesId);
+
+// An amount turned into another currency, rounded to the cent as every
+// amount shown or summed is.
+double RoundedToCent(double converted);
 
 // A run of conversions between two currencies on one open table.
 void OpenConversionRates(qint32 fromCurrency, qint32 toCurrency);
@@ -69,7 +73,7 @@ void OpenConversionRates(qint32 fromCurrency, qint32 toCurrency);
 // rate in force at the date; rateUsed and rateDate receive the factor and the
 // date of the record used. 1.0 with the outputs untouched when no table is
 // open (callers test active and table found first).
-double ConvertAtDate(double date, double amount, float& rateUsed, double& rateDate);
+double ConvertAtDate(double date, double amount, double& rateUsed, double& rateDate);
 // The other way, from the to currency into the from currency, at the rate in
 // force at the date. The amount unchanged when no table is open.
 double ConvertAtExactDate(double date, double amount);

@@ -2,6 +2,7 @@
 
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
+#include "shell/message_panel.h"
 #include "shell/pointer_menu_bar.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -273,6 +274,9 @@ void DrawButtonBar()
     DrawBarSeparator();
     bar.Refresh();
     bar.show();
+    // The bar is drawn for each screen shown: a tip or help panel of the
+    // screen before goes with it.
+    ClosePanelOfAnotherScreen();
 }
 
 void DrawPCButtonBar()

@@ -372,7 +372,10 @@ void FrmMain::changeEvent(QEvent* event)
 
 void FrmMain::closeEvent(QCloseEvent* event)
 {
-    FrmMainUnload();
+    if (!CloseOtherWindowsAndUnload()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -102,6 +102,7 @@ void OpenHelpPanel()
 {
     DrawHelpPageArrows();
     MessagePanelState& panel = MessagePanel();
+    NotePanelScreen();
     panel.MsgButtonCount = 0;
     panel.PendingMsgAction = QStringLiteral("TS");
     ShowAboutCanvas();

@@ -112,6 +112,7 @@ QImage TipPointerImage()
 // Lays the panel out as ShowNoticePanel and ShowTipPanel do, without buttons.
 void OpenButtonlessPanel()
 {
+    NotePanelScreen();
     g_panel.PendingMsgAction = QStringLiteral("TT");
     g_panel.MsgButtonCount = 0;
     g_panel.DontAskShown = false;
@@ -576,8 +577,21 @@ void AboutCanvasMouseMove(int x, int y)
         page.PanelPressed = false;  // a press on a key never drags
         return;
     }
-    SetAboutCanvasTop(AboutCanvasTop() + y - g_panel.PanelPressY);
-    SetAboutCanvasLeft(AboutCanvasLeft() + x - g_panel.PanelPressX);
+    // A press on the help panel's close box closes it at the release and
+    // never drags it.
+    if (pending == QLatin1String("TS") && g_panel.HelpHitCode == 0) {
+        return;
+    }
+    // Dragged, the panel's title strip (and its close box) stays in the
+    // window below the shortcut bar.
+    const QSize area = Shell().ScreenSize;
+    const int width = AboutCanvasWidth();
+    const int lowestTop = std::max<int>(Shell().HeaderHeight, area.height() - FoundationUi().EditRowHeight);
+    const int top = std::clamp<int>(AboutCanvasTop() + y - g_panel.PanelPressY, Shell().HeaderHeight, lowestTop);
+    const int left = std::clamp(AboutCanvasLeft() + x - g_panel.PanelPressX, std::min(0, area.width() - width),
+                                std::max(0, area.width() - width));
+    SetAboutCanvasTop(top);
+    SetAboutCanvasLeft(left);
     if (!keyboard) {
         Panel().SetToRoundRectangle(10);
     }
@@ -610,6 +624,24 @@ bool IsSoftKeyboardShown()
 void CloseMessagePanel()
 {
     HideAboutCanvas();
+}
+
+void NotePanelScreen()
+{
+    g_panel.PanelScreen = Shell().CurrentScreenType;
+    g_panel.PanelSubScreen = Shell().CurrentScreenSubType;
+}
+
+void ClosePanelOfAnotherScreen()
+{
+    const bool screenPanel = g_panel.PendingMsgAction == QLatin1String("TT") ||
+                             g_panel.PendingMsgAction == QLatin1String("TS");
+    if (!screenPanel || !IsAboutCanvasVisible()) {
+        return;
+    }
+    if (g_panel.PanelScreen != Shell().CurrentScreenType || g_panel.PanelSubScreen != Shell().CurrentScreenSubType) {
+        CloseMessagePanel();
+    }
 }
 
 void EndMessagePanel()

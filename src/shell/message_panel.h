@@ -50,6 +50,9 @@ struct MessagePanelState {
     // The panel tells of the shown screen's state (a missing rate): it goes
     // when the screen changes, or when the screen no longer has that state.
     bool ScreenNotice = false;
+    // The screen (type, sub-mode) a tip or help panel was opened over.
+    qint32 PanelScreen = 0;
+    quint8 PanelSubScreen = 0;
 };
 
 inline constexpr int CloseBoxSize = 15;
@@ -110,6 +113,12 @@ bool IsSoftKeyboardShown();
 // Hides the panel; EndMessagePanel also gives the bottom bar its clicks back.
 void CloseMessagePanel();
 void EndMessagePanel();
+// A tip, notice or help panel belongs to the screen shown when it opened:
+// NotePanelScreen records that screen, and ClosePanelOfAnotherScreen (run
+// as each screen is shown) closes such a panel once another screen shows.
+// A question waiting for its answer stays.
+void NotePanelScreen();
+void ClosePanelOfAnotherScreen();
 // An OK notice about the shown screen's state, and its end (nothing when
 // another panel has taken its place since).
 void ShowScreenNotice(const QString& text);

@@ -275,6 +275,45 @@ void OpenDataAndStartWizard()
     ShellServices().ShowWizardStep(true, false);
 }
 
+namespace {
+
+// The program's top-level windows that are shown, other than the main one.
+QList<QWidget*> OtherOpenWindows()
+{
+    QList<QWidget*> open;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != MainWindow() && window->isVisible()) {
+            open << window;
+        }
+    }
+    return open;
+}
+
+}  // namespace
+
+bool CloseOtherWindowsAndUnload()
+{
+    for (QWidget* window : OtherOpenWindows()) {
+        if (!window->close()) {
+            return false;
+        }
+    }
+    FrmMainUnload();
+    return true;
+}
+
+void EndOnShutdownSignal()
+{
+    for (QWidget* window : OtherOpenWindows()) {
+        window->hide();
+    }
+    if (FrmMain* window = MainWindow()) {
+        window->hide();
+    }
+    FrmMainUnload();
+    QCoreApplication::exit(0);
+}
+
 void FrmMainUnload()
 {
     if (g_unloaded) {

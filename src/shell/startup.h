@@ -32,3 +32,12 @@ void OpenDataAndStartWizard();
 // The orderly end: every table the run holds is closed and folded, the data
 // folder let go. Runs once; later calls do nothing.
 void FrmMainUnload();
+// The main window closed by the user: every other open window of the
+// program is closed first (a window that keeps unsaved work asks and may
+// refuse: false, and the program goes on), then FrmMainUnload. With no
+// window left the event loop ends, so no window outlives the program.
+bool CloseOtherWindowsAndUnload();
+// The system's request to end (SIGTERM, SIGINT, SIGHUP), at any moment:
+// every window taken down without asking, FrmMainUnload, and every running
+// event loop ended.
+void EndOnShutdownSignal();

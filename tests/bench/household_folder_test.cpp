@@ -268,7 +268,7 @@ TEST_F(HouseholdFolderTest, OpeningTheFolderChangesNothingAndEveryBalanceIsKnown
     for (const bench::LedgerAccount& a : household_.ledger.accounts) {
         double balance = 0;
         EXPECT_TRUE(SafeFindBalance(lastDay, a.id, balance)) << a.id;
-        float rate = 0;
+        double rate = 0;
         EXPECT_TRUE(FindRate(lastDay, a.currency, shown, Settings().RatesSource, rate)) << a.id;
         EXPECT_GT(rate, 0) << a.id;
         if (a.currency != shown) {

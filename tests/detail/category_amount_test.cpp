@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(WriteRecordFrom(h, RateRecord{TodaySerial() - 10, 1.0F / 3.5F}));
         ASSERT_TRUE(db::UpdateRecord(h));
         db::CloseDatabase(h);
-        float rate = 0;
+        double rate = 0;
         ASSERT_TRUE(FindRate(TodaySerial(), 2, 1, Settings().RatesSource, rate));
         ASSERT_NEAR(3.5, rate, 1e-5);
     }

@@ -8,12 +8,17 @@
 #include "detail/detail_seams.h"
 #include "detail/detail_state.h"
 
+#include "datastore/datastore_state.h"
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
 #include "foundation/dates.h"
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace db = AFCoreDatabase;
@@ -138,6 +143,31 @@ TEST_F(ChildCellsTest, OneRowTwoRowAndExpandedCategoryLines)
     EraseChildPage(1);
     PaintDetailFields(0, Page(1).FirstField, Page(1).LastField);
     SaveCanvasPicture(QStringLiteral("child_category_lines.png"));
+}
+
+// A line names its category whether it is built in or one the user made,
+// with no table held open by the caller.
+TEST_F(ChildCellsTest, ALineNamesItsCategoryBuiltInOrTheUsersOwn)
+{
+    ASSERT_TRUE(OpenUserCategoriesDatabase(OpenModeReadWrite));
+    const db::Handle h = DataStore().UserCategoriesHandle;
+    ASSERT_TRUE(db::AddNew(h) && db::SetField(h, 0, qint32(1001)) &&
+                db::SetField(h, 1, QStringLiteral("Garden")) && db::UpdateRecord(h));
+    CloseUserCategoriesDatabase();
+    ASSERT_EQ(DataStore().UserCategoriesHandle, 0);
+
+    const qint32 own = AddCategoryLine(kOwner, 1, 1001, 30, 1);
+    const qint32 builtIn = AddCategoryLine(kOwner, 2, 15, 70, 1);
+    BuildDetailCells(1, kOwner);
+    std::map<qint32, std::string> names;
+    for (int i = Page(1).FirstField; i <= Page(1).LastField; ++i) {
+        if (Fld(i).Kind == 2) {
+            names[Fld(i).LinkID] = Fld(i).Text.toStdString();
+        }
+    }
+    const QString builtInName = GetCategoryName(15);
+    ASSERT_FALSE(builtInName.isEmpty());
+    EXPECT_EQ(names, (std::map<qint32, std::string>{{own, "Garden"}, {builtIn, builtInName.toStdString()}}));
 }
 
 TEST_F(ChildCellsTest, TheAmountLineIsHiddenWithASingleCategoryLine)

@@ -294,9 +294,11 @@ TEST_F(ActionsReportTest, AmountsInTheSecondCurrencyOwnOrMissingAndZero)
         bool failed;
     };
     const Case cases[] = {
-        {"no second currency", -1, {GeneralNumberText(-250.5), QStringLiteral("0"), QStringLiteral("100")}, false},
-        {"the actions' own currency", 1, {GeneralNumberText(-250.5), QStringLiteral("0"), QStringLiteral("100")}, false},
-        {"converted", 2, {GeneralNumberText(-1002), QStringLiteral("0"), QStringLiteral("400")}, false},
+        // Whole amounts, as the screen shows them by default: the half goes
+        // to the even neighbour.
+        {"no second currency", -1, {QStringLiteral("-250"), QStringLiteral("0"), QStringLiteral("100")}, false},
+        {"the actions' own currency", 1, {QStringLiteral("-250"), QStringLiteral("0"), QStringLiteral("100")}, false},
+        {"converted", 2, {QStringLiteral("-1002"), QStringLiteral("0"), QStringLiteral("400")}, false},
         {"without a rate", 3, {QStringLiteral("?"), QStringLiteral("0"), QStringLiteral("?")}, true},
     };
     for (const Case& c : cases) {
@@ -334,6 +336,51 @@ TEST_F(ActionsReportTest, AmountsInTheSecondCurrencyOwnOrMissingAndZero)
         ExpectTablesClosed();
         EXPECT_EQ(ColumnLinesAt(Left() + d - 20), OnePerPage());
         EXPECT_EQ(ColumnLinesAt(Left() + a - 20), OnePerPage());
+    }
+}
+
+// A printed amount is the text the screen shows: converted at the rate as it
+// was written (0.86, not the single-precision 0.8600000143), rounded to the
+// cent, half to even, with the decimals the Options ask for.
+TEST_F(ActionsReportTest, AConvertedAmountPrintsAsTheScreenShowsIt)
+{
+    Store(Single(kBank, D(2026, 3, 1), -100, QStringLiteral("hotel")));
+    for (const auto& [day, amount] : {std::pair{2, -12.3}, std::pair{3, 0.125}, std::pair{4, 200.0}}) {
+        ActionRecord a = Single(kBank, D(2026, 3, day), amount, QStringLiteral("abroad"));
+        a.CurrencyID = 2;
+        Store(a);
+    }
+    // One of currency 1 is 0.86 of currency 2.
+    AddRates(RatesTableName(1, 2, Settings().RatesSource), {{D(2026, 1, 1), 0.86f}});
+
+    struct Case {
+        const char* label;
+        qint32 second;
+        bool twoDecimals;
+        QStringList amounts;
+    };
+    const Case cases[] = {
+        {"into currency 2, cents", 2, true,
+         {QStringLiteral("-86.00"), QStringLiteral("-12.30"), QStringLiteral("0.12"), QStringLiteral("200.00")}},
+        {"into currency 2, whole", 2, false,
+         {QStringLiteral("-86"), QStringLiteral("-12"), QStringLiteral("0"), QStringLiteral("200")}},
+        // -12.3 / 0.86 = -14.3023..., 0.125 / 0.86 = 0.1453..., 200 / 0.86 = 232.5581...
+        {"into currency 1, cents", 1, true,
+         {QStringLiteral("-100.00"), QStringLiteral("-14.30"), QStringLiteral("0.15"), QStringLiteral("232.56")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Settings().SecondAmountCurrencyID = c.second;
+        Settings().TwoDecimalAmounts = c.twoDecimals;
+        UsePrinter(kShortPage);
+        PrintScreen(ScreenType::Actions);
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 5u);
+        QStringList printed;
+        for (std::size_t r = 1; r < lines.size(); ++r) {
+            printed << lines[r].at.at(DColumn());
+        }
+        EXPECT_EQ(printed, c.amounts);
     }
 }
 

@@ -8,11 +8,13 @@
 #include "lists/canvas_mouse.h"
 
 #include "analysis/chart_periods.h"
+#include "lists/date_selection.h"
 #include "lists/draw_loop.h"
 #include "lists/list_seams.h"
 #include "lists/lists_state.h"
 #include "lists/row_painting.h"
 #include "lists/row_selection.h"
+#include "lists/selector_popups.h"
 #include "lists/toolbar.h"
 
 #include "datastore/datastore_state.h"
@@ -35,6 +37,8 @@
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <QCalendarWidget>
 
 #include <algorithm>
 
@@ -494,6 +498,26 @@ TEST_F(CanvasMouseTest, ThePointerOverTheBarShowsTheButtonsTip)
     EXPECT_NE(FoundationWidgets().ToolTipWindow.data(), nullptr);
     ListCanvasMouseMove(mid(7) + 1, y);
     EXPECT_EQ(FoundationWidgets().ToolTipWindow.data(), nullptr);
+}
+
+// The Balances date of the title line opens its calendar under the date,
+// not over the account names at the window's corner.
+TEST_F(CanvasMouseTest, TheBalancesCalendarOpensUnderTheDateClicked)
+{
+    Settings().DateSelectionStyle = 1;
+    ChooseMenuItem(QStringLiteral("Balances"));
+    ASSERT_EQ(Shell().CurrentScreenType, ScreenType::Balances);
+    const int dateLeft = ListPage().TitleSelectorBounds[2];
+    ASSERT_GT(dateLeft, 0);
+    ShowFilterPopup(3);
+    const QCalendarWidget& calendar = *Window().AFDatePicker1;
+    ASSERT_FALSE(calendar.isHidden());
+    EXPECT_EQ(ListsState().DatePickerPurpose, DatePickerPurpose::BalancesDate);
+    // Under the title line, from the date's left as far as the window lets
+    // the whole calendar show.
+    const int room = Shell().ScreenSize.width() - calendar.width();
+    ASSERT_GT(room, 0);
+    EXPECT_EQ(calendar.pos(), QPoint(std::min(dateLeft - 1, room), Shell().HeaderHeight - 1));
 }
 
 TEST_F(CanvasMouseTest, AReleaseClosesATipPanelButNoQuestion)

@@ -43,22 +43,22 @@ TEST_F(RateLookupTest, TheRateInForceAtADate)
     AddRates(QStringLiteral("R0001x0007x41"), {{Day(2010, 2, 1), 3.6f}, {Day(2010, 1, 1), 3.5f}});
     struct Case {
         double date;
-        float rate;
+        double rate;
     };
     const Case cases[] = {
-        {Day(2010, 1, 15), 3.5f},       // between records
-        {Day(2010, 2, 1), 3.6f},        // on a record
-        {Day(2010, 1, 31) + 0.9, 3.5f},  // the evening before the next one
-        {Day(2009, 6, 1), 3.5f},        // before every record: the earliest
-        {Day(2030, 1, 1), 3.6f},        // after every record: the latest
+        {Day(2010, 1, 15), 3.5},       // between records
+        {Day(2010, 2, 1), 3.6},        // on a record, as written
+        {Day(2010, 1, 31) + 0.9, 3.5},  // the evening before the next one
+        {Day(2009, 6, 1), 3.5},        // before every record: the earliest
+        {Day(2030, 1, 1), 3.6},        // after every record: the latest
     };
     for (const Case& c : cases) {
-        float rate = 0;
+        double rate = 0;
         EXPECT_TRUE(FindTableRate(c.date, QStringLiteral("R0001x0007x41"), rate)) << c.date;
         EXPECT_EQ(rate, c.rate) << c.date;
     }
 
-    float rate = 0;
+    double rate = 0;
     EXPECT_FALSE(FindTableRate(Day(2010, 1, 1), QStringLiteral("R0001x0002x41"), rate));
     EXPECT_EQ(rate, 1);
     CreateRatesDatabase(QStringLiteral("R0001x0003x41"));
@@ -73,7 +73,7 @@ TEST_F(RateLookupTest, FindRateInvertsFromTheHigherCurrencyAndKeepsAZeroRate)
     Settings().RatesSource = 41;
     AddRates(RatesTableName(1, 7, 41), {{Day(2020, 1, 1), 4.0f}});
     AddRates(RatesTableName(2, 7, 41), {{Day(2020, 1, 1), 0.0f}});
-    float rate = 0;
+    double rate = 0;
     EXPECT_TRUE(FindRate(Day(2020, 3, 1), 1, 7, 41, rate));
     EXPECT_EQ(rate, 4.0f);
     EXPECT_TRUE(FindRate(Day(2020, 3, 1), 7, 1, 41, rate));
@@ -88,7 +88,7 @@ TEST_F(RateLookupTest, Currency999IsTheHomeCurrencyOnceOneIsChosen)
 {
     Settings().RatesSource = 41;
     AddRates(RatesTableName(1, 7, 41), {{Day(2020, 1, 1), 4.0f}});
-    float rate = 0;
+    double rate = 0;
     Settings().HomeCurrencyID = 999;
     EXPECT_FALSE(FindRate(Day(2020, 3, 1), 1, 999, 41, rate)) << "no home currency chosen";
     OpenConversionRates(1, 999);
@@ -105,9 +105,41 @@ TEST_F(RateLookupTest, Currency999IsTheHomeCurrencyOnceOneIsChosen)
     OpenConversionRates(1, 999);
     EXPECT_TRUE(Money().Conversion.active);
     EXPECT_TRUE(Money().Conversion.tableFound);
-    float used = 0;
+    double used = 0;
     double date = 0;
     EXPECT_EQ(ConvertAtDate(Day(2020, 3, 1), 10, used, date), 40.0);
+    CloseConversionRates();
+}
+
+// A rate is kept in single precision; it reads back as the decimal that
+// was written, so an amount converted at it is the amount's own to the cent.
+TEST_F(RateLookupTest, ARateReadsBackAsWrittenAndConvertsToTheCent)
+{
+    Settings().RatesSource = 41;
+    AddRates(RatesTableName(1, 7, 41), {{Day(2020, 1, 1), 0.86f}, {Day(2021, 1, 1), 1.2345678f}});
+    struct Case {
+        double date;
+        double rate;
+    };
+    for (const Case& c : {Case{Day(2020, 3, 1), 0.86}, Case{Day(2021, 3, 1), 1.2345678}}) {
+        double rate = 0;
+        EXPECT_TRUE(FindRate(c.date, 1, 7, 41, rate));
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_TRUE(FindRate(c.date, 7, 1, 41, rate));
+        EXPECT_EQ(rate, 1 / c.rate);
+    }
+
+    OpenConversionRates(1, 7);
+    ASSERT_TRUE(Money().Conversion.tableFound);
+    double used = 0;
+    double date = 0;
+    // 100 x 0.86 = 86 exactly; 10.01 x 0.86 = 8.6086 gives 8.61; a half
+    // cent goes to the even cent: 0.215 up to 0.22, 0.645 down to 0.64.
+    EXPECT_EQ(ConvertAtDate(Day(2020, 3, 1), 100, used, date), 86.0);
+    EXPECT_EQ(used, 0.86);
+    EXPECT_EQ(ConvertAtDate(Day(2020, 3, 1), 10.01, used, date), 8.61);
+    EXPECT_EQ(ConvertAtDate(Day(2020, 3, 1), 0.25, used, date), 0.22);
+    EXPECT_EQ(ConvertAtDate(Day(2020, 3, 1), 0.75, used, date), 0.64);
     CloseConversionRates();
 }
 
@@ -115,9 +147,9 @@ TEST_F(RateLookupTest, RatioOfASeriesBetweenTwoDates)
 {
     AddRates(IndexSeriesName(3), {{Day(2020, 1, 1), 200.0f}, {Day(2020, 6, 1), 220.0f}});
     AddRates(IndexSeriesName(4), {{Day(2020, 1, 1), 0.0f}, {Day(2020, 6, 1), 5.0f}});
-    float ratio = 0;
+    double ratio = 0;
     EXPECT_TRUE(FindRateRatio(IndexSeriesName(3), Day(2020, 1, 15), Day(2020, 7, 1), ratio));
-    EXPECT_FLOAT_EQ(ratio, 1.1f);
+    EXPECT_DOUBLE_EQ(ratio, 1.1);
     EXPECT_FALSE(FindRateRatio(IndexSeriesName(4), Day(2020, 1, 15), Day(2020, 7, 1), ratio));
     EXPECT_EQ(ratio, 1.0f);
     EXPECT_FALSE(FindRateRatio(IndexSeriesName(9), Day(2020, 1, 15), Day(2020, 7, 1), ratio));
@@ -168,7 +200,7 @@ TEST_F(ConversionTest, NoConversionBetweenEqualOrNegativeCurrencies)
     EXPECT_TRUE(Money().Conversion.active);
     EXPECT_FALSE(Money().Conversion.tableFound);
     EXPECT_EQ(Money().Conversion.tableHandle, 0);
-    float rateUsed = -1;
+    double rateUsed = -1;
     double rateDate = -1;
     EXPECT_EQ(ConvertAtDate(Day(2020, 1, 1), 50, rateUsed, rateDate), 1.0);
     EXPECT_EQ(rateUsed, -1);
@@ -180,7 +212,7 @@ TEST_F(ConversionTest, ARunOfConversionsOnTheOpenTable)
 {
     Settings().RatesSource = 2;
     AddRates(RatesTableName(1, 7, 2), {{Day(2020, 1, 1), 4.0f}, {Day(2020, 2, 1), 5.0f}});
-    float rateUsed = 0;
+    double rateUsed = 0;
     double rateDate = 0;
 
     OpenConversionRates(1, 7);
@@ -219,7 +251,7 @@ TEST_F(ConversionTest, ARunOfConversionsOnTheOpenTable)
 TEST_F(ConversionTest, ADateAskedAgainFollowsAChangedTableAndTheDirection)
 {
     AddRates(RatesTableName(1, 7, 0), {{Day(2020, 1, 1), 4.0f}, {Day(2020, 2, 1), 5.0f}});
-    float rateUsed = 0;
+    double rateUsed = 0;
     double rateDate = 0;
     OpenConversionRates(1, 7);
     ConversionRatesState& c = Money().Conversion;
@@ -250,7 +282,7 @@ TEST_F(ConversionTest, ADateAskedAgainFollowsAChangedTableAndTheDirection)
 TEST_F(ConversionTest, AStoredRateOfZeroNeverDivides)
 {
     AddRates(RatesTableName(1, 7, 0), {{Day(2020, 1, 1), 0.0f}});
-    float rateUsed = -1;
+    double rateUsed = -1;
     double rateDate = 0;
     OpenConversionRates(7, 1);
     EXPECT_EQ(ConvertAtDate(Day(2020, 3, 1), 10, rateUsed, rateDate), 0);
@@ -275,7 +307,7 @@ TEST_F(RateLookupTest, ARefusedSortIsReportedAndTheCallerGoesOn)
     ASSERT_TRUE(OpenRatesDatabase(1, 2, 1, OpenModeReadWrite));
     SortRatesDatabase();
     const db::Handle held = Money().RatesTableHandle;
-    float rate = 0;
+    double rate = 0;
     EXPECT_TRUE(FindRate(Day(2020, 1, 10), 1, 2, 1, rate));
     EXPECT_EQ(rate, 1.0f);
     EXPECT_FALSE(IsClosed(held));
@@ -287,7 +319,7 @@ TEST_F(RateLookupTest, APoolKeepsTheTablesOfARunOpenUntilItEnds)
 {
     AddRates(RatesTableName(1, 2, 0), {{Day(2020, 1, 1), 2.0f}});
     AddRates(InterestSeriesName(2), {{Day(2020, 1, 1), 10.0f}});
-    float rate = 0;
+    double rate = 0;
     {
         RateTablePool outer;
         {
@@ -322,7 +354,7 @@ TEST_F(RateLookupTest, ARunSeesARateChangedMeanwhileAndNotesTheTableRead)
     const QString name = RatesTableName(1, 2, 0);
     AddRates(name, {{Day(2020, 1, 1), 2.0f}});
     RateTablePool pool;
-    float rate = 0;
+    double rate = 0;
     EXPECT_TRUE(FindRate(Day(2020, 6, 1), 1, 2, 0, rate));
     EXPECT_EQ(rate, 2.0f);
     {
@@ -337,7 +369,7 @@ TEST_F(RateLookupTest, ARunSeesARateChangedMeanwhileAndNotesTheTableRead)
     EXPECT_TRUE(FindRate(Day(2020, 6, 1), 1, 2, 0, rate));
     EXPECT_EQ(rate, 3.0f);
     EXPECT_TRUE(FindRate(Day(2020, 6, 1), 2, 1, 0, rate));
-    EXPECT_EQ(rate, 1.0f / 3.0f);
+    EXPECT_EQ(rate, 1.0 / 3.0);
     EXPECT_TRUE(FindRate(Day(2020, 2, 1), 1, 2, 0, rate));
     EXPECT_EQ(rate, 2.0f);
 }
@@ -347,7 +379,7 @@ TEST_F(RateLookupTest, TablesReadWhileTheAccountCacheIsInUseCloseWithIt)
     AddRates(RatesTableName(1, 2, 0), {{Day(2020, 1, 1), 2.0f}});
     quint8 slot = 0;
     ASSERT_GT(GetPaymentsHandle(4, OpenModeRead, slot), 0);
-    float rate = 0;
+    double rate = 0;
     EXPECT_TRUE(FindRate(Day(2020, 6, 1), 1, 2, 0, rate));
     EXPECT_TRUE(FindRate(Day(2020, 6, 1), 2, 1, 0, rate));
     EXPECT_EQ(Money().KeptRateTables.size(), 1u);

@@ -12,6 +12,8 @@
 #include "language/language_tables.h"
 #include "language/text_direction.h"
 #include "language/widgets/soft_keyboard.h"
+#include "shell/canvas_accessors.h"
+#include "shell/help_panels.h"
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -402,6 +406,73 @@ TEST_F(PanelTest, TheHelpPanelPagesFromItsTitleStripAndClosesFromItsBox)
     Click(200 - 10, TitleY());
     EXPECT_EQ(MessagePanel().HelpHitCode, 0);
     EXPECT_FALSE(Shown());
+}
+
+// A press on the help panel's close box closes it where it is; dragged by
+// its title strip, a panel stays below the shortcut bar and inside the
+// window, its close box within reach.
+TEST_F(PanelTest, ThePanelsCloseBoxStaysReachable)
+{
+    ShowHelpContents(QStringLiteral("H"), 2);
+    ASSERT_TRUE(Shown());
+    const int width = AboutCanvasWidth();
+    const QPoint start(AboutCanvasLeft(), AboutCanvasTop());
+    Press(width - 10, TitleY());
+    DragTo(width - 60, TitleY() - 400);
+    EXPECT_EQ(QPoint(AboutCanvasLeft(), AboutCanvasTop()), start);
+    Release(width - 60, TitleY() - 400);
+    EXPECT_FALSE(Shown());
+
+    ShowHelpContents(QStringLiteral("H"), 2);
+    const QSize area = Shell().ScreenSize;
+    ASSERT_LT(width, area.width());
+    Press(100, TitleY());
+    DragTo(100 - 5000, TitleY() - 5000);
+    EXPECT_EQ(AboutCanvasTop(), Shell().HeaderHeight);
+    EXPECT_EQ(AboutCanvasLeft(), 0);
+    DragTo(100 + 5000, TitleY() + 5000);
+    EXPECT_EQ(AboutCanvasTop(), area.height() - FoundationUi().EditRowHeight);
+    EXPECT_EQ(AboutCanvasLeft(), area.width() - width);
+    Release(100, TitleY());
+    EXPECT_TRUE(Shown());
+}
+
+// A tip or help panel belongs to the screen it was opened over: showing
+// another screen closes it, drawing the same screen again does not, and a
+// question waiting for its answer stays.
+TEST_F(PanelTest, ATipOrHelpPanelGoesWithItsScreen)
+{
+    struct Case {
+        const char* label;
+        std::function<void()> open;
+        qint32 nextScreen;
+        quint8 nextSub;
+        bool staysOpen;
+    };
+    const auto tip = [] { ShowTipPanel(QStringLiteral("-505.00"), QStringLiteral("December"), 200, 150); };
+    const Case cases[] = {
+        {"a tip, another screen", tip, ScreenType::Persons, 0, false},
+        {"a tip, another sub-screen", tip, ScreenType::Accounts, 2, false},
+        {"help contents, System Status", [] { ShowHelpContents(QStringLiteral("H"), 2); },
+         ShellScreen::SystemStatus, 0, false},
+        {"this screen's help, another screen", [] { ThisScreenHelpClick(); }, ScreenType::Categories, 1, false},
+        {"a tip, the same screen drawn again", tip, ScreenType::Accounts, 0, true},
+        {"a question", [this] { Ask(QStringLiteral("D"), QStringLiteral("Delete?"), 4, 0); }, ScreenType::Persons, 0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Show(ScreenType::Accounts);
+        c.open();
+        ASSERT_TRUE(Shown());
+        if (c.nextScreen == ShellScreen::SystemStatus) {
+            ChooseMenuItem(QStringLiteral("SystemStatus"));
+        } else {
+            Show(c.nextScreen, c.nextSub);
+        }
+        EXPECT_EQ(Shown(), c.staysOpen);
+        CloseMessagePanel();
+    }
 }
 
 TEST_F(PanelTest, TheWaitLabelShowsTheTextAndTheWaitSuffixCentred)

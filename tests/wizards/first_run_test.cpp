@@ -22,6 +22,7 @@
 #include "language/language_state.h"
 #include "language/languages.h"
 #include "platform/tablestore/tablestore.h"
+#include "platform/widgets/list_widgets.h"
 #include "shell/program_folder.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -35,6 +36,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <QScopeGuard>
+
+#include <limits>
 #include <set>
 
 namespace db = AFCoreDatabase;
@@ -553,6 +557,55 @@ TEST_F(FirstRunTest, WithoutASystemCountryTheUserMustChooseOne)
     EXPECT_EQ(Settings().CountryID, 1);
     EXPECT_EQ(Settings().HomeCurrencyID, 1);
     EXPECT_EQ(Settings().LanguageName, QStringLiteral("English"));
+}
+
+// A row reached by typed letters or by the arrow keys is the answer, as a
+// pressed one is: the next page proposes what goes with it, and the rows
+// shown at the finish are the ones stored.
+TEST_F(FirstRunTest, ARowReachedByKeysIsTheAnswerStored)
+{
+    // The letters make one search however slowly they arrive.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+    const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    const auto selectedData = [this] {
+        const auto selected = List().selectedItems();
+        return selected.size() == 1 ? selected.front()->data(platform::ItemDataRole).toInt() : -1;
+    };
+
+    ASSERT_TRUE(StartAndSettle());
+    Next();
+    Next();
+    ASSERT_TRUE(OnPage(4));
+    // A press on the first row gives the list its focus; typing goes on.
+    PressRow(List().item(0)->text());
+    QTest::keyClicks(&List(), QStringLiteral("United K"));
+    Settle();
+    EXPECT_EQ(SelectedText(), QStringLiteral("United Kingdom"));
+    const qint32 country = selectedData();
+    Next();
+    ASSERT_TRUE(OnPage(5));
+    EXPECT_EQ(SelectedText(), QStringLiteral("English"));
+
+    QTest::keyClick(&List(), Qt::Key_Up);
+    Settle();
+    const QString language = SelectedText();
+    EXPECT_NE(language, QStringLiteral("English"));
+    Next();
+    ASSERT_TRUE(OnPage(7)) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(selectedData(), 8);  // the pound
+
+    QTest::keyClick(&List(), Qt::Key_Down);
+    Settle();
+    const qint32 currency = selectedData();
+    EXPECT_NE(currency, 8);
+    Next();
+    ASSERT_EQ(Window().StartupStage, 11.0f);
+
+    EXPECT_EQ(country, 17);
+    EXPECT_EQ(Settings().CountryID, country);
+    EXPECT_EQ(Settings().LanguageName, language);
+    EXPECT_EQ(Settings().HomeCurrencyID, currency);
 }
 
 TEST_F(FirstRunTest, BackKeepsWhereEachListWasScrolled)

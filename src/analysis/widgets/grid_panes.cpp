@@ -825,9 +825,9 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
                 // The money engine's kept balances: a page shown again reads no table.
                 bool known = CachedFindBalance(date, a.AccountID, balance);
                 if (currency != -1 && known && !SameCurrency(currency, a.CurrencyID) && balance != 0) {
-                    float rate = 1;
+                    double rate = 1;
                     if (FindRate(date, a.CurrencyID, currency, Settings().RatesSource, rate)) {
-                        balance *= double(rate);
+                        balance = RoundedToCent(balance * rate);
                     } else {
                         known = false;
                     }

@@ -557,7 +557,7 @@ TEST_F(GridPanesTest, BalancesInTheirOwnCurrencyConvertedOrUnknown)
         }
         return total;
     };
-    float otherToHome = 0;
+    double otherToHome = 0;
     ASSERT_TRUE(FindRate(DateSerial(2026, 6, 30), kOther, currency_, Settings().RatesSource, otherToHome));
     ASSERT_NE(otherToHome, 1.0f);
 

@@ -5,6 +5,7 @@
 #include "language_table_support.h"
 #include "program_fixture.h"
 
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "foundation/registry.h"
 #include "foundation/ui_state.h"
@@ -18,6 +19,9 @@
 #include "handheld/sync_window.h"
 #include "handheld/transfer_start.h"
 #include "language/language_tables.h"
+#include "platform/runtime/folder_lock.h"
+#include "platform/runtime/shutdown_signals.h"
+#include "shell/startup.h"
 #include "wiring/layer_wiring.h"
 
 #include <QCheckBox>
@@ -29,9 +33,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <QStyleOptionViewItem>
+
+#include <csignal>
+#include <functional>
 
 namespace {
 
@@ -691,3 +699,56 @@ TEST_F(SyncWindowTest, PicturesOfThePagesInBothDirections)
 }
 
 }  // namespace
+
+namespace {
+
+// Far above what the end of the program takes on a loaded machine; an end
+// that comes stops the wait at once.
+constexpr int kEndLimitMs = 60000;
+
+class ProgramEndTest : public SyncWindowTest {
+protected:
+    // The event loop run as main() runs it, the step taken from inside it;
+    // the loop's exit code, 99 when it did not end within the limit.
+    static int RunUntilEnded(const std::function<void()>& step)
+    {
+        QTimer::singleShot(0, step);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        limit.start(kEndLimitMs);
+        return QCoreApplication::exec();
+    }
+
+    void ExpectEndedInOrder()
+    {
+        EXPECT_FALSE(W().isVisible());
+        EXPECT_FALSE(Window().isVisible());
+        // The data folder is let go: another hold on it succeeds.
+        platform::FolderLock probe;
+        EXPECT_TRUE(probe.Acquire(DataStore().DataFolder));
+    }
+};
+
+}  // namespace
+
+// The main window closed while the sync window is open ends the program,
+// not just the main window.
+TEST_F(ProgramEndTest, ClosingTheMainWindowEndsTheProgramWithTheSyncWindowOpen)
+{
+    ChooseMenuItem(QStringLiteral("WriteToPDA"));
+    ASSERT_TRUE(W().isVisible());
+    EXPECT_EQ(RunUntilEnded([this] { Window().close(); }), 0);
+    ExpectEndedInOrder();
+}
+
+TEST_F(ProgramEndTest, SigtermEndsTheProgramWithTheSyncWindowOpen)
+{
+    ChooseMenuItem(QStringLiteral("WriteToPDA"));
+    ASSERT_TRUE(W().isVisible());
+    platform::InstallShutdownSignals(EndOnShutdownSignal);
+    const int code = RunUntilEnded([] { std::raise(SIGTERM); });
+    platform::UninstallShutdownSignals();
+    EXPECT_EQ(code, 0);
+    ExpectEndedInOrder();
+}
