@@ -930,7 +930,9 @@ TEST_F(ImportRunTest, ARefusedStoreCallAnywhereLeavesTheTablesAsBeforeOrTheWhole
     for (long long n = 1; n <= surveyCalls; n += std::max<long long>(1, surveyCalls / 4)) {
         faults.push_back({n, 0});
     }
-    const long long step = std::max<long long>(1, storingCalls / 32);
+    // Dense enough that faults land in the storing stretches, which are
+    // followed by the valuing of the stored accounts' balances.
+    const long long step = std::max<long long>(1, storingCalls / 48);
     for (long long k = 1; k <= storingCalls + 20; k += step) {
         faults.push_back({0, k});
     }
