@@ -91,6 +91,13 @@ ChildRun RunBenchChild(const std::string& argument, const char* lastPhase)
     for (std::string& e : env) {
         envp.push_back(e.data());
     }
+    // The child's clock starts at the spawn: the steady clock is the
+    // system's monotonic one, the same in both processes.
+    std::string launch = std::string(kLaunchVariable) + '=' +
+                         std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            Clock::now().time_since_epoch())
+                                            .count());
+    envp.push_back(launch.data());
     envp.push_back(nullptr);
 
     int out[2];

@@ -32,6 +32,10 @@ struct ChildRun {
     std::vector<std::string> otherLines;
 };
 
+// The child's environment names the steady clock's time (in ns) taken just
+// before it was spawned, so that it can time its start from there.
+inline constexpr const char kLaunchVariable[] = "COINHARBOR_BENCH_LAUNCH_NS";
+
 // Runs the benchmark program with the one argument; an error unless it exits
 // 0 having reported lastPhase.
 ChildRun RunBenchChild(const std::string& argument, const char* lastPhase);

@@ -31,6 +31,7 @@
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
+#include "money/balance_cache.h"
 #include "money/money_state.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
@@ -268,6 +269,15 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     household), as our exports write a split (MakeSplitActionLine).
 //   These two also report the categories added, the resident set before the
 //   run and its peak during it, in KiB.
+//   Each also reports balances_after_ms: every account's balance at the
+//     Balances page's date valued right after the import, as the page's
+//     first paint values them (they were valued before the import).
+//   import_run_statement_new_account: the statement history of the account
+//     with the most payment rows (each payment of it as a delimited bank
+//     line: date, amount, description), into a new account that has no
+//     payments yet. With COINHARBOR_PEER_FOLDER set, the same lines go there
+//     as statement.csv with a title row, and statement.rules, for the peers
+//     (`ledger convert statement.csv`, `hledger -f statement.csv print`).
 //
 // Each reports the records stored and the milliseconds per 1,000 records.
 // The first three run five times each for their median; the last two as
@@ -286,6 +296,7 @@ enum class RunSource {
     BankLinesOneDay,
     QifCategories,
     SplitAction,
+    StatementNewAccount,
 };
 
 bool IsQif(RunSource kind)
@@ -393,6 +404,74 @@ QString BankLinesFile(int count, int perDay, const QString& folder)
     return path;
 }
 
+// Each payment of the account as a bank line (date, amount, description);
+// the count written. With a peer folder, the same lines under a title row
+// and the rules that read them there too.
+int StatementFile(qint32 account, const QString& path, const QString& peerFolder)
+{
+    const db::Handle h = OpenPaymentsDatabase(account, OpenModeRead);
+    QByteArray text;
+    int count = 0;
+    for (bool on = h != 0 && db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        PaymentRecord p;
+        if (!ReadRecordInto(h, p) || p.PaymentAmount == 0) {
+            continue;
+        }
+        int y = 0, m = 0, d = 0;
+        DateParts(p.PaymentTime, y, m, d);
+        QString description = p.Description;
+        description.remove(QLatin1Char(',')).remove(QLatin1Char('"'));
+        if (description.isEmpty()) {
+            description = QStringLiteral("Line %1").arg(count);
+        }
+        text += QByteArray::number(m) + '/' + QByteArray::number(d) + '/' + QByteArray::number(y) + ',' +
+                QByteArray::number(p.PaymentAmount, 'f', 2) + ',' + description.toUtf8() + '\n';
+        ++count;
+    }
+    if (h != 0) {
+        db::CloseDatabase(h);
+    }
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    if (!peerFolder.isEmpty()) {
+        QFile csv(peerFolder + QStringLiteral("/statement.csv"));
+        csv.open(QIODevice::WriteOnly);
+        csv.write("date,amount,payee\n" + text);
+        QFile rules(peerFolder + QStringLiteral("/statement.csv.rules"));
+        rules.open(QIODevice::WriteOnly);
+        rules.write("skip 1\nfields date, amount, description\ndate-format %-m/%-d/%Y\n"
+                    "account1 Assets:Statement\naccount2 Expenses:Unknown\n");
+    }
+    return count;
+}
+
+// A new account of the open household, of the type and currency of the
+// model, with no payments table yet; its ID, 0 when it could not be stored.
+qint32 AddNewAccount(qint32 model)
+{
+    if (!OpenAccountsDatabase(OpenModeReadWrite)) {
+        return 0;
+    }
+    const db::Handle h = DataStore().AccountsHandle;
+    AccountRecord copy;
+    qint32 highest = 0;
+    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+        AccountRecord a;
+        if (ReadRecordInto(h, a)) {
+            highest = std::max(highest, a.AccountID);
+            if (a.AccountID == model) {
+                copy = a;
+            }
+        }
+    }
+    copy.AccountID = highest + 1;
+    copy.Name = QStringLiteral("Statement");
+    const bool stored = db::AddNew(h) && WriteRecordFrom(h, copy) && db::UpdateRecord(h);
+    CloseAccountsDatabase();
+    return stored ? copy.AccountID : 0;
+}
+
 // The open household's actions, their accounts named as it names them; the
 // count written, -1 when an action's account has no name.
 int ActionsWithAccountsFile(const QString& path)
@@ -435,10 +514,25 @@ int ActionsWithAccountsFile(const QString& path)
     return count;
 }
 
+// Every account's balance at the Balances page's date, as the page values
+// them (the shown account too when it is not in the accounts list yet).
+void ValueEveryBalance(bool shownAccount)
+{
+    const platform::ListControl& accounts = MainWindow()->PopupList(2);
+    double balance = 0;
+    for (int i = 0; i < accounts.count(); ++i) {
+        CachedFindBalance(ListPage().BalanceDate, accounts.itemData(i), balance);
+    }
+    if (shownAccount) {
+        CachedFindBalance(ListPage().BalanceDate, ListPage().PaymentsAccount, balance);
+    }
+}
+
 void BM_ImportRun(benchmark::State& state, RunSource kind)
 {
     const QString files = bench::NewScratchFolder();
-    const bool bank = kind == RunSource::BankLines || kind == RunSource::BankLinesOneDay;
+    const bool bank =
+        kind == RunSource::BankLines || kind == RunSource::BankLinesOneDay || kind == RunSource::StatementNewAccount;
     QString source = files + QStringLiteral("/household.qif");
     const bool everything = kind == RunSource::QifAll || kind == RunSource::QifCategories;
     const ImportExportTableCode code = bank         ? ImportExportTableCode::Payments
@@ -489,7 +583,16 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
                 return;
             }
         }
-        if (bank) {
+        if (kind == RunSource::StatementNewAccount) {
+            const qint32 busiest = bench::AccountWithMostPayments();
+            source = files + QStringLiteral("/statement.csv");
+            expected = StatementFile(busiest, source, qEnvironmentVariable("COINHARBOR_PEER_FOLDER"));
+            ListPage().PaymentsAccount = AddNewAccount(busiest);
+            if (ListPage().PaymentsAccount == 0 || expected == 0) {
+                state.SkipWithError("the new account or its statement could not be made");
+                return;
+            }
+        } else if (bank) {
             ListPage().PaymentsAccount = bench::AccountWithMostPayments();
             expected = kind == RunSource::BankLines ? 10000 : int(state.range(1));
             source = BankLinesFile(expected, kind == RunSource::BankLines ? 10 : expected, files);
@@ -511,6 +614,8 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         TransferAnswers().RunResultLines.clear();
         TransferAnswers().RunPageLine = 0;
         const qint32 categoriesBefore = CategoryCount();
+        // The Balances page as the user saw it before the import.
+        ValueEveryBalance(kind == RunSource::StatementNewAccount);
         residentBefore = bench::ResidentKiB();
         bench::ResetPeakRss();
         const auto start = Clock::now();
@@ -534,6 +639,10 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             return;
         }
         state.counters["ms_per_1000_records"] = seconds * 1e6 / std::max(stored, categoriesAdded);
+        // What the Balances page's first paint after the import values.
+        const auto valued = Clock::now();
+        ValueEveryBalance(kind == RunSource::StatementNewAccount);
+        state.counters["balances_after_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - valued).count();
         bench::ReleaseDataFolder();
         bench::RemoveFolder(copy);
     }
@@ -571,6 +680,9 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_lines, RunSource::QifLines)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportRun, bank_lines, RunSource::BankLines)->Name("import_run_bank_lines")->Apply(ImportRunRuns);
+BENCHMARK_CAPTURE(BM_ImportRun, statement_new_account, RunSource::StatementNewAccount)
+    ->Name("import_run_statement_new_account")
+    ->Apply(ImportRunRuns);
 // Once at the household and at ten times it.
 void ImportRunOnce(benchmark::internal::Benchmark* b)
 {

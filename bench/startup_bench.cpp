@@ -1,14 +1,16 @@
 // Starting the program on the household's data folder, offscreen, in a fresh
-// process, from StartProgram to its last start-up stage, on the household
-// and on ten times its activity.
+// process, from the process's start to its first painted window, on the
+// household and on ten times its activity.
 //
 //   startup/<scale>: the benchmark program runs itself as a child
-//     (--startup-child=<folder>) for every repetition. Time: "start_program"
-//     (the program folder filled, the window made and shown) and "stages"
-//     (the first activation: StartUp, the settings, the first-run wizard and
-//     every stage to the first screen). Counters: each phase in ms,
-//     "shutdown_ms" (the orderly end, not in the time), process_ms and
-//     peak_rss_MB.
+//     (--startup-child=<folder>) for every repetition. Time: "process_start"
+//     (from the spawn to the child's first line: the program loaded, its
+//     libraries linked, the application made), "start_program" (the program
+//     folder filled, the window made and shown), "stages" (the first
+//     activation: StartUp, the settings, the first-run wizard and every
+//     stage to the first screen) and "first_paint" (the window painted
+//     whole). Counters: each phase in ms, "shutdown_ms" (the orderly end,
+//     not in the time), process_ms and peak_rss_MB.
 //
 // The folder is a copy of the shared household folder, started on once
 // before the measured runs, so that each of them finds it as the program
@@ -37,12 +39,23 @@ namespace bench {
 int RunStartupChild(const char* argument)
 {
     using Clock = std::chrono::steady_clock;
+    auto mark = Clock::now();
+    if (const QByteArray launch = qgetenv(kLaunchVariable); !launch.isEmpty()) {
+        mark = Clock::time_point(std::chrono::nanoseconds(launch.toLongLong()));
+    }
+    const auto phase = [&mark](const char* phaseName) {
+        const auto now = Clock::now();
+        std::printf("phase %s %.3f %ld\n", phaseName, std::chrono::duration<double, std::milli>(now - mark).count(),
+                    PeakRssKiB());
+        mark = now;
+    };
     const QString folder = QString::fromLocal8Bit(argument + std::strlen(kStartupChildArgument));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
     char name[] = "coinharbor_bench";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    phase("process_start");
     platform::SetMsgBoxHandler([](const platform::MsgBoxRequest& request) {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
         return int(platform::IdOk);
@@ -50,13 +63,6 @@ int RunStartupChild(const char* argument)
     ResetAllProgramState();
     SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
 
-    auto mark = Clock::now();
-    const auto phase = [&mark](const char* phaseName) {
-        const auto now = Clock::now();
-        std::printf("phase %s %.3f %ld\n", phaseName, std::chrono::duration<double, std::milli>(now - mark).count(),
-                    PeakRssKiB());
-        mark = now;
-    };
     if (!StartProgram()) {
         return 2;
     }
@@ -69,6 +75,9 @@ int RunStartupChild(const char* argument)
         return 3;
     }
     phase("stages");
+    // What the user first sees: the window painted whole.
+    MainWindow()->grab();
+    phase("first_paint");
     DestroyMainWindow();
     phase("shutdown");
     std::fflush(stdout);
@@ -113,11 +122,13 @@ void BM_Startup(benchmark::State& state)
         for (const auto& [name, ms] : run.phaseMs) {
             state.counters[name + "_ms"] = ms;
         }
-        state.SetIterationTime((run.phaseMs.at("start_program") + run.phaseMs.at("stages")) / 1000.0);
+        state.SetIterationTime((run.phaseMs.at("process_start") + run.phaseMs.at("start_program") +
+                                run.phaseMs.at("stages") + run.phaseMs.at("first_paint")) /
+                               1000.0);
         state.counters["process_ms"] = run.processMs;
         state.counters["peak_rss_MB"] = run.peakRssKiB / 1024.0;
     }
-    state.SetLabel("StartProgram to the last stage, offscreen, fresh process");
+    state.SetLabel("process start to the first painted window, offscreen, fresh process");
 }
 
 BENCHMARK(BM_Startup)->Name("startup")->Arg(1)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Look-ups of IDs by name and of names and fields by ID.
 #include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
+#include "datastore/held_categories.h"
 #include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
@@ -156,17 +157,22 @@ bool FindCategoryID(const QString& name, qint32& categoryId, bool keepOpen)
     return true;
 }
 
+namespace {
+
+// The handles the read scopes hold, else 0.
+db::Handle g_heldAccounts = 0;
+db::Handle g_heldCategories = 0;
+
+}  // namespace
+
 qint32 FindCategoryFather(qint32 categoryId)
 {
-    TableUse categories(TableNumber::Categories, 0, false);
+    TableUse categories(TableNumber::Categories, g_heldCategories, g_heldCategories != 0);
     const db::Handle h = categories.handle();
     return Seek(h, 0, categoryId) ? db::GetField(h, 3).toInt() : 0;
 }
 
 namespace {
-
-// The Accounts handle an AccountsReadScope holds, else 0.
-db::Handle g_heldAccounts = 0;
 
 // Accounts for one look-up: the held handle while a scope lives, else the
 // table opened for it.
@@ -177,19 +183,45 @@ public:
 
 }  // namespace
 
+namespace {
+
+// A read scope's start: the table opened into the slot unless an outer scope
+// holds it already; own is the handle this scope closes (0: none).
+void HoldTable(int tableNumber, db::Handle& slot, db::Handle& own)
+{
+    if (slot == 0 && OpenTableByNumber(tableNumber, own, db::ModeRead)) {
+        slot = own;
+    }
+}
+
+void LetTableGo(db::Handle& slot, db::Handle own)
+{
+    if (own != 0) {
+        slot = 0;
+        db::CloseDatabase(own);
+    }
+}
+
+}  // namespace
+
 AccountsReadScope::AccountsReadScope()
 {
-    if (g_heldAccounts == 0 && OpenTableByNumber(TableNumber::Accounts, own_, db::ModeRead)) {
-        g_heldAccounts = own_;
-    }
+    HoldTable(TableNumber::Accounts, g_heldAccounts, own_);
 }
 
 AccountsReadScope::~AccountsReadScope()
 {
-    if (own_ != 0) {
-        g_heldAccounts = 0;
-        db::CloseDatabase(own_);
-    }
+    LetTableGo(g_heldAccounts, own_);
+}
+
+CategoriesReadScope::CategoriesReadScope()
+{
+    HoldTable(TableNumber::Categories, g_heldCategories, own_);
+}
+
+CategoriesReadScope::~CategoriesReadScope()
+{
+    LetTableGo(g_heldCategories, own_);
 }
 
 db::Handle HeldAccountsHandle()

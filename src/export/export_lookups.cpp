@@ -1,6 +1,7 @@
 #include "export/export_lookups.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/held_categories.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_module_support.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include <optional>
 #include <vector>
@@ -49,6 +51,9 @@ struct Memory {
     QHash<QString, QHash<qint32, qint32>> firstLines;
     // The other account of each transfer line (TransferLineKey).
     std::optional<QHash<QString, qint32>> transferSides;
+    QHash<qint32, QString> categoryPaths;
+    // The paths' parent look-ups on one handle for the run.
+    std::unique_ptr<CategoriesReadScope> categories;
 };
 
 Memory& Mem()
@@ -263,7 +268,10 @@ QHash<QString, qint32> ReadTransferSides()
 
 ExportLookupScope::ExportLookupScope()
 {
-    ++Mem().depth;
+    Memory& m = Mem();
+    if (m.depth++ == 0) {
+        m.categories = std::make_unique<CategoriesReadScope>();
+    }
 }
 
 ExportLookupScope::~ExportLookupScope()
@@ -281,6 +289,11 @@ ExportLookupScope::~ExportLookupScope()
 bool ExportLookupsActive()
 {
     return Mem().depth > 0;
+}
+
+QHash<qint32, QString>* ExportCategoryPaths()
+{
+    return ExportLookupsActive() ? &Mem().categoryPaths : nullptr;
 }
 
 QString ExportVendorName(qint32 vendorId)

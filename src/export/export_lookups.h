@@ -9,6 +9,7 @@
 #include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -55,6 +56,9 @@ std::optional<qint32> ExportFirstLinePosition(AFCoreDatabase::Handle lines, qint
 // none (a transfer kept on one side). In a run the pairs of the whole set
 // in use are made once; outside a run they are made for each call.
 qint32 ExportTransferOtherAccount(const ActionRecord& action, double lineAmount, int occurrence);
+// The run's category paths by category ID, which CategoryPathText fills and
+// reads (no category changes in an export); null outside a run.
+QHash<qint32, QString>* ExportCategoryPaths();
 // A read handle on ActionPersons (the normal set) that the run keeps open;
 // 0 outside a run or when it does not open.
 AFCoreDatabase::Handle ExportActionPersonsHandle();

@@ -6,6 +6,7 @@
 #include "language/language_tables.h"
 #include "money/abandonable_command.h"
 #include "money/account_tables.h"
+#include "money/balance_cache.h"
 #include "platform/tablestore/group_abandon.h"
 
 #include <exception>
@@ -78,9 +79,28 @@ QString PlacedCause(const QString& cause)
 // not count takes the new files with it.
 void MakeImportedAccountTables()
 {
-    const std::set<qint32> accounts = std::exchange(g_importAccounts, {});
-    for (const qint32 account : accounts) {
+    for (const qint32 account : g_importAccounts) {
         CreateAccountTables(account);
+    }
+}
+
+// The balances of the accounts the import changed are valued once more
+// when it has ended, at the Balances page's date: the page after the import
+// takes them kept instead of valuing every payment of those accounts then.
+void KeepImportedBalances()
+{
+    const std::set<qint32> accounts = std::exchange(g_importAccounts, {});
+    const std::function<double()>& balanceDate = ExportServices().BalanceDate;
+    if (!balanceDate) {
+        return;
+    }
+    const double date = balanceDate();
+    if (date <= 0) {
+        return;
+    }
+    for (const qint32 account : accounts) {
+        double balance = 0;
+        CachedFindBalance(date, account, balance);
     }
 }
 
@@ -115,8 +135,10 @@ bool RunImportGroup(const std::function<bool()>& work, QString& failure)
         }
     });
     if (done) {
+        KeepImportedBalances();
         return true;
     }
+    g_importAccounts.clear();
     // The abandoned group may have dropped interface texts the import had
     // written into the language table.
     LoadCommonTexts();

@@ -159,7 +159,9 @@ QString GetActionCategorySplitText(qint32 actionId)
     return parts.join(QLatin1Char(';'));
 }
 
-QString CategoryPathText(qint32 categoryId)
+namespace {
+
+QString WorkOutCategoryPath(qint32 categoryId)
 {
     // The roots: income 999, expense 998, savings 997, 996, transfers 995.
     constexpr qint32 kFirstRoot = 995;
@@ -173,6 +175,21 @@ QString CategoryPathText(qint32 categoryId)
         path.prepend(GetCategoryName(father));
     }
     return path.join(QLatin1Char(':'));
+}
+
+}  // namespace
+
+QString CategoryPathText(qint32 categoryId)
+{
+    QHash<qint32, QString>* paths = ExportCategoryPaths();
+    if (paths == nullptr) {
+        return WorkOutCategoryPath(categoryId);
+    }
+    auto found = paths->constFind(categoryId);
+    if (found == paths->constEnd()) {
+        found = paths->insert(categoryId, WorkOutCategoryPath(categoryId));
+    }
+    return *found;
 }
 
 QList<CategoryLineText> GetActionCategoryLines(qint32 actionId)

@@ -376,16 +376,23 @@ bool PlaceRow(const QStringList& texts, const QStringList& tags, const std::vect
     case T::FixedWidthText:
         return (s.UnicodeTextFile && WriteFixedWidthRow(*s.UnicodeTextFile, texts)) || RefusedBy(s.UnicodeTextFile);
     case T::Xml: {
-        QStringList titles;
+        // The tags are the run's, made at its first row.
+        static XmlRecordTags tags;
+        if (s.TransferRecordCount == 0 || tags.opens.size() != n) {
+            QStringList titles;
+            for (int i = 0; i < n; ++i) {
+                titles << ListTitle(i);
+            }
+            tags = MakeXmlRecordTags(GetResourceText(61, 93), titles);
+        }
         QStringList elements = texts;
         for (int i = 0; i < n; ++i) {
-            titles << ListTitle(i);
             // Dates in one form whatever the user's date settings.
             if (IsDate(values, i)) {
                 elements[i] = IsoDateText(values[size_t(i)].value);
             }
         }
-        return (s.UnicodeTextFile && WriteXmlRecord(*s.UnicodeTextFile, GetResourceText(61, 93), titles, elements)) ||
+        return (s.UnicodeTextFile && WriteXmlRecord(*s.UnicodeTextFile, tags, elements)) ||
                RefusedBy(s.UnicodeTextFile);
     }
     case T::Qif: {

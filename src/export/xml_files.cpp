@@ -355,16 +355,37 @@ bool WriteXmlFooter()
     return WriteTo(ExportState().UnicodeTextFile, XmlOpenTag(QLatin1Char('/') + ExportState().XmlRootName, 0));
 }
 
+XmlRecordTags MakeXmlRecordTags(const QString& recordName, const QStringList& titles)
+{
+    XmlRecordTags tags{XmlOpenTag(recordName, 1), XmlOpenTag(QLatin1Char('/') + recordName, 1), {}, {}};
+    for (const QString& title : titles) {
+        const QString name = XmlElementName(title);
+        tags.opens << QString(8, QLatin1Char(' ')) + QLatin1Char('<') + name + QLatin1Char('>');
+        tags.closes << QStringLiteral("</") + name + QLatin1Char('>');
+    }
+    return tags;
+}
+
+bool WriteXmlRecord(platform::TextFile& file, const XmlRecordTags& tags, const QStringList& values)
+{
+    // The record goes out whole: one write, not one a line.
+    QString record = tags.start + QLatin1Char('\n');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i < tags.opens.size()) {
+            record += tags.opens[i] + XmlEscapedText(values[i]) + tags.closes[i];
+        } else {
+            record += XmlElementLine(QString(), values[i], 2);
+        }
+        record += QLatin1Char('\n');
+    }
+    record += tags.end;
+    return file.WriteLine(record);
+}
+
 bool WriteXmlRecord(platform::TextFile& file, const QString& recordName, const QStringList& titles,
                     const QStringList& values)
 {
-    // The record goes out whole: one write, not one a line.
-    QString record = XmlOpenTag(recordName, 1) + QLatin1Char('\n');
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        record += XmlElementLine(i < titles.size() ? titles[i] : QString(), values[i], 2) + QLatin1Char('\n');
-    }
-    record += XmlOpenTag(QLatin1Char('/') + recordName, 1);
-    return file.WriteLine(record);
+    return WriteXmlRecord(file, MakeXmlRecordTags(recordName, titles), values);
 }
 
 bool ReadXmlLine(const QString& line)

@@ -43,8 +43,18 @@ QString XmlElementLine(const QString& title, const QString& text, quint8 level);
 bool WriteXmlHeader();
 // The root end.
 bool WriteXmlFooter();
+// A record's tags, worked out from its titles once for a run, not per cell.
+struct XmlRecordTags {
+    QString start;
+    QString end;
+    // Per column: its element's start (level 2) and end.
+    QStringList opens;
+    QStringList closes;
+};
+XmlRecordTags MakeXmlRecordTags(const QString& recordName, const QStringList& titles);
 // One record: the record element's start (level 1), a line per column titled
 // by the title of the same place (level 2), and its end.
+bool WriteXmlRecord(platform::TextFile& file, const XmlRecordTags& tags, const QStringList& values);
 bool WriteXmlRecord(platform::TextFile& file, const QString& recordName, const QStringList& titles,
                     const QStringList& values);
 

@@ -15,7 +15,10 @@ namespace db = AFCoreDatabase;
 namespace {
 
 // Opens the table, first bringing it into being or into the current layout.
-db::Handle OpenAccountTable(const QString& name, const QString& schema, qint32 fieldCount, int mode)
+// A table is made with its sort keys, so it is in time order before its
+// first record: an import's matches go through the index from the first line.
+db::Handle OpenAccountTable(const QString& name, const QString& schema, const QString& keys, qint32 fieldCount,
+                            int mode)
 {
     db::Handle handle = 0;
     // A damaged table, or one lost from a folder in use, is neither read
@@ -53,6 +56,9 @@ db::Handle OpenAccountTable(const QString& name, const QString& schema, qint32 f
         }
         QString fileName = name;
         handle = CreatePDBFile(fileName, schema, false);
+        if (handle != 0) {
+            db::SortTable(handle, keys);
+        }
         // A writer goes on with the new table's own handle: closing it would
         // write the file once more only to open it again.
         if (handle != 0 && fileName == name && IsWritingMode(mode)) {
@@ -66,17 +72,19 @@ db::Handle OpenAccountTable(const QString& name, const QString& schema, qint32 f
     return handle;
 }
 
-void SortWhenNotEmpty(db::Handle handle, const QString& keys)
+// An empty table made before tables had keys from their making takes them
+// too, so a writer's first records go in order; a reader leaves it as it is.
+void KeepInOrder(db::Handle handle, const QString& keys)
 {
     db::MoveFirst(handle);
-    if (db::RecordCount(handle) > 0) {
+    if (db::RecordCount(handle) > 0 || !db::IsSortedBy(handle, keys)) {
         db::SortTable(handle, keys);
     }
 }
 
-void CreateIfMissing(const QString& name, const QString& schema, qint32 fieldCount)
+void CreateIfMissing(const QString& name, const QString& schema, const QString& keys, qint32 fieldCount)
 {
-    const db::Handle handle = OpenAccountTable(name, schema, fieldCount, OpenModeRead);
+    const db::Handle handle = OpenAccountTable(name, schema, keys, fieldCount, OpenModeRead);
     if (handle != 0) {
         db::CloseDatabase(handle);
     }
@@ -120,8 +128,8 @@ db::Handle OpenPaymentsDatabase(qint32 accountId, int mode)
     if (accountId <= 0) {
         return 0;
     }
-    return OpenAccountTable(PaymentsTableFileName(accountId), PaymentsSchema, kPaymentFieldCount,
-                            mode);
+    return OpenAccountTable(PaymentsTableFileName(accountId), PaymentsSchema, PaymentsSortKeys,
+                            kPaymentFieldCount, mode);
 }
 
 db::Handle OpenBalancesDatabase(qint32 accountId, int mode)
@@ -129,18 +137,18 @@ db::Handle OpenBalancesDatabase(qint32 accountId, int mode)
     if (accountId <= 0) {
         return 0;
     }
-    return OpenAccountTable(BalancesTableFileName(accountId), BalancesSchema, kBalanceFieldCount,
-                            mode);
+    return OpenAccountTable(BalancesTableFileName(accountId), BalancesSchema, BalancesSortKeys,
+                            kBalanceFieldCount, mode);
 }
 
 void SortPaymentsDatabase(db::Handle handle)
 {
-    SortWhenNotEmpty(handle, PaymentsSortKeys);
+    KeepInOrder(handle, PaymentsSortKeys);
 }
 
 void SortBalancesDatabase(db::Handle handle)
 {
-    SortWhenNotEmpty(handle, BalancesSortKeys);
+    KeepInOrder(handle, BalancesSortKeys);
 }
 
 void CreateAccountTables(qint32 accountId)
@@ -148,8 +156,8 @@ void CreateAccountTables(qint32 accountId)
     if (accountId <= 0) {
         return;
     }
-    CreateIfMissing(PaymentsTableFileName(accountId), PaymentsSchema, kPaymentFieldCount);
-    CreateIfMissing(BalancesTableFileName(accountId), BalancesSchema, kBalanceFieldCount);
+    CreateIfMissing(PaymentsTableFileName(accountId), PaymentsSchema, PaymentsSortKeys, kPaymentFieldCount);
+    CreateIfMissing(BalancesTableFileName(accountId), BalancesSchema, BalancesSortKeys, kBalanceFieldCount);
 }
 
 void DeleteAccountTables(qint32 accountId, bool alsoBalances)

@@ -1,3 +1,4 @@
+#include "datastore/held_categories.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_schemas.h"
@@ -218,6 +219,38 @@ TEST_F(TableLookupsTest, CategoryNames)
     EXPECT_EQ(FindCategoryFather(1001), 17);
     EXPECT_EQ(FindCategoryFather(2), 0);
     EXPECT_EQ(DataStore().CategoriesHandle, 0);
+}
+
+// While a scope holds Categories, a category's parent comes through its
+// handle: the table could no longer be opened by name, and a parent changed
+// through another handle is seen.
+TEST_F(TableLookupsTest, CategoriesReadScopeAnswersFromItsHandle)
+{
+    const QString file = DataStore().TableFileNames[TableNumber::Categories];
+    {
+        const CategoriesReadScope scope;
+        DataStore().TableFileNames[TableNumber::Categories].clear();
+        {
+            const CategoriesReadScope inner;  // shares the handle, leaves it open
+            EXPECT_EQ(FindCategoryFather(1001), 17);
+        }
+        EXPECT_EQ(FindCategoryFather(17), 15);
+        EXPECT_EQ(FindCategoryFather(2), 0);
+        DataStore().TableFileNames[TableNumber::Categories] = file;
+
+        ASSERT_TRUE(OpenCategoriesDatabase(OpenModeReadWrite));
+        const db::Handle h = DataStore().CategoriesHandle;
+        ASSERT_TRUE(db::FindFirst(h, 0, qint32(1001)));
+        ASSERT_TRUE(db::EditRecord(h));
+        ASSERT_TRUE(db::SetField(h, 3, qint32(15)));
+        ASSERT_TRUE(db::UpdateRecord(h));
+        CloseCategoriesDatabase();
+        EXPECT_EQ(FindCategoryFather(1001), 15);
+        EXPECT_EQ(DataStore().CategoriesHandle, 0);
+    }
+    DataStore().TableFileNames[TableNumber::Categories].clear();
+    EXPECT_EQ(FindCategoryFather(17), 0);  // the scope's handle went with it
+    DataStore().TableFileNames[TableNumber::Categories] = file;
 }
 
 TEST_F(TableLookupsTest, MissingBuiltInCategoryIsReportedOnlyInDiagnosticMode)

@@ -31,6 +31,7 @@
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "lists/lists_state.h"
+#include "money/balance_cache.h"
 #include "money/balances.h"
 #include "platform/office/database_file.h"
 #include "platform/office/office_stages.h"
@@ -625,6 +626,9 @@ TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
         std::vector<qint32> columns;
         // The source's line i of a run that starts at day first.
         std::function<QString(int i, int first)> line;
+        // Each run goes into an account of its own that has no payments yet
+        // (a statement history's first import).
+        bool newAccount = false;
     };
     const Case cases[] = {
         {"actions of an account", Code::Actions, {11, 0, 3, 5, 10},
@@ -639,6 +643,9 @@ TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
          [&](int i, int first) { return day(first + i / 3) + QStringLiteral(",-%1.50,Line %2").arg(5 + i % 11).arg(i); }},
         {"bank lines of one day", Code::Payments, {1, 4, 5},
          [&](int, int first) { return day(first) + QStringLiteral(",-7.00,Same line"); }},
+        {"bank lines into a new account", Code::Payments, {1, 4, 5},
+         [&](int i, int first) { return day(first + i / 3) + QStringLiteral(",-%1.50,Line %2").arg(5 + i % 11).arg(i); },
+         true},
     };
     // What the bank's billing records toward the card hold, in cents.
     const auto billedToCard = [] {
@@ -662,6 +669,14 @@ TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
                 spent -= (3 + i % 13) * 100 + 75;
             }
             first += count;
+            if (c.newAccount) {
+                const qint32 fresh = kCash + count;
+                ASSERT_TRUE(save_test::WriteAccounts({save_test::TestAccount(kCard, 1, kBank),
+                                                      save_test::TestAccount(kBank, 2, 0),
+                                                      save_test::TestAccount(kCash, 3, 0),
+                                                      save_test::TestAccount(fresh, 2, 0)}));
+                ListPage().PaymentsAccount = fresh;
+            }
             Answer(T::DelimitedText, c.code, c.columns, QStringLiteral("scale.csv"), text);
             const qint64 billedBefore = billedToCard();
             const quint64 before = db::RecordVisitsForTest();
@@ -674,7 +689,35 @@ TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
         }
         EXPECT_LE(double(reads[1]), 5.0 * double(reads[0])) << reads[0] << " records read for " << kRecords
                                                             << ", " << reads[1] << " for " << 4 * kRecords;
+        ListPage().PaymentsAccount = kBank;
     }
+}
+
+// The balance of an account an import changed is valued when the import
+// ends: the Balances page after it takes it kept, and it is the balance
+// before plus the lines' amounts.
+TEST_F(ImportRunTest, AnImportLeavesTheBalancesItChangedKept)
+{
+    ListPage().BalanceDate = DateSerial(2026, 12, 31);
+    double before = 0;
+    ASSERT_TRUE(SafeFindBalance(ListPage().BalanceDate, kBank, before));
+    double cash = 0;
+    ASSERT_TRUE(CachedFindBalance(ListPage().BalanceDate, kCash, cash));
+
+    Answer(T::DelimitedText, Code::Payments, {1, 4, 5}, QStringLiteral("bank.csv"),
+           TextOf(BankRows(3, QStringLiteral("text"), false)));
+    ASSERT_EQ(RunIt().value(0), GetResourceText(61, 73));
+
+    const qint64 hits = CachedBalanceHits();
+    double after = 0;
+    ASSERT_TRUE(CachedFindBalance(ListPage().BalanceDate, kBank, after));
+    EXPECT_EQ(CachedBalanceHits(), hits + 1);
+    EXPECT_EQ(std::llround(after * 100), std::llround(before * 100) - 3050 + 120000);
+    // The account the import did not touch is kept as it was.
+    double cashAfter = 0;
+    ASSERT_TRUE(CachedFindBalance(ListPage().BalanceDate, kCash, cashAfter));
+    EXPECT_EQ(CachedBalanceHits(), hits + 2);
+    EXPECT_EQ(cashAfter, cash);
 }
 
 // Lines imported without a status column are the bank's own amounts: the
@@ -887,7 +930,9 @@ TEST_F(ImportRunTest, ARefusedStoreCallAnywhereLeavesTheTablesAsBeforeOrTheWhole
     for (long long n = 1; n <= surveyCalls; n += std::max<long long>(1, surveyCalls / 4)) {
         faults.push_back({n, 0});
     }
-    const long long step = std::max<long long>(1, storingCalls / 32);
+    // Dense enough that faults land in the storing stretches, which are
+    // followed by the valuing of the stored accounts' balances.
+    const long long step = std::max<long long>(1, storingCalls / 48);
     for (long long k = 1; k <= storingCalls + 20; k += step) {
         faults.push_back({0, k});
     }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,8 +61,6 @@ TEST_F(AccountTablesTest, SortingOrdersPaymentsByTimeThenActionTimeAndBalancesBy
 {
     db::Handle h = OpenPaymentsDatabase(3, OpenModeReadWrite);
     ASSERT_GT(h, 0);
-    SortPaymentsDatabase(h);  // empty: nothing to sort, no keys set
-    EXPECT_TRUE(db::SortKeys(h).isEmpty());
     PaymentRecord late = Payment(Day(2020, 5, 2), 1);
     PaymentRecord sameDayLater = Payment(Day(2020, 5, 1), 2);
     sameDayLater.ActionTime = Day(2020, 4, 20);
@@ -86,6 +85,70 @@ TEST_F(AccountTablesTest, SortingOrdersPaymentsByTimeThenActionTimeAndBalancesBy
     EXPECT_EQ(db::SortKeys(h), QStringLiteral("Date"));
     ASSERT_TRUE(db::MoveFirst(h));
     EXPECT_EQ(db::GetField(h, 1).toDouble(), 10);
+    db::CloseDatabase(h);
+}
+
+// However a table comes into being, it is in time order before its first
+// record, so records added one by one (an import into a new account) stand
+// by date and the import's match index applies from the first line.
+TEST_F(AccountTablesTest, ATableIsInTimeOrderFromItsMaking)
+{
+    const std::vector<std::pair<const char*, std::function<db::Handle(qint32)>>> makings{
+        {"opened for reading", [](qint32 a) { return OpenPaymentsDatabase(a, OpenModeRead); }},
+        {"opened for writing", [](qint32 a) { return OpenPaymentsDatabase(a, OpenModeReadWrite); }},
+        {"made with its account",
+         [](qint32 a) {
+             CreateAccountTables(a);
+             return OpenPaymentsDatabase(a, OpenModeRead);
+         }},
+        {"through the cache",
+         [](qint32 a) {
+             quint8 slot = 0;
+             return GetPaymentsHandle(a, OpenModeReadWrite, slot);
+         }},
+    };
+    qint32 account = 20;
+    for (const auto& [how, make] : makings) {
+        SCOPED_TRACE(how);
+        ++account;
+        const db::Handle payments = make(account);
+        ASSERT_GT(payments, 0);
+        EXPECT_EQ(db::RecordCount(payments), 0);
+        EXPECT_TRUE(db::IsSortedBy(payments, PaymentsSortKeys));
+        const db::Handle balances = OpenBalancesDatabase(account, OpenModeRead);
+        EXPECT_TRUE(db::IsSortedBy(balances, BalancesSortKeys));
+        db::CloseDatabase(balances);
+        if (FindCacheSlot(account) > Money().CacheSlotCount) {
+            db::CloseDatabase(payments);
+        }
+    }
+
+    // Records added one at a time to a new table stand by date whatever
+    // their order of adding.
+    const db::Handle h = OpenPaymentsDatabase(40, OpenModeReadWrite);
+    for (const int day : {9, 3, 7, 1}) {
+        AddRecord(h, Payment(Day(2022, 3, day), day));
+    }
+    EXPECT_EQ(PaymentTimes(h),
+              (QList<double>{Day(2022, 3, 1), Day(2022, 3, 3), Day(2022, 3, 7), Day(2022, 3, 9)}));
+    db::CloseDatabase(h);
+}
+
+// An empty table made before tables had keys from their making takes them
+// when a writer asks for its order; a reader leaves the file as it is.
+TEST_F(AccountTablesTest, AnEmptyTableWithoutKeysTakesThemFromItsFirstWriter)
+{
+    QString name = PaymentsTableFileName(41);
+    db::CloseDatabase(CreatePDBFile(name, PaymentsSchema, false));
+
+    db::Handle h = OpenPaymentsDatabase(41, OpenModeRead);
+    SortPaymentsDatabase(h);
+    EXPECT_TRUE(db::SortKeys(h).isEmpty());
+    db::CloseDatabase(h);
+
+    h = OpenPaymentsDatabase(41, OpenModeReadWrite);
+    SortPaymentsDatabase(h);
+    EXPECT_TRUE(db::IsSortedBy(h, PaymentsSortKeys));
     db::CloseDatabase(h);
 }
 

@@ -213,7 +213,10 @@ TEST_F(BalanceTest, KeepPositionsPutsBothTablesBack)
 
 TEST_F(BalanceTest, AnUnsortedPaymentsTableIsStillSummedOverTheRange)
 {
-    const db::Handle p = OpenPaymentsDatabase(kAccount, OpenModeReadWrite);
+    // Made without sort keys, as tables were before they had them from
+    // their making.
+    QString name = PaymentsTableFileName(kAccount);
+    const db::Handle p = CreatePDBFile(name, PaymentsSchema, false);
     for (const auto& [day, amount] :
          QList<QPair<double, double>>{{Day(2020, 5, 1), 1}, {Day(2020, 1, 1), 10}, {Day(2020, 3, 1), 100}}) {
         AddRecord(p, Payment(day, amount, 5));
