@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QSettings>
@@ -42,6 +43,9 @@ protected:
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment_.insert(QStringLiteral("COINHARBOR_BUILT_DATA_DIR"), QStringLiteral(COINHARBOR_BUILT_DATA_DIR));
+        const QString sanitizer = environment_.value(QStringLiteral("ASAN_OPTIONS"));
+        environment_.insert(QStringLiteral("ASAN_OPTIONS"),
+                            sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("handle_abort=1"));
     }
 
     // The first run answered in the data folder beforehand (what its pages'
@@ -77,18 +81,37 @@ protected:
         return process;
     }
 
+    // Read from the file itself each time, past any cache, so a failure
+    // shows exactly what the program had written.
+    static bool RecordsView(const QString& registry)
+    {
+        QFile file(registry);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        bool inGroup = false;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.startsWith('[')) {
+                inGroup = line == "[Coinharbor]";
+            } else if (inGroup && line.startsWith("ViewType=")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The start has shown its first screen once the view is recorded: woken
     // by each change of the configuration folder or file, checked again at
     // least every second, until the program has ended or the limit passed.
-    bool WaitUntilStarted(const QProcess& program)
+    bool WaitUntilStarted(QProcess& program)
     {
         const QString registry = ConfigFolder() + QStringLiteral("/Coinharbor.conf");
         QFileSystemWatcher watcher({ConfigFolder()});
         QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
         const QDeadlineTimer limit(kProcessTimeoutMs);
         for (;;) {
-            QSettings settings(registry, QSettings::IniFormat);
-            if (settings.contains(QStringLiteral("Coinharbor/ViewType"))) {
+            if (RecordsView(registry)) {
                 return true;
             }
             if (program.state() == QProcess::NotRunning) {
@@ -96,7 +119,13 @@ protected:
                 return false;
             }
             if (limit.hasExpired()) {
-                ADD_FAILURE() << "no first screen within " << kProcessTimeoutMs / 1000 << " s";
+                QFile file(registry);
+                file.open(QIODevice::ReadOnly);
+                ADD_FAILURE() << "no first screen within " << kProcessTimeoutMs / 1000 << " s; the registry holds:\n"
+                              << file.readAll().toStdString();
+                // The sanitizer prints where the program stands when it aborts.
+                ::kill(pid_t(program.processId()), SIGABRT);
+                program.waitForFinished(60000);
                 return false;
             }
             watcher.addPath(registry);
