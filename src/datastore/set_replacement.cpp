@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace db = AFCoreDatabase;
 
@@ -152,10 +153,41 @@ SetReplacementState& SetReplacement()
     return g_state;
 }
 
+QStringList NamesOfOneFile(const QStringList& names)
+{
+    QHash<QString, QStringList> byFolded;
+    QStringList order;
+    for (const QString& name : names) {
+        const QString folded = name.toCaseFolded();
+        QStringList& same = byFolded[folded];
+        if (same.isEmpty()) {
+            order << folded;
+        }
+        same << name;
+    }
+    QStringList groups;
+    for (const QString& folded : order) {
+        if (const QStringList& same = byFolded[folded]; same.size() > 1) {
+            groups << same.join(QStringLiteral(" and "));
+        }
+    }
+    return groups;
+}
+
 bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed,
                        const ReplacementCheck& check)
 {
     failed.clear();
+    // Two entries for one target: the second would move the first's new
+    // file aside as if it were the old one.
+    QStringList targets;
+    for (const ReplacementFile& file : files) {
+        targets << file.first;
+    }
+    failed = NamesOfOneFile(targets);
+    if (!failed.isEmpty()) {
+        return false;
+    }
     const QString work = In(folder, QString::fromLatin1(kReplacementWorkFolder));
     const QString oldFolder = In(work, kOldPart);
     const QString newFolder = In(work, kNewPart);

@@ -48,9 +48,16 @@ using ReplacementFile = QPair<QString, QString>;
 // restored when the program dies meanwhile.
 using ReplacementCheck = std::function<bool(QStringList& failed)>;
 
+// The names of the list that stand for one file where letter case is not
+// told apart ("Accounts.pdb" and "accounts.pdb": one table to the program),
+// each such group joined as "A and B"; empty when every name is its own.
+QStringList NamesOfOneFile(const QStringList& names);
+
 // Replaces the files of the set in folder. False when anything failed (the
 // names that could not be copied in failed, or the step that failed, or what
-// check refused), and then the folder is as it was.
+// check refused), and then the folder is as it was. A set naming one file
+// twice (NamesOfOneFile) is refused before anything is touched, the names in
+// failed.
 bool ReplaceTableFiles(const QString& folder, const QList<ReplacementFile>& files, QStringList& failed,
                        const ReplacementCheck& check = {});
 

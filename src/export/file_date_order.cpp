@@ -50,10 +50,11 @@ bool DigitGroups(QStringView text, std::array<QStringView, 3>& groups, int& coun
 
 bool MakeDate(QStringView yearText, QStringView monthText, QStringView dayText, double& date)
 {
-    // A year of one or two digits reads as DateSerial reads it; three or
-    // four digits as written.
-    if (yearText.size() == 3 || yearText.size() > 4 || monthText.size() > 2 || dayText.size() > 2 ||
-        yearText.isEmpty() || monthText.isEmpty() || dayText.isEmpty()) {
+    // A year of one or two digits reads as DateSerial reads it; three
+    // digits are years since 1900, as banks' downloads write them ("099" is
+    // 1999, "101" 2001); four digits as written.
+    if (yearText.size() > 4 || monthText.size() > 2 || dayText.size() > 2 || yearText.isEmpty() ||
+        monthText.isEmpty() || dayText.isEmpty()) {
         return false;
     }
     int year = yearText.toInt();
@@ -61,6 +62,8 @@ bool MakeDate(QStringView yearText, QStringView monthText, QStringView dayText, 
     const int day = dayText.toInt();
     if (yearText.size() <= 2) {
         year = year <= 29 ? 2000 + year : 1900 + year;
+    } else if (yearText.size() == 3) {
+        year += 1900;
     }
     if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1) {
         return false;
@@ -96,6 +99,17 @@ bool ReadDateInOrder(const QString& text, int order, double& date)
     case kYearFirst: return g[0].size() >= 3 && MakeDate(g[0], g[1], g[2], date);
     default: return false;
     }
+}
+
+bool ReadsInSomeOrder(const QString& text, const double* wanted)
+{
+    for (const int order : {kDayFirst, kMonthFirst, kYearFirst}) {
+        double read = 0;
+        if (ReadDateInOrder(text, order, read) && (wanted == nullptr || read == *wanted)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsDateLikeText(const QString& text)

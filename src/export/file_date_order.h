@@ -24,6 +24,9 @@ inline constexpr int kYearFirst = 3;
 // the next month or year. False when the text is no date in that order.
 bool ReadDateInOrder(const QString& text, int order, double& date);
 
+// Whether some order reads the text as a date; with wanted, as that day.
+bool ReadsInSomeOrder(const QString& text, const double* wanted = nullptr);
+
 // Whether a text counts as a date of the file: it holds a digit (a title
 // row's "Date" and empty cells are refused as records, not as dates).
 bool IsDateLikeText(const QString& text);

@@ -7,11 +7,13 @@
 #include "datastore/settings_state.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
+#include "foundation/foundation_state.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -60,7 +62,7 @@ namespace {
 // The pattern's day, month and year texts of the text; false when the
 // pattern is not usable (error set) or a part is missing.
 bool PatternParts(const QString& text, quint8& error, const QString& pattern, QString& year, QString& month,
-                  QString& day)
+                  QString& day, QString* padded = nullptr)
 {
     const qsizetype posD = Position(pattern, QLatin1StringView("dd"));
     const qsizetype posM = Position(pattern, QLatin1StringView("mm"));
@@ -90,21 +92,48 @@ bool PatternParts(const QString& text, quint8& error, const QString& pattern, QS
         day = TakePart(work, posD, 2);
     }
     year = posY4 > 0 ? TakeDigits(work, posY4, 4) : TakeDigits(work, posY2, 2);
+    if (padded != nullptr) {
+        *padded = work;
+    }
     return !day.isEmpty() && !month.isEmpty() && !year.isEmpty();
 }
 
+// Whether the digits of the part at the position (from 1) run on past its
+// length where the pattern has no further part: "10000" read by "yyyy" is
+// not the year 1000.
+bool RunsOn(const QString& padded, const QString& pattern, qsizetype position, qsizetype length)
+{
+    const qsizetype next = position - 1 + length;
+    if (position < 1 || next >= padded.size() || !padded[next].isDigit()) {
+        return false;
+    }
+    return next >= pattern.size() || !QStringLiteral("dmy").contains(pattern[next]);
+}
+
 // The date of the text read by the pattern with nothing rolled over: a day
-// or month outside the calendar is no date.
+// or month outside the calendar, or a part with more digits than the
+// pattern gives it, is no date.
 bool ReadByPatternStrictly(const QString& text, const QString& pattern, double& date)
 {
     quint8 error = 0;
-    QString year, month, day;
-    if (pattern.isEmpty() || !PatternParts(text, error, pattern, year, month, day)) {
+    QString year, month, day, padded;
+    if (pattern.isEmpty() || !PatternParts(text, error, pattern, year, month, day, &padded)) {
+        return false;
+    }
+    const qsizetype posY4 = Position(pattern, QLatin1StringView("yyyy"));
+    if (RunsOn(padded, pattern, Position(pattern, QLatin1StringView("dd")), 2) ||
+        RunsOn(padded, pattern, Position(pattern, QLatin1StringView("mm")), 2) ||
+        RunsOn(padded, pattern, posY4 > 0 ? posY4 : Position(pattern, QLatin1StringView("yy")), posY4 > 0 ? 4 : 2)) {
         return false;
     }
     const QString joined = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
     return ReadDateInOrder(year.size() == 4 ? joined : day + QLatin1Char('/') + month + QLatin1Char('/') + year,
                            year.size() == 4 ? kYearFirst : kDayFirst, date);
+}
+
+bool HasLetter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
 }
 
 }  // namespace
@@ -218,6 +247,17 @@ double ImportDate(const QString& text)
     // August of the next year.
     if (!ReadByPatternStrictly(text, Settings().ImportDatePattern, date)) {
         date = SafeCDate(text);
+        // The general conversion rolls an impossible day on and cuts a long
+        // year short: a date of numbers alone is taken only as an order
+        // reads it strictly, the pattern's or the user's first.
+        if (const double day = std::floor(date); !HasLetter(text) && !(date != EmptyDate && ReadsInSomeOrder(text, &day))) {
+            date = EmptyDate;
+            for (const int order : {PatternDateOrder(Settings().ImportDatePattern), Foundation().DateOrder}) {
+                if (date == EmptyDate && !ReadDateInOrder(text, order, date)) {
+                    date = EmptyDate;
+                }
+            }
+        }
         if (date == EmptyDate) {
             s.DatePatternMismatch = true;
         }

@@ -9,6 +9,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "foundation/dates.h"
+#include "foundation/number_grouping.h"
 #include "foundation/numbers.h"
 #include "foundation/scrambling.h"
 #include "language/language_tables.h"
@@ -97,7 +98,8 @@ void TakeAmount(double& field, const QString& text, NumberForm form, bool requir
     const bool dot = form == NumberForm::Dot || (form == NumberForm::SourceDecimals && ExportState().ImportDotDecimals);
     const double value = dot ? SafeCDblFromDot(text) : SafeCDbl(text);
     const bool read = value != 0 || IsZeroText(text);
-    if (!read || !std::isfinite(value) || std::fabs(value) > kLargestImportAmount) {
+    // "1,5" is a decimal comma of another form, never fifteen.
+    if (!read || !GroupedInThousands(text, dot) || !std::isfinite(value) || std::fabs(value) > kLargestImportAmount) {
         Staged().FieldError = true;
         return;
     }

@@ -1,6 +1,7 @@
 #include "export/qif_files.h"
 
 #include "export/export_state.h"
+#include "export/file_date_order.h"
 #include "export/text_lines.h"
 #include "export/transfer_engine.h"
 
@@ -169,13 +170,28 @@ void CategoryTag(QChar tag, const QString& value)
     }
 }
 
+// The action's text: the memo, after the text a date line carried.
+void AppendActionText(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return;
+    }
+    const QString& held = ExportState().Staging.Action.Description;
+    Assign(10, held.isEmpty() ? text : held + QLatin1Char(',') + text);
+}
+
 bool ActionTag(QChar tag, const QString& value)
 {
     ExportStateRecord& s = ExportState();
     switch (tag.unicode()) {
-    case 'd': Assign(11, QifDateText(value)); break;
+    case 'd': {
+        QString rest;
+        Assign(11, QifDateText(value, &rest));
+        AppendActionText(rest);
+        break;
+    }
     case 'n': Assign(9, value); break;
-    case 'm': Assign(10, value); break;
+    case 'm': AppendActionText(value); break;
     case 't': Assign(0, QifAmountText(value)); break;
     case 'p': Assign(32, value); break;
     case 'l':
@@ -211,7 +227,12 @@ bool ActionTag(QChar tag, const QString& value)
 void PaymentTag(QChar tag, const QString& value)
 {
     switch (tag.unicode()) {
-    case 'd': Assign(1, QifDateText(value)); break;
+    case 'd': {
+        QString rest;
+        Assign(1, QifDateText(value, &rest));
+        AppendImportMemo(rest);
+        break;
+    }
     case 'n': Assign(13, value); break;
     case 'm':
     case 's':
@@ -518,10 +539,25 @@ void AppendImportMemo(const QString& text)
     description += text;
 }
 
-QString QifDateText(const QString& value)
+QString QifDateText(const QString& value, QString* rest)
 {
     QString text = value;
     text.replace(QLatin1Char('\''), QLatin1Char('/'));
+    // A bank's download may write text after the date ("03/25/099 POSTED"):
+    // the date is read alone and the text handed back.
+    qsizetype end = 0;
+    while (end < text.size() && ((text[end] >= QLatin1Char('0') && text[end] <= QLatin1Char('9')) ||
+                                 QStringLiteral("/-. ").contains(text[end]))) {
+        ++end;
+    }
+    QString date = text.left(end);
+    date.remove(QLatin1Char(' '));
+    if (end < text.size() && ReadsInSomeOrder(date)) {
+        if (rest != nullptr) {
+            *rest = text.mid(end).trimmed();
+        }
+        return date;
+    }
     text.remove(QLatin1Char(' '));
     return text;
 }

@@ -62,8 +62,8 @@ void AppendImportMemo(const QString& text);
 
 // The value forms the reader hands on (values keep their letter case):
 // a date with "'" as "/" and its blanks dropped ("1/15'24" 1/15/24,
-// "8/ 1/97" 8/1/97);
-QString QifDateText(const QString& value);
+// "8/ 1/97" 8/1/97); text after a date ("03/25/099 POSTED") into rest;
+QString QifDateText(const QString& value, QString* rest = nullptr);
 // an amount holding both "." and ",", the later being the decimal point, in
 // the program's general number form; any other amount as it stands;
 QString QifAmountText(const QString& value);

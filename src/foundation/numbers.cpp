@@ -1,4 +1,5 @@
 #include "foundation/numbers.h"
+#include "foundation/number_grouping.h"
 
 #include "foundation/error_report.h"
 #include "foundation/foundation_state.h"
@@ -6,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -234,6 +236,35 @@ double SafeCDblFromDot(const QString& text)
 float SafeCSngFromDot(const QString& text)
 {
     return SafeCSng(DotsAsCommasWhereNeeded(text));
+}
+
+bool GroupedInThousands(const QString& text, bool fromDot)
+{
+    if (Foundation().SystemNeedsComma) {
+        return true;  // both characters are decimal ones: nothing groups
+    }
+    const QString read = fromDot ? DotsAsCommasWhereNeeded(text) : text;
+    const QChar decimal = UserDecimalChar();
+    const QChar grouping = decimal == kComma ? kDot : kComma;
+    QStringView whole = QStringView(read).trimmed();
+    if (const qsizetype at = whole.indexOf(decimal); at >= 0) {
+        whole = whole.left(at);
+    }
+    if (!whole.contains(grouping)) {
+        return true;
+    }
+    if (!whole.isEmpty() && (whole[0] == QLatin1Char('+') || whole[0] == QLatin1Char('-'))) {
+        whole = whole.mid(1);
+    }
+    const QList<QStringView> groups = whole.split(grouping);
+    for (qsizetype n = 0; n < groups.size(); ++n) {
+        const QStringView g = groups[n];
+        const bool sized = n == 0 ? g.size() >= 1 && g.size() <= 3 : g.size() == 3;
+        if (!sized || !std::all_of(g.begin(), g.end(), IsAsciiDigit)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 double SafeCDblDotOrComma(QStringView text)

@@ -423,6 +423,14 @@ bool TakeReceivedSet(const QString& staging, const QStringList& received, const 
     if (names.isEmpty()) {
         return false;
     }
+    // Two files for one table: the data folder can take only one of them.
+    if (const QStringList same = NamesOfOneFile(names); !same.isEmpty()) {
+        platform::MsgBox(QStringLiteral("Nothing was received and your data stays as it was. These received files "
+                                        "name one table: ") +
+                             same.join(QStringLiteral("; ")),
+                         platform::MbOk, kProgramName);
+        return false;
+    }
     if (const QString refused = RefusedTables(staging, names); !refused.isEmpty()) {
         TellSetRefused(refused);
         return false;

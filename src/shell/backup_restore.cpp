@@ -435,6 +435,12 @@ QString RestoreBackupCopy(const QString& backup, const QString& restoredRoot, QS
         return {};
     }
     const QStringList names = ProgramDataFiles(backup, TransferSet::All);
+    // Which of two files for one table would count depends on the folder
+    // that opens them: the backup does not say what it holds.
+    if (const QStringList same = NamesOfOneFile(names); !same.isEmpty()) {
+        problem = Refusal(QStringLiteral("%1 name one table.").arg(same.join(QStringLiteral("; "))));
+        return {};
+    }
     // A folder copied while its program ran may hold commits in journals;
     // only the store could fold them in, and it would write into the backup.
     for (const QString& name : names) {

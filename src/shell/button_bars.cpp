@@ -241,12 +241,12 @@ void InstallButtonBars()
 
 QImage LoadProgramPicture(const QString& fileName)
 {
-    const QImage picture = ReadPictureFile(DataStore().ProgramFolder + QLatin1Char('/') + fileName);
+    PictureProblem problem = PictureProblem::None;
+    const QImage picture = ReadPictureFile(DataStore().ProgramFolder + QLatin1Char('/') + fileName, &problem);
     if (picture.isNull() && !g_bars.MissingPictureReported) {
         // The button stays empty and the program goes on; once a run is enough.
         g_bars.MissingPictureReported = true;
-        platform::MsgBox(QStringLiteral("File ") + fileName + QStringLiteral(" is missing."), platform::MbOk,
-                         QString());
+        platform::MsgBox(PictureProblemText(fileName, problem), platform::MbOk, QString());
     }
     return picture;
 }

@@ -154,6 +154,39 @@ TEST_F(SetReplacementTest, AFailedStepPutsTheOldSetBack)
     }
 }
 
+// Two entries naming one target, whatever their letter case: the second
+// would take the first's new file for the old one. Refused before anything
+// moves, both names said, with or without links.
+TEST_F(SetReplacementTest, TwoEntriesForOneTargetAreRefusedBeforeAnythingMoves)
+{
+    Write(incoming_ + QStringLiteral("/accounts.pdb"), "new accounts, small letters");
+    const struct {
+        const char* secondTarget;
+        const char* said;
+    } cases[] = {
+        {"accounts.pdb", "Accounts.pdb and accounts.pdb"},
+        {"Accounts.pdb", "Accounts.pdb and Accounts.pdb"},
+        {"ACCOUNTS.PDB", "Accounts.pdb and ACCOUNTS.PDB"},
+    };
+    NoLinksEnv noLinks;
+    for (const auto& c : cases) {
+        for (db::StoreEnv* env : {static_cast<db::StoreEnv*>(nullptr), static_cast<db::StoreEnv*>(&noLinks)}) {
+            SCOPED_TRACE(std::string(c.secondTarget) + (env == nullptr ? " linked" : " copied"));
+            QList<ReplacementFile> files = files_;
+            files.append({QLatin1String(c.secondTarget), incoming_ + QStringLiteral("/accounts.pdb")});
+            db::SetStoreEnv(env);
+            QStringList failed;
+            EXPECT_FALSE(ReplaceTableFiles(folder_, files, failed));
+            db::SetStoreEnv(nullptr);
+            EXPECT_EQ(failed, QStringList{QLatin1String(c.said)});
+            EXPECT_EQ(BytesOf(folder_), before_);
+        }
+    }
+    EXPECT_EQ(NamesOfOneFile({QStringLiteral("a.pdb"), QStringLiteral("B.pdb"), QStringLiteral("A.PDB"),
+                              QStringLiteral("b.pdb"), QStringLiteral("c.pdb")}),
+              (QStringList{QStringLiteral("a.pdb and A.PDB"), QStringLiteral("B.pdb and b.pdb")}));
+}
+
 // The process killed (SIGKILL) at each step, as a child of this test: the
 // next start's recovery leaves the old set or the new one.
 TEST_F(SetReplacementTest, AReplacementKilledAtAnyStepLeavesOneSet)

@@ -63,6 +63,13 @@ TEST(FileDateOrder, EachFormReadsInTheOrdersThatFitItAndNothingRollsOver)
         {"29/02/2023", "none", "none", "none"},
         {"29/02/2024", "2024-02-29", "none", "none"},
         {"00/01/2024", "none", "none", "none"},
+        {"2024-02-30", "none", "none", "none"},
+        // Past the last year, never cut to four digits.
+        {"01/01/10000", "none", "none", "none"},
+        {"10000-01-01", "none", "none", "none"},
+        // Three-digit years are years since 1900, as banks' downloads write them.
+        {"03/25/099", "none", "1999-03-25", "none"},
+        {"01/05/101", "2001-05-01", "2001-01-05", "none"},
         // Not dates.
         {"Date", "none", "none", "none"},
         {"1/5", "none", "none", "none"},

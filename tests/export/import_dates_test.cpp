@@ -163,6 +163,59 @@ TEST_F(ImportDatesTest, ImportDateFallsBackToTheGeneralConversionAndFlagsWhatNei
     }
 }
 
+// A date the file does not mean is never stored: a five-digit year was
+// cut to four ("01/01/10000" as 1 Jan 1000) and an impossible day rolled on
+// by the general conversion ("2024-02-30" as 2002). Each way an import reads
+// a date: by the pattern alone, in the order its survey chose, and in the
+// survey, which names the line.
+TEST_F(ImportDatesTest, YearsPastTheRangeAndImpossibleDaysAreNoDateInEveryPath)
+{
+    ExportStateRecord& s = ExportState();
+    struct Case {
+        const char* pattern;
+        const char* text;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"dd/mm/yyyy", "01/01/10000", "empty"},  {"mm/dd/yyyy", "01/01/10000", "empty"},
+        {"dd/mm/yyyy", "2024-02-30", "empty"},   {"yyyy-mm-dd", "2024-02-30", "empty"},
+        {"", "2024-02-30", "empty"},             {"dd/mm/yyyy", "30/02/2024", "empty"},
+        {"dd/mm/yy", "01/01/2024", "2024-01-01"}, {"yyyymmdd", "202401015", "empty"},
+        // What reads stays read: a time after the date, a year since 1900.
+        {"dd/mm/yyyy", "31/12/2024 10:30", "2024-12-31"},
+        {"mm/dd/yy", "03/25/099", "1999-03-25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " <- " + c.text);
+        Settings().ImportDatePattern = QString::fromUtf8(c.pattern);
+        const QString text = QString::fromUtf8(c.text);
+        s.ImportDateOrder = 0;
+        s.DatePatternMismatch = false;
+        EXPECT_EQ(Shown(ImportDate(text)), QString::fromUtf8(c.date));
+        EXPECT_EQ(s.DatePatternMismatch, QString::fromUtf8(c.date) == QStringLiteral("empty"));
+        for (const int order : {kDayFirst, kMonthFirst, kYearFirst}) {
+            if (QString::fromUtf8(c.date) == QStringLiteral("empty")) {
+                s.ImportDateOrder = order;
+                EXPECT_EQ(Shown(ImportDate(text)), QStringLiteral("empty")) << "order " << order;
+            }
+        }
+    }
+    s.ImportDateOrder = 0;
+    // The survey of a day-first file: the line of the bad date is named.
+    Settings().ImportDatePattern = QStringLiteral("dd/mm/yyyy");
+    const char* lines[] = {"02/01/2024", "03/01/2024", "01/01/10000", "2024-02-30"};
+    s.DateSurvey = FileDateOrder{};
+    s.DateSurveyActive = true;
+    for (qint32 n = 0; n < 4; ++n) {
+        s.LinesReadCount = n + 1;
+        ImportDate(QString::fromLatin1(lines[n]));
+    }
+    s.DateSurveyActive = false;
+    EXPECT_EQ(s.DateSurvey.Choose(kDayFirst), 0);
+    EXPECT_EQ(s.DateSurvey.MisfitLine(kDayFirst), 3);
+    EXPECT_EQ(s.DateSurvey.MisfitText(kDayFirst), QStringLiteral("01/01/10000"));
+}
+
 TEST_F(ImportDatesTest, CheckDatePatternReadsTodayAsTheShortDateForm)
 {
     SetClockForTest(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));

@@ -16,6 +16,8 @@
 #include "import_reading.h"
 #include "language_table_support.h"
 
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -513,6 +515,37 @@ TEST_F(ImportFieldsTest, AnAmountOrValueThatIsNoNumberOrPastTheLimitRefusesItsRe
     EXPECT_FALSE(Refused());
     Record(Code::RatesValues, {{0, "someday"}, {13, "1"}});
     EXPECT_TRUE(Refused());
+}
+
+// A grouping character reads as one only between groups of three digits:
+// "1,5" in a file whose decimal character is the dot is a decimal comma of
+// another form, and was stored as 15. Such a record is refused with its
+// line; true thousands still read, under either decimal character.
+TEST_F(ImportFieldsTest, AGroupingCharacterThatGroupsNoThousandsRefusesTheAmount)
+{
+    struct Case {
+        const char* decimal;
+        const char* text;
+        double amount;  // NaN: refused
+    };
+    const double refused = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {".", "1,5", refused},          {".", "12,50", refused},     {".", "-1,5", refused},
+        {".", "12,34,567", refused},    {".", "1,2345", refused},    {".", ",500", refused},
+        {".", "1,234", 1234},           {".", "-1,234,567.5", -1234567.5}, {".", "1.5", 1.5},
+        {",", "1.5", refused},          {",", "12.50", refused},     {",", "1,5", 1.5},
+        {",", "1.234,5", 1234.5},       {",", "1234", 1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.decimal) + " " + c.text);
+        Foundation().DecimalSeparator = QString::fromLatin1(c.decimal);
+        Record(Code::Payments, {{1, "01/01/2024"}, {4, c.text}});
+        EXPECT_EQ(Refused(), std::isnan(c.amount));
+        if (!std::isnan(c.amount)) {
+            EXPECT_DOUBLE_EQ(ExportState().StagingPayment.PaymentAmount, c.amount);
+        }
+    }
+    Foundation().DecimalSeparator = QStringLiteral(".");
 }
 
 TEST_F(ImportFieldsTest, TheRecordPipelineHandsItsErrorToTheCommit)

@@ -191,6 +191,36 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
     }
 }
 
+// A bank's download writes years since 1900 and text after the date: the
+// date is read alone and the text kept as the record's text, a bank line's
+// memo before its own.
+TEST_F(QifFilesTest, TextAfterADateIsKeptAsTheRecordsText)
+{
+    const QByteArray web = "!Type:Bank\nD03/25/099 POSTED\nT-12.50\nMcard\n^\nD01/02/100\nT5.00\n^\n";
+    EXPECT_EQ(ReadQifText(web, C::Actions),
+              (QStringList{"11=03/25/099 10=POSTED 0=-12.50 10=card", "11=01/02/100 0=5.00"}));
+    EXPECT_EQ(ReadQifText(web, C::Payments),
+              (QStringList{"1=03/25/099 4=-12.50 memo=POSTED,card kind=2 info=112",
+                           "1=01/02/100 4=5.00 kind=2 info=112"}));
+    const struct {
+        const char* value;
+        const char* date;
+        const char* rest;
+    } cases[] = {
+        {"03/25/099 POSTED", "03/25/099", "POSTED"},
+        {"1/15'24  paid", "1/15/24", "paid"},
+        {"8/ 1/97", "8/1/97", ""},
+        // No date before the text: the value as it was.
+        {"1e400,0.5", "1e400,0.5", ""},
+        {"12 apples", "12apples", ""},
+    };
+    for (const auto& c : cases) {
+        QString rest;
+        EXPECT_EQ(QifDateText(QString::fromLatin1(c.value), &rest), QString::fromLatin1(c.date)) << c.value;
+        EXPECT_EQ(rest, QString::fromLatin1(c.rest)) << c.value;
+    }
+}
+
 TEST_F(QifFilesTest, Windows1252AndUtf8FilesWithEitherLineEndReadAlike)
 {
     const QStringList expected{QStringLiteral("11=6/1/24 0=-4.50 32=Caf\u00e9 cr\u00e8me 10=Cr\u00e8me br\u00fbl\u00e9e \u20ac")};

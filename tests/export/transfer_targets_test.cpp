@@ -965,6 +965,8 @@ TEST(DateSerialOfNumber, JulianDaysUnixTimesAndDaysAreTheirDayOthersNone)
         {2460707.5, true, first},       {1738368000, true, first},       {1738368000000.0, true, first},
         {first, true, first},           {first + 0.75, true, first + 0.75}, {0.5, false, 0},
         {-3, false, 0},                 {3e14, false, 0},                {3000000, false, 0},
+        // Past the last day: never a Julian day of the year 3387.
+        {2958466, false, 0},            {2958465, true, 2958465},        {2816786.5, true, 401768},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);

@@ -21,7 +21,7 @@ struct OfficeValue {
 };
 
 // The date a number in a date column stands for, as days since 30 December
-// 1899: a Julian day number (2,000,000 to 2,999,999), Unix seconds (1e8 to
+// 1899: a Julian day number (2,000,000 to that of 31 December 2999), Unix seconds (1e8 to
 // 1e11) or milliseconds (1e11 to 1e14), else the days themselves (1 to
 // 2,958,465, 31 December 9999). False for any other number.
 inline bool DateSerialOfNumber(double number, double& serial)
@@ -30,7 +30,10 @@ inline bool DateSerialOfNumber(double number, double& serial)
     constexpr double kUnixEpochSerial = 25569;
     constexpr double kSecondsPerDay = 86400;
     constexpr double kLastSerial = 2958465;
-    if (number >= 2000000 && number < 3000000) {
+    // Julian days only for the years a date field is typed in (to 2999): a
+    // larger number is a day serial, which 2958466 passes.
+    constexpr double kLastTypedSerial = 401768;  // 31 Dec 2999
+    if (number >= 2000000 && number <= kJulianOfSerialZero + kLastTypedSerial) {
         serial = number - kJulianOfSerialZero;
     } else if (number >= 1e8 && number < 1e11) {
         serial = number / kSecondsPerDay + kUnixEpochSerial;

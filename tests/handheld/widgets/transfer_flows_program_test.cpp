@@ -985,6 +985,32 @@ TEST_F(TransferFlowsTest, ASetWithAForeignTableIsRefusedWholeThroughEveryBackEnd
     }
 }
 
+// A received set holding one table under two letter cases, and a backup
+// holding the same: refused whole before anything is replaced or asked,
+// both files named. The received "accounts.pdb" once took the place of the
+// user's Accounts table while the rest stayed theirs.
+TEST_F(TransferFlowsTest, TwoFilesForOneTableAreRefusedWholeNamingBoth)
+{
+    const QString other = device_folders::FillLaptop(TempPath() + QStringLiteral("/other"), QStringLiteral("Other"));
+    device_folders::FillLaptop(laptop_);
+    ASSERT_TRUE(QFile::copy(other + QStringLiteral("/Accounts.pdb"), laptop_ + QStringLiteral("/accounts.pdb")));
+    const FolderBytes before = TableBytes(data_);
+    Open(SyncDevice::Laptop, SyncDirection::Receive);
+    messages_.Clear();
+    ASSERT_NO_THROW(FromNetwork(SyncDevice::Laptop, laptop_));
+    EXPECT_EQ(TableBytes(data_), before);
+    EXPECT_EQ(AccountName(data_), QStringLiteral("Desktop"));
+    ASSERT_EQ(messages_.Texts().size(), 1) << messages_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages_.Texts()[0].endsWith(QStringLiteral("name one table: Accounts.pdb and accounts.pdb")))
+        << messages_.Texts()[0].toStdString();
+
+    QString problem;
+    EXPECT_TRUE(RestoreBackupCopy(laptop_, TempPath() + QStringLiteral("/Restored"), problem).isEmpty());
+    EXPECT_EQ(problem, QStringLiteral("Couldn't restore this backup: Accounts.pdb and accounts.pdb name one table."));
+    EXPECT_FALSE(QDir(TempPath() + QStringLiteral("/Restored")).exists() &&
+                 !QDir(TempPath() + QStringLiteral("/Restored")).isEmpty());
+}
+
 // A table that passes the look at the received files but fails the
 // verification in place (its sort cannot be written) has the replacement
 // rolled back instead of ending the program.
