@@ -234,6 +234,8 @@ void CommitCategory()
         c.CategoryFatherID = found > 0 ? father : root;
         if (found + 1 < parts.size()) {
             c.CategoryFatherID = AddImportCategories(parts.mid(found, parts.size() - found - 1), c.CategoryFatherID);
+            // The parents the path named are made too.
+            s.ImportMadeCount += c.CategoryFatherID != 0 ? qint32(parts.size() - found - 1) : 0;
         }
         RunTable users(TableNumber::UserCategories, DataStore().UserCategoriesHandle);
         const db::Handle u = users.handle();

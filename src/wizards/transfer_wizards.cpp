@@ -614,6 +614,9 @@ void NewAccountNext(int page)
     TransferWizardAnswers& a = TransferAnswers();
     if (page == kNewAccountNamePage) {
         const QString name = TypedText().trimmed();
+        // The wizard's text box gives what is typed in it to the file path:
+        // the file is the one the file page chose.
+        ExportState().ExportFilePath = a.LastImportPath;
         qint32 id = 0;
         quint8 type = 0;
         quint8 keep = 0;
@@ -1022,6 +1025,8 @@ int ImportBackPage(int page)
     case kImportAccountPage:
         return type == kQif || type == kXml ? kImportTablePage : kImportFieldsPage;
     case kNewAccountNamePage:
+        // What the name page typed is no file.
+        ExportState().ExportFilePath = TransferAnswers().LastImportPath;
         return TransferAnswers().NewAccountReturnPage;
     default:
         return page - 1;

@@ -358,7 +358,16 @@ TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions
 {
     const int actions = table_test::RecordCountOf(TableNumber::Actions);
     Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
-    EXPECT_EQ(RunIt(), Outcome(10, 10));
+    // Every pass counts: 3 account records (the list's 2 and the block's),
+    // the 3 of the category list, the 10 transactions read; stored besides,
+    // each category a transaction names (10 "L" and 8 "S" lines); made, 2
+    // accounts, "Group 1" to "Group 3" and "Sub", 10 actions.
+    const QStringList lines = RunIt();
+    EXPECT_EQ(lines, Outcome(16, 3 + 3 + 18 + 10)
+                         << GetResourceText(61, 770) + QStringLiteral(" %1 2, %2 4, %3 10.")
+                                                          .arg(GetResourceText(100, 201), GetResourceText(100, 204),
+                                                               GetResourceText(100, 203)))
+        << lines.join('\n').toStdString();
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
     EXPECT_TRUE(AccountNames().contains(QStringLiteral("Imported 2"))) << AccountNames().join('|').toStdString();
     EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
@@ -575,7 +584,9 @@ TEST_F(ImportRunTest, ALineWhoseDateDoesNotReadIsRefusedAndNamedWithoutTheNotice
 {
     Answer(T::DelimitedText, Code::Payments, {1, 4}, QStringLiteral("dates.csv"), "someday,-5\n03/02/2026,-6\n");
     const QStringList lines = RunIt();
-    EXPECT_EQ(lines, Outcome(2, 1) << GetResourceText(61, 580) + QStringLiteral(" 1")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines, Outcome(2, 1) << GetResourceText(61, 580) + QStringLiteral(" 1")
+                                   << GetResourceText(61, 779).arg(QStringLiteral("1"), GetResourceText(61, 775)))
+        << lines.join('\n').toStdString();
 }
 
 TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNamed)

@@ -215,9 +215,6 @@ TEST_F(TransferTemplateTest, BothTextsAreBuiltFromTheStateAndReadBackToIt)
     fixed.widths = QStringLiteral("10,8,30");
     // A file naming no account: the account page's answer is kept too.
     fixed.actionsAccount = 1004;
-    TransferSnapshot named = qif;
-    named.table = 203;
-    named.actionsAccount = 1006;
     TransferSnapshot sheet;
     sheet.table = 201;
     sheet.type = 2;
@@ -229,6 +226,9 @@ TEST_F(TransferTemplateTest, BothTextsAreBuiltFromTheStateAndReadBackToIt)
     qif.table = 200;
     qif.type = 3;
     qif.path = QStringLiteral("/home/u/all.qif");
+    TransferSnapshot named = qif;
+    named.table = 203;
+    named.actionsAccount = 1006;
 
     const std::vector<Case> cases = {
         {"the import example", 2, 2, Columns(pay, {1, 255, 3}),
