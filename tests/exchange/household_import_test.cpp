@@ -336,7 +336,9 @@ TEST_F(HouseholdImportTest, AccountsAQifFileBringsHaveTheirPaymentsAndBalancesAt
     Run({Row(200), N(8)});
     const QStringList result = TransferAnswers().RunResultLines;
     ASSERT_GE(result.size(), 3) << result.join(u'\n').toStdString();
-    EXPECT_EQ(result[2], TransferCountMessage(4, 83)) << result.join(u'\n').toStdString();
+    // Its two accounts made in the accounts pass, its four transactions in
+    // the actions pass.
+    EXPECT_EQ(result[2], TransferCountMessage(2 + 4, 83)) << result.join(u'\n').toStdString();
     Finish();
 
     std::map<QString, AccountRecord> accounts;

@@ -455,8 +455,11 @@ TEST_F(ImportRunTest, AccountsAnImportMadeOrFilledOpenWholeAtTheNextStart)
         Answer(type, code, columns, file, bytes);
         EXPECT_EQ(RunIt(), Outcome(stored, stored));
     };
-    import("QIF of everything", T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"),
-           QifFile(2, 3, kQifTransactions), kQifTransactions);
+    // Every pass of the QIF counts: 3 account records, 3 of the category
+    // list and the 6 transactions read; stored besides, the category each of
+    // 6 "L" and 4 "S" lines names.
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, kQifTransactions));
+    EXPECT_EQ(RunIt().mid(0, 3), Outcome(3 + 3 + kQifTransactions, 3 + 3 + 10 + kQifTransactions));
     import("delimited accounts", T::DelimitedText, Code::Accounts, {0}, QStringLiteral("accounts.csv"),
            "Holiday fund\nPiggy bank\n", 2);
     import("actions naming them", T::DelimitedText, Code::Actions, {11, 0, 3, 10}, QStringLiteral("actions.csv"),

@@ -417,7 +417,7 @@ TEST_F(TransferTemplateTest, SavesRefuseFieldsHoldingABar)
     EXPECT_EQ(SaveImportTemplate(), kTemplateFieldHoldsBar);
     ExportState().FixedWidthColumns = QStringLiteral("5,5");
     EXPECT_EQ(SaveImportTemplate(), kTemplateSaved);
-    EXPECT_EQ(ReadDefaultStr(250, kUseDef), QStringLiteral("1|bar|2|/tmp/b.txt|9|203|1|X|5,5|"));
+    EXPECT_EQ(ReadDefaultStr(250, kUseDef), QStringLiteral("1|bar|2|/tmp/b.txt|9|203|1|X|5,5|0|"));
 }
 
 TEST_F(TransferTemplateTest, ListingSkipsNamelessRecordsAndSelectsTheLastChosen)
