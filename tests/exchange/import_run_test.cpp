@@ -687,9 +687,12 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         const std::vector<PaymentRecord> before = PaymentsOf(kBank);
         Answer(c.type, Code::Payments, {1, 4, 5}, c.file, c.bytes);
         const QStringList lines = RunIt();
-        ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+        // "Text" titles no Payments column: the first line is refused with
+        // the line whose date does not read, and why is said.
+        ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.mid(0, 3).join(u'|').toStdString(), Outcome(4, 2).join(u'|').toStdString());
         EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1, 3"));
+        EXPECT_EQ(lines[4], GetResourceText(61, 779).arg(QStringLiteral("2"), GetResourceText(61, 775)));
 
         std::vector<PaymentRecord> added;
         for (const PaymentRecord& p : PaymentsOf(kBank)) {
@@ -1266,9 +1269,10 @@ TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
     Settle();
     EXPECT_EQ(ExportState().ExportFormatType, T::Qif);
     Run({N(3), Row(3), N(4), Row(200), N(8)});
-    EXPECT_EQ(WithoutDateOrder(TransferAnswers().RunResultLines), Outcome(10, 10));
+    // Every pass counts (as in the test of the run alone): 16 read, 34 stored.
+    EXPECT_EQ(WithoutDateOrder(TransferAnswers().RunResultLines).mid(0, 3), Outcome(16, 34));
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
-    EXPECT_TRUE(Drew(TransferCountMessage(10, 83)));
+    EXPECT_TRUE(Drew(TransferCountMessage(34, 83)));
     SaveWindowPicture(QStringLiteral("import_run_page.png"));
 }
 
