@@ -659,6 +659,63 @@ const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale)
     return it->second;
 }
 
+namespace {
+
+// The descriptions of the actions around the middle of the folder's
+// Actions table made kLongTextLength characters long, words repeated.
+bool LengthenMiddleDescriptions(const QString& folder)
+{
+    namespace db = AFCoreDatabase;
+    ResetProgramState();
+    DataStore().DataFolder = folder;
+    SetTableNames();
+    LocateDataFolderFiles(folder);
+    const QStringList fields = ActionsSchema.split(QLatin1Char(','));
+    const qsizetype description = std::find_if(fields.cbegin(), fields.cend(), [](const QString& f) {
+                                      return f.trimmed().startsWith(QLatin1String("Description "));
+                                  }) - fields.cbegin();
+    const QString path =
+        TablePath(DataStore().TableFileNames[std::size_t(TransactionTableNumber(TableNumber::Actions, 0))]);
+    const db::Handle h = db::OpenDatabase(path, db::ModeReadWrite);
+    bool ok = h != 0 && description < fields.size();
+    QString text;
+    for (int i = 0; text.size() < kLongTextLength; ++i) {
+        text += QStringLiteral("word%1 ").arg(i);
+    }
+    text.truncate(kLongTextLength);
+    if (ok) {
+        db::BeginCommitGroup();
+        const int first = std::max(0, db::RecordCount(h) / 2 - kLongTextActions / 2);
+        for (int i = first; ok && i < first + kLongTextActions && db::GoToRecordIndex(h, i); ++i) {
+            ok = db::EditRecord(h) && db::SetField(h, qint32(description), text) && db::UpdateRecord(h);
+        }
+        ok = db::EndCommitGroup() && ok;
+    }
+    if (h != 0) {
+        db::CloseDatabase(h);
+    }
+    ok = ok && AFCoreDatabase::CheckpointDatabases(folder);
+    ResetProgramState();
+    return ok;
+}
+
+}  // namespace
+
+const SharedHouseholdFolder& HouseholdFolderWithLongTexts(int scale)
+{
+    static std::map<int, SharedHouseholdFolder> folders;
+    auto it = folders.find(scale);
+    if (it == folders.end()) {
+        const SharedHouseholdFolder& plain = HouseholdDataFolderAtScale(scale);
+        SharedHouseholdFolder f;
+        f.folder = NewScratchFolder();
+        f.household = plain.household;
+        f.ok = plain.ok && CopyFolderFiles(plain.folder, f.folder) && LengthenMiddleDescriptions(f.folder);
+        it = folders.emplace(scale, std::move(f)).first;
+    }
+    return it->second;
+}
+
 void TouchAccountPayments(qint32 account)
 {
     namespace db = AFCoreDatabase;

@@ -63,6 +63,15 @@ struct SharedHouseholdFolder {
 };
 const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale);
 
+// The same household with long texts: a copy of the scale's folder whose
+// kLongTextActions actions around the middle of the Actions table (the
+// actions the lists' middle page shows) have descriptions of
+// kLongTextLength characters, as a file imported whole can give them.
+// Written once per process.
+inline constexpr int kLongTextLength = 10000;
+inline constexpr int kLongTextActions = 200;
+const SharedHouseholdFolder& HouseholdFolderWithLongTexts(int scale);
+
 // The program's opening path as it stands (there is no main window yet):
 // every subsystem's state fresh, the data folder set, its files located
 // ("locate"), the installation defaults and settings read ("settings"),

@@ -58,10 +58,14 @@ constexpr int kRowsPerPage = 16;
 
 qint64 g_rows = 0;
 
-// The folder opened and the Actions screen shown, its rows counted.
-bool ShowActions(int scale, bool newestFirst, qint32 category, qint32 filterKind, qint32 filterValue)
+// The folder opened and the Actions screen shown, its rows counted; with
+// long texts, the household whose middle actions have 10,000-character
+// descriptions.
+bool ShowActions(int scale, bool newestFirst, qint32 category, qint32 filterKind, qint32 filterValue,
+                 bool longTexts = false)
 {
-    const SharedHouseholdFolder& f = HouseholdDataFolderAtScale(scale);
+    const SharedHouseholdFolder& f =
+        longTexts ? bench::HouseholdFolderWithLongTexts(scale) : HouseholdDataFolderAtScale(scale);
     if (!f.ok) {
         return false;
     }
@@ -236,7 +240,8 @@ const bool g_registered = [] {
 }  // namespace
 
 // Painting: the same Actions pages drawn on an offscreen main window's
-// canvas with the real row painter, header row and group lines.
+// canvas with the real row painter, header row and group lines; the middle
+// page also with 10,000-character descriptions.
 namespace {
 
 bool EnsurePaintWindow()
@@ -252,10 +257,10 @@ void MeasureRows()
     CalcLayoutMetrics();
 }
 
-void RunPaint(benchmark::State& state, Move move)
+void RunPaint(benchmark::State& state, Move move, bool longTexts = false)
 {
     const int scale = int(state.range(0));
-    if (!ShowActions(scale, false, 0, 0, 0)) {
+    if (!ShowActions(scale, false, 0, 0, 0, longTexts)) {
         state.SkipWithError("the household's data folder could not be written");
         return;
     }
@@ -266,7 +271,9 @@ void RunPaint(benchmark::State& state, Move move)
     MeasureRows();
     // The real painters, not the counting ones.
     ResetListSeams();
-    Shell().CurrentColumnList = QStringLiteral("3011|-1|3001|-1|3026");
+    // With long texts the description column (3010) shows them.
+    Shell().CurrentColumnList =
+        longTexts ? QStringLiteral("3011|-1|3010|-1|3026") : QStringLiteral("3011|-1|3001|-1|3026");
     DrawMiddlePage();
     const ListsStateRecord start = ListsState();
     const ListPageState startPage = ListPage();
@@ -299,6 +306,10 @@ const bool g_paintRegistered = [] {
         const Move m = move;
         RegisterScaledBenchmark(name, [m](benchmark::State& s) { RunPaint(s, m); });
     }
+    // The middle page again, its rows' descriptions 10,000 characters long:
+    // a cell is cut to what fits before it is measured.
+    RegisterScaledBenchmark("lists_actions_paint_long_texts",
+                            [](benchmark::State& s) { RunPaint(s, Move::Next, true); });
     return true;
 }();
 

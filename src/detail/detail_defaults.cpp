@@ -18,6 +18,8 @@
 #include "foundation/error_report.h"
 #include "foundation/numbers.h"
 #include "foundation/rounding.h"
+#include "foundation/scrambling.h"
+#include "foundation/secret_texts.h"
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
 #include "money/rates.h"
@@ -228,6 +230,26 @@ void PurgeTable(bool (*open)(int, int), void (*sort)(), db::Handle& handle, void
 }
 
 }  // namespace
+
+AccountRecord NewAccountRecord(const QString& name, quint8 type, qint32 currency)
+{
+    // The values AccountDefaults puts in the fields, as the save maps them.
+    AccountRecord a;
+    a.Name = name;
+    a.AccountTypeID = type;
+    a.CurrencyID = currency != 0 ? currency : NewAccountCurrency();
+    a.AccountActivatedID = 1;
+    a.Num = EncodeStoredText(QString());
+    a.Payoff = 1;
+    a.CreditCardBalanceAccountID = -1;
+    a.BalanceDay = 1;
+    a.ValidUntil = DateSerial(CurrentYear(), CurrentMonth() + 1, 1) - 1;
+    a.InternetCode = EncodeSecretText(QString());
+    a.InternetUserName = EncodeSecretText(QString());
+    a.InternetPassword = EncodeSecretText(QString());
+    a.InternetAutoSyncFreq = 60;
+    return a;
+}
 
 void DWin_SetDefaltsNewRecord()
 {

@@ -3,12 +3,17 @@
 // lines a set adds to a new action and the parsing of its items.
 #pragma once
 
+#include "datastore/table_records.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QString>
 #include <QtGlobal>
 
 void DWin_SetDefaltsNewRecord();
+// A new account as the Accounts screen's new record saves it untouched but
+// for its name, type and currency (a currency of 0: the one the screen
+// would preset); its identifier is the table's to give.
+AccountRecord NewAccountRecord(const QString& name, quint8 type, qint32 currency);
 // A new action's currency on the account: the account's own, or while it
 // has none the preset currency.
 qint32 NewActionCurrency(qint32 account);

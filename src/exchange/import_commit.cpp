@@ -13,6 +13,7 @@
 #include "export/import_categories.h"
 #include "export/import_group.h"
 #include "export/import_staging.h"
+#include "export/transfer_engine.h"
 #include "foundation/dates.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -31,9 +32,9 @@ namespace {
 
 using Code = ImportExportTableCode;
 
-// RejectedLineNumbers names this many refused lines; the run's result
-// counts the others.
-constexpr qint32 kRejectedLinesListed = 100;
+// RejectedLineNumbers names this many refused lines, what the run page has
+// room for beside the reasons; the run's result counts the others.
+constexpr qint32 kRejectedLinesListed = 20;
 // Dates up to this serial are the empty date (1949-01-01).
 constexpr double kLastEmptyDate = 17899;
 
@@ -101,7 +102,7 @@ void StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpt
                 std::initializer_list<ColumnField> columns, bool freshId, bool alwaysUpdate = false)
 {
     if (keyEmpty) {
-        RejectImportRecord();
+        RejectImportRecord(Refusal::NoName);
         return;
     }
     bool written = false;
@@ -109,6 +110,7 @@ void StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpt
     case Seek::Found: written = UpdateGiven(h, staged, columns, alwaysUpdate); break;
     case Seek::NotFound:
         written = AddWhole(h, staged) && (!freshId || AssignNewRecordID(h, 0) != 0);
+        ExportState().ImportMadeCount += written ? 1 : 0;
         break;
     case Seek::Failed: break;
     }
@@ -232,6 +234,8 @@ void CommitCategory()
         c.CategoryFatherID = found > 0 ? father : root;
         if (found + 1 < parts.size()) {
             c.CategoryFatherID = AddImportCategories(parts.mid(found, parts.size() - found - 1), c.CategoryFatherID);
+            // The parents the path named are made too.
+            s.ImportMadeCount += c.CategoryFatherID != 0 ? qint32(parts.size() - found - 1) : 0;
         }
         RunTable users(TableNumber::UserCategories, DataStore().UserCategoriesHandle);
         const db::Handle u = users.handle();
@@ -252,6 +256,7 @@ void CommitCategory()
     if (h != 0 && c.CategoryID != 0 && AddWhole(h, c)) {
         NoteImportCategory(c.CategoryID, c.CategoryFatherID, parts.last());
         CountStored();
+        ++s.ImportMadeCount;
     } else {
         RejectImportRecord();
     }
@@ -314,20 +319,56 @@ bool IsFinanceValues(Code table)
     return qint32(table) >= qint32(Code::RatesValues) && qint32(table) <= qint32(Code::GoodsValues);
 }
 
+// Ours: the reasons of refused records.
+constexpr int kUnknownAccountText = 773;
+constexpr int kNoAccountText = 774;
+constexpr int kNoDateText = 775;
+constexpr int kBadValueText = 776;
+constexpr int kNoNameText = 777;
+constexpr int kNotStoredText = 778;
+
+void NoteRefusal(Refusal why)
+{
+    ExportStateRecord& s = ExportState();
+    const QString text = RefusalText(why);
+    const qsizetype at = s.RefusalReasons.indexOf(text);
+    if (at >= 0) {
+        ++s.RefusalCounts[at];
+    } else {
+        s.RefusalReasons << text;
+        s.RefusalCounts << 1;
+    }
+}
+
 }  // namespace
 
-void RejectImportRecord()
+QString RefusalText(Refusal why)
+{
+    switch (why) {
+    case Refusal::UnknownAccount:
+        return GetResourceText(61, kUnknownAccountText).arg(Staged().ActionAccountName);
+    case Refusal::NoAccount: return GetResourceText(61, kNoAccountText);
+    case Refusal::NoDate: return GetResourceText(61, kNoDateText);
+    case Refusal::BadValue: return GetResourceText(61, kBadValueText);
+    case Refusal::NoName: return GetResourceText(61, kNoNameText);
+    case Refusal::NotStored: break;
+    }
+    return GetResourceText(61, kNotStoredText);
+}
+
+void RejectImportRecord(Refusal why)
 {
     ExportStateRecord& s = ExportState();
     ++s.RejectedRecordCount;
+    NoteRefusal(why);
     // The notice of dates left empty speaks of stored records only.
     s.DatePatternMismatch = s.DatePatternMismatchBefore;
 }
 
-void RejectImportLine()
+void RejectImportLine(Refusal why)
 {
     ExportStateRecord& s = ExportState();
-    RejectImportRecord();
+    RejectImportRecord(why);
     if (s.RejectedLinesListed >= kRejectedLinesListed) {
         ++s.RejectedLinesNotListed;
         return;
@@ -335,9 +376,7 @@ void RejectImportLine()
     if (!s.RejectedLineNumbers.isEmpty()) {
         s.RejectedLineNumbers += QLatin1Char(',');
     }
-    const bool office = s.ExportFormatType == ImportExportFileType::Spreadsheet ||
-                        s.ExportFormatType == ImportExportFileType::DesktopDatabase;
-    s.RejectedLineNumbers += QString::number(office ? s.ImportSourceRow : s.LinesReadCount);
+    s.RejectedLineNumbers += QString::number(ImportRecordLine());
     ++s.RejectedLinesListed;
 }
 
@@ -393,7 +432,7 @@ bool CommitImportRecord()
 {
     ExportStateRecord& s = ExportState();
     if (s.ImportRecordError) {
-        RejectImportLine();
+        RejectImportLine(s.Staging.DateMissing ? Refusal::NoDate : Refusal::BadValue);
         return true;
     }
     const Code table = s.TransferTableCode;

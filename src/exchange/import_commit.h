@@ -38,11 +38,17 @@ qint32 AssignNewRecordID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex);
 // updated. False (the edit cancelled) when the store refused a step.
 bool SetCurrentRecordFields(AFCoreDatabase::Handle handle, const std::vector<std::pair<qint32, QVariant>>& fields);
 
-// Counts the current record as refused (without noting its line).
-void RejectImportRecord();
-// Counts the current record as refused and notes its line (or the row of a
-// spreadsheet or database table) in RejectedLineNumbers.
-void RejectImportLine();
+// Why a record was refused; the page says each in its own words.
+enum class Refusal { NotStored, UnknownAccount, NoAccount, NoDate, BadValue, NoName };
+
+// Counts the current record as refused for the reason (without noting its
+// line).
+void RejectImportRecord(Refusal why = Refusal::NotStored);
+// Counts the current record as refused for the reason and notes its line
+// (or the row of a spreadsheet or database table) in RejectedLineNumbers.
+void RejectImportLine(Refusal why = Refusal::NotStored);
+// The reason in words: an unknown account is named as the file names it.
+QString RefusalText(Refusal why);
 
 // The pipeline's record end goes to CommitImportRecord.
 void InstallImportCommit();

@@ -658,7 +658,9 @@ bool CommitImportedAction()
     // A new action without an account would stand where no screen shows it.
     const qint32 account = result == db::ErrNone ? 0 : AccountOfImportedAction();
     if (result != db::ErrNone && account <= 0) {
-        RejectImportLine();
+        RejectImportLine(Staged().GivenColumns.test(kAccountColumn) && !Staged().ActionAccountName.isEmpty()
+                             ? Refusal::UnknownAccount
+                             : Refusal::NoAccount);
         return true;
     }
     const bool whole = InOneGroup("CommitImportedAction", [&] {
@@ -670,6 +672,7 @@ bool CommitImportedAction()
     });
     if (whole) {
         ++ExportState().ImportStoredCount;
+        ExportState().ImportMadeCount += result == db::ErrNone ? 0 : 1;
     }
     return whole;
 }

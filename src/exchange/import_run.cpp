@@ -56,6 +56,14 @@ constexpr int kSeparatorNotFoundText = 725;
 constexpr int kTitleSeparatorText = 726;
 constexpr int kMoreRefusedText = 727;
 constexpr int kTabText = 728;
+// Ours: the line of titles passed over.
+constexpr int kTitleRowText = 772;
+// Ours: how many records a reason refused, and the reason.
+constexpr int kRefusedForText = 779;
+// Ours: what each pass of a QIF file of everything made; the accounts of
+// a kind the program has no form for.
+constexpr int kMadeByTableText = 770;
+constexpr int kUnformedAccountsText = 771;
 // The bytes read for a delimited file's first line.
 constexpr qint64 kFirstLineBytes = 64 * 1024;
 constexpr int kLanguageScreen = 12;
@@ -215,6 +223,7 @@ bool RunPass(Code code, const platform::ListControl& chosen, quint8 encoding)
         }
     }
     ResetImportCounters();
+    s.ImportColumnTitles = TableColumnTitles();
     if (code == Code::Payments) {
         SetImportAccountTables(CursorTable()[0], CursorTable()[1]);
     } else if (code == Code::Finance) {
@@ -251,9 +260,23 @@ bool RunPass(Code code, const platform::ListControl& chosen, quint8 encoding)
     return read;
 }
 
+// What each pass of a QIF file of everything read, stored and made (added),
+// by its table code: the run's page counts them all, not only the last
+// pass's.
+struct PassCount {
+    Code code = Code::None;
+    qint32 read = 0;
+    qint32 stored = 0;
+    qint32 made = 0;
+    // The accounts of a kind without a form here, which the next pass
+    // forgets.
+    QStringList unformed;
+};
+
 // The passes of the run: one, or accounts, categories and actions of a QIF
 // file, the source opened again before each further pass.
-bool RunPasses(Code remembered, const platform::ListControl& chosen, quint8 encoding)
+bool RunPasses(Code remembered, const platform::ListControl& chosen, quint8 encoding,
+               QList<PassCount>& counts)
 {
     ExportStateRecord& s = ExportState();
     if (remembered != Code::QifEverything) {
@@ -275,6 +298,8 @@ bool RunPasses(Code remembered, const platform::ListControl& chosen, quint8 enco
         if (!read) {
             return false;
         }
+        counts.append({code, s.TransferRecordCount - s.QifPassedRecords, s.ImportStoredCount, s.ImportMadeCount,
+                       s.QifUnformedAccounts});
     }
     return true;
 }
@@ -306,17 +331,44 @@ QString TakeFirstLineSeparator()
     return separator;
 }
 
-void WriteOutcome(const QString& firstLineSeparator)
+void WriteOutcome(const QString& firstLineSeparator, const QList<PassCount>& passes)
 {
     const ExportStateRecord& s = ExportState();
     const QString blank = QStringLiteral(" ");
     WriteTransferResult(GetResourceText(61, kEndedText));
     // The records of the pass's table: a QIF file's other sections are
-    // passed over, not read.
-    const qint32 read = s.TransferRecordCount - s.QifPassedRecords;
+    // passed over, not read. Several passes count together.
+    qint32 read = s.TransferRecordCount - s.QifPassedRecords;
+    qint32 stored = s.ImportStoredCount;
+    QStringList unformed = s.QifUnformedAccounts;
+    if (!passes.isEmpty()) {
+        read = 0;
+        stored = 0;
+        unformed.clear();
+        for (const PassCount& pass : passes) {
+            read += pass.read;
+            stored += pass.stored;
+            unformed += pass.unformed;
+        }
+    }
     WriteTransferResult(GetResourceText(61, kReadText) + blank + ReverseIfRTL(QString::number(read)) +
                         blank + GetResourceText(61, kRecordsText) + QLatin1Char('.'));
-    WriteTransferResult(TransferCountMessage(s.ImportStoredCount, kStoredText));
+    WriteTransferResult(TransferCountMessage(stored, kStoredText));
+    if (!passes.isEmpty()) {
+        QStringList each;
+        for (const PassCount& pass : passes) {
+            each << GetResourceText(100, qint32(pass.code)) + blank + ReverseIfRTL(QString::number(pass.made));
+        }
+        WriteTransferResult(GetResourceText(61, kMadeByTableText) + blank + each.join(QStringLiteral(", ")) +
+                            QLatin1Char('.'));
+    }
+    if (!unformed.isEmpty()) {
+        WriteTransferResult(GetResourceText(61, kUnformedAccountsText) + blank + unformed.join(QStringLiteral(", ")) +
+                            QLatin1Char('.'));
+    }
+    if (s.ImportTitleRowLine > 0) {
+        WriteTransferResult(GetResourceText(61, kTitleRowText).arg(s.ImportTitleRowLine));
+    }
     if (!firstLineSeparator.isEmpty()) {
         WriteTransferResult(GetResourceText(61, kTitleSeparatorText)
                                 .arg(SeparatorName(firstLineSeparator), SeparatorName(Settings().TextFieldSeparator)));
@@ -336,6 +388,11 @@ void WriteOutcome(const QString& firstLineSeparator)
             refused += blank + GetResourceText(61, kMoreRefusedText).arg(s.RejectedLinesNotListed);
         }
         WriteTransferResult(refused);
+    }
+    // Why, in words, with how many each reason refused.
+    for (qsizetype i = 0; i < s.RefusalReasons.size(); ++i) {
+        WriteTransferResult(GetResourceText(61, kRefusedForText)
+                                .arg(ReverseIfRTL(QString::number(s.RefusalCounts[i])), s.RefusalReasons[i]));
     }
     if (s.ImportDateOrder != 0) {
         QString line = GetResourceText(61, kDateOrderText + s.ImportDateOrder);
@@ -450,7 +507,8 @@ void RunImport()
     const platform::ListControl chosen = LS(1);
 
     QString failure;
-    const bool whole = RunImportGroup([&] { return RunPasses(remembered, chosen, encoding); }, failure);
+    QList<PassCount> passes;
+    const bool whole = RunImportGroup([&] { return RunPasses(remembered, chosen, encoding, passes); }, failure);
     // Read the moment it failed: what runs after may write.
     const bool diskFull = !whole && DiskFullFound();
     if (!whole) {
@@ -476,5 +534,5 @@ void RunImport()
         WriteTransferResult(GetResourceText(61, kNothingStoredText));
         return;
     }
-    WriteOutcome(firstLineSeparator);
+    WriteOutcome(firstLineSeparator, passes);
 }

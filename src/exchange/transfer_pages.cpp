@@ -27,6 +27,7 @@
 
 #include <QListWidget>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -52,13 +53,15 @@ QString TrimmedReversed(qint32 section, qint32 number)
     return ReverseIfRTL(GetResourceText(section, number).trimmed());
 }
 
-// The page's text from the top and LS(n) placed below two lines of it.
+// The page's text from the top and LS(n) placed below it: two lines, or as
+// many as the text took (a long one is not hidden under the list).
 void StartPage(const QString& text, int list)
 {
     BeginWizardPage();
     int y = 0;
     WriteWizardText(y, text);
-    PlaceWizardList(list, 2);
+    const int line = std::max(1, FoundationUi().TextHeight);
+    PlaceWizardList(list, std::max(2, (y + line - 1) / line));
 }
 
 void ShowList(int n)
@@ -319,6 +322,10 @@ void ShowImportExportSelectAccount()
         const QString dashes = QStringLiteral("--");
         accounts.addItem(dashes + GetResourceText(212, 0) + dashes, kAllAccountsId);
     }
+    // An import into an account the profile lacks makes it here.
+    if (code == 209 && Importing()) {
+        AddNewAccountRow(accounts);
+    }
     FollowWindowLayout(2);
     accounts.clearSelection();
     SelectListItemByData(accounts, ListFilterValues().AccountFilter);
@@ -328,8 +335,9 @@ void ShowImportExportSelectAccount()
 void ShowImportActionsAccount()
 {
     platform::ListControl& accounts = LS(2);
-    // With no account to choose the page says how to make one.
-    StartPage(GetResourceText(61, accounts.count() == 0 ? 724 : 722), 2);
+    // With no account that fits the user makes one here.
+    AddNewAccountRow(accounts);
+    StartPage(GetResourceText(61, 722), 2);
     FollowWindowLayout(2);
     accounts.clearSelection();
     SelectListItemByData(accounts, ExportState().ImportActionsAccount);
@@ -411,7 +419,14 @@ void ShowImportExportSelectFileType()
     rows.clear();
     AddResourceItem(rows, 160, 1, 1);
     AddResourceItem(rows, 160, 9, 9);
-    AddRange(rows, 160, 2, importing ? 6 : 8);
+    if (importing) {
+        // Only what the import reads: no word-processor document.
+        for (const qint32 type : {2, 3, 5, 6}) {
+            AddResourceItem(rows, 160, type, type);
+        }
+    } else {
+        AddRange(rows, 160, 2, 8);
+    }
     EndListPage(qint32(ExportState().ExportFormatType));
 }
 
@@ -456,6 +471,31 @@ void FillTableFields(platform::ListControl& list)
             AddResourceItem(list, row.section, row.first, row.id);
         }
     }
+}
+
+QSet<QString> TableColumnTitles()
+{
+    QSet<QString> titles;
+    const auto add = [&titles](const QString& title) {
+        if (!title.trimmed().isEmpty()) {
+            titles.insert(title.trimmed().toLower());
+        }
+    };
+    for (const FieldRow& row : FieldRowsOf(TableCode())) {
+        if (row.section == 0) {
+            add(QStringLiteral("#"));
+        } else if (row.last >= 0) {
+            for (qint32 n = row.first; n <= row.last; ++n) {
+                add(GetResourceText(row.section, n));
+            }
+        } else if (row.joinedNumber >= 0) {
+            add(GetResourceText(row.section, row.first) + QLatin1Char('-') +
+                GetResourceText(row.joinedSection, row.joinedNumber));
+        } else {
+            add(GetResourceText(row.section, row.first));
+        }
+    }
+    return titles;
 }
 
 void AddRecordNumberField(platform::ListControl& list, qint32 id)

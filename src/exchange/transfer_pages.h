@@ -10,6 +10,7 @@
 // GetImportExportFieldName gives a field's title back.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -39,6 +40,9 @@ void ShowImportActionsAccount();
 // The fields of ExportState().TransferTableCode appended to the list (the
 // export's record number among them); other codes leave it unchanged.
 void FillTableFields(platform::ListControl& list);
+// Every column title of the run's table code, in the import's field list
+// and in its export (the record number "#" too), trimmed and in lower case.
+QSet<QString> TableColumnTitles();
 // The record-number field "#", in the export wizard only.
 void AddRecordNumberField(platform::ListControl& list, qint32 id);
 // Texts 100/from to 100/to into LS(0), the current table code selected.

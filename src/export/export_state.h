@@ -44,6 +44,8 @@ struct QifSplit {
     QString TransferAccount;
     double Amount = 0;
     float Quantity = 0;
+    // Its memo ("E" line), as the file writes it.
+    QString Memo;
 };
 
 inline constexpr int kMaxQifSplits = 20;
@@ -69,6 +71,10 @@ struct ExportStateRecord {
     // lines past those (counted, not named).
     qint32 RejectedLinesListed = 0;
     qint32 RejectedLinesNotListed = 0;
+    // Why records were refused, in words, each with how many it refused, in
+    // the order first met (the run's page says each).
+    QStringList RefusalReasons;
+    QList<qint32> RefusalCounts;
     // Lines of a delimited file that the separator split into two values or
     // more: none means the separator is not the file's.
     qint32 ImportLinesSplit = 0;
@@ -188,6 +194,13 @@ struct ExportStateRecord {
     // its own category text; cleared by BeginImportRecord.
     QList<QifSplit> QifSplits;
     QString QifActionCategory;
+    // The transaction's memo ("M" line) as the file writes it: its splits'
+    // memos join it in the action's description.
+    QString QifActionMemo;
+    // The kind ("T" line) of the account record being read when this
+    // program has no form for it (kept as a bank account); cleared by
+    // BeginImportRecord.
+    QString QifUnformedKind;
     // The account of an "L[Account]" transfer.
     QString QifActionTransfer;
     // The account the file names for the transactions of the sections that
@@ -285,19 +298,31 @@ struct ExportStateRecord {
 
     // --- the import's commit (exchange/import_commit.h); ResetImportCounters
     // clears both ---
-    // Records the commit wrote, added or updated.
+    // Records the commit wrote, added or updated; of them, those it added.
     qint32 ImportStoredCount = 0;
+    qint32 ImportMadeCount = 0;
     // The payments the run added, by payments table (TableKey) and record
     // identifier: a later line of the same run never matches one of them.
     QHash<QString, QSet<qint32>> ImportAddedPayments;
     // Records of QIF sections the pass does not read, counted in
     // TransferRecordCount all the same; ResetImportCounters clears it.
     qint32 QifPassedRecords = 0;
+    // The column titles of the run's table, as its field page and its own
+    // export name them, folded to lower case (set by the run before each
+    // pass); the texts of the first record read; the line (or row) of a
+    // first record that held nothing but such titles and was passed over,
+    // 0 when none was.
+    QSet<QString> ImportColumnTitles;
+    QStringList ImportFirstRecordTexts;
+    qint32 ImportTitleRowLine = 0;
     // Records of sections no pass of the import reads (investments,
     // memorised transactions, ...), by section name as the file writes it,
     // in the order met; ResetImportCounters clears them.
     QStringList QifUnreadSections;
     QList<qint32> QifUnreadCounts;
+    // Accounts of a kind this program has no form for, stored as bank
+    // accounts: "name (kind)" each; ResetImportCounters clears them.
+    QStringList QifUnformedAccounts;
     // Transfer splits whose account could not take a transfer, kept as
     // category lines of their amount.
     qint32 TransfersKeptAsCategories = 0;

@@ -253,12 +253,13 @@ void CategoryText(qint32 id, QString& text, QString& tag)
     }
 }
 
-void PersonText(qint32 id, QString& text)
+// A QIF file keeps persons as its class list: name and description.
+void PersonText(qint32 id, QString& text, QString& tag)
 {
     const PersonRecord& p = Lookups().ScreenRecordBuffer.Person;
     switch (id) {
-    case 0: text = ExportTextFilter(p.PersonName); break;
-    case 1: text = ExportTextFilter(p.Remark); break;
+    case 0: text = ExportTextFilter(p.PersonName); tag = QStringLiteral("N"); break;
+    case 1: text = ExportTextFilter(p.Remark); tag = QStringLiteral("D"); break;
     case 2: text = DecimalText(p.PersonIcon); break;
     case 4: text = DecimalText(p.PersonID); break;
     default: break;
@@ -556,7 +557,7 @@ void NoteColumnText(qint32 tableCode, qint32 columnId, quint8 cursor, int row, Q
     case 204: CategoryText(columnId, text, tag); break;
     case 205: FinanceItemText(columnId, text); break;
     case 206: BalancesText(columnId, text); break;
-    case 208: PersonText(columnId, text); break;
+    case 208: PersonText(columnId, text, tag); break;
     case 209: PaymentsText(columnId, cursor, row, text); break;
     case 216: CategoryReportText(columnId, text); break;
     case 240: AccountBalancesText(columnId, text); break;

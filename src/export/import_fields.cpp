@@ -280,6 +280,7 @@ bool ActionField(qint32 column, const QString& text)
     case 2: st.ActionPersonName = Filtered(text); break;
     case 3: {
         quint8 type = 0;
+        st.ActionAccountName = Filtered(text);
         if (text.isEmpty()) {
             a.AccountID = 0;
         } else if (AccountByName(Filtered(text), number, type)) {
@@ -654,6 +655,7 @@ void ResetImportStaging(ImportExportTableCode table)
         st.Action.CurrencyID = home;
         st.ActionCategoryName.clear();
         st.ActionPersonName.clear();
+        st.ActionAccountName.clear();
         st.ActionVendorName.clear();
         st.PersonEntryName.clear();
         st.PersonEntryAmount = 0;

@@ -66,6 +66,8 @@ struct ImportStagingRecords {
     ActionRecord Action;
     QString ActionCategoryName;
     QString ActionPersonName;
+    // The account as the file names it, kept to say which one is unknown.
+    QString ActionAccountName;
     // The vendor (payee) as the file names it.
     QString ActionVendorName;
     QString PersonEntryName;

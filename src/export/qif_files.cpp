@@ -83,6 +83,30 @@ bool Commit()
     return true;
 }
 
+// The splits' memos, which no category line has room for, follow the
+// transaction's own in its description ("memo; split memo; ...").
+void KeepSplitMemos()
+{
+    ExportStateRecord& s = ExportState();
+    QStringList memos;
+    // The action's text so far: a date line's text and the memo.
+    const QString own = s.Staging.Action.Description.trimmed();
+    if (!own.isEmpty()) {
+        memos << own;
+    }
+    bool splitMemo = false;
+    for (const QifSplit& q : s.QifSplits) {
+        const QString memo = q.Memo.trimmed();
+        if (!memo.isEmpty() && !memos.contains(memo) && memo != s.QifActionMemo.trimmed()) {
+            memos << memo;
+            splitMemo = true;
+        }
+    }
+    if (splitMemo) {
+        ExportServices().AssignImportField(10, memos.join(QStringLiteral("; ")));
+    }
+}
+
 // A record end of a section that holds records of the target.
 bool CloseRecord()
 {
@@ -92,6 +116,16 @@ bool CloseRecord()
     if (s.TransferTableCode == Code::Actions && s.QifSection == qint32(Code::Actions) &&
         !s.QifAccountName.isEmpty() && !s.DateSurveyActive) {
         ExportServices().AssignImportField(3, s.QifAccountName);
+    }
+    if (s.TransferTableCode == Code::Actions && s.QifSection == qint32(Code::Actions)) {
+        KeepSplitMemos();
+    }
+    if (s.TransferTableCode == Code::Accounts && !s.QifUnformedKind.isEmpty() && !s.DateSurveyActive) {
+        const QString named = QStringLiteral("%1 (%2)").arg(s.Staging.Account.Name, s.QifUnformedKind);
+        // A file names its account again before each of its sections.
+        if (!s.QifUnformedAccounts.contains(named)) {
+            s.QifUnformedAccounts << named;
+        }
     }
     if (s.TransferTableCode == Code::Payments) {
         s.StagingLineKind = kPaymentLineKind;
@@ -112,11 +146,17 @@ void AccountTag(QChar tag, const QString& value)
     case 'n': Assign(0, value); break;
     case 'd': Assign(8, value); break;
     case 'l': Assign(7, QifAmountText(value)); break;
-    case 't':
+    case 't': {
         // The kind as the file gives it, not the interface's words for it.
-        ExportState().Staging.Account.AccountTypeID = QifAccountType(value);
-        ExportState().ImportRecordPending = true;
+        ExportStateRecord& s = ExportState();
+        s.Staging.Account.AccountTypeID = QifAccountType(value);
+        s.ImportRecordPending = true;
+        const QString kind = value.trimmed().toLower();
+        const bool formed = kind == QLatin1String("bank") || kind == QLatin1String("ccard") ||
+                            kind == QLatin1String("cash") || kind.isEmpty();
+        s.QifUnformedKind = formed ? QString() : value.trimmed();
         break;
+    }
     default: break;
     }
 }
@@ -191,7 +231,10 @@ bool ActionTag(QChar tag, const QString& value)
         break;
     }
     case 'n': Assign(9, value); break;
-    case 'm': AppendActionText(value); break;
+    case 'm':
+        s.QifActionMemo = value;
+        AppendActionText(value);
+        break;
     case 't': Assign(0, QifAmountText(value)); break;
     case 'p': Assign(32, value); break;
     case 'l':
@@ -202,7 +245,7 @@ bool ActionTag(QChar tag, const QString& value)
     case 's':
         if (s.QifSplits.size() < kMaxQifSplits) {
             s.QifSplits.append(QifSplit{ImportTextFilter(QifCategoryName(value)),
-                                        ImportTextFilter(QifTransferAccount(value)), 0, 0});
+                                        ImportTextFilter(QifTransferAccount(value)), 0, 0, {}});
             s.ImportRecordPending = true;
         } else {
             s.QifSplitDropped = true;
@@ -218,6 +261,13 @@ bool ActionTag(QChar tag, const QString& value)
         }
         s.QifSplits.last().Amount = SafeCDbl(QifAmountText(value));
         s.QifSplits.last().Quantity = 1.0f;
+        break;
+    case 'e':
+        // The memo of the split before it; one past the last held goes
+        // with its split.
+        if (!s.QifSplitDropped && !s.QifSplits.isEmpty()) {
+            s.QifSplits.last().Memo = value;
+        }
         break;
     default: break;
     }
@@ -236,6 +286,7 @@ void PaymentTag(QChar tag, const QString& value)
     case 'n': Assign(13, value); break;
     case 'm':
     case 's':
+    case 'e':
         AppendImportMemo(value);
         ExportState().ImportRecordPending = true;
         break;
@@ -333,6 +384,7 @@ QString QifHeaderLine(ImportExportTableCode table)
     case Code::Accounts: return QStringLiteral("!Type:Account");
     case Code::Actions: return QStringLiteral("!Type:Bank");
     case Code::Categories: return QStringLiteral("!Type:Cat");
+    case Code::Persons: return QStringLiteral("!Type:Class");
     default: return QString();
     }
 }

@@ -23,7 +23,8 @@ inline constexpr quint8 kQifSectionRecords = 2;
 inline constexpr quint8 kQifSectionCategories = 3;  // a bank section read for the categories
 
 // The QIF section of a table code ("!Type:Account" 201, "!Type:Bank" 203,
-// "!Type:Cat" 204), the empty line for any other.
+// "!Type:Cat" 204, "!Type:Class" 208 for the persons), the empty line for
+// any other.
 QString QifHeaderLine(ImportExportTableCode table);
 // One line to the export's QIF file: the ANSI file when QifExportEncoding
 // is 1 (or unset), the Unicode file when it is 2. False when it refused.

@@ -235,7 +235,7 @@ bool ReadDelimitedLine(const QString& line)
     if (position >= 1) {
         ++s.ImportLinesSplit;
     }
-    return ExportServices().CommitImportRecord();
+    return CommitRowRecord();
 }
 
 bool ReadFixedWidthLine(const QString& line)
@@ -256,7 +256,7 @@ bool ReadFixedWidthLine(const QString& line)
         start += width;
         ImportFieldValue(++position, value);
     }
-    return ExportServices().CommitImportRecord();
+    return CommitRowRecord();
 }
 
 QString ImportFileAsciiText(const QString& path, qint64 limit)
@@ -296,7 +296,9 @@ QString SeparatorOfFirstLine(const QString& line, const QString& given)
 
 void ShowDebugLine(const QString& line)
 {
-    if (Settings().DebugText == QLatin1String("10")) {
+    // The read that only gathers the file's dates is not shown: each line
+    // once.
+    if (Settings().DebugText == QLatin1String("10") && !ExportState().DateSurveyActive) {
         platform::MsgBox(line, platform::MbOk, kProgramName);
     }
 }

@@ -44,7 +44,8 @@ QString ImportFileAsciiText(const QString& path, qint64 limit = -1);
 // semicolon, tab and "|" outside double quotes, else the given one.
 QString SeparatorOfFirstLine(const QString& line, const QString& given);
 
-// Shows the line in a message box when the setting DebugText is "10".
+// Shows the line in a message box when the setting DebugText is "10", but
+// not during the read that only gathers the file's dates.
 void ShowDebugLine(const QString& line);
 
 // The text on one line: CR LF, CR and LF each become a blank.

@@ -43,6 +43,24 @@ QString TransferText(const QString& text, bool reverse)
     return result;
 }
 
+// Every value a column's title (blanks around it and letter case aside),
+// blanks alone among them not counting; at least one title.
+bool IsTitleRow(const QStringList& texts, const QSet<QString>& titles)
+{
+    bool titled = false;
+    for (const QString& text : texts) {
+        const QString folded = text.trimmed().toLower();
+        if (folded.isEmpty()) {
+            continue;
+        }
+        if (!titles.contains(folded)) {
+            return false;
+        }
+        titled = true;
+    }
+    return titled;
+}
+
 }  // namespace
 
 void ResetImportCounters()
@@ -57,6 +75,8 @@ void ResetImportCounters()
     s.RejectedLineNumbers.clear();
     s.RejectedLinesListed = 0;
     s.RejectedLinesNotListed = 0;
+    s.RefusalReasons.clear();
+    s.RefusalCounts.clear();
     s.ImportLinesSplit = 0;
     s.ImportValueKind = ExportStateRecord::OfficeValueKind::None;
     s.EmailExportText.clear();
@@ -65,10 +85,14 @@ void ResetImportCounters()
     s.ExportFieldTypes.clear();
     s.ExportPeriodSkipped = 0;
     s.ImportStoredCount = 0;
+    s.ImportMadeCount = 0;
     s.ImportAddedPayments.clear();
     s.QifPassedRecords = 0;
+    s.ImportFirstRecordTexts.clear();
+    s.ImportTitleRowLine = 0;
     s.QifUnreadSections.clear();
     s.QifUnreadCounts.clear();
+    s.QifUnformedAccounts.clear();
     s.TransfersKeptAsCategories = 0;
     s.ImportTransferLegs.clear();
     s.ImportCategoryReadings = 0;
@@ -130,6 +154,8 @@ void BeginImportRecord()
     s.DatePatternMismatchBefore = s.DatePatternMismatch;
     s.QifSplits.clear();
     s.QifActionCategory.clear();
+    s.QifActionMemo.clear();
+    s.QifUnformedKind.clear();
     s.QifActionTransfer.clear();
     s.QifSplitDropped = false;
     s.ImportRecordPending = false;
@@ -138,8 +164,13 @@ void BeginImportRecord()
 
 void ImportFieldValue(qint32 position, const QString& text)
 {
-    const ExportStateRecord& s = ExportState();
+    ExportStateRecord& s = ExportState();
     using T = ImportExportFileType;
+    // Only the first record can be the title row (one passed over leaves
+    // the count at 0 for the next).
+    if (s.TransferRecordCount == 1 && s.ImportTitleRowLine == 0) {
+        s.ImportFirstRecordTexts << text;
+    }
     switch (s.ExportFormatType) {
     case T::DelimitedText:
     case T::Spreadsheet:
@@ -201,6 +232,31 @@ void SetSiteFieldMap(const QString& map)
             }
         }
     }
+qint32 ImportRecordLine()
+{
+    const ExportStateRecord& s = ExportState();
+    using T = ImportExportFileType;
+    const bool office = s.ExportFormatType == T::Spreadsheet || s.ExportFormatType == T::DesktopDatabase;
+    return office ? s.ImportSourceRow : s.LinesReadCount;
+}
+
+bool CommitRowRecord()
+{
+    ExportStateRecord& s = ExportState();
+    // A downloaded document's rows are the site's, read by its own map.
+    const bool titles = s.TransferRecordCount == 1 && s.ImportTitleRowLine == 0 &&
+                        s.ExportFormatType != ImportExportFileType::SiteDocument &&
+                        IsTitleRow(s.ImportFirstRecordTexts, s.ImportColumnTitles);
+    s.ImportFirstRecordTexts.clear();
+    if (titles) {
+        s.ImportTitleRowLine = ImportRecordLine();
+        --s.TransferRecordCount;
+        // What its values set (a date that did not read, say) speaks of no
+        // record.
+        s.DatePatternMismatch = s.DatePatternMismatchBefore;
+        return true;
+    }
+    return ExportServices().CommitImportRecord();
 }
 
 QString ImportTextFilter(const QString& text)

@@ -39,6 +39,14 @@ void ImportFieldValue(qint32 position, const QString& text);
 // whatever the map's length. A position's column is the text between the
 // first "position:" in the map, searched as plain text, and the next ",".
 void SetSiteFieldMap(const QString& map);
+// The reader's end of a record read from a table of rows (delimited,
+// fixed-width, spreadsheet, database): the file's first record, when every
+// value it holds is one of ImportColumnTitles, is its title row, passed
+// over (not counted as read, ImportTitleRowLine set); any other goes to the
+// sink's CommitImportRecord, whose result it returns.
+bool CommitRowRecord();
+// The line or row the reader is at, as the run's page names it.
+qint32 ImportRecordLine();
 
 // The texts of a transfer: code-page Hebrew letters to Unicode (only in a
 // Hebrew interface, and not when ExportEncoding is 1), then reversed when

@@ -504,7 +504,7 @@ bool ReadExcelRange(const platform::ListControl& list)
         for (int c = range.left; c <= range.right; ++c) {
             ImportOfficeValue(c - range.left, sheet->At(r, c), true);
         }
-        if (!ExportServices().CommitImportRecord()) {
+        if (!CommitRowRecord()) {
             return ReadEnded(QStringLiteral("The spreadsheet's row %1 could not be stored.").arg(r));
         }
     }
@@ -567,7 +567,7 @@ bool ReadAccessTable(const platform::ListControl& list)
         for (qsizetype i = 0; i < values.size(); ++i) {
             ImportOfficeValue(qint32(i), values[i], false);
         }
-        if (!ExportServices().CommitImportRecord()) {
+        if (!CommitRowRecord()) {
             s.AccessRecordset.reset();
             return ReadEnded(
                 QStringLiteral("The table %1, row %2 could not be stored.").arg(s.AccessSourceTable).arg(row));

@@ -4,6 +4,8 @@
 #include "foundation/pixel_shapes.h"
 #include "foundation/ui_state.h"
 
+#include <algorithm>
+
 namespace {
 
 int MainWindowTextHeight(const QString& text)
@@ -51,15 +53,33 @@ int GetCurrentFontTextHeight(const QString& text)
     return GetFontTextHeight(0, text);
 }
 
+qsizetype FittingLength(const QString& text, int width, const std::function<int(const QString&)>& measure,
+                        const QString& suffix)
+{
+    qsizetype high = std::min<qsizetype>(text.size(), qsizetype(std::max(width, 0)) + 1);
+    if (measure(text.left(high) + suffix) <= width) {
+        return high;
+    }
+    // The longest that fits lies in [low, high): widths grow with the length.
+    qsizetype low = 0;
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (measure(text.left(middle) + suffix) <= width) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 void TruncateToWidth(QString& text, int width)
 {
     if (width < 0) {
         text.clear();
         return;
     }
-    while (!text.isEmpty() && GetTextWidth(text) > width) {
-        text.chop(1);
-    }
+    text.truncate(FittingLength(text, width, &GetTextWidth));
 }
 
 QString ReverseRTLText(const QString& text)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 int GetTextWidth(const QString& text);
 int GetCurrentFontTextWidth(const QString& text);
 int GetCurrentFontTextHeight(const QString& text);
@@ -22,6 +24,14 @@ int GetFontTextHeight(qint32 fontHandle, const QString& text);
 // Drops characters from the end until the text is no wider than width (a
 // negative width empties it). No ellipsis is added.
 void TruncateToWidth(QString& text, int width);
+
+// The length of the longest beginning of text that, followed by suffix,
+// measure finds no wider than width (0 when none is). The text is cut to
+// width + 1 characters before anything is measured, since a character that
+// shows takes a pixel at least, and the length is searched by halves: the
+// time does not grow with what lies beyond the width, however long the text.
+qsizetype FittingLength(const QString& text, int width, const std::function<int(const QString&)>& measure,
+                        const QString& suffix = QString());
 
 // The text with its right-to-left runs in visual order: runs come out in
 // reverse order, right-to-left runs reversed with "(" and ")" mirrored, Latin

@@ -402,15 +402,11 @@ qint32 MissingRateCurrency()
 
 QString ShortenWithDots(const QString& text, int width)
 {
-    if (GetTextWidth(text) <= width) {
+    if (FittingLength(text, width, &GetTextWidth) == text.size()) {
         return text;
     }
     const QString dots = QStringLiteral("..");
-    QString cut = text;
-    while (!cut.isEmpty() && GetTextWidth(cut + dots) > width) {
-        cut.chop(1);
-    }
-    return cut + dots;
+    return text.left(FittingLength(text, width, &GetTextWidth, dots)) + dots;
 }
 
 void ClearTitleArea()

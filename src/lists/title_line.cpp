@@ -349,10 +349,7 @@ int GetTitleLineWidth()
 
 QString FitTitleText(const QString& text, int maxWidth, int& width)
 {
-    QString fitted = text;
-    while (!fitted.isEmpty() && GetTextWidth(fitted) > maxWidth) {
-        fitted.chop(1);
-    }
+    const QString fitted = text.left(FittingLength(text, maxWidth, &GetTextWidth));
     width = fitted.isEmpty() ? 0 : GetTextWidth(fitted);
     return fitted;
 }

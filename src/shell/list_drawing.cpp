@@ -5,6 +5,7 @@
 #include "shell/shell_state.h"
 
 #include "datastore/settings_state.h"
+#include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
 #include "language/fonts_state.h"
@@ -97,10 +98,8 @@ void DrawCellText(int column, const QString& text, bool rightAlign, qint32 font)
     if (font > 0) {
         c.SetCurrentFont(font);
     }
-    QString shown = text;
-    while (!shown.isEmpty() && c.TextWidth(shown) > available) {
-        shown.chop(1);
-    }
+    const QString shown =
+        text.left(FittingLength(text, available, [&c](const QString& part) { return c.TextWidth(part); }));
     if (Settings().ColumnSeparatorLines && column > 0) {
         const int lineX = FoundationUi().RightToLeftLayout ? listWidth - left : left;
         c.SetPenColor(ChartColor(Settings().ColumnSeparatorColorIndex, 0));

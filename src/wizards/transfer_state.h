@@ -55,6 +55,12 @@ struct TransferWizardAnswers {
     // returns to it (a return runs nothing).
     QStringList RunResultLines;
     int RunPageLine = 0;
+    // An account made on the import's account pages: the page that asked
+    // for it, and the name, type and currency answered so far.
+    int NewAccountReturnPage = 0;
+    QString NewAccountName;
+    qint32 NewAccountType = 0;
+    qint32 NewAccountCurrency = 0;
 };
 
 TransferWizardAnswers& TransferAnswers();

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QTextOption>
 
+#include <algorithm>
 #include <map>
 
 namespace db = AFCoreDatabase;
@@ -227,11 +228,16 @@ QString BuildImportTemplateText()
     text += BuildTableSelectionText();
     AddChosenColumns(text);
     AddField(text, QStringLiteral("X"));
+    // The widths or range (empty for other types), then the account the
+    // account page answered: a template run asks nothing.
     if (FileType() == kFixedWidth) {
         AddField(text, ex.FixedWidthColumns);
     } else if (FileType() == kSpreadsheet) {
         AddField(text, ex.ExcelImportRange);
+    } else {
+        AddField(text, QString());
     }
+    AddField(text, ex.ImportActionsAccount);
     return text;
 }
 
@@ -424,6 +430,8 @@ void ApplyImportTemplateField(const QString& piece, int n)
         } else if (FileType() == kSpreadsheet) {
             ex.ExcelImportRange = piece;
         }
+    } else if (n == columnsAt + LS(1).count() + 2) {
+        ex.ImportActionsAccount = std::max(0, number);
     }
 }
 

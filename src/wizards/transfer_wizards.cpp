@@ -11,7 +11,11 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
+#include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "detail/detail_defaults.h"
 #include "detail/detail_mapping.h"
 #include "foundation/platform_helpers.h"
 #include "export/export_state.h"
@@ -21,6 +25,8 @@
 #include "lookups/fund_tables.h"
 #include "lookups/list_fillers.h"
 #include "lookups/screen_records.h"
+#include "money/account_tables.h"
+#include "platform/tablestore/tablestore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -37,6 +43,8 @@
 #include <vector>
 
 namespace {
+
+namespace db = AFCoreDatabase;
 
 constexpr int kStartPage = 0;
 constexpr int kKeepPage = 9;
@@ -79,6 +87,10 @@ constexpr int kWidthsPage = 15;
 constexpr int kRangePage = 16;
 constexpr int kAccessPage = 17;
 constexpr int kImportAccountPage = kImportActionsAccountPage;
+// Ours: the name, type and currency of an account made on an account page.
+constexpr int kNewAccountNamePage = 24;
+constexpr int kNewAccountTypePage = 25;
+constexpr int kNewAccountCurrencyPage = 26;
 // Export pages of their own.
 constexpr int kExportTablePage = 1;
 constexpr int kExportSelectionPage = 2;
@@ -92,6 +104,16 @@ constexpr int kCountryPage = 15;
 constexpr int kFundGroupPage = 16;
 constexpr int kFundPage = 17;
 
+// Ours: the new account's row, its pages' texts and their messages.
+constexpr int kNewAccountRowText = 766;
+constexpr int kNewAccountNameText = 767;
+constexpr int kNewAccountTypeText = 768;
+constexpr int kNewAccountCurrencyText = 769;
+constexpr int kNoAccountNameText = 785;
+constexpr int kAccountExistsText = 786;
+constexpr int kAccountNotMadeText = 787;
+constexpr qint32 kAccountTypeSection = 204;
+constexpr qint32 kBankAccountType = 2;
 // Ours: the template was not kept because a field of it holds "|".
 constexpr int kFieldHoldsBarText = 540;
 // Ours: the filter page's texts.
@@ -503,6 +525,124 @@ void ShowAccessTablesPage()
     DrawWizardArrows();
 }
 
+// The account the import asked for, made as the Accounts screen makes a new
+// one, both of its tables included; 0 when the store refused it.
+qint32 MakeNewAccount(const QString& name, quint8 type, qint32 currency)
+{
+    AccountRecord a = NewAccountRecord(name, type, currency);
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite)) {
+        return 0;
+    }
+    a.AccountID = CalcUID(h, 0);
+    db::BeginCommitGroup();
+    const bool added = db::AddNew(h) && WriteRecordFrom(h, a) && db::UpdateRecord(h);
+    if (!added) {
+        db::CancelUpdate(h);
+    }
+    db::CloseDatabase(h);
+    if (!db::EndCommitGroup() || !added) {
+        return 0;
+    }
+    CreateAccountTables(a.AccountID);
+    return a.AccountID;
+}
+
+void ShowNewAccountPage(int page)
+{
+    TransferWizardAnswers& a = TransferAnswers();
+    if (page == kNewAccountNamePage) {
+        WriteTopText(GetResourceText(61, kNewAccountNameText));
+        ShowTextBox(a.NewAccountName);
+        return;
+    }
+    platform::ListControl& rows = LS(0);
+    if (page == kNewAccountTypePage) {
+        WriteTopText(GetResourceText(61, kNewAccountTypeText));
+        PlaceWizardList(0, 2);
+        FillListFromResources(rows, kAccountTypeSection, a.NewAccountType, true, true, 0, 999);
+    } else {
+        WriteTopText(GetResourceText(61, kNewAccountCurrencyText));
+        PlaceWizardList(0, 2);
+        ReadCurrencies(rows, true, true, a.NewAccountCurrency);
+    }
+    rows.clearSelection();
+    SelectListItemByData(rows, page == kNewAccountTypePage ? a.NewAccountType : a.NewAccountCurrency);
+    ShowListRows(0);
+    ShowWizardList();
+}
+
+// Next on an account page that chose the "New account..." row: its pages
+// from the name, answered afresh.
+bool StartNewAccount(int page, qint32 chosen)
+{
+    if (chosen != kNewAccountRowId) {
+        return false;
+    }
+    TransferWizardAnswers& a = TransferAnswers();
+    a.NewAccountReturnPage = page;
+    a.NewAccountName.clear();
+    a.NewAccountType = kBankAccountType;
+    a.NewAccountCurrency = NewAccountRecord(QString(), 0, 0).CurrencyID;
+    JumpToWizardPage(kNewAccountNamePage);
+    return true;
+}
+
+// The account made, chosen on the page that asked for it, and that page's
+// Next: the import goes on with it.
+void FinishNewAccount()
+{
+    TransferWizardAnswers& a = TransferAnswers();
+    const qint32 id = MakeNewAccount(a.NewAccountName, quint8(a.NewAccountType), a.NewAccountCurrency);
+    if (id == 0) {
+        ShowWizardMessage(GetResourceText(61, kAccountNotMadeText));
+        return;
+    }
+    FillAccountsPicker(LS(2), false, true, 0);
+    WizardState().Page = a.NewAccountReturnPage;
+    if (a.NewAccountReturnPage == kImportAccountPage) {
+        ExportState().ImportActionsAccount = id;
+        Up().CheckImportActionsAccount();
+    } else {
+        SetAccountFilter(id);
+        Up().CheckImportExportSource();
+    }
+}
+
+void NewAccountNext(int page)
+{
+    TransferWizardAnswers& a = TransferAnswers();
+    if (page == kNewAccountNamePage) {
+        const QString name = TypedText().trimmed();
+        // The wizard's text box gives what is typed in it to the file path:
+        // the file is the one the file page chose.
+        ExportState().ExportFilePath = a.LastImportPath;
+        qint32 id = 0;
+        quint8 type = 0;
+        quint8 keep = 0;
+        if (name.isEmpty()) {
+            ShowWizardMessage(GetResourceText(61, kNoAccountNameText));
+        } else if (FindAccountByName(name, id, type, keep)) {
+            ShowWizardMessage(GetResourceText(61, kAccountExistsText));
+        } else {
+            a.NewAccountName = name;
+            JumpToWizardPage(kNewAccountTypePage);
+        }
+        return;
+    }
+    qint32 id = 0;
+    if (!ChosenWizardRow(id)) {
+        return;
+    }
+    if (page == kNewAccountTypePage) {
+        a.NewAccountType = id;
+        JumpToWizardPage(kNewAccountCurrencyPage);
+        return;
+    }
+    a.NewAccountCurrency = id;
+    FinishNewAccount();
+}
+
 void ShowImportPage(bool forward, bool keepScroll)
 {
     TransferWizardSeams& up = Up();
@@ -539,6 +679,11 @@ void ShowImportPage(bool forward, bool keepScroll)
         break;
     case kImportAccountPage:
         up.ShowImportActionsAccount();
+        break;
+    case kNewAccountNamePage:
+    case kNewAccountTypePage:
+    case kNewAccountCurrencyPage:
+        ShowNewAccountPage(WizardState().Page);
         break;
     default:
         (void)forward;
@@ -665,13 +810,20 @@ void ImportNext()
         up.CheckImportExportTable();
         return;
     case kImportSelectionPage:
-        up.CheckImportExportSource();
+        if (!StartNewAccount(kImportSelectionPage, TableCode() == kPaymentsCode ? ListFilterValues().AccountFilter : 0)) {
+            up.CheckImportExportSource();
+        }
         return;
     case kImportCurrencyPage:
         up.CheckImportExportCurrency();
         return;
     case kImportFieldsPage:
         up.CheckImportExportFields();
+        return;
+    case kNewAccountNamePage:
+    case kNewAccountTypePage:
+    case kNewAccountCurrencyPage:
+        NewAccountNext(WizardState().Page);
         return;
     case kWidthsPage:
         if (CheckFixedWidthText()) {
@@ -691,7 +843,9 @@ void ImportNext()
         AccessTableNext();
         return;
     case kImportAccountPage:
-        up.CheckImportActionsAccount();
+        if (!StartNewAccount(kImportAccountPage, ex.ImportActionsAccount)) {
+            up.CheckImportActionsAccount();
+        }
         return;
     default:
         GoWizardPage(true);
@@ -870,6 +1024,10 @@ int ImportBackPage(int page)
         return kImportTypePage;
     case kImportAccountPage:
         return type == kQif || type == kXml ? kImportTablePage : kImportFieldsPage;
+    case kNewAccountNamePage:
+        // What the name page typed is no file.
+        ExportState().ExportFilePath = TransferAnswers().LastImportPath;
+        return TransferAnswers().NewAccountReturnPage;
     default:
         return page - 1;
     }
@@ -963,7 +1121,8 @@ int SelectionListOf(qint32 code)
 void PlaceTransferControls(int page)
 {
     const bool importing = Importing();
-    if (page == kNamePage || page == kRenamePage || (importing && (page == kWidthsPage || page == kRangePage))) {
+    if (page == kNamePage || page == kRenamePage ||
+        (importing && (page == kWidthsPage || page == kRangePage || page == kNewAccountNamePage))) {
         PlaceWizardTextBox();
     } else if ((importing && page == kImportFilePage) || (!importing && page == kTargetPage)) {
         MoveWizardList(0, 3);
@@ -1007,6 +1166,13 @@ WizardKindModule TransferModule(int titleNumber)
 }
 
 }  // namespace
+
+void AddNewAccountRow(platform::ListControl& accounts)
+{
+    if (!ListHasItemData(accounts, kNewAccountRowId)) {
+        accounts.addItem(GetResourceText(61, kNewAccountRowText), kNewAccountRowId);
+    }
+}
 
 void RegisterTransferWizards()
 {

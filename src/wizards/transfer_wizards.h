@@ -12,11 +12,22 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace platform {
+class ListControl;
+}
+
 inline constexpr int kImportWizardKind = 2;
 // The import wizard's page that asks the account of the actions of a file
 // that names none; its Next goes on as the field page's would.
 inline constexpr int kImportActionsAccountPage = 18;
+// The row the import's account pages (this one and the Payments account
+// page) end with: a new account made there, its name, type and currency
+// asked on pages of their own.
+inline constexpr qint32 kNewAccountRowId = -997;
 inline constexpr int kExportWizardKind = 3;
+
+// The "New account..." row at the end of the account list, once.
+void AddNewAccountRow(platform::ListControl& accounts);
 
 // Kinds 2 and 3 registered with the engine, their answers reset.
 void RegisterTransferWizards();

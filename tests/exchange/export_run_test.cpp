@@ -307,6 +307,36 @@ TEST_F(ExportRunTest, TheCountSentenceFollowsTheLanguagesOrder)
     EXPECT_EQ(TransferCountMessage(12, 82), exported + u' ' + ReverseIfRTL(QStringLiteral("12")) + u' ' + records + u'.');
 }
 
+// One record is one record, and a count of one says so in the words the
+// language table has for it.
+TEST_F(ExportRunTest, ACountOfOneUsesTheLanguagesWordForOneOrMore)
+{
+    EXPECT_EQ(TransferCountMessage(1, 83), QStringLiteral("1 record(s) stored."));
+    EXPECT_EQ(TransferCountMessage(1, 82), QStringLiteral("1 record(s) exported."));
+}
+
+// A Persons export to QIF wrote an empty record for each person: the
+// persons go out as the file's class list, name and description.
+TEST_F(ExportRunTest, PersonsGoToAQifFileAsItsClassList)
+{
+    for (const auto& [id, name] : {std::pair{2001, QStringLiteral("Dana")}, std::pair{2002, QStringLiteral("Eli")}}) {
+        PersonRecord p;
+        p.PersonID = id;
+        p.PersonName = name;
+        p.Remark = name + QStringLiteral(" remark");
+        AddRecord(TableNumber::Persons, p);
+    }
+    Settings().QifExportEncoding = 2;
+    Answer(T::Qif, 208, {0, 1}, QStringLiteral("persons.qif"));
+    const QStringList result = RunIt();
+    EXPECT_EQ(result, Succeeded(2)) << result.join(u'\n').toStdString();
+    const QStringList lines = FileLines(Target(QStringLiteral("persons.qif")));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("!Type:Class"), QStringLiteral("NDana"), QStringLiteral("DDana remark"),
+                                  QStringLiteral("^"), QStringLiteral("NEli"), QStringLiteral("DEli remark"),
+                                  QStringLiteral("^")}))
+        << lines.join(u'|').toStdString();
+}
+
 TEST_F(ExportRunTest, PaymentsOfTheChosenAccountAreWrittenWithTheirBalancesAndTheScreenComesBack)
 {
     Show(ScreenType::Actions, 2);

@@ -21,6 +21,7 @@
 #include "detail/detail_save.h"
 #include "foundation/numbers.h"
 #include "foundation/widgets/canvas.h"
+#include "language/list_helpers.h"
 #include "lists/date_selection.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
@@ -335,7 +336,9 @@ TEST_F(HouseholdImportTest, AccountsAQifFileBringsHaveTheirPaymentsAndBalancesAt
     Run({Row(200), N(8)});
     const QStringList result = TransferAnswers().RunResultLines;
     ASSERT_GE(result.size(), 3) << result.join(u'\n').toStdString();
-    EXPECT_EQ(result[2], TransferCountMessage(4, 83)) << result.join(u'\n').toStdString();
+    // Its two accounts made in the accounts pass, its four transactions in
+    // the actions pass.
+    EXPECT_EQ(result[2], TransferCountMessage(2 + 4, 83)) << result.join(u'\n').toStdString();
     Finish();
 
     std::map<QString, AccountRecord> accounts;
@@ -450,8 +453,9 @@ TEST_F(HouseholdImportTest, AWorkbooksDateCellsAreTheirDaysAndItsAccountColumnPl
 }
 
 // A delimited file whose lines never hold the separator stores nothing and
-// says which separator was missing and where it is set; every refused line
-// is named, the list wrapping on the page.
+// says which separator was missing and where it is set; the refused lines
+// are named as far as the page has room, the rest counted, and why they
+// were refused is said.
 TEST_F(HouseholdImportTest, AFileWithoutTheSeparatorSaysSoAndNamesEveryRefusedLine)
 {
     QByteArray text;
@@ -469,11 +473,76 @@ TEST_F(HouseholdImportTest, AFileWithoutTheSeparatorSaysSoAndNamesEveryRefusedLi
     EXPECT_TRUE(result.contains(GetResourceText(61, 725).arg(QStringLiteral("\"|\""))))
         << result.join(u'\n').toStdString();
     QStringList numbers;
-    for (int i = 1; i <= 41; ++i) {
+    for (int i = 1; i <= 20; ++i) {
         numbers << QString::number(i);
     }
-    EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QLatin1Char(' ') + numbers.join(QStringLiteral(", "))))
+    EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QLatin1Char(' ') + numbers.join(QStringLiteral(", ")) +
+                                QLatin1Char(' ') + GetResourceText(61, 727).arg(21)))
         << result.join(u'\n').toStdString();
+    EXPECT_TRUE(result.contains(GetResourceText(61, 779).arg(QStringLiteral("41"), GetResourceText(61, 775))))
+        << result.join(u'\n').toStdString();
+    Finish();
+}
+
+// An import whose account the profile lacks was a dead end: the account
+// page now makes one (name, type, currency) as the Accounts screen would,
+// both of its tables included, and the import goes on into it.
+TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageTakesTheImport)
+{
+    const QString path =
+        MakeFile(QStringLiteral("holiday.csv"), "03/02/2025,Train,-42.50\r\n03/03/2025,Hotel,-120.00\r\n");
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 1));
+    Run({Row(203), N(7), Row(kDateColumn), Row(kDescriptionColumn), Row(kAmountColumn),
+         N(kImportActionsAccountPage)});
+    ASSERT_FALSE(IdsOf(2).empty());
+    EXPECT_EQ(IdsOf(2).back(), kNewAccountRowId);
+    // A name is asked first, and one the profile has is refused.
+    Run({Account(kNewAccountRowId), N(24)});
+    TypeText(QString());
+    Next();
+    EXPECT_EQ(Page(), 24);
+    EXPECT_EQ(MessagePanel().MessageText, GetResourceText(61, 785));
+    const MessagePanelState& panel = MessagePanel();
+    QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                      QPoint(panel.MsgButton1Left + 25, panel.MsgButtonTop + panel.MsgButtonHeight / 2));
+    Settle();
+    Run({Type(QStringLiteral("Holiday fund")), N(25), Row(2), N(26), N(8)});
+    const QStringList result = TransferAnswers().RunResultLines;
+    EXPECT_EQ(result.value(2), TransferCountMessage(2, 83)) << result.join(u'\n').toStdString();
+
+    qint32 id = 0;
+    quint8 type = 0;
+    quint8 keep = 0;
+    ASSERT_TRUE(FindAccountByName(QStringLiteral("Holiday fund"), id, type, keep));
+    EXPECT_EQ(type, 2);
+    EXPECT_TRUE(ListHasItemData(LS(2), id));
+    std::vector<AccountRecord> made;
+    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+        if (a.AccountID == id) {
+            made.push_back(a);
+        }
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].AccountActivatedID, 1);
+    EXPECT_EQ(made[0].BalanceDay, 1);
+    // Both of its tables, as a new account of the Accounts screen has them,
+    // and the two actions in it.
+    const AFCoreDatabase::Handle balances = OpenBalancesDatabase(id, OpenModeRead);
+    EXPECT_NE(balances, 0);
+    if (balances != 0) {
+        AFCoreDatabase::CloseDatabase(balances);
+    }
+    double sum = 0;
+    int count = 0;
+    for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
+        if (a.AccountID == id) {
+            sum += a.Amount;
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 2);
+    EXPECT_DOUBLE_EQ(sum, -162.50);
     Finish();
 }
 

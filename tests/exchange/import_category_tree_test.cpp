@@ -303,7 +303,9 @@ TEST_F(ImportCategoryTreeTest, AQifListAndItsTransactionsMakeOneTreeBelowIncomeA
     const std::map<QString, double> linesBefore = LineSums(before);
 
     const QStringList result = Import(T::Qif, Code::QifEverything, {}, QStringLiteral("household.qif"), kHouseholdQif);
-    EXPECT_EQ(result.value(2), TransferCountMessage(8, 83)) << result.join(u'\n').toStdString();
+    // Every pass counts now: the eight transactions are the actions pass's.
+    EXPECT_TRUE(result.value(3).endsWith(QStringLiteral(", %1 8.").arg(GetResourceText(100, 203))))
+        << result.join(u'\n').toStdString();
 
     const auto check = [&](const char* when) {
         SCOPED_TRACE(when);

@@ -460,7 +460,7 @@ TEST_F(ImportCommitTest, AnIndexValueThatIsNoNumberNeverReplacesTheStoredOne)
     EXPECT_EQ(rates[1].Rate, 3.5f);
 }
 
-TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToAHundred)
+TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToTwenty)
 {
     const QString before = Language().UITexts[1];
     // Lines 3 and 7 carry a section that is not a number.
@@ -473,16 +473,39 @@ TEST_F(ImportCommitTest, LanguageTextsAreStoredAndRefusedLinesNotedUpToAHundred)
     EXPECT_NE(before, QStringLiteral("Changed"));
     EXPECT_EQ(Language().UITexts[1], QStringLiteral("Changed")) << "the texts in memory read again";
 
-    // Every refused line is named up to the first hundred; the others are
-    // counted.
+    // Every refused line is named up to the first twenty, what the run page
+    // has room for; the others are counted.
     ASSERT_TRUE(Import(Code::LanguageTexts, {0, 2, 3}, QStringList(12, QStringLiteral("z|1|bad"))));
     EXPECT_EQ(Rejected(), 12);
     EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"));
     EXPECT_EQ(ExportState().RejectedLinesNotListed, 0);
-    ASSERT_TRUE(Import(Code::LanguageTexts, {0, 2, 3}, QStringList(103, QStringLiteral("z|1|bad"))));
-    EXPECT_EQ(Rejected(), 103);
-    EXPECT_TRUE(ExportState().RejectedLineNumbers.endsWith(QStringLiteral(",99,100")));
+    ASSERT_TRUE(Import(Code::LanguageTexts, {0, 2, 3}, QStringList(23, QStringLiteral("z|1|bad"))));
+    EXPECT_EQ(Rejected(), 23);
+    EXPECT_TRUE(ExportState().RejectedLineNumbers.endsWith(QStringLiteral(",19,20")));
     EXPECT_EQ(ExportState().RejectedLinesNotListed, 3);
+}
+
+// Refused actions said nothing of why: every reason is said in words, an
+// unknown account by the name the file gives it, with how many records
+// each reason refused.
+TEST_F(ImportCommitTest, EveryRefusedActionSaysWhyAndNamesTheUnknownAccount)
+{
+    // No account answered in the wizard, as a template that lost it.
+    ExportState().ImportActionsAccount = 0;
+    ASSERT_TRUE(Import(Code::Actions, {11, 0, 3, 10},
+                       {Date(2026, 3, 1) + "|-5|Nowhere|one", Date(2026, 3, 2) + "|-6||two",
+                        Date(2026, 3, 3) + "|-7|Nowhere|three", "someday|-8|Account 12|four",
+                        Date(2026, 3, 5) + "|-9|Account 12|stored", Date(2026, 3, 6) + "|-1|Elsewhere|six"}));
+    EXPECT_EQ(Stored(), 1);
+    EXPECT_EQ(Rejected(), 5);
+    EXPECT_EQ(ExportState().RejectedLineNumbers, QStringLiteral("1,2,3,4,6"));
+    const QStringList reasons{GetResourceText(61, 773).arg(QStringLiteral("Nowhere")), GetResourceText(61, 774),
+                              GetResourceText(61, 775), GetResourceText(61, 773).arg(QStringLiteral("Elsewhere"))};
+    EXPECT_EQ(ExportState().RefusalReasons, reasons);
+    EXPECT_EQ(ExportState().RefusalCounts, (QList<qint32>{2, 1, 1, 1}));
+    for (const QString& reason : reasons) {
+        EXPECT_FALSE(reason.contains(QLatin1Char('%'))) << reason.toStdString();
+    }
 }
 
 TEST_F(ImportCommitTest, ANewActionGetsItsDefaultsLinesScheduleAndSums)

@@ -360,10 +360,61 @@ TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions
 {
     const int actions = table_test::RecordCountOf(TableNumber::Actions);
     Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
-    EXPECT_EQ(RunIt(), Outcome(10, 10));
+    // Every pass counts: 3 account records (the list's 2 and the block's),
+    // the 3 of the category list, the 10 transactions read; stored besides,
+    // each category a transaction names (10 "L" and 8 "S" lines); made, 2
+    // accounts, "Group 1" to "Group 3" and "Sub", 10 actions.
+    const QStringList lines = RunIt();
+    EXPECT_EQ(lines, Outcome(16, 3 + 3 + 18 + 10)
+                         << GetResourceText(61, 770) + QStringLiteral(" %1 2, %2 4, %3 10.")
+                                                          .arg(GetResourceText(100, 201), GetResourceText(100, 204),
+                                                               GetResourceText(100, 203)))
+        << lines.join('\n').toStdString();
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
     EXPECT_TRUE(AccountNames().contains(QStringLiteral("Imported 2"))) << AccountNames().join('|').toStdString();
     EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
+}
+
+// A QIF file of everything whose transactions are all in sections no pass
+// reads said "0 records stored" after making accounts and categories; a
+// split's memo was dropped; an investment account became a bank account
+// without a word. The page now counts every pass and what each made, the
+// split memos follow the transaction's in its description, and the account
+// of a kind without a form here is named.
+TEST_F(ImportRunTest, AQifFileOfEverythingCountsWhatEachPassMadeAndKeepsItsSplitMemos)
+{
+    const QByteArray file =
+        "!Account\nNChecking\nTBank\n^\nNBroker\nTInvst\n^\n"
+        "!Type:Cat\nNVeggies\nE\n^\nNSoapworks\nE\n^\n"
+        "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+        "D3/1/26\nT-30.00\nPMarket\nMWeekly shop\nSVeggies\n$-20.00\nEmilk and bread\nSSoapworks\n$-10.00\nEsoap\n^\n"
+        "!Account\nNBroker\nTInvst\n^\n!Type:Invst\nD3/2/26\nNBuy\nYFund\nI10\nQ2\nT20\n^\n";
+    const QStringList before = AccountNames();
+    const int actions = table_test::RecordCountOf(TableNumber::Actions);
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("every.qif"), file);
+    const QStringList lines = RunIt();
+    const std::string shown = lines.join('\n').toStdString();
+    // Read: the accounts pass 4 account records, the categories pass the 2
+    // of the list and the transaction's, the actions pass 1.
+    ASSERT_GE(lines.size(), 5) << shown;
+    EXPECT_EQ(lines[0], GetResourceText(61, 73));
+    EXPECT_EQ(lines[3], GetResourceText(61, 770) + QStringLiteral(" ") + GetResourceText(100, 201) +
+                            QStringLiteral(" 2, ") + GetResourceText(100, 204) + QStringLiteral(" 2, ") +
+                            GetResourceText(100, 203) + QStringLiteral(" 1."))
+        << shown;
+    EXPECT_EQ(lines[4], GetResourceText(61, 771) + QStringLiteral(" Broker (Invst).")) << shown;
+    EXPECT_TRUE(lines.contains(GetResourceText(61, 709) + QStringLiteral(" Invst 1."))) << shown;
+    FillAccountsList(LS(2));
+    EXPECT_EQ(AccountNames().size(), before.size() + 2) << AccountNames().join('|').toStdString();
+    ASSERT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 1);
+    bool found = false;
+    for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
+        if (a.Amount == -30) {
+            found = true;
+            EXPECT_EQ(a.Description, QStringLiteral("Weekly shop; milk and bread; soap"));
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 // Imports that make accounts or fill them, from every kind of source, and
@@ -406,8 +457,11 @@ TEST_F(ImportRunTest, AccountsAnImportMadeOrFilledOpenWholeAtTheNextStart)
         Answer(type, code, columns, file, bytes);
         EXPECT_EQ(RunIt(), Outcome(stored, stored));
     };
-    import("QIF of everything", T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"),
-           QifFile(2, 3, kQifTransactions), kQifTransactions);
+    // Every pass of the QIF counts: 3 account records, 3 of the category
+    // list and the 6 transactions read; stored besides, the category each of
+    // 6 "L" and 4 "S" lines names.
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, kQifTransactions));
+    EXPECT_EQ(RunIt().mid(0, 3), Outcome(3 + 3 + kQifTransactions, 3 + 3 + 10 + kQifTransactions));
     import("delimited accounts", T::DelimitedText, Code::Accounts, {0}, QStringLiteral("accounts.csv"),
            "Holiday fund\nPiggy bank\n", 2);
     import("actions naming them", T::DelimitedText, Code::Actions, {11, 0, 3, 10}, QStringLiteral("actions.csv"),
@@ -449,7 +503,7 @@ TEST_F(ImportRunTest, AccountsAnImportMadeOrFilledOpenWholeAtTheNextStart)
     EXPECT_EQ(StrayFiles(Folder()), strayAtStart);
 }
 
-TEST_F(ImportRunTest, ABankFileNamesItsRefusedTitleRowAndReadsQuotedAmounts)
+TEST_F(ImportRunTest, ABankFilePassesOverItsTitleRowAndReadsQuotedAmounts)
 {
     const auto paymentsOf = [] {
         const db::Handle h = OpenPaymentsDatabase(kBank, OpenModeRead);
@@ -461,12 +515,72 @@ TEST_F(ImportRunTest, ABankFileNamesItsRefusedTitleRowAndReadsQuotedAmounts)
     Answer(T::DelimitedText, Code::Payments, {1, 4, 5}, QStringLiteral("bank.csv"),
            "Date,Amount,Description\n03/02/2026,\"-20.50\",\"Rent, March\"\n03/05/2026,\"-7.25\",Bakery\n");
     const QStringList lines = RunIt();
-    // The title's date did not read either, but its line was refused: no
-    // notice of dates left empty.
-    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.mid(0, 3), Outcome(3, 2));
-    EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1"));
+    // The title's date did not read either, but its line is no record: no
+    // notice of dates left empty, nothing refused.
+    EXPECT_EQ(lines, Outcome(2, 2) << GetResourceText(61, 772).arg(1)) << lines.join('\n').toStdString();
     EXPECT_EQ(paymentsOf(), before + 2);
+}
+
+// A first line whose every value is a column's title, in any table and any
+// letter case, is the file's title row; a line with one value that is no
+// title, or titles on a later line, is a record as before.
+TEST_F(ImportRunTest, OnlyAFirstLineOfTitlesIsPassedOverAsTheTitleRow)
+{
+    struct Case {
+        const char* name;
+        Code code;
+        std::vector<qint32> columns;
+        QByteArray bytes;
+        qint32 read;
+        qint32 stored;
+        bool titles;
+    };
+    const Case cases[] = {
+        {"accounts", Code::Accounts, {0, 1}, "Name,Type\nSavings,Bank\n", 1, 1, true},
+        {"padded", Code::Accounts, {0, 1, 6}, "\n NAME ,type,\nHoliday,Bank,\n", 1, 1, true},
+        {"persons", Code::Persons, {0, 1}, "Name,Remark\nAlice,Friend\n", 1, 1, true},
+        {"not all titles", Code::Persons, {0, 1}, "Name,Aunt\nCarol,Friend\n", 2, 2, false},
+        {"later line", Code::Persons, {0, 1}, "Bob,Uncle\nName,Remark\n", 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer(T::DelimitedText, c.code, c.columns, QStringLiteral("titles.csv"), c.bytes);
+        const QStringList lines = RunIt();
+        QStringList expected = Outcome(c.read, c.stored);
+        if (c.titles) {
+            expected << GetResourceText(61, 772).arg(c.code == Code::Accounts && c.columns.size() == 3 ? 2 : 1);
+        }
+        EXPECT_EQ(lines, expected) << lines.join('\n').toStdString();
+    }
+    // Not one account is called by a title.
+    FillAccountsList(LS(2));
+    EXPECT_FALSE(AccountNames().contains(QStringLiteral("Name")));
+    EXPECT_TRUE(AccountNames().contains(QStringLiteral("Savings")));
+}
+
+// The debug option that shows each line read showed every delimited line
+// twice: the read that gathers the file's dates showed them too.
+TEST_F(ImportRunTest, TheDebugOptionShowsEachLineOnce)
+{
+    Settings().DebugText = QStringLiteral("10");
+    Answer(T::DelimitedText, Code::Payments, {1, 4}, QStringLiteral("debug.csv"), "03/02/2026,-6\n03/03/2026,-7\n");
+    const QStringList lines = RunIt();
+    EXPECT_EQ(lines, Outcome(2, 2)) << lines.join('\n').toStdString();
+    EXPECT_EQ(messages_.Texts(), (QStringList{QStringLiteral("03/02/2026,-6"), QStringLiteral("03/03/2026,-7")}));
+}
+
+// Records naming an account the profile does not have were refused with
+// their lines alone; the page now says why, naming the account.
+TEST_F(ImportRunTest, RefusedRecordsSayWhyOnThePage)
+{
+    Answer(T::DelimitedText, Code::Actions, {11, 0, 3}, QStringLiteral("unknown.csv"),
+           "03/02/2026,-6,Savings abroad\n03/03/2026,-7,Savings abroad\n");
+    const QStringList lines = RunIt();
+    EXPECT_EQ(lines, Outcome(2, 0) << GetResourceText(61, 580) + QStringLiteral(" 1, 2")
+                                   << GetResourceText(61, 779).arg(QStringLiteral("2"),
+                                                                    GetResourceText(61, 773).arg(
+                                                                        QStringLiteral("Savings abroad"))))
+        << lines.join('\n').toStdString();
 }
 
 // A line whose date does not read is refused and named; the notice that
@@ -475,7 +589,9 @@ TEST_F(ImportRunTest, ALineWhoseDateDoesNotReadIsRefusedAndNamedWithoutTheNotice
 {
     Answer(T::DelimitedText, Code::Payments, {1, 4}, QStringLiteral("dates.csv"), "someday,-5\n03/02/2026,-6\n");
     const QStringList lines = RunIt();
-    EXPECT_EQ(lines, Outcome(2, 1) << GetResourceText(61, 580) + QStringLiteral(" 1")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines, Outcome(2, 1) << GetResourceText(61, 580) + QStringLiteral(" 1")
+                                   << GetResourceText(61, 779).arg(QStringLiteral("1"), GetResourceText(61, 775)))
+        << lines.join('\n').toStdString();
 }
 
 TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNamed)
@@ -573,9 +689,12 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         const std::vector<PaymentRecord> before = PaymentsOf(kBank);
         Answer(c.type, Code::Payments, {1, 4, 5}, c.file, c.bytes);
         const QStringList lines = RunIt();
-        ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+        // "Text" titles no Payments column: the first line is refused with
+        // the line whose date does not read, and why is said.
+        ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.mid(0, 3).join(u'|').toStdString(), Outcome(4, 2).join(u'|').toStdString());
         EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1, 3"));
+        EXPECT_EQ(lines[4], GetResourceText(61, 779).arg(QStringLiteral("2"), GetResourceText(61, 775)));
 
         std::vector<PaymentRecord> added;
         for (const PaymentRecord& p : PaymentsOf(kBank)) {
@@ -1239,9 +1358,10 @@ TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
     Settle();
     EXPECT_EQ(ExportState().ExportFormatType, T::Qif);
     Run({N(3), Row(3), N(4), Row(200), N(8)});
-    EXPECT_EQ(WithoutDateOrder(TransferAnswers().RunResultLines), Outcome(10, 10));
+    // Every pass counts (as in the test of the run alone): 16 read, 34 stored.
+    EXPECT_EQ(WithoutDateOrder(TransferAnswers().RunResultLines).mid(0, 3), Outcome(16, 34));
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
-    EXPECT_TRUE(Drew(TransferCountMessage(10, 83)));
+    EXPECT_TRUE(Drew(TransferCountMessage(34, 83)));
     SaveWindowPicture(QStringLiteral("import_run_page.png"));
 }
 

@@ -283,6 +283,36 @@ TEST_F(RoundTripTest, ACardsValidUntilFollowsTheExportsDateForm)
     }
 }
 
+// The program's own export written with a title row read back: the row of
+// titles became an account called "Name" beside the real ones. In every
+// form that writes titles it is passed over and named on the run page.
+TEST_F(RoundTripTest, TheTitleRowOfTheOwnExportIsPassedOverInEveryTitledForm)
+{
+    MakeHousehold();
+    const Household before = Read();
+    ASSERT_EQ(before.accounts.size(), 3u);
+    Settings().ExportWithTitles = 1;
+    const std::vector<qint32> columns{0, 1, 6};
+    const FormatCase cases[] = {{T::DelimitedText, "txt"}, {T::FixedWidthText, "fix"}, {T::Spreadsheet, "xlsx"}};
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const QString file = QStringLiteral("titled.") + QLatin1String(c.extension);
+        QFile::remove(Target(file));
+        ExportState().FixedWidthColumns = QStringLiteral("20,20,20");
+        Transfer(false, c.type, Code::Accounts, columns, file);
+        EmptyHousehold();
+        ExportState().FixedWidthColumns = QStringLiteral("20,20,20");
+        const QStringList result = Transfer(true, c.type, Code::Accounts, columns, file);
+        const std::string shown = result.join(u'\n').toStdString();
+        EXPECT_EQ(Read().accounts, before.accounts) << shown;
+        EXPECT_EQ(result.value(1), GetResourceText(61, 88) + QStringLiteral(" 3 ") + GetResourceText(61, 84) +
+                                       QLatin1Char('.'))
+            << shown;
+        EXPECT_EQ(result.value(2), TransferCountMessage(3, 83)) << shown;
+        EXPECT_TRUE(result.contains(GetResourceText(61, 772).arg(1))) << shown;
+    }
+}
+
 // An account's "valid until" never set (0) was written as a date cell and a
 // date field of 1899, which the import refuses: every account row was lost.
 // Unset, the cell is left empty and the field NULL, and an empty date field

@@ -257,8 +257,9 @@ TEST_F(TransferPagesTest, TheFileTypePageOffersTheWizardsTypesWithTheLastOneSele
         Ids types;
     };
     const std::vector<Case> cases = {
-        {kImportWizardKind, "English", 39, {1, 9, 2, 3, 4, 5, 6}},
-        {kImportWizardKind, "Hebrew", 360, {1, 9, 2, 3, 4, 5, 6}},
+        // The import reads no word-processor document (4).
+        {kImportWizardKind, "English", 39, {1, 9, 2, 3, 5, 6}},
+        {kImportWizardKind, "Hebrew", 360, {1, 9, 2, 3, 5, 6}},
         {kExportWizardKind, "Hebrew", 39, {1, 9, 2, 3, 4, 5, 6, 7, 8}},
     };
     const QString file = MakeFile(QStringLiteral("in.txt"));

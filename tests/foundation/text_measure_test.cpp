@@ -71,6 +71,60 @@ TEST_F(TextMeasureTest, TruncateToWidthDropsTrailingCharacters)
     EXPECT_GT(GetTextWidth(QStringLiteral("Monthly payments of the credit card").left(text.size() + 1)), 100);
 }
 
+// A list cell of a 10,000-character description was cut one character at a
+// time, each time measuring all that was left: seconds for one row. The cut
+// gives what that loop gave, and measures no more for a longer text.
+TEST(FittingLength, GivesTheLongestFittingBeginningMeasuringOnlyWhatCanFit)
+{
+    // Widths of our own: "i" 2 pixels, "W" 9, a blank 3, anything else 6.
+    qint64 measured = 0;
+    const auto measure = [&measured](const QString& text) {
+        measured += text.size();
+        int width = 0;
+        for (const QChar c : text) {
+            width += c == QLatin1Char('i') ? 2 : c == QLatin1Char('W') ? 9 : c == QLatin1Char(' ') ? 3 : 6;
+        }
+        return width;
+    };
+    // The loop the lists used: drop the last character until it fits (slow
+    // on long texts, so the cases compared stay short).
+    const auto chopped = [&measure](QString text, int width, const QString& suffix) {
+        while (!text.isEmpty() && measure(text + suffix) > width) {
+            text.chop(1);
+        }
+        return text.size();
+    };
+    const QString words = QStringLiteral("Wide iiii Wages in Wien ");
+    QString longText;
+    while (longText.size() < 10000) {
+        longText += words;
+    }
+    struct Case {
+        QString text;
+        int width;
+        QString suffix;
+    };
+    const std::vector<Case> cases = {
+        {words, 0, {}},         {words, -4, {}},          {words, 5, {}},         {words, 9, {}},
+        {words, 10, {}},        {words, 64, {}},          {words, 1000, {}},      {QString(), 10, {}},
+        {words, 64, QStringLiteral("..")}, {words, 11, QStringLiteral("..")}, {longText.left(1500), 300, {}},
+        {longText.left(1500), 301, QStringLiteral("..")}, {QStringLiteral("iiiiiiiiii"), 20, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.size() << " to " << c.width << " " << c.suffix.toStdString());
+        const qsizetype expected = chopped(c.text, c.width, c.suffix);
+        EXPECT_EQ(FittingLength(c.text, c.width, measure, c.suffix), expected);
+    }
+    // The work is that of the part that can fit, whatever follows it.
+    measured = 0;
+    FittingLength(longText, 300, measure);
+    const qint64 tenThousand = measured;
+    measured = 0;
+    FittingLength(longText.repeated(10), 300, measure);
+    EXPECT_EQ(measured, tenThousand);
+    EXPECT_LT(tenThousand, 301 * 12);
+}
+
 TEST(ReverseRTLText, RunsComeOutInVisualOrder)
 {
     struct Case {

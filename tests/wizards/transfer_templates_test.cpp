@@ -35,6 +35,8 @@ struct TransferSnapshot {
     QString widths;
     QString range;
     qint32 account = 0;
+    // The account the import's account page answered for the actions.
+    qint32 actionsAccount = 0;
     qint32 paymentsAccount = 0;
     qint32 financeKind = 0;
     std::array<qint32, 2> rates{};
@@ -57,6 +59,7 @@ TransferSnapshot Snapshot()
     s.widths = ex.FixedWidthColumns;
     s.range = ex.ExcelImportRange;
     s.account = ListFilterValues().AccountFilter;
+    s.actionsAccount = ex.ImportActionsAccount;
     s.paymentsAccount = ListPage().PaymentsAccount;
     s.financeKind = ListPage().MyFavoritesSubScreen;
     s.rates = ListFilterValues().RateCurrencyIDs;
@@ -79,6 +82,7 @@ void Put(const TransferSnapshot& s)
     ex.FixedWidthColumns = s.widths;
     ex.ExcelImportRange = s.range;
     ListFilterValues().AccountFilter = s.account;
+    ex.ImportActionsAccount = s.actionsAccount;
     ListPage().PaymentsAccount = s.paymentsAccount;
     ListPage().MyFavoritesSubScreen = quint8(s.financeKind);
     ListFilterValues().RateCurrencyIDs = s.rates;
@@ -209,6 +213,8 @@ TEST_F(TransferTemplateTest, BothTextsAreBuiltFromTheStateAndReadBackToIt)
     fixed.type = 9;
     fixed.path = QStringLiteral("/home/u/bank.txt");
     fixed.widths = QStringLiteral("10,8,30");
+    // A file naming no account: the account page's answer is kept too.
+    fixed.actionsAccount = 1004;
     TransferSnapshot sheet;
     sheet.table = 201;
     sheet.type = 2;
@@ -220,10 +226,13 @@ TEST_F(TransferTemplateTest, BothTextsAreBuiltFromTheStateAndReadBackToIt)
     qif.table = 200;
     qif.type = 3;
     qif.path = QStringLiteral("/home/u/all.qif");
+    TransferSnapshot named = qif;
+    named.table = 203;
+    named.actionsAccount = 1006;
 
     const std::vector<Case> cases = {
         {"the import example", 2, 2, Columns(pay, {1, 255, 3}),
-         QStringLiteral("1|April|2|C:\\Data\\pay.txt|1|209|1005|1|255|3|X|")},
+         QStringLiteral("1|April|2|C:\\Data\\pay.txt|1|209|1005|1|255|3|X||0|")},
         {"the export example", 3, 0, Columns(rates, {1, 2}),
          QStringLiteral("1|Rates|251|1|1001|W|2|C:\\Data\\Rates.xls|1|2|X|")},
         {"finance kind", 3, 0, Columns(finance, {4}), QStringLiteral("1|K|205|3|W|6|/home/u/finance.xml|4|X|")},
@@ -232,11 +241,12 @@ TEST_F(TransferTemplateTest, BothTextsAreBuiltFromTheStateAndReadBackToIt)
         {"printer", 3, 0, Columns(printer, {3, 1}), QStringLiteral("1|P|203|W|7|3|1|X|")},
         {"e-mail", 3, 0, Columns(mail, {}), QStringLiteral("1|M|240|W|8|/home/u/last.txt|X|")},
         {"fixed width", 2, 2, Columns(fixed, {3, 255, 255, 7}),
-         QStringLiteral("1|F|2|/home/u/bank.txt|9|203|3|255|255|7|X|10,8,30|")},
-        {"cell range", 2, 2, Columns(sheet, {1, 2}), QStringLiteral("1|R|2|/home/u/a.xlsx|2|201|1|2|X|A2:F40|")},
-        {"empty cell range", 2, 2, Columns(wholeSheet, {1}), QStringLiteral("1|E|2|/home/u/a.xlsx|2|201|1|X||")},
+         QStringLiteral("1|F|2|/home/u/bank.txt|9|203|3|255|255|7|X|10,8,30|1004|")},
+        {"cell range", 2, 2, Columns(sheet, {1, 2}), QStringLiteral("1|R|2|/home/u/a.xlsx|2|201|1|2|X|A2:F40|0|")},
+        {"empty cell range", 2, 2, Columns(wholeSheet, {1}), QStringLiteral("1|E|2|/home/u/a.xlsx|2|201|1|X||0|")},
         // The second new-import row takes the same pages: kept as a file's.
-        {"start choice 3", 2, 3, Columns(qif, {}), QStringLiteral("1|Q|2|/home/u/all.qif|3|200|X|")},
+        {"start choice 3", 2, 3, Columns(qif, {}), QStringLiteral("1|Q|2|/home/u/all.qif|3|200|X||0|")},
+        {"actions account", 2, 2, Columns(named, {}), QStringLiteral("1|A|2|/home/u/all.qif|3|203|X||1006|")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,7 +417,7 @@ TEST_F(TransferTemplateTest, SavesRefuseFieldsHoldingABar)
     EXPECT_EQ(SaveImportTemplate(), kTemplateFieldHoldsBar);
     ExportState().FixedWidthColumns = QStringLiteral("5,5");
     EXPECT_EQ(SaveImportTemplate(), kTemplateSaved);
-    EXPECT_EQ(ReadDefaultStr(250, kUseDef), QStringLiteral("1|bar|2|/tmp/b.txt|9|203|1|X|5,5|"));
+    EXPECT_EQ(ReadDefaultStr(250, kUseDef), QStringLiteral("1|bar|2|/tmp/b.txt|9|203|1|X|5,5|0|"));
 }
 
 TEST_F(TransferTemplateTest, ListingSkipsNamelessRecordsAndSelectsTheLastChosen)
