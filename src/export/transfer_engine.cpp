@@ -232,6 +232,8 @@ void SetSiteFieldMap(const QString& map)
             }
         }
     }
+}
+
 qint32 ImportRecordLine()
 {
     const ExportStateRecord& s = ExportState();

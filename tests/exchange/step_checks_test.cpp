@@ -143,22 +143,15 @@ TEST_F(StepChecksTest, TheFileTypeCheckProposesTheExtensionOfTheExportsType)
     }
 }
 
-TEST_F(StepChecksTest, TheImportRefusesTheWordProcessorType)
+TEST_F(StepChecksTest, TheImportTakesEveryTypeItOffers)
 {
     const QString file = MakeFile(QStringLiteral("in.txt"));
     StartFromMenu(kImportWizardKind);
     Run({Row(2), N(1), Type(file), N(3), Row(1)});
     ASSERT_EQ(ExportState().ExportFormatType, ImportExportFileType::DelimitedText);
-    panelLines_.clear();
-    PressId(0, 4);
-    EXPECT_TRUE(PanelDrew(GetResourceText(62, 1))) << "the program's message title";
-    ExpectMessage(GetResourceText(61, 147));
-    EXPECT_EQ(ExportState().ExportFormatType, ImportExportFileType::None);
-    EXPECT_TRUE(SelectedIds(0).empty());
-    Next();
-    ExpectMessage(GetResourceText(61, 55));
     EXPECT_EQ(Page(), 3);
-    // Every type the import reads is taken.
+    // The word-processor document (4) is not offered (the file type page's
+    // test); every type that is, is taken.
     for (qint32 type : {1, 2, 3, 5, 6, 9}) {
         PressId(0, type);
         EXPECT_FALSE(IsAboutCanvasVisible());
