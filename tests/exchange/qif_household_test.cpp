@@ -440,6 +440,13 @@ protected:
     {
         return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
     }
+
+    // The page's line of what each table got names the table with the count.
+    static bool MadeInTable(const QStringList& lines, Code table, int made)
+    {
+        const QString entry = GetResourceText(100, qint32(table)) + QLatin1Char(' ') + QString::number(made);
+        return HasLine(lines, entry + QLatin1Char(',')) || HasLine(lines, entry + QLatin1Char('.'));
+    }
 };
 
 TEST_F(QifHouseholdTest, AnotherProgramsHouseholdArrivesInItsAccountsWithItsDatesNamesAndSplits)
@@ -454,7 +461,8 @@ TEST_F(QifHouseholdTest, AnotherProgramsHouseholdArrivesInItsAccountsWithItsDate
     for (const auto& [name, count] : sums.written) {
         transactions += count;
     }
-    EXPECT_EQ(lines.value(2), TransferCountMessage(transactions, 83)) << lines.join('\n').toStdString();
+    // The transactions counted apart from the import are the actions it made.
+    EXPECT_TRUE(MadeInTable(lines, Code::Actions, transactions)) << lines.join('\n').toStdString();
     // Month-first is the only order that reads 12/28'97; the investments and
     // the memorised transaction are named as not read; the transfer to an
     // account the file does not have is said.
@@ -779,7 +787,8 @@ TEST_F(QifHouseholdTest, AFileHoldingBothSidesGivesOnePairPerTransfer)
     ASSERT_EQ(sums.pairs, 5);
     ASSERT_EQ(sums.count.at(QStringLiteral("Checking")), 6);
     const QStringList lines = Import(QStringLiteral("both.qif"), both);
-    EXPECT_EQ(lines.value(2), TransferCountMessage(10, 83)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(MadeInTable(lines, Code::Accounts, 2)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(MadeInTable(lines, Code::Actions, 10)) << lines.join('\n').toStdString();
     EXPECT_FALSE(HasLine(lines, GetResourceText(61, 710))) << lines.join('\n').toStdString();
     ExpectAccountsHold(sums);
     const QStringList pairs{QStringLiteral("Checking:-10000"), QStringLiteral("Checking:-10000"),
