@@ -130,7 +130,8 @@ TEST_F(ChartsTest, ThePieNamesItsSlicesWithTheirSharesAndAClickLeavesTheTipUp)
     ASSERT_NE(pie.total, 0.0);
     QStringList read;
     for (const ShownText& t : reader.Read(LastShown(), OnServer(QPoint(0, 0)))) {
-        read << t.text;
+        // The share is bound to the name's last word by a no-break space.
+        read << QString(t.text).replace(QChar(0x00A0), QLatin1Char(' '));
     }
     const int r = LayoutMetrics().PieRadius;
     const QPoint centre(Shell().CenterX, LayoutMetrics().PieCenterY);

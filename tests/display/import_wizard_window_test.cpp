@@ -551,7 +551,14 @@ TEST_F(ImportWizardWindowTest, AnotherProgramsQifArrivesInItsAccountsOnEveryScre
     PressRow(0, 200);
     // The page says what was stored and how the dates were read.
     const QString run = Said(NextTo(8, QStringLiteral("run")));
-    EXPECT_TRUE(run.contains(TransferCountMessage(count, 83))) << run.toStdString();
+    // Each table's new records: the file's accounts and its transactions.
+    const QString blank = QStringLiteral(" ");
+    EXPECT_TRUE(run.contains(GetResourceText(100, qint32(ImportExportTableCode::Accounts)) + blank +
+                             QString::number(file.movements.size()) + QLatin1Char(',')))
+        << run.toStdString();
+    EXPECT_TRUE(run.contains(GetResourceText(100, qint32(ImportExportTableCode::Actions)) + blank +
+                             QString::number(count) + QLatin1Char('.')))
+        << run.toStdString();
     EXPECT_TRUE(run.contains(GetResourceText(61, 701).simplified())) << run.toStdString();
     FinishWizard();
 
