@@ -148,7 +148,12 @@ void SortPaymentsDatabase(db::Handle handle)
 
 void SortBalancesDatabase(db::Handle handle)
 {
-    KeepInOrder(handle, BalancesSortKeys);
+    // Balances are read on every start with handles that may write: an empty
+    // table is left as it is, so reading a balance writes nothing.
+    db::MoveFirst(handle);
+    if (db::RecordCount(handle) > 0) {
+        db::SortTable(handle, BalancesSortKeys);
+    }
 }
 
 void CreateAccountTables(qint32 accountId)

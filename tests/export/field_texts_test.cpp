@@ -188,7 +188,7 @@ TEST_F(FieldTextsTest, VendorParentPersonAndCategoryColumns)
     p.PersonName = QStringLiteral("Ann");
     p.Remark = QStringLiteral("Daughter");
     p.PersonIcon = 3;
-    Expect(208, {{0, "Ann", ""}, {1, "Daughter", ""}, {2, "3", ""}, {4, "4", ""}, {3, "", ""}});
+    Expect(208, {{0, "Ann", "N"}, {1, "Daughter", "D"}, {2, "3", ""}, {4, "4", ""}, {3, "", ""}});
 
     CategoryRecord food = Category(1001, 1005, 1, 250, 3000);
     food.CategorySign = 1;

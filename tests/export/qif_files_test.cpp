@@ -149,12 +149,19 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
     EXPECT_EQ(ReadQif(QStringLiteral("amounts.qif"), C::Actions)[1], "11=1/2/24 0=-1234,56");
     Foundation().DecimalSeparator = QStringLiteral(".");
 
-    // The transaction's own lines after its splits; memo and percentage
-    // lines of splits passed over.
-    EXPECT_EQ(ReadQif(QStringLiteral("splits.qif"), C::Actions),
-              QStringList{"11=4/1/24 0=-60.00 10=Saturday errands 32=Corner Shop S=Food:-15 S=Home:-45"});
-    EXPECT_EQ(ReadQif(QStringLiteral("splits.qif"), C::Payments),
-              QStringList{"1=4/1/24 4=-60.00 memo=Food,Home,Saturday errands kind=2 info=112"});
+    // The transaction's own lines after its splits; percentage lines of
+    // splits passed over. The splits' memos follow the action's text (this
+    // sink keeps no text, so the last assignment holds them alone; the
+    // import's whole text is the import run's test) and join a bank line's
+    // memo as the split categories do.
+    const QStringList splitActions = ReadQif(QStringLiteral("splits.qif"), C::Actions);
+    EXPECT_EQ(splitActions, QStringList{"11=4/1/24 0=-60.00 10=Saturday errands 32=Corner Shop 10=Bread and milk; Paint "
+                                        "S=Food:-15 S=Home:-45"})
+        << splitActions.join('|').toStdString();
+    const QStringList splitLines = ReadQif(QStringLiteral("splits.qif"), C::Payments);
+    EXPECT_EQ(splitLines,
+              QStringList{"1=4/1/24 4=-60.00 memo=Food,Bread and milk,Home,Paint,Saturday errands kind=2 info=112"})
+        << splitLines.join('|').toStdString();
 
     // A transfer names its account, no category; a child keeps its parent;
     // classes go.
