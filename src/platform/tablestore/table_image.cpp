@@ -1,7 +1,6 @@
 #include "platform/tablestore/table_image.h"
 
 #include "platform/tablestore/crc32c.h"
-#include "platform/tablestore/disk_full.h"
 #include "platform/tablestore/pdb_file.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
@@ -24,16 +23,6 @@
 namespace AFCoreDatabase {
 
 namespace {
-
-// Whether the last write of a table's bytes (or journal) met a full disk.
-bool g_diskFull = false;
-
-// The status of a write, noted for LastWriteFoundDiskFull.
-EnvStatus Noted(EnvStatus e)
-{
-    g_diskFull = e == ENOSPC || e == EDQUOT;
-    return e;
-}
 
 // One journal entry, at its header, added to a chain of entry checksums.
 uint32_t ChainEntry(uint32_t chain, const char* entryHeader)
@@ -696,10 +685,10 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
     std::unique_ptr<EnvFile> file;
     EnvStatus e = env.OpenForWrite(paths.temp, StoreEnv::CreateTruncate, file);
     if (e == 0) {
-        e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
+        e = file->WriteAt(0, bytes.data(), bytes.size());
     }
     if (e == 0) {
-        e = Noted(file->Sync());
+        e = file->Sync();
     }
     file.reset();
     if (e == 0) {
@@ -1008,7 +997,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         if (env.OpenForWrite(paths_.journal, StoreEnv::CreateTruncate, file) != 0) {
             return ErrIO;
         }
-        if (Noted(file->WriteAt(0, first.data(), first.size())) != 0) {
+        if (file->WriteAt(0, first.data(), first.size()) != 0) {
             file->Truncate(0);
             return ErrIO;
         }
@@ -1020,7 +1009,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         journalNameDurable_ = false;
         return ErrNone;
     }
-    if (Noted(journal_->WriteAt(journalSize_, entry.data(), entry.size())) != 0) {
+    if (journal_->WriteAt(journalSize_, entry.data(), entry.size()) != 0) {
         // Whatever part reached the file is cut off again; if even that
         // fails, the next entry overwrites it and replay stops at the rest.
         journal_->Truncate(journalSize_);
@@ -1037,10 +1026,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
 
 void TableImage::BeginGroup()
 {
-    // A full disk met before the group is not this group's cause.
-    if (g_group.depth++ == 0) {
-        g_diskFull = false;
-    }
+    ++g_group.depth;
 }
 
 bool TableImage::EndGroup()
@@ -1661,10 +1647,10 @@ bool TableImage::Fold()
     std::unique_ptr<EnvFile> file;
     EnvStatus e = env.OpenForWrite(paths_.temp, StoreEnv::CreateTruncate, file);
     if (e == 0) {
-        e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
+        e = file->WriteAt(0, bytes.data(), bytes.size());
     }
     if (e == 0) {
-        e = Noted(file->Sync());  // the new file is complete on disk before it takes the name
+        e = file->Sync();  // the new file is complete on disk before it takes the name
     }
     file.reset();
     if (e == 0) {
@@ -1696,11 +1682,6 @@ bool TableImage::Fold()
     unwritten_ = false;
     Restamp();
     return true;
-}
-
-bool LastWriteFoundDiskFull()
-{
-    return g_diskFull;
 }
 
 }  // namespace AFCoreDatabase
