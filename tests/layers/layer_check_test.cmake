@@ -3,6 +3,11 @@
 # where low includes a header of high, or links high, must fail, naming the
 # file and the header. Run by ctest: cmake -DSOURCE_DIR=... -DWORK_DIR=... -P.
 
+# Each run its own folder: two runs of the suite in one build folder must not
+# configure into each other's trees.
+string(RANDOM LENGTH 12 _run)
+set(WORK_DIR "${WORK_DIR}/${_run}")
+
 function(configure_tree name low_include low_deps expect_ok expect_text)
   set(_tree "${WORK_DIR}/${name}")
   file(REMOVE_RECURSE "${_tree}")
@@ -43,3 +48,5 @@ configure_tree(upward_include "#include \"high/high.h\"" "" FALSE
   "low/low.cpp includes high/high.h, but ch_low does not stand on ch_high")
 configure_tree(upward_link "" "ch_high" FALSE
   "ch_low (low) links ch_high (high), which sits above it in the layer order")
+
+file(REMOVE_RECURSE "${WORK_DIR}")
