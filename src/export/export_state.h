@@ -27,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -341,6 +342,10 @@ struct ExportStateRecord {
     qint32 ImportCategoryReadings = 0;
     // The parents of the categories the pass made, placed at its end.
     QSet<qint32> ImportCategoryParents;
+    // The accounts the running import noted (import_group.h), in ID order so
+    // that their tables are made in the same order at every run; emptied at
+    // each start and end of the run.
+    std::set<qint32> ImportAccounts;
 
     // --- the dates and text encoding of a text file (RunImport) ---
     // While set, ImportDate only adds each date text to DateSurvey.

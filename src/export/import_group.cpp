@@ -17,10 +17,6 @@ namespace db = AFCoreDatabase;
 
 namespace {
 
-// The accounts the running import noted, in ID order (so that the tables
-// are made in the same order at every run); emptied at each start.
-std::set<qint32> g_importAccounts;
-
 // The group of the import: abandoned when it is left before it ended.
 class ImportGroup {
 public:
@@ -79,7 +75,7 @@ QString PlacedCause(const QString& cause)
 // not count takes the new files with it.
 void MakeImportedAccountTables()
 {
-    for (const qint32 account : g_importAccounts) {
+    for (const qint32 account : ExportState().ImportAccounts) {
         CreateAccountTables(account);
     }
 }
@@ -89,7 +85,7 @@ void MakeImportedAccountTables()
 // takes them kept instead of valuing every payment of those accounts then.
 void KeepImportedBalances()
 {
-    const std::set<qint32> accounts = std::exchange(g_importAccounts, {});
+    const std::set<qint32> accounts = std::exchange(ExportState().ImportAccounts, {});
     const std::function<double()>& balanceDate = ExportServices().BalanceDate;
     if (!balanceDate) {
         return;
@@ -110,7 +106,7 @@ bool RunImportGroup(const std::function<bool()>& work, QString& failure)
 {
     ExportStateRecord& s = ExportState();
     failure.clear();
-    g_importAccounts.clear();
+    s.ImportAccounts.clear();
     QString cause;
     const bool done = RunAbandonableCommand([&] {
         ImportGroup group;
@@ -138,7 +134,7 @@ bool RunImportGroup(const std::function<bool()>& work, QString& failure)
         KeepImportedBalances();
         return true;
     }
-    g_importAccounts.clear();
+    s.ImportAccounts.clear();
     // The abandoned group may have dropped interface texts the import had
     // written into the language table.
     LoadCommonTexts();
@@ -150,6 +146,6 @@ bool RunImportGroup(const std::function<bool()>& work, QString& failure)
 void NoteImportAccount(qint32 accountId)
 {
     if (accountId > 0) {
-        g_importAccounts.insert(accountId);
+        ExportState().ImportAccounts.insert(accountId);
     }
 }

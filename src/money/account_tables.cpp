@@ -72,12 +72,21 @@ db::Handle OpenAccountTable(const QString& name, const QString& schema, const QS
     return handle;
 }
 
-// An empty table made before tables had keys from their making takes them
-// too, so a writer's first records go in order; a reader leaves it as it is.
-void KeepInOrder(db::Handle handle, const QString& keys)
+// What an empty table is given when it is opened.
+enum class EmptyTable {
+    // An empty table made before tables had keys from their making takes
+    // them, so a writer's first records go in order (a reader cannot).
+    TakeKeys,
+    // Left as it is, so that reading through a handle that may write
+    // writes nothing.
+    LeaveAsIs,
+};
+
+// A table with records is sorted by its keys on every open.
+void KeepInOrder(db::Handle handle, const QString& keys, EmptyTable empty)
 {
     db::MoveFirst(handle);
-    if (db::RecordCount(handle) > 0 || !db::IsSortedBy(handle, keys)) {
+    if (db::RecordCount(handle) > 0 || (empty == EmptyTable::TakeKeys && !db::IsSortedBy(handle, keys))) {
         db::SortTable(handle, keys);
     }
 }
@@ -143,17 +152,13 @@ db::Handle OpenBalancesDatabase(qint32 accountId, int mode)
 
 void SortPaymentsDatabase(db::Handle handle)
 {
-    KeepInOrder(handle, PaymentsSortKeys);
+    KeepInOrder(handle, PaymentsSortKeys, EmptyTable::TakeKeys);
 }
 
 void SortBalancesDatabase(db::Handle handle)
 {
-    // Balances are read on every start with handles that may write: an empty
-    // table is left as it is, so reading a balance writes nothing.
-    db::MoveFirst(handle);
-    if (db::RecordCount(handle) > 0) {
-        db::SortTable(handle, BalancesSortKeys);
-    }
+    // Balances are read on every start with handles that may write.
+    KeepInOrder(handle, BalancesSortKeys, EmptyTable::LeaveAsIs);
 }
 
 void CreateAccountTables(qint32 accountId)

@@ -3,6 +3,8 @@
 // back, and small helpers for the rows of their lists.
 #pragma once
 
+#include "exchange_names.h"
+
 #include "../wizards/transfer_flow_support.h"
 
 #include "exchange/exchange_state.h"
@@ -31,6 +33,7 @@
 namespace exchange_test {
 
 using namespace transfer_flow;
+using save_test::D;
 using action_wizards::kBank;
 using action_wizards::kCard;
 using action_wizards::kCash;
@@ -130,6 +133,19 @@ protected:
             return confirm ? std::make_unique<platform::PdfFileTarget>(pdf)
                            : std::unique_ptr<platform::PdfFileTarget>();
         });
+    }
+
+    // Two persons, each with a remark of its own name.
+    static void AddDanaAndEli()
+    {
+        for (const auto& [id, name] :
+             {std::pair{2001, QStringLiteral("Dana")}, std::pair{2002, QStringLiteral("Eli")}}) {
+            PersonRecord p;
+            p.PersonID = id;
+            p.PersonName = name;
+            p.Remark = name + QStringLiteral(" remark");
+            AddRecord(TableNumber::Persons, p);
+        }
     }
 
     QStringList drawn_;

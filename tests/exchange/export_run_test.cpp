@@ -39,8 +39,6 @@
 namespace {
 
 using namespace exchange_test;
-using T = ImportExportFileType;
-using save_test::D;
 
 constexpr qint32 kDescription = 10;
 constexpr qint32 kActionDate = 11;
@@ -319,13 +317,7 @@ TEST_F(ExportRunTest, ACountOfOneUsesTheLanguagesWordForOneOrMore)
 // persons go out as the file's class list, name and description.
 TEST_F(ExportRunTest, PersonsGoToAQifFileAsItsClassList)
 {
-    for (const auto& [id, name] : {std::pair{2001, QStringLiteral("Dana")}, std::pair{2002, QStringLiteral("Eli")}}) {
-        PersonRecord p;
-        p.PersonID = id;
-        p.PersonName = name;
-        p.Remark = name + QStringLiteral(" remark");
-        AddRecord(TableNumber::Persons, p);
-    }
+    AddDanaAndEli();
     Settings().QifExportEncoding = 2;
     Answer(T::Qif, 208, {0, 1}, QStringLiteral("persons.qif"));
     const QStringList result = RunIt();

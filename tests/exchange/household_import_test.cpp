@@ -16,15 +16,18 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "detail/detail_save.h"
 #include "foundation/numbers.h"
+#include "foundation/picture_files.h"
 #include "foundation/widgets/canvas.h"
 #include "language/list_helpers.h"
 #include "lists/date_selection.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
+#include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -32,6 +35,7 @@
 #include "shell/shell_state.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -40,7 +44,6 @@
 namespace {
 
 using namespace exchange_test;
-namespace db = AFCoreDatabase;
 
 constexpr qint32 kDateColumn = 11;
 constexpr qint32 kDescriptionColumn = 10;
@@ -484,9 +487,57 @@ TEST_F(HouseholdImportTest, AFileWithoutTheSeparatorSaysSoAndNamesEveryRefusedLi
     Finish();
 }
 
+// A statement naming, line by line, an account the profile has and one it
+// lacks: the page counts what was stored, names the refused lines and says
+// why, naming the missing account, and the known account's line is in it.
+TEST_F(HouseholdImportTest, TheRunPageNamesTheAccountItsRefusedLinesAsked)
+{
+    const AccountRecord bank = AccountOf(kBank);
+    ASSERT_FALSE(bank.Name.isEmpty());
+    const QString unknown = QStringLiteral("Savings abroad");
+    const QStringList lines{QStringLiteral("03/02/2025|Train|-42.50|") + bank.Name,
+                            QStringLiteral("04/02/2025|Hotel|-120.00|") + unknown,
+                            QStringLiteral("05/02/2025|Museum|-7.50|") + unknown,
+                            QStringLiteral("06/02/2025|Lunch|-11.25|") + bank.Name};
+    const QString path = MakeFile(QStringLiteral("trip.txt"), lines.join(QStringLiteral("\r\n")).toUtf8());
+    QStringList refused;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].endsWith(unknown)) {
+            refused << QString::number(i + 1);
+        }
+    }
+    const std::size_t before = ActionsOf(kBank).size();
+
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 1));
+    Run({Row(203), N(7), Row(kDateColumn), Row(kDescriptionColumn), Row(kAmountColumn), Row(kAccountColumn), N(8)});
+    SaveWindowPicture(QStringLiteral("household_refused_unknown_account.png"));
+    const QStringList result = TransferAnswers().RunResultLines;
+    const std::string shown = result.join(u'\n').toStdString();
+    EXPECT_EQ(result.value(2), TransferCountMessage(2, 83)) << shown;
+    EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QLatin1Char(' ') + refused.join(QStringLiteral(", "))))
+        << shown;
+    EXPECT_TRUE(result.contains(
+        GetResourceText(61, 779).arg(QString::number(refused.size()), GetResourceText(61, 773).arg(unknown))))
+        << shown;
+    Finish();
+    const std::vector<ActionRecord> actions = ActionsOf(kBank);
+    ASSERT_EQ(actions.size(), before + 2);
+    double sum = 0;
+    for (const ActionRecord& a : actions) {
+        if (a.Description == QStringLiteral("Train") || a.Description == QStringLiteral("Lunch")) {
+            sum += a.Amount;
+        }
+    }
+    EXPECT_DOUBLE_EQ(sum, -42.50 - 11.25);
+}
+
 // An import whose account the profile lacks was a dead end: the account
 // page now makes one (name, type, currency) as the Accounts screen would,
-// both of its tables included, and the import goes on into it.
+// both of its tables included, and the import goes on into it. The next
+// start finds the account, its actions and payments as they were, and opens
+// clean: no message, no damage, no table to make or calculate again, and
+// the account's tables not written to.
 TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageTakesTheImport)
 {
     const QString path =
@@ -497,6 +548,7 @@ TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageTakesTheImport)
          N(kImportActionsAccountPage)});
     ASSERT_FALSE(IdsOf(2).empty());
     EXPECT_EQ(IdsOf(2).back(), kNewAccountRowId);
+    SaveWindowPicture(QStringLiteral("household_account_page_new_account.png"));
     // A name is asked first, and one the profile has is refused.
     Run({Account(kNewAccountRowId), N(24)});
     TypeText(QString());
@@ -507,7 +559,20 @@ TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageTakesTheImport)
     QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
                       QPoint(panel.MsgButton1Left + 25, panel.MsgButtonTop + panel.MsgButtonHeight / 2));
     Settle();
-    Run({Type(QStringLiteral("Holiday fund")), N(25), Row(2), N(26), N(8)});
+    // Cash, and a currency other than the one the page offers first, so
+    // that what is stored can only be the answers.
+    constexpr quint8 kCashType = 3;
+    Run({Type(QStringLiteral("Holiday fund")), N(25), Row(kCashType), N(26)});
+    const qint32 offered = TransferAnswers().NewAccountCurrency;
+    qint32 currency = 0;
+    for (const qint32 row : IdsOf(0)) {
+        if (row > 0 && row != offered) {
+            currency = row;
+            break;
+        }
+    }
+    ASSERT_NE(currency, 0);
+    Run({Row(currency), N(8)});
     const QStringList result = TransferAnswers().RunResultLines;
     EXPECT_EQ(result.value(2), TransferCountMessage(2, 83)) << result.join(u'\n').toStdString();
 
@@ -515,35 +580,69 @@ TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageTakesTheImport)
     quint8 type = 0;
     quint8 keep = 0;
     ASSERT_TRUE(FindAccountByName(QStringLiteral("Holiday fund"), id, type, keep));
-    EXPECT_EQ(type, 2);
     EXPECT_TRUE(ListHasItemData(LS(2), id));
-    std::vector<AccountRecord> made;
-    for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
-        if (a.AccountID == id) {
-            made.push_back(a);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<AccountRecord> made;
+        for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+            if (a.AccountID == id) {
+                made.push_back(a);
+            }
         }
-    }
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].AccountActivatedID, 1);
-    EXPECT_EQ(made[0].BalanceDay, 1);
-    // Both of its tables, as a new account of the Accounts screen has them,
-    // and the two actions in it.
-    const AFCoreDatabase::Handle balances = OpenBalancesDatabase(id, OpenModeRead);
-    EXPECT_NE(balances, 0);
-    if (balances != 0) {
-        AFCoreDatabase::CloseDatabase(balances);
-    }
-    double sum = 0;
-    int count = 0;
-    for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
-        if (a.AccountID == id) {
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].Name, QStringLiteral("Holiday fund"));
+        EXPECT_EQ(made[0].AccountTypeID, kCashType);
+        EXPECT_EQ(made[0].CurrencyID, currency);
+        EXPECT_EQ(made[0].AccountActivatedID, 1);
+        EXPECT_EQ(made[0].BalanceDay, 1);
+        // Both of its tables, as a new account of the Accounts screen has
+        // them, the two actions in it and a payment of each.
+        const db::Handle balances = OpenBalancesDatabase(id, OpenModeRead);
+        EXPECT_NE(balances, 0);
+        if (balances != 0) {
+            db::CloseDatabase(balances);
+        }
+        double sum = 0;
+        int count = 0;
+        for (const ActionRecord& a : ActionsOf(id)) {
             sum += a.Amount;
             ++count;
+            const std::vector<PaymentRecord> paid = PaymentsOfAction(id, a.ActionID);
+            ASSERT_EQ(paid.size(), 1u);
+            EXPECT_EQ(paid[0].OrigAmount, a.Amount);
         }
-    }
-    EXPECT_EQ(count, 2);
-    EXPECT_DOUBLE_EQ(sum, -162.50);
+        EXPECT_EQ(count, 2);
+        EXPECT_DOUBLE_EQ(sum, -162.50);
+    };
+    check("imported");
     Finish();
+
+    const QString folder = DataStore().DataFolder;
+    const auto tableBytes = [&] {
+        QStringList bytes;
+        for (const QString& table : {PaymentsTableFileName(id), BalancesTableFileName(id)}) {
+            QFile file(folder + QLatin1Char('/') + table + QStringLiteral(".pdb"));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << table.toStdString();
+            bytes << QString::fromLatin1(file.readAll().toHex());
+        }
+        return bytes;
+    };
+    messages_.Clear();
+    Restart();
+    const QStringList written = tableBytes();
+    ASSERT_TRUE(StartAndSettle());
+    EXPECT_EQ(Window().StartupStage, 11.0f);
+    // The test's program folder has no pictures: each run reports the first
+    // one missing, and nothing else is said.
+    QStringList said = messages_.Texts();
+    said.removeAll(PictureProblemText(QStringLiteral("StartPicture.png"), PictureProblem::Missing));
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(MessagePanel().MessageText.isEmpty()) << MessagePanel().MessageText.toStdString();
+    EXPECT_TRUE(NotedTableDamage().isEmpty());
+    EXPECT_TRUE(MissingTablesInUse(folder).isEmpty()) << MissingTablesInUse(folder).join(u' ').toStdString();
+    EXPECT_TRUE(AccountsWithUnusablePayments().isEmpty());
+    EXPECT_EQ(tableBytes(), written);
+    check("after a restart");
 }
 
 }  // namespace

@@ -28,9 +28,6 @@
 namespace {
 
 using namespace exchange_test;
-namespace db = AFCoreDatabase;
-
-constexpr qint32 kFirstOwnCategory = 1000;
 
 class HouseholdRoundTripTest : public RoundTripFixture {
 protected:
@@ -72,9 +69,6 @@ protected:
         const char* name;
         qint32 takesFrom;
     };
-    static constexpr qint32 kExpenses = 998;
-    static constexpr qint32 kFuel = 34;
-    static constexpr qint32 kGroceries = 13;
     static constexpr OwnCategory kOwnCategories[] = {
         {5001, kExpenses, "Transport", 0}, {5002, 5001, "Fuel", kFuel},
         {5003, kExpenses, "Food", 0},      {5004, 5003, "Groceries", kGroceries},

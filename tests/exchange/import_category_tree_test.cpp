@@ -23,15 +23,7 @@
 namespace {
 
 using namespace exchange_test;
-using T = ImportExportFileType;
-using Code = ImportExportTableCode;
-namespace db = AFCoreDatabase;
 
-constexpr qint32 kIncome = 999;
-constexpr qint32 kExpenses = 998;
-constexpr qint32 kGroceries = 13;
-constexpr qint32 kFuel = 34;
-constexpr qint32 kFirstOwnCategory = 1000;
 // Options' category order: by name, by hand.
 constexpr quint8 kByName = 1;
 constexpr quint8 kByHand = 2;

@@ -19,9 +19,6 @@
 namespace {
 
 using namespace exchange_test;
-using T = ImportExportFileType;
-using Code = ImportExportTableCode;
-namespace db = AFCoreDatabase;
 
 // Every table of the folder, schema and records as text.
 QStringList TablesIn(const QString& folder)

@@ -61,9 +61,6 @@
 namespace {
 
 using namespace exchange_test;
-using T = ImportExportFileType;
-using Code = ImportExportTableCode;
-namespace db = AFCoreDatabase;
 using storetest::FaultEnv;
 
 // Every table of the folder as the store reads it: file name -> schema and

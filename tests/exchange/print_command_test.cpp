@@ -29,10 +29,6 @@
 namespace {
 
 using namespace exchange_test;
-namespace db = AFCoreDatabase;
-using save_test::D;
-using platform::PrinterOperation;
-using Kind = PrinterOperation::Kind;
 using platform::RecordingPrinter;
 
 // A pair of texts printed on one line: the first column's offset from the
@@ -367,13 +363,7 @@ TEST_F(TreeReportTest, CategoriesPrintBySubMode)
 
 TEST_F(PrintCommandTest, PersonsAndFavoritesPrintTheirRecordsInStoredOrder)
 {
-    for (const auto& [id, name] : {std::pair{2001, QStringLiteral("Dana")}, std::pair{2002, QStringLiteral("Eli")}}) {
-        PersonRecord p;
-        p.PersonID = id;
-        p.PersonName = name;
-        p.Remark = name + QStringLiteral(" remark");
-        AddRecord(TableNumber::Persons, p);
-    }
+    AddDanaAndEli();
     UsePrinter(kShortPage);
     PrintScreen(ScreenType::Persons);
     EXPECT_EQ(UnderlinedOn(1), QStringList{QStringLiteral("Persons")});

@@ -26,6 +26,9 @@
 
 namespace exchange_test {
 
+using platform::PrinterOperation;
+using Kind = PrinterOperation::Kind;
+
 class RecordingPrintTest : public ExchangeTest {
 protected:
     using Operation = platform::PrinterOperation;

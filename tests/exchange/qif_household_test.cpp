@@ -35,13 +35,6 @@
 namespace {
 
 using namespace exchange_test;
-using T = ImportExportFileType;
-using Code = ImportExportTableCode;
-namespace db = AFCoreDatabase;
-
-constexpr qint32 kTransferCategory = 27;
-constexpr qint32 kGroceries = 13;
-constexpr qint32 kFuel = 34;
 
 QByteArray Fixture(const QString& name)
 {

@@ -24,9 +24,6 @@ inline void EmptyTable(int table)
 
 class RoundTripFixture : public ExchangeTest {
 protected:
-    using T = ImportExportFileType;
-    using Code = ImportExportTableCode;
-
     void SetUp() override
     {
         ExchangeTest::SetUp();

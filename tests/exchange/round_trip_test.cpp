@@ -27,10 +27,6 @@
 namespace {
 
 using namespace exchange_test;
-using T = ImportExportFileType;
-using Code = ImportExportTableCode;
-namespace db = AFCoreDatabase;
-using save_test::D;
 
 // An action as the household's screens show it: account name, day,
 // description, amount, its category lines' names and amounts.

@@ -43,10 +43,6 @@
 namespace {
 
 using namespace exchange_test;
-namespace db = AFCoreDatabase;
-using save_test::D;
-using platform::PrinterOperation;
-using Kind = PrinterOperation::Kind;
 
 const QColor kGrey(192, 192, 192);
 

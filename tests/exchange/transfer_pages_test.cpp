@@ -12,7 +12,6 @@
 namespace {
 
 using namespace exchange_test;
-namespace db = AFCoreDatabase;
 
 class TransferPagesTest : public ExchangeTest {
 protected:
