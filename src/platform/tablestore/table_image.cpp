@@ -1,6 +1,7 @@
 #include "platform/tablestore/table_image.h"
 
 #include "platform/tablestore/crc32c.h"
+#include "platform/tablestore/disk_full.h"
 #include "platform/tablestore/pdb_file.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
@@ -23,6 +24,16 @@
 namespace AFCoreDatabase {
 
 namespace {
+
+// Whether the last write of a table's bytes (or journal) met a full disk.
+bool g_diskFull = false;
+
+// The status of a write, noted for LastWriteFoundDiskFull.
+EnvStatus Noted(EnvStatus e)
+{
+    g_diskFull = e == ENOSPC || e == EDQUOT;
+    return e;
+}
 
 // One journal entry, at its header, added to a chain of entry checksums.
 uint32_t ChainEntry(uint32_t chain, const char* entryHeader)
@@ -685,10 +696,10 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
     std::unique_ptr<EnvFile> file;
     EnvStatus e = env.OpenForWrite(paths.temp, StoreEnv::CreateTruncate, file);
     if (e == 0) {
-        e = file->WriteAt(0, bytes.data(), bytes.size());
+        e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
     }
     if (e == 0) {
-        e = file->Sync();
+        e = Noted(file->Sync());
     }
     file.reset();
     if (e == 0) {
@@ -997,7 +1008,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         if (env.OpenForWrite(paths_.journal, StoreEnv::CreateTruncate, file) != 0) {
             return ErrIO;
         }
-        if (file->WriteAt(0, first.data(), first.size()) != 0) {
+        if (Noted(file->WriteAt(0, first.data(), first.size())) != 0) {
             file->Truncate(0);
             return ErrIO;
         }
@@ -1009,7 +1020,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         journalNameDurable_ = false;
         return ErrNone;
     }
-    if (journal_->WriteAt(journalSize_, entry.data(), entry.size()) != 0) {
+    if (Noted(journal_->WriteAt(journalSize_, entry.data(), entry.size())) != 0) {
         // Whatever part reached the file is cut off again; if even that
         // fails, the next entry overwrites it and replay stops at the rest.
         journal_->Truncate(journalSize_);
@@ -1026,7 +1037,10 @@ qint32 TableImage::WriteJournal(const std::string& entry)
 
 void TableImage::BeginGroup()
 {
-    ++g_group.depth;
+    // A full disk met before the group is not this group's cause.
+    if (g_group.depth++ == 0) {
+        g_diskFull = false;
+    }
 }
 
 bool TableImage::EndGroup()
@@ -1647,10 +1661,10 @@ bool TableImage::Fold()
     std::unique_ptr<EnvFile> file;
     EnvStatus e = env.OpenForWrite(paths_.temp, StoreEnv::CreateTruncate, file);
     if (e == 0) {
-        e = file->WriteAt(0, bytes.data(), bytes.size());
+        e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
     }
     if (e == 0) {
-        e = file->Sync();  // the new file is complete on disk before it takes the name
+        e = Noted(file->Sync());  // the new file is complete on disk before it takes the name
     }
     file.reset();
     if (e == 0) {
@@ -1682,6 +1696,11 @@ bool TableImage::Fold()
     unwritten_ = false;
     Restamp();
     return true;
+}
+
+bool LastWriteFoundDiskFull()
+{
+    return g_diskFull;
 }
 
 }  // namespace AFCoreDatabase
