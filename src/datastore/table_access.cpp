@@ -9,7 +9,7 @@
 namespace {
 
 // A failure report names a full disk as its cause from the first write on.
-[[maybe_unused]] const bool g_diskFullNamed = (SetDiskFullCheck(&AFCoreDatabase::LastWriteFoundDiskFull), true);
+[[maybe_unused]] const bool g_diskFullNamed = (SetDiskFullCheck(&AFCoreDatabase::WorkMetFullDisk), true);
 
 constexpr int kMaxNameLength = 32;
 constexpr int kSuffixAttempts = 9;  // "CB1".."CB9" after the plain name
@@ -161,4 +161,3 @@ qint32 CalcUID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex)
     }
     return candidate;
 }
-

@@ -4,9 +4,11 @@
 
 namespace AFCoreDatabase {
 
-// Whether the store's last write of a table or journal (or its sync) failed
-// with ENOSPC or EDQUOT; the next write that succeeds, or the next
-// outermost commit group, clears it.
-bool LastWriteFoundDiskFull();
+// Whether a file call that writes (a table, journal or group marker, their
+// sync, rename or folder sync) met ENOSPC or EDQUOT in the work under way or
+// last done: the outermost commit group, or one commit or table made outside
+// any. The next such work clears it; a later write of the same work that
+// succeeds does not.
+bool WorkMetFullDisk();
 
 }  // namespace AFCoreDatabase

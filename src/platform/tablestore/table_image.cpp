@@ -25,13 +25,18 @@ namespace AFCoreDatabase {
 
 namespace {
 
-// Whether the last write of a table's bytes (or journal) met a full disk.
+// Whether a write of the work under way (the outermost commit group, or
+// one commit outside any) met a full disk. Kept through the writes that
+// follow it, an undo's say, that may find room again: the work failed for
+// want of space all the same.
 bool g_diskFull = false;
 
-// The status of a write, noted for LastWriteFoundDiskFull.
+// The status of a file call that writes, noted for WorkMetFullDisk.
 EnvStatus Noted(EnvStatus e)
 {
-    g_diskFull = e == ENOSPC || e == EDQUOT;
+    if (e == ENOSPC || e == EDQUOT) {
+        g_diskFull = true;
+    }
     return e;
 }
 
@@ -73,6 +78,15 @@ struct CommitGroupState {
     std::unique_ptr<EnvLock> markerLock;
 };
 CommitGroupState g_group;
+
+// A write outside any group starts a work of its own.
+void StartWorkOutsideGroup()
+{
+    if (g_group.depth == 0) {
+        g_diskFull = false;
+    }
+}
+
 // What the last group that did not count had made.
 TableImage::UncountedCreations g_uncounted;
 // The outermost group that ended last took effect, durable or not.
@@ -186,10 +200,10 @@ bool MakeGroupMarker(const std::string& folder, const std::string& tables)
     std::string content(kMarkerMagic, sizeof kMarkerMagic);
     content.append(tables);
     std::unique_ptr<EnvFile> file;
-    const bool made = env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) == 0;
-    const bool written = made && file->WriteAt(0, content.data(), content.size()) == 0;
+    const bool made = Noted(env.OpenForWrite(marker, StoreEnv::CreateExclusive, file)) == 0;
+    const bool written = made && Noted(file->WriteAt(0, content.data(), content.size())) == 0;
     file.reset();
-    if (!written || env.SyncFolder(folder) != 0) {
+    if (!written || Noted(env.SyncFolder(folder)) != 0) {
         if (made && env.Remove(marker) == 0) {
             env.SyncFolder(folder);
         }
@@ -691,10 +705,11 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
         out = std::move(image);
         return ErrNone;
     }
+    StartWorkOutsideGroup();
     std::string bytes;
     SerializeTableFile(c, paths.name, c.creationDate, bytes);
     std::unique_ptr<EnvFile> file;
-    EnvStatus e = env.OpenForWrite(paths.temp, StoreEnv::CreateTruncate, file);
+    EnvStatus e = Noted(env.OpenForWrite(paths.temp, StoreEnv::CreateTruncate, file));
     if (e == 0) {
         e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
     }
@@ -704,7 +719,7 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
     file.reset();
     if (e == 0) {
         // Never over a file that appeared meanwhile.
-        e = env.RenameNoReplace(paths.temp, paths.pdb);
+        e = Noted(env.RenameNoReplace(paths.temp, paths.pdb));
     }
     if (e != 0) {
         env.Remove(paths.temp);
@@ -871,11 +886,11 @@ bool TableImage::SyncJournal()
 {
     bool ok = true;
     if (journal_ && journalDirty_) {
-        ok = journal_->Sync() == 0;
+        ok = Noted(journal_->Sync()) == 0;
         journalDirty_ = !ok;
     }
     if (ok && journalSize_ > 0 && !journalNameDurable_) {
-        ok = CurrentStoreEnv().SyncFolder(paths_.folder) == 0;
+        ok = Noted(CurrentStoreEnv().SyncFolder(paths_.folder)) == 0;
         journalNameDurable_ = ok;
     }
     return ok;
@@ -991,6 +1006,7 @@ qint32 TableImage::Append(const std::string& entry)
         grouped_.append(entry);
         return ErrNone;
     }
+    StartWorkOutsideGroup();
     return WriteJournal(entry);
 }
 
@@ -1005,7 +1021,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         AppendJournalHeader(first, content_.foldGeneration, content_.foldNonce);
         first.append(entry);
         std::unique_ptr<EnvFile> file;
-        if (env.OpenForWrite(paths_.journal, StoreEnv::CreateTruncate, file) != 0) {
+        if (Noted(env.OpenForWrite(paths_.journal, StoreEnv::CreateTruncate, file)) != 0) {
             return ErrIO;
         }
         if (Noted(file->WriteAt(0, first.data(), first.size())) != 0) {
@@ -1038,9 +1054,8 @@ qint32 TableImage::WriteJournal(const std::string& entry)
 void TableImage::BeginGroup()
 {
     // A full disk met before the group is not this group's cause.
-    if (g_group.depth++ == 0) {
-        g_diskFull = false;
-    }
+    StartWorkOutsideGroup();
+    ++g_group.depth;
 }
 
 bool TableImage::EndGroup()
@@ -1659,7 +1674,7 @@ bool TableImage::Fold()
         return false;
     }
     std::unique_ptr<EnvFile> file;
-    EnvStatus e = env.OpenForWrite(paths_.temp, StoreEnv::CreateTruncate, file);
+    EnvStatus e = Noted(env.OpenForWrite(paths_.temp, StoreEnv::CreateTruncate, file));
     if (e == 0) {
         e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
     }
@@ -1669,7 +1684,7 @@ bool TableImage::Fold()
     file.reset();
     if (e == 0) {
         // A table's first file never replaces one that appeared meanwhile.
-        e = unwritten_ ? env.RenameNoReplace(paths_.temp, paths_.pdb) : env.Rename(paths_.temp, paths_.pdb);
+        e = Noted(unwritten_ ? env.RenameNoReplace(paths_.temp, paths_.pdb) : env.Rename(paths_.temp, paths_.pdb));
     }
     if (e != 0) {
         env.Remove(paths_.temp);
@@ -1698,7 +1713,7 @@ bool TableImage::Fold()
     return true;
 }
 
-bool LastWriteFoundDiskFull()
+bool WorkMetFullDisk()
 {
     return g_diskFull;
 }
