@@ -83,22 +83,19 @@ TEST_F(StoreDiskFull, TheNextWorkStartsAfresh)
     ASSERT_TRUE(OneCommit(a, 1));
     EXPECT_FALSE(db::WorkMetFullDisk());
 
-    env_.failNextWrite = ENOSPC;
-    EXPECT_FALSE(OneCommit(a, 2));
-    db::CancelUpdate(a);
-    EXPECT_TRUE(db::WorkMetFullDisk());
-    // Reading is no work: the answer stays.
-    EXPECT_EQ(db::RecordCount(a), 1);
-    EXPECT_TRUE(db::WorkMetFullDisk());
-    EXPECT_TRUE(OneCommit(a, 3));
-    EXPECT_FALSE(db::WorkMetFullDisk());
-
-    env_.failNextWrite = ENOSPC;
-    EXPECT_FALSE(OneCommit(b, 4));
-    db::CancelUpdate(b);
-    EXPECT_TRUE(db::WorkMetFullDisk());
-    EXPECT_TRUE(TwoTableGroup(a, b, 5));
-    EXPECT_FALSE(db::WorkMetFullDisk());
+    int key = 1;
+    for (const bool nextIsGroup : {false, true}) {
+        SCOPED_TRACE(nextIsGroup ? "a group next" : "a commit next");
+        env_.failNextWrite = ENOSPC;
+        EXPECT_FALSE(OneCommit(b, ++key));
+        db::CancelUpdate(b);
+        EXPECT_TRUE(db::WorkMetFullDisk());
+        // Reading is no work: the answer stays.
+        EXPECT_EQ(db::RecordCount(b), nextIsGroup ? 1 : 0);
+        EXPECT_TRUE(db::WorkMetFullDisk());
+        EXPECT_TRUE(nextIsGroup ? TwoTableGroup(a, b, ++key) : OneCommit(b, ++key));
+        EXPECT_FALSE(db::WorkMetFullDisk());
+    }
 }
 
 }  // namespace
