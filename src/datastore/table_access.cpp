@@ -2,9 +2,14 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/table_damage.h"
+#include "foundation/disk_full.h"
 #include "foundation/error_report.h"
+#include "platform/tablestore/disk_full.h"
 
 namespace {
+
+// A failure report names a full disk as its cause from the first write on.
+[[maybe_unused]] const bool g_diskFullNamed = (SetDiskFullCheck(&AFCoreDatabase::WorkMetFullDisk), true);
 
 constexpr int kMaxNameLength = 32;
 constexpr int kSuffixAttempts = 9;  // "CB1".."CB9" after the plain name

@@ -8,6 +8,7 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "foundation/dates.h"
+#include "foundation/disk_full.h"
 #include "foundation/numbers.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
@@ -93,7 +94,8 @@ QString ActionProblem()
     const DetailEditorState& s = DetailState();
     if (s.ActionEntryKind == 1 &&
         !HasCategoryLine(ChildOwnerKey(Lookups().ScreenRecordBuffer.Action.ActionID))) {
-        return ScreenText(46);
+        // The lines given were not written: asking for one would mislead.
+        return DiskFullFound() ? DiskFullText() : ScreenText(46);
     }
     if (Fld(3).Code == -1) {
         return ScreenText(47);

@@ -20,6 +20,7 @@
 #include "language/language_state.h"
 #include "language/language_tables.h"
 #include "language/text_direction.h"
+#include "foundation/disk_full.h"
 #include "foundation/foundation_state.h"
 #include "lists/draw_loop.h"
 #include "lists/draw_support.h"
@@ -468,9 +469,10 @@ void RunImport()
             s.ImportEncodingName = guess.Name;
         }
     }
+    s.TransferFailure.clear();
     s.ImportEncoding = type == T::Spreadsheet ? 2 : DetectImportEncoding(s.ExportFilePath, qint32(type));
     if (s.ImportEncoding == 0) {
-        WriteSourceFailure(false, false);
+        WriteSourceFailure(false, true);
         return;
     }
     const quint8 encoding = s.ImportEncoding;
@@ -507,6 +509,8 @@ void RunImport()
     QString failure;
     QList<PassCount> passes;
     const bool whole = RunImportGroup([&] { return RunPasses(remembered, chosen, encoding, passes); }, failure);
+    // Read the moment it failed: what runs after may write.
+    const bool diskFull = !whole && DiskFullFound();
     if (!whole) {
         // Whatever the failed pass left open goes; the tables and the
         // accounts list show what is stored again.
@@ -520,7 +524,12 @@ void RunImport()
     SetListCursorCount();
 
     if (!whole) {
-        WriteSourceFailure(false, false);
+        // A full disk refused what was read: the file is not at fault.
+        if (diskFull) {
+            WriteTransferResult(QString::fromLatin1(kImportDiskFullText));
+        } else {
+            WriteSourceFailure(false, false);
+        }
         WriteTransferResult(failure);
         WriteTransferResult(GetResourceText(61, kNothingStoredText));
         return;

@@ -12,6 +12,9 @@
 // error part-way (a reader's, a table that does not open, a refused write,
 // a source that cannot be opened again between the passes of "all", an
 // exception) leaves every table as it was before the run: the page shows
-// 61/86, the line and cause, and that nothing was stored. Refused records
-// are counted, their lines named, and the rest is stored.
+// 61/86 (kImportDiskFullText when a full disk refused the write), the line
+// and cause, and that nothing was stored. Refused records are counted,
+// their lines named, and the rest is stored.
 void RunImport();
+
+inline constexpr char kImportDiskFullText[] = "The import failed: the disk is full.";

@@ -383,6 +383,7 @@ quint8 DetectImportEncoding(const QString& path, qint32 fileType)
     const QString marker = EncodingMarker(fileType);
     bool found = false;
     bool last = false;
+    qint32 lines = 0;
     while (!found && !last && file->Position() < file->Size()) {
         const qint64 before = file->Position();
         QString line;
@@ -391,7 +392,10 @@ quint8 DetectImportEncoding(const QString& path, qint32 fileType)
             ok = file->ReadRest(line);
             last = true;
         }
+        ++lines;
         if (!ok) {
+            // The cause, a line past the limit say, for the run to name.
+            Fail(QStringLiteral("Line %1: %2").arg(lines).arg(platform::TextFileFailureText(file->LastFailure())));
             return 0;
         }
         found = !line.isEmpty() && line.toLower().contains(marker);

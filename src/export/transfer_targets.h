@@ -27,7 +27,8 @@ bool OpenImportSource(quint8 encoding, quint8 wizardKind, quint8& stage);
 // export, which then replaces its target. False when saving failed.
 bool CloseTransferTarget(quint8 encoding, quint8 wizardKind);
 
-// 1 ANSI, 2 Unicode, 0 when the file cannot be read. A byte-order mark or
+// 1 ANSI, 2 Unicode, 0 when the file cannot be read (a line that could not
+// be, a line past the limit say, named in TransferFailure). A byte-order mark or
 // UTF-16 decides Unicode; otherwise a file is ANSI when a line (in lower
 // case) holds the marker of its type.
 quint8 DetectImportEncoding(const QString& path, qint32 fileType);

@@ -1,6 +1,7 @@
 #include "foundation/error_report.h"
 
 #include "foundation/abandonable_work.h"
+#include "foundation/disk_full.h"
 #include "foundation/site_address.h"
 #include "platform/ui/messagebox.h"
 
@@ -11,6 +12,7 @@ constexpr int kSilentSeverityMax = 10;
 constexpr int kFatalSeverityMin = 51;
 constexpr int kFatalExitCode = 1;
 int g_abandonableWork = 0;
+bool (*g_diskFullCheck)() = nullptr;
 }  // namespace
 
 AbandonableWorkScope::AbandonableWorkScope()
@@ -28,15 +30,34 @@ bool InAbandonableWork()
     return g_abandonableWork > 0;
 }
 
+void SetDiskFullCheck(bool (*check)())
+{
+    g_diskFullCheck = check;
+}
+
+bool DiskFullFound()
+{
+    return g_diskFullCheck != nullptr && g_diskFullCheck();
+}
+
+QString DiskFullText()
+{
+    return QStringLiteral("The disk is full: nothing was stored. Make room on the disk and try again.");
+}
+
 void ErrorReport(const QString& procedureName, int severity, const QString& text,
                  const QString& extraText)
 {
     if (severity <= kSilentSeverityMax) {
         return;
     }
-    platform::MsgBox(QStringLiteral("Error in Procedure ") + procedureName + QStringLiteral(": ") +
-                         text + QStringLiteral(". ") + extraText,
-                     platform::MbOk, kProgramName);
+    if (DiskFullFound()) {
+        platform::MsgBox(DiskFullText(), platform::MbOk, kProgramName);
+    } else {
+        platform::MsgBox(QStringLiteral("Error in Procedure ") + procedureName + QStringLiteral(": ") + text +
+                             QStringLiteral(". ") + extraText,
+                         platform::MbOk, kProgramName);
+    }
     if (severity >= kFatalSeverityMin) {
         if (InAbandonableWork()) {
             // Nothing of the work is kept, so the program can go on.

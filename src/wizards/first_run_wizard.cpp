@@ -13,6 +13,7 @@
 #include "datastore/table_modules.h"
 #include "detail/detail_password_box.h"
 #include "foundation/dates.h"
+#include "foundation/error_report.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/site_address.h"
 #include "foundation/ui_state.h"
@@ -24,6 +25,7 @@
 #include "language/text_direction.h"
 #include "lookups/list_fillers.h"
 #include "lookups/screen_records.h"
+#include "platform/tablestore/tablestore.h"
 #include "platform/ui/messagebox.h"
 #include "shell/backup_restore.h"
 #include "shell/button_bars.h"
@@ -592,7 +594,15 @@ bool StartPageNeeded(int page)
             return true;
         }
         const QString stored = settings.LanguageName;
-        if (CheckRscVersion(stored) != 0 || !LanguageFontPresent(stored)) {
+        const int version = CheckRscVersion(stored);
+        if (version == 1 && AFCoreDatabase::LastOpenError() == AFCoreDatabase::ErrCorrupt) {
+            // A shipped file spoiled since: the page alone would not say why.
+            platform::MsgBox(QStringLiteral("The language file Rsc%1.pdb is damaged; choose the language again, or "
+                                            "install the program again.")
+                                 .arg(stored),
+                             platform::MbOk, kProgramName);
+        }
+        if (version != 0 || !LanguageFontPresent(stored)) {
             Answers().Language = stored;
             settings.LanguageName.clear();
             return true;

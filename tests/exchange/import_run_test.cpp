@@ -279,7 +279,8 @@ protected:
 
     static bool IsFailure(const QStringList& lines)
     {
-        return !lines.isEmpty() && lines.first() == GetResourceText(61, 86);
+        return !lines.isEmpty() &&
+               (lines.first() == GetResourceText(61, 86) || lines.first() == QLatin1String(kImportDiskFullText));
     }
 
     QString Folder() const { return DataStore().DataFolder; }
@@ -935,6 +936,17 @@ TEST_F(ImportRunTest, AnUnreadableSourceReadsNothing)
     EXPECT_EQ(InMemory(), before);
 }
 
+// A first line past the limit of a line is named with the limit, not left
+// at "the file could not be read".
+TEST_F(ImportRunTest, AFirstLineTooLongNamesTheLimit)
+{
+    Answer(T::DelimitedText, Code::Vendors, {0}, QStringLiteral("long.txt"),
+           QByteArray((1 << 20) + 10, 'x') + "\nBaker\n");
+    const Tables before = InMemory();
+    EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86), QStringLiteral("Line 1: the line is longer than 1 MiB")}));
+    EXPECT_EQ(InMemory(), before);
+}
+
 // A file broken in its last record stores nothing of the records before it,
 // in memory and in the files, and the page names the line.
 TEST_F(ImportRunTest, AFileBrokenInItsLastRecordStoresNothing)
@@ -974,6 +986,38 @@ TEST_F(ImportRunTest, AFileBrokenInItsLastRecordStoresNothing)
         EXPECT_EQ(OnDisk(), disk);
         EXPECT_EQ(AccountNames(), accounts);
         EXPECT_EQ(ExportState().TransferTableCode, c.code);
+    }
+}
+
+// A write refused for want of space, as on a full disk or quota: the page
+// says the disk is full, not that the file could not be read, and nothing
+// is stored; any other refused write keeps the general headline. A box, if
+// one is shown, names the disk too, never a procedure error.
+TEST_F(ImportRunTest, AFullDiskIsNamedAndNothingIsStored)
+{
+    const struct {
+        int error;
+        bool full;
+    } cases[] = {{ENOSPC, true}, {EDQUOT, true}, {EIO, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        Answer(T::DelimitedText, Code::Vendors, {0, 1}, QStringLiteral("vendors.txt"),
+               "Grocer,fresh food\nBaker,bread\nCobbler,shoes\n");
+        const Tables memory = InMemory();
+        const Tables disk = OnDisk();
+        FaultEnv env;
+        env.failNextWrite = c.error;
+        db::SetStoreEnv(&env);
+        const QStringList lines = RunIt();
+        db::SetStoreEnv(nullptr);
+        ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines[0], c.full ? QString::fromLatin1(kImportDiskFullText) : GetResourceText(61, 86));
+        EXPECT_EQ(lines[2], GetResourceText(61, 581));
+        EXPECT_EQ(InMemory(), memory);
+        EXPECT_EQ(OnDisk(), disk);
+        for (const QString& text : messages_.Texts()) {
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Error in Procedure"))) << text.toStdString();
+        }
     }
 }
 

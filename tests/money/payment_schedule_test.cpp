@@ -5,6 +5,7 @@
 #include "datastore/settings_state.h"
 #include "foundation/rounding.h"
 #include "foundation/dates.h"
+#include "foundation/disk_full.h"
 #include "money/money_seams.h"
 #include "money/payment_schedule.h"
 #include "platform/tablestore/store_tuning.h"
@@ -399,7 +400,8 @@ TEST_F(ScheduleTest, ASaveTheDiskRefusesIsFatalAndLeavesTheTableAsBefore)
     Money().PaymentsTableHandle = 0;
     EXPECT_EQ(faults.failNextWrite, 0);
     ASSERT_FALSE(messages_.Texts().isEmpty());
-    EXPECT_TRUE(messages_.Texts().first().contains(QStringLiteral("Cound not update the account")));
+    // The disk refused it for want of space: that is what the user is told.
+    EXPECT_EQ(messages_.Texts().first(), DiskFullText());
     EXPECT_EQ(rows(), saved);
     db::CloseDatabase(h);
     db::SetStoreEnv(nullptr);

@@ -7,12 +7,15 @@
 
 #include "detail/detail_lifecycle.h"
 
+#include "foundation/disk_full.h"
 #include "money/account_tables_cache.h"
 #include "shell/message_panel.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <iostream>
+#include <memory>
 
 using namespace save_test;
 
@@ -158,6 +161,64 @@ TEST_F(SaveFaultTest, ANewTransferWithBothLegs)
             Fld(14).Code = 1;
             DetailState().TransferTargetType = 3;
         });
+}
+
+// A file system that takes no more bytes: every write fails as on a full
+// disk, files are still made and cut.
+class FullDiskEnv : public db::PosixStoreEnv {
+    class Refusing : public db::EnvFile {
+    public:
+        explicit Refusing(std::unique_ptr<db::EnvFile> real) : real_(std::move(real)) {}
+        db::EnvStatus WriteAt(uint64_t, const char*, size_t) override { return ENOSPC; }
+        db::EnvStatus Truncate(uint64_t size) override { return real_->Truncate(size); }
+        db::EnvStatus Sync() override { return real_->Sync(); }
+
+    private:
+        std::unique_ptr<db::EnvFile> real_;
+    };
+
+public:
+    db::EnvStatus OpenForWrite(const std::string& path, CreateMode mode, std::unique_ptr<db::EnvFile>& file) override
+    {
+        const db::EnvStatus e = PosixStoreEnv::OpenForWrite(path, mode, file);
+        if (e == 0) {
+            file = std::make_unique<Refusing>(std::move(file));
+        }
+        return e;
+    }
+};
+
+// On a full disk the save says so and stores nothing: once the lines were
+// written before the disk filled (the save's own writes refused, once a
+// procedure error), once when the lines themselves were refused (once "add
+// at least one category line").
+TEST_F(SaveFaultTest, AFullDiskIsNamedAndTheSaveStoresNothing)
+{
+    for (const bool linesWritten : {true, false}) {
+        SCOPED_TRACE(linesWritten ? "lines written" : "lines refused");
+        EmptyFolder();
+        CloseMoneyTables();
+        const Folder before = Picture();
+        FullDiskEnv full;
+        if (!linesWritten) {
+            db::SetStoreEnv(&full);
+        }
+        OpenNew(Purchase(kCard, D(2026, 3, 14), -1200, 12), {{1002, -800}, {1004, -400}});
+        db::SetStoreEnv(&full);
+        messages_.Clear();
+        MessagePanel().MessageText.clear();
+        AFButtonDetailedOK_Click();
+        db::SetStoreEnv(nullptr);
+        EXPECT_TRUE(Window().DetailedCanvas->isVisible()) << "the window with its values stays";
+        QStringList told = messages_.Texts();
+        if (!MessagePanel().MessageText.isEmpty()) {
+            told << MessagePanel().MessageText;
+        }
+        EXPECT_EQ(told, QStringList{DiskFullText()});
+        CancelDetailedWindow();
+        EXPECT_TRUE(SameData(Picture(), before));
+        ExpectConsistent();
+    }
 }
 
 }  // namespace

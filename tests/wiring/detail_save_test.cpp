@@ -5,6 +5,7 @@
 
 #include "detail/detail_lifecycle.h"
 #include "detail/record_commands.h"
+#include "foundation/disk_full.h"
 
 #include "lists/paging.h"
 #include "money/account_tables_cache.h"
@@ -307,8 +308,8 @@ TEST_F(SaveTest, ARefusedWriteAtTheEndLeavesTheFolderAsBeforeAndTheWindowOpen)
         EXPECT_EQ(faults.failNextWrite, 0) << "the fault was met";
         db::SetStoreEnv(nullptr);
         ASSERT_EQ(messages_.Texts().size(), 1);
-        EXPECT_TRUE(messages_.Texts()[0].contains(QStringLiteral("Cound not update the account")))
-            << messages_.Texts()[0].toStdString();
+        // Refused for want of space: the box says so, not a procedure error.
+        EXPECT_EQ(messages_.Texts()[0], DiskFullText()) << messages_.Texts()[0].toStdString();
         EXPECT_TRUE(Window().DetailedCanvas->isVisible()) << "the window is back with what was typed";
         EXPECT_EQ(Fld(1).Text, typedDate);
         CancelDetailedWindow();

@@ -179,6 +179,11 @@ TEST_F(FirstRunRulesTest, AStoredLanguageThatCannotBeShownIsAskedAgain)
     WriteLanguageTable(folder, QStringLiteral("Russian"), QStringLiteral("20000101"));
     WriteLanguageTable(folder, QStringLiteral("Hebrew"), QStringLiteral("20061203"));
     const QString hebrewFont = CheckFontMsg(QStringLiteral("Hebrew"), QStringLiteral("HebFont.asp"));
+    {
+        QFile damaged(folder + QStringLiteral("/RscGreek.pdb"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(4096, '\x5a'));
+    }
     const struct {
         QString language;
         std::set<QString> faces;
@@ -188,6 +193,10 @@ TEST_F(FirstRunRulesTest, AStoredLanguageThatCannotBeShownIsAskedAgain)
         {QStringLiteral("English"), {}, false, {}},
         {QStringLiteral("French"), {}, true, {}},                       // no table
         {QStringLiteral("Russian"), {}, true, {}},                      // an old table
+        // A damaged table is named: the page alone once said nothing.
+        {QStringLiteral("Greek"), {}, true,
+         {QStringLiteral("The language file RscGreek.pdb is damaged; choose the language again, or install the "
+                         "program again.")}},
         {QStringLiteral("Hebrew"), {}, true, {hebrewFont}},             // no Hebrew face
         {QStringLiteral("Hebrew"), {QStringLiteral("David CLM")}, false, {}},
         {QStringLiteral("Hebrew"), {QStringLiteral("Liberation Sans")}, false, {}},

@@ -1,6 +1,7 @@
 #include "platform/tablestore/table_image.h"
 
 #include "platform/tablestore/crc32c.h"
+#include "platform/tablestore/disk_full.h"
 #include "platform/tablestore/pdb_file.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
@@ -23,6 +24,21 @@
 namespace AFCoreDatabase {
 
 namespace {
+
+// Whether a write of the work under way (the outermost commit group, or
+// one commit outside any) met a full disk. Kept through the writes that
+// follow it, an undo's say, that may find room again: the work failed for
+// want of space all the same.
+bool g_diskFull = false;
+
+// The status of a file call that writes, noted for WorkMetFullDisk.
+EnvStatus Noted(EnvStatus e)
+{
+    if (e == ENOSPC || e == EDQUOT) {
+        g_diskFull = true;
+    }
+    return e;
+}
 
 // One journal entry, at its header, added to a chain of entry checksums.
 uint32_t ChainEntry(uint32_t chain, const char* entryHeader)
@@ -62,6 +78,15 @@ struct CommitGroupState {
     std::unique_ptr<EnvLock> markerLock;
 };
 CommitGroupState g_group;
+
+// A write outside any group starts a work of its own.
+void StartWorkOutsideGroup()
+{
+    if (g_group.depth == 0) {
+        g_diskFull = false;
+    }
+}
+
 // What the last group that did not count had made.
 TableImage::UncountedCreations g_uncounted;
 // The outermost group that ended last took effect, durable or not.
@@ -175,10 +200,10 @@ bool MakeGroupMarker(const std::string& folder, const std::string& tables)
     std::string content(kMarkerMagic, sizeof kMarkerMagic);
     content.append(tables);
     std::unique_ptr<EnvFile> file;
-    const bool made = env.OpenForWrite(marker, StoreEnv::CreateExclusive, file) == 0;
-    const bool written = made && file->WriteAt(0, content.data(), content.size()) == 0;
+    const bool made = Noted(env.OpenForWrite(marker, StoreEnv::CreateExclusive, file)) == 0;
+    const bool written = made && Noted(file->WriteAt(0, content.data(), content.size())) == 0;
     file.reset();
-    if (!written || env.SyncFolder(folder) != 0) {
+    if (!written || Noted(env.SyncFolder(folder)) != 0) {
         if (made && env.Remove(marker) == 0) {
             env.SyncFolder(folder);
         }
@@ -680,20 +705,21 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
         out = std::move(image);
         return ErrNone;
     }
+    StartWorkOutsideGroup();
     std::string bytes;
     SerializeTableFile(c, paths.name, c.creationDate, bytes);
     std::unique_ptr<EnvFile> file;
-    EnvStatus e = env.OpenForWrite(paths.temp, StoreEnv::CreateTruncate, file);
+    EnvStatus e = Noted(env.OpenForWrite(paths.temp, StoreEnv::CreateTruncate, file));
     if (e == 0) {
-        e = file->WriteAt(0, bytes.data(), bytes.size());
+        e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
     }
     if (e == 0) {
-        e = file->Sync();
+        e = Noted(file->Sync());
     }
     file.reset();
     if (e == 0) {
         // Never over a file that appeared meanwhile.
-        e = env.RenameNoReplace(paths.temp, paths.pdb);
+        e = Noted(env.RenameNoReplace(paths.temp, paths.pdb));
     }
     if (e != 0) {
         env.Remove(paths.temp);
@@ -860,11 +886,11 @@ bool TableImage::SyncJournal()
 {
     bool ok = true;
     if (journal_ && journalDirty_) {
-        ok = journal_->Sync() == 0;
+        ok = Noted(journal_->Sync()) == 0;
         journalDirty_ = !ok;
     }
     if (ok && journalSize_ > 0 && !journalNameDurable_) {
-        ok = CurrentStoreEnv().SyncFolder(paths_.folder) == 0;
+        ok = Noted(CurrentStoreEnv().SyncFolder(paths_.folder)) == 0;
         journalNameDurable_ = ok;
     }
     return ok;
@@ -980,6 +1006,7 @@ qint32 TableImage::Append(const std::string& entry)
         grouped_.append(entry);
         return ErrNone;
     }
+    StartWorkOutsideGroup();
     return WriteJournal(entry);
 }
 
@@ -994,10 +1021,10 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         AppendJournalHeader(first, content_.foldGeneration, content_.foldNonce);
         first.append(entry);
         std::unique_ptr<EnvFile> file;
-        if (env.OpenForWrite(paths_.journal, StoreEnv::CreateTruncate, file) != 0) {
+        if (Noted(env.OpenForWrite(paths_.journal, StoreEnv::CreateTruncate, file)) != 0) {
             return ErrIO;
         }
-        if (file->WriteAt(0, first.data(), first.size()) != 0) {
+        if (Noted(file->WriteAt(0, first.data(), first.size())) != 0) {
             file->Truncate(0);
             return ErrIO;
         }
@@ -1009,7 +1036,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
         journalNameDurable_ = false;
         return ErrNone;
     }
-    if (journal_->WriteAt(journalSize_, entry.data(), entry.size()) != 0) {
+    if (Noted(journal_->WriteAt(journalSize_, entry.data(), entry.size())) != 0) {
         // Whatever part reached the file is cut off again; if even that
         // fails, the next entry overwrites it and replay stops at the rest.
         journal_->Truncate(journalSize_);
@@ -1026,6 +1053,8 @@ qint32 TableImage::WriteJournal(const std::string& entry)
 
 void TableImage::BeginGroup()
 {
+    // A full disk met before the group is not this group's cause.
+    StartWorkOutsideGroup();
     ++g_group.depth;
 }
 
@@ -1645,17 +1674,17 @@ bool TableImage::Fold()
         return false;
     }
     std::unique_ptr<EnvFile> file;
-    EnvStatus e = env.OpenForWrite(paths_.temp, StoreEnv::CreateTruncate, file);
+    EnvStatus e = Noted(env.OpenForWrite(paths_.temp, StoreEnv::CreateTruncate, file));
     if (e == 0) {
-        e = file->WriteAt(0, bytes.data(), bytes.size());
+        e = Noted(file->WriteAt(0, bytes.data(), bytes.size()));
     }
     if (e == 0) {
-        e = file->Sync();  // the new file is complete on disk before it takes the name
+        e = Noted(file->Sync());  // the new file is complete on disk before it takes the name
     }
     file.reset();
     if (e == 0) {
         // A table's first file never replaces one that appeared meanwhile.
-        e = unwritten_ ? env.RenameNoReplace(paths_.temp, paths_.pdb) : env.Rename(paths_.temp, paths_.pdb);
+        e = Noted(unwritten_ ? env.RenameNoReplace(paths_.temp, paths_.pdb) : env.Rename(paths_.temp, paths_.pdb));
     }
     if (e != 0) {
         env.Remove(paths_.temp);
@@ -1682,6 +1711,11 @@ bool TableImage::Fold()
     unwritten_ = false;
     Restamp();
     return true;
+}
+
+bool WorkMetFullDisk()
+{
+    return g_diskFull;
 }
 
 }  // namespace AFCoreDatabase
