@@ -406,7 +406,10 @@ void SetColumnPositions()
         if (Shell().CurrentScreenSubType == 1) {
             set(Settings().CategoriesColumns.isEmpty() ? 1 : 2, {11, 130});
         } else {
-            set(2, {11, 130, w});
+            // The reports' names take three fifths of the list, the amounts
+            // keep 130 at least: a long name was cut at 130 with the
+            // amounts' room empty beside it.
+            set(2, {11, std::max(130, std::min(w * 3 / 5, w - 130)), w});
         }
         break;
     case ScreenType::Balances:

@@ -160,11 +160,14 @@ void ClearPictureUnderRow(int line)
     box = QRect();
 }
 
-void SetSettingsColumnPositions()
+void SetSettingsColumnPositions(int widestName)
 {
     g_drawing.ColumnCount = 2;
     g_drawing.ColumnX = {};
-    g_drawing.ColumnX[1] = 150;
+    // A name longer than the fixed column in some languages would be cut
+    // with the value column's room free beside it; the value keeps half.
+    // The 5 is the cell's margins (DrawCellText keeps 3 and starts at 2).
+    g_drawing.ColumnX[1] = std::clamp(widestName + 5, 150, std::max(150, Shell().ListWidth / 2));
 }
 
 int BottomBarX(int x)

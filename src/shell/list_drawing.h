@@ -50,8 +50,9 @@ void DrawCanvasPicture(const QImage& picture);
 // Before a list row is painted: a picture drawn where the row goes is
 // cleared whole, so that no part of it shows beside or between the rows.
 void ClearPictureUnderRow(int line);
-// Options and System Status: a name column and a value column from x 150.
-void SetSettingsColumnPositions();
+// Options and System Status: a name column and a value column from x 150,
+// or further right to hold the widest name, up to half the list.
+void SetSettingsColumnPositions(int widestName = 0);
 
 // The bottom bar runs from the right in a right-to-left layout, as the list
 // above it: the canvas x of a bar x laid out left to right, and back (the

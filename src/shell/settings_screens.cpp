@@ -165,6 +165,25 @@ void GetSystemStatusRow(int row, QString& valueText)
     }
 }
 
+namespace {
+
+// The widest row name of the screen in the list's font, the rows not shown
+// too: the columns stand still while paging, and no value is worked out
+// twice (System Status counts records for some).
+int WidestRowName()
+{
+    const qint32 screen = Shell().CurrentScreenType;
+    const OVCanvas& canvas = *MainWindow()->MainCanvas;
+    const int lastRow = screen == ShellScreen::Options ? kOptionRowCount : kSystemStatusRowCount;
+    int widest = 0;
+    for (int row = 1; row <= lastRow; ++row) {
+        widest = std::max(widest, canvas.TextWidth(GetResourceText(screen, row)));
+    }
+    return widest;
+}
+
+}  // namespace
+
 void DrawSettingsScreen(bool)
 {
     FrmMain& w = *MainWindow();
@@ -181,7 +200,7 @@ void DrawSettingsScreen(bool)
 
     w.MainCanvas->SetCurrentFont(Fonts().CurrentFont);
     up.RedrawTitleLine();
-    SetSettingsColumnPositions();
+    SetSettingsColumnPositions(WidestRowName());
     ClearListArea();
     if (screen == ShellScreen::Options && Settings().ShowScreenPictures) {
         int margin = 0;

@@ -43,7 +43,12 @@ TEST_F(ColumnLayoutTest, EachScreenLaysOutItsFixedAndUserColumns)
         {"actions with the second amount", ScreenType::Actions, 0, 363, {}, true, 0, {}, 4, {0, 44, 98, 148}},
         {"categories without columns", ScreenType::Categories, 1, 363, {}, false, 0, {}, 1, {11}},
         {"categories with columns", ScreenType::Categories, 1, 363, {}, false, 0, QStringLiteral("4007"), 2, {11, 130}},
-        {"category report", ScreenType::Categories, 2, 363, {}, false, 0, {}, 2, {11, 130, 363}},
+        // The report's names take 3/5 of the list (217 of 363, 600 of 1000),
+        // never less than 130, and leave the amounts 130.
+        {"category report", ScreenType::Categories, 2, 363, {}, false, 0, {}, 2, {11, 217, 363}},
+        {"wide category report", ScreenType::Categories, 2, 1000, {}, false, 0, {}, 2, {11, 600, 1000}},
+        {"narrow category report", ScreenType::Categories, 2, 200, {}, false, 0, {}, 2, {11, 130, 200}},
+        {"category report beside the panes", ScreenType::Categories, 3, 290, {}, false, 0, {}, 2, {11, 160, 290}},
         {"balances", ScreenType::Balances, 0, 363, {}, false, 0, {}, 2, {0, 100}},
         {"finance values", ScreenType::FinanceValues, 1, 363, {}, false, 0, {}, 2, {0, 44}},
         // The amount column as wide as the longest amount (70) and 4.

@@ -204,8 +204,12 @@ void DrawBalanceChartPane(OVCanvas& canvas, int width, int height, qint32 accoun
         min = std::min(min, total);
     }
     const double range = std::abs(min) >= max ? std::abs(min) : max;
-    const float scale = range > 0 ? float(std::max(h - 10, 0)) / 2.0f / float(range) : 1.0f;
     const int y0 = Rnd(h / 2.0);
+    // The tallest bar stops under the period's title, which is drawn at
+    // y 3 over the chart; below the base line the room is the same.
+    const QString title = FormatShortDate(start) + QLatin1Char('-') + FormatShortDate(end);
+    const int room = std::clamp(y0 - 3 - GetCurrentFontTextHeight(title) - 2, 0, std::max(h - 10, 0) / 2);
+    const float scale = range > 0 ? float(room) / float(range) : 1.0f;
 
     DrawPaneAxes(canvas, w, h, 20, y0);
     for (int k = 1; k <= kPaneDaySlots; ++k) {
@@ -222,7 +226,7 @@ void DrawBalanceChartPane(OVCanvas& canvas, int width, int height, qint32 accoun
             canvas.DrawVerticalLine(x, y0, y0 - barHeight);
         }
     }
-    DrawPaneTitle(canvas, w, FormatShortDate(start) + QLatin1Char('-') + FormatShortDate(end));
+    DrawPaneTitle(canvas, w, title);
 }
 
 void DrawMonthlyBarsPane(OVCanvas& canvas, int width, int height, qint32 category, qint32 colour, qint32 style)

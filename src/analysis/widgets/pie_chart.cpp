@@ -427,9 +427,12 @@ void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas)
         dx = Rnd(r * 0.5);
     }
     const int h = LayoutMetrics().RowMetrics[1];
-    canvas.DrawRectangle(c.x() + dx - 4, c.y() + dy, GetTextWidth(text) + 7, h);
+    const int width = GetTextWidth(text) + 7;
+    // In a narrow pane the box moves left to stay whole on the canvas.
+    const int left = std::max(std::min(c.x() + dx - 4, canvas.MyWidth() - width), 0);
+    canvas.DrawRectangle(left, c.y() + dy, width, h);
     const int g = std::max(Rnd((h - FoundationUi().TextHeight) / 2.0 - 2), 0);
-    canvas.DrawText(c.x() + dx, c.y() + dy + g, text, true);
+    canvas.DrawText(left + 4, c.y() + dy + g, text, true);
 }
 
 void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double periodEnd)
