@@ -110,13 +110,6 @@ int ButtonRowHeight(const QString& caption1, const QString& caption2)
     return height;
 }
 
-// How far a caption's line reaches above the face's own ascent.
-int CaptionRise(const OVCanvas& canvas, const QString& caption)
-{
-    const QFontMetrics metrics(canvas.SurfaceFont());
-    return std::max(0, -metrics.boundingRect(caption).top() - metrics.ascent());
-}
-
 bool OnStepDialogPage()
 {
     return Shell().CurrentScreenType == 20;
@@ -349,10 +342,10 @@ void SetAboutButtons(const QString& caption1, const QString& caption2)
     const bool rtl = canvas.RightToLeft();
     canvas.SetRightToLeft(false);
     canvas.DrawText(g_panel.MsgButton1Left + Whole((50 - canvas.TextWidth(first)) / 2.0),
-                    top + 1 + CaptionRise(canvas, first), first, true);
+                    top + 1 + canvas.TextRise(first), first, true);
     if (!second.isEmpty()) {
         canvas.DrawText(g_panel.MsgButton2Left + Whole((50 - canvas.TextWidth(second)) / 2.0),
-                        top + 1 + CaptionRise(canvas, second), second, true);
+                        top + 1 + canvas.TextRise(second), second, true);
     }
     canvas.SetRightToLeft(rtl);
 }

@@ -15,6 +15,7 @@
 
 #include "analysis/fund_yields.h"
 #include "foundation/clock.h"
+#include "foundation/dates.h"
 #include "foundation/site_address.h"
 #include "platform/ui/messagebox.h"
 #include "shell/shell_seams.h"
@@ -619,6 +620,64 @@ TEST_F(LanguageScreensTest, TheSortQuestionAndTheImportChoicesFitInEveryLanguage
         }
         std::printf("cut texts %s: %d\n%s\n", c->name, cut, qUtf8Printable(report.join(u'\n')));
         EXPECT_LE(cut, c->cutTexts) << report.join(u'\n').toStdString();
+    }
+}
+
+// The chart's title line in each direction: its period reads from the
+// reading start (the first month at the left, right to left at the right),
+// the dash standing clear between the two months; and no text of the
+// Actions title line reaches down into the header row below it.
+TEST_F(LanguageScreensTest, TitleLinesReadFromTheReadingStartAboveTheHeaderRow)
+{
+    ASSERT_TRUE(StartAndSettle());
+    Window().resize(1000, 700);
+    Settle();
+    for (const char* name : {"English", "German", "Japanese", "Arabic", "Hebrew"}) {
+        SCOPED_TRACE(name);
+        const LanguageCase& c = *std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                                              [name](const LanguageCase& l) { return qstrcmp(l.name, name) == 0; });
+        language_ = QString::fromLatin1(name);
+        drawn_.clear();
+        boxes_.clear();
+        if (language_ != u"English") {
+            ASSERT_NO_FATAL_FAILURE(ChooseOnOptions(language_));
+        }
+        Draw(QStringLiteral("Actions"), [this] { ChooseMenuItem(QStringLiteral("Actions")); });
+        SaveWindowPicture(QStringLiteral("title_actions_") + language_ + QStringLiteral(".png"));
+        Draw(QStringLiteral("chart"), [this] { ChooseMenuItem(QStringLiteral("CategoriesPie")); });
+        SaveWindowPicture(QStringLiteral("title_chart_") + language_ + QStringLiteral(".png"));
+        const int headerRow = LayoutMetrics().ListTop - 1;
+        const QString first = FormatMonthYear(Settings().AnalysisPeriodStart);
+        const QString last = FormatMonthYear(Settings().AnalysisPeriodEnd);
+        ASSERT_NE(first, last);
+        const DrawnText* start = nullptr;
+        const DrawnText* end = nullptr;
+        const DrawnText* dash = nullptr;
+        for (const DrawnText& d : drawn_) {
+            if (d.canvas != Window().MainCanvas || d.needed.top() >= headerRow) {
+                continue;
+            }
+            if (d.screen == u"Actions") {
+                const QFontMetrics m(d.font);
+                const int inkBottom = d.needed.bottom() - (m.descent() - std::max(0, m.tightBoundingRect(d.text).bottom()));
+                EXPECT_LT(inkBottom, headerRow) << d.text.toStdString();
+                continue;
+            }
+            if (d.text == first) {
+                start = &d;
+            } else if (d.text == last) {
+                end = &d;
+            } else if (d.text == u"-") {
+                dash = &d;
+            }
+        }
+        ASSERT_TRUE(start != nullptr && end != nullptr && dash != nullptr) << "the period was not drawn";
+        const DrawnText& leftDate = c.rightToLeft ? *end : *start;
+        const DrawnText& rightDate = c.rightToLeft ? *start : *end;
+        EXPECT_LT(leftDate.needed.right(), dash->needed.left())
+            << leftDate.text.toStdString() << " " << leftDate.needed.right() << ", dash " << dash->needed.left();
+        EXPECT_LT(dash->needed.right(), rightDate.needed.left())
+            << "dash " << dash->needed.right() << ", " << rightDate.text.toStdString() << " " << rightDate.needed.left();
     }
 }
 
