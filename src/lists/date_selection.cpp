@@ -6,6 +6,7 @@
 #include "lists/lists_state.h"
 #include "lists/paging.h"
 #include "lists/payments_month.h"
+#include "lists/title_line.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -56,7 +57,7 @@ double LastOfMonth(double date)
     return DateSerial(YearOf(date), MonthOf(date) + 1, 0);
 }
 
-int DateTextWidth()
+int MonthTextWidth()
 {
     return GetTextWidth(QStringLiteral("00/00"));
 }
@@ -161,7 +162,7 @@ void ChooseStartDate(bool applyPicked)
     if (Settings().DateSelectionStyle != 1) {
         HideMonthList();
         st.MonthListTag = 3;
-        ShowNearbyMonthsList(TitleBound(5), current);
+        ShowNearbyMonthsList(TitleBound(PeriodSlot(6) - 1), current);
         SetPopupCode(OnPayments() ? kPaymentsMonthListCode : kPeriodMonthListCode);
     } else {
         ShowDatePicker(DatePickerPurpose::PeriodStart, current);
@@ -181,7 +182,7 @@ void ChooseEndDate(bool applyPicked)
     if (Settings().DateSelectionStyle != 1) {
         HideMonthList();
         st.MonthListTag = 5;
-        ShowNearbyMonthsList(TitleBound(7), current);
+        ShowNearbyMonthsList(TitleBound(PeriodSlot(8) - 1), current);
         SetPopupCode(kPeriodMonthListCode);
     } else {
         ShowDatePicker(DatePickerPurpose::PeriodEnd, current);
@@ -217,7 +218,7 @@ void ShowDatePicker(quint8 purpose, double date)
     if (item != 0) {
         calendar->resize(calendar->sizeHint());
         const int room = std::max(0, Shell().ScreenSize.width() - calendar->width());
-        calendar->move(std::clamp(TitleBound(item - 1) - 1, 0, room), Shell().HeaderHeight - 1);
+        calendar->move(std::clamp(TitleBound(PeriodSlot(item) - 1) - 1, 0, room), Shell().HeaderHeight - 1);
     }
     w->AFDatePicker1->show();
     w->AFDatePicker1->raise();
@@ -266,7 +267,7 @@ void ShowNearbyMonthsList(int x, double date)
     const int header = Shell().HeaderHeight;
     const int wanted = LayoutMetrics().ListTextHeight * kNearbyMonths + PopupListMargin();
     const int height = std::min(wanted, Shell().ScreenSize.height() - header);
-    const int width = DateTextWidth() + (height < wanted ? 12 : 3);
+    const int width = MonthTextWidth() + (height < wanted ? 12 : 3);
     platform::ListControl& rows = w->PopupList(0);
     rows.setTop(header - 1);
     rows.setHeight(height);

@@ -368,6 +368,24 @@ void SetTitleItemFromId(int n, qint32& id, qint32 section, int reserve)
     Item(n) = name.isEmpty() ? GetResourceText(61, 10) : name;
 }
 
+int PeriodSlot(int n)
+{
+    if ((n != 6 && n != 8) || !RightToLeft() || g_title.TitleItemBounds[8] < 0) {
+        return n;
+    }
+    return n == 6 ? 8 : 6;
+}
+
+namespace {
+
+// The dash's room between the period's months: clear of both.
+int PeriodDashWidth()
+{
+    return GetTextWidth(QStringLiteral("-")) + 6;
+}
+
+}  // namespace
+
 void SetTitleDateRange(double start, double end)
 {
     Item(6) = FormatMonthYear(start);
@@ -379,7 +397,7 @@ void LayoutTitleLine(bool withStart, bool withEnd)
 {
     TitleLineRecord& t = g_title;
     const int slot = DateTextWidth();
-    const int period = withEnd ? 2 * slot + 4 : (withStart ? slot : 0);
+    const int period = withEnd ? 2 * slot + PeriodDashWidth() : (withStart ? slot : 0);
     int used = period;
     int parts = period > 0 ? 1 : 0;
     for (int n = 1; n <= 5; ++n) {
@@ -399,7 +417,7 @@ void LayoutTitleLine(bool withStart, bool withEnd)
         t.TitleItemBounds[std::size_t(n)] = t.TitleItemBounds[std::size_t(n - 1)] + span;
     }
     t.TitleItemBounds[6] = withStart ? t.TitleItemBounds[5] + slot : -1;
-    t.TitleItemBounds[7] = withEnd ? t.TitleItemBounds[6] + 4 : -1;
+    t.TitleItemBounds[7] = withEnd ? t.TitleItemBounds[6] + PeriodDashWidth() : -1;
     t.TitleItemBounds[8] = withEnd ? t.TitleItemBounds[7] + slot : -1;
     // The shell's hints point at the selectors by these bounds.
     for (std::size_t k = 0; k < ListPage().TitleSelectorBounds.size(); ++k) {
@@ -428,9 +446,10 @@ void DrawTitleLine(bool openItem2, bool openItem4)
         if (text.isEmpty()) {
             continue;
         }
-        const int left = b[std::size_t(n - 1)];
+        const int slot = PeriodSlot(n);
+        const int left = b[std::size_t(slot - 1)];
         // The gap after an item is no part of its own room.
-        const int right = n <= 5 ? left + Width(n) : b[std::size_t(n)];
+        const int right = n <= 5 ? left + Width(n) : b[std::size_t(slot)];
         int x = 0;
         if (n == 2 || n == 4) {
             DrawDropDownArrow(c, rtl ? right - 9 : left);
@@ -439,7 +458,10 @@ void DrawTitleLine(bool openItem2, bool openItem4)
             x = left + Round((right - left - GetTextWidth(text)) / 2.0);
         }
         c.SetPenColor(Shell().BlackColor);
-        c.DrawText(x, 0, text, true);
+        // At the canvas's top a taller fallback line has no room to rise:
+        // it starts above the edge, so its glyphs stand on the face's line
+        // and clear of the header row.
+        c.DrawText(x, -c.TextRise(text), text, true);
     }
 }
 
@@ -476,7 +498,7 @@ void TitleLineClick(int x)
             continue;
         }
         if (left <= x && x <= right) {
-            ShowFilterPopup(n);
+            ShowFilterPopup(PeriodSlot(n));
             return;
         }
     }

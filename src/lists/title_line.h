@@ -45,6 +45,10 @@ void RefreshTitleLineIfPopup();
 void TitleLineClick(int x);
 void LayoutTitleLine(bool withStart, bool withEnd);
 void SetTitleDateRange(double start, double end);
+// The slot that shows period item n (6 the start, 8 the end): right to
+// left the start stands at the right, in slot 8, so the period reads from
+// the reading start. The mapping is its own inverse.
+int PeriodSlot(int n);
 // Item n from an item id of a language section (ids from 1000 are the
 // user's own items), shortened to the drawing width less reserve; a missing
 // name shows "choose" and sets id back to 0.

@@ -316,6 +316,10 @@ void FrmMain::ShowPopupRows(int n)
     // with no padding around a row: the widget has to draw them so, or its
     // last rows fall under the edge and a scroll bar covers the texts.
     widget.setFont(FoundationUi().MainWindowFont);
+    // A wizard page may have wrapped its rows (ShowWizardList); a popup is
+    // as wide as its widest row and never wraps.
+    widget.setWordWrap(false);
+    widget.setUniformItemSizes(true);
     const int rowHeight = std::max(1, int(LayoutMetrics().ListTextHeight));
     for (int i = 0; i < widget.count(); ++i) {
         widget.item(i)->setSizeHint(QSize(0, rowHeight));

@@ -22,6 +22,7 @@
 #include "language/widgets/soft_keyboard.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -88,6 +89,25 @@ bool RightToLeft()
 int RowHeight()
 {
     return LayoutMetrics().RowMetrics[0];
+}
+
+// The height of a row of answer buttons: a detail line, or taller where a
+// caption's face lays its line taller (a CJK face after the Latin ones), so
+// no caption stands over its button's edge.
+int ButtonRowHeight(const QString& caption1, const QString& caption2)
+{
+    OVCanvas& canvas = Panel();
+    const qint32 font = canvas.CurrentFont();
+    canvas.SetCurrentFont(Fonts().ScriptFont);
+    const QFontMetrics metrics(canvas.SurfaceFont());
+    canvas.SetCurrentFont(font);
+    int height = LayoutMetrics().DetailLineHeight;
+    for (const QString& caption : {caption1, caption2}) {
+        if (!caption.isEmpty()) {
+            height = std::max(height, metrics.boundingRect(caption).height() + 2);
+        }
+    }
+    return height;
 }
 
 bool OnStepDialogPage()
@@ -197,7 +217,8 @@ void MyMsgGBox(const QString& text, qint32 buttons, QString& title, quint8 dontA
     }
 
     g_panel.DontAskShown = dontAsk != 0;
-    LayoutMessagePanel(PanelShape::Framed, kWhite, text, title, true, g_panel.DontAskShown, QString());
+    LayoutMessagePanel(PanelShape::Framed, kWhite, text, title, ButtonRowHeight(caption1, caption2),
+                       g_panel.DontAskShown, QString());
     SetAboutButtons(caption1, caption2);
     g_panel.DontAskTicked = g_panel.PendingMsgAction == QLatin1String("UT");
     g_panel.DontAskKind = dontAsk;
@@ -209,7 +230,7 @@ void MyMsgGBox(const QString& text, qint32 buttons, QString& title, quint8 dontA
     Panel().Refresh();
 }
 
-void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QString& title, bool hasButtons,
+void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QString& title, int buttonRow,
                         bool dontAsk, const QString& text2)
 {
     g_panel.MessageText = text;
@@ -253,8 +274,8 @@ void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QStr
         if (!text2.isEmpty()) {
             DrawWrappedText(canvas, y, width, 0, 0, false, text2, kBlack, 0);
         }
-        if (hasButtons) {
-            y += LayoutMetrics().DetailLineHeight + 9;
+        if (buttonRow > 0) {
+            y += buttonRow + 9;
         }
         if (dontAsk) {
             y += RowHeight() + 4;
@@ -287,7 +308,7 @@ void SetAboutButtons(const QString& caption1, const QString& caption2)
     OVCanvas& canvas = Panel();
     const int height = AboutCanvasHeight();
     const int width = AboutCanvasWidth();
-    const int lineHeight = LayoutMetrics().DetailLineHeight;
+    const int lineHeight = ButtonRowHeight(caption1, caption2);
     g_panel.MsgButtonTop = qint16(height - lineHeight - 9);
     g_panel.MsgButtonHeight = qint16(lineHeight - 1);
     g_panel.MsgButtonWidth = 50;
@@ -320,10 +341,11 @@ void SetAboutButtons(const QString& caption1, const QString& caption2)
     // Captions are placed from the left whatever the layout's direction.
     const bool rtl = canvas.RightToLeft();
     canvas.SetRightToLeft(false);
-    canvas.DrawText(g_panel.MsgButton1Left + Whole((50 - canvas.TextWidth(first)) / 2.0), top + 1, first, true);
+    canvas.DrawText(g_panel.MsgButton1Left + Whole((50 - canvas.TextWidth(first)) / 2.0),
+                    top + 1 + canvas.TextRise(first), first, true);
     if (!second.isEmpty()) {
-        canvas.DrawText(g_panel.MsgButton2Left + Whole((50 - canvas.TextWidth(second)) / 2.0), top + 1, second,
-                        true);
+        canvas.DrawText(g_panel.MsgButton2Left + Whole((50 - canvas.TextWidth(second)) / 2.0),
+                        top + 1 + canvas.TextRise(second), second, true);
     }
     canvas.SetRightToLeft(rtl);
 }
@@ -453,7 +475,7 @@ void DrawPressedButtonFace(OVCanvas& canvas, int left, int top, int right, int b
 void ShowNoticePanel(const QString& text, const QString& title, const QString& text2)
 {
     OpenButtonlessPanel();
-    LayoutMessagePanel(PanelShape::Framed, kWhite, text, title, false, false, text2);
+    LayoutMessagePanel(PanelShape::Framed, kWhite, text, title, 0, false, text2);
     ShowAboutCanvas();
     Panel().Refresh();
 }
@@ -468,7 +490,7 @@ void ShowTipPanel(const QString& text, const QString& title, int x, int y, const
     } else if (x <= 2.0 * w / 3.0) {
         shape = PanelShape::TipMiddle;
     }
-    LayoutMessagePanel(shape, RgbToColor(ColorToRgb(kColorInfoBackground)), text, title, false, false, text2);
+    LayoutMessagePanel(shape, RgbToColor(ColorToRgb(kColorInfoBackground)), text, title, 0, false, text2);
     const int width = AboutCanvasWidth();
     int left = x - 20;
     if (shape == PanelShape::TipMiddle) {

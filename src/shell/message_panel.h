@@ -80,8 +80,9 @@ void ShowTipPanel(const QString& text, const QString& title, int x, int y, const
 // The usual message title, language text 62/1.
 QString GetMsgTitle();
 
-// Sizes, places and paints the panel body (up to three layout passes).
-void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QString& title, bool hasButtons,
+// Sizes, places and paints the panel body (up to three layout passes),
+// with room for a row of buttons buttonRow high (none at 0).
+void LayoutMessagePanel(int kind, qint32 colour, const QString& text, const QString& title, int buttonRow,
                         bool dontAsk, const QString& text2);
 // One button (caption2 empty) or two, laid out and drawn.
 void SetAboutButtons(const QString& caption1, const QString& caption2);

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -348,10 +349,51 @@ void MoveWizardList(int n, int lines)
     MainWindow()->LS[std::size_t(n)]->move(DetailedCanvasLeft() + 4, DetailedCanvasTop() + EditRow() + above + 4);
 }
 
+namespace {
+
+// A row wider than the list wraps onto as many lines as its words take, and
+// a row whose face lays its line taller than the row grows, so a page's
+// choice is read whole in every language.
+void FitRowsToTexts(QListWidget& list)
+{
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const QFontMetrics metrics(list.font());
+    const auto fit = [&](int room) {
+        bool any = false;
+        int total = 0;
+        for (int i = 0; i < list.count(); ++i) {
+            QListWidgetItem& item = *list.item(i);
+            const QString text = item.text();
+            const int flags = metrics.horizontalAdvance(text) > room ? Qt::TextWordWrap : Qt::TextSingleLine;
+            const int needed = metrics.boundingRect(QRect(0, 0, room, 100000), flags, text).height();
+            if (needed > item.sizeHint().height()) {
+                item.setSizeHint(QSize(0, needed));
+                any = true;
+            }
+            total += item.sizeHint().height();
+        }
+        return std::pair{any, total};
+    };
+    const int room = list.width() - 2 * list.frameWidth() - 2 * margin;
+    const auto [grown, total] = fit(room);
+    if (!grown) {
+        return;
+    }
+    list.setUniformItemSizes(false);
+    list.setWordWrap(true);
+    // Taller rows may need the scroll bar, which takes its width from them.
+    if (total > list.height() - 2 * list.frameWidth()) {
+        fit(room - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list));
+    }
+}
+
+}  // namespace
+
 void ShowWizardList()
 {
     QListWidget& list = *MainWindow()->LS[0];
     SetPopupListDirection(0);
+    FitRowsToTexts(list);
     list.setEnabled(true);
     list.show();
     list.raise();

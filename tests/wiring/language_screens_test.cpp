@@ -15,6 +15,7 @@
 
 #include "analysis/fund_yields.h"
 #include "foundation/clock.h"
+#include "foundation/dates.h"
 #include "foundation/site_address.h"
 #include "platform/ui/messagebox.h"
 #include "shell/shell_seams.h"
@@ -36,6 +37,8 @@
 #include <QTextLayout>
 #include <QListWidget>
 #include <QSet>
+#include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -192,14 +195,20 @@ protected:
     }
 
     // The language taken on Options' language row, the question that
-    // follows answered.
-    void ChooseOnOptions(const QString& language)
+    // follows left open.
+    void TakeOnOptions(const QString& language)
     {
         OpenOptionRow(kLanguageRow);
         PressOptionValue();
         ChooseValueText(language);
         PressOk();
         ASSERT_EQ(Settings().LanguageName, language) << messages_.Texts().join(u'|').toStdString();
+    }
+
+    // The language taken on Options, the question that follows answered.
+    void ChooseOnOptions(const QString& language)
+    {
+        ASSERT_NO_FATAL_FAILURE(TakeOnOptions(language));
         CloseQuestion();
     }
 
@@ -667,6 +676,189 @@ TEST_F(LanguageScreensTest, EachLanguageTakenOnOptionsShowsItsScreens)
         for (const auto& [screen, texts] : CutTexts()) {
             EXPECT_TRUE(texts.isEmpty()) << screen.toStdString() << ": " << texts.join(u'|').toStdString();
         }
+    }
+}
+
+// The rows of a list that its room cuts: a row whose text, laid out as the
+// list lays it (wrapped where it wraps), needs more room than the row has,
+// or a row that leaves the list's width.
+QStringList CutListRows(const QListWidget& list)
+{
+    QStringList out;
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const QFontMetrics metrics(list.font());
+    const int flags = list.wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+    for (int i = 0; i < list.count(); ++i) {
+        const QString text = list.item(i)->text();
+        const QRect row = list.visualItemRect(list.item(i));
+        const int room = row.width() - 2 * margin;
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room, 100000), flags, text);
+        // Down, one line needs its ink (a fallback face's line box is
+        // taller than its glyphs), wrapped lines their whole boxes.
+        const bool oneLine = needed.height() == metrics.boundingRect(text).height();
+        const int down = oneLine ? metrics.tightBoundingRect(text).height() : needed.height();
+        if (row.left() < 0 || row.right() >= list.viewport()->width() || needed.width() > room ||
+            down > row.height()) {
+            out << text + QStringLiteral(" [row %1x%2, needs %3x%4]").arg(row.width()).arg(row.height()).arg(needed.width()).arg(needed.height());
+        }
+    }
+    return out;
+}
+
+// Each wrapped line of the question after its first starts where the
+// language lets a line start: no closing mark or lone sign opens a line.
+QStringList BadLineStarts(const QString& message, const std::vector<QString>& lines)
+{
+    QStringList out;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, message);
+    qsizetype from = 0;
+    for (const QString& line : lines) {
+        const qsizetype at = message.indexOf(line, from);
+        if (at < 0) {
+            continue;
+        }
+        if (at > 0) {
+            breaks.setPosition(int(at));
+            if (!breaks.isAtBoundary()) {
+                out << line;
+            }
+        }
+        from = at + line.size();
+    }
+    return out;
+}
+
+// The sort question that follows a change of language, and the import
+// wizard's first page, drawn in every language: no text cut by its room,
+// no line of the question opened by a mark, both buttons whole.
+TEST_F(LanguageScreensTest, TheSortQuestionAndTheImportChoicesFitInEveryLanguage)
+{
+    ASSERT_TRUE(StartAndSettle());
+    Window().resize(1000, 700);
+    Settle();
+    std::vector<const LanguageCase*> order;
+    for (const LanguageCase& c : kLanguages) {
+        if (QString::fromLatin1(c.name) != u"English") {
+            order.push_back(&c);
+        }
+    }
+    // English last: its question comes on the way back to it.
+    order.push_back(&kLanguages[0]);
+    for (const LanguageCase* c : order) {
+        SCOPED_TRACE(c->name);
+        language_ = QString::fromLatin1(c->name);
+        drawn_.clear();
+        boxes_.clear();
+        ASSERT_NO_FATAL_FAILURE(Draw(QStringLiteral("sort question"), [this] { TakeOnOptions(language_); }));
+        const MessagePanelState& panel = MessagePanel();
+        ASSERT_TRUE(IsAboutCanvasVisible());
+        ASSERT_EQ(panel.PendingMsgAction, QStringLiteral("S"));
+        ASSERT_EQ(panel.MsgButtonCount, 2);
+        SaveWidgetPicture(*Window().AboutCanvas, QStringLiteral("sort_question_") + language_ + QStringLiteral(".png"));
+        const OVCanvas& about = *Window().AboutCanvas;
+        // The screen drawn again under the question is another test's.
+        std::erase_if(drawn_, [&about](const DrawnText& d) { return d.canvas != &about; });
+        std::vector<QString> lines;
+        for (const DrawnText& d : drawn_) {
+            if (d.canvas == &about) {
+                lines.push_back(d.text);
+            }
+        }
+        const QStringList badStarts = BadLineStarts(panel.MessageText, lines);
+        EXPECT_TRUE(badStarts.isEmpty()) << badStarts.join(u'|').toStdString();
+        // A button is whole when its frame's dark left edge runs from its
+        // top to its bottom, and no text of the panel stands on it.
+        const QImage surface = about.Surface();
+        for (const int left : {int(panel.MsgButton1Left), int(panel.MsgButton2Left)}) {
+            const QRect button(left, panel.MsgButtonTop, 51, panel.MsgButtonHeight + 1);
+            boxes_.push_back({QStringLiteral("sort question"), &about, button});
+            for (int y = button.top(); y <= button.bottom(); ++y) {
+                EXPECT_EQ(qGray(surface.pixel(left, y)), 0) << "button at " << left << ", row " << y;
+            }
+            for (const DrawnText& d : drawn_) {
+                if (d.canvas == &about && d.needed.intersects(button)) {
+                    EXPECT_TRUE(button.contains(d.needed)) << d.text.toStdString() << " stands on a button";
+                }
+            }
+        }
+        CloseQuestion();
+
+        Draw(QStringLiteral("import choices"), [this] { ChooseMenuItem(QStringLiteral("Import")); });
+        SaveWindowPicture(QStringLiteral("import_choices_") + language_ + QStringLiteral(".png"));
+        const QListWidget& list = *Window().LS[0];
+        ASSERT_TRUE(list.isVisible());
+        ASSERT_GE(list.count(), 3);
+        const QStringList cutRows = CutListRows(list);
+        EXPECT_TRUE(cutRows.isEmpty()) << cutRows.join(u'|').toStdString();
+        PressWizardCloseBox(Window());
+        Settle();
+
+        int cut = int(cutRows.size());
+        QStringList report;
+        for (const auto& [screen, texts] : CutTexts()) {
+            cut += int(texts.size());
+            report << screen + QStringLiteral(": ") + texts.join(QStringLiteral(" / "));
+        }
+        std::printf("cut texts %s: %d\n%s\n", c->name, cut, qUtf8Printable(report.join(u'\n')));
+        EXPECT_LE(cut, c->cutTexts) << report.join(u'\n').toStdString();
+    }
+}
+
+// The chart's title line in each direction: its period reads from the
+// reading start (the first month at the left, right to left at the right),
+// the dash standing clear between the two months; and no text of the
+// Actions title line reaches down into the header row below it.
+TEST_F(LanguageScreensTest, TitleLinesReadFromTheReadingStartAboveTheHeaderRow)
+{
+    ASSERT_TRUE(StartAndSettle());
+    Window().resize(1000, 700);
+    Settle();
+    for (const char* name : {"English", "German", "Japanese", "Arabic", "Hebrew"}) {
+        SCOPED_TRACE(name);
+        const LanguageCase& c = *std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                                              [name](const LanguageCase& l) { return qstrcmp(l.name, name) == 0; });
+        language_ = QString::fromLatin1(name);
+        drawn_.clear();
+        boxes_.clear();
+        if (language_ != u"English") {
+            ASSERT_NO_FATAL_FAILURE(ChooseOnOptions(language_));
+        }
+        Draw(QStringLiteral("Actions"), [this] { ChooseMenuItem(QStringLiteral("Actions")); });
+        SaveWindowPicture(QStringLiteral("title_actions_") + language_ + QStringLiteral(".png"));
+        Draw(QStringLiteral("chart"), [this] { ChooseMenuItem(QStringLiteral("CategoriesPie")); });
+        SaveWindowPicture(QStringLiteral("title_chart_") + language_ + QStringLiteral(".png"));
+        const int headerRow = LayoutMetrics().ListTop - 1;
+        const QString first = FormatMonthYear(Settings().AnalysisPeriodStart);
+        const QString last = FormatMonthYear(Settings().AnalysisPeriodEnd);
+        ASSERT_NE(first, last);
+        const DrawnText* start = nullptr;
+        const DrawnText* end = nullptr;
+        const DrawnText* dash = nullptr;
+        for (const DrawnText& d : drawn_) {
+            if (d.canvas != Window().MainCanvas || d.needed.top() >= headerRow) {
+                continue;
+            }
+            if (d.screen == u"Actions") {
+                const QFontMetrics m(d.font);
+                const int inkBottom = d.needed.bottom() - (m.descent() - std::max(0, m.tightBoundingRect(d.text).bottom()));
+                EXPECT_LT(inkBottom, headerRow) << d.text.toStdString();
+                continue;
+            }
+            if (d.text == first) {
+                start = &d;
+            } else if (d.text == last) {
+                end = &d;
+            } else if (d.text == u"-") {
+                dash = &d;
+            }
+        }
+        ASSERT_TRUE(start != nullptr && end != nullptr && dash != nullptr) << "the period was not drawn";
+        const DrawnText& leftDate = c.rightToLeft ? *end : *start;
+        const DrawnText& rightDate = c.rightToLeft ? *start : *end;
+        EXPECT_LT(leftDate.needed.right(), dash->needed.left())
+            << leftDate.text.toStdString() << " " << leftDate.needed.right() << ", dash " << dash->needed.left();
+        EXPECT_LT(dash->needed.right(), rightDate.needed.left())
+            << "dash " << dash->needed.right() << ", " << rightDate.text.toStdString() << " " << rightDate.needed.left();
     }
 }
 

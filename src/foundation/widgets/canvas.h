@@ -147,6 +147,10 @@ public:
     // of several lines is as high as its lines and as wide as its widest.
     qint32 TextHeight(const QString& text) const;
     qint32 TextWidth(const QString& text) const;
+    // How far a text's line reaches above the face's ascent where a
+    // fallback face lays it taller; DrawText lifts the text by as much
+    // where the canvas has room above it.
+    qint32 TextRise(const QString& text) const;
     bool RightToLeft() const { return rightToLeft_; }
     void SetRightToLeft(bool on);
     // Drawing always goes to the persistent surface; the flag is kept for

@@ -64,6 +64,11 @@ OVCanvas::TextMeasure& Measure()
 
 }  // namespace
 
+qint32 OVCanvas::TextRise(const QString& text) const
+{
+    return FallbackRise(text, surfaceFont_);
+}
+
 void OVCanvas::SetTextMeasure(TextMeasure measure)
 {
     Measure() = std::move(measure);

@@ -1,13 +1,14 @@
 #include "foundation/widgets/text_drawing.h"
 
-#include <QLabel>
-
 #include "foundation/canvas_metrics.h"
 #include "foundation/color_values.h"
 #include "foundation/pixel_shapes.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
+
+#include <QLabel>
+#include <QTextBoundaryFinder>
 
 void DrawWrappedText(OVCanvas& canvas, int& y, int boxWidth, int boxX, int lineGap, bool underline,
                      const QString& text, qint32 penColor, int bottomMargin)
@@ -50,6 +51,21 @@ void DrawWrappedText(OVCanvas& canvas, int& y, int boxWidth, int boxX, int lineG
                 }
                 lineWidth += charWidth;
                 ++lineEnd;
+            }
+            // Not before a mark that may not open a line (a closing
+            // question mark of a text without blanks): it goes down with
+            // the character before it.
+            if (lineEnd > position && lineEnd < wordEnd) {
+                QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+                breaks.setPosition(lineEnd);
+                const qsizetype back = breaks.isAtBoundary() ? lineEnd : breaks.toPreviousBoundary();
+                if (back > position && back < lineEnd) {
+                    lineEnd = int(back);
+                    lineWidth = 0;
+                    for (int i = position; i < lineEnd; ++i) {
+                        lineWidth += canvas.TextWidth(text.mid(i, 1));
+                    }
+                }
             }
         }
 
