@@ -91,13 +91,12 @@ void FillChartSelector(bool open2)
     Width(3) = GetTextWidth(Item(3));
     if (open2) {
         Item(2) = QStringLiteral(" ");
-        Width(2) = DrawingWidth() - 2 * DateTextWidth() - Width(3) - 4;
+        Width(2) = DrawingWidth() - PeriodWidth() - Width(3);
     } else {
         // Fitted to what the whole line leaves beside the title, both period
         // slots and the gaps: a line counted at most 300 wide cut "Choose a
         // category" beside "Category bars" on any window.
-        const int period = 2 * DateTextWidth() + 4;
-        const int room = Shell().ListWidth - 10 - Width(3) - period - 2 * kTitleGap;
+        const int room = Shell().ListWidth - 10 - Width(3) - PeriodWidth() - 2 * kTitleGap;
         int width = 0;
         Item(2) = FitTitleText(Item(2), room, width);
         Width(2) = width + 10;
@@ -336,6 +335,16 @@ int DateTextWidth()
     return Fonts().TemplateWidths[1];
 }
 
+int PeriodDashWidth()
+{
+    return GetTextWidth(QStringLiteral("-")) + 6;
+}
+
+int PeriodWidth()
+{
+    return 2 * DateTextWidth() + PeriodDashWidth();
+}
+
 int FourDigitsWidth()
 {
     return Fonts().TemplateWidths[3];
@@ -376,16 +385,6 @@ int PeriodSlot(int n)
     return n == 6 ? 8 : 6;
 }
 
-namespace {
-
-// The dash's room between the period's months: clear of both.
-int PeriodDashWidth()
-{
-    return GetTextWidth(QStringLiteral("-")) + 6;
-}
-
-}  // namespace
-
 void SetTitleDateRange(double start, double end)
 {
     Item(6) = FormatMonthYear(start);
@@ -397,7 +396,7 @@ void LayoutTitleLine(bool withStart, bool withEnd)
 {
     TitleLineRecord& t = g_title;
     const int slot = DateTextWidth();
-    const int period = withEnd ? 2 * slot + PeriodDashWidth() : (withStart ? slot : 0);
+    const int period = withEnd ? PeriodWidth() : (withStart ? slot : 0);
     int used = period;
     int parts = period > 0 ? 1 : 0;
     for (int n = 1; n <= 5; ++n) {

@@ -28,6 +28,10 @@ void ResetTitleLine();
 // The width of one period slot ("00/00") and of "0000" in the current font.
 int DateTextWidth();
 int FourDigitsWidth();
+// The dash's room between the period's two slots (clear of both), and the
+// whole period's: both slots and the dash.
+int PeriodDashWidth();
+int PeriodWidth();
 
 // The room kept between the title line's parts, at most: texts laid side by
 // side at their bare widths read as one word.

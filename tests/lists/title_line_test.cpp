@@ -259,7 +259,7 @@ TEST_F(TitleLineTest, EveryScreenFillsItsItemsWidthsAndBounds)
         {"category pie open", 32, 0, false, true, false, [] { ListFilterValues().CategoryFilter = 0; },
          [&] { return std::array<QString, 9>{"", "", " ", T(200, 11), "", "", a6, "-", a8}; },
          [&] {
-             return std::array<int, 6>{0, 0, screenWidth - 2 * dtw - W(T(200, 11)) - 4, W(T(200, 11)), 0, 0};
+             return std::array<int, 6>{0, 0, screenWidth - 2 * dtw - PeriodDashWidth() - W(T(200, 11)), W(T(200, 11)), 0, 0};
          },
          true, true},
         {"category bars with the chart period", 34, 0, false, false, false,
@@ -290,7 +290,7 @@ TEST_F(TitleLineTest, EveryScreenFillsItsItemsWidthsAndBounds)
             used += widths[std::size_t(n)];
             parts += widths[std::size_t(n)] > 0 ? 1 : 0;
         }
-        used += c.end ? 2 * dtw + 4 : (c.start ? dtw : 0);
+        used += c.end ? 2 * dtw + PeriodDashWidth() : (c.start ? dtw : 0);
         // Parts side by side keep the full gap where the line has room,
         // else what room there is.
         const int gaps = std::max(parts - 1, 0);
@@ -303,7 +303,7 @@ TEST_F(TitleLineTest, EveryScreenFillsItsItemsWidthsAndBounds)
             EXPECT_EQ(Bounds()[std::size_t(n)] - Bounds()[std::size_t(n - 1)], w + after) << "bound " << n;
         }
         EXPECT_EQ(Bounds()[6], c.start ? Bounds()[5] + dtw : -1);
-        EXPECT_EQ(Bounds()[8], c.end ? Bounds()[5] + 2 * dtw + 4 : -1);
+        EXPECT_EQ(Bounds()[8], c.end ? Bounds()[5] + 2 * dtw + PeriodDashWidth() : -1);
         if (parts > 1 && Shell().ListWidth - used >= gaps * kTitleGap) {
             EXPECT_EQ(gap, kTitleGap);
         }
@@ -320,6 +320,8 @@ TEST_F(TitleLineTest, LayoutRoundsBoundZeroHalvesToEvenAndMarksAbsentSlots)
         bool end;
         std::array<int, 9> bounds;
     };
+    const int dash = PeriodDashWidth();
+    const int both = int(RoundHalfEven((363 - 99 - 60 - dash - 12) / 2.0));
     // Each part followed by another keeps a gap of 6 after its width.
     const QList<Case> cases{
         // One part, no gap: (363 - 100) / 2 = 131.5: the even neighbour 132.
@@ -329,9 +331,10 @@ TEST_F(TitleLineTest, LayoutRoundsBoundZeroHalvesToEvenAndMarksAbsentSlots)
         // The start slot alone (30) is a part: (363 - 70 - 30 - 12) / 2 =
         // 125.5: 126.
         {{0, 0, 40, 30, 0, 0}, true, false, {126, 126, 172, 208, 208, 208, 238, -1, -1}},
-        // Both slots (2 x 30 + 4), the dash between them without gaps:
-        // (363 - 99 - 64 - 12) / 2 = 94.
-        {{0, 0, 59, 40, 0, 0}, true, true, {94, 94, 159, 205, 205, 205, 235, 239, 269}},
+        // Both slots (2 x 30) and the dash's room between them, without
+        // gaps: (363 - 99 - 60 - dash - 12) / 2 (94 with a dash of 4).
+        {{0, 0, 59, 40, 0, 0}, true, true,
+         {both, both, both + 65, both + 111, both + 111, both + 111, both + 141, both + 141 + dash, both + 171 + dash}},
         // An open selector leaves 3 pixels: the gap shrinks to them.
         {{0, 300, 0, 60, 0, 0}, false, false, {0, 303, 303, 363, 363, 363, -1, -1, -1}},
     };
