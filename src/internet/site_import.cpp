@@ -7,6 +7,7 @@
 #include "datastore/sync_schedule.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
+#include "exchange/import_lines.h"
 #include "exchange/transfer_pages.h"
 #include "export/export_state.h"
 #include "export/import_group.h"
@@ -21,6 +22,8 @@
 #include "lists/lists_state.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
+
+#include <optional>
 
 namespace {
 
@@ -142,6 +145,13 @@ bool ReadDocument(T type, const QString& text, bool scrambled)
         SettingsState& settings = Settings();
         settings.ReverseImportText = Language().EffectiveReverseTextMode == 1;
         settings.ExportEncoding = Fonts().ScriptFontHebrewType == 2 ? 2 : 1;
+        // Bank lines find their matches through the pass's indexes, as a
+        // file's do: a reply of many equal lines would otherwise walk every
+        // earlier one for each.
+        std::optional<ImportTablesScope> held;
+        if (payments) {
+            held.emplace();
+        }
         read = ImportSiteDocument(text, scrambled);
     }
     CloseScreenTables();

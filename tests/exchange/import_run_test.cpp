@@ -810,6 +810,34 @@ TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
     }
 }
 
+// A site reply of bank lines alike (one day, one amount) reads in step with
+// its lines as a file's do: four times the lines, about four times the reads,
+// not a walk over every earlier line for each.
+TEST_F(ImportRunTest, ASiteReplyOfFourTimesTheEqualLinesReadsAboutFourTimesAsMuch)
+{
+    std::vector<quint64> reads;
+    int day = 1;
+    for (const int count : {100, 400}) {
+        QString document = QStringLiteral("<?cb t=\"202608%1\"?>\n-Fields-:0:1,1:4,2:5,3:9\n").arg(day, 2, 10, QLatin1Char('0'));
+        const QString line = FormatShortDate(DateSerial(2026, 8, day)) + QStringLiteral(",-7.00,Same line,Payment\n");
+        for (int i = 0; i < count; ++i) {
+            document += line;
+        }
+        ++day;
+        SiteRequestSlot& slot = InternetState().RequestSlots[1];
+        slot.RequestType = SiteRequestType::AccountLines;
+        slot.Code1 = kBank;
+        slot.ReplyText = document;
+        const std::size_t held = PaymentsOf(kBank).size();
+        const quint64 before = db::RecordVisitsForTest();
+        ASSERT_TRUE(ImportSyncDataByType(T::SiteDocument, 1, false));
+        reads.push_back(db::RecordVisitsForTest() - before);
+        ASSERT_EQ(PaymentsOf(kBank).size(), held + std::size_t(count));
+    }
+    EXPECT_LE(double(reads[1]), 5.0 * double(reads[0])) << reads[0] << " records read for 100 lines, " << reads[1]
+                                                        << " for 400";
+}
+
 // The balance of an account an import changed is valued when the import
 // ends: the Balances page after it takes it kept, and it is the balance
 // before plus the lines' amounts.
