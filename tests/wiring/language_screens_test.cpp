@@ -78,6 +78,12 @@ const LanguageCase kLanguages[] = {
     {"Spanish", false, false, true, 0},     {"Swedish", false, false, true, 0},
 };
 
+const LanguageCase& LanguageNamed(const char* name)
+{
+    return *std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                         [name](const LanguageCase& l) { return qstrcmp(l.name, name) == 0; });
+}
+
 // The screens whose shortened texts are counted as well.
 const QStringList kReportScreens = {QStringLiteral("Report by categories"), QStringLiteral("dashboard"),
                                     QStringLiteral("dashboard 640x480"), QStringLiteral("Options")};
@@ -584,6 +590,13 @@ protected:
         EXPECT_GE(texts, 10);
     }
 
+    // Each language's screens counted on their own.
+    void ForgetDrawn()
+    {
+        drawn_.clear();
+        boxes_.clear();
+    }
+
     struct Box {
         QString screen;
         const OVCanvas* canvas;
@@ -665,8 +678,7 @@ TEST_F(LanguageScreensTest, EachLanguageTakenOnOptionsShowsItsScreens)
             continue;
         }
         SCOPED_TRACE(c.name);
-        drawn_.clear();
-        boxes_.clear();
+        ForgetDrawn();
         ASSERT_NO_FATAL_FAILURE(ChooseOnOptions(QString::fromLatin1(c.name)));
         ExpectReadsRightToLeft(c.rightToLeft);
         Draw(QStringLiteral("Options"), [this] { ChooseMenuItem(QStringLiteral("Options")); });
@@ -747,8 +759,7 @@ TEST_F(LanguageScreensTest, TheSortQuestionAndTheImportChoicesFitInEveryLanguage
     for (const LanguageCase* c : order) {
         SCOPED_TRACE(c->name);
         language_ = QString::fromLatin1(c->name);
-        drawn_.clear();
-        boxes_.clear();
+        ForgetDrawn();
         ASSERT_NO_FATAL_FAILURE(Draw(QStringLiteral("sort question"), [this] { TakeOnOptions(language_); }));
         const MessagePanelState& panel = MessagePanel();
         ASSERT_TRUE(IsAboutCanvasVisible());
@@ -815,11 +826,9 @@ TEST_F(LanguageScreensTest, TitleLinesReadFromTheReadingStartAboveTheHeaderRow)
     Settle();
     for (const char* name : {"English", "German", "Japanese", "Arabic", "Hebrew"}) {
         SCOPED_TRACE(name);
-        const LanguageCase& c = *std::find_if(std::begin(kLanguages), std::end(kLanguages),
-                                              [name](const LanguageCase& l) { return qstrcmp(l.name, name) == 0; });
+        const LanguageCase& c = LanguageNamed(name);
         language_ = QString::fromLatin1(name);
-        drawn_.clear();
-        boxes_.clear();
+        ForgetDrawn();
         if (language_ != u"English") {
             ASSERT_NO_FATAL_FAILURE(ChooseOnOptions(language_));
         }
@@ -887,11 +896,9 @@ TEST_F(LanguageScreensTest, WithoutYieldsTheFundWordsAreInTheLanguage)
     Settle();
     for (const char* name : {"German", "Hebrew"}) {
         SCOPED_TRACE(name);
-        const LanguageCase& c = *std::find_if(std::begin(kLanguages), std::end(kLanguages),
-                                              [name](const LanguageCase& l) { return qstrcmp(l.name, name) == 0; });
+        const LanguageCase& c = LanguageNamed(name);
         language_ = QString::fromLatin1(name);
-        drawn_.clear();
-        boxes_.clear();
+        ForgetDrawn();
         ASSERT_NO_FATAL_FAILURE(ChooseOnOptions(language_));
         const QString source = TableText(language_, 61860);
         ASSERT_TRUE(source.contains(QStringLiteral("%1")));
