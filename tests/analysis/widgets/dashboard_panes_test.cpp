@@ -297,13 +297,17 @@ TEST_F(DashboardPanesTest, TheBalanceChartDrawsGreenAndRedDaysOfTheAccountsThatA
         EXPECT_EQ(a.PaneDayTotals[std::size_t(k)], want) << k;
         EXPECT_FALSE(a.PaneDayFailed[std::size_t(k)]) << k;
     }
-    // Range 3000 over 120 pixels: 120 up, 80 down from y 125.
+    // Range 3000 over the room from y 125 up to 2 pixels under the period's
+    // title (drawn at y 3): the whole room up, two thirds of it down.
+    const int room = 125 - 3 - GetCurrentFontTextHeight(title) - 2;
+    ASSERT_GT(room, 60);
+    const int down = int(std::lround(2000.0 * room / 3000.0));
     EXPECT_EQ(canvas.Pixel(22, 124), kGreen);
-    EXPECT_EQ(canvas.Pixel(22, 5), kGreen);
-    EXPECT_EQ(canvas.Pixel(22, 4), kWhite);
+    EXPECT_EQ(canvas.Pixel(22, 125 - room), kGreen);
+    EXPECT_EQ(canvas.Pixel(22, 124 - room), kWhite);
     EXPECT_EQ(canvas.Pixel(20 + 2 * 22, 125), kRed);
-    EXPECT_EQ(canvas.Pixel(20 + 2 * 22, 204), kRed);
-    EXPECT_EQ(canvas.Pixel(20 + 2 * 22, 205), kWhite);
+    EXPECT_EQ(canvas.Pixel(20 + 2 * 22, 124 + down), kRed);
+    EXPECT_EQ(canvas.Pixel(20 + 2 * 22, 125 + down), kWhite);
     EXPECT_EQ(canvas.Pixel(20 + 2 * 22, 124), kWhite);
     EXPECT_EQ(canvas.Pixel(23, 100), kWhite);  // between two days
     EXPECT_EQ(canvas.Pixel(20 + 2 * 93, 130), kWhite);
