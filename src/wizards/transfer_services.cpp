@@ -9,8 +9,10 @@
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_layout.h"
 
+#include "foundation/ui_state.h"
 #include "language/language_tables.h"
 #include "shell/message_panel.h"
+#include "shell/shell_seams.h"
 
 #include <functional>
 
@@ -104,10 +106,43 @@ void ResetTransferWizardSeams()
     s.ShowNoConnectionMessage = &ShowNoConnection;
 }
 
+void BeginTransferResult()
+{
+    TransferWizardAnswers& a = TransferAnswers();
+    a.RunResultLines.clear();
+    a.RunResultTops.clear();
+    a.RunPageLine = 0;
+    WizardState().PageTextTop = 0;
+    WizardState().PageTextEnd = 0;
+}
+
 void WriteTransferResult(const QString& line)
 {
     TransferWizardAnswers& a = TransferAnswers();
+    WizardStateRecord& wz = WizardState();
+    // A gap a run leaves is made whole lines: the page scrolls by whole
+    // lines, and would pass over a line that stood between them.
+    const int textHeight = FoundationUi().TextHeight;
+    if (textHeight > 0) {
+        a.RunPageLine = (a.RunPageLine + textHeight - 1) / textHeight * textHeight;
+    }
     a.RunResultLines.append(line);
+    a.RunResultTops.append(a.RunPageLine);
     BeginWizardPage();
-    WriteWizardText(a.RunPageLine, line);
+    int y = wz.PageTextTop + a.RunPageLine;
+    WriteWizardText(y, line);
+    a.RunPageLine = y - wz.PageTextTop;
+    wz.PageTextEnd = y;
+}
+
+void WriteTransferResultAgain()
+{
+    const TransferWizardAnswers& a = TransferAnswers();
+    WizardStateRecord& wz = WizardState();
+    int y = wz.PageTextTop;
+    for (qsizetype i = 0; i < a.RunResultLines.size(); ++i) {
+        y = wz.PageTextTop + a.RunResultTops.value(i, y - wz.PageTextTop);
+        WriteWizardText(y, a.RunResultLines[i]);
+    }
+    wz.PageTextEnd = y;
 }

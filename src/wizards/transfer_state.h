@@ -8,6 +8,7 @@
 // Everything here lasts for the run of the program.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -52,8 +53,10 @@ struct TransferWizardAnswers {
     // The export's filter page was answered: the run page runs.
     bool FilterAnswered = false;
     // The lines the last run wrote on the run page, shown again when Back
-    // returns to it (a return runs nothing).
+    // returns to it or the page scrolls (neither runs anything): each line's
+    // place below the result's first line, and where the next one goes.
     QStringList RunResultLines;
+    QList<int> RunResultTops;
     int RunPageLine = 0;
     // An account made on the import's account pages: the page that asked
     // for it, and the name, type and currency answered so far.
@@ -131,6 +134,10 @@ TransferWizardSeams& TransferWizardServices();
 void ResetTransferWizardSeams();
 QStringList& RecordedTransferCalls();
 
-// A line of a run's result written on the run page and kept, so that Back
-// to the page shows it again.
+// A run's result on the run page: emptied and the page unscrolled before a
+// run; a line written from where the page is scrolled to and kept; the kept
+// lines written again from there. The page's PageTextEnd follows the last
+// line, so that Next and Back scroll a result longer than the page.
+void BeginTransferResult();
 void WriteTransferResult(const QString& line);
+void WriteTransferResultAgain();

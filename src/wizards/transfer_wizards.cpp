@@ -192,11 +192,14 @@ bool ExportTargetExists()
     return type != kPrinter && type != kEmail && !ex.ExportFilePath.isEmpty() && QFileInfo::exists(ex.ExportFilePath);
 }
 
-void ShowRunPage()
+void ShowRunPage(bool keepScroll)
 {
     BeginWizardPage();
-    TransferAnswers().RunResultLines.clear();
-    TransferAnswers().RunPageLine = 0;
+    if (keepScroll) {
+        WriteTransferResultAgain();
+        return;
+    }
+    BeginTransferResult();
     const quint8 result = Importing() ? LoadImportTemplate() : LoadExportTemplate();
     if (result != kTemplateRuns) {
         WriteText(350 + result);
@@ -379,7 +382,6 @@ void SelectionClick(int list)
     }
 }
 
-// The kept result of the last run when Back returns; a run otherwise.
 void ShowFilterPage()
 {
     WriteTopText(GetResourceText(61, kFilterInForceText) + u' ' + ListFilterInForce(TableCode()));
@@ -404,6 +406,8 @@ void FilterNext()
     JumpToWizardPage(kTransferRunPage);
 }
 
+// The kept result of the last run when Back returns or the result scrolls
+// (from its top when Back returns); a run otherwise.
 void ShowTransferRunPage(bool forward, bool keepScroll)
 {
     TransferWizardAnswers& a = TransferAnswers();
@@ -417,14 +421,13 @@ void ShowTransferRunPage(bool forward, bool keepScroll)
     a.FilterAnswered = false;
     BeginWizardPage();
     if (!forward || keepScroll) {
-        int y = 0;
-        for (const QString& line : a.RunResultLines) {
-            WriteWizardText(y, line);
+        if (!keepScroll) {
+            WizardState().PageTextTop = 0;
         }
+        WriteTransferResultAgain();
         return;
     }
-    a.RunResultLines.clear();
-    a.RunPageLine = 0;
+    BeginTransferResult();
     if (Importing()) {
         Up().RunImport();
     } else {
@@ -752,7 +755,7 @@ void ShowTransferPage(bool forward, bool keepScroll)
         ShowTemplateActions();
         return;
     case kRunPage:
-        ShowRunPage();
+        ShowRunPage(keepScroll);
         return;
     case kRenamePage:
         ShowTemplateNamePage(GetTemplateName(ReadDefaultStr(ChosenTemplate(), kUseDef)));
@@ -968,6 +971,13 @@ void TransferNext()
     case kActionsPage:
         ActionsNext();
         return;
+    case kTransferRunPage:
+    case kRunPage:
+        // A result longer than the page scrolls before the wizard goes on.
+        if (ScrollWizardPageOnNext()) {
+            return;
+        }
+        break;
     case kRenamePage:
         if (!CheckTemplateName()) {
             return;
@@ -1061,6 +1071,9 @@ void TransferBack()
 {
     const int page = WizardState().Page;
     if (page <= kStartPage) {
+        return;
+    }
+    if ((page == kTransferRunPage || page == kRunPage) && ScrollWizardPageOnBack()) {
         return;
     }
     int target = page - 1;

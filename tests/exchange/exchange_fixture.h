@@ -111,8 +111,7 @@ protected:
     // A run as the run page starts it; the lines it wrote there.
     QStringList RunOnPage(const std::function<void()>& run)
     {
-        TransferAnswers().RunResultLines.clear();
-        TransferAnswers().RunPageLine = 0;
+        BeginTransferResult();
         run();
         Settle();
         return TransferAnswers().RunResultLines;

@@ -1,14 +1,18 @@
 // The import and export wizards' page flow in the running program: the
 // start page, the page sequences forward and back by file type and table,
-// the field page's moves, the run page reached by Back, the overwrite
-// question, the e-mail target with and without a connection, the yields
-// export, the finish, and whole runs by presses and typing.
+// the field page's moves, the run page reached by Back and its long result
+// scrolled, the overwrite question, the e-mail target with and without a
+// connection, the yields export, the finish, and whole runs by presses and
+// typing.
 #include "transfer_flow_support.h"
 
 #include "test_site.h"
 
+#include "foundation/widgets/canvas.h"
 #include "internet/internet_state.h"
 #include "platform/net/site_transport.h"
+
+#include <QSet>
 
 namespace {
 
@@ -510,6 +514,89 @@ TEST_F(TransferFlowTest, BackToTheRunPageShowsTheResultAndRunsNothing)
     // Forward again onto the run page from before it runs again.
     Run({B(18), B(4), N(18), N(8)});
     EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 2);
+}
+
+// A result longer than the page: Next scrolls it until every line was shown
+// whole, then goes on; Back scrolls up before it leaves the page.
+TEST_F(TransferFlowTest, ALongRunResultScrollsUntilItsLastLineIsRead)
+{
+    // Each word once, so that a drawn word tells which line it came from.
+    QStringList written;
+    for (int i = 0; i < 12; ++i) {
+        written << QStringLiteral("line%1 read%1").arg(i);
+    }
+    QString reason = QStringLiteral("41 record(s) refused: the date is");
+    for (int i = 0; i < 60; ++i) {
+        reason += QStringLiteral(" why%1").arg(i);
+    }
+    written << reason;
+    QSet<QString> resultWords;
+    for (const QString& line : written) {
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            resultWords.insert(word);
+        }
+    }
+    TransferWizardServices().RunImport = [&written] {
+        RecordedTransferCalls() << QStringLiteral("RunImport");
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            // A gap before the last line, as the date notice has.
+            if (i + 1 == written.size()) {
+                TransferAnswers().RunPageLine += 10;
+            }
+            WriteTransferResult(written[i]);
+        }
+    };
+    QSet<QString> drawn;
+    QStringList cut;
+    const QMetaObject::Connection watch =
+        QObject::connect(Window().DetailedCanvas, &OVCanvas::TextDrawn, [&](const QRect& box, const QString& text) {
+            bool ofTheResult = false;
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                drawn.insert(word);
+                ofTheResult = ofTheResult || resultWords.contains(word);
+            }
+            if (ofTheResult &&
+                (box.top() < FoundationUi().EditRowHeight || box.bottom() >= WizardState().ButtonsTop)) {
+                cut << text;
+            }
+        });
+    const QString file = MakeFile(QStringLiteral("in.qif"));
+    Start(2);
+    Run(ImportOf(file, 3));
+    Run({Row(203), N(18), Account(12), N(8)});
+    EXPECT_EQ(TransferAnswers().RunResultLines, written);
+    ASSERT_FALSE(drawn.contains(QStringLiteral("why59"))) << "the result must not fit the page";
+    SaveWindowPicture(QStringLiteral("import_run_page_top.png"));
+    int scrolls = 0;
+    while (Page() == 8 && scrolls < 20) {
+        Next();
+        ++scrolls;
+        if (Page() == 8) {
+            EXPECT_TRUE(WizardState().BackShown);
+            SaveWindowPicture(QStringLiteral("import_run_page_scrolled.png"));
+        }
+    }
+    EXPECT_EQ(Page(), 9) << "Next goes on once the last line was shown";
+    EXPECT_GE(scrolls, 2);
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1) << "scrolling runs nothing";
+    for (const QString& word : resultWords) {
+        EXPECT_TRUE(drawn.contains(word)) << word.toStdString() << " was never shown";
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+
+    // Back from the next page shows the result from its top; scrolled down,
+    // Back scrolls up first.
+    drawn.clear();
+    Run({B(8)});
+    EXPECT_EQ(WizardState().PageTextTop, 0);
+    EXPECT_TRUE(drawn.contains(QStringLiteral("line0")));
+    Run({N(8)});
+    EXPECT_LT(WizardState().PageTextTop, 0);
+    Run({B(8)});
+    EXPECT_EQ(WizardState().PageTextTop, 0);
+    Run({B(18)});
+    EXPECT_EQ(RecordedTransferCalls().count(QStringLiteral("RunImport")), 1);
+    QObject::disconnect(watch);
 }
 
 TEST_F(TransferFlowTest, AnExistingTargetIsOverwrittenOnlyWhenTheUserAgrees)
