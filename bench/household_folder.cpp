@@ -25,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <type_traits>
+#include <utility>
 
 namespace bench {
 
@@ -662,8 +663,9 @@ const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale)
 namespace {
 
 // The descriptions of the actions around the middle of the folder's
-// Actions table made kLongTextLength characters long, words repeated.
-bool LengthenMiddleDescriptions(const QString& folder)
+// Actions table, or of its last (the table is in date order), made
+// kLongTextLength characters long, words repeated.
+bool LengthenDescriptions(const QString& folder, LongTextPlace place)
 {
     namespace db = AFCoreDatabase;
     ResetProgramState();
@@ -685,7 +687,9 @@ bool LengthenMiddleDescriptions(const QString& folder)
     text.truncate(kLongTextLength);
     if (ok) {
         db::BeginCommitGroup();
-        const int first = std::max(0, db::RecordCount(h) / 2 - kLongTextActions / 2);
+        const int count = db::RecordCount(h);
+        const int first =
+            std::max(0, place == LongTextPlace::Newest ? count - kLongTextActions : count / 2 - kLongTextActions / 2);
         for (int i = first; ok && i < first + kLongTextActions && db::GoToRecordIndex(h, i); ++i) {
             ok = db::EditRecord(h) && db::SetField(h, qint32(description), text) && db::UpdateRecord(h);
         }
@@ -701,17 +705,18 @@ bool LengthenMiddleDescriptions(const QString& folder)
 
 }  // namespace
 
-const SharedHouseholdFolder& HouseholdFolderWithLongTexts(int scale)
+const SharedHouseholdFolder& HouseholdFolderWithLongTexts(int scale, LongTextPlace place)
 {
-    static std::map<int, SharedHouseholdFolder> folders;
-    auto it = folders.find(scale);
+    static std::map<std::pair<int, LongTextPlace>, SharedHouseholdFolder> folders;
+    const std::pair key{scale, place};
+    auto it = folders.find(key);
     if (it == folders.end()) {
         const SharedHouseholdFolder& plain = HouseholdDataFolderAtScale(scale);
         SharedHouseholdFolder f;
         f.folder = NewScratchFolder();
         f.household = plain.household;
-        f.ok = plain.ok && CopyFolderFiles(plain.folder, f.folder) && LengthenMiddleDescriptions(f.folder);
-        it = folders.emplace(scale, std::move(f)).first;
+        f.ok = plain.ok && CopyFolderFiles(plain.folder, f.folder) && LengthenDescriptions(f.folder, place);
+        it = folders.emplace(key, std::move(f)).first;
     }
     return it->second;
 }

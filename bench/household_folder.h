@@ -65,12 +65,14 @@ const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale);
 
 // The same household with long texts: a copy of the scale's folder whose
 // kLongTextActions actions around the middle of the Actions table (the
-// actions the lists' middle page shows) have descriptions of
-// kLongTextLength characters, as a file imported whole can give them.
-// Written once per process.
+// actions the lists' middle page shows), or its newest ones (those the
+// Actions list shows first, newest first, as a start on Actions does), have
+// descriptions of kLongTextLength characters, as a file imported whole can
+// give them. Written once per process, scale and place.
 inline constexpr int kLongTextLength = 10000;
 inline constexpr int kLongTextActions = 200;
-const SharedHouseholdFolder& HouseholdFolderWithLongTexts(int scale);
+enum class LongTextPlace { Middle, Newest };
+const SharedHouseholdFolder& HouseholdFolderWithLongTexts(int scale, LongTextPlace place = LongTextPlace::Middle);
 
 // The program's opening path as it stands (there is no main window yet):
 // every subsystem's state fresh, the data folder set, its files located

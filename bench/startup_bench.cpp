@@ -11,6 +11,9 @@
 //     stage to the first screen) and "first_paint" (the window painted
 //     whole). Counters: each phase in ms, "shutdown_ms" (the orderly end,
 //     not in the time), process_ms and peak_rss_MB.
+//   startup_long_texts/<scale>: the same start on the household whose
+//     newest actions, the rows the start's Actions screen shows first, have
+//     descriptions of 10,000 characters.
 //
 // The folder is a copy of the shared household folder, started on once
 // before the measured runs, so that each of them finds it as the program
@@ -26,6 +29,7 @@
 #include "shell/program_state.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "wiring/layer_wiring.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -33,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace bench {
 
@@ -60,7 +65,9 @@ int RunStartupChild(const char* argument)
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
         return int(platform::IdOk);
     });
+    // As main() starts it: every layer in, so the first screen is drawn.
     ResetAllProgramState();
+    InstallProgramLayers();
     SetRegValue(QStringLiteral("Folder1"), QStringLiteral("&1 ") + folder);
 
     if (!StartProgram()) {
@@ -86,15 +93,17 @@ int RunStartupChild(const char* argument)
 
 namespace {
 
-// A copy of the household's folder per scale, started on once.
-const QString& StartupFolder(int scale, std::string& error)
+// A copy of the household's folder per scale and texts, started on once.
+const QString& StartupFolder(int scale, bool longTexts, std::string& error)
 {
-    static std::map<int, QString> folders;
-    auto it = folders.find(scale);
+    static std::map<std::pair<int, bool>, QString> folders;
+    const std::pair key{scale, longTexts};
+    auto it = folders.find(key);
     if (it != folders.end()) {
         return it->second;
     }
-    const SharedHouseholdFolder& shared = HouseholdDataFolderAtScale(scale);
+    const SharedHouseholdFolder& shared = longTexts ? HouseholdFolderWithLongTexts(scale, LongTextPlace::Newest)
+                                                    : HouseholdDataFolderAtScale(scale);
     QString copy = NewScratchFolder();
     if (!shared.ok || !CopyFolderFiles(shared.folder, copy)) {
         error = "the household's data folder could not be copied";
@@ -102,13 +111,13 @@ const QString& StartupFolder(int scale, std::string& error)
         const ChildRun first = RunBenchChild(kStartupChildArgument + copy.toStdString(), "stages");
         error = first.error;
     }
-    return folders.emplace(scale, copy).first->second;
+    return folders.emplace(key, copy).first->second;
 }
 
-void BM_Startup(benchmark::State& state)
+void RunStartup(benchmark::State& state, bool longTexts)
 {
     std::string error;
-    const QString& folder = StartupFolder(int(state.range(0)), error);
+    const QString& folder = StartupFolder(int(state.range(0)), longTexts, error);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -131,7 +140,24 @@ void BM_Startup(benchmark::State& state)
     state.SetLabel("process start to the first painted window, offscreen, fresh process");
 }
 
+void BM_Startup(benchmark::State& state)
+{
+    RunStartup(state, false);
+}
+
+void BM_StartupLongTexts(benchmark::State& state)
+{
+    RunStartup(state, true);
+}
+
 BENCHMARK(BM_Startup)->Name("startup")->Arg(1)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupLongTexts)
+    ->Name("startup_long_texts")
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
