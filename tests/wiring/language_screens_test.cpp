@@ -843,7 +843,8 @@ TEST_F(LanguageScreensTest, TheSortQuestionAndTheImportChoicesFitInEveryLanguage
     }
 }
 
-// The chart's title line in each direction: its period reads from the
+// The title lines of the pie and of Report by categories in each
+// direction: the period reads from the
 // reading start (the first month at the left, right to left at the right),
 // the dash standing clear between the two months; and no text of the
 // Actions title line reaches down into the header row below it.
@@ -862,40 +863,45 @@ TEST_F(LanguageScreensTest, TitleLinesReadFromTheReadingStartAboveTheHeaderRow)
         }
         Draw(QStringLiteral("Actions"), [this] { ChooseMenuItem(QStringLiteral("Actions")); });
         SaveWindowPicture(QStringLiteral("title_actions_") + language_ + QStringLiteral(".png"));
-        Draw(QStringLiteral("chart"), [this] { ChooseMenuItem(QStringLiteral("CategoriesPie")); });
-        SaveWindowPicture(QStringLiteral("title_chart_") + language_ + QStringLiteral(".png"));
         const int headerRow = LayoutMetrics().ListTop - 1;
-        const QString first = FormatMonthYear(Settings().AnalysisPeriodStart);
-        const QString last = FormatMonthYear(Settings().AnalysisPeriodEnd);
-        ASSERT_NE(first, last);
-        const DrawnText* start = nullptr;
-        const DrawnText* end = nullptr;
-        const DrawnText* dash = nullptr;
         for (const DrawnText& d : drawn_) {
-            if (d.canvas != Window().MainCanvas || d.needed.top() >= headerRow) {
-                continue;
-            }
-            if (d.screen == u"Actions") {
+            if (d.canvas == Window().MainCanvas && d.needed.top() < headerRow) {
                 const QFontMetrics m(d.font);
                 const int inkBottom = d.needed.bottom() - (m.descent() - std::max(0, m.tightBoundingRect(d.text).bottom()));
                 EXPECT_LT(inkBottom, headerRow) << d.text.toStdString();
-                continue;
-            }
-            if (d.text == first) {
-                start = &d;
-            } else if (d.text == last) {
-                end = &d;
-            } else if (d.text == u"-") {
-                dash = &d;
             }
         }
-        ASSERT_TRUE(start != nullptr && end != nullptr && dash != nullptr) << "the period was not drawn";
-        const DrawnText& leftDate = c.rightToLeft ? *end : *start;
-        const DrawnText& rightDate = c.rightToLeft ? *start : *end;
-        EXPECT_LT(leftDate.needed.right(), dash->needed.left())
-            << leftDate.text.toStdString() << " " << leftDate.needed.right() << ", dash " << dash->needed.left();
-        EXPECT_LT(dash->needed.right(), rightDate.needed.left())
-            << "dash " << dash->needed.right() << ", " << rightDate.text.toStdString() << " " << rightDate.needed.left();
+        const QString first = FormatMonthYear(Settings().AnalysisPeriodStart);
+        const QString last = FormatMonthYear(Settings().AnalysisPeriodEnd);
+        ASSERT_NE(first, last);
+        for (const char* item : {"CategoriesPie", "ReportByCategories"}) {
+            SCOPED_TRACE(item);
+            const QString screen = QString::fromLatin1(item);
+            Draw(screen, [this, &screen] { ChooseMenuItem(screen); });
+            SaveWindowPicture(QStringLiteral("title_") + screen + QLatin1Char('_') + language_ + QStringLiteral(".png"));
+            const DrawnText* start = nullptr;
+            const DrawnText* end = nullptr;
+            const DrawnText* dash = nullptr;
+            for (const DrawnText& d : drawn_) {
+                if (d.screen != screen || d.canvas != Window().MainCanvas || d.needed.top() >= headerRow) {
+                    continue;
+                }
+                if (d.text == first) {
+                    start = &d;
+                } else if (d.text == last) {
+                    end = &d;
+                } else if (d.text == u"-") {
+                    dash = &d;
+                }
+            }
+            ASSERT_TRUE(start != nullptr && end != nullptr && dash != nullptr) << "the period was not drawn";
+            const DrawnText& leftDate = c.rightToLeft ? *end : *start;
+            const DrawnText& rightDate = c.rightToLeft ? *start : *end;
+            EXPECT_LT(leftDate.needed.right(), dash->needed.left())
+                << leftDate.text.toStdString() << " " << leftDate.needed.right() << ", dash " << dash->needed.left();
+            EXPECT_LT(dash->needed.right(), rightDate.needed.left())
+                << "dash " << dash->needed.right() << ", " << rightDate.text.toStdString() << " " << rightDate.needed.left();
+        }
     }
 }
 
