@@ -1,7 +1,11 @@
 // The main screens in Hebrew, Arabic, Russian, German and Japanese on the X
 // server, the language taken on Options: what the window shows is read
 // back and is the language's own texts (only the names typed stay), right
-// to left where the language reads so.
+// to left where the language reads so. In Arabic, Hebrew, German and
+// Japanese the screens whose texts were fitted to every language (the sort
+// question, Options, Report by categories, the pie's legend, the
+// dashboard, the import wizard's first page, in Arabic a menu's access
+// key) reach the window whole.
 #include "display_fixture.h"
 #include "screen_reader.h"
 
@@ -11,10 +15,15 @@
 #include "datastore/settings_state.h"
 #include "foundation/ui_state.h"
 #include "language/language_tables.h"
+#include "lists/lists_state.h"
 #include "shell/canvas_accessors.h"
+#include "shell/frm_main.h"
 #include "shell/message_panel.h"
 
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +33,7 @@ namespace {
 constexpr qint32 kBankType = 2;
 constexpr qint32 kLanguageRow = 9;
 constexpr int kLanguageField = 174;
+constexpr qint32 kIncomeRoot = 999;
 const QString kAccountName = QStringLiteral("Ruth Bank");
 
 struct ShownLanguage {
@@ -148,6 +158,105 @@ TEST_P(LanguagesDisplayTest, TheMainScreensReadInTheLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguagesDisplayTest, ::testing::ValuesIn(kShownLanguages),
+                         [](const ::testing::TestParamInfo<ShownLanguage>& info) { return std::string(info.param.name); });
+
+class FittedScreensDisplayTest : public LanguagesDisplayTest {};
+
+const ShownLanguage kFittedLanguages[] = {
+    {"Arabic", true, false}, {"Hebrew", true, false}, {"German", false, true}, {"Japanese", false, false}};
+
+TEST_P(FittedScreensDisplayTest, TheFittedScreensReachTheWindowWhole)
+{
+    const ShownLanguage& l = GetParam();
+    language_ = QString::fromLatin1(l.name);
+    ownTexts_ = interface_texts::TableTexts(QStringLiteral(COINHARBOR_SOURCE_DIR), language_);
+    // Options' language row shows the table's name.
+    finder_ = std::make_unique<interface_texts::EnglishFinder>(QStringLiteral(COINHARBOR_SOURCE_DIR), language_,
+                                                               l.latinScript, QStringList{kAccountName, language_});
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    ASSERT_GT(MakeAccount(kBankType, kAccountName), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenNewAction());
+    FillOneLine(QStringLiteral("300"));
+    PressOk();
+
+    ScreenReader about(*Window().AboutCanvas);
+    ScreenReader main(*Window().MainCanvas);
+    ScreenReader detail(*Window().DetailedCanvas);
+    std::vector<std::unique_ptr<ScreenReader>> titles;
+    for (PaneControls& pane : Window().Panes) {
+        titles.push_back(std::make_unique<ScreenReader>(*pane.WinTitleCanvas));
+    }
+
+    // The sort question that follows the change: both its buttons read.
+    ChooseMenuItem(QStringLiteral("Options"));
+    ASSERT_NO_FATAL_FAILURE(EditOptionRow(kLanguageRow));
+    Fld(kLanguageField).Text = language_;
+    PressOk();
+    ASSERT_EQ(Settings().LanguageName, language_) << messages_.Texts().join(u'|').toStdString();
+    EXPECT_EQ(FoundationUi().RightToLeftLayout, l.rightToLeft);
+    ASSERT_TRUE(IsAboutCanvasVisible());
+    ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("S"));
+    ASSERT_NO_FATAL_FAILURE(ExpectScreenReads(QStringLiteral("sort_question"), about, *Window().AboutCanvas));
+    const QStringList question = Read(about, *Window().AboutCanvas);
+    for (const QString& caption : {GetResourceText(255, 7), GetResourceText(255, 8)}) {
+        EXPECT_TRUE(question.contains(caption)) << caption.toStdString() << " not read: " << question.join(u'|').toStdString();
+    }
+    Click(Window().AboutCanvas, QPoint(MessagePanel().MsgButton1Left + 25, MessagePanel().MsgButtonTop + 4));
+    ASSERT_FALSE(IsAboutCanvasVisible());
+
+    // The pie of the income categories, where the action's amount stands:
+    // its legend is drawn.
+    ListFilterValues().CategoryFilter = kIncomeRoot;
+    for (const char* item : {"Options", "ReportByCategories", "CategoriesPie"}) {
+        ChooseMenuItem(QString::fromLatin1(item));
+        ASSERT_NO_FATAL_FAILURE(ExpectScreenReads(QString::fromLatin1(item).toLower(), main, *Window().MainCanvas));
+    }
+
+    // Each pane's title read whole in its strip, the strip inside the
+    // window (a pane laid past its edge with no width shows nothing).
+    ChooseMenuItem(QStringLiteral("ViewEnhanced"));
+    ASSERT_TRUE(Shows(QStringLiteral("dashboard")));
+    SaveServerPicture(language_ + QStringLiteral("_dashboard"));
+    int read = 0;
+    for (std::size_t n = 0; n < Window().Panes.size(); ++n) {
+        const OVCanvas& title = *Window().Panes[n].WinTitleCanvas;
+        if (!title.isVisible() || title.width() == 0) {
+            continue;
+        }
+        SCOPED_TRACE(n + 1);
+        EXPECT_TRUE(Window().Inner->rect().contains(title.geometry())) << "the title strip leaves the window";
+        const QStringList shown = Read(*titles[n], title);
+        read += int(shown.size());
+        for (const QString& text : shown) {
+            EXPECT_FALSE(finder_->IsEnglish(text)) << text.toStdString();
+        }
+    }
+    EXPECT_GE(read, 2) << "no pane title is read";
+    ChooseMenuItem(QStringLiteral("ViewEnhanced"));
+
+    ChooseMenuItem(QStringLiteral("Import"));
+    ASSERT_TRUE(Window().DetailedCanvas->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectScreenReads(QStringLiteral("import_wizard"), detail, *Window().DetailedCanvas, 1));
+
+    if (language_ == u"Arabic") {
+        // A menu whose caption has an access key, open on the server.
+        QMenu* data = Window().Menus.at(QStringLiteral("Data"));
+        ASSERT_TRUE(data->title().contains(QLatin1Char('&'))) << data->title().toStdString();
+        QMenuBar* bar = Window().menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(data->menuAction()).center());
+        Settle();
+        ASSERT_TRUE(data->isVisible());
+        const QRect menu(data->mapToGlobal(QPoint(0, 0)), data->size());
+        const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        const QRect both = menu | menus;
+        KeepPicture(data->screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).toImage(),
+                    language_ + QStringLiteral("_data_menu"));
+        data->close();
+        Settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FittedScreensDisplayTest, ::testing::ValuesIn(kFittedLanguages),
                          [](const ::testing::TestParamInfo<ShownLanguage>& info) { return std::string(info.param.name); });
 
 }  // namespace

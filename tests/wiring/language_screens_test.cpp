@@ -30,11 +30,14 @@
 #include "shell/shell_state.h"
 #include "shell/list_drawing.h"
 #include "shell/frm_main.h"
+#include "platform/widgets/flex_grid_view.h"
 
 #include <QFile>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <QTreeWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QSet>
 #include <QStyle>
@@ -54,9 +57,7 @@ constexpr int kLanguageRow = 9;
 const QString kAccountName = QStringLiteral("Ruth Bank");
 // The language, how it reads, and the most texts its screens may cut (what
 // was measured once the translations were shortened; a cut text more is a
-// fault). In Chinese and Japanese the dashboard's pane titles (each drawn
-// at both window sizes) run 2 pixels past their 20-pixel strip: the CJK
-// line is 22 high.
+// fault).
 struct LanguageCase {
     const char* name;
     bool rightToLeft;
@@ -67,11 +68,11 @@ struct LanguageCase {
 
 const LanguageCase kLanguages[] = {
     {"English", false, false, true, 0},     {"Arabic", true, true, false, 0},
-    {"Chinese", false, false, false, 2},    {"ChineseSim", false, false, false, 6},
+    {"Chinese", false, false, false, 0},    {"ChineseSim", false, false, false, 0},
     {"Dutch", false, false, true, 0},       {"Finnish", false, false, true, 0},
     {"French", false, false, true, 0},      {"German", false, false, true, 0},
     {"Greek", false, false, false, 0},      {"Hebrew", true, false, false, 0},
-    {"Italian", false, false, true, 0},     {"Japanese", false, false, false, 4},
+    {"Italian", false, false, true, 0},     {"Japanese", false, false, false, 0},
     {"Korean", false, false, false, 0},     {"Persian", true, true, false, 0},
     {"Polish", false, false, true, 0},      {"Portuguese", false, false, true, 0},
     {"Russian", false, false, false, 0},    {"Serbian", false, false, true, 0},
@@ -349,6 +350,7 @@ protected:
         Window().resize(640, 480);
         Settle();
         Draw(QStringLiteral("dashboard 640x480"), [this] { ChooseMenuItem(QStringLiteral("ViewEnhanced")); });
+        ExpectPanesInsideWindow();
         NoteOverdrawnTitles();
         SaveWindowPicture(QStringLiteral("dashboard_640x480_") + language_ + QStringLiteral(".png"));
         Window().resize(size);
@@ -357,6 +359,32 @@ protected:
         Settle();
         Draw(QStringLiteral("Options"), [this] { ChooseMenuItem(QStringLiteral("Options")); });
         SaveWindowPicture(QStringLiteral("options_") + language_ + QStringLiteral(".png"));
+    }
+
+    // Each pane shown lies inside the window: its title strip, its grid or
+    // tree, and its chart canvas, which is 2 pixels wider than the pane and
+    // may reach as far past the right edge. A pane laid past the right edge
+    // with no width (a row of fewer panes) shows nothing.
+    void ExpectPanesInsideWindow()
+    {
+        const QRect window = Window().rect();
+        const auto place = [this](const QWidget* c) { return QRect(c->mapTo(&Window(), QPoint(0, 0)), c->size()); };
+        for (std::size_t n = 0; n < Window().Panes.size(); ++n) {
+            const PaneControls& p = Window().Panes[n];
+            if (!p.WinTitleCanvas->isVisible() || p.WinTitleCanvas->width() == 0) {
+                continue;
+            }
+            EXPECT_TRUE(window.contains(place(p.WinTitleCanvas))) << "pane " << n + 1 << "'s title";
+            if (p.GCanvas->isVisible()) {
+                EXPECT_TRUE(window.contains(place(p.GCanvas).adjusted(0, 0, -2, 0))) << "pane " << n + 1 << "'s chart";
+            }
+            for (const QWidget* c : {static_cast<const QWidget*>(p.DataFlexGrid), static_cast<const QWidget*>(p.DataTreeView),
+                                     static_cast<const QWidget*>(p.WebBrowser)}) {
+                if (c->isVisible()) {
+                    EXPECT_TRUE(window.contains(place(c))) << "pane " << n + 1 << "'s " << c->metaObject()->className();
+                }
+            }
+        }
     }
 
     // The drawn texts that are English, each once with its screen.
@@ -815,7 +843,8 @@ TEST_F(LanguageScreensTest, TheSortQuestionAndTheImportChoicesFitInEveryLanguage
     }
 }
 
-// The chart's title line in each direction: its period reads from the
+// The title lines of the pie and of Report by categories in each
+// direction: the period reads from the
 // reading start (the first month at the left, right to left at the right),
 // the dash standing clear between the two months; and no text of the
 // Actions title line reaches down into the header row below it.
@@ -834,40 +863,45 @@ TEST_F(LanguageScreensTest, TitleLinesReadFromTheReadingStartAboveTheHeaderRow)
         }
         Draw(QStringLiteral("Actions"), [this] { ChooseMenuItem(QStringLiteral("Actions")); });
         SaveWindowPicture(QStringLiteral("title_actions_") + language_ + QStringLiteral(".png"));
-        Draw(QStringLiteral("chart"), [this] { ChooseMenuItem(QStringLiteral("CategoriesPie")); });
-        SaveWindowPicture(QStringLiteral("title_chart_") + language_ + QStringLiteral(".png"));
         const int headerRow = LayoutMetrics().ListTop - 1;
-        const QString first = FormatMonthYear(Settings().AnalysisPeriodStart);
-        const QString last = FormatMonthYear(Settings().AnalysisPeriodEnd);
-        ASSERT_NE(first, last);
-        const DrawnText* start = nullptr;
-        const DrawnText* end = nullptr;
-        const DrawnText* dash = nullptr;
         for (const DrawnText& d : drawn_) {
-            if (d.canvas != Window().MainCanvas || d.needed.top() >= headerRow) {
-                continue;
-            }
-            if (d.screen == u"Actions") {
+            if (d.canvas == Window().MainCanvas && d.needed.top() < headerRow) {
                 const QFontMetrics m(d.font);
                 const int inkBottom = d.needed.bottom() - (m.descent() - std::max(0, m.tightBoundingRect(d.text).bottom()));
                 EXPECT_LT(inkBottom, headerRow) << d.text.toStdString();
-                continue;
-            }
-            if (d.text == first) {
-                start = &d;
-            } else if (d.text == last) {
-                end = &d;
-            } else if (d.text == u"-") {
-                dash = &d;
             }
         }
-        ASSERT_TRUE(start != nullptr && end != nullptr && dash != nullptr) << "the period was not drawn";
-        const DrawnText& leftDate = c.rightToLeft ? *end : *start;
-        const DrawnText& rightDate = c.rightToLeft ? *start : *end;
-        EXPECT_LT(leftDate.needed.right(), dash->needed.left())
-            << leftDate.text.toStdString() << " " << leftDate.needed.right() << ", dash " << dash->needed.left();
-        EXPECT_LT(dash->needed.right(), rightDate.needed.left())
-            << "dash " << dash->needed.right() << ", " << rightDate.text.toStdString() << " " << rightDate.needed.left();
+        const QString first = FormatMonthYear(Settings().AnalysisPeriodStart);
+        const QString last = FormatMonthYear(Settings().AnalysisPeriodEnd);
+        ASSERT_NE(first, last);
+        for (const char* item : {"CategoriesPie", "ReportByCategories"}) {
+            SCOPED_TRACE(item);
+            const QString screen = QString::fromLatin1(item);
+            Draw(screen, [this, &screen] { ChooseMenuItem(screen); });
+            SaveWindowPicture(QStringLiteral("title_") + screen + QLatin1Char('_') + language_ + QStringLiteral(".png"));
+            const DrawnText* start = nullptr;
+            const DrawnText* end = nullptr;
+            const DrawnText* dash = nullptr;
+            for (const DrawnText& d : drawn_) {
+                if (d.screen != screen || d.canvas != Window().MainCanvas || d.needed.top() >= headerRow) {
+                    continue;
+                }
+                if (d.text == first) {
+                    start = &d;
+                } else if (d.text == last) {
+                    end = &d;
+                } else if (d.text == u"-") {
+                    dash = &d;
+                }
+            }
+            ASSERT_TRUE(start != nullptr && end != nullptr && dash != nullptr) << "the period was not drawn";
+            const DrawnText& leftDate = c.rightToLeft ? *end : *start;
+            const DrawnText& rightDate = c.rightToLeft ? *start : *end;
+            EXPECT_LT(leftDate.needed.right(), dash->needed.left())
+                << leftDate.text.toStdString() << " " << leftDate.needed.right() << ", dash " << dash->needed.left();
+            EXPECT_LT(dash->needed.right(), rightDate.needed.left())
+                << "dash " << dash->needed.right() << ", " << rightDate.text.toStdString() << " " << rightDate.needed.left();
+        }
     }
 }
 

@@ -427,7 +427,13 @@ void ArrangePagePanes(int page, bool refresh)
 
 void DrawPaneTitle(OVCanvas& canvas, const QImage& picture, int width, int height, const QString& text)
 {
-    const int y = Rnd((height - GetCurrentFontTextHeight(text)) / 2.0);
+    const int centred = Rnd((height - GetCurrentFontTextHeight(text)) / 2.0);
+    // A fallback face (CJK) lays a taller line; its glyphs stay on the
+    // face's baseline, centred as measured, only when the whole rise is
+    // taken: the canvas lifts a line no higher than its top, so a line that
+    // has less room starts above the strip.
+    const int rise = canvas.TextRise(text);
+    const int y = centred >= rise ? centred : centred - rise;
     if (!FoundationUi().RightToLeftLayout) {
         canvas.DrawText(kTitleTextInset, y, text, true);
         canvas.DrawImage(0, 0, kPictureWidth, kTitleHeight, picture, 0, 0, 0);

@@ -31,47 +31,50 @@ qsizetype AccessKeyAt(const QString& caption)
     return -1;
 }
 
-// The span of pixels the caption's glyphs cover in the element drawn with
-// its text in a colour nothing else in it has.
+// The span of pixels the caption's glyphs cover: where the element drawn
+// with its text in two colours differs (the glyphs' smoothed edges too,
+// which no single colour finds), by a painter of the real one's direction
+// (a menu's painter aligns the caption by its own, not the menu's).
 QRect InkSpan(QStyle::ControlElement element, const QStyleOptionMenuItem& drawn, const QStyle& base,
-              const QWidget* widget)
+              const QWidget* widget, Qt::LayoutDirection direction)
 {
-    constexpr QRgb kMarker = qRgb(1, 254, 3);
-    QStyleOptionMenuItem probe = drawn;
-    probe.rect.moveTo(0, 0);
-    // Only the caption: no icon, check mark, shortcut or submenu arrow.
-    probe.icon = QIcon();
-    probe.checkType = QStyleOptionMenuItem::NotCheckable;
-    probe.menuItemType = QStyleOptionMenuItem::Normal;
-    probe.text = probe.text.section(u'\t', 0, 0);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
-                                               QPalette::HighlightedText, QPalette::BrightText}) {
-            probe.palette.setColor(group, role, QColor(kMarker));
+    const auto picture = [&](QRgb colour) {
+        QStyleOptionMenuItem probe = drawn;
+        // Only the caption: no icon, check mark, shortcut or submenu arrow.
+        probe.icon = QIcon();
+        probe.checkType = QStyleOptionMenuItem::NotCheckable;
+        probe.menuItemType = QStyleOptionMenuItem::Normal;
+        probe.text = probe.text.section(u'\t', 0, 0);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
+                                                   QPalette::HighlightedText, QPalette::BrightText}) {
+                probe.palette.setColor(group, role, QColor(colour));
+            }
         }
-    }
-    QImage image(probe.rect.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
+        QImage image(probe.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setFont(drawn.font);
-        if (widget != nullptr) {
-            painter.setLayoutDirection(widget->layoutDirection());
-        }
+        painter.setLayoutDirection(direction);
+        painter.translate(-probe.rect.topLeft());
         base.drawControl(element, &probe, &painter, widget);
-    }
+        return image;
+    };
+    const QImage first = picture(qRgb(0, 255, 0));
+    const QImage second = picture(qRgb(255, 0, 255));
     int left = std::numeric_limits<int>::max();
     int right = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[x] == (kMarker | 0xFF000000u)) {
+    for (int y = 0; y < first.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            if (a[x] != b[x]) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
         }
     }
-    return right < 0 ? QRect() : QRect(left, 0, right - left + 1, image.height());
+    return right < 0 ? QRect() : QRect(left, 0, right - left + 1, first.height());
 }
 
 }  // namespace
@@ -124,7 +127,7 @@ void JoinedAccessKeyStyle::drawControl(ControlElement element, const QStyleOptio
     while (end < caption.size() && !caption[end].isSpace()) {
         ++end;
     }
-    const QRect ink = InkSpan(element, whole, *baseStyle(), widget);
+    const QRect ink = InkSpan(element, whole, *baseStyle(), widget, painter->layoutDirection());
     if (ink.isEmpty()) {
         return;
     }

@@ -112,6 +112,39 @@ TEST(JoinedAccessKeysTest, AMenuItemOfSeveralWordsUnderlinesTheFirst)
         QString::fromUtf16(u"\u062A\u0642\u0631\u064A\u0631"));
 }
 
+// The first item of a menu that a longer item widens, drawn with the caption
+// given (empty: no text).
+QImage WideMenuPicture(const QString& caption)
+{
+    QMenu menu;
+    UseJoinedAccessKeys(menu);
+    menu.setLayoutDirection(Qt::RightToLeft);
+    menu.addAction(caption);
+    menu.addAction(QString::fromUtf16(u"\u0645\u0633\u062D \u0639\u0648\u0627\u0645\u0644 \u0627\u0644\u062A\u0635\u0641\u064A\u0629 \u0648\u0627\u0644\u0628\u064A\u0627\u0646\u0627\u062A"));
+    menu.resize(menu.sizeHint());
+    const QImage whole = menu.grab().toImage();
+    return whole.copy(menu.actionGeometry(menu.actions().front()));
+}
+
+// In a menu wider than the caption the line stands under the caption,
+// wherever the style aligns it in the item.
+TEST(JoinedAccessKeysTest, TheUnderlineStandsUnderTheCaptionInAWiderMenu)
+{
+    const QString caption = QString::fromUtf16(u"&\u0627\u0644\u0639\u0645\u0644\u064A\u0627\u062A");
+    const QImage empty = WideMenuPicture(QString());
+    const QImage plain = WideMenuPicture(WithoutAccessKeyMarks(caption));
+    const QImage keyed = WideMenuPicture(caption);
+    int count = 0;
+    const QRect ink = Differing(empty, plain, count);
+    const QRect line = Differing(plain, keyed, count);
+    ASSERT_FALSE(ink.isEmpty());
+    ASSERT_FALSE(line.isEmpty()) << "no underline drawn";
+    EXPECT_GE(line.left(), ink.left() - 2) << "line " << line.left() << ".." << line.right() << ", caption "
+                                           << ink.left() << ".." << ink.right();
+    EXPECT_LE(line.right(), ink.right() + 2) << "line " << line.left() << ".." << line.right() << ", caption "
+                                             << ink.left() << ".." << ink.right();
+}
+
 // A caption whose key does not join is the style's own drawing.
 TEST(JoinedAccessKeysTest, OtherCaptionsAreDrawnAsTheStyleDrawsThem)
 {
