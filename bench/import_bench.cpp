@@ -256,7 +256,8 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     scale, as its Actions table holds them (date, amount, account name,
 //     number of payments, description), as delimited text: each makes its
 //     payments in its account, whose table already holds the household's
-//     rows.
+//     rows; it also reports the resident set before the run and its peak
+//     during it, in KiB.
 //   import_run_bank_lines: 10,000 delimited bank lines (date, amount,
 //     description), ten a day, into the account with the most payment rows.
 //   import_run_bank_lines_one_day/lines:<n>: n such lines (20,000 or
@@ -652,6 +653,8 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     }
     if (kind == RunSource::QifLines || AddsCategories(kind)) {
         state.counters["qif_lines"] = double(qifLines);
+    }
+    if (kind == RunSource::QifLines || kind == RunSource::ActionsWithAccounts || AddsCategories(kind)) {
         state.counters["rss_before_kib"] = double(residentBefore);
         state.counters["peak_rss_kib"] = double(peak);
     }

@@ -938,5 +938,191 @@ TEST_F(StoreCommitGroup, AGroupThatCouldNotBeMadeDurableIsNotReportedDone)
     EXPECT_TRUE(db::EndCommitGroup());
 }
 
+// A group of many commits over two tables, with a few hundred bytes of them
+// allowed in memory: the rest reach the journals as they go, as pieces.
+class StoreLargeGroup : public StoreCommitGroup {
+protected:
+    static constexpr int kRows = 120;
+    static constexpr uint64_t kHeldLimit = 1024;
+
+    void SetUp() override
+    {
+        StoreCommitGroup::SetUp();
+        const QString seed = GroupSeed(dir_.path(), "seed");
+        for (const char* name : {"A", "B"}) {
+            const db::Handle h = db::CreateDatabase(seed + "/" + name, db::TypeDATA, db::CreatorSave);
+            ASSERT_TRUE(db::CreateTable(h, name, kPair));
+            Add(h, {0, "before"});
+            db::CloseDatabase(h);
+        }
+        ASSERT_TRUE(db::CheckpointDatabases());
+        db::AbandonAllTablesForTest();
+        db::SetGroupHeldLimit(kHeldLimit);
+    }
+    // A fresh copy of the seed.
+    QString Run()
+    {
+        const QString run = GroupSeed(dir_.path(), "run");
+        for (const char* name : {"A", "B"}) {
+            EXPECT_TRUE(QFile::copy(dir_.filePath(QString("seed/%1.pdb").arg(name)), run + "/" + name + ".pdb"));
+        }
+        return run;
+    }
+    // kRows records into each table in one group; false when a call failed.
+    // inside, when given, looks at the tables before the group ends.
+    static bool Group(const QString& folder, const std::function<void(db::Handle, db::Handle)>& inside = {})
+    {
+        const db::Handle a = db::OpenDatabase(folder + "/A", db::ModeReadWrite);
+        const db::Handle b = db::OpenDatabase(folder + "/B", db::ModeReadWrite);
+        db::BeginCommitGroup();
+        bool ok = a != 0 && b != 0;
+        for (int i = 1; ok && i <= kRows; ++i) {
+            ok = AddPairTo(a, i) && AddPairTo(b, i);
+        }
+        if (inside) {
+            inside(a, b);
+        }
+        const bool ended = db::EndCommitGroup();
+        db::CloseDatabase(a);
+        db::CloseDatabase(b);
+        return ended && ok;
+    }
+    static bool AddPairTo(db::Handle h, int key)
+    {
+        return db::AddNew(h) && db::SetField(h, 0, key) &&
+               db::SetField(h, 1, QString("row %1 of a group larger than it may hold").arg(key)) &&
+               db::UpdateRecord(h);
+    }
+    // The rows of both tables as a process with nothing in memory finds them.
+    static std::pair<int, int> CountsOnDisk(const QString& folder)
+    {
+        db::AbandonAllTablesForTest();
+        std::pair<int, int> counts{-1, -1};
+        const db::Handle a = db::OpenDatabase(folder + "/A", db::ModeRead);
+        const db::Handle b = db::OpenDatabase(folder + "/B", db::ModeRead);
+        counts = {a ? db::RecordCount(a) : -1, b ? db::RecordCount(b) : -1};
+        db::CloseDatabase(a);
+        db::CloseDatabase(b);
+        db::AbandonAllTablesForTest();
+        return counts;
+    }
+    static constexpr std::pair<int, int> kBefore{1, 1};
+    static constexpr std::pair<int, int> kAfter{1 + kRows, 1 + kRows};
+};
+
+TEST_F(StoreLargeGroup, ItsPartsGoToTheJournalsAsItGoesAndCountOnlyWhole)
+{
+    const QString run = Run();
+    qint64 journalsInside = 0;
+    std::pair<int, int> countsInside;
+    db::TakeGroupHeldPeakForTest();
+    ASSERT_TRUE(Group(run, [&](db::Handle a, db::Handle b) {
+        journalsInside = QFileInfo(run + "/A.pdb.jnl").size() + QFileInfo(run + "/B.pdb.jnl").size();
+        countsInside = {db::RecordCount(a), db::RecordCount(b)};
+    }));
+    // Held: at most the limit and one commit; the rest was on disk already.
+    const uint64_t peak = db::TakeGroupHeldPeakForTest();
+    EXPECT_GT(peak, kHeldLimit / 2);
+    EXPECT_LE(peak, kHeldLimit);
+    EXPECT_GT(journalsInside, qint64(kRows) * 2 * 60);
+    EXPECT_EQ(countsInside, kAfter) << "the group sees its own writes";
+    EXPECT_EQ(CountsOnDisk(run), kAfter);
+
+    // A process that dies inside such a group leaves both tables as before,
+    // though most of the group reached their journals.
+    const QString killed = Run();
+    Group(killed, [&](db::Handle, db::Handle) { EXPECT_EQ(CountsOnDisk(killed), kBefore); });
+    EXPECT_EQ(CountsOnDisk(killed), kBefore);
+    // And the next writer cuts the pieces off: the group never counts.
+    const db::Handle w = db::OpenDatabase(killed + "/A", db::ModeReadWrite);
+    ASSERT_NE(w, 0);
+    EXPECT_LT(QFileInfo(killed + "/A.pdb.jnl").size(), 100);
+    db::CloseDatabase(w);
+    for (const QString& marker : QDir(killed).entryList({"*.chgroup"})) {
+        QFile::remove(killed + "/" + marker);
+    }
+    EXPECT_EQ(CountsOnDisk(killed), kBefore);
+}
+
+TEST_F(StoreLargeGroup, ARunOfPiecesWithoutItsEndCountsNothing)
+{
+    const QString run = Run();
+    ASSERT_TRUE(Group(run));
+    db::AbandonAllTablesForTest();
+    // The journal as a damaged disk might leave it: the entry that ends A's
+    // part gone, though the marker went too.
+    const QByteArray journal = ReadBytes(run + "/A.pdb.jnl");
+    qint64 last = db::kJournalHeaderSize;
+    int entries = 0;
+    for (qint64 at = last; at + qint64(db::kJournalEntryHeaderSize) <= journal.size(); ++entries) {
+        last = at;
+        at += qint64(db::kJournalEntryHeaderSize) + qFromLittleEndian<quint32>(journal.constData() + at);
+    }
+    ASSERT_GT(entries, 3) << "the part went as pieces";
+    ASSERT_EQ(quint8(journal[last + db::kJournalEntryHeaderSize]), quint8(db::JournalOp::LinkedGroup));
+    WriteBytes(run + "/A.pdb.jnl", journal.left(last));
+    EXPECT_EQ(CountsOnDisk(run).first, 1);
+}
+
+// A fault at any call (a full disk, a refused call) or a stop of the machine
+// there: the group is in both tables or in neither, reported as it went, and
+// memory holds what the files hold.
+TEST_F(StoreLargeGroup, AFaultOrStopAnywhereLeavesAllOfItOrNone)
+{
+    int faults = 0;
+    int refused = 0;
+    for (const bool stop : {false, true}) {
+        for (long long n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << (stop ? "stop at " : "fault at ") << n);
+            ASSERT_LT(n, 2000);
+            const QString run = Run();
+            FaultEnv env;
+            (stop ? env.crashAfter : env.failCallNumber) = stop ? n - 1 : n;
+            db::SetStoreEnv(&env);
+            std::pair<int, int> inMemory;
+            db::TakeGroupHeldPeakForTest();
+            const bool ended = Group(run);
+            EXPECT_LE(db::TakeGroupHeldPeakForTest(), kHeldLimit);
+            const bool hit = env.calls >= n;
+            if (!stop) {
+                const db::Handle a = db::OpenDatabase(run + "/A", db::ModeRead);
+                const db::Handle b = db::OpenDatabase(run + "/B", db::ModeRead);
+                inMemory = {db::RecordCount(a), db::RecordCount(b)};
+                db::CloseDatabase(a);
+                db::CloseDatabase(b);
+            }
+            db::SetStoreEnv(nullptr);
+            if (!stop) {
+                // A commit after it, in this process, is kept whatever the group left.
+                const db::Handle a = db::OpenDatabase(run + "/A", db::ModeReadWrite);
+                EXPECT_TRUE(a != 0 && AddPairTo(a, kRows + 1));
+                db::CloseDatabase(a);
+            }
+            std::pair<int, int> disk = CountsOnDisk(run);
+            if (!stop) {
+                --disk.first;
+            }
+            ASSERT_TRUE(disk == kBefore || disk == kAfter) << disk.first << ", " << disk.second;
+            if (ended) {
+                EXPECT_EQ(disk, kAfter);
+            }
+            if (!stop) {
+                EXPECT_EQ(inMemory, disk);
+                // A refused group is gone; one whose end only could not be
+                // made durable counts.
+                EXPECT_TRUE(ended || disk == kBefore || db::LastCommitGroupCounted());
+                refused += ended ? 0 : 1;
+            }
+            if (!hit) {
+                EXPECT_TRUE(ended);
+                break;
+            }
+            ++faults;
+        }
+    }
+    EXPECT_GT(faults, 60);
+    EXPECT_GT(refused, 20);
+}
+
 }  // namespace
 }  // namespace storetest

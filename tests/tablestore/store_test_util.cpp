@@ -27,6 +27,7 @@ void StoreTest::TearDown()
     db::AbandonAllTablesForTest();
     db::SetStoreEnv(nullptr);
     db::SetFoldThreshold(0);
+    db::SetGroupHeldLimit(0);
 }
 
 QString StoreTest::Path(const QString& name) const

@@ -27,6 +27,10 @@ enum class JournalOp : uint8_t {
     // in Group. It counts only once the marker file is gone.
     LinkedGroup = 9,
     UniqueCounter = 10,  // i32: the next NextUniqueValue
+    // A piece of such a part written while the group goes on, laid out as
+    // LinkedGroup; it counts only with the rest of its run, up to the
+    // LinkedGroup entry of the same group id that ends it.
+    LinkedGroupPiece = 11,
 };
 
 void AppendJournalHeader(std::string& out, uint32_t generation, uint32_t nonce);

@@ -52,6 +52,13 @@ uint64_t g_foldThreshold = kDefaultFoldThreshold;
 // A group's part smaller than this always goes to the journal.
 constexpr uint64_t kGroupFoldFloor = uint64_t(64) << 10;
 
+// What a commit group may hold of its commits in memory before it writes
+// them to their journals as pieces (a large import would hold all of its
+// rows twice to its end otherwise).
+constexpr uint64_t kDefaultGroupHeldLimit = uint64_t(1) << 20;
+uint64_t g_groupHeldLimit = kDefaultGroupHeldLimit;
+uint64_t g_groupHeldPeak = 0;
+
 // The commit group in progress: how deep the Begin calls nest, the images
 // with entries waiting, and whether a table's entry was refused.
 struct CommitGroupState {
@@ -60,6 +67,8 @@ struct CommitGroupState {
     bool spoiled = false;  // a write within it was refused, or an inner group abandoned
     bool undurable = false;  // written, but a sync was refused
     std::vector<TableImage*> members;
+    // The bytes of the members' parts waiting in memory.
+    uint64_t heldBytes = 0;
     // Folders whose new or removed names wait for one sync at the end.
     std::set<std::string> unsyncedFolders;
     // Files made within it, and the keys of files removed within it.
@@ -263,6 +272,16 @@ void SetFoldThreshold(uint64_t bytes)
     g_foldThreshold = bytes == 0 ? kDefaultFoldThreshold : bytes;
 }
 
+void SetGroupHeldLimit(uint64_t bytes)
+{
+    g_groupHeldLimit = bytes == 0 ? kDefaultGroupHeldLimit : bytes;
+}
+
+uint64_t TakeGroupHeldPeakForTest()
+{
+    return std::exchange(g_groupHeldPeak, g_group.heldBytes);
+}
+
 uint64_t CurrentFoldThreshold()
 {
     return g_foldThreshold;
@@ -408,9 +427,10 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, co
         content.nextUniqueValue = qFromLittleEndian<qint32>(p);
         return true;
     case JournalOp::Group:
-    case JournalOp::LinkedGroup: {
+    case JournalOp::LinkedGroup:
+    case JournalOp::LinkedGroupPiece: {
         JournalEntry entries = entry;
-        if (entry.op == JournalOp::LinkedGroup) {
+        if (entry.op != JournalOp::Group) {
             // Its marker still there: the group never finished (or is being
             // written right now by another process). Nothing of it counts.
             std::string marker;
@@ -432,7 +452,7 @@ bool TableImage::ApplyEntry(TableContent& content, const JournalEntry& entry, co
         // content changed in part, which Load undoes.
         return ForEachGroupedEntry(entries, [&](const JournalEntry& inner) {
             return inner.op != JournalOp::Group && inner.op != JournalOp::LinkedGroup &&
-                   ApplyEntry(content, inner, folder, markerUnknown);
+                   inner.op != JournalOp::LinkedGroupPiece && ApplyEntry(content, inner, folder, markerUnknown);
         });
     }
     }
@@ -544,12 +564,35 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
         info.journalMatches = true;
         bool groupFailed = false;
         bool markerUnknown = false;
+        // A table's part of a linked group may be a run of pieces ended by
+        // the entry of the same group: it counts whole, or from its first
+        // piece on nothing does.
+        bool inRun = false;
+        bool runFailed = false;
+        uint64_t runGroup = 0;
+        uint64_t runStart = 0;
         const auto apply = [&](const JournalEntry& entry) {
+            const bool linked = entry.op == JournalOp::LinkedGroup || entry.op == JournalOp::LinkedGroupPiece;
+            const uint64_t group = linked && entry.size >= 8 ? qFromLittleEndian<quint64>(entry.payload) : 0;
+            if (inRun && (!linked || group != runGroup)) {
+                runFailed = true;
+                return false;
+            }
+            if (linked && !inRun) {
+                runGroup = group;
+                runStart = uint64_t(entry.payload - journal.data()) - 1 - kJournalEntryHeaderSize;
+            }
+            inRun = entry.op == JournalOp::LinkedGroupPiece;
             const bool applied = ApplyEntry(content, entry, paths.folder, &markerUnknown);
-            groupFailed = !applied && (entry.op == JournalOp::Group || entry.op == JournalOp::LinkedGroup);
+            groupFailed = !applied && (entry.op == JournalOp::Group || linked);
+            runFailed = !applied && linked;
             return applied;
         };
         info.journalValid = ReplayJournal(journal.data(), journal.size(), apply);
+        if (inRun || runFailed) {
+            groupFailed = true;
+            info.journalValid = runStart;
+        }
         // Replaying only up to that group would cut the journal there.
         if (markerUnknown) {
             return ErrIO;
@@ -561,6 +604,7 @@ qint32 TableImage::LoadOnce(const TablePaths& paths, TableContent& content, Load
             if (!ParseTableFile(bytes, content, nullptr, known)) {
                 return ErrCorrupt;
             }
+            inRun = false;
             ReplayJournal(journal.data(), info.journalValid, apply);
         }
         info.journalChain = JournalChain(journal.data(), info.journalValid);
@@ -851,7 +895,7 @@ void TableImage::RemoveWriter()
         // held in memory to the group's end (a rebuild makes hundreds).
         WriteGroupEntry();
     }
-    if (!grouped_.empty()) {
+    if (!grouped_.empty() || spilled_) {
         // Its part goes with the rest of the group: the lock, and the image,
         // stay until the group ends.
         releaseAtGroupEnd_ = true;
@@ -1000,10 +1044,15 @@ qint32 TableImage::Append(const std::string& entry)
         return ErrNone;  // its first write is the whole table anyway
     }
     if (g_group.depth > 0) {
-        if (grouped_.empty()) {
+        if (g_group.heldBytes > 0 && g_group.heldBytes + entry.size() > g_groupHeldLimit && !SpillGroupParts()) {
+            return ErrIO;
+        }
+        if (grouped_.empty() && !spilled_) {
             g_group.members.push_back(this);
         }
         grouped_.append(entry);
+        g_group.heldBytes += entry.size();
+        g_groupHeldPeak = std::max(g_groupHeldPeak, g_group.heldBytes);
         return ErrNone;
     }
     StartWorkOutsideGroup();
@@ -1089,7 +1138,7 @@ bool TableImage::EndGroup()
     }
     std::vector<TableImage*> parts;
     for (TableImage* image : g_group.members) {
-        if (!image->grouped_.empty()) {
+        if (!image->grouped_.empty() || image->spilled_) {
             parts.push_back(image);
         }
     }
@@ -1138,21 +1187,12 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
         tables.append(image->paths_.pdb).push_back('\n');
     }
     bool ok = MakeGroupMarker(parts.empty() ? g_group.markerFolder : parts.front()->paths_.folder, tables);
-    const uint64_t groupId = g_group.markerId;
 
-    // 2. Every part, each in its own journal, on disk.
+    // 2. Every part, each in its own journal, on disk (ending the run of
+    // pieces a part written earlier left there).
     for (size_t written = 0; ok && written < parts.size(); ++written) {
         TableImage* image = parts[written];
-        const std::string name = MarkerNameFrom(image->paths_.folder);
-        std::string entry;
-        JournalEntryWriter w(entry, JournalOp::LinkedGroup);
-        w.U32(uint32_t(groupId));
-        w.U32(uint32_t(groupId >> 32));
-        w.U32(uint32_t(name.size()));
-        w.Bytes(name.data(), name.size());
-        w.Bytes(image->grouped_.data(), image->grouped_.size());
-        w.Finish();
-        ok = image->WriteJournal(entry) == ErrNone && image->SyncJournal();
+        ok = image->WriteLinkedPart(JournalOp::LinkedGroup) == ErrNone && image->SyncJournal();
     }
     // The names of the files the group made must not be lost once the
     // marker's removal made them count.
@@ -1195,6 +1235,53 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
         }
         ReleaseMarkerLock(std::move(g_group.markerLock), g_group.marker);
         g_group.marker.clear();
+    }
+}
+
+qint32 TableImage::WriteLinkedPart(JournalOp op)
+{
+    const std::string name = MarkerNameFrom(paths_.folder);
+    std::string entry;
+    JournalEntryWriter w(entry, op);
+    w.U32(uint32_t(g_group.markerId));
+    w.U32(uint32_t(g_group.markerId >> 32));
+    w.U32(uint32_t(name.size()));
+    w.Bytes(name.data(), name.size());
+    w.Bytes(grouped_.data(), grouped_.size());
+    w.Finish();
+    if (const qint32 e = WriteJournal(entry); e != ErrNone) {
+        return e;
+    }
+    spilled_ = true;
+    ReleaseHeldPart();
+    return ErrNone;
+}
+
+bool TableImage::SpillGroupParts()
+{
+    // Unsynced: the marker keeps the pieces from counting until the
+    // group's end has synced every journal and removed it.
+    for (TableImage* image : g_group.members) {
+        if (image->grouped_.empty()) {
+            continue;
+        }
+        if (!MakeGroupMarker(image->paths_.folder, image->paths_.pdb + "\n") ||
+            image->WriteLinkedPart(JournalOp::LinkedGroupPiece) != ErrNone) {
+            SpoilGroup();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TableImage::ReleaseHeldPart()
+{
+    g_group.heldBytes -= std::min<uint64_t>(g_group.heldBytes, grouped_.size());
+    // A large buffer is not kept for the next part.
+    if (grouped_.capacity() > (size_t(256) << 10)) {
+        std::string().swap(grouped_);
+    } else {
+        grouped_.clear();
     }
 }
 
@@ -1274,6 +1361,7 @@ void TableImage::DropGroupChanges()
 {
     NoteContentChange();
     for (TableImage* image : std::vector<TableImage*>(g_group.members)) {
+        const bool spilled = image->spilled_;
         image->LeaveGroup();
         if (image->unwritten_) {
             // Never written: as if the group had never created it. Its
@@ -1286,6 +1374,12 @@ void TableImage::DropGroupChanges()
         // dropped: a refused read is tried once more, and a table that
         // still cannot be read takes no commit until it is read again.
         image->stale_ = image->Reload() != ErrNone && image->Reload() != ErrNone;
+        if (spilled) {
+            // Its pieces, dropped by the reload while the marker is there,
+            // are cut off; the marker stays for a journal that kept them.
+            image->stale_ = image->stale_ || image->PrepareJournal() != ErrNone || !image->SyncJournal();
+            g_group.markerMustStay = g_group.markerMustStay || image->stale_;
+        }
         if (image->releaseAtGroupEnd_ && image->writers_ == 0) {
             image->EndSave();
         }
@@ -1346,15 +1440,11 @@ bool TableImage::WriteGroupEntry()
 
 void TableImage::LeaveGroup()
 {
-    if (grouped_.empty() && !unwritten_) {
+    if (grouped_.empty() && !unwritten_ && !spilled_) {
         return;
     }
-    // A large group's buffer is not kept for the next one.
-    if (grouped_.capacity() > (size_t(1) << 20)) {
-        std::string().swap(grouped_);
-    } else {
-        grouped_.clear();
-    }
+    ReleaseHeldPart();
+    spilled_ = false;
     g_group.members.erase(std::remove(g_group.members.begin(), g_group.members.end(), this),
                           g_group.members.end());
 }

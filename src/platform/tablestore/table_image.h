@@ -3,8 +3,9 @@
 // Every change is a commit: the journal entry is written first, memory is
 // changed only when that succeeded, so a failed commit leaves both as before.
 // Within a commit group the entries wait in memory and are written together
-// at its end as one entry; a refused write then reloads the table from its
-// file, so memory again holds what the file holds.
+// at its end as one entry (beyond a bound, as pieces that count only with
+// the group's end); a refused write then reloads the table from its file, so
+// memory again holds what the file holds.
 #pragma once
 
 #include "platform/tablestore/content_generation.h"
@@ -87,7 +88,7 @@ public:
     // the image must stay.
     bool Holding() const { return writable_; }
     // Has a part of the group in progress.
-    bool InGroup() const { return !grouped_.empty() || unwritten_; }
+    bool InGroup() const { return !grouped_.empty() || spilled_ || unwritten_; }
 
     void Attach(Cursor* cursor) { cursors_.push_back(cursor); }
     void Detach(Cursor* cursor);
@@ -191,6 +192,13 @@ private:
     // Writes the parts of a group over several tables so that all of them
     // count or none (docs/formats.md, "Groups over several tables").
     static void WriteLinkedGroup(const std::vector<TableImage*>& parts);
+    // Writes the part held so far to the journal as a linked group entry of
+    // that kind (the marker made already); the part is then no longer held.
+    qint32 WriteLinkedPart(JournalOp op);
+    // Writes every part the group holds as pieces, so that what it holds
+    // stays bounded; false (the group spoiled) when refused.
+    static bool SpillGroupParts();
+    void ReleaseHeldPart();
     // False when what the save wrote could not be made durable.
     bool EndSave();
     // Makes the journal, and its name, durable; false when refused.
@@ -246,6 +254,9 @@ private:
     bool releaseAtGroupEnd_ = false;   // its last writer left within a group
     std::string scratch_;  // the entry being written; kept to avoid allocations
     std::string grouped_;  // the group entry being gathered, empty outside a group
+    // A part of the group in progress is in the journal already, as pieces
+    // that count only when the group does.
+    bool spilled_ = false;
     // The content holds commits its file lacks and could not be read again:
     // nothing more is committed or folded until it is.
     bool stale_ = false;
