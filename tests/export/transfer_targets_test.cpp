@@ -567,10 +567,10 @@ TEST_F(TransferTargetsTest, HostileWorkbooksFailWithTheirCause)
         EXPECT_FALSE(s.ExcelSourceSheet);
         CloseTransferTarget(1, kImport);
     }
-    // A zip bomb: a part that expands past the limit.
-    office_fuzz::Parts bomb = XlsxParts(Sheet({}), {});
-    bomb.append({QStringLiteral("xl/strings.xml"), QByteArray(platform::kMaxZipEntryBytes + 1, ' ')});
-    bomb.removeAt(4);
+    // A zip bomb: a part that expands past the limit, in pieces the XML
+    // reader may hold.
+    office_fuzz::Parts bomb =
+        XlsxParts(Sheet({}), (QByteArray("<a/>") + QByteArray(1020, ' ')).repeated(platform::kMaxZipEntryBytes / 1024 + 1));
     ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, bomb));
     EXPECT_LT(QFileInfo(s.ExportFilePath).size(), 1 << 20);
     quint8 stage = 0;
@@ -653,6 +653,73 @@ TEST_F(TransferTargetsTest, SheetBombsAreRefusedAtTheBoundTheyBreak)
         QStringLiteral("the part xl/worksheets/data.xml expands beyond the 1000 bytes it declares")))
         << s.TransferFailure.toStdString();
     CloseTransferTarget(1, kImport);
+}
+
+// The XML reader holds a piece of a part (a text between elements, a tag,
+// a comment) whole before it hands it on: a piece past the bound is refused
+// as it streams in, in a part read as it expands or one held whole, while
+// a cell's longest text, every character written as a reference, is read.
+TEST_F(TransferTargetsTest, APieceOfXmlPastItsBoundIsRefusedBeforeTheReaderHoldsIt)
+{
+    using office_fuzz::Sheet;
+    using office_fuzz::XlsxParts;
+    const qsizetype past = qsizetype(platform::kMaxXmlPieceBytes) + 1;
+    const QByteArray cell = "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>";
+    const auto withStyles = [&](const QByteArray& styles) {
+        office_fuzz::Parts parts = XlsxParts(Sheet(cell), {});
+        for (auto& [name, data] : parts) {
+            if (name == QStringLiteral("xl/styles.xml")) {
+                data = styles;
+            }
+        }
+        return parts;
+    };
+    const struct {
+        const char* name;
+        office_fuzz::Parts parts;
+        const char* part;
+    } cases[] = {
+        {"blanks between shared strings", XlsxParts(Sheet(cell), "<si><t>a</t></si>" + QByteArray(past, ' ')),
+         "xl/strings.xml"},
+        {"a comment in the sheet", XlsxParts(Sheet(cell + "<!--" + QByteArray(past, 'c') + "-->"), {}),
+         "xl/worksheets/data.xml"},
+        {"a CDATA text of markup", XlsxParts(Sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" +
+                                                   QByteArray("<a>").repeated(past / 3 + 1) + "]]></t></is></c></row>"),
+                                             {}),
+         "xl/worksheets/data.xml"},
+        {"an attribute of a held part", withStyles("<styleSheet a=\"" + QByteArray(past, '>') + "\"/>"),
+         "xl/styles.xml"},
+        {"an instruction", XlsxParts(Sheet(cell + "<?pi " + QByteArray(past, '?') + " ?>"), {}),
+         "xl/worksheets/data.xml"},
+    };
+    ExportStateRecord& s = ExportState();
+    s.ExportFormatType = T::Spreadsheet;
+    s.ExportFilePath = Path(QStringLiteral("piece.xlsx"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, c.parts));
+        quint8 stage = 0;
+        EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+        EXPECT_TRUE(s.TransferFailure.contains(QStringLiteral("%1 is damaged: a text or tag runs past %2 bytes")
+                                                   .arg(QLatin1String(c.part))
+                                                   .arg(platform::kMaxXmlPieceBytes)))
+            << s.TransferFailure.left(300).toStdString();
+        EXPECT_FALSE(s.ExcelSourceSheet);
+        CloseTransferTarget(1, kImport);
+    }
+
+    // At the bound: the longest text, each character written in eight bytes.
+    const QByteArray reference = "&#x4E00;";
+    ASSERT_EQ(reference.size() * platform::kMaxCellTextLength, platform::kMaxXmlPieceBytes);
+    const QString book = Path(QStringLiteral("longest.xlsx"));
+    ASSERT_TRUE(office_fuzz::WriteZip(
+        book, XlsxParts(Sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                              reference.repeated(platform::kMaxCellTextLength) + "</t></is></c></row>"),
+                        {})));
+    platform::SheetData sheet;
+    QString failure;
+    ASSERT_TRUE(platform::ReadSpreadsheet(book, sheet, failure)) << failure.toStdString();
+    EXPECT_EQ(sheet.At(1, 1).text, QString(qsizetype(platform::kMaxCellTextLength), QChar(0x4E00)));
 }
 
 // Repeated rows and cells of an .ods are held once and found by index: a

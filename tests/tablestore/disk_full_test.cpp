@@ -5,6 +5,8 @@
 #include "fault_env.h"
 #include "platform/tablestore/disk_full.h"
 
+#include <functional>
+
 namespace storetest {
 namespace {
 
@@ -95,6 +97,49 @@ TEST_F(StoreDiskFull, TheNextWorkStartsAfresh)
         EXPECT_TRUE(db::WorkMetFullDisk());
         EXPECT_TRUE(nextIsGroup ? TwoTableGroup(a, b, ++key) : OneCommit(b, ++key));
         EXPECT_FALSE(db::WorkMetFullDisk());
+    }
+}
+
+// A checkpoint is a work of its own: one that finds room forgets the full
+// disk met before it, so that a later failure of another cause is not told
+// as a full disk; one refused for want of space says so.
+TEST_F(StoreDiskFull, ACheckpointIsAWorkOfItsOwn)
+{
+    db::SetStoreEnv(&env_);
+    const db::Handle a = Create(kPair, "A");
+    const struct {
+        const char* what;
+        std::function<bool()> checkpoint;
+    } ways[] = {
+        {"every table", [] { return db::CheckpointDatabases(); }},
+        {"one table", [this] { return db::CheckpointDatabase(Path("A")); }},
+    };
+    int key = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_TRUE(OneCommit(a, ++key));  // a journal for the fold to fold
+        env_.failNextWrite = ENOSPC;
+        EXPECT_FALSE(OneCommit(a, ++key));
+        db::CancelUpdate(a);
+        ASSERT_TRUE(db::WorkMetFullDisk());
+
+        const long long writes = env_.writes;
+        EXPECT_TRUE(way.checkpoint());
+        EXPECT_GT(env_.writes, writes) << "nothing was folded";
+        EXPECT_FALSE(db::WorkMetFullDisk());
+        // A failure of another cause, no work between.
+        EXPECT_EQ(db::OpenDatabase(Path("Missing"), db::ModeRead), db::Handle(0));
+        EXPECT_FALSE(db::WorkMetFullDisk());
+
+        ASSERT_TRUE(OneCommit(a, ++key));
+        env_.failNextWrite = ENOSPC;
+        EXPECT_FALSE(way.checkpoint());
+        EXPECT_EQ(env_.failNextWrite, 0) << "the fault was not reached";
+        EXPECT_TRUE(db::WorkMetFullDisk());
+        env_.failNextWrite = EIO;
+        EXPECT_FALSE(way.checkpoint());
+        EXPECT_FALSE(db::WorkMetFullDisk());
+        ASSERT_TRUE(way.checkpoint());
     }
 }
 

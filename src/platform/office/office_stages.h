@@ -48,6 +48,10 @@ inline constexpr qint64 kMaxZipTotalBytes = qint64(256) << 20;  // all parts rea
 // of all parts held (one text of it can still come whole from the reader).
 inline constexpr qint64 kMaxStreamedPartBytes = qint64(256) << 20;
 inline constexpr qint64 kMaxCellTextLength = qint64(1) << 20;  // characters
+// The longest piece of a part's XML (a text between elements, a tag, a
+// comment) that reaches the XML reader, which holds a piece whole: a cell's
+// longest text even when every character is written as a reference.
+inline constexpr qint64 kMaxXmlPieceBytes = 8 * kMaxCellTextLength;
 inline constexpr int kMaxZipEntries = 10000;
 inline constexpr int kMaxSheetRows = 1048576;   // the largest sheet
 inline constexpr int kMaxSheetColumns = 16384;  // column XFD

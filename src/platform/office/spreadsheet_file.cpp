@@ -751,8 +751,39 @@ bool ReadRelationships(ZipReader& zip, const QString& name, const QString& folde
     return part.Finish(failure);
 }
 
+// The shared strings, their characters in one text and where each ends: a
+// part of millions of short strings costs their characters and four bytes
+// each, not a string object each. A string is made when a cell first shows
+// it, then shared by every cell that does (the sheet holds it once).
+class SharedStrings {
+public:
+    qsizetype size() const { return qsizetype(ends_.size()); }
+    void reserve(qsizetype characters) { characters_.reserve(characters); }
+    void append(const QString& text)
+    {
+        characters_ += text;
+        ends_.push_back(quint32(characters_.size()));
+    }
+    QString at(qsizetype index) const
+    {
+        const auto found = made_.constFind(quint32(index));
+        if (found != made_.constEnd()) {
+            return *found;
+        }
+        const qsizetype from = index == 0 ? 0 : ends_[size_t(index) - 1];
+        const QString text = characters_.mid(from, ends_[size_t(index)] - from);
+        made_.insert(quint32(index), text);
+        return text;
+    }
+
+private:
+    QString characters_;  // at most kMaxHeldSheetText
+    std::vector<quint32> ends_;
+    mutable QHash<quint32, QString> made_;
+};
+
 struct XlsxBook {
-    QStringList sharedStrings;
+    SharedStrings sharedStrings;
     std::vector<bool> dateStyles;
     bool system1904 = false;
 };
@@ -768,6 +799,8 @@ bool ReadSharedStrings(ZipReader& zip, const QString& name, XlsxBook& book, QStr
     if (!stream) {
         return false;
     }
+    // The characters held are bounded; a part that declares fewer takes no more.
+    book.sharedStrings.reserve(qsizetype(std::min(zip.DeclaredSize(name), kMaxHeldSheetText)));
     XmlPart part(stream.get(), name);
     qint64 held = 0;
     while (part.Next()) {
@@ -859,7 +892,11 @@ QString ReferenceFailure(const QString& part, QStringView reference)
         .arg(part, reference.left(40).toString());
 }
 
-bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, SheetData& sheet, QString& failure)
+// The cells of the worksheet that hold a value, in the order written, each
+// handed to take(row, column, value), which answers false (the failure
+// set) to end the reading.
+template <typename Take>
+bool ReadXlsxCells(ZipReader& zip, const QString& name, const XlsxBook& book, QString& failure, Take take)
 {
     // The largest part of a workbook: read as it expands, never held whole.
     const std::unique_ptr<ZipPartStream> stream = zip.Stream(name, failure);
@@ -869,6 +906,7 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
     XmlPart part(stream.get(), name);
     int row = 0;
     int column = 0;
+    QString value;
     while (part.Next()) {
         QXmlStreamReader& x = part.Reader();
         if (!x.isStartElement()) {
@@ -894,7 +932,8 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
         if (x.name() != u"c") {
             continue;
         }
-        const QStringView reference = x.attributes().value(QLatin1StringView("r"));
+        const QXmlStreamAttributes attributes = x.attributes();
+        const QStringView reference = attributes.value(QLatin1StringView("r"));
         if (reference.isEmpty()) {
             ++column;
             if (row < 1 || row > kMaxSheetRows || column > kMaxSheetColumns) {
@@ -905,13 +944,14 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
             failure = ReferenceFailure(name, reference);
             return false;
         }
-        const QString type = x.attributes().value(QLatin1StringView("t")).toString();
-        const QStringView styleText = x.attributes().value(QLatin1StringView("s"));
+        const QStringView type = attributes.value(QLatin1StringView("t"));
+        const QStringView styleText = attributes.value(QLatin1StringView("s"));
         const int style = styleText.isEmpty() ? 0 : styleText.toInt();
-        const QString where = QStringLiteral("%1, cell %2").arg(name, reference.left(40).toString());
+        // Made only for a failure: a sheet has millions of cells.
+        const auto where = [&] { return QStringLiteral("%1, cell %2").arg(name, reference.left(40).toString()); };
         // The cell's parts: <v> its value, <is> an inline string, <f> a
         // formula (its value is in <v>).
-        QString value;
+        value.clear();
         bool hasValue = false;
         const int depth = part.Depth();
         while (part.Next()) {
@@ -941,7 +981,7 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
             bool ok = false;
             const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= book.sharedStrings.size()) {
-                failure = QStringLiteral("%1: the shared string %2 does not exist").arg(where, value.left(40));
+                failure = QStringLiteral("%1: the shared string %2 does not exist").arg(where(), value.left(40));
                 return false;
             }
             cell.kind = OfficeValue::Kind::Text;
@@ -951,23 +991,23 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
             cell.text = WithCharactersUnescaped(value);
         } else if (type == u"b") {
             cell.kind = OfficeValue::Kind::Boolean;
-            cell.number = value.trimmed() == u"1" ? 1 : 0;
+            cell.number = QStringView(value).trimmed() == u"1" ? 1 : 0;
         } else if (type == u"e") {
             cell.kind = OfficeValue::Kind::Error;
         } else if (type == u"d") {
             const QDateTime at = QDateTime::fromString(value.trimmed(), Qt::ISODate);
             if (!at.isValid()) {
-                failure = QStringLiteral("%1: \"%2\" is not a date").arg(where, value.left(40));
+                failure = QStringLiteral("%1: \"%2\" is not a date").arg(where(), value.left(40));
                 return false;
             }
             cell.kind = OfficeValue::Kind::Date;
             cell.number = DateTimeToSerial(at);
         } else {
-            if (value.trimmed().isEmpty()) {
+            if (QStringView(value).trimmed().isEmpty()) {
                 continue;
             }
             if (!ParseFiniteNumber(value, cell.number)) {
-                failure = QStringLiteral("%1: \"%2\" is not a number").arg(where, value.left(40));
+                failure = QStringLiteral("%1: \"%2\" is not a number").arg(where(), value.left(40));
                 return false;
             }
             const bool date = style >= 0 && size_t(style) < book.dateStyles.size() && book.dateStyles[size_t(style)];
@@ -976,16 +1016,46 @@ bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, Sh
                 cell.number = SheetSerialToDate(cell.number, book.system1904);
             }
         }
-        if (sheet.CellCount() >= kMaxSheetCells) {
-            failure = QStringLiteral("%1 holds more cells than can be read").arg(name);
-            return false;
-        }
-        sheet.Set(row, column, cell);
-        if (!WithinTextBounds(sheet, name, failure)) {
+        if (!take(row, column, cell)) {
             return false;
         }
     }
     return FinishStreamed(*stream, part, failure);
+}
+
+QString TooManyCells(const QString& name)
+{
+    return QStringLiteral("%1 holds more cells than can be read").arg(name);
+}
+
+// The fewest bytes a cell with a value takes: <c><v>1</v></c>.
+constexpr qint64 kLeastCellBytes = 15;
+
+bool ReadXlsxSheet(ZipReader& zip, const QString& name, const XlsxBook& book, SheetData& sheet, QString& failure)
+{
+    if (zip.DeclaredSize(name) / kLeastCellBytes > kMaxSheetCells) {
+        // A part that may hold more cells than are read is counted through
+        // first, holding nothing, so that one past the limit is refused
+        // before millions of cells are held; then read again.
+        qint64 cells = 0;
+        if (!ReadXlsxCells(zip, name, book, failure, [&](int, int, const OfficeValue&) {
+                if (++cells > kMaxSheetCells) {
+                    failure = TooManyCells(name);
+                    return false;
+                }
+                return true;
+            })) {
+            return false;
+        }
+    }
+    return ReadXlsxCells(zip, name, book, failure, [&](int row, int column, const OfficeValue& cell) {
+        if (sheet.CellCount() >= kMaxSheetCells) {
+            failure = TooManyCells(name);
+            return false;
+        }
+        sheet.Set(row, column, cell);
+        return WithinTextBounds(sheet, name, failure);
+    });
 }
 
 bool ReadXlsx(ZipReader& zip, SheetData& sheet, QString& failure)
@@ -1126,7 +1196,7 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
                         return false;
                     }
                     if (sheet.CellCount() + perRow * rowRepeat > kMaxSheetCells) {
-                        failure = QStringLiteral("%1 holds more cells than can be read").arg(name);
+                        failure = TooManyCells(name);
                         return false;
                     }
                     // A repeated row and cell are held once.
@@ -1177,13 +1247,13 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
         if (!OdsCellText(part, text)) {
             break;
         }
-        const QString where = QStringLiteral("%1, row %2, column %3").arg(name).arg(row).arg(column);
+        const auto where = [&] { return QStringLiteral("%1, row %2, column %3").arg(name).arg(row).arg(column); };
         OfficeValue value;
         if (error) {
             value.kind = OfficeValue::Kind::Error;
         } else if (type == u"float" || type == u"percentage" || type == u"currency") {
             if (!ParseFiniteNumber(number, value.number)) {
-                failure = QStringLiteral("%1: \"%2\" is not a number").arg(where, number.left(40));
+                failure = QStringLiteral("%1: \"%2\" is not a number").arg(where(), number.left(40));
                 return false;
             }
             value.kind = OfficeValue::Kind::Number;
@@ -1191,7 +1261,7 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
             const QDateTime at = QDateTime::fromString(date.left(19), Qt::ISODate);
             const QDate day = QDate::fromString(date.left(10), Qt::ISODate);
             if (!at.isValid() && !day.isValid()) {
-                failure = QStringLiteral("%1: \"%2\" is not a date").arg(where, date.left(40));
+                failure = QStringLiteral("%1: \"%2\" is not a date").arg(where(), date.left(40));
                 return false;
             }
             value.kind = OfficeValue::Kind::Date;
@@ -1208,7 +1278,7 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
         }
         if (value.kind != OfficeValue::Kind::Empty) {
             if (column + repeat - 1 > kMaxSheetColumns) {
-                failure = QStringLiteral("%1: the cells reach beyond the largest sheet").arg(where);
+                failure = QStringLiteral("%1: the cells reach beyond the largest sheet").arg(where());
                 return false;
             }
             cells.push_back({column, repeat, value});

@@ -41,6 +41,16 @@ bool ZipReader::Has(const QString& name) const
 
 namespace {
 
+qint64 DeclaredSizeAt(zip* archive, zip_int64_t index)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    return index >= 0 && zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 &&
+                   (stat.valid & ZIP_STAT_SIZE) && stat.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
+               ? qint64(stat.size)
+               : std::numeric_limits<qint64>::max();
+}
+
 // The part opened, and the size its entry declares (the bound, when it is
 // smaller than the limit).
 zip_file_t* OpenPart(zip* archive, const QString& name, qint64& declared, QString& failure)
@@ -50,12 +60,7 @@ zip_file_t* OpenPart(zip* archive, const QString& name, qint64& declared, QStrin
         failure = QStringLiteral("the part %1 is missing").arg(name);
         return nullptr;
     }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    declared = zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-                       stat.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
-                   ? qint64(stat.size)
-                   : std::numeric_limits<qint64>::max();
+    declared = DeclaredSizeAt(archive, index);
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
     if (!file) {
         failure = QStringLiteral("the part %1 cannot be opened (%2)")
@@ -114,6 +119,11 @@ qint64 ZipPartStream::readData(char* data, qint64 maxSize)
         return -1;
     }
     return n;
+}
+
+qint64 ZipReader::DeclaredSize(const QString& name) const
+{
+    return DeclaredSizeAt(archive_, zip_name_locate(archive_, name.toUtf8().constData(), 0));
 }
 
 std::unique_ptr<ZipPartStream> ZipReader::Stream(const QString& name, QString& failure, qint64 limit)

@@ -54,6 +54,9 @@ public:
     static std::unique_ptr<ZipReader> Open(const QString& path, QString& failure);
 
     bool Has(const QString& name) const;
+    // The size the part's entry declares, which it is never read past; the
+    // largest number when it declares none or is missing.
+    qint64 DeclaredSize(const QString& name) const;
     // The expanded part; false with the cause when it is missing, damaged,
     // larger than the limits allow or than its entry declares.
     bool Read(const QString& name, QByteArray& data, QString& failure);

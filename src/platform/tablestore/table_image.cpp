@@ -26,9 +26,9 @@ namespace AFCoreDatabase {
 namespace {
 
 // Whether a write of the work under way (the outermost commit group, or
-// one commit outside any) met a full disk. Kept through the writes that
-// follow it, an undo's say, that may find room again: the work failed for
-// want of space all the same.
+// one commit, new table or checkpoint outside any) met a full disk. Kept
+// through the writes that follow it, an undo's say, that may find room
+// again: the work failed for want of space all the same.
 bool g_diskFull = false;
 
 // The status of a file call that writes, noted for WorkMetFullDisk.
@@ -88,13 +88,18 @@ struct CommitGroupState {
 };
 CommitGroupState g_group;
 
-// A write outside any group starts a work of its own.
-void StartWorkOutsideGroup()
+}  // namespace
+
+// Within a group the work is the group's: a full disk met earlier in it
+// stays its cause.
+void TableImage::ForgetFullDiskUnlessInGroup()
 {
     if (g_group.depth == 0) {
         g_diskFull = false;
     }
 }
+
+namespace {
 
 // What the last group that did not count had made.
 TableImage::UncountedCreations g_uncounted;
@@ -749,7 +754,7 @@ qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& 
         out = std::move(image);
         return ErrNone;
     }
-    StartWorkOutsideGroup();
+    ForgetFullDiskUnlessInGroup();
     std::string bytes;
     SerializeTableFile(c, paths.name, c.creationDate, bytes);
     std::unique_ptr<EnvFile> file;
@@ -1055,7 +1060,7 @@ qint32 TableImage::Append(const std::string& entry)
         g_groupHeldPeak = std::max(g_groupHeldPeak, g_group.heldBytes);
         return ErrNone;
     }
-    StartWorkOutsideGroup();
+    ForgetFullDiskUnlessInGroup();
     return WriteJournal(entry);
 }
 
@@ -1103,7 +1108,7 @@ qint32 TableImage::WriteJournal(const std::string& entry)
 void TableImage::BeginGroup()
 {
     // A full disk met before the group is not this group's cause.
-    StartWorkOutsideGroup();
+    ForgetFullDiskUnlessInGroup();
     ++g_group.depth;
 }
 

@@ -154,6 +154,11 @@ public:
     // step is harmless, callers test every candidate).
     qint32 TakeUniqueValue();
 
+    // Clears the note of a full disk, unless a group is under way: a new
+    // piece of work (a commit, new table, checkpoint or outermost group)
+    // starts.
+    static void ForgetFullDiskUnlessInGroup();
+
     // Writes the content into a fresh file and drops the journal. False when
     // the file system refused; the journal then stays in force.
     bool Fold();

@@ -517,6 +517,7 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
 
 bool CheckpointDatabases(const QString& folder)
 {
+    TableImage::ForgetFullDiskUnlessInGroup();
     bool all = true;
     for (auto& [key, image] : g_store.images) {
         if (image->InGroup()) {
@@ -550,6 +551,7 @@ bool CheckpointDatabase(const QString& pathWithoutExtension)
     if (pathWithoutExtension.isEmpty() || !MakeTablePaths(pathWithoutExtension, paths)) {
         return true;  // no folder, no table, nothing to write
     }
+    TableImage::ForgetFullDiskUnlessInGroup();
     if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
         TableImage& image = *it->second;
         if (image.InGroup()) {
