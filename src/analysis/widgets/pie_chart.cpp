@@ -160,10 +160,15 @@ void DrawSliceLegend(OVCanvas& canvas, const std::vector<PieItem>& slices, doubl
         canvas.SetBrushColor(ChartColor(colours[i]));
         canvas.SetBrushStyle(0);
         canvas.DrawRectangle(swatchX, y + (rowHeight - kSwatch) / 2, kSwatch, kSwatch);
-        // The share keeps to the name's last word.
-        const QString share = QStringLiteral("\u00A0%1%").arg(qint64(RoundHalfEven(slices[i].amount * 100 / total)));
+        // The share keeps to the name's last word, unless the two are wider
+        // than a line: then it takes a line of its own, as a break inside
+        // its figure would read as another share.
+        const QString sliceName = name(slices[i].id);
+        const QString share = QStringLiteral("%1%").arg(qint64(RoundHalfEven(slices[i].amount * 100 / total)));
+        const QString lastWord = sliceName.section(QLatin1Char(' '), -1) + QChar(0x00A0) + share;
+        const QChar joint = canvas.TextWidth(lastWord) <= textWidth ? QChar(0x00A0) : QChar(u' ');
         int lineY = y;
-        DrawWrappedText(canvas, lineY, textWidth + 6, boxX, 1, false, name(slices[i].id) + share, Shell().BlackColor,
+        DrawWrappedText(canvas, lineY, textWidth + 6, boxX, 1, false, sliceName + joint + share, Shell().BlackColor,
                         canvas.MyHeight() - bottom);
         const int lines = lineHeight > 0 ? std::max(1, (lineY - y) / lineHeight) : 1;
         y += rowHeight + (lines - 1) * lineHeight;

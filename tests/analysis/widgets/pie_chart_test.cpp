@@ -227,6 +227,31 @@ TEST_F(PieChartTest, ALongLegendNameWrapsWholeBesideTheDisc)
     FoundationUi().RightToLeftLayout = false;
 }
 
+// A last word that fits its line alone but not with the share beside it:
+// the share takes the next line whole, never broken inside its figure
+// ("10" over "0%" reads as a share of 10).
+TEST_F(PieChartTest, AShareThatDoesNotFitBesideTheLastWordTakesALineOfItsOwn)
+{
+    ChooseMenuItem(QStringLiteral("CategoriesPie"));
+    const OVCanvas& canvas = *Window().MainCanvas;
+    const int textWidth = Shell().CenterX - R() - 4 - 16 - 10 - 4;
+    QString word = QStringLiteral("G");
+    while (canvas.TextWidth(word + QChar(0x00A0) + QStringLiteral("100%")) <= textWidth) {
+        word += QLatin1Char('e');
+    }
+    ASSERT_LE(canvas.TextWidth(word), textWidth);
+    WritePie(97, 100, {100}, {word});
+    const auto texts = TextsOn(Window().MainCanvas, [this] { ChooseMenuItem(QStringLiteral("CategoriesPie")); });
+    QStringList legend;
+    for (const auto& [text, rect] : texts) {
+        if (rect.right() < Shell().CenterX - R() && rect.top() >= LayoutMetrics().ListTop + 30) {
+            legend << text.trimmed();
+        }
+    }
+    EXPECT_TRUE(legend.contains(word)) << legend.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(legend.contains(QStringLiteral("100%"))) << legend.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(PieChartTest, ColoursPassOverWhiteAndGreyWrapAfterTwelveAndSkipAnEmptySlice)
 {
     Settings().AnalysisMarginPercent = 100;
