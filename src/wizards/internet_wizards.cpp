@@ -53,14 +53,15 @@ bool Registered()
     return Settings().SiteUserID != 0;
 }
 
-// A long page's paragraphs from PageTextTop; PageTextEnd just below them.
+// A long page's paragraphs from PageTextTop, a gap between them made whole
+// lines; PageTextEnd just below them.
 void WriteLongPage(const QStringList& paragraphs, int gap = 0)
 {
     WizardStateRecord& wz = WizardState();
     int y = wz.PageTextTop;
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
         if (i > 0) {
-            y += gap;
+            y = wz.PageTextTop + OnWholeLine(y + gap - wz.PageTextTop);
         }
         WriteWizardText(y, paragraphs[i]);
     }

@@ -9,7 +9,6 @@
 #include "wizards/wizard_engine.h"
 #include "wizards/wizard_layout.h"
 
-#include "foundation/ui_state.h"
 #include "language/language_tables.h"
 #include "shell/message_panel.h"
 #include "shell/shell_seams.h"
@@ -120,12 +119,8 @@ void WriteTransferResult(const QString& line)
 {
     TransferWizardAnswers& a = TransferAnswers();
     WizardStateRecord& wz = WizardState();
-    // A gap a run leaves is made whole lines: the page scrolls by whole
-    // lines, and would pass over a line that stood between them.
-    const int textHeight = FoundationUi().TextHeight;
-    if (textHeight > 0) {
-        a.RunPageLine = (a.RunPageLine + textHeight - 1) / textHeight * textHeight;
-    }
+    // A gap a run leaves is made whole lines.
+    a.RunPageLine = OnWholeLine(a.RunPageLine);
     a.RunResultLines.append(line);
     a.RunResultTops.append(a.RunPageLine);
     BeginWizardPage();

@@ -198,6 +198,12 @@ void ScrollWizardPage(bool down)
     WizardState().PageTextTop += down ? -step : step;
 }
 
+int OnWholeLine(int place)
+{
+    const int textHeight = FoundationUi().TextHeight;
+    return textHeight > 0 ? (place + textHeight - 1) / textHeight * textHeight : place;
+}
+
 bool ScrollWizardPageOnNext()
 {
     const int step = WizardScrollStep();

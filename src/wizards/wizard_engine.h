@@ -29,6 +29,10 @@ void BeginWizardPage();
 // text height).
 int WizardScrollStep();
 void ScrollWizardPage(bool down);
+// A place on a long page moved down to the next whole line: the page
+// scrolls by whole lines, and a line standing between two of them (after a
+// gap of a few pixels) would be drawn at neither step.
+int OnWholeLine(int place);
 // Next and Back on a long page: true when they scrolled it instead.
 bool ScrollWizardPageOnNext();
 bool ScrollWizardPageOnBack();

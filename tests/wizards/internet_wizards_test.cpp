@@ -16,6 +16,7 @@
 
 #include "datastore/settings_store.h"
 #include "internet/internet_state.h"
+#include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
@@ -383,6 +384,48 @@ TEST_F(LongPagesTest, TheUnregisteredOfflinePageScrollsBeforeItRefuses)
     ExpectMessage(GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 119));
     EXPECT_TRUE(Showing(4, 1));
     ScrollUp(4, 1, steps);
+}
+
+// A page whose paragraphs stand apart by a few pixels, at a line height the
+// step leaves a sliver of: each line must be drawn whole at some step, none
+// passed over between two of them.
+TEST_F(LongPagesTest, EveryLineOfAPageWithParagraphGapsIsShownAtSomeStep)
+{
+    Settings().SiteUserID = 0;
+    site_.online = false;
+    // First as a person sees it: the start's own line height.
+    FoundationUi().TextHeight = GetCurrentFontTextHeight(QStringLiteral("gg"));
+    StartUpdate(ScreenType::Actions);
+    ASSERT_TRUE(Showing(4, 1));
+    SaveWindowPicture(QStringLiteral("internet_update_offline.png"));
+    const int usable = WizardState().ButtonsTop - FoundationUi().EditRowHeight - 5;
+    // Two lines a step and a sliver of at most one pixel left over.
+    const int textHeight = usable / 2;
+    ASSERT_GT(textHeight, 5);
+    FoundationUi().TextHeight = textHeight;
+    WizardState().PageTextTop = 0;
+    ShowWizardStep(true, false);
+    ASSERT_TRUE(Showing(4, 1));
+
+    // Each drawn line by its place on the page, whatever the step.
+    std::map<int, QString> lines;
+    const int firstLine = FoundationUi().EditRowHeight + 4;
+    const QMetaObject::Connection watch = QObject::connect(
+        Window().DetailedCanvas, &OVCanvas::TextDrawn, [&](const QRect& box, const QString& text) {
+            if (box.top() >= firstLine && box.bottom() < WizardState().ButtonsTop) {
+                lines[box.top() - firstLine - WizardState().PageTextTop] = text;
+            }
+        });
+    ShowWizardStep(true, true);
+    const int steps = ScrollDown(4, 1);
+    QObject::disconnect(watch);
+    ASSERT_GE(steps, 1);
+    QString read;
+    for (const auto& [place, text] : lines) {
+        read += text + QLatin1Char(' ');
+    }
+    const QString written = GetResourceText(61, 111) + QLatin1Char(' ') + GetResourceText(61, 112);
+    EXPECT_EQ(read.simplified().toStdString(), written.simplified().toStdString());
 }
 
 TEST_F(InternetWizardsTest, TheUploadSendsOnEveryNextAndEndsWithTheCloseBox)
