@@ -113,6 +113,21 @@ protected:
         ASSERT_TRUE(office_fuzz::WriteAll(path, bytes));
     }
 
+    // A workbook of these parts at path: its opening for the import fails,
+    // naming the cause, and leaves no sheet open.
+    static void ExpectRefusedOnOpening(const QString& path, const office_fuzz::Parts& parts, const QString& cause)
+    {
+        ExportStateRecord& s = ExportState();
+        s.ExportFormatType = T::Spreadsheet;
+        s.ExportFilePath = path;
+        ASSERT_TRUE(office_fuzz::WriteZip(path, parts));
+        quint8 stage = 0;
+        EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+        EXPECT_TRUE(s.TransferFailure.contains(cause)) << s.TransferFailure.left(300).toStdString();
+        EXPECT_FALSE(s.ExcelSourceSheet);
+        CloseTransferTarget(1, kImport);
+    }
+
     platform::ListControl mapping_;
 };
 
@@ -555,18 +570,11 @@ TEST_F(TransferTargetsTest, HostileWorkbooksFailWithTheirCause)
          "longer than"},
         {"no workbook part", {{QStringLiteral("xl/other.xml"), "<a/>"}}, "not a spreadsheet document"},
     };
-    ExportStateRecord& s = ExportState();
-    s.ExportFormatType = T::Spreadsheet;
-    s.ExportFilePath = Path(QStringLiteral("bad.xlsx"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, c.parts));
-        quint8 stage = 0;
-        EXPECT_FALSE(OpenImportSource(1, kImport, stage));
-        EXPECT_TRUE(s.TransferFailure.contains(QString::fromLatin1(c.cause))) << s.TransferFailure.toStdString();
-        EXPECT_FALSE(s.ExcelSourceSheet);
-        CloseTransferTarget(1, kImport);
+        ExpectRefusedOnOpening(Path(QStringLiteral("bad.xlsx")), c.parts, QString::fromLatin1(c.cause));
     }
+    ExportStateRecord& s = ExportState();
     // A zip bomb: a part that expands past the limit, in pieces the XML
     // reader may hold.
     office_fuzz::Parts bomb =
@@ -626,19 +634,12 @@ TEST_F(TransferTargetsTest, SheetBombsAreRefusedAtTheBoundTheyBreak)
          XlsxParts(Sheet({}), "<si><t>" + QByteArray(platform::kMaxCellTextLength + 1, 'o') + "</t></si>"),
          QStringLiteral("longer than %1 characters").arg(platform::kMaxCellTextLength)},
     };
-    ExportStateRecord& s = ExportState();
-    s.ExportFormatType = T::Spreadsheet;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        s.ExportFilePath = Path(c.file);
-        ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, c.parts));
-        EXPECT_LT(QFileInfo(s.ExportFilePath).size(), 256 << 10);
-        quint8 stage = 0;
-        EXPECT_FALSE(OpenImportSource(1, kImport, stage));
-        EXPECT_TRUE(s.TransferFailure.contains(c.cause)) << s.TransferFailure.left(300).toStdString();
-        EXPECT_FALSE(s.ExcelSourceSheet);
-        CloseTransferTarget(1, kImport);
+        ExpectRefusedOnOpening(Path(c.file), c.parts, c.cause);
+        EXPECT_LT(QFileInfo(Path(c.file)).size(), 256 << 10);
     }
+    ExportStateRecord& s = ExportState();
 
     // A sheet whose entry declares 1,000 bytes and holds 4 MB: refused at
     // the 1,000th byte, though the whole is within the part's limit.
@@ -692,20 +693,12 @@ TEST_F(TransferTargetsTest, APieceOfXmlPastItsBoundIsRefusedBeforeTheReaderHolds
         {"an instruction", XlsxParts(Sheet(cell + "<?pi " + QByteArray(past, '?') + " ?>"), {}),
          "xl/worksheets/data.xml"},
     };
-    ExportStateRecord& s = ExportState();
-    s.ExportFormatType = T::Spreadsheet;
-    s.ExportFilePath = Path(QStringLiteral("piece.xlsx"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(office_fuzz::WriteZip(s.ExportFilePath, c.parts));
-        quint8 stage = 0;
-        EXPECT_FALSE(OpenImportSource(1, kImport, stage));
-        EXPECT_TRUE(s.TransferFailure.contains(QStringLiteral("%1 is damaged: a text or tag runs past %2 bytes")
-                                                   .arg(QLatin1String(c.part))
-                                                   .arg(platform::kMaxXmlPieceBytes)))
-            << s.TransferFailure.left(300).toStdString();
-        EXPECT_FALSE(s.ExcelSourceSheet);
-        CloseTransferTarget(1, kImport);
+        ExpectRefusedOnOpening(Path(QStringLiteral("piece.xlsx")), c.parts,
+                               QStringLiteral("%1 is damaged: a text or tag runs past %2 bytes")
+                                   .arg(QLatin1String(c.part))
+                                   .arg(platform::kMaxXmlPieceBytes));
     }
 
     // At the bound: the longest text, each character written in eight bytes.
