@@ -41,6 +41,12 @@ OfficeFailureHook SetOfficeFailureHook(OfficeFailureHook hook);
 // True (and the failure filled) when the hook fails this stage.
 bool InjectedOfficeFailure(OfficeKind kind, OfficeStage stage, OfficeFailure& failure);
 
+// Asked as a part of a document read from outside expands: the part, the
+// bytes of it expanded so far and the size its entry declares (the largest
+// number when it declares none). A false answer stops the read there, which
+// then fails naming the part; an empty one lets every read go on.
+using OfficeReadProgress = std::function<bool(const QString& part, qint64 done, qint64 declared)>;
+
 // Limits on documents read from outside.
 inline constexpr qint64 kMaxZipEntryBytes = qint64(64) << 20;   // one part, expanded
 inline constexpr qint64 kMaxZipTotalBytes = qint64(256) << 20;  // all parts read
