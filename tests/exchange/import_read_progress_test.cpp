@@ -142,9 +142,10 @@ TEST_F(ImportReadProgressTest, ALongReadShowsItsProgressAndCancelStoresNothingTh
     const int persons = PersonCount();
     bool drewProgress = false;
     bool nextIgnored = false;
+    bool nestedIgnored = false;
     int cancelStep = 0;
-    // 300 ms a step. Once the progress has shown twice Next is pressed,
-    // which must do nothing; at the next step Cancel.
+    // 300 ms a step. Once the progress has shown twice Next is pressed and
+    // a run started, which must do nothing; at the next step Cancel.
     WatchSteps(300, [&](int drawn) {
         if (drawn == 2 && !drewProgress) {
             drewProgress = Drew(shownLine_);
@@ -153,6 +154,10 @@ TEST_F(ImportReadProgressTest, ALongReadShowsItsProgressAndCancelStoresNothingTh
             const qsizetype runs = RecordedTransferCalls().count(QStringLiteral("RunImport"));
             PressWizardNext(Window());
             nextIgnored = Page() == kRunPage && RecordedTransferCalls().count(QStringLiteral("RunImport")) == runs;
+            // A run started some other way (a timer, say) does nothing.
+            const int stepsBefore = steps_;
+            TransferWizardServices().RunImport();
+            nestedIgnored = steps_ == stepsBefore && TransferAnswers().RunResultLines.isEmpty();
         } else if (drawn == 3 && cancelStep == 0) {
             cancelStep = steps_;
             const QRect cancel = ExchangeState().ImportReadCancelButton;
@@ -164,6 +169,7 @@ TEST_F(ImportReadProgressTest, ALongReadShowsItsProgressAndCancelStoresNothingTh
     EXPECT_EQ(firstDrawnMs_, 1200) << "the first step past a second";
     EXPECT_TRUE(drewProgress);
     EXPECT_TRUE(nextIgnored);
+    EXPECT_TRUE(nestedIgnored);
     EXPECT_EQ(drawnSteps_, 3);
     EXPECT_GT(cancelStep, 0);
     EXPECT_EQ(steps_, cancelStep) << "the read asked nothing after Cancel";
