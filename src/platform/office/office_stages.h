@@ -1,6 +1,7 @@
 // What the office documents of the import and export share: the opening
 // stages a failure is reported in, the failure hook tests use to fail a
-// stage that has no other trigger, the limits on hostile documents and the
+// stage that has no other trigger, the progress a read reports and the
+// caller's answer that stops it, the limits on hostile documents and the
 // temporary file an export writes beside its target.
 #pragma once
 
