@@ -17,11 +17,15 @@
 //   container_bomb/sqlite_generated_value: a table whose generated column
 //     computes 50 MB a row (8 KB on disk), read to its refusal.
 //
-// Each reports refused (1 when the reader refused the file) besides.
+// Each reports refused (1 when the reader refused the file) besides. The
+// workbooks are read again as "<name>/watched": under the import's watch,
+// its progress asked at every piece the reader expands (steps: how often).
 #include "bench_files.h"
 
 #include "../tools/office_fuzz.h"
 #include "child_process.h"
+
+#include "exchange/import_read_progress.h"
 
 #include "platform/office/database_file.h"
 #include "platform/office/spreadsheet_file.h"
@@ -107,15 +111,15 @@ QByteArray SheetTail()
 struct Bomb {
     // Makes the file in the folder; its path, empty when it could not be made.
     std::function<QString(const QString& folder)> make;
-    // Reads it; true when it was refused.
-    std::function<bool(const QString& path)> read;
+    // Reads it, asking progress as the import does; true when it was refused.
+    std::function<bool(const QString& path, const platform::OfficeReadProgress& progress)> read;
 };
 
-bool RefusedSheet(const QString& path)
+bool RefusedSheet(const QString& path, const platform::OfficeReadProgress& progress)
 {
     platform::SheetData sheet;
     QString failure;
-    if (!platform::ReadSpreadsheet(path, sheet, failure)) {
+    if (!platform::ReadSpreadsheet(path, sheet, failure, progress)) {
         return true;
     }
     // What the import does next: the table around A1, a cell at its end.
@@ -124,7 +128,7 @@ bool RefusedSheet(const QString& path)
     return false;
 }
 
-bool RefusedDatabase(const QString& path)
+bool RefusedDatabase(const QString& path, const platform::OfficeReadProgress&)
 {
     platform::OfficeFailure failure;
     auto db = platform::DatabaseFile::OpenReadOnly(path, failure);
@@ -214,7 +218,10 @@ Bomb MakeBomb(int kind)
     }
 }
 
-void BM_ContainerBomb(benchmark::State& state, int kind)
+// watched: read as the import reads, its progress asked at every piece
+// under the run's watch (past a second it draws, on no window here, and
+// lets events run every tenth of a second).
+void BM_ContainerBomb(benchmark::State& state, int kind, bool watched)
 {
     const QString folder = bench::NewScratchFolder();
     const Bomb bomb = MakeBomb(kind);
@@ -226,17 +233,30 @@ void BM_ContainerBomb(benchmark::State& state, int kind)
     }
     bool refused = false;
     long growth = 0;
+    qint64 steps = 0;
     for (auto _ : state) {
         const long before = bench::ResidentKiB();
         bench::ResetPeakRss();
         const auto start = Clock::now();
-        refused = bomb.read(path);
+        if (watched) {
+            const ImportReadWatch watch;
+            steps = 0;
+            refused = bomb.read(path, [&steps](const QString& part, qint64 done, qint64 declared) {
+                ++steps;
+                return ImportReadStep(part, done, declared);
+            });
+        } else {
+            refused = bomb.read(path, {});
+        }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         growth = bench::PeakRssKiB() - before;
     }
     state.counters["file_kib"] = double(QFile(path).size()) / 1024;
     state.counters["peak_growth_kib"] = double(growth);
     state.counters["refused"] = refused ? 1 : 0;
+    if (watched) {
+        state.counters["steps"] = double(steps);
+    }
     bench::RemoveFolder(folder);
 }
 
@@ -244,12 +264,20 @@ const bool g_registered = [] {
     const char* names[] = {"xlsx_rows_declared_small", "xlsx_cells_to_the_limit", "xlsx_long_shared_text",
                            "xlsx_strings_past_the_part", "ods_row_repeated", "sqlite_generated_value"};
     for (int kind = 0; kind < 6; ++kind) {
-        benchmark::RegisterBenchmark((std::string("container_bomb/") + names[kind]).c_str(),
-                                     [kind](benchmark::State& s) { BM_ContainerBomb(s, kind); })
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        // The workbooks again under the import's watch: what its progress
+        // costs.
+        for (const bool watched : {false, true}) {
+            if (watched && kind == 5) {
+                continue;
+            }
+            benchmark::RegisterBenchmark(
+                (std::string("container_bomb/") + names[kind] + (watched ? "/watched" : "")).c_str(),
+                [kind, watched](benchmark::State& s) { BM_ContainerBomb(s, kind, watched); })
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     return true;
 }();

@@ -41,16 +41,6 @@ bool Within(int v, int low, int high)
     return v >= low && v <= high;
 }
 
-bool InCloseBox(int x, int y)
-{
-    if (y >= FoundationUi().EditRowHeight) {
-        return false;
-    }
-    if (FoundationUi().RightToLeftLayout) {
-        return x <= kCloseBoxSize + 3;
-    }
-    return x >= DetailedCanvasWidth() - kCloseBoxSize - 3;
-}
 
 void PressWizardButton(int left, int top, bool next)
 {
@@ -129,6 +119,17 @@ bool ComparisonGraphShown()
 }
 
 }  // namespace
+
+bool InCloseBox(int x, int y)
+{
+    if (y >= FoundationUi().EditRowHeight) {
+        return false;
+    }
+    if (FoundationUi().RightToLeftLayout) {
+        return x <= kCloseBoxSize + 3;
+    }
+    return x >= DetailedCanvasWidth() - kCloseBoxSize - 3;
+}
 
 void AFWidgetDetailed_MouseDown(int x, int y)
 {

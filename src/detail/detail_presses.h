@@ -16,6 +16,8 @@ inline constexpr std::array<std::array<std::array<quint8, 3>, 4>, 2> kOfferedPag
     {{{2, 2, 9}, {3, 1, 9}, {3, 2, 9}, {2, 2, 3}}},
 }};
 
+// (x, y), in canvas pixels, lies in the title bar's close box.
+bool InCloseBox(int x, int y);
 // A press at (x, y) in canvas pixels.
 void AFWidgetDetailed_MouseDown(int x, int y);
 // The canvas's mouse events: the press remembered for a double click, the

@@ -4,6 +4,7 @@
 #include "exchange/export_run.h"
 #include "exchange/file_chooser.h"
 #include "exchange/import_commit.h"
+#include "exchange/import_read_progress.h"
 #include "exchange/import_run.h"
 #include "exchange/payment_rows_print.h"
 #include "exchange/payments_grid_rows.h"
@@ -53,6 +54,7 @@ void ResetAndInstall()
     // and the progress of long downloaded documents.
     InstallImportFields();
     ExportServices().SiteDocumentProgress = &ShowSiteDocumentProgress;
+    ExportServices().ImportReadProgress = &ImportReadStep;
     DetailServices().CheckDatePattern = [](const QString& pattern) { return int(CheckDatePattern(pattern)); };
 
     TransferWizardSeams& s = TransferWizardServices();

@@ -7,6 +7,7 @@
 // path, XmlRootName).
 #pragma once
 
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
@@ -30,6 +31,19 @@ struct ExchangeStateRecord {
     // The printed Payments list's amount, description and balance columns,
     // pixels from the left margin (the date stands at 20).
     std::array<qint32, 3> PaymentsPrintColumns{800, 1800, 3000};
+    // The import's read of its source (ImportReadWatch): whether one is
+    // watched, when it began and its progress was last drawn on the
+    // program's clock, whether the progress shows, whether Cancel was asked,
+    // the Cancel button's place on the canvas, and the arrows the run page
+    // showed before the progress took them away.
+    bool ImportReadWatched = false;
+    QDateTime ImportReadStarted;
+    QDateTime ImportReadDrawn;
+    bool ImportReadShown = false;
+    bool ImportReadCancelAsked = false;
+    QRect ImportReadCancelButton;
+    bool ImportReadBackShown = false;
+    bool ImportReadNextEnabled = false;
 };
 
 ExchangeStateRecord& ExchangeState();

@@ -3,6 +3,7 @@
 #include "exchange/export_run.h"
 #include "exchange/import_commit.h"
 #include "exchange/import_lines.h"
+#include "exchange/import_read_progress.h"
 #include "exchange/transfer_pages.h"
 
 #include "datastore/datastore_state.h"
@@ -50,6 +51,8 @@ constexpr int kDateNoticeText = 260;
 // early stored nothing.
 constexpr int kRefusedLinesText = 580;
 constexpr int kNothingStoredText = 581;
+// Ours: the read of the file was cancelled.
+constexpr int kReadCancelledText = 794;
 // Ours: the separator was not found, the title line's was used, the refused
 // lines past those named, the name of the tab.
 constexpr int kSeparatorNotFoundText = 725;
@@ -446,6 +449,11 @@ void WriteSourceFailure(bool officeLine, bool readerCause)
 
 void RunImport()
 {
+    // The read lets events run, but its input gate drops every press that
+    // could start a run: this keeps out any other way in.
+    if (ImportReadWatched()) {
+        return;
+    }
     ExportStateRecord& s = ExportState();
     DataStoreState& ds = DataStore();
     s.TransferSeparator = Settings().TextFieldSeparator;
@@ -477,7 +485,21 @@ void RunImport()
     }
     const quint8 encoding = s.ImportEncoding;
     quint8 stage = 0;
-    if (!OpenImportSource(encoding, quint8(kImportWizardKind), stage)) {
+    bool opened = false;
+    bool cancelled = false;
+    {
+        // A container is read whole here, before anything is stored.
+        const ImportReadWatch watch;
+        opened = OpenImportSource(encoding, quint8(kImportWizardKind), stage);
+        cancelled = watch.Cancelled();
+    }
+    if (cancelled) {
+        CloseTransferTarget(encoding, quint8(kImportWizardKind));
+        WriteTransferResult(GetResourceText(61, kReadCancelledText));
+        WriteTransferResult(GetResourceText(61, kNothingStoredText));
+        return;
+    }
+    if (!opened) {
         WriteSourceFailure(stage == 1 && (type == T::Spreadsheet || type == T::WordDocument ||
                                           type == T::DesktopDatabase),
                            true);

@@ -60,6 +60,7 @@ void ResetExportSeams()
     g_seams.ImportExportAccountName = [] { return QString(); };
     g_seams.GetForecastBalanceText = [unknown](const AccountRecord&) { return unknown(); };
     g_seams.SendExportEmail = [] { return false; };
+    g_seams.ImportReadProgress = {};
 }
 
 QStringList& RecordedImportCalls()

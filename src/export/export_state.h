@@ -417,6 +417,11 @@ struct ExportSeams {
     // sent to the address of setting 201; false when nothing was sent (the
     // internet layer installs it). Placeholder: sends nothing, false.
     std::function<bool()> SendExportEmail;
+    // Asked as the import's source container is read (a workbook's parts as
+    // they expand); a false answer stops the read, which then fails before
+    // anything is stored (the exchange shows the progress and its Cancel).
+    // Placeholder: empty, every read goes on.
+    platform::OfficeReadProgress ImportReadProgress;
 };
 
 ExportSeams& ExportServices();

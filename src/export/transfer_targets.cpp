@@ -287,7 +287,8 @@ bool OpenImportSource(quint8 encoding, quint8 wizardKind, quint8& stage)
         }
         auto sheet = std::make_shared<platform::SheetData>();
         QString cause;
-        if (!platform::ReadSpreadsheet(SourcePath(s.ExportFilePath), *sheet, cause)) {
+        if (!platform::ReadSpreadsheet(SourcePath(s.ExportFilePath), *sheet, cause,
+                                       ExportServices().ImportReadProgress)) {
             return Fail(cause);
         }
         s.ExcelSourceSheet = std::move(sheet);

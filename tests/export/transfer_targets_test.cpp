@@ -23,7 +23,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <sqlite3.h>
@@ -513,6 +516,79 @@ TEST_F(TransferTargetsTest, AWorksheetLargerThanAPartHeldWholeIsRead)
                                      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>last</t></is></c></row>"),
                   {})));
     EXPECT_EQ(Import(T::Spreadsheet, book), QStringList({QStringLiteral("10=7"), QStringLiteral("10=last")}));
+}
+
+// A read reports every piece of every part as it expands, each part's count
+// growing to the part's size; a false answer ends the read there, naming the
+// part, and nothing more is read or asked. The import's source stopped so
+// holds no sheet.
+TEST_F(TransferTargetsTest, AReadReportsEachPartAsItExpandsAndStopsWhenAsked)
+{
+    const QByteArray padding = (QByteArray("<pad/>") + QByteArray(1018, ' ')).repeated(256);
+    const QByteArray odsCell = "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"%\">"
+                               "<text:p>%</text:p></table:table-cell></table:table-row>";
+    struct Case {
+        const char* file;
+        office_fuzz::Parts parts;
+        QString part;
+    };
+    const Case cases[] = {
+        {"padded.xlsx",
+         office_fuzz::XlsxParts(office_fuzz::Sheet("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>" + padding +
+                                                   "<row r=\"2\"><c r=\"A2\"><v>8</v></c></row>"),
+                                {}),
+         QStringLiteral("xl/worksheets/data.xml")},
+        {"padded.ods",
+         office_fuzz::OdsParts(office_fuzz::OdsContent(QByteArray(odsCell).replace('%', "7") + padding +
+                                                       QByteArray(odsCell).replace('%', "8"))),
+         QStringLiteral("content.xml")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString book = Path(QString::fromLatin1(c.file));
+        ASSERT_TRUE(office_fuzz::WriteZip(book, c.parts));
+        QHash<QString, qint64> sizes;
+        for (const auto& [name, data] : c.parts) {
+            sizes[name] = data.size();
+        }
+
+        QHash<QString, QList<qint64>> steps;
+        platform::SheetData sheet;
+        QString failure;
+        ASSERT_TRUE(platform::ReadSpreadsheet(book, sheet, failure, [&](const QString& part, qint64 done, qint64 declared) {
+            steps[part] << done;
+            EXPECT_EQ(declared, sizes.value(part, -1)) << part.toStdString();
+            return true;
+        })) << failure.toStdString();
+        EXPECT_EQ(sheet.At(1, 1).number, 7);
+        EXPECT_EQ(sheet.At(2, 1).number, 8);
+        const QList<qint64> read = steps.value(c.part);
+        ASSERT_GT(read.size(), 10);
+        EXPECT_TRUE(std::adjacent_find(read.begin(), read.end(), std::greater_equal<qint64>()) == read.end());
+        EXPECT_EQ(read.last(), sizes[c.part]);
+
+        int seen = 0;
+        int afterStop = 0;
+        EXPECT_FALSE(platform::ReadSpreadsheet(book, sheet, failure, [&](const QString& part, qint64, qint64) {
+            if (seen >= 3) {
+                ++afterStop;
+            }
+            return part != c.part || ++seen < 3;
+        }));
+        EXPECT_EQ(seen, 3);
+        EXPECT_EQ(afterStop, 0);
+        EXPECT_TRUE(failure.contains(c.part) && failure.contains(QStringLiteral("stopped"))) << failure.toStdString();
+    }
+
+    ExportStateRecord& s = ExportState();
+    ExportServices().ImportReadProgress = [](const QString&, qint64, qint64) { return false; };
+    s.ExportFormatType = T::Spreadsheet;
+    s.ExportFilePath = Path(QStringLiteral("padded.xlsx"));
+    quint8 stage = 0;
+    EXPECT_FALSE(OpenImportSource(1, kImport, stage));
+    EXPECT_FALSE(s.ExcelSourceSheet);
+    EXPECT_TRUE(s.TransferFailure.contains(QStringLiteral("stopped"))) << s.TransferFailure.toStdString();
+    CloseTransferTarget(1, kImport);
 }
 
 TEST_F(TransferTargetsTest, ARelativePathLiesInTheProgramFolderAndOldWorkbooksAreRefused)

@@ -1,6 +1,7 @@
 // What the office documents of the import and export share: the opening
 // stages a failure is reported in, the failure hook tests use to fail a
-// stage that has no other trigger, the limits on hostile documents and the
+// stage that has no other trigger, the progress a read reports and the
+// caller's answer that stops it, the limits on hostile documents and the
 // temporary file an export writes beside its target.
 #pragma once
 
@@ -40,6 +41,12 @@ using OfficeFailureHook = std::function<bool(OfficeKind kind, OfficeStage stage)
 OfficeFailureHook SetOfficeFailureHook(OfficeFailureHook hook);
 // True (and the failure filled) when the hook fails this stage.
 bool InjectedOfficeFailure(OfficeKind kind, OfficeStage stage, OfficeFailure& failure);
+
+// Asked as a part of a document read from outside expands: the part, the
+// bytes of it expanded so far and the size its entry declares (the largest
+// number when it declares none). A false answer stops the read there, which
+// then fails naming the part; an empty one lets every read go on.
+using OfficeReadProgress = std::function<bool(const QString& part, qint64 done, qint64 declared)>;
 
 // Limits on documents read from outside.
 inline constexpr qint64 kMaxZipEntryBytes = qint64(64) << 20;   // one part, expanded

@@ -1297,7 +1297,7 @@ bool ReadOds(ZipReader& zip, SheetData& sheet, QString& failure)
 
 }  // namespace
 
-bool ReadSpreadsheet(const QString& path, SheetData& sheet, QString& failure)
+bool ReadSpreadsheet(const QString& path, SheetData& sheet, QString& failure, const OfficeReadProgress& progress)
 {
     sheet = SheetData();
     QFile file(path);
@@ -1316,6 +1316,7 @@ bool ReadSpreadsheet(const QString& path, SheetData& sheet, QString& failure)
         failure = QStringLiteral("the file is not a spreadsheet document: %1").arg(failure);
         return false;
     }
+    zip->SetProgress(progress);
     if (zip->Has(QStringLiteral("xl/workbook.xml"))) {
         return ReadXlsx(*zip, sheet, failure);
     }

@@ -129,7 +129,8 @@ bool ParseCellReference(QStringView text, int& row, int& column);
 
 // Reads the first worksheet in workbook order of an .xlsx or .ods file.
 // False with the cause (naming the document part) when the file is not such
-// a workbook, is damaged or breaks the limits.
-bool ReadSpreadsheet(const QString& path, SheetData& sheet, QString& failure);
+// a workbook, is damaged or breaks the limits, or when progress stopped it.
+bool ReadSpreadsheet(const QString& path, SheetData& sheet, QString& failure,
+                     const OfficeReadProgress& progress = {});
 
 }  // namespace platform

@@ -86,10 +86,21 @@ QString PastDeclaredSize(const QString& name, qint64 declared)
     return QStringLiteral("the part %1 expands beyond the %2 bytes it declares").arg(name).arg(declared);
 }
 
+QString StoppedPart(const QString& name)
+{
+    return QStringLiteral("the reading of the part %1 was stopped").arg(name);
+}
+
+bool GoOn(const OfficeReadProgress* progress, const QString& name, qint64 done, qint64 declared)
+{
+    return progress == nullptr || !*progress || (*progress)(name, done, declared);
+}
+
 }  // namespace
 
-ZipPartStream::ZipPartStream(zip_file* file, const QString& name, qint64 declared, qint64 limit)
-    : file_(file), name_(name), declared_(declared), limit_(limit)
+ZipPartStream::ZipPartStream(zip_file* file, const QString& name, qint64 declared, qint64 limit,
+                             const OfficeReadProgress* progress)
+    : file_(file), name_(name), declared_(declared), limit_(limit), progress_(progress)
 {
     open(QIODevice::ReadOnly);
 }
@@ -118,6 +129,10 @@ qint64 ZipPartStream::readData(char* data, qint64 maxSize)
         failure_ = PastDeclaredSize(name_, declared_);
         return -1;
     }
+    if (n > 0 && !GoOn(progress_, name_, expanded_, declared_)) {
+        failure_ = StoppedPart(name_);
+        return -1;
+    }
     return n;
 }
 
@@ -130,7 +145,7 @@ std::unique_ptr<ZipPartStream> ZipReader::Stream(const QString& name, QString& f
 {
     qint64 declared = 0;
     zip_file_t* file = OpenPart(archive_, name, declared, failure);
-    return file ? std::make_unique<ZipPartStream>(file, name, declared, limit) : nullptr;
+    return file ? std::make_unique<ZipPartStream>(file, name, declared, limit, &progress_) : nullptr;
 }
 
 bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
@@ -167,6 +182,11 @@ bool ZipReader::Read(const QString& name, QByteArray& data, QString& failure)
             break;
         }
         data.append(block, qsizetype(n));
+        if (!GoOn(&progress_, name, data.size(), declared)) {
+            failure = StoppedPart(name);
+            ok = false;
+            break;
+        }
     }
     zip_fclose(file);
     if (!ok) {

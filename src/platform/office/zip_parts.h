@@ -25,7 +25,9 @@ namespace platform {
 // longer than its reader.
 class ZipPartStream : public QIODevice {
 public:
-    ZipPartStream(zip_file* file, const QString& name, qint64 declared, qint64 limit);
+    // progress, when not null, is asked after each piece (the reader's own).
+    ZipPartStream(zip_file* file, const QString& name, qint64 declared, qint64 limit,
+                  const OfficeReadProgress* progress = nullptr);
     ~ZipPartStream() override;
     bool isSequential() const override { return true; }
     // Empty while the part reads well.
@@ -42,6 +44,7 @@ private:
     qint64 declared_;
     qint64 limit_;
     qint64 expanded_ = 0;
+    const OfficeReadProgress* progress_;
 };
 
 class ZipReader {
@@ -52,6 +55,8 @@ public:
 
     // nullptr, with the cause, when the file is not a readable zip archive.
     static std::unique_ptr<ZipReader> Open(const QString& path, QString& failure);
+    // Asked as every part this reader reads, whole or streamed, expands.
+    void SetProgress(OfficeReadProgress progress) { progress_ = std::move(progress); }
 
     bool Has(const QString& name) const;
     // The size the part's entry declares, which it is never read past; the
@@ -69,6 +74,7 @@ private:
     explicit ZipReader(zip* archive) : archive_(archive) {}
     zip* archive_;
     qint64 totalRead_ = 0;
+    OfficeReadProgress progress_;
 };
 
 // An office document's _rels/.rels: the package's one relationship, to its
