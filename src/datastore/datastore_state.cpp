@@ -1,6 +1,7 @@
 #include "datastore/datastore_state.h"
 
 #include "datastore/datastore_seams.h"
+#include "datastore/table_damage.h"
 
 #include <QStandardPaths>
 
@@ -37,4 +38,5 @@ void ResetDataStoreState()
     g_dataStore.ProgramFolder = DefaultProgramFolder();
     g_dataStore.ListSorted.setSorted(true);
     ResetDataStoreSeams();
+    ForgetStartCheckValues();
 }

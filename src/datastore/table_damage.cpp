@@ -1,9 +1,11 @@
 #include "datastore/table_damage.h"
 
 #include "datastore/data_verification.h"
+#include "datastore/kept_values.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_schemas.h"
+#include "platform/tablestore/content_generation.h"
 #include "platform/tablestore/number_columns.h"
 
 #include <QDir>
@@ -255,21 +257,79 @@ QList<TableDamage> NotedTableDamage()
     return DataStore().DamagedTables.values();
 }
 
+namespace {
+
+int g_otherFolderChecks = 0;
+
+KeptValuesFile& ChecksFile()
+{
+    // A few values a start: the number fields' and the linked series'.
+    static KeptValuesFile file(QStringLiteral("Checks.kept"), 32);
+    return file;
+}
+
+}  // namespace
+
+OtherFolderCheck::OtherFolderCheck()
+{
+    ++g_otherFolderChecks;
+}
+
+OtherFolderCheck::~OtherFolderCheck()
+{
+    --g_otherFolderChecks;
+}
+
+QByteArray StartCheckValue(const QByteArray& key, const std::function<QByteArray()>& compute)
+{
+    if (g_otherFolderChecks > 0) {
+        return compute();
+    }
+    QByteArray value;
+    std::vector<std::pair<QString, quint64>> tables;
+    if (ChecksFile().Take(key, value, tables)) {
+        return value;
+    }
+    const db::TableReads reads;
+    value = compute();
+    ChecksFile().Put(key, value, reads.Generations());
+    return value;
+}
+
+void ForgetStartCheckValues()
+{
+    ChecksFile().Forget();
+}
+
 QSet<qint32> NumberFieldValues(const QString& fileName, qint32 field)
 {
-    QSet<qint32> values;
-    db::Handle h = 0;
-    if (fileName.isEmpty() || !OpenPDBFile(fileName, h, OpenModeRead, 0)) {
-        return values;
+    if (fileName.isEmpty()) {
+        return {};
     }
-    std::vector<double> numbers;
-    if (field < db::FieldCount(h) && db::ReadNumberColumns(h, 0, -1, {field}, numbers)) {
-        for (const double value : numbers) {
-            values.insert(qint32(value));
-        }
+    const QByteArray kept =
+        StartCheckValue(KeptBytes(QStringLiteral("NumberFieldValues"), fileName, field), [&fileName, field] {
+            QList<qint32> values;
+            db::Handle h = 0;
+            if (!OpenPDBFile(fileName, h, OpenModeRead, 0)) {
+                return KeptBytes(values);
+            }
+            std::vector<double> numbers;
+            QSet<qint32> distinct;
+            if (field < db::FieldCount(h) && db::ReadNumberColumns(h, 0, -1, {field}, numbers)) {
+                for (const double value : numbers) {
+                    distinct.insert(qint32(value));
+                }
+            }
+            db::CloseDatabase(h);
+            values = distinct.values();
+            std::sort(values.begin(), values.end());
+            return KeptBytes(values);
+        });
+    QList<qint32> values;
+    if (!ReadKeptBytes(kept, values)) {
+        return {};
     }
-    db::CloseDatabase(h);
-    return values;
+    return QSet<qint32>(values.begin(), values.end());
 }
 
 qint32 AccountOfTableFile(const QString& fileName, QChar& kind)

@@ -8,10 +8,12 @@
 #include "datastore/datastore_state.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Whether a file (name without ".pdb") may hold the table of that name: the
@@ -74,8 +76,26 @@ QList<TableDamage> FindDamagedTables();
 
 // The values of one number field over the records of a table of the data
 // folder, read without decoding the records; none when it does not open or
-// has no such number field.
+// has no such number field. Kept as StartCheckValue keeps its values.
 QSet<qint32> NumberFieldValues(const QString& fileName, qint32 field);
+
+// A value the start's checks work out from whole tables (compute reads them),
+// kept in the data folder's "Checks.kept" (kept_values.h) with the stamps of
+// the tables it read, so that a start on tables unchanged since takes it
+// without reading their records. key names the value and its tables.
+QByteArray StartCheckValue(const QByteArray& key, const std::function<QByteArray()>& compute);
+// Lets go of what was read of "Checks.kept" (a fresh start reads it again).
+void ForgetStartCheckValues();
+
+// While one exists, StartCheckValue neither takes nor keeps values: the
+// checks look at a folder that is not the one in use (a restore's copy).
+class OtherFolderCheck {
+public:
+    OtherFolderCheck();
+    ~OtherFolderCheck();
+    OtherFolderCheck(const OtherFolderCheck&) = delete;
+    OtherFolderCheck& operator=(const OtherFolderCheck&) = delete;
+};
 
 // The account whose payments ("P") or balances ("B") table the file is, else 0.
 qint32 AccountOfTableFile(const QString& fileName, QChar& kind);

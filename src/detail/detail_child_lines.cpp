@@ -22,6 +22,7 @@
 #include "lookups/lookups_state.h"
 #include "lookups/personal_fields.h"
 #include "platform/tablestore/group_abandon.h"
+#include "platform/tablestore/number_columns.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/shell_state.h"
@@ -237,6 +238,29 @@ void RollbackWholeTable(int tableNumber)
     }
     OwnedTable t;
     if (!OpenTableByNumber(tableNumber, t.h, OpenModeReadWrite)) {
+        return;
+    }
+    // Looked for in a few calls first: most starts find nothing to roll
+    // back, and a walk of field reads over every line costs more than the
+    // rest of the start.
+    const auto anyMarked = [&t] {
+        constexpr qint32 kStep = 1 << 14;
+        std::vector<double> marks;
+        for (qint32 from = 0;; from += kStep) {
+            if (!db::ReadNumberColumns(t.h, from, kStep, {kWorkEriaColumn}, marks)) {
+                return true;  // not told: the walk decides
+            }
+            if (std::any_of(marks.begin(), marks.end(), [](double w) {
+                    return Mod4(w) == WorkEria::WorkCopy || Mod4(w) == WorkEria::Hidden;
+                })) {
+                return true;
+            }
+            if (marks.size() < std::size_t(kStep)) {
+                return false;
+            }
+        }
+    };
+    if (!anyMarked()) {
         return;
     }
     CommitGroup group;

@@ -5,6 +5,7 @@
 
 #include "datastore/datastore_state.h"
 #include "datastore/home_currency.h"
+#include "datastore/kept_values.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/sync_schedule.h"
@@ -114,24 +115,36 @@ QStringList DamagedFileNames()
 // the amounts that are linked are read.
 void NoteLostLinkedSeries()
 {
-    const QStringList fields = ActionsSchema.split(QLatin1Char(','));
-    qint32 field = 0;
-    while (field < fields.size() && !fields[field].trimmed().startsWith(QStringLiteral("AmountFunction "))) {
-        ++field;
-    }
-    db::Handle h = 0;
-    if (!OpenPDBFile(DataStore().TableFileNames[std::size_t(TableNumber::Actions)], h, OpenModeRead, 0)) {
+    const QString& actions = DataStore().TableFileNames[std::size_t(TableNumber::Actions)];
+    if (actions.isEmpty()) {
         return;
     }
-    QSet<QString> named;
-    if (field < db::FieldCount(h)) {
-        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-            if (db::TextFieldLength(h, field) > 0) {
-                named.unite(LinkedSeriesNames(db::GetField(h, field).toString()));
-            }
+    const QByteArray kept = StartCheckValue(KeptBytes(QStringLiteral("LinkedSeries"), actions), [&actions] {
+        const QStringList fields = ActionsSchema.split(QLatin1Char(','));
+        qint32 field = 0;
+        while (field < fields.size() && !fields[field].trimmed().startsWith(QStringLiteral("AmountFunction "))) {
+            ++field;
         }
+        QSet<QString> named;
+        db::Handle h = 0;
+        if (OpenPDBFile(actions, h, OpenModeRead, 0)) {
+            if (field < db::FieldCount(h)) {
+                for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+                    if (db::TextFieldLength(h, field) > 0) {
+                        named.unite(LinkedSeriesNames(db::GetField(h, field).toString()));
+                    }
+                }
+            }
+            db::CloseDatabase(h);
+        }
+        QStringList sorted = named.values();
+        sorted.sort();
+        return KeptBytes(sorted);
+    });
+    QStringList named;
+    if (!ReadKeptBytes(kept, named)) {
+        return;
     }
-    db::CloseDatabase(h);
     const QDir folder(DataStore().DataFolder);
     for (const QString& series : named) {
         if (folder.entryList({series + QStringLiteral(".pdb")}, QDir::Files).isEmpty()) {
@@ -295,6 +308,7 @@ QStringList MissingTablesInUse(const QString& folder)
     const QString dataFolder = store.DataFolder;
     const auto located = store.TableFileNames;
     const auto noted = store.DamagedTables;
+    const OtherFolderCheck other;
     store.DataFolder = folder;
     store.DamagedTables.clear();
     LocateDatabaseFiles(folder);

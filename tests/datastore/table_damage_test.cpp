@@ -1,6 +1,8 @@
 // Tables that cannot be used as they stand: refused, noted and never made
 // anew over what they held.
 #include "datastore/data_verification.h"
+#include "datastore/kept_values.h"
+#include "platform/tablestore/store_tuning.h"
 #include "datastore/settings_store.h"
 #include "datastore/table_damage.h"
 #include "datastore/table_schemas.h"
@@ -187,4 +189,57 @@ TEST_F(TableDamageTest, ADamagedTableIsNeverMadeAnewBesideItself)
     EXPECT_TRUE(messages_.Texts().value(0).contains(def)) << messages_.Texts().value(0).toStdString();
     EXPECT_EQ(Bytes(def), QByteArray(300, 'x'));
     EXPECT_FALSE(QFile::exists(TablePath(def + QStringLiteral("CB1")) + QStringLiteral(".pdb")));
+}
+
+// The actions' accounts are kept in the folder with the tables' stamps, so a
+// start on unchanged tables does not read every action: after an orderly end
+// and a fresh start the same tables are named, and an action for another
+// account, or an Actions file put back from elsewhere, is seen.
+TEST_F(TableDamageTest, TheMissingAccountTablesAreNamedAlikeFromKeptValuesAndAnewAfterAChange)
+{
+    Locate();
+    VerifyAllDataFiles();
+    MakeTable(QStringLiteral("Accounts"), AccountsSchema, {{{0, 5}}, {{0, 6}}, {{0, 7}}});
+    MakeTable(QStringLiteral("Actions"), ActionsSchema, {{{0, 1}, {7, 6}}});
+    const auto restart = [this] {
+        db::CheckpointDatabases();
+        KeptValuesFile::RestampAfterFold();
+        db::AbandonAllTablesForTest();
+        ForgetStartCheckValues();
+        Locate();
+    };
+    const auto missing = [] {
+        QStringList names;
+        for (const TableDamage& d : FindDamagedTables()) {
+            names << d.fileName;
+        }
+        return names;
+    };
+    const QStringList six{QStringLiteral("B6"), QStringLiteral("P6")};
+    Locate();
+    EXPECT_EQ(missing(), six);
+    ASSERT_TRUE(QFile::exists(DataPath() + QStringLiteral("/Checks.kept")));
+    restart();
+    EXPECT_EQ(missing(), six);
+
+    // A commit of this process.
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(QStringLiteral("Actions"), h, OpenModeReadWrite, 0));
+    ASSERT_TRUE(db::AddNew(h));
+    ASSERT_TRUE(db::SetField(h, 0, 2));
+    ASSERT_TRUE(db::SetField(h, 7, 7));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    db::CloseDatabase(h);
+    Locate();
+    const QStringList sixAndSeven{QStringLiteral("B6"), QStringLiteral("B7"), QStringLiteral("P6"),
+                                  QStringLiteral("P7")};
+    EXPECT_EQ(missing(), sixAndSeven);
+    restart();
+    EXPECT_EQ(missing(), sixAndSeven);
+
+    // An Actions file put in the place of the one read (the fresh start
+    // knows only the files).
+    MakeTable(QStringLiteral("Actions"), ActionsSchema, {{{0, 1}, {7, 5}}});
+    restart();
+    EXPECT_EQ(missing(), (QStringList{QStringLiteral("B5"), QStringLiteral("P5")}));
 }

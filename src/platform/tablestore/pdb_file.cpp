@@ -135,19 +135,45 @@ uint32_t FileChecksum(const char* base, size_t size, size_t checksumOffset)
 
 }  // namespace
 
-bool FileNamesGroupMarker(const std::string& path)
+bool FileGroupMarker(const std::string& path, QString& marker)
 {
     StoreEnv& env = CurrentStoreEnv();
     char header[kPdbHeaderSize];
     if (env.ReadAt(path, 0, sizeof header, header) != 0) {
         return false;
     }
-    char head[8];
-    if (env.ReadAt(path, Be32(header + 52), sizeof head, head) != 0 ||
-        std::memcmp(head, kAppInfoMagic, sizeof kAppInfoMagic) != 0) {
+    const uint64_t appInfo = Be32(header + 52);
+    char fixed[32];
+    if (env.ReadAt(path, appInfo, sizeof fixed, fixed) != 0 || std::memcmp(fixed, kAppInfoMagic, 4) != 0 ||
+        (qFromLittleEndian<quint16>(fixed + 6) & kFlagGroupMarker) == 0) {
         return false;
     }
-    return (qFromLittleEndian<quint16>(head + 6) & kFlagGroupMarker) != 0;
+    // The table's name, schema and sort keys come first; only their lengths
+    // are read. A name that cannot be read is left empty.
+    const uint16_t version = qFromLittleEndian<quint16>(fixed + 4);
+    uint64_t at = appInfo + (version == kFormatVersion ? 32 : 28);
+    marker.clear();
+    for (int skipped = 0; skipped < 3; ++skipped) {
+        char units[4];
+        if (env.ReadAt(path, at, sizeof units, units) != 0) {
+            return true;
+        }
+        at += 4 + uint64_t(qFromLittleEndian<quint32>(units)) * 2;
+    }
+    char units[4];
+    if (env.ReadAt(path, at, sizeof units, units) != 0) {
+        return true;
+    }
+    constexpr uint32_t kLongestName = 1 << 16;
+    const uint32_t count = qFromLittleEndian<quint32>(units);
+    if (count == 0 || count > kLongestName) {
+        return true;
+    }
+    QString name(qsizetype(count), Qt::Uninitialized);
+    if (env.ReadAt(path, at + 4, size_t(count) * 2, reinterpret_cast<char*>(name.data())) == 0) {
+        marker = name;
+    }
+    return true;
 }
 
 uint32_t PdbNow()

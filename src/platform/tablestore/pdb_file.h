@@ -49,10 +49,10 @@ bool ParseTableFile(std::shared_ptr<const ByteBuffer> bytes, TableContent& conte
 bool SerializeTableFile(const TableContent& content, const QString& name, uint32_t modificationDate,
                         std::string& out);
 
-// Whether the file at path says it was made within a commit group and names
-// its marker, told from its header and description flags alone (the rest is
-// not read, nor checked: a file that says so is then loaded in full).
-bool FileNamesGroupMarker(const std::string& path);
+// Whether the file at path says it was made within a commit group, and the
+// marker it names (empty when the name cannot be read), told from its header
+// and description alone: the records are not read, nor anything checked.
+bool FileGroupMarker(const std::string& path, QString& marker);
 
 // Seconds since 1904-01-01 (the container's clock) for now.
 uint32_t PdbNow();

@@ -687,8 +687,12 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
 
 bool TableImage::RemoveIfLeftByDeadGroup(const TablePaths& paths)
 {
-    // Any other file is not read: this runs over a whole folder.
-    if (!FileNamesGroupMarker(paths.pdb)) {
+    // Any other file is not read: this runs over a whole folder. Nor one
+    // whose group counted (its marker gone): loading it would find a table,
+    // and a group's tables keep naming its marker until their next fold.
+    QString named;
+    if (!FileGroupMarker(paths.pdb, named) ||
+        (!named.isEmpty() && MarkerStateOf(MarkerPath(Native(named), paths.folder)) == MarkerState::Absent)) {
         return false;
     }
     StoreEnv& env = CurrentStoreEnv();
