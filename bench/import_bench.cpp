@@ -42,10 +42,13 @@
 #include "export/text_lines.h"
 #include "export/xml_files.h"
 #include "foundation/dates.h"
+#include "money/action_payments_index.h"
 
 #include <QDate>
 #include <QFile>
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -255,8 +258,9 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     number of payments, description), as delimited text: each makes its
 //     payments in its account, whose table already holds the household's
 //     rows; it also reports the resident set before the run and its peak
-//     during it, in KiB. The peers read the same rows, under a title row,
-//     as the scale's actions.csv (household_peers.h).
+//     during it, in KiB, and what the action payments index holds at the
+//     run's end (payment_index_kib). The peers read the same rows, under a
+//     title row, as the scale's actions.csv (household_peers.h).
 //   import_run_bank_lines: 10,000 delimited bank lines (date, amount,
 //     description), ten a day, into the account with the most payment rows.
 //   import_run_bank_lines_one_day/lines:<n>: n such lines (20,000 or
@@ -508,6 +512,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     qint64 qifLines = 0;
     long residentBefore = 0;
     long peak = 0;
+    long indexHeld = 0;
     for (auto _ : state) {
         const QString copy = bench::OpenHouseholdCopy(state);
         if (copy.isEmpty()) {
@@ -582,6 +587,15 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         peak = bench::PeakRssKiB();
+        if (kind == RunSource::ActionsWithAccounts) {
+            // What the action payments index still holds once the run has
+            // ended: the resident set given back when it is forgotten.
+            malloc_trim(0);
+            const long withIndex = bench::ResidentKiB();
+            ForgetActionPaymentIndexes();
+            malloc_trim(0);
+            indexHeld = withIndex - bench::ResidentKiB();
+        }
         stored = ExportState().ImportStoredCount;
         categoriesAdded = CategoryCount() - categoriesBefore;
         // A split's categories are its parents' too: a hundred parts each.
@@ -615,6 +629,9 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     if (kind == RunSource::QifLines || kind == RunSource::ActionsWithAccounts || AddsCategories(kind)) {
         state.counters["rss_before_kib"] = double(residentBefore);
         state.counters["peak_rss_kib"] = double(peak);
+    }
+    if (kind == RunSource::ActionsWithAccounts) {
+        state.counters["payment_index_kib"] = double(indexHeld);
     }
     bench::RemoveFolder(files);
 }
