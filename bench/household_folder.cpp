@@ -655,6 +655,15 @@ const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale)
         SharedHouseholdFolder f;
         f.folder = NewScratchFolder();
         f.household = WriteHouseholdDataFolder(kAccounts, kPaymentsPerScale * scale, f.folder, f.ok);
+        if (const QString peers = PeerFolderAtScale(scale); f.ok && !peers.isEmpty()) {
+            OpenDataFolder(f.folder);
+            f.peers = WritePeerFiles(peers);
+            ReleaseDataFolder();
+            if (!f.peers.error.isEmpty()) {
+                qWarning("the peers' files: %s", qPrintable(f.peers.error));
+                f.ok = false;
+            }
+        }
         it = folders.emplace(scale, std::move(f)).first;
     }
     return it->second;

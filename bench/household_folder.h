@@ -10,6 +10,7 @@
 
 #include "household_data.h"
 #include "household_ledger.h"
+#include "household_peers.h"
 
 #include "datastore/table_access.h"
 #include "datastore/table_records.h"
@@ -55,11 +56,14 @@ HouseholdFolder WriteHouseholdDataFolder(int accountCount, int totalPayments, co
 
 // The benchmarks' household as a data folder: 20 accounts and 300,000
 // payment rows times the scale (1 or 10), written once per process into a
-// scratch folder that every benchmark reading it shares.
+// scratch folder that every benchmark reading it shares. With
+// COINHARBOR_PEER_FOLDER set, the same household goes to the peers' folder
+// of the scale too (household_peers.h).
 struct SharedHouseholdFolder {
     QString folder;
     HouseholdFolder household;
     bool ok = false;
+    PeerFiles peers;  // no accounts when none were written
 };
 const SharedHouseholdFolder& HouseholdDataFolderAtScale(int scale);
 

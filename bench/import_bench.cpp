@@ -42,12 +42,13 @@
 #include "export/text_lines.h"
 #include "export/xml_files.h"
 #include "foundation/dates.h"
+#include "money/action_payments_index.h"
 
 #include <QDate>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
-#include <QHash>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -257,7 +258,9 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     number of payments, description), as delimited text: each makes its
 //     payments in its account, whose table already holds the household's
 //     rows; it also reports the resident set before the run and its peak
-//     during it, in KiB.
+//     during it, in KiB, and what the action payments index holds at the
+//     run's end (payment_index_kib). The peers read the same rows, under a
+//     title row, as the scale's actions.csv (household_peers.h).
 //   import_run_bank_lines: 10,000 delimited bank lines (date, amount,
 //     description), ten a day, into the account with the most payment rows.
 //   import_run_bank_lines_one_day/lines:<n>: n such lines (20,000 or
@@ -276,9 +279,10 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //   import_run_statement_new_account: the statement history of the account
 //     with the most payment rows (each payment of it as a delimited bank
 //     line: date, amount, description), into a new account that has no
-//     payments yet. With COINHARBOR_PEER_FOLDER set, the same lines go there
-//     as statement.csv with a title row, and statement.rules, for the peers
-//     (`ledger convert statement.csv`, `hledger -f statement.csv print`).
+//     payments yet. With COINHARBOR_PEER_FOLDER set, the same lines go to
+//     the scale's peer folder (household_peers.h) as statement.csv with a
+//     title row, and statement.csv.rules, for the peers (`ledger convert
+//     statement.csv`, `hledger -f statement.csv print`).
 //
 // Each reports the records stored and the milliseconds per 1,000 records.
 // The first three run five times each for their median; the last two as
@@ -473,48 +477,6 @@ qint32 AddNewAccount(qint32 model)
     return stored ? copy.AccountID : 0;
 }
 
-// The open household's actions, their accounts named as it names them; the
-// count written, -1 when an action's account has no name.
-int ActionsWithAccountsFile(const QString& path)
-{
-    QHash<qint32, QString> names;
-    const platform::ListControl& accounts = MainWindow()->PopupList(2);
-    for (int i = 0; i < accounts.count(); ++i) {
-        names.insert(accounts.itemData(i), accounts.text(i));
-    }
-    const QString separator = QStringLiteral(",");
-    QByteArray text;
-    int count = 0;
-    const bool read = VisitActions([&](const ActionRecord& a) {
-        if (a.AccountID == 0) {
-            return true;
-        }
-        if (!names.contains(a.AccountID)) {
-            count = -1;
-            return false;
-        }
-        int y = 0, m = 0, d = 0;
-        DateParts(a.ActionTime, y, m, d);
-        const QStringList values{QStringLiteral("%1/%2/%3").arg(m).arg(d).arg(y), QString::number(a.Amount, 'f', 2),
-                                 names.value(a.AccountID), QString::number(std::max<int>(a.NumPayments, 1)),
-                                 a.Description};
-        QStringList cells;
-        for (const QString& value : values) {
-            cells << DelimitedValueText(value, separator);
-        }
-        text += cells.join(separator).toUtf8() + '\n';
-        ++count;
-        return true;
-    });
-    if (!read) {
-        return -1;
-    }
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(text);
-    return count;
-}
-
 // Every account's balance at the Balances page's date, as the page values
 // them (the shown account too when it is not in the accounts list yet).
 void ValueEveryBalance(bool shownAccount)
@@ -550,6 +512,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     qint64 qifLines = 0;
     long residentBefore = 0;
     long peak = 0;
+    long indexHeld = 0;
     for (auto _ : state) {
         const QString copy = bench::OpenHouseholdCopy(state);
         if (copy.isEmpty()) {
@@ -587,7 +550,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         if (kind == RunSource::StatementNewAccount) {
             const qint32 busiest = bench::AccountWithMostPayments();
             source = files + QStringLiteral("/statement.csv");
-            expected = StatementFile(busiest, source, qEnvironmentVariable("COINHARBOR_PEER_FOLDER"));
+            expected = StatementFile(busiest, source, bench::PeerFolderAtScale(int(state.range(0))));
             ListPage().PaymentsAccount = AddNewAccount(busiest);
             if (ListPage().PaymentsAccount == 0 || expected == 0) {
                 state.SkipWithError("the new account or its statement could not be made");
@@ -599,7 +562,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             source = BankLinesFile(expected, kind == RunSource::BankLines ? 10 : expected, files);
         } else if (kind == RunSource::ActionsWithAccounts) {
             source = files + QStringLiteral("/actions.csv");
-            expected = ActionsWithAccountsFile(source);
+            expected = bench::WriteActionsWithAccounts(source, false);
             if (expected <= 0) {
                 state.SkipWithError("the household's actions could not be read with their accounts");
                 return;
@@ -624,6 +587,15 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         peak = bench::PeakRssKiB();
+        if (kind == RunSource::ActionsWithAccounts) {
+            // What the action payments index still holds once the run has
+            // ended: the resident set given back when it is forgotten.
+            malloc_trim(0);
+            const long withIndex = bench::ResidentKiB();
+            ForgetActionPaymentIndexes();
+            malloc_trim(0);
+            indexHeld = withIndex - bench::ResidentKiB();
+        }
         stored = ExportState().ImportStoredCount;
         categoriesAdded = CategoryCount() - categoriesBefore;
         // A split's categories are its parents' too: a hundred parts each.
@@ -657,6 +629,9 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     if (kind == RunSource::QifLines || kind == RunSource::ActionsWithAccounts || AddsCategories(kind)) {
         state.counters["rss_before_kib"] = double(residentBefore);
         state.counters["peak_rss_kib"] = double(peak);
+    }
+    if (kind == RunSource::ActionsWithAccounts) {
+        state.counters["payment_index_kib"] = double(indexHeld);
     }
     bench::RemoveFolder(files);
 }

@@ -12,7 +12,9 @@
 //     phase. Time: the child's phases together. Counters: each phase in ms,
 //     process_ms (from starting the child to its exit, Qt and the C++
 //     runtime's start and the end of the process included) and peak_rss_MB
-//     (the child's VmHWM).
+//     (the child's VmHWM). With COINHARBOR_PEER_FOLDER set, also
+//     peer_balances_differing: the accounts whose balance is not the peers'
+//     journal's to the cent (household_peers.h); an error when any is.
 //
 // The folder is written once per scale and left as the opening path leaves
 // it; each child is checked to leave it as it found it, so every repetition
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,13 +89,18 @@ int RunOpeningChild(const char* argument)
     FillAccountsList(accounts);
     int notOk = 0;
     double sum = 0;
+    std::vector<std::pair<qint32, double>> balances;
     for (int i = 0; i < accounts.count(); ++i) {
         double balance = 0;
         notOk += SafeFindBalance(kBalanceDate, accounts.itemData(i), balance) ? 0 : 1;
         sum += balance;
+        balances.emplace_back(accounts.itemData(i), balance);
     }
     phase("balances");
     std::printf("accounts %d %d\n", accounts.count(), notOk);
+    for (const auto& [id, balance] : balances) {
+        std::printf("balance %d %.6f\n", id, balance);
+    }
     benchmark::DoNotOptimize(sum);
     std::fflush(stdout);
     return 0;
@@ -112,14 +120,48 @@ std::string FolderState(const QString& folder)
     return state;
 }
 
-// Opens the folder in a fresh child and reads back its phases and accounts.
-ChildRun RunChild(const QString& folder, int& accounts, int& notOk)
+// Opens the folder in a fresh child and reads back its phases, accounts and
+// their balances.
+ChildRun RunChild(const QString& folder, int& accounts, int& notOk, std::map<qint32, double>& balances)
 {
     ChildRun run = RunBenchChild(kOpeningChildArgument + folder.toStdString(), "balances");
     for (const std::string& line : run.otherLines) {
         std::sscanf(line.c_str(), "accounts %d %d", &accounts, &notOk);
+        int id = 0;
+        double balance = 0;
+        if (std::sscanf(line.c_str(), "balance %d %lf", &id, &balance) == 2) {
+            balances[id] = balance;
+        }
     }
     return run;
+}
+
+// The accounts whose balance differs from the peers' journal by half a cent
+// or more (or that one side lacks). The program's balances go beside the
+// journal as program-balances.txt (journal account, balance, commodity), for
+// the peers' balances to be held against them (bench/peers.sh).
+int PeerBalancesDiffering(const PeerFiles& peers, const std::map<qint32, double>& balances, int scale)
+{
+    int differing = 0;
+    QByteArray text;
+    for (const auto& [id, peer] : peers.accounts) {
+        const auto ours = balances.find(id);
+        if (ours == balances.end() || std::abs(ours->second - peer.balance) >= 0.005) {
+            ++differing;
+            std::fprintf(stderr, "account %d: program %.6f, journal %.6f\n", id,
+                         ours == balances.end() ? 0.0 : ours->second, peer.balance);
+        }
+        if (ours != balances.end()) {
+            text += peer.name.toUtf8() + '\t' + QByteArray::number(ours->second, 'f', 2) + '\t' +
+                    peer.commodity.toUtf8() + '\n';
+        }
+    }
+    differing += std::max(0, int(balances.size()) - int(peers.accounts.size()));
+    QFile file(PeerFolderAtScale(scale) + QStringLiteral("/program-balances.txt"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(text);
+    }
+    return differing;
 }
 
 void BM_OpeningBalances(benchmark::State& state)
@@ -136,7 +178,8 @@ void BM_OpeningBalances(benchmark::State& state)
     for (auto _ : state) {
         int accounts = 0;
         int notOk = 0;
-        const ChildRun run = RunChild(f.folder, accounts, notOk);
+        std::map<qint32, double> balances;
+        const ChildRun run = RunChild(f.folder, accounts, notOk, balances);
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
             return;
@@ -155,6 +198,14 @@ void BM_OpeningBalances(benchmark::State& state)
         state.counters["peak_rss_MB"] = run.peakRssKiB / 1024.0;
         state.counters["accounts"] = accounts;
         state.counters["not_ok"] = notOk;
+        if (!f.peers.accounts.empty()) {
+            const int differing = PeerBalancesDiffering(f.peers, balances, int(state.range(0)));
+            state.counters["peer_balances_differing"] = differing;
+            if (differing != 0) {
+                state.SkipWithError("the program's balances differ from the peers' journal");
+                return;
+            }
+        }
     }
     state.counters["payment_rows"] = double(f.household.ledger.paymentRows);
     state.counters["actions"] = double(f.household.actions);

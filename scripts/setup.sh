@@ -26,6 +26,10 @@ packages=(
   # Trying the built program at an X display by hand: xdotool types and
   # clicks, xwd takes the screen and netpbm turns it into a PNG.
   xdotool x11-apps netpbm
+  # The benchmarks' peers (bench/peers.sh): two plain-text accounting tools
+  # that read the household as a journal and as CSV, and GNU time, which
+  # times their whole processes and their peak memory.
+  ledger hledger time
 )
 
 missing=()

@@ -522,7 +522,7 @@ void RunSaveStage(quint8 stage)
         case SaveStage::AfterNewWrite:
             UpdateActionChildRows(ChildChangeMode::Added, a, 0);
             if (!SecondSet()) {
-                RebuildActionPayments(a, false);
+                RebuildActionPayments(a, false, true);
             }
             break;
         case SaveStage::AfterDelete:

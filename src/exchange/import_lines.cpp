@@ -209,7 +209,7 @@ qint32 StoreNewAction(db::Handle h, ActionRecord& a, const std::function<bool(qi
     }
     SettleActionLines(ChildChangeMode::Added, a, a.ActionID);
     if (!SecondSet()) {
-        RebuildActionPayments(a, false);
+        RebuildActionPayments(a, false, true);
     }
     // Its account, a transfer leg's too, has both tables when the import ends.
     NoteImportAccount(a.AccountID);

@@ -341,7 +341,7 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
         }
     }
 
-    if (mode != ScheduleWrite) {
+    if (mode == ScheduleSum) {
         const qint32 second = Settings().SecondAmountCurrencyID;
         Money().AccountCurrencyID = FindAccountCurrency(action.AccountID);
         OpenConversionRates(Money().AccountCurrencyID, second);
@@ -420,7 +420,9 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
     qint64 pendingCents = 0;
     qint32 pendingCurrency = action.CurrencyID;
     const db::Handle h = own.handle;
-    const std::map<std::pair<double, qint16>, qint64> kept = LinkedLineOccurrences(h, action.ActionID);
+    const std::map<std::pair<double, qint16>, qint64> kept =
+        mode == ScheduleWriteNew ? std::map<std::pair<double, qint16>, qint64>{}
+                                 : LinkedLineOccurrences(h, action.ActionID);
     const qint32 lineCurrency = posting && !kept.empty() ? FindAccountCurrency(action.AccountID) : 0;
     for (const PlannedPayment& p : plan) {
         if (pending) {
@@ -476,7 +478,7 @@ void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDa
     Release(own);
 }
 
-void RebuildActionPayments(const ActionRecord& action, bool useCache)
+void RebuildActionPayments(const ActionRecord& action, bool useCache, bool newAction)
 {
     bool postCard = true;
     double sum = 0;
@@ -484,7 +486,8 @@ void RebuildActionPayments(const ActionRecord& action, bool useCache)
     qint32 count = 0;
     const double horizon =
         Money().PaymentHorizon != 0 ? Money().PaymentHorizon : PaymentHorizonDate;
-    CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count, ScheduleWrite);
+    CreateTMPPayments(action, useCache, horizon, postCard, sum, ok, count,
+                      newAction ? ScheduleWriteNew : ScheduleWrite);
 }
 
 bool ReadScheduledAction(qint32 actionId, ActionRecord& action)

@@ -13,9 +13,13 @@
 
 struct PaymentRecord;
 
-// CreateTMPPayments modes.
+// CreateTMPPayments modes. ScheduleWriteNew writes as ScheduleWrite for an
+// action stored just now: no bank line can be linked to it yet, so its
+// table's records are not looked through for one (an import of many new
+// actions then keeps no index of every record of their tables).
 inline constexpr quint8 ScheduleWrite = 1;
 inline constexpr quint8 ScheduleSum = 2;
+inline constexpr quint8 ScheduleWriteNew = 3;
 
 // Recurrence codes (ActionRecord::SpecialID).
 inline constexpr quint8 InstalmentsFromActionTime = 0;
@@ -53,8 +57,9 @@ std::vector<PlannedPayment> PlanActionPayments(const ActionRecord& action, doubl
 // instalment takes what rounding the others to cents left over.
 void CreateTMPPayments(const ActionRecord& action, bool useCache, double untilDate, bool& postCard,
                        double& sum, bool& ok, qint32& count, quint8 mode);
-// The whole schedule to the horizon, written, with the card posting.
-void RebuildActionPayments(const ActionRecord& action, bool useCache);
+// The whole schedule to the horizon, written, with the card posting (of an
+// action stored just now: ScheduleWriteNew).
+void RebuildActionPayments(const ActionRecord& action, bool useCache, bool newAction = false);
 // The schedule of the stored action (normal set in use only) written again
 // from its record: once a bank line is linked to a new action, the line is
 // its payment and only a card's charge is posted to the paying account.
