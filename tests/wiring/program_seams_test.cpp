@@ -307,7 +307,8 @@ namespace {
     X(ExportSeams, BalanceDate) \
     X(ExportSeams, ImportExportAccountName) \
     X(ExportSeams, GetForecastBalanceText) \
-    X(ExportSeams, SendExportEmail)
+    X(ExportSeams, SendExportEmail) \
+    X(ExportSeams, ImportReadProgress)
 
 #define SEAMS_InternetSeams(X) \
     X(InternetSeams, ShowRequestStatus) \
