@@ -127,8 +127,13 @@ TEST_F(StartupTest, FirstStartMakesAWholeDataSetAndASecondStartOpensIt)
     for (const QString& entry : before) {
         namesBefore << entry.section(QLatin1Char(' '), 0, 0);
     }
+    // Beside the tables only their locks and the values kept from them
+    // (docs/formats.md, "Kept values"): the damage checks' are written by
+    // the first start that finds tables to read.
     for (const QString& name : names) {
-        EXPECT_TRUE(namesBefore.contains(name) || name.endsWith(QStringLiteral(".lock"))) << name.toStdString();
+        EXPECT_TRUE(namesBefore.contains(name) || name.endsWith(QStringLiteral(".lock")) ||
+                    name == QStringLiteral("Checks.kept"))
+            << name.toStdString();
     }
 }
 
