@@ -522,6 +522,9 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         // and take the free records of their tables.
         Money().PaymentHorizon = DateSerial(2039, 12, 31);
         Money().ReuseFreePayments = true;
+        // The Balances page's date as the start sets it (its day: the
+        // household's last); with none the import keeps no balances.
+        ListPage().BalanceDate = DateSerial(2024, 12, 31);
         Settings().TextFieldSeparator = QStringLiteral(",");
         Settings().ImportDatePattern = QStringLiteral("mm/dd/yyyy");
         WizardState().Kind = kImportWizardKind;
