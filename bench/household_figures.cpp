@@ -21,22 +21,6 @@ qint64 CentsOf(double amount)
     return qint64(std::llround(amount * 100));
 }
 
-template <typename R, typename Visit>
-void ForEachRecord(int tableNumber, Visit visit)
-{
-    db::Handle h = 0;
-    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
-        return;
-    }
-    for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-        R r;
-        if (ReadRecordInto(h, r)) {
-            visit(r);
-        }
-    }
-    db::CloseDatabase(h);
-}
-
 }  // namespace
 
 const QString& CategoryPaths::operator()(qint32 id)
@@ -91,7 +75,7 @@ HouseholdFigures ReadHouseholdFigures()
 {
     HouseholdFigures out;
     std::map<qint32, QString> names;
-    ForEachRecord<AccountRecord>(TableNumber::Accounts, [&](const AccountRecord& a) {
+    ForEachStoredRecord<AccountRecord>(TableNumber::Accounts, [&](const AccountRecord& a) {
         names[a.AccountID] = a.Name;
         out[a.Name];
     });
@@ -100,7 +84,7 @@ HouseholdFigures ReadHouseholdFigures()
         return it == names.end() ? QStringLiteral("(no account)") : it->second;
     };
     std::map<qint32, qint32> accountOf;
-    ForEachRecord<ActionRecord>(TableNumber::Actions, [&](const ActionRecord& a) {
+    ForEachStoredRecord<ActionRecord>(TableNumber::Actions, [&](const ActionRecord& a) {
         AccountFigures& f = out[nameOf(a.AccountID)];
         accountOf[a.ActionID] = a.AccountID;
         ++f.actions;
@@ -108,7 +92,7 @@ HouseholdFigures ReadHouseholdFigures()
         ++f.payees[FindVendorName(a.ActionWhereID, false)];
     });
     CategoryPaths pathOf;
-    ForEachRecord<ActionCategoryRecord>(TableNumber::ActionCategories, [&](const ActionCategoryRecord& l) {
+    ForEachStoredRecord<ActionCategoryRecord>(TableNumber::ActionCategories, [&](const ActionCategoryRecord& l) {
         const auto it = accountOf.find(l.ActionID);
         out[it == accountOf.end() ? QStringLiteral("(no action)") : nameOf(it->second)]
             .categories[pathOf(l.CategoryID)] += CentsOf(l.Amount);

@@ -7,12 +7,35 @@
 
 #include "household_folder.h"
 
+#include "datastore/table_access.h"
+#include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+
 #include <QString>
 #include <map>
 #include <set>
 #include <string>
 
 namespace bench {
+
+// Every record of the open folder's table, read into R, handed to visit in
+// stored order; false when the table could not be opened.
+template <typename R, typename Visit>
+bool ForEachStoredRecord(int tableNumber, Visit visit)
+{
+    AFCoreDatabase::Handle h = 0;
+    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
+        return false;
+    }
+    for (bool on = AFCoreDatabase::MoveFirst(h); on && !AFCoreDatabase::IsEOF(h); on = AFCoreDatabase::MoveNext(h)) {
+        R r;
+        if (ReadRecordInto(h, r)) {
+            visit(r);
+        }
+    }
+    AFCoreDatabase::CloseDatabase(h);
+    return true;
+}
 
 struct AccountFigures {
     int actions = 0;

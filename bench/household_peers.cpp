@@ -1,5 +1,7 @@
 #include "household_peers.h"
 
+#include "household_figures.h"
+
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
@@ -25,23 +27,6 @@ namespace bench {
 namespace {
 
 namespace db = AFCoreDatabase;
-
-template <typename R, typename Visit>
-bool ForEachRecordOf(int tableNumber, Visit visit)
-{
-    db::Handle h = 0;
-    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
-        return false;
-    }
-    for (bool on = db::MoveFirst(h); on && !db::IsEOF(h); on = db::MoveNext(h)) {
-        R r;
-        if (ReadRecordInto(h, r)) {
-            visit(r);
-        }
-    }
-    db::CloseDatabase(h);
-    return true;
-}
 
 // A rate or index table as (date, value) in date order, each value the
 // decimal its single-precision field was written from.
@@ -221,13 +206,13 @@ QString PeerFolderAtScale(int scale)
 int WriteActionsWithAccounts(const QString& path, bool titled)
 {
     QHash<qint32, QString> names;
-    ForEachRecordOf<AccountRecord>(TableNumber::Accounts,
+    ForEachStoredRecord<AccountRecord>(TableNumber::Accounts,
                                    [&](const AccountRecord& a) { names.insert(a.AccountID, a.Name); });
     const QString separator = QStringLiteral(",");
     QByteArray text = titled ? QByteArray("date,amount,account,payments,description\n") : QByteArray();
     int count = 0;
     bool named = true;
-    const bool read = ForEachRecordOf<ActionRecord>(TableNumber::Actions, [&](const ActionRecord& a) {
+    const bool read = ForEachStoredRecord<ActionRecord>(TableNumber::Actions, [&](const ActionRecord& a) {
         if (a.AccountID == 0 || !named) {
             return;
         }
@@ -260,16 +245,16 @@ PeerFiles WritePeerFiles(const QString& peerFolder)
 {
     PeerFiles out;
     std::map<qint32, QString> commodities;
-    ForEachRecordOf<CurrencyRecord>(TableNumber::Currencies,
+    ForEachStoredRecord<CurrencyRecord>(TableNumber::Currencies,
                                     [&](const CurrencyRecord& c) { commodities[c.CurrencyID] = Segment(c.CurrencyName); });
     std::vector<AccountRecord> accounts;
-    ForEachRecordOf<AccountRecord>(TableNumber::Accounts, [&](const AccountRecord& a) { accounts.push_back(a); });
+    ForEachStoredRecord<AccountRecord>(TableNumber::Accounts, [&](const AccountRecord& a) { accounts.push_back(a); });
     std::map<qint32, std::pair<QString, qint32>> vendors;  // name, group
-    ForEachRecordOf<VendorRecord>(TableNumber::UserVendors, [&](const VendorRecord& v) {
+    ForEachStoredRecord<VendorRecord>(TableNumber::UserVendors, [&](const VendorRecord& v) {
         vendors[v.VendorID] = {Segment(v.VendorName), v.VendorFatherID};
     });
     std::map<qint32, QByteArray> counterOf;  // by ActionID: "<group>:<payee>"
-    ForEachRecordOf<ActionRecord>(TableNumber::Actions, [&](const ActionRecord& a) {
+    ForEachStoredRecord<ActionRecord>(TableNumber::Actions, [&](const ActionRecord& a) {
         const auto payee = vendors.find(a.ActionWhereID);
         if (payee == vendors.end()) {
             counterOf[a.ActionID] = "Other";
