@@ -530,7 +530,14 @@ void RunImport()
 
     QString failure;
     QList<PassCount> passes;
-    const bool whole = RunImportGroup([&] { return RunPasses(remembered, chosen, encoding, passes); }, failure);
+    bool whole = false;
+    {
+        // Watched as the read was: a cancel ends the pass, so the group
+        // commits nothing.
+        const ImportReadWatch watch(ImportReadWatch::Watched::Store);
+        whole = RunImportGroup([&] { return RunPasses(remembered, chosen, encoding, passes); }, failure);
+        cancelled = !whole && watch.Cancelled();
+    }
     // Read the moment it failed: what runs after may write.
     const bool diskFull = !whole && DiskFullFound();
     if (!whole) {
@@ -545,6 +552,11 @@ void RunImport()
     shell.CurrentScreenSubType = subScreen;
     SetListCursorCount();
 
+    if (cancelled) {
+        WriteTransferResult(GetResourceText(61, kReadCancelledText));
+        WriteTransferResult(GetResourceText(61, kNothingStoredText));
+        return;
+    }
     if (!whole) {
         // A full disk refused what was read: the file is not at fault.
         if (diskFull) {
