@@ -80,45 +80,54 @@ bool AddWhole(db::Handle h, const R& record)
     return true;
 }
 
+// What storing a record came to: refused, a found record that already
+// held every value given (nothing written), or written.
+enum class Stored { Refused, Unchanged, Written };
+
 // The given columns of the list set from the staged record, the others as
-// stored.
+// stored; only the values that differ are written.
 template <typename R>
-bool UpdateGiven(db::Handle h, const R& staged, std::initializer_list<ColumnField> columns, bool always = false)
+Stored UpdateGiven(db::Handle h, const R& staged, std::initializer_list<ColumnField> columns, bool always = false)
 {
     const db::Record values = ToStoreRecord(staged);
     std::vector<std::pair<qint32, QVariant>> fields;
     for (const auto& [column, field] : columns) {
-        if (always || IsImportColumnGiven(column)) {
+        if ((always || IsImportColumnGiven(column)) && db::GetField(h, field) != values.at(field)) {
             fields.emplace_back(field, values.at(field));
         }
     }
-    return SetCurrentRecordFields(h, fields);
+    if (fields.empty()) {
+        return Stored::Unchanged;
+    }
+    return SetCurrentRecordFields(h, fields) ? Stored::Written : Stored::Refused;
 }
 
 // The keyed search and its two outcomes, shared by accounts, vendors,
-// finance items, persons and finance values.
+// finance items, persons and finance values. The page counts what was
+// written, not a record found unchanged.
 template <typename R>
-void StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpty, const R& staged,
-                std::initializer_list<ColumnField> columns, bool freshId, bool alwaysUpdate = false)
+Stored StoreKeyed(db::Handle h, qint32 keyField, const QVariant& key, bool keyEmpty, const R& staged,
+                  std::initializer_list<ColumnField> columns, bool freshId, bool alwaysUpdate = false)
 {
     if (keyEmpty) {
         RejectImportRecord(Refusal::NoName);
-        return;
+        return Stored::Refused;
     }
-    bool written = false;
+    Stored stored = Stored::Refused;
     switch (SeekKey(h, keyField, key)) {
-    case Seek::Found: written = UpdateGiven(h, staged, columns, alwaysUpdate); break;
+    case Seek::Found: stored = UpdateGiven(h, staged, columns, alwaysUpdate); break;
     case Seek::NotFound:
-        written = AddWhole(h, staged) && (!freshId || AssignNewRecordID(h, 0) != 0);
-        ExportState().ImportMadeCount += written ? 1 : 0;
+        stored = AddWhole(h, staged) && (!freshId || AssignNewRecordID(h, 0) != 0) ? Stored::Written : Stored::Refused;
+        ExportState().ImportMadeCount += stored == Stored::Written ? 1 : 0;
         break;
     case Seek::Failed: break;
     }
-    if (written) {
+    if (stored == Stored::Written) {
         CountStored();
-    } else {
+    } else if (stored == Stored::Refused) {
         RejectImportRecord();
     }
+    return stored;
 }
 
 // The table the run holds open for the pass, else one of the commit's own
@@ -145,11 +154,10 @@ void CommitAccount()
     const ImportStagingRecords& st = Staged();
     const AccountRecord& a = st.Account;
     RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
-    const qint32 stored = ExportState().ImportStoredCount;
-    StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
-               {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {4, 25}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
+    const Stored stored = StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
+                                     {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {4, 25}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
     // The stored account stays current: its tables are made with the import.
-    if (ExportState().ImportStoredCount != stored) {
+    if (stored != Stored::Refused) {
         NoteImportAccount(qint32(FieldNumber(t.handle(), 0)));
     }
     // Files list a card before the bank that pays it as often as after.
@@ -212,15 +220,21 @@ void CommitCategory()
     qsizetype found = 0;
     qint32 father = 0;
     c.CategoryID = FindImportCategoryPath(st.CategoryPath, root, found, father);
+    // "Income" alone, the first step of "Income:Salary": the root is there.
+    if (IsImportCategoryRoot(c.CategoryID)) {
+        return;
+    }
     RunTable categories(TableNumber::Categories, DataStore().CategoriesHandle);
     const db::Handle h = categories.handle();
     if (c.CategoryID != 0) {
         const Seek seek = SeekKey(h, 0, c.CategoryID);
         if (seek == Seek::Found) {
-            if (UpdateGiven(h, c, {{3, 3}, {4, 11}, {5, 12}, {6, 13}})) {
-                CountStored();
-            } else {
-                RejectImportRecord();
+            // A category a transaction names, or one the file lists again,
+            // that is there already is not counted as stored.
+            switch (UpdateGiven(h, c, {{3, 3}, {4, 11}, {5, 12}, {6, 13}})) {
+            case Stored::Written: CountStored(); break;
+            case Stored::Unchanged: break;
+            case Stored::Refused: RejectImportRecord(); break;
             }
             return;
         }
@@ -235,7 +249,9 @@ void CommitCategory()
         if (found + 1 < parts.size()) {
             c.CategoryFatherID = AddImportCategories(parts.mid(found, parts.size() - found - 1), c.CategoryFatherID);
             // The parents the path named are made too.
-            s.ImportMadeCount += c.CategoryFatherID != 0 ? qint32(parts.size() - found - 1) : 0;
+            const qint32 parents = c.CategoryFatherID != 0 ? qint32(parts.size() - found - 1) : 0;
+            s.ImportMadeCount += parents;
+            s.ImportStoredCount += parents;
         }
         RunTable users(TableNumber::UserCategories, DataStore().UserCategoriesHandle);
         const db::Handle u = users.handle();

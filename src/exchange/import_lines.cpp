@@ -18,6 +18,7 @@
 #include "export/import_categories.h"
 #include "export/import_fields.h"
 #include "export/import_group.h"
+#include "export/qif_files.h"
 #include "export/transfer_engine.h"
 #include "foundation/abandonable_work.h"
 #include "money/abandonable_command.h"
@@ -216,6 +217,52 @@ qint32 StoreNewAction(db::Handle h, ActionRecord& a, const std::function<bool(qi
     return record;
 }
 
+struct ImportSplit {
+    QString name;
+    // The account of a transfer split.
+    QString transfer;
+    double amount = 0;
+    float quantity = 1.0f;
+};
+
+// The record's lines as its file gives them, and whether they are a split
+// (else one line of the whole amount).
+struct ImportedLines {
+    QList<ImportSplit> lines;
+    bool split = false;
+};
+
+// A QIF transaction's splits or its one "L" line; else the category column,
+// as our exports write a split ("path=amount;...") or as one path. "[Account]"
+// names the account of a transfer in every source, as QIF writes one.
+ImportedLines ReadImportedLines(double amount)
+{
+    const ExportStateRecord& s = ExportState();
+    const ImportStagingRecords& st = s.Staging;
+    ImportedLines read;
+    for (const QifSplit& q : s.QifSplits) {
+        read.lines.append({q.Category, q.TransferAccount, q.Amount, q.Quantity});
+    }
+    read.split = !read.lines.isEmpty();
+    if ((!s.QifActionCategory.isEmpty() || !s.QifActionTransfer.isEmpty()) && read.lines.isEmpty()) {
+        read.lines.append({s.QifActionCategory, s.QifActionTransfer, amount, 1.0f});
+    }
+    if (!st.ActionCategoryName.isEmpty() && read.lines.isEmpty()) {
+        const auto line = [](const QString& text, double lineAmount) {
+            const QString account = QifTransferAccount(text);
+            return ImportSplit{account.isEmpty() ? text : QString(), account, lineAmount, 1.0f};
+        };
+        for (const auto& [text, lineAmount] : ReadCategorySplitText(st.ActionCategoryName)) {
+            read.lines.append(line(text, lineAmount));
+        }
+        read.split = !read.lines.isEmpty();
+        if (read.lines.isEmpty()) {
+            read.lines.append(line(st.ActionCategoryName, amount));
+        }
+    }
+    return read;
+}
+
 // A part of the record that moves money to another account of the profile:
 // that account and the amount on this side.
 struct TransferPart {
@@ -226,27 +273,20 @@ struct TransferPart {
 // The record's transfers ("[Account]" of the whole or of a split) to other
 // accounts of the profile. One to the action's own account, or to an
 // account that is not there, stays a line of this side alone, counted.
-QList<TransferPart> TwoSidedTransfers(qint32 ownAccount, double amount)
+QList<TransferPart> TwoSidedTransfers(qint32 ownAccount, const ImportedLines& read)
 {
-    ExportStateRecord& s = ExportState();
-    QList<std::pair<QString, double>> named;
-    for (const QifSplit& q : s.QifSplits) {
-        if (!q.TransferAccount.isEmpty()) {
-            named.append({q.TransferAccount, q.Amount});
-        }
-    }
-    if (s.QifSplits.isEmpty() && !s.QifActionTransfer.isEmpty()) {
-        named.append({s.QifActionTransfer, amount});
-    }
     QList<TransferPart> parts;
-    for (const auto& [name, partAmount] : named) {
+    for (const ImportSplit& line : read.lines) {
+        if (line.transfer.isEmpty()) {
+            continue;
+        }
         qint32 account = 0;
         quint8 type = 0;
         quint8 keep = 2;
-        if (!FindAccountByName(name, account, type, keep) || account <= 0 || account == ownAccount) {
-            ++s.TransfersKeptAsCategories;
+        if (!FindAccountByName(line.transfer, account, type, keep) || account <= 0 || account == ownAccount) {
+            ++ExportState().TransfersKeptAsCategories;
         } else {
-            parts.append({account, partAmount});
+            parts.append({account, line.amount});
         }
     }
     return parts;
@@ -328,16 +368,32 @@ void DropMadeLeg(db::Handle h, const ImportTransferLeg& leg)
     }
 }
 
-void AddImportedAction(db::Handle h, qint32 account)
+// The side made earlier that the file's own record of it stands for: it
+// takes that record's texts (payee, memo, check number), as the record
+// would have had stored alone, whichever account the file gives first.
+void TakeOwnTexts(db::Handle h, const ImportTransferLeg& leg, const ActionRecord& own)
+{
+    ActionRecord stored;
+    if (!db::GoToRecordID(h, leg.RecordId) || !ReadRecordInto(h, stored) || stored.ActionID != leg.Action.ActionID) {
+        Abandon(QStringLiteral("the transfer's other side could not be read"));
+    }
+    stored.Description = own.Description;
+    stored.CheckNum = own.CheckNum;
+    stored.ActionWhereID = own.ActionWhereID;
+    if (!db::EditRecord(h) || !WriteRecordFrom(h, stored) || !db::UpdateRecord(h)) {
+        db::CancelUpdate(h);
+        Abandon(QStringLiteral("the transfer's other side could not be changed"));
+    }
+}
+
+// The actions the record adds to the table: itself and the other sides it
+// makes, less those of the run it stands for (0 for a record that is a side
+// made already).
+qint32 AddImportedAction(db::Handle h, qint32 account)
 {
     ActionRecord a = NewActionFromStaging(account);
-    const QList<TransferPart> transfers = TwoSidedTransfers(account, a.Amount);
-    const bool split = !ExportState().QifSplits.isEmpty();
-    // A whole transaction that is the side made from the other account's
-    // record is that side already.
-    if (!split && transfers.size() == 1 && TakeMadeLeg(account, transfers.first().account, a.ActionTime, a.Amount)) {
-        return;
-    }
+    const ImportedLines read = ReadImportedLines(a.Amount);
+    const QList<TransferPart> transfers = TwoSidedTransfers(account, read);
     const QString& payee = Staged().ActionVendorName;
     if (a.ActionWhereID == 0 && !payee.isEmpty()) {
         a.ActionWhereID = FindOrAddImportVendor(payee);
@@ -345,20 +401,32 @@ void AddImportedAction(db::Handle h, qint32 account)
             Abandon(QStringLiteral("the vendor could not be added"));
         }
     }
+    // A whole transaction that is the side made from the other account's
+    // record is that side already.
+    if (!read.split && transfers.size() == 1) {
+        if (const auto made = TakeMadeLeg(account, transfers.first().account, a.ActionTime, a.Amount)) {
+            TakeOwnTexts(h, *made, a);
+            return 0;
+        }
+    }
     StoreNewAction(h, a, [&a](qint32 id) {
         return WriteImportCategoryLines(id, a.Amount) && WriteImportPersonLines(id, a.Amount);
     });
+    qint32 added = 1;
     for (const TransferPart& part : transfers) {
         // A split's part that the other account's record made a side of
         // here: the split's line is that side now.
-        if (split) {
+        if (read.split) {
             if (const auto made = TakeMadeLeg(account, part.account, a.ActionTime, part.amount)) {
                 DropMadeLeg(h, *made);
+                --added;
                 continue;
             }
         }
         AddTransferLeg(h, a, part);
+        ++added;
     }
+    return added;
 }
 
 // Whether the change moves the months the action counts in or its payments.
@@ -416,14 +484,6 @@ void UpdateFoundAction(db::Handle h)
         ResavePayments(before, stored);
     }
 }
-
-struct ImportSplit {
-    QString name;
-    // The account of a transfer split.
-    QString transfer;
-    double amount = 0;
-    float quantity = 1.0f;
-};
 
 // The category of a split's line: a transfer's is the transfer category
 // (its other side is the commit's); a split without a category keeps its
@@ -663,16 +723,19 @@ bool CommitImportedAction()
                              : Refusal::NoAccount);
         return true;
     }
+    qint32 added = 0;
     const bool whole = InOneGroup("CommitImportedAction", [&] {
         if (result == db::ErrNone) {
             UpdateFoundAction(h);
         } else {
-            AddImportedAction(h, account);
+            added = AddImportedAction(h, account);
         }
     });
+    // The page counts the actions put in the table: a found one changed, the
+    // sides made, never a record that was a side already.
     if (whole) {
-        ++ExportState().ImportStoredCount;
-        ExportState().ImportMadeCount += result == db::ErrNone ? 0 : 1;
+        ExportState().ImportStoredCount += result == db::ErrNone ? 1 : added;
+        ExportState().ImportMadeCount += added;
     }
     return whole;
 }
@@ -727,24 +790,7 @@ bool CommitImportedBankLine()
 
 bool WriteImportCategoryLines(qint32 actionId, double amount)
 {
-    const ExportStateRecord& s = ExportState();
-    const ImportStagingRecords& st = s.Staging;
-    QList<ImportSplit> splits;
-    for (const QifSplit& q : s.QifSplits) {
-        splits.append({q.Category, q.TransferAccount, q.Amount, q.Quantity});
-    }
-    if ((!s.QifActionCategory.isEmpty() || !s.QifActionTransfer.isEmpty()) && splits.isEmpty()) {
-        splits.append({s.QifActionCategory, s.QifActionTransfer, amount, 1.0f});
-    }
-    // A split as our exports write it ("path=amount;..."), else one path.
-    if (!st.ActionCategoryName.isEmpty() && splits.isEmpty()) {
-        for (const auto& [path, lineAmount] : ReadCategorySplitText(st.ActionCategoryName)) {
-            splits.append({path, QString(), lineAmount, 1.0f});
-        }
-        if (splits.isEmpty()) {
-            splits.append({st.ActionCategoryName, QString(), amount, 1.0f});
-        }
-    }
+    const QList<ImportSplit> splits = ReadImportedLines(amount).lines;
     if (splits.isEmpty()) {
         return true;
     }

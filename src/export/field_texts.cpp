@@ -146,7 +146,7 @@ void ActionText(qint32 id, QString& text, QString& tag)
     switch (id) {
     case 0: text = DecimalText(a.Amount); tag = QStringLiteral("T"); break;
     case 1:
-        text = ExportTextFilter(KeepsSplits(ExportState().ExportFormatType) ? GetActionCategorySplitText(a.ActionID)
+        text = ExportTextFilter(KeepsSplits(ExportState().ExportFormatType) ? GetActionCategorySplitText(a)
                                                                            : GetActionCategoriesText(a.ActionID, 0));
         tag = QStringLiteral("L");
         break;

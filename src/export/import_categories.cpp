@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace db = AFCoreDatabase;
 
 namespace {
@@ -124,6 +126,20 @@ qint32 FindFirstPart(const QString& name, qint32 root)
     return 0;
 }
 
+// Income or Expenses when the name is that root's, in the interface's
+// language or in English (files written elsewhere keep the English names);
+// else 0.
+qint32 RootNamed(const QString& name)
+{
+    for (const auto& [id, english] : {std::pair{kIncomeRoot, "Income"}, std::pair{kExpenseRoot, "Expenses"}}) {
+        if (name.compare(QLatin1String(english), Qt::CaseInsensitive) == 0 ||
+            name.compare(GetCategoryName(id).trimmed(), Qt::CaseInsensitive) == 0) {
+            return id;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found, qint32& fatherId)
@@ -134,11 +150,30 @@ qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found
     if (parts.isEmpty()) {
         return 0;
     }
-    qint32 id = FindFirstPart(parts.first(), root);
-    if (id == 0 && parts.size() == 1 && IsRoot(root)) {
-        id = FindImportCategory(parts.first(), -1);
+    qsizetype first = 0;
+    qint32 id = 0;
+    // "Income:Salary" starts at the root it names: the root stands as the
+    // path's found first part, so a caller adds the rest below it.
+    if (const qint32 named = RootNamed(parts.first()); named != 0) {
+        found = 1;
+        fatherId = named;
+        if (parts.size() == 1) {
+            return named;
+        }
+        first = 1;
+        id = FindImportCategory(parts[1], named);
+        // A name alone below the root is found wherever it stands, as a
+        // bare name is.
+        if (id == 0 && parts.size() == 2) {
+            id = FindImportCategory(parts[1], -1);
+        }
+    } else {
+        id = FindFirstPart(parts.first(), root);
+        if (id == 0 && parts.size() == 1 && IsRoot(root)) {
+            id = FindImportCategory(parts.first(), -1);
+        }
     }
-    for (qsizetype i = 0; id != 0; ++i) {
+    for (qsizetype i = first; id != 0; ++i) {
         fatherId = id;
         ++found;
         if (i + 1 == parts.size()) {
@@ -147,6 +182,11 @@ qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found
         id = FindImportCategory(parts[i + 1], fatherId);
     }
     return 0;
+}
+
+bool IsImportCategoryRoot(qint32 id)
+{
+    return IsRoot(id);
 }
 
 qint32 ImportCategoryRoot(double amount)

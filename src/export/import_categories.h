@@ -16,15 +16,20 @@ QStringList ImportCategoryPath(const QString& path);
 // The category of the name under the parent (-1: under any parent, the
 // first in the table's order); 0 when there is none.
 qint32 FindImportCategory(const QString& name, qint32 fatherId);
-// The category the path names below root. root is Income (999) or Expenses
-// (998): the first part is a child of that root, else of the other one, else
-// of one of the other roots (a name alone, as before, is then found under
-// any parent); root any other category: the first part is its child. Each
-// further part is a child of the one before. found tells how many parts were
-// found and fatherId the last found (0 when none): a caller that adds the
-// rest starts there, under root when none was found. 0 when a part is
-// missing.
+// The category the path names below root. A first part that is the name
+// of Income or Expenses (in the interface's language or in English) is that
+// root, whatever root says, and counts as found: "Income:Salary" is Salary
+// below Income, and a name alone after it is found wherever it stands.
+// Otherwise, root is Income (999) or Expenses (998): the first part is a
+// child of that root, else of the other one, else of one of the other roots
+// (a name alone, as before, is then found under any parent); root any other
+// category: the first part is its child. Each further part is a child of
+// the one before. found tells how many parts were found and fatherId the
+// last found (0 when none): a caller that adds the rest starts there, under
+// root when none was found. 0 when a part is missing.
 qint32 FindImportCategoryPath(const QString& path, qint32 root, qsizetype& found, qint32& fatherId);
+// Whether the category is one of the tree's roots (995 to 999).
+bool IsImportCategoryRoot(qint32 id);
 // The root a category of the amount belongs under when nothing else tells:
 // Income above 0, else Expenses.
 qint32 ImportCategoryRoot(double amount);

@@ -15,7 +15,6 @@
 #include "foundation/numbers.h"
 #include "lookups/lookups_state.h"
 
-#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -430,18 +429,11 @@ namespace {
 // with no other side its category's name.
 QStringList QifCategoryTexts(const ActionRecord& a, const QList<CategoryLineText>& categories)
 {
-    constexpr qint32 kTransferCategory = 27;
+    const QStringList accounts = TransferOtherAccountNames(a, categories);
     QStringList texts;
-    QHash<qint64, int> seen;
-    for (const CategoryLineText& line : categories) {
-        QString account;
-        if (line.CategoryID == kTransferCategory) {
-            const int occurrence = seen[std::llround(line.Amount * 100)]++;
-            const qint32 other = ExportTransferOtherAccount(a, line.Amount, occurrence);
-            account = other != 0 ? ExportAccountName(other) : QString();
-        }
-        texts << (account.isEmpty() ? ExportTextFilter(line.Path)
-                                    : QLatin1Char('[') + ExportTextFilter(account) + QLatin1Char(']'));
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        texts << (accounts[i].isEmpty() ? ExportTextFilter(categories[i].Path)
+                                        : QLatin1Char('[') + ExportTextFilter(accounts[i]) + QLatin1Char(']'));
     }
     return texts;
 }

@@ -9,8 +9,11 @@
 #include "datastore/table_records.h"
 #include "foundation/numbers.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -146,15 +149,37 @@ QString GetActionCategoriesText(qint32 actionId, int mode)
     return joined;
 }
 
-QString GetActionCategorySplitText(qint32 actionId)
+QStringList TransferOtherAccountNames(const ActionRecord& action, const QList<CategoryLineText>& lines)
 {
-    const QList<CategoryLineText> lines = GetActionCategoryLines(actionId);
+    constexpr qint32 kTransferCategory = 27;
+    QStringList names;
+    // Two transfer lines of one amount are the first and second of it.
+    QHash<qint64, int> seen;
+    for (const CategoryLineText& line : lines) {
+        qint32 other = 0;
+        if (line.CategoryID == kTransferCategory) {
+            const int occurrence = seen[std::llround(line.Amount * 100)]++;
+            other = ExportTransferOtherAccount(action, line.Amount, occurrence);
+        }
+        names << (other != 0 ? ExportAccountName(other) : QString());
+    }
+    return names;
+}
+
+QString GetActionCategorySplitText(const ActionRecord& action)
+{
+    const QList<CategoryLineText> lines = GetActionCategoryLines(action.ActionID);
+    const QStringList others = TransferOtherAccountNames(action, lines);
+    // A transfer names its other account as the import reads one back.
+    const auto text = [&](qsizetype i) {
+        return others[i].isEmpty() ? lines[i].Path : QLatin1Char('[') + others[i] + QLatin1Char(']');
+    };
     if (lines.size() == 1) {
-        return lines.first().Path;
+        return text(0);
     }
     QStringList parts;
-    for (const CategoryLineText& line : lines) {
-        parts << line.Path + QLatin1Char('=') + GeneralNumberText(line.Amount);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        parts << text(i) + QLatin1Char('=') + GeneralNumberText(lines[i].Amount);
     }
     return parts.join(QLatin1Char(';'));
 }

@@ -359,11 +359,12 @@ TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions
     const int actions = table_test::RecordCountOf(TableNumber::Actions);
     Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
     // Every pass counts: 3 account records (the list's 2 and the block's),
-    // the 3 of the category list, the 10 transactions read; stored besides,
-    // each category a transaction names (10 "L" and 8 "S" lines); made, 2
-    // accounts, "Group 1" to "Group 3" and "Sub", 10 actions.
+    // the 3 of the category list, the 10 transactions read; stored, what the
+    // tables got: 2 accounts (the block's names one that is there, unchanged),
+    // "Group 1" to "Group 3" and "Sub", 10 actions; the categories the
+    // transactions name are there and are not stored again.
     const QStringList lines = RunIt();
-    EXPECT_EQ(lines, Outcome(16, 3 + 3 + 18 + 10)
+    EXPECT_EQ(lines, Outcome(16, 2 + 4 + 10)
                          << GetResourceText(61, 770) + QStringLiteral(" %1 2, %2 4, %3 10.")
                                                           .arg(GetResourceText(100, 201), GetResourceText(100, 204),
                                                                GetResourceText(100, 203)))
@@ -456,10 +457,10 @@ TEST_F(ImportRunTest, AccountsAnImportMadeOrFilledOpenWholeAtTheNextStart)
         EXPECT_EQ(RunIt(), Outcome(stored, stored));
     };
     // Every pass of the QIF counts: 3 account records, 3 of the category
-    // list and the 6 transactions read; stored besides, the category each of
-    // 6 "L" and 4 "S" lines names.
+    // list and the 6 transactions read; stored, 2 accounts, 4 categories
+    // (a parent the list's path named among them) and the 6 actions.
     Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, kQifTransactions));
-    EXPECT_EQ(RunIt().mid(0, 3), Outcome(3 + 3 + kQifTransactions, 3 + 3 + 10 + kQifTransactions));
+    EXPECT_EQ(RunIt().mid(0, 3), Outcome(3 + 3 + kQifTransactions, 2 + 4 + kQifTransactions));
     import("delimited accounts", T::DelimitedText, Code::Accounts, {0}, QStringLiteral("accounts.csv"),
            "Holiday fund\nPiggy bank\n", 2);
     import("actions naming them", T::DelimitedText, Code::Actions, {11, 0, 3, 10}, QStringLiteral("actions.csv"),
@@ -1458,10 +1459,10 @@ TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
     Settle();
     EXPECT_EQ(ExportState().ExportFormatType, T::Qif);
     Run({N(3), Row(3), N(4), Row(200), N(8)});
-    // Every pass counts (as in the test of the run alone): 16 read, 34 stored.
-    EXPECT_EQ(WithoutDateOrder(TransferAnswers().RunResultLines).mid(0, 3), Outcome(16, 34));
+    // Every pass counts (as in the test of the run alone): 16 read, 16 stored.
+    EXPECT_EQ(WithoutDateOrder(TransferAnswers().RunResultLines).mid(0, 3), Outcome(16, 16));
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
-    EXPECT_TRUE(Drew(TransferCountMessage(34, 83)));
+    EXPECT_TRUE(Drew(TransferCountMessage(16, 83)));
     SaveWindowPicture(QStringLiteral("import_run_page.png"));
 }
 

@@ -5,9 +5,12 @@
 // transfers adding up, transfers between the profile's accounts on both
 // sides and once, what was not read named; files in legacy code pages; and
 // the program's own QIF export, transfers naming their other account, read
-// back into an emptied profile.
+// back into an emptied profile. Transfers named "[Account]" in the category
+// column of the table sources, and the program's own table exports carrying
+// them out and back; the run page's counts.
 // Expected sums come from a small reading of the fixtures in this file.
-#include "exchange_fixture.h"
+#include "import_sources.h"
+#include "round_trip_support.h"
 #include "table_test_support.h"
 
 #include "exchange/export_run.h"
@@ -230,11 +233,11 @@ QStringList PathsNamed(const QString& name)
     return paths;
 }
 
-class QifHouseholdTest : public ExchangeTest {
+class QifHouseholdTest : public RoundTripFixture {
 protected:
     void SetUp() override
     {
-        ExchangeTest::SetUp();
+        RoundTripFixture::SetUp();
         Settings().TextFieldSeparator = QStringLiteral(",");
         Settings().ImportDatePattern.clear();
         // A day-first country: the files' own orders must win.
@@ -781,7 +784,11 @@ TEST_F(QifHouseholdTest, AFileHoldingBothSidesGivesOnePairPerTransfer)
     ASSERT_EQ(sums.count.at(QStringLiteral("Checking")), 6);
     const QStringList lines = Import(QStringLiteral("both.qif"), both);
     EXPECT_TRUE(MadeInTable(lines, Code::Accounts, 2)) << lines.join('\n').toStdString();
-    EXPECT_TRUE(MadeInTable(lines, Code::Actions, 10)) << lines.join('\n').toStdString();
+    // The actions the table got: Checking's five and the side made on it,
+    // Savings' split and -30.00, and the four sides made there, less the
+    // one the split replaced; the three records that were sides already add
+    // none.
+    EXPECT_TRUE(MadeInTable(lines, Code::Actions, 11)) << lines.join('\n').toStdString();
     EXPECT_FALSE(HasLine(lines, GetResourceText(61, 710))) << lines.join('\n').toStdString();
     ExpectAccountsHold(sums);
     const QStringList pairs{QStringLiteral("Checking:-10000"), QStringLiteral("Checking:-10000"),
@@ -855,6 +862,221 @@ TEST_F(QifHouseholdTest, TheQifExportNamesEachTransfersOtherAccountAndReadsBackA
                                   << Snapshot().join('\n').toStdString() << "\nbefore:\n"
                                   << before.join('\n').toStdString();
     EXPECT_EQ(TransferLines().size(), 7);
+}
+
+// A transfer both of whose sides the file holds is one pair, each side
+// with its own record's payee, memo and check number, whichever account the
+// file gives first.
+TEST_F(QifHouseholdTest, BothSidesOfATransferKeepTheirOwnTexts)
+{
+    const QByteArray checking = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                                "D04/13/2026\nT-100.00\nN1001\nPFirst Bank\nMMonthly saving\nL[Savings]\n^\n";
+    const QByteArray savings = "!Account\nNSavings\nTBank\n^\n!Type:Bank\n"
+                               "D04/13/2026\nT100.00\nN77\nPSavings Desk\nMFrom checking\nL[Checking]\n^\n";
+    const QStringList expected{QStringLiteral("Checking|Monthly saving|1001|First Bank"),
+                               QStringLiteral("Savings|From checking|77|Savings Desk")};
+    for (const auto& [name, file] : {std::pair{"checking first", checking + savings},
+                                     std::pair{"savings first", savings + checking}}) {
+        SCOPED_TRACE(name);
+        EmptyProfile();
+        const QStringList lines = Import(QStringLiteral("both.qif"), file);
+        QStringList texts;
+        for (const QString& account : {QStringLiteral("Checking"), QStringLiteral("Savings")}) {
+            for (const ActionRecord& a : ActionsOf(AccountId(account))) {
+                texts << QStringList{account, a.Description, a.CheckNum, FindVendorName(a.ActionWhereID, false)}.join(
+                    QLatin1Char('|'));
+            }
+        }
+        EXPECT_EQ(texts, expected) << lines.join('\n').toStdString();
+        EXPECT_EQ(TransferLines(), (QStringList{QStringLiteral("Checking:-10000"), QStringLiteral("Savings:10000")}));
+    }
+}
+
+// The run page's figures: the records read, the records put in the tables
+// (a found record written again, the other sides made), and each table's
+// new records, which add up to them. A category that is there already is
+// not stored again; a record that is a side made already is not added.
+TEST_F(QifHouseholdTest, TheRunPagesCountsAddUp)
+{
+    // Worked out by hand, pass by pass:
+    // accounts: 2 read, 2 new;
+    // categories: 2 read; Food new, Salary the built-in (unchanged); the
+    // transactions name Food (there), Food:Snacks (new), Income (the root),
+    // Income:Salary (the built-in) and Interest (new): 3 new;
+    // actions: 8 read; the two of Food:Snacks and Salary 2; three whole
+    // transfers of Checking, each with its other side made, 6; Savings'
+    // record of the 04/03 transfer is that side already, 0; Savings' -30.00
+    // with its side 2; Savings' split stands for the side made for the
+    // 04/06 transfer, which goes: 1 - 1.
+    // Read 2 + 2 + 8 = 12; stored 2 + 3 + 10 = 15.
+    const QByteArray file = "!Type:Cat\nNFood\nE\n^\nNSalary\nI\n^\n"
+                            "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                            "D04/01/2026\nT-20.00\nLFood:Snacks\n^\n"
+                            "D04/02/2026\nT1,000.00\nLIncome:Salary\n^\n"
+                            "D04/03/2026\nT-100.00\nL[Savings]\n^\n"
+                            "D04/04/2026\nT-50.00\nL[Savings]\n^\n"
+                            "D04/06/2026\nT-80.00\nL[Savings]\n^\n"
+                            "!Account\nNSavings\nTBank\n^\n!Type:Bank\n"
+                            "D04/03/2026\nT100.00\nL[Checking]\n^\n"
+                            "D04/05/2026\nT-30.00\nL[Checking]\n^\n"
+                            "D04/06/2026\nT95.00\nSInterest\n$15.00\nS[Checking]\n$80.00\n^\n";
+    EmptyProfile();
+    const qsizetype categoriesBefore = Records<CategoryRecord>(TableNumber::Categories).size();
+    const QStringList lines = Import(QStringLiteral("counts.qif"), file);
+    const QString all = lines.join('\n');
+    EXPECT_TRUE(lines.contains(GetResourceText(61, 88) + QStringLiteral(" 12 ") + GetResourceText(61, 84) + '.'))
+        << all.toStdString();
+    EXPECT_TRUE(lines.contains(TransferCountMessage(15, 83))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(GetResourceText(61, 770) + QStringLiteral(" %1 2, %2 3, %3 10.")
+                                                              .arg(GetResourceText(100, qint32(Code::Accounts)),
+                                                                   GetResourceText(100, qint32(Code::Categories)),
+                                                                   GetResourceText(100, qint32(Code::Actions)))))
+        << all.toStdString();
+    // The figures are what the tables hold.
+    EXPECT_EQ(Records<AccountRecord>(TableNumber::Accounts).size(), 2);
+    EXPECT_EQ(Records<CategoryRecord>(TableNumber::Categories).size() - categoriesBefore, 3);
+    EXPECT_EQ(Records<ActionRecord>(TableNumber::Actions).size(), 10);
+}
+
+// "[Account]" in the category column of a statement as other programs write
+// it (delimited text, a sheet, XML, a database table) is a transfer to that
+// account of the profile, on both sides: a split's part too; the other
+// account's own record of it is that side, not a second one; an unknown
+// account's stays one-sided.
+TEST_F(QifHouseholdTest, AnAccountInBracketsIsATransferInEveryTableSource)
+{
+    const QList<QStringList> rows{
+        {QStringLiteral("14/03/2026"), QStringLiteral("Checking"), QStringLiteral("-100.00"), QStringLiteral("To savings"),
+         QString(), QStringLiteral("[Savings]")},
+        {QStringLiteral("15/03/2026"), QStringLiteral("Checking"), QStringLiteral("-75.50"), QStringLiteral("Card payment"),
+         QString(), QStringLiteral("[Travel Visa]")},
+        {QStringLiteral("16/03/2026"), QStringLiteral("Checking"), QStringLiteral("-100.00"), QStringLiteral("Shop and save"),
+         QStringLiteral("Super Market"), QStringLiteral("Groceries=-60;[Savings]=-40")},
+        {QStringLiteral("17/03/2026"), QStringLiteral("Checking"), QStringLiteral("-10.00"), QStringLiteral("Old account"),
+         QString(), QStringLiteral("[Closed Account]")},
+        {QStringLiteral("14/03/2026"), QStringLiteral("Savings"), QStringLiteral("100.00"), QStringLiteral("From checking"),
+         QStringLiteral("Savings Desk"), QStringLiteral("[Checking]")},
+        {QStringLiteral("19/03/2026"), QStringLiteral("Checking"), QStringLiteral("-20.00"), QStringLiteral("Bread"),
+         QStringLiteral("Corner Shop"), QStringLiteral("Groceries")},
+    };
+    // Date, account, amount, description, payee, category.
+    const std::vector<qint32> columns{11, 3, 0, 10, 32, 1};
+    QStringList expected{QStringLiteral("Checking:-10000"), QStringLiteral("Savings:10000"),
+                         QStringLiteral("Checking:-7550"),  QStringLiteral("Travel Visa:7550"),
+                         QStringLiteral("Checking:-4000"),  QStringLiteral("Savings:4000"),
+                         QStringLiteral("Checking:-1000")};
+    expected.sort();
+    for (const Source& source : TableSources(TempPath(), rows, columns)) {
+        SCOPED_TRACE(source.file.toStdString());
+        EmptyProfile();
+        AccountRecord visa = save_test::TestAccount(33, 1, 0);
+        visa.Name = QStringLiteral("Travel Visa");
+        AccountRecord checking = save_test::TestAccount(31, 2, 0);
+        checking.Name = QStringLiteral("Checking");
+        AccountRecord savings = save_test::TestAccount(32, 2, 0);
+        savings.Name = QStringLiteral("Savings");
+        ASSERT_TRUE(save_test::WriteAccounts({checking, savings, visa}));
+        FillAccountsList(LS(2));
+        if (!source.bytes.isNull()) {
+            MakeFile(source.file, source.bytes);
+        }
+        const QStringList lines = Transfer(true, source.type, Code::Actions, columns, source.file);
+        EXPECT_EQ(TransferLines(), expected) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains(GetResourceText(61, 710) + QStringLiteral(" 1"))) << lines.join('\n').toStdString();
+        EXPECT_EQ(ActionsOf(31).size(), 5);
+        EXPECT_EQ(ActionsOf(33).size(), 1);
+        // Savings' own record of the 14 March transfer is its side, with
+        // its own texts.
+        QStringList onSavings;
+        for (const ActionRecord& a : ActionsOf(32)) {
+            onSavings << QStringLiteral("%1|%2|%3").arg(a.Amount, 0, 'f', 2).arg(a.Description,
+                                                                                 FindVendorName(a.ActionWhereID, false));
+        }
+        onSavings.sort();
+        EXPECT_EQ(onSavings, (QStringList{QStringLiteral("100.00|From checking|Savings Desk"),
+                                          QStringLiteral("40.00|Shop and save|Super Market")}));
+        // No category was made of an account's name.
+        for (const CategoryRecord& c : Records<CategoryRecord>(TableNumber::Categories)) {
+            EXPECT_FALSE(CategoryName(c.CategoryID).startsWith(QLatin1Char('['))) << CategoryName(c.CategoryID).toStdString();
+        }
+    }
+}
+
+// A small household with transfers (whole, a split's part, one each way,
+// one to a closed account) exported as the program's own text, workbook,
+// database and XML files and read back into an emptied profile keeps its
+// transfers as transfers: both legs, in the right accounts, with their
+// amounts and texts, never doubled.
+TEST_F(QifHouseholdTest, TheTableExportsCarryTransfersOutAndBack)
+{
+    const QByteArray household =
+        "!Option:AutoSwitch\n!Account\nNEveryday\nTBank\n^\nNRainy Day\nTBank\n^\nNWallet\nTCash\n^\n"
+        "NTravel Card\nTCCard\n^\n!Clear:AutoSwitch\n"
+        "!Account\nNEveryday\nTBank\n^\n!Type:Bank\n"
+        "D05/14/2026\nT-300.00\nN501\nPHome Bank\nMTo the rainy day fund\nL[Rainy Day]\n^\n"
+        "D05/14/2026\nT-60.00\nMTo the wallet\nL[Wallet]\n^\n"
+        "D05/15/2026\nT-90.00\nPCorner Shop\nSGroceries\n$-70.00\nS[Wallet]\n$-20.00\n^\n"
+        "D05/16/2026\nT-10.00\nL[Closed Account]\n^\n"
+        "D05/20/2026\nT-212.40\nPCard Services\nL[Travel Card]\n^\n"
+        "D05/21/2026\nT2,450.00\nPAcme Ltd\nLSalary\n^\n"
+        "!Account\nNRainy Day\nTBank\n^\n!Type:Bank\n"
+        "D05/14/2026\nT300.00\nN9\nPSavings Desk\nMFrom everyday\nL[Everyday]\n^\n"
+        "D05/22/2026\nT-45.00\nMBack to everyday\nL[Everyday]\n^\n"
+        "!Account\nNTravel Card\nTCCard\n^\n!Type:CCard\n"
+        "D05/18/2026\nT-212.40\nPAir Line\nLHolidays and travel\n^\n";
+    Settings().ExportPeriodStart = DateSerial(2026, 1, 1);
+    Settings().ExportPeriodEnd = DateSerial(2026, 12, 31);
+    const std::vector<qint32> accountColumns{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    // Date, amount, account, description, categories, payee, check no.
+    const std::vector<qint32> actionColumns{11, 0, 3, 10, 1, 32, 9};
+    for (const auto& [type, extension] : {std::pair{T::DelimitedText, "txt"}, std::pair{T::Spreadsheet, "xlsx"},
+                                          std::pair{T::DesktopDatabase, "sqlite"}, std::pair{T::Xml, "xml"}}) {
+        SCOPED_TRACE(extension);
+        EmptyProfile();
+        Import(QStringLiteral("household.qif"), household);
+        FillAccountsList(LS(2));
+        const QStringList before = Snapshot();
+        const QStringList transfers = TransferLines();
+        ASSERT_EQ(transfers.size(), 11) << transfers.join(' ').toStdString();
+        const QString accounts = QStringLiteral("accounts.") + QLatin1String(extension);
+        const QString actions = QStringLiteral("actions.") + QLatin1String(extension);
+        QFile::remove(Target(accounts));
+        QFile::remove(Target(actions));
+        Transfer(false, type, Code::Accounts, accountColumns, accounts);
+        Transfer(false, type, Code::Actions, actionColumns, actions);
+
+        EmptyProfile();
+        QStringList lines = Transfer(true, type, Code::Accounts, accountColumns, accounts);
+        FillAccountsList(LS(2));
+        lines += Transfer(true, type, Code::Actions, actionColumns, actions);
+        EXPECT_EQ(TransferLines(), transfers) << lines.join('\n').toStdString();
+        EXPECT_EQ(Snapshot(), before) << Snapshot().join('\n').toStdString() << "\nbefore:\n"
+                                      << before.join('\n').toStdString();
+
+        if (type != T::DelimitedText) {
+            continue;
+        }
+        // Every transfer touches Everyday: the text's title row and
+        // Everyday's rows alone carry all of them, the other accounts' sides
+        // made again from the names.
+        QFile text(Target(actions));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = text.readAll().split('\n');
+        text.close();
+        QByteArray everyday = rows.first() + '\n';
+        for (const QByteArray& row : rows) {
+            if (row.contains(",Everyday,")) {
+                everyday += row + '\n';
+            }
+        }
+        ASSERT_EQ(everyday.count('\n'), 8) << everyday.toStdString();
+        MakeFile(QStringLiteral("everyday.txt"), everyday);
+        EmptyProfile();
+        lines = Transfer(true, type, Code::Accounts, accountColumns, accounts);
+        FillAccountsList(LS(2));
+        lines += Transfer(true, type, Code::Actions, actionColumns, QStringLiteral("everyday.txt"));
+        EXPECT_EQ(TransferLines(), transfers) << lines.join('\n').toStdString() << "\n" << everyday.toStdString();
+    }
 }
 
 }  // namespace
