@@ -672,9 +672,11 @@ TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageOfANewProfileIsStoredWi
     {
         storetest::FaultEnv env;
         env.failNextWrite = EIO;
-        db::SetStoreEnv(&env);
+        const struct EnvInForce {
+            explicit EnvInForce(storetest::FaultEnv& e) { db::SetStoreEnv(&e); }
+            ~EnvInForce() { db::SetStoreEnv(nullptr); }
+        } inForce(env);
         Run({N(8)});
-        db::SetStoreEnv(nullptr);
     }
     EXPECT_EQ(TransferAnswers().RunResultLines.value(0), GetResourceText(61, 86)) << said();
     EXPECT_EQ(TransferAnswers().RunResultLines.value(2), GetResourceText(61, 581)) << said();
