@@ -9,7 +9,11 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
+#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "datastore/table_records.h"
+#include "detail/detail_defaults.h"
+#include "detail/detail_mapping.h"
 #include "export/export_state.h"
 #include "export/file_date_order.h"
 #include "export/import_dates.h"
@@ -27,6 +31,7 @@
 #include "lists/draw_support.h"
 #include "lists/lists_state.h"
 #include "lookups/list_fillers.h"
+#include "money/account_tables.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -37,6 +42,7 @@
 
 namespace {
 
+namespace db = AFCoreDatabase;
 using T = ImportExportFileType;
 using Code = ImportExportTableCode;
 
@@ -53,6 +59,8 @@ constexpr int kRefusedLinesText = 580;
 constexpr int kNothingStoredText = 581;
 // Ours: the read of the file was cancelled.
 constexpr int kReadCancelledText = 794;
+// Ours: the account answered on the account page could not be stored.
+constexpr int kAccountNotMadeText = 787;
 // Ours: the separator was not found, the title line's was used, the refused
 // lines past those named, the name of the tab.
 constexpr int kSeparatorNotFoundText = 725;
@@ -432,6 +440,53 @@ void WriteOutcome(const QString& firstLineSeparator, const QList<PassCount>& pas
     }
 }
 
+// The account the wizard's new-account pages answered, made as the Accounts
+// screen makes one, both of its tables included, within the import's group;
+// its ID, 0 when the store refused it.
+qint32 StoreAnsweredAccount()
+{
+    const TransferWizardAnswers& a = TransferAnswers();
+    const AccountRecord account = NewAccountRecord(a.NewAccountName, quint8(a.NewAccountType), a.NewAccountCurrency);
+    db::Handle h = 0;
+    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite)) {
+        return 0;
+    }
+    qint32 id = 0;
+    if (db::AddNew(h) && WriteRecordFrom(h, account) && db::UpdateRecord(h)) {
+        id = AssignNewRecordID(h, 0);
+    } else {
+        db::CancelUpdate(h);
+    }
+    db::CloseDatabase(h);
+    if (id != 0) {
+        CreateAccountTables(id);
+        NoteImportAccount(id);
+    }
+    return id;
+}
+
+// Where the run takes an account answered on the new-account pages: the
+// actions' account page, or the Payments account page.
+qint32* AnsweredAccountOf(Code code)
+{
+    if (NewAccountAnswered(ExportState().ImportActionsAccount)) {
+        return &ExportState().ImportActionsAccount;
+    }
+    if (code == Code::Payments && NewAccountAnswered(ListFilterValues().AccountFilter)) {
+        return &ListFilterValues().AccountFilter;
+    }
+    return nullptr;
+}
+
+void AnswerAccount(qint32* answer, qint32 account)
+{
+    if (answer == &ListFilterValues().AccountFilter) {
+        SetAccountFilter(account);
+    } else {
+        *answer = account;
+    }
+}
+
 // The failure's line, then what stands behind it: the office program that
 // did not start, else the reader's own cause (a part and its limit, say).
 void WriteSourceFailure(bool officeLine, bool readerCause)
@@ -530,13 +585,35 @@ void RunImport()
 
     QString failure;
     QList<PassCount> passes;
+    qint32* const answeredAccount = AnsweredAccountOf(remembered);
     bool whole = false;
     {
         // Watched as the read was: a cancel ends the pass, so the group
         // commits nothing.
         const ImportReadWatch watch(ImportReadWatch::Watched::Store);
-        whole = RunImportGroup([&] { return RunPasses(remembered, chosen, encoding, passes); }, failure);
+        whole = RunImportGroup(
+            [&] {
+                if (answeredAccount != nullptr) {
+                    const qint32 made = StoreAnsweredAccount();
+                    if (made == 0) {
+                        s.TransferFailure = GetResourceText(61, kAccountNotMadeText);
+                        return false;
+                    }
+                    AnswerAccount(answeredAccount, made);
+                }
+                return RunPasses(remembered, chosen, encoding, passes);
+            },
+            failure);
         cancelled = !whole && watch.Cancelled();
+    }
+    if (answeredAccount != nullptr) {
+        if (whole) {
+            // Made: a second run goes into it.
+            TransferAnswers().NewAccountAnswered = false;
+            FillAccountsPicker(LS(2), false, true, 0);
+        } else {
+            AnswerAccount(answeredAccount, kNewAccountRowId);
+        }
     }
     // Read the moment it failed: what runs after may write.
     const bool diskFull = !whole && DiskFullFound();

@@ -227,11 +227,13 @@ void CheckImportExportSource()
     }
     if (code == 209 || code == 240) {
         const qint32 account = ListFilterValues().AccountFilter;
-        if (account < 1 && !(code == 240 && account == kAllAccountsId)) {
+        const bool toBeMade = Importing() && NewAccountAnswered(account);
+        if (account < 1 && !toBeMade && !(code == 240 && account == kAllAccountsId)) {
             Message(GetResourceText(3, 47));
             return;
         }
-        ExchangeState().ImportExportAccountName = GetListItemTextById(LS(2), account);
+        ExchangeState().ImportExportAccountName =
+            toBeMade ? TransferAnswers().NewAccountName : GetListItemTextById(LS(2), account);
         GoToImportExportFileStep();
         return;
     }
@@ -381,7 +383,8 @@ bool ImportNeedsActionsAccount()
 
 void CheckImportActionsAccount()
 {
-    if (ExportState().ImportActionsAccount < 1) {
+    const qint32 account = ExportState().ImportActionsAccount;
+    if (account < 1 && !NewAccountAnswered(account)) {
         Message(GetResourceText(61, 723));
         return;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,68 @@ bool IsTitleRow(const QStringList& texts, const QSet<QString>& titles)
     return titled;
 }
 
+// A first record of words alone (no digit in any value) that did not read
+// where a record must (its date): held, by its line (0: none) and whether
+// its date was missing, until the next record shows whether the file's
+// lines read there. Reset with the import's counters.
+struct HeldFirstRecord {
+    qint32 line = 0;
+    bool dateMissing = false;
+};
+HeldFirstRecord g_held;
+
+// Values that are words alone: no date and no amount can be written
+// without a digit. At least one value.
+bool IsWordsOnly(const QStringList& texts)
+{
+    bool worded = false;
+    for (const QString& text : texts) {
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })) {
+            return false;
+        }
+        worded = worded || !text.trimmed().isEmpty();
+    }
+    return worded;
+}
+
+// The held first record refused at its own line, as its commit would have
+// refused it; the record being read keeps its own state.
+void RefuseHeldRecord()
+{
+    ExportStateRecord& s = ExportState();
+    const qint32 line = std::exchange(g_held.line, 0);
+    const bool error = s.ImportRecordError;
+    const bool dateMissing = s.Staging.DateMissing;
+    const qint32 linesRead = s.LinesReadCount;
+    const qint32 sourceRow = s.ImportSourceRow;
+    const bool mismatch = s.DatePatternMismatch;
+    const bool mismatchBefore = s.DatePatternMismatchBefore;
+    s.ImportRecordError = true;
+    s.Staging.DateMissing = g_held.dateMissing;
+    s.LinesReadCount = line;
+    s.ImportSourceRow = line;
+    ExportServices().CommitImportRecord();
+    s.ImportRecordError = error;
+    s.Staging.DateMissing = dateMissing;
+    s.LinesReadCount = linesRead;
+    s.ImportSourceRow = sourceRow;
+    s.DatePatternMismatch = mismatch;
+    s.DatePatternMismatchBefore = mismatchBefore;
+}
+
+// The first record, once the next one read: the title line passed over
+// when the next record read where it did not, else refused.
+void SettleHeldRecord(bool nextRead)
+{
+    ExportStateRecord& s = ExportState();
+    if (!nextRead) {
+        RefuseHeldRecord();
+        return;
+    }
+    s.ImportTitleRowLine = std::exchange(g_held.line, 0);
+    --s.TransferRecordCount;
+}
+
 }  // namespace
 
 void ResetImportCounters()
@@ -90,6 +153,7 @@ void ResetImportCounters()
     s.QifPassedRecords = 0;
     s.ImportFirstRecordTexts.clear();
     s.ImportTitleRowLine = 0;
+    g_held = {};
     s.QifUnreadSections.clear();
     s.QifUnreadCounts.clear();
     s.QifUnformedAccounts.clear();
@@ -142,6 +206,10 @@ void BeginTableImport()
 
 void EndTableImport()
 {
+    // No line after it read: the held first record was no title line.
+    if (g_held.line != 0) {
+        RefuseHeldRecord();
+    }
     if (ExportState().TransferTableCode == ImportExportTableCode::Categories) {
         CloseUserCategoriesDatabase();
     }
@@ -246,17 +314,29 @@ bool CommitRowRecord()
 {
     ExportStateRecord& s = ExportState();
     // A downloaded document's rows are the site's, read by its own map.
-    const bool titles = s.TransferRecordCount == 1 && s.ImportTitleRowLine == 0 &&
-                        s.ExportFormatType != ImportExportFileType::SiteDocument &&
-                        IsTitleRow(s.ImportFirstRecordTexts, s.ImportColumnTitles);
+    const bool first = s.TransferRecordCount == 1 && s.ImportTitleRowLine == 0 &&
+                       s.ExportFormatType != ImportExportFileType::SiteDocument;
+    const bool titles = first && IsTitleRow(s.ImportFirstRecordTexts, s.ImportColumnTitles);
+    // An outside file's title line holds words of its own choosing: known
+    // by its words not reading where the file's lines do.
+    const bool maybeTitles = first && !titles && s.ImportRecordError && IsWordsOnly(s.ImportFirstRecordTexts);
     s.ImportFirstRecordTexts.clear();
-    if (titles) {
-        s.ImportTitleRowLine = ImportRecordLine();
-        --s.TransferRecordCount;
+    if (titles || maybeTitles) {
         // What its values set (a date that did not read, say) speaks of no
         // record.
         s.DatePatternMismatch = s.DatePatternMismatchBefore;
+    }
+    if (titles) {
+        s.ImportTitleRowLine = ImportRecordLine();
+        --s.TransferRecordCount;
         return true;
+    }
+    if (maybeTitles) {
+        g_held = {ImportRecordLine(), s.Staging.DateMissing};
+        return true;
+    }
+    if (g_held.line != 0) {
+        SettleHeldRecord(!s.ImportRecordError);
     }
     return ExportServices().CommitImportRecord();
 }

@@ -42,8 +42,11 @@ void SetSiteFieldMap(const QString& map);
 // The reader's end of a record read from a table of rows (delimited,
 // fixed-width, spreadsheet, database): the file's first record, when every
 // value it holds is one of ImportColumnTitles, is its title row, passed
-// over (not counted as read, ImportTitleRowLine set); any other goes to the
-// sink's CommitImportRecord, whose result it returns.
+// over (not counted as read, ImportTitleRowLine set). So is a first record
+// of words alone (no digit) that did not read where a record must, once the
+// next record reads there; when that one does not, or the file ends
+// (EndTableImport), it is refused as any record would be. Any other goes to
+// the sink's CommitImportRecord, whose result it returns.
 bool CommitRowRecord();
 // The line or row the reader is at, as the run's page names it.
 qint32 ImportRecordLine();

@@ -59,11 +59,14 @@ struct TransferWizardAnswers {
     QList<int> RunResultTops;
     int RunPageLine = 0;
     // An account made on the import's account pages: the page that asked
-    // for it, and the name, type and currency answered so far.
+    // for it, the name, type and currency answered so far, and whether all
+    // three were (the page's answer is then kNewAccountRowId until a run
+    // stores the account).
     int NewAccountReturnPage = 0;
     QString NewAccountName;
     qint32 NewAccountType = 0;
     qint32 NewAccountCurrency = 0;
+    bool NewAccountAnswered = false;
 };
 
 TransferWizardAnswers& TransferAnswers();

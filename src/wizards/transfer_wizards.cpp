@@ -11,10 +11,7 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
-#include "datastore/table_access.h"
-#include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
-#include "datastore/table_records.h"
 #include "detail/detail_defaults.h"
 #include "detail/detail_mapping.h"
 #include "foundation/platform_helpers.h"
@@ -25,8 +22,6 @@
 #include "lookups/fund_tables.h"
 #include "lookups/list_fillers.h"
 #include "lookups/screen_records.h"
-#include "money/account_tables.h"
-#include "platform/tablestore/tablestore.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -43,8 +38,6 @@
 #include <vector>
 
 namespace {
-
-namespace db = AFCoreDatabase;
 
 constexpr int kStartPage = 0;
 constexpr int kKeepPage = 9;
@@ -111,7 +104,6 @@ constexpr int kNewAccountTypeText = 768;
 constexpr int kNewAccountCurrencyText = 769;
 constexpr int kNoAccountNameText = 785;
 constexpr int kAccountExistsText = 786;
-constexpr int kAccountNotMadeText = 787;
 constexpr qint32 kAccountTypeSection = 204;
 constexpr qint32 kBankAccountType = 2;
 // Ours: the template was not kept because a field of it holds "|".
@@ -528,29 +520,6 @@ void ShowAccessTablesPage()
     DrawWizardArrows();
 }
 
-// The account the import asked for, made as the Accounts screen makes a new
-// one, both of its tables included; 0 when the store refused it.
-qint32 MakeNewAccount(const QString& name, quint8 type, qint32 currency)
-{
-    AccountRecord a = NewAccountRecord(name, type, currency);
-    db::Handle h = 0;
-    if (!OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite)) {
-        return 0;
-    }
-    a.AccountID = CalcUID(h, 0);
-    db::BeginCommitGroup();
-    const bool added = db::AddNew(h) && WriteRecordFrom(h, a) && db::UpdateRecord(h);
-    if (!added) {
-        db::CancelUpdate(h);
-    }
-    db::CloseDatabase(h);
-    if (!db::EndCommitGroup() || !added) {
-        return 0;
-    }
-    CreateAccountTables(a.AccountID);
-    return a.AccountID;
-}
-
 void ShowNewAccountPage(int page)
 {
     TransferWizardAnswers& a = TransferAnswers();
@@ -576,7 +545,8 @@ void ShowNewAccountPage(int page)
 }
 
 // Next on an account page that chose the "New account..." row: its pages
-// from the name, answered afresh.
+// from the name. Answers given before (Back from the run page) are offered
+// again.
 bool StartNewAccount(int page, qint32 chosen)
 {
     if (chosen != kNewAccountRowId) {
@@ -584,30 +554,28 @@ bool StartNewAccount(int page, qint32 chosen)
     }
     TransferWizardAnswers& a = TransferAnswers();
     a.NewAccountReturnPage = page;
-    a.NewAccountName.clear();
-    a.NewAccountType = kBankAccountType;
-    a.NewAccountCurrency = NewAccountRecord(QString(), 0, 0).CurrencyID;
+    if (!a.NewAccountAnswered) {
+        a.NewAccountName.clear();
+        a.NewAccountType = kBankAccountType;
+        a.NewAccountCurrency = NewAccountRecord(QString(), 0, 0).CurrencyID;
+    }
+    a.NewAccountAnswered = false;
     JumpToWizardPage(kNewAccountNamePage);
     return true;
 }
 
-// The account made, chosen on the page that asked for it, and that page's
-// Next: the import goes on with it.
+// The page that asked for the account answered with the account to be
+// made, and that page's Next: the run stores the account with the import.
 void FinishNewAccount()
 {
     TransferWizardAnswers& a = TransferAnswers();
-    const qint32 id = MakeNewAccount(a.NewAccountName, quint8(a.NewAccountType), a.NewAccountCurrency);
-    if (id == 0) {
-        ShowWizardMessage(GetResourceText(61, kAccountNotMadeText));
-        return;
-    }
-    FillAccountsPicker(LS(2), false, true, 0);
+    a.NewAccountAnswered = true;
     WizardState().Page = a.NewAccountReturnPage;
     if (a.NewAccountReturnPage == kImportAccountPage) {
-        ExportState().ImportActionsAccount = id;
+        ExportState().ImportActionsAccount = kNewAccountRowId;
         Up().CheckImportActionsAccount();
     } else {
-        SetAccountFilter(id);
+        SetAccountFilter(kNewAccountRowId);
         Up().CheckImportExportSource();
     }
 }
@@ -1014,7 +982,8 @@ int ImportBackPage(int page)
         if (type == kFixedWidth) {
             return kWidthsPage;
         }
-        if (ExportState().ImportActionsAccount > 0 && type != kSpreadsheet) {
+        if ((ExportState().ImportActionsAccount > 0 || NewAccountAnswered(ExportState().ImportActionsAccount)) &&
+            type != kSpreadsheet) {
             return kImportAccountPage;
         }
         if (type == kQif || type == kXml) {
@@ -1175,6 +1144,7 @@ WizardKindModule TransferModule(int titleNumber)
     m.Finish.ReshowOnlyWithFixBackForm = true;
     m.OwnFinish = &FinishTransfer;
     m.PlaceControls = &PlaceTransferControls;
+    m.LongPage = [](int page) { return page == kTransferRunPage || page == kRunPage; };
     return m;
 }
 
@@ -1185,6 +1155,11 @@ void AddNewAccountRow(platform::ListControl& accounts)
     if (!ListHasItemData(accounts, kNewAccountRowId)) {
         accounts.addItem(GetResourceText(61, kNewAccountRowText), kNewAccountRowId);
     }
+}
+
+bool NewAccountAnswered(qint32 answer)
+{
+    return answer == kNewAccountRowId && TransferAnswers().NewAccountAnswered;
 }
 
 void RegisterTransferWizards()
@@ -1209,6 +1184,7 @@ void StartTransferWizard(int kind)
     }
     // The account of the actions is asked anew for each file.
     ExportState().ImportActionsAccount = 0;
+    TransferAnswers().NewAccountAnswered = false;
     StartWizardKind(kind, 11, 0);
 }
 

@@ -28,6 +28,10 @@ inline constexpr int kExportWizardKind = 3;
 
 // The "New account..." row at the end of the account list, once.
 void AddNewAccountRow(platform::ListControl& accounts);
+// An account page's answer is the account its new-account pages answered
+// (name, type and currency in TransferAnswers()): the run stores it within
+// the import, so that an import refused leaves no account behind.
+bool NewAccountAnswered(qint32 answer);
 
 // Kinds 2 and 3 registered with the engine, their answers reset.
 void RegisterTransferWizards();

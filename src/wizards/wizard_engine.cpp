@@ -17,7 +17,11 @@
 #include "shell/shell_state.h"
 #include "shell/window_frame.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -204,26 +208,113 @@ int OnWholeLine(int place)
     return textHeight > 0 ? (place + textHeight - 1) / textHeight * textHeight : place;
 }
 
-bool ScrollWizardPageOnNext()
+namespace {
+
+// The shown long page moved by steps bands while text stands below its
+// band (down) or it is scrolled (up), and shown again from there; false
+// when it could not move.
+bool MoveLongPage(int steps)
 {
+    WizardStateRecord& wz = WizardState();
     const int step = WizardScrollStep();
-    // Without a whole line to step by, Next goes on rather than stand still.
-    if (step <= 0 || step >= WizardState().PageTextEnd) {
+    // Without a whole line to step by, the page stands still.
+    if (step <= 0) {
         return false;
     }
-    ScrollWizardPage(true);
+    int top = wz.PageTextTop;
+    int end = wz.PageTextEnd;
+    for (; steps > 0 && step < end; --steps) {
+        top -= step;
+        end -= step;
+    }
+    for (; steps < 0 && top < 0; ++steps) {
+        top += step;
+    }
+    if (top == wz.PageTextTop) {
+        return false;
+    }
+    wz.PageTextTop = top;
     ShowWizardStep(true, true);
     return true;
 }
 
-bool ScrollWizardPageOnBack()
-{
-    if (WizardState().PageTextTop >= 0) {
+class LongPageInput : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        FrmMain* w = MainWindow();
+        if (w == nullptr || Shell().CurrentScreenType != ShellScreen::WizardPage) {
+            gathered_ = 0;
+            return false;
+        }
+        if (event->type() == QEvent::Wheel && watched == w->DetailedCanvas) {
+            constexpr int kNotch = 120;
+            gathered_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+            const int notches = gathered_ / kNotch;
+            gathered_ -= notches * kNotch;
+            return notches != 0 && ScrollLongWizardPage(-notches);
+        }
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == w) {
+            return ScrollLongWizardPage(KeySteps(*static_cast<QKeyEvent*>(event)));
+        }
         return false;
     }
-    ScrollWizardPage(false);
-    ShowWizardStep(true, true);
-    return true;
+
+private:
+    static int KeySteps(const QKeyEvent& key)
+    {
+        constexpr int kToEnd = 1 << 20;
+        const bool control = (key.modifiers() & Qt::ControlModifier) != 0;
+        switch (key.key()) {
+        case Qt::Key_PageUp: return -1;
+        case Qt::Key_PageDown: return 1;
+        case Qt::Key_Home: return control ? -kToEnd : 0;
+        case Qt::Key_End: return control ? kToEnd : 0;
+        default: return 0;
+        }
+    }
+
+    int gathered_ = 0;
+};
+
+}  // namespace
+
+bool ScrollWizardPageOnNext()
+{
+    return MoveLongPage(1);
+}
+
+bool ScrollWizardPageOnBack()
+{
+    return MoveLongPage(-1);
+}
+
+bool ScrollLongWizardPage(int steps)
+{
+    if (steps == 0) {
+        return false;
+    }
+    const WizardKindModule* kind = Running();
+    const WizardStateRecord& wz = WizardState();
+    if (!wz.FrameShown || kind == nullptr || !kind->LongPage || !kind->LongPage(wz.Page)) {
+        return false;
+    }
+    return MoveLongPage(steps);
+}
+
+void InstallLongPageInput()
+{
+    static QPointer<LongPageInput> installed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || installed != nullptr) {
+        return;
+    }
+    installed = new LongPageInput(app);
+    app->installEventFilter(installed);
 }
 
 void ShowNoSelectionMessage()

@@ -36,6 +36,16 @@ int OnWholeLine(int place);
 // Next and Back on a long page: true when they scrolled it instead.
 bool ScrollWizardPageOnNext();
 bool ScrollWizardPageOnBack();
+// The wheel and the paging keys on the shown page, when the running kind
+// says it is long (WizardKindModule::LongPage): moved by steps whole bands,
+// down for positive steps, at most to its last band or its top; true when
+// it moved.
+bool ScrollLongWizardPage(int steps);
+// The wheel over the step dialog (a band for each notch, a touchpad's small
+// turns gathered) and, while a wizard page shows, Page Up, Page Down,
+// Ctrl+Home and Ctrl+End in the main window scroll a long page; an event
+// that moved it goes no further. Installed once for the application.
+void InstallLongPageInput();
 
 void ShowNoSelectionMessage();
 // The item data of LS(0)'s chosen row; without one, the no-selection

@@ -65,6 +65,9 @@ struct WizardKindModule {
     // Re-places the current page's controls after the dialog moved (its
     // rows of the re-placement table); pages it leaves keep their controls.
     std::function<void(int page)> PlaceControls;
+    // The pages that scroll (written from PageTextTop, PageTextEnd kept),
+    // which the wheel and the paging keys scroll too; empty: none.
+    std::function<bool(int page)> LongPage;
 };
 
 // The registered kinds and the pictures of the first-run pages.

@@ -101,4 +101,5 @@ void InstallWizards()
 {
     AddProgramStateReset(&ResetAndInstall);
     ResetAndInstall();
+    InstallLongPageInput();
 }

@@ -14,6 +14,7 @@
 #include "csv_values.h"
 
 #include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
 #include "exchange/export_run.h"
 #include "language/language_tables.h"
 #include "export/export_state.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -594,18 +596,133 @@ TEST_F(ImportWizardWindowTest, ABanksStatementWithDebitAndCreditColumnsArrivesIn
     NextTo(kImportActionsAccountPage, QStringLiteral("account"));
     PressRow(2, bank);
     ShowsPage(QStringLiteral("account_chosen"));
-    // The title line is refused, every other line stored; the separator
-    // was taken from the title line, the dates read month-first, and no
-    // date said to be left empty.
+    // The title line is passed over and said so, every other line stored;
+    // the separator was taken from the title line, the dates read
+    // month-first, and no date said to be left empty.
     const QString run = Said(NextTo(8, QStringLiteral("run")));
     EXPECT_TRUE(run.contains(TransferCountMessage(qint32(file.movements[account].size()), 83))) << run.toStdString();
-    EXPECT_TRUE(run.contains(GetResourceText(61, 580) + QStringLiteral(" 1"))) << run.toStdString();
+    EXPECT_TRUE(run.contains(GetResourceText(61, 772).arg(1))) << run.toStdString();
+    EXPECT_FALSE(run.contains(GetResourceText(61, 580))) << run.toStdString();
     EXPECT_TRUE(run.contains(GetResourceText(61, 726).arg(QStringLiteral("\",\""), QStringLiteral("\"|\"")).simplified()))
         << run.toStdString();
     EXPECT_TRUE(run.contains(GetResourceText(61, 701).simplified())) << run.toStdString();
     EXPECT_FALSE(run.contains(GetResourceText(61, 260).left(20))) << run.toStdString();
     FinishWizard();
 
+    CheckActions(file);
+    CheckAccounts(file);
+}
+
+// A new profile has no account, and the bank's file names none: the
+// account page makes one. Made up to its currency page and cancelled, it
+// leaves no account; made again, with a Back on its pages, it is stored
+// with the import and holds the file's lines. A second statement then goes
+// into it from the account page's list.
+TEST_F(ImportWizardWindowTest, AnAccountMadeOnTheAccountPageTakesABanksFileIntoANewProfile)
+{
+    constexpr qint32 kDateColumn = 11;
+    constexpr qint32 kDescriptionColumn = 10;
+    constexpr qint32 kAmountColumn = 0;
+    const QString account = QStringLiteral("US Checking");
+    const QByteArray september = "Date,Description,Amount\r\n"
+                                 "09/02/2026,Paycheck,2500.00\r\n"
+                                 "09/05/2026,Rent,-950.00\r\n"
+                                 "09/21/2026,Grocer,-61.25\r\n";
+    const QByteArray october = "Date,Description,Amount\r\n"
+                               "10/02/2026,Paycheck,2500.00\r\n"
+                               "10/05/2026,Rent,-950.00\r\n";
+    const auto movementsOf = [](const QByteArray& csv) {
+        std::vector<Movement> out;
+        for (const QString& line : QString::fromUtf8(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1)) {
+            const QStringList values = CsvValues(line);
+            const QStringList mdy = values[0].split(u'/');
+            out.push_back({QDate(mdy[2].toInt(), mdy[0].toInt(), mdy[1].toInt()), CentsOf(values[2])});
+        }
+        return out;
+    };
+    const auto toAccountPage = [&](const QString& path) {
+        StartImportOf(path, 1);
+        PressRow(0, 203);
+        NextTo(7, QStringLiteral("fields"));
+        for (const qint32 column : {kDateColumn, kDescriptionColumn, kAmountColumn}) {
+            PressRow(0, column);
+        }
+        return NextTo(kImportActionsAccountPage, QStringLiteral("account"));
+    };
+    const auto accountMade = [&] {
+        qint32 id = 0;
+        quint8 type = 0;
+        quint8 keep = 0;
+        return FindAccountByName(account, id, type, keep) ? id : 0;
+    };
+    const QString first = WriteFile(QStringLiteral("september.csv"), september);
+
+    // Made up to the currency page, then the close box: nothing stays.
+    toAccountPage(first);
+    ASSERT_EQ(Window().LS[2]->count(), 1) << "a new profile has no account, only the row that makes one";
+    PressRow(2, kNewAccountRowId);
+    NextTo(24, QStringLiteral("new_name"));
+    TypeIntoWizardTextBox(Window(), account);
+    Settle();
+    NextTo(25, QStringLiteral("new_type"));
+    NextTo(26, QStringLiteral("new_currency"));
+    Click(Window().DetailedCanvas, WizardCloseBoxPoint(Window()));
+    Settle();
+    ASSERT_FALSE(Window().DetailedCanvas->isVisible());
+    Step(QStringLiteral("cancelled"));
+    EXPECT_EQ(accountMade(), 0);
+
+    // Again, with a Back from the type page to the name.
+    toAccountPage(first);
+    PressRow(2, kNewAccountRowId);
+    NextTo(24, QStringLiteral("new_name_again"));
+    TypeIntoWizardTextBox(Window(), account);
+    Settle();
+    NextTo(25, QStringLiteral("new_type_again"));
+    Click(Window().DetailedCanvas, WizardBackPoint());
+    Settle();
+    ASSERT_EQ(Page(), 24);
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), account);
+    ShowsPage(QStringLiteral("new_name_back"));
+    NextTo(25, QStringLiteral("new_type_on"));
+    NextTo(26, QStringLiteral("new_currency_on"));
+    const QString run = Said(NextTo(8, QStringLiteral("run")));
+    EXPECT_TRUE(run.contains(TransferCountMessage(3, 83))) << run.toStdString();
+    EXPECT_TRUE(run.contains(GetResourceText(61, 772).arg(1))) << run.toStdString();
+    const qint32 id = accountMade();
+    ASSERT_GT(id, 0);
+    // Back shows the account made, chosen; the close box ends the wizard.
+    Click(Window().DetailedCanvas, WizardBackPoint());
+    Settle();
+    ASSERT_EQ(Page(), kImportActionsAccountPage);
+    ShowsPage(QStringLiteral("account_made"));
+    const QList<QListWidgetItem*> chosen = Window().LS[2]->selectedItems();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0]->text().trimmed(), account);
+    Click(Window().DetailedCanvas, WizardCloseBoxPoint(Window()));
+    Settle();
+    ASSERT_FALSE(Window().DetailedCanvas->isVisible());
+
+    // A second statement from the list.
+    toAccountPage(WriteFile(QStringLiteral("october.csv"), october));
+    PressRow(2, id);
+    const QString second = Said(NextTo(8, QStringLiteral("second_run")));
+    EXPECT_TRUE(second.contains(TransferCountMessage(2, 83))) << second.toStdString();
+    // Its last line reached with Ctrl+End; Next then goes on.
+    const int top = WizardState().PageTextTop;
+    QTest::keyClick(Window().DetailedCanvas, Qt::Key_End, Qt::ControlModifier);
+    Settle();
+    ShowsPage(QStringLiteral("second_run_end"));
+    EXPECT_LT(WizardState().PageTextTop, top) << "the result fits the page: Ctrl+End had nothing to show";
+    FinishWizard();
+    EXPECT_EQ(accountMade(), id);
+
+    Household file;
+    file.type[account] = kBankType;
+    file.movements[account] = movementsOf(september);
+    for (const Movement& m : movementsOf(october)) {
+        file.movements[account].push_back(m);
+    }
     CheckActions(file);
     CheckAccounts(file);
 }

@@ -9,6 +9,7 @@
 #include "csv_values.h"
 
 #include "../../tools/office_fuzz.h"
+#include "../tablestore/fault_env.h"
 
 #include "exchange/export_run.h"
 
@@ -27,6 +28,7 @@
 #include "lists/date_selection.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
+#include "platform/tablestore/store_env.h"
 #include "shell/damage_report.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -34,9 +36,11 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <map>
@@ -239,11 +243,12 @@ TEST_F(HouseholdImportTest, ABankStatementWithDebitAndCreditColumnsLandsInTheAsk
     ASSERT_GE(result.size(), 3) << result.join(u'\n').toStdString();
     EXPECT_EQ(result[2], TransferCountMessage(qint32(lines.size()), 83)) << result.join(u'\n').toStdString();
     // The separator of the title line was taken, and the result says so;
-    // the title line itself is the one refused.
+    // the bank's title line is passed over and said so, nothing refused.
     EXPECT_TRUE(result.contains(GetResourceText(61, 726).arg(QStringLiteral("\",\""), QStringLiteral("\"|\""))))
         << result.join(u'\n').toStdString();
-    EXPECT_TRUE(result.contains(GetResourceText(61, 580) + QStringLiteral(" 1"))) << result.join(u'\n').toStdString();
-    // The title line's "Date" is no date, but its line was refused, not
+    EXPECT_TRUE(result.contains(GetResourceText(61, 772).arg(1))) << result.join(u'\n').toStdString();
+    EXPECT_FALSE(result.join(u'\n').contains(GetResourceText(61, 580))) << result.join(u'\n').toStdString();
+    // The title line's "Date" is no date, but its line was passed over, not
     // stored with its date left empty.
     EXPECT_FALSE(result.contains(GetResourceText(61, 260))) << result.join(u'\n').toStdString();
     Finish();
@@ -530,6 +535,204 @@ TEST_F(HouseholdImportTest, TheRunPageNamesTheAccountItsRefusedLinesAsked)
         }
     }
     EXPECT_DOUBLE_EQ(sum, -42.50 - 11.25);
+}
+
+// A result longer than the run page: every refused record's reason is on it
+// (each unknown account named), and the wheel, Page Down and Page Up,
+// Ctrl+End and Ctrl+Home scroll it by the page's bands, down to its last
+// line and no further, and back to its top.
+TEST_F(HouseholdImportTest, ALongResultScrollsToItsLastLineByWheelAndKeys)
+{
+    QStringList lines;
+    QStringList unknown;
+    for (int i = 1; i <= 24; ++i) {
+        unknown << QStringLiteral("Abroad account %1").arg(i);
+        lines << QStringLiteral("%1/02/2025|Trip %2|-1.00|").arg(i, 2, 10, QLatin1Char('0')).arg(i) + unknown.back();
+    }
+    const QString path = MakeFile(QStringLiteral("abroad.txt"), lines.join(QStringLiteral("\r\n")).toUtf8());
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 1));
+    Run({Row(203), N(7), Row(kDateColumn), Row(kDescriptionColumn), Row(kAmountColumn), Row(kAccountColumn), N(8)});
+    const QStringList result = TransferAnswers().RunResultLines;
+    for (const QString& name : unknown) {
+        EXPECT_TRUE(result.contains(GetResourceText(61, 779).arg(QStringLiteral("1"), GetResourceText(61, 773).arg(name))))
+            << name.toStdString();
+    }
+    WizardStateRecord& wz = WizardState();
+    const int band = WizardScrollStep();
+    ASSERT_GT(band, 0);
+    ASSERT_GT(wz.PageTextEnd, 2 * band) << "the result fits the page";
+    const auto squeezed = [](QString t) { return t.remove(QLatin1Char(' ')); };
+    const auto shown = [&] {
+        const QString text = squeezed(drawn_.join(QString()));
+        drawn_.clear();
+        return text;
+    };
+    EXPECT_FALSE(shown().contains(squeezed(result.last()))) << "the last line stood on the page at once";
+    const auto wheel = [&](int delta) {
+        const QPointF at(20, 60);
+        QWheelEvent event(at, Window().DetailedCanvas->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Window().DetailedCanvas, &event);
+        Settle();
+    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Window().DetailedCanvas, k, modifiers);
+        Settle();
+    };
+    wheel(-120);
+    EXPECT_EQ(wz.PageTextTop, -band);
+    wheel(120);
+    EXPECT_EQ(wz.PageTextTop, 0);
+    // A touchpad's small turns make a notch together.
+    wheel(-60);
+    EXPECT_EQ(wz.PageTextTop, 0);
+    wheel(-60);
+    EXPECT_EQ(wz.PageTextTop, -band);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(wz.PageTextTop, 0);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(wz.PageTextTop, -band);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(wz.PageTextTop, 0);
+
+    // From the top band, band by band to the end: every line of the result
+    // drawn on the way, the last one at the end, and nothing further.
+    QString walked = shown();
+    int steps = 0;
+    for (int top = -1; top != wz.PageTextTop && steps < 100; ++steps) {
+        top = wz.PageTextTop;
+        key(Qt::Key_PageDown);
+        walked += shown();
+    }
+    for (const QString& line : result) {
+        EXPECT_TRUE(walked.contains(squeezed(line))) << line.toStdString();
+    }
+    const int end = wz.PageTextTop;
+    EXPECT_LT(end, -band);
+    wheel(-120);
+    EXPECT_EQ(wz.PageTextTop, end);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(wz.PageTextTop, 0);
+    shown();
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(wz.PageTextTop, end);
+    EXPECT_TRUE(shown().contains(squeezed(result.last())));
+    SaveWindowPicture(QStringLiteral("household_long_result_end.png"));
+    // Back scrolls up first, as before.
+    Back();
+    EXPECT_EQ(Page(), 8);
+    EXPECT_EQ(wz.PageTextTop, end + band);
+    Finish();
+}
+
+// A new profile has no account at all: the account made on the account page
+// is stored with the import and takes its records. An import refused by the
+// store leaves no account and no table of one behind; Back, the pages again
+// with their answers, and a second run store it once. Back from the run page
+// and a third run go into the same account, making no other.
+TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageOfANewProfileIsStoredWithTheImport)
+{
+    {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
+        db::DeleteAllRecords(h);
+        db::CloseDatabase(h);
+    }
+    FillAccountsList(LS(2));
+    ASSERT_EQ(LS(2).count(), 0);
+    const QString folder = DataStore().DataFolder;
+    const auto tableFiles = [&] { return QDir(folder).entryList({QStringLiteral("*.pdb")}, QDir::Files, QDir::Name); };
+    const QStringList filesBefore = tableFiles();
+    const QString path = MakeFile(QStringLiteral("checking.csv"),
+                                  "03/02/2025|Paycheck|1500.00\r\n03/05/2025|Rent|-950.00\r\n03/09/2025|Grocer|-61.25\r\n");
+    const double sum = 1500.00 - 950.00 - 61.25;
+    const QString name = QStringLiteral("US Checking");
+    constexpr qint32 kBankType = 2;
+    const auto madeAccounts = [&] {
+        std::vector<AccountRecord> made;
+        for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
+            if (a.Name == name) {
+                made.push_back(a);
+            }
+        }
+        return made;
+    };
+    const auto said = [] { return TransferAnswers().RunResultLines.join(u'\n').toStdString(); };
+
+    Start(kImportWizardKind);
+    Run(ImportOf(path, 1));
+    Run({Row(203), N(7), Row(kDateColumn), Row(kDescriptionColumn), Row(kAmountColumn),
+         N(kImportActionsAccountPage)});
+    ASSERT_EQ(IdsOf(2), Ids{kNewAccountRowId});
+    // The type and currency the pages offer are kept.
+    Run({Account(kNewAccountRowId), N(24), Type(name), N(25), N(26)});
+    const qint32 currency = TransferAnswers().NewAccountCurrency;
+    ASSERT_GT(currency, 0);
+    {
+        storetest::FaultEnv env;
+        env.failNextWrite = EIO;
+        const struct EnvInForce {
+            explicit EnvInForce(storetest::FaultEnv& e) { db::SetStoreEnv(&e); }
+            ~EnvInForce() { db::SetStoreEnv(nullptr); }
+        } inForce(env);
+        Run({N(8)});
+    }
+    EXPECT_EQ(TransferAnswers().RunResultLines.value(0), GetResourceText(61, 86)) << said();
+    EXPECT_EQ(TransferAnswers().RunResultLines.value(2), GetResourceText(61, 581)) << said();
+    EXPECT_TRUE(madeAccounts().empty());
+    EXPECT_EQ(tableFiles(), filesBefore);
+    EXPECT_TRUE(RecordsOf<ActionRecord>(TableNumber::Actions).empty());
+
+    // Back to the account page, which still asks for the account to make;
+    // its pages hold what was answered.
+    Run({B(kImportActionsAccountPage)});
+    EXPECT_EQ(SelectedIds(2), Ids{kNewAccountRowId});
+    Run({N(24)});
+    EXPECT_EQ(Window().AFTextboxDetailed->toPlainText(), name);
+    Run({N(25), N(26), N(8)});
+    EXPECT_EQ(TransferAnswers().RunResultLines.value(2), TransferCountMessage(3, 83)) << said();
+    for (const QString& text : messages_.Texts()) {
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Error in Procedure"))) << text.toStdString();
+    }
+    std::vector<AccountRecord> made = madeAccounts();
+    ASSERT_EQ(made.size(), 1u);
+    const qint32 id = made[0].AccountID;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(made[0].AccountTypeID, kBankType);
+    EXPECT_EQ(made[0].CurrencyID, currency);
+    EXPECT_TRUE(ListHasItemData(LS(2), id));
+    EXPECT_EQ(ExportState().ImportActionsAccount, id);
+    const auto check = [&](int runs) {
+        double total = 0;
+        int count = 0;
+        for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
+            EXPECT_EQ(a.AccountID, id) << a.Description.toStdString();
+            total += a.Amount;
+            ++count;
+            const std::vector<PaymentRecord> paid = PaymentsOfAction(id, a.ActionID);
+            ASSERT_EQ(paid.size(), 1u) << a.Description.toStdString();
+            EXPECT_EQ(paid[0].OrigAmount, a.Amount);
+        }
+        EXPECT_EQ(count, 3 * runs);
+        EXPECT_NEAR(total, sum * runs, 1e-9);
+    };
+    check(1);
+    const db::Handle balances = OpenBalancesDatabase(id, OpenModeRead);
+    EXPECT_NE(balances, 0);
+    if (balances != 0) {
+        db::CloseDatabase(balances);
+    }
+
+    // A second run from the account page goes into the account made.
+    Run({B(kImportActionsAccountPage)});
+    EXPECT_EQ(SelectedIds(2), Ids{id});
+    Run({N(8)});
+    EXPECT_EQ(TransferAnswers().RunResultLines.value(2), TransferCountMessage(3, 83)) << said();
+    EXPECT_EQ(madeAccounts().size(), 1u);
+    check(2);
+    Finish();
+    EXPECT_FALSE(ListHasItemData(LS(2), kNewAccountRowId));
 }
 
 // An import whose account the profile lacks was a dead end: the account

@@ -557,6 +557,38 @@ TEST_F(ImportRunTest, OnlyAFirstLineOfTitlesIsPassedOverAsTheTitleRow)
     EXPECT_TRUE(AccountNames().contains(QStringLiteral("Savings")));
 }
 
+// An outside file's title line has words of its own: a first line of
+// words alone (no digit) whose date does not read is passed over when the
+// next line's does, and said so; when the next line's does not read either,
+// when no line follows, or when it holds a digit, it is refused as before.
+TEST_F(ImportRunTest, AnOutsideTitleLineIsPassedOverWhenTheLinesAfterItRead)
+{
+    const QString refusedLines = GetResourceText(61, 580) + QLatin1Char(' ');
+    const QString noDate = GetResourceText(61, 775);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList expected;
+    } cases[] = {
+        {"a bank's own words", "Posted on,Value,Details\n03/02/2026,\"-20.50\",Rent\n03/05/2026,-7.25,Bakery\n",
+         Outcome(2, 2) << GetResourceText(61, 772).arg(1)},
+        {"after blank lines", "\n\nPosted on,Value,Details,Check no.\n03/02/2026,-20.50,Rent,\n",
+         Outcome(1, 1) << GetResourceText(61, 772).arg(3)},
+        {"the next line's date unread", "Posted on,Value,Details\nsoon,-5,Rent\n03/05/2026,-7.25,Bakery\n",
+         Outcome(3, 1) << refusedLines + QStringLiteral("1, 2") << GetResourceText(61, 779).arg(QStringLiteral("2"), noDate)},
+        {"no line after it", "Posted on,Value,Details\n",
+         Outcome(1, 0) << refusedLines + QStringLiteral("1") << GetResourceText(61, 779).arg(QStringLiteral("1"), noDate)},
+        {"a digit in it", "Posted on,Value,Details no 1\n03/05/2026,-7.25,Bakery\n",
+         Outcome(2, 1) << refusedLines + QStringLiteral("1") << GetResourceText(61, 779).arg(QStringLiteral("1"), noDate)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer(T::DelimitedText, Code::Payments, {1, 4, 5}, QStringLiteral("outside.csv"), c.bytes);
+        const QStringList lines = RunIt();
+        EXPECT_EQ(lines, c.expected) << lines.join('\n').toStdString();
+    }
+}
+
 // The debug option that shows each line read showed every delimited line
 // twice: the read that gathers the file's dates showed them too.
 TEST_F(ImportRunTest, TheDebugOptionShowsEachLineOnce)
