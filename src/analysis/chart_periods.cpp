@@ -4,6 +4,10 @@
 #include "datastore/settings_state.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
+#include "foundation/rounding.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,4 +52,23 @@ int ChartBottom()
 int ChartMiddle()
 {
     return ChartMiddleFor(LayoutMetrics().ListTop, ChartBottom());
+}
+
+qint32 FittedChartScale(double highest, double lowest, int upPixels, int downPixels)
+{
+    const double up = std::max(upPixels, 1);
+    const double down = std::max(downPixels, 1);
+    double s = std::max(std::max(highest, 0.0) / up, -std::min(lowest, 0.0) / down);
+    if (s == 0) {
+        s = 1000 / up;
+    }
+    double scale = 0;
+    if (s <= 10) {
+        scale = std::ceil(s);
+    } else if (s < 100) {
+        scale = RoundHalfEven(s / 10 + 1) * 10;
+    } else {
+        scale = RoundHalfEven(s / 100 + 1) * 100;
+    }
+    return qint32(std::clamp(scale, 1.0, 2147483000.0));
 }

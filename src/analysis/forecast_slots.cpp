@@ -1,6 +1,7 @@
 #include "analysis/forecast_slots.h"
 
 #include "analysis/analysis_state.h"
+#include "analysis/chart_periods.h"
 
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
@@ -8,7 +9,6 @@
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "foundation/dates.h"
-#include "foundation/rounding.h"
 #include "money/account_tables.h"
 #include "money/balance_cache.h"
 #include "money/balances.h"
@@ -16,7 +16,6 @@
 #include "money/rates.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -152,22 +151,5 @@ void SetForecastScale(int upPixels, int downPixels)
         highest = std::max(highest, a.ChartValues[std::size_t(slot)]);
         lowest = std::min(lowest, a.ChartValues[std::size_t(slot)]);
     }
-    const double up = std::max(upPixels, 1);
-    const double down = std::max(downPixels, 1);
-    // Amount per pixel; with nothing to show, 1000 fills the upper half.
-    double s = std::max(highest / up, -lowest / down);
-    if (s == 0) {
-        s = 1000 / up;
-    }
-    // Rounded up to a round amount per pixel, so the tallest bar never
-    // passes its limit.
-    double scale = 0;
-    if (s <= 10) {
-        scale = std::ceil(s);
-    } else if (s < 100) {
-        scale = RoundHalfEven(s / 10 + 1) * 10;
-    } else {
-        scale = RoundHalfEven(s / 100 + 1) * 100;
-    }
-    Settings().ViewScalePercent = qint32(std::clamp(scale, 1.0, 2147483000.0));
+    Settings().ViewScalePercent = FittedChartScale(highest, lowest, upPixels, downPixels);
 }

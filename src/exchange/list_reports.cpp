@@ -22,6 +22,7 @@
 #include "lists/tree_walk.h"
 #include "lookups/lookups_state.h"
 #include "lookups/personal_fields.h"
+#include "lookups/screen_records.h"
 #include "money/balances.h"
 #include "money/money_state.h"
 #include "shell/option_rows.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr qint32 kSecondColumn = 2000;
 constexpr qint32 kCategoriesSecondColumn = 2500;
 constexpr qint32 kIndentPerLevel = 100;
+constexpr qint32 kBalanceCurrencyColumn = 3000;
 
 PrintedReport TwoColumnReport(const QString& title, qint32 secondColumn, const QString& firstTitle,
                               const QString& secondTitle)
@@ -266,14 +268,17 @@ void PrintBalancesReport()
         return;
     }
     const double date = ListPage().BalanceDate;
-    const PrintedReport report = TwoColumnReport(JoinInReadingOrder(FormatShortDate(date), GetResourceText(200, 6)),
-                                                 kSecondColumn, GetResourceText(3, 3), GetResourceText(9, 2));
+    // Each balance is in its account's currency, unconverted: the third
+    // column names it, or a page of mixed accounts reads as one currency.
+    const PrintedReport report{JoinInReadingOrder(FormatShortDate(date), GetResourceText(200, 6)),
+                               {kSecondColumn, kBalanceCurrencyColumn, -1},
+                               {GetResourceText(3, 3), GetResourceText(9, 2), GetResourceText(1, 6)}};
     ForEachStoredRecord<AccountRecord>(DataStore().AccountsHandle, [&report, date](const AccountRecord& account) {
         Money().AccountCurrencyID = account.CurrencyID;
         double balance = 0;
         const QString value = SafeFindBalance(date, account.AccountID, balance) ? FormatAmount(balance)
                                                                                 : QStringLiteral("?");
-        PrintReportRow(report, {PrintableText(account.Name), value});
+        PrintReportRow(report, {PrintableText(account.Name), value, PrintableText(GetCurrencyName(account.CurrencyID))});
     });
     EndReportTable(report);
 }

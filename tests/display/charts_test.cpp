@@ -1,8 +1,8 @@
 // The analysis charts on the X server, on the benchmarks' household: the
-// forecast's bars use the height they have, the monthly bars keep their own
-// scale after the forecast, the pie tells which colour is which category
-// with its share and paints no slice in the colour of the ground or of the
-// uncovered rest, and a click on a slice or a bar leaves its tip up.
+// forecast and the monthly bars use the height they have, the pie tells
+// which colour is which category with its share and paints no slice in the
+// colour of the ground or of the uncovered rest, and a click on a slice or a
+// bar leaves its tip up.
 #include "display_fixture.h"
 #include "screen_reader.h"
 
@@ -75,7 +75,7 @@ protected:
     }
 };
 
-TEST_F(ChartsTest, TheForecastUsesItsHeightAndTheMonthlyBarsKeepTheirScale)
+TEST_F(ChartsTest, TheForecastAndTheMonthlyBarsUseTheHeightTheyHave)
 {
     ChooseMenuItem(QStringLiteral("Forecast"));
     ASSERT_TRUE(Shows(QStringLiteral("forecast")));
@@ -98,15 +98,15 @@ TEST_F(ChartsTest, TheForecastUsesItsHeightAndTheMonthlyBarsKeepTheirScale)
                                     << " pixels high";
     EXPECT_LE(shown, room + 1);
 
-    // The household's expenses by month of its last year, at the bars' own
-    // scale (a folder that never changed it: 100 a pixel).
+    // The household's expenses by month of its last year: the costliest
+    // month nearly fills the height, at a scale of the bars' own, not the
+    // forecast's.
     ListFilterValues().CategoryFilter = kExpenses;
     SetYear(Settings().ListPeriodStart, Settings().ListPeriodEnd);
     ChooseMenuItem(QStringLiteral("CategoriesBar"));
     ASSERT_TRUE(Shows(QStringLiteral("category bars")));
     SaveServerPicture(QStringLiteral("chart_category_bars"));
     ASSERT_EQ(a.ChartCategorySign, 2);
-    EXPECT_EQ(Settings().ViewScalePercent, 100);
     int month = 1;
     for (int slot = 2; slot <= 12; ++slot) {
         month = -a.ChartValues[std::size_t(slot)] > -a.ChartValues[std::size_t(month)] ? slot : month;
@@ -114,7 +114,9 @@ TEST_F(ChartsTest, TheForecastUsesItsHeightAndTheMonthlyBarsKeepTheirScale)
     const double spent = -a.ChartValues[std::size_t(month)];
     ASSERT_GT(spent, 1000.0);
     const int bar = BarPixels((month - 1) * w + 14 + w / 2);
-    EXPECT_NEAR(bar, spent / 100, 1.5) << "the month of " << spent << " is " << bar << " pixels high";
+    const int height = ChartBottom() - LayoutMetrics().ListTop;
+    EXPECT_GE(bar, height * 45 / 100) << "the month of " << spent << " is " << bar << " of " << height << " pixels";
+    EXPECT_LE(bar, height);
 }
 
 TEST_F(ChartsTest, ThePieNamesItsSlicesWithTheirSharesAndAClickLeavesTheTipUp)

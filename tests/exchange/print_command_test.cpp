@@ -711,6 +711,51 @@ TEST_F(PrintMenuTest, TheAccountsScreenPrintsToAPdfFileOfThreePages)
     EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf_}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
 }
 
+TEST_F(PrintMenuTest, ThePrintedBalancesNameEachRowsCurrency)
+{
+    // Pound accounts beside a Euro account: each balance prints unconverted
+    // in its account's currency, which its row names.
+    constexpr qint32 kPound = 8;
+    constexpr qint32 kEuro = 2;
+    AccountRecord bank = save_test::TestAccount(kBank, 2, 0);
+    bank.CurrencyID = kPound;
+    AccountRecord cash = save_test::TestAccount(kCash, 3, 0);
+    cash.CurrencyID = kPound;
+    AccountRecord euro = save_test::TestAccount(15, 2, 0);
+    euro.CurrencyID = kEuro;
+    euro.Name = QStringLiteral("Euro savings");
+    ASSERT_TRUE(save_test::WriteAccounts({bank, cash, euro}));
+    ActionRecord rent = Single(kBank, D(2026, 12, 1), -250.5, QStringLiteral("rent"));
+    rent.CurrencyID = kPound;
+    Store(rent);
+    ActionRecord hotel = Single(15, D(2026, 12, 2), -100, QStringLiteral("hotel"));
+    hotel.CurrencyID = kEuro;
+    Store(hotel);
+    ListPage().BalanceDate = D(2026, 12, 14);
+    Show(ScreenType::Balances);
+    AnswerDialog(true);
+    ChooseMenuItem(QStringLiteral("PrintMenu"));
+    Settle();
+    ASSERT_TRUE(QFileInfo::exists(pdf_));
+
+    QStringList lines = PageText(1).split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = line.simplified();
+    }
+    lines.removeAll(QString());
+    const std::map<QString, QString> rows = {{QStringLiteral("Account 12"), QStringLiteral("-250.50 Pound")},
+                                             {QStringLiteral("Account 14"), QStringLiteral("0.00 Pound")},
+                                             {QStringLiteral("Euro savings"), QStringLiteral("-100.00 Euro")}};
+    QStringList expected = {FormatShortDate(TodaySerial()), QStringLiteral("1"),
+                            FormatShortDate(D(2026, 12, 14)) + QStringLiteral(" Balances"),
+                            QStringLiteral("Account Balance Currency")};
+    for (const auto& account : StoredAccounts()) {
+        expected << account.first + QLatin1Char(' ') + rows.at(account.first);
+    }
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_FALSE(RenderPage(1, 100, QStringLiteral("print_balances_currency")).isNull());
+}
+
 TEST_F(PrintMenuTest, AChartScreenPrintsItsCanvasPixels)
 {
     Store(Monthly(kBank, D(2026, 1, 1), D(2027, 12, 1), -700, QStringLiteral("rent")));

@@ -36,16 +36,28 @@ namespace {
 constexpr int kCategorySums = 1;
 constexpr int kPersonSums = 2;
 constexpr qint32 kChartScaleSetting = 4;
-// The bars' scale of a folder that never stored one.
+// The bars' stored scale of a folder that never stored one.
 constexpr qint32 kFirstChartScale = 100;
 
-// The forecast sets its own scale in memory; the monthly bars go back to
-// the stored one, or their bars would be drawn at the balances' scale.
-void UseStoredChartScale()
+// With AnalysisMode 1 the bars open at a scale their highest month nearly
+// fills (in memory only, as the forecast's); otherwise at the stored scale.
+// A month below the axis is cut at 3 pixels whatever the scale, so only the
+// months above it count.
+void UseMonthlyBarsScale(int upPixels)
 {
-    qint32 stored = kFirstChartScale;
-    ReadDefaultLng(kChartScaleSetting, stored);
-    Settings().ViewScalePercent = stored;
+    if (Settings().AnalysisMode != 1) {
+        qint32 stored = kFirstChartScale;
+        ReadDefaultLng(kChartScaleSetting, stored);
+        Settings().ViewScalePercent = stored;
+        return;
+    }
+    const AnalysisStateRecord& a = AnalysisState();
+    double highest = 0;
+    for (int slot = 1; slot <= 12; ++slot) {
+        const double v = a.ChartValues[std::size_t(slot)];
+        highest = std::max(highest, a.ChartCategorySign == 2 ? -v : v);
+    }
+    Settings().ViewScalePercent = FittedChartScale(highest, 0, upPixels, 0);
 }
 
 void ReportMissingRate(bool failed)
@@ -123,7 +135,6 @@ void DrawMonthlyBars()
     HidePopupList();
     CloseDetailWindow();
     RepairChartPeriod();
-    UseStoredChartScale();
     const double start = Settings().ListPeriodStart;
     const double end = Settings().ListPeriodEnd;
     ListPage().BottomBarActive = false;
@@ -137,8 +148,6 @@ void DrawMonthlyBars()
     ClearListRowsArea();
     ListPage().BottomBarDrawn = false;
     const int bottom = ChartBottom();
-    DrawBarChartFrame(bottom, true);
-    DrawPeriodArrows(*w->MainCanvas);
 
     const bool categories = Shell().CurrentScreenType != ShellScreen::PersonsBar;
     qint32 item = 0;
@@ -155,8 +164,12 @@ void DrawMonthlyBars()
         a.ChartCategorySign = 0;
     }
     ListsState().ConversionFailed = false;
-    const bool failed = AddMonthlyBarSlots(categories ? kCategorySums : kPersonSums, item, start, end,
-                                           [bottom](int slot) { DrawMonthlyBar(slot, bottom); });
+    // The months are summed before anything is drawn: the scale follows them.
+    const bool failed = AddMonthlyBarSlots(categories ? kCategorySums : kPersonSums, item, start, end, {});
+    UseMonthlyBarsScale(bottom - LayoutMetrics().ListTop);
+    DrawBarChartFrame(bottom, true);
+    DrawPeriodArrows(*w->MainCanvas);
+    DrawChartBars();
     ReportMissingRate(failed);
 }
 

@@ -30,6 +30,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,15 @@ protected:
     qint32 At(int x, int y) { return Window().MainCanvas->Pixel(x, y); }
     // The middle of the bar's column, just above the axis (or below it).
     int MonthColumnX(int slot) const { return (slot - 1) * LayoutMetrics().MonthColumnWidth[0] + 16; }
+    // The height of the slot's bar above the axis, as drawn.
+    int BarHeight(int slot)
+    {
+        int h = 0;
+        while (ChartBottom() - 1 - h > 0 && At(MonthColumnX(slot), ChartBottom() - 1 - h) != 0xFFFFFF) {
+            ++h;
+        }
+        return h;
+    }
 
     void Resize(int width, int height)
     {
@@ -93,6 +104,66 @@ protected:
     }
 };
 
+TEST_F(ChartScreensTest, CategoryBarsOpenAtAScaleTheirHighestMonthNearlyFills)
+{
+    // Two months of a category; the bars' own direction is up (an expense's
+    // sums are negative and drawn negated).
+    struct Case {
+        const char* label;
+        quint8 sign;
+        double first;
+        double second;
+    };
+    const Case cases[] = {
+        {"505 of expenses in a month", 2, -505, -101},
+        {"an income of 6000", 1, 6000, 2000},
+        {"a quarter of a million spent", 2, -250000, -62500},
+        {"a refund month below the axis", 2, -3000, 700},
+    };
+    qint32 id = kCategory + 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ++id;
+        CategoryRecord category;
+        category.CategoryID = id;
+        category.CategorySign = c.sign;
+        table_test::AddToTable(TableNumber::Categories, category);
+        AddSums(1, {MSumRecord{DateSerial(2026, 3, 1), id, 0, Amount(c.first), 1},
+                    MSumRecord{DateSerial(2026, 8, 1), id, 0, Amount(c.second), 1}});
+        ListFilterValues().CategoryFilter = id;
+        OVCanvas* canvas = Window().MainCanvas;
+        const auto texts = chart_test::TextsOn(canvas, [this] { ChooseMenuItem(QStringLiteral("CategoriesBar")); });
+        ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
+        const double high = c.sign == 2 ? -c.first : c.first;
+        const double other = c.sign == 2 ? -c.second : c.second;
+        const int room = ChartBottom() - LayoutMetrics().ListTop;
+        // A round amount a pixel at or above the fitting one: at worst
+        // about half the room.
+        const int bar = BarHeight(3);
+        EXPECT_GE(bar, room * 45 / 100) << "a month of " << high << " is " << bar << " of " << room << " pixels";
+        EXPECT_LE(bar, room);
+        if (other > 0) {
+            EXPECT_NEAR(BarHeight(8), bar * other / high, 1.5);
+        } else {
+            EXPECT_EQ(BarHeight(8), 0);
+            EXPECT_NE(At(MonthColumnX(8), ChartBottom() + 2), 0xFFFFFF);
+        }
+        // The amount at the top of the value axis is of the chart's size.
+        const auto label = std::find_if(texts.begin(), texts.end(), [](const auto& t) {
+            bool number = false;
+            t.first.toDouble(&number);
+            return number && t.second.left() == 16 && t.second.top() <= LayoutMetrics().ListTop;
+        });
+        ASSERT_NE(label, texts.end());
+        const double top = label->first.toDouble();
+        EXPECT_GE(top, high);
+        EXPECT_LE(top, 2.2 * high) << label->first.toStdString();
+        if (id == kCategory + 101) {
+            SaveWindowPicture(QStringLiteral("chart_bars_505.png"));
+        }
+    }
+}
+
 TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAndAPeriodArrow)
 {
     WriteCategory(1);
@@ -104,23 +175,23 @@ TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAn
     EXPECT_EQ(a.ChartValues[1], 6000);
     EXPECT_EQ(a.ChartValues[2], 2000);
     EXPECT_EQ(a.ChartValues[3], 0);
-    const int bottom = ChartBottom();
-    // 60 and 20 pixels at a scale of 100.
-    EXPECT_NE(At(MonthColumnX(1), bottom - 55), 0xFFFFFF);
-    EXPECT_EQ(At(MonthColumnX(2), bottom - 25), 0xFFFFFF);
-    EXPECT_NE(At(MonthColumnX(2), bottom - 15), 0xFFFFFF);
+    EXPECT_EQ(BarHeight(3), 0);
+    EXPECT_NEAR(BarHeight(2), BarHeight(1) / 3.0, 1.5);
     SaveWindowPicture(QStringLiteral("chart_categories_bars.png"));
 
     Resize(760, 520);
     ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
-    EXPECT_NE(At(MonthColumnX(1), ChartBottom() - 55), 0xFFFFFF);
+    const int fitted = Settings().ViewScalePercent;
+    const int tall = BarHeight(1);
+    EXPECT_GE(tall, (ChartBottom() - LayoutMetrics().ListTop) * 45 / 100);
 
-    // The raising button halves the bars.
+    // The raising button lowers the bars by one step of the scale.
     QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(6, ChartMiddle() - 10));
     Settle();
-    EXPECT_EQ(Settings().ViewScalePercent, 200);
-    EXPECT_EQ(At(MonthColumnX(1), ChartBottom() - 35), 0xFFFFFF);
-    EXPECT_NE(At(MonthColumnX(1), ChartBottom() - 25), 0xFFFFFF);
+    const int raised = fitted < 100 ? fitted + 10 : fitted + 100;
+    EXPECT_EQ(Settings().ViewScalePercent, raised);
+    EXPECT_NEAR(BarHeight(1), 6000.0 / raised, 1);
+    EXPECT_LT(BarHeight(1), tall);
 
     // The next period holds only January's -2500: a bar below the axis.
     QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(Shell().ScreenSize.width() - 5, 110));
@@ -145,9 +216,10 @@ TEST_F(ChartScreensTest, CategoryBarsFromTheMenuRedrawnAfterAResizeAScalePressAn
     ASSERT_EQ(Shell().CurrentScreenType, ShellScreen::CategoriesBar);
     const int middle = ChartMiddle();
     EXPECT_EQ(At(4, middle - 11), 0x000000);
+    const int before = Settings().ViewScalePercent;
     QTest::mouseClick(Window().MainCanvas, Qt::LeftButton, {}, QPoint(6, middle - 14));
     Settle();
-    EXPECT_EQ(Settings().ViewScalePercent, 300);
+    EXPECT_EQ(Settings().ViewScalePercent, before < 100 ? before + 10 : before + 100);
     EXPECT_NE(At(MonthColumnX(1), ChartBottom() + 2), 0xFFFFFF);
     EXPECT_EQ(At(MonthColumnX(1), ChartBottom() + 3), 0xFFFFFF);
 }
