@@ -187,7 +187,9 @@ TEST_P(FittedScreensDisplayTest, TheFittedScreensReachTheWindowWhole)
         titles.push_back(std::make_unique<ScreenReader>(*pane.WinTitleCanvas));
     }
 
-    // The sort question that follows the change: both its buttons read.
+    // The sort question that follows the change (setting 40 leaving the
+    // order to it): both its buttons read.
+    Settings().CategoryOrderMode = 0;
     ChooseMenuItem(QStringLiteral("Options"));
     ASSERT_NO_FATAL_FAILURE(EditOptionRow(kLanguageRow));
     Fld(kLanguageField).Text = language_;

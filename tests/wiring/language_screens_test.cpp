@@ -774,6 +774,8 @@ QStringList BadLineStarts(const QString& message, const std::vector<QString>& li
 TEST_F(LanguageScreensTest, TheSortQuestionAndTheImportChoicesFitInEveryLanguage)
 {
     ASSERT_TRUE(StartAndSettle());
+    // Setting 40 leaves the order to the question, so each change asks.
+    Settings().CategoryOrderMode = 0;
     Window().resize(1000, 700);
     Settle();
     std::vector<const LanguageCase*> order;
