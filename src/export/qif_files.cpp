@@ -118,6 +118,9 @@ bool CloseRecord()
         ExportServices().AssignImportField(3, s.QifAccountName);
     }
     if (s.TransferTableCode == Code::Actions && s.QifSection == qint32(Code::Actions)) {
+        if (!s.QifActionText.isEmpty()) {
+            ExportServices().AssignImportField(10, s.QifActionText);
+        }
         KeepSplitMemos();
     }
     if (s.TransferTableCode == Code::Accounts && !s.QifUnformedKind.isEmpty() && !s.DateSurveyActive) {
@@ -216,8 +219,12 @@ void AppendActionText(const QString& text)
     if (text.trimmed().isEmpty()) {
         return;
     }
-    const QString& held = ExportState().Staging.Action.Description;
-    Assign(10, held.isEmpty() ? text : held + QLatin1Char(',') + text);
+    ExportStateRecord& s = ExportState();
+    if (!s.QifActionText.isEmpty()) {
+        s.QifActionText += QLatin1Char(',');
+    }
+    s.QifActionText += text;
+    s.ImportRecordPending = true;
 }
 
 bool ActionTag(QChar tag, const QString& value)
