@@ -221,9 +221,6 @@ struct ExportStateRecord {
     bool QifAutoSwitch = false;
     // The name of the section being read as the file writes it.
     QString QifSectionName;
-    // The account of the last action a QIF export wrote (-1 before the
-    // first): a new one starts an "!Account" block.
-    qint32 QifExportAccountID = -1;
     // A split past the last one held was met: its amount line is dropped too.
     bool QifSplitDropped = false;
     // The open XML elements, the innermost at XmlElementDepth - 1; the depth

@@ -325,8 +325,7 @@ TEST_F(QifFilesTest, ExportsWriteTheHeaderOfTheTableAndTagLinesEndedByACaret)
         {C::Accounts, 1, {"N", "", "L", "D"}, {"Checking", "Bank", "5000", "Every\r\nday"},
          "!Type:Account\nNChecking\nBank\nL5000\nDEvery day\n^\n"},
         {C::Vendors, 1, {""}, {"Green Grocer"}, "\nGreen Grocer\n^\n"},
-        {C::Actions, 2, {"T", "L", "N", "D", "P"}, {"-4.5", "Food", "7", "1/2/2024", "Caf\u00e9"},
-         "\xEF\xBB\xBF!Type:Bank\nT-4.5\nLFood\nN7\nD1/2/2024\nPCaf\xC3\xA9\n^\n"},
+        {C::Persons, 2, {"N", "D"}, {"Caf\u00e9", "Owner"}, "\xEF\xBB\xBF!Type:Class\nNCaf\xC3\xA9\nDOwner\n^\n"},
         {C::Categories, 1, {"N"}, {"Food"}, "!Type:Cat\nNFood\n^\n"},
     };
     for (const Case& c : cases) {
