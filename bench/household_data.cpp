@@ -459,8 +459,9 @@ std::array<std::vector<std::size_t>, 4> AccountsByType(std::span<const QifAccoun
 
 }  // namespace
 
-QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts, std::uint64_t seed)
+QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts, std::uint64_t seed, QifNames names)
 {
+    const bool distinct = names == QifNames::Distinct;
     Rng rng(seed);
     // The accounts are drawn apart, so the transactions stay those of the
     // file without accounts.
@@ -490,16 +491,18 @@ QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts, std
         const HouseholdPayee& payee = payees[std::size_t(PickPayee(rng, kind))];
         const double amount = Cents(payee.low + (payee.high - payee.low) * rng.Unit()) *
                               (payee.kind == PayeeKind::Income ? 1 : -1);
+        const QByteArray own = distinct ? ' ' + QByteArray::number(i) : QByteArray();
         QByteArray record = 'D' + QifDate(day) + "\nT" + QByteArray::number(amount, 'f', 2) + "\nP" +
-                            QByteArray(payee.name) + "\nL" + QifCategory(payee) + '\n';
+                            QByteArray(payee.name) + own + "\nL" + QifCategory(payee) + own + '\n';
         if (rng.Chance(0.3)) {
             record += "Mref " + QByteArray::number(rng.Below(100000)) + '\n';
         }
         if (rng.Chance(0.2)) {
             const HouseholdPayee& other = payees[std::size_t(PickPayee(rng, PayeeKind::Everyday))];
             const double part = Cents(amount / 3);
-            record += 'S' + QifCategory(payee) + "\n$" + QByteArray::number(amount - part, 'f', 2) + "\nS" +
-                      QifCategory(other) + "\n$" + QByteArray::number(part, 'f', 2) + '\n';
+            record += 'S' + QifCategory(payee) + own + "\n$" + QByteArray::number(amount - part, 'f', 2) + "\nS" +
+                      QifCategory(other) + own + (distinct ? "b" : "") + "\n$" + QByteArray::number(part, 'f', 2) +
+                      '\n';
         }
         if (accounts.empty()) {
             sections[0] += record + "^\n";
@@ -533,6 +536,44 @@ QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts, std
                QifKind(accounts[i].type) + '\n' + sections[i];
     }
     return out;
+}
+
+std::vector<QifAccount> MakeQifAccounts(int count)
+{
+    std::vector<QifAccount> accounts;
+    accounts.reserve(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        accounts.push_back({QStringLiteral("Account %1").arg(i + 1), quint8(1 + i % 3)});
+    }
+    return accounts;
+}
+
+namespace {
+
+QByteArray QifBankAccountBlock(const QString& account)
+{
+    return "!Account\nN" + account.toUtf8() + "\nTBank\n^\n!Type:Bank\n";
+}
+
+}  // namespace
+
+QByteArray MakeQifSplitTransaction(int splits, const QString& account)
+{
+    QByteArray text = QifBankAccountBlock(account) + "D1/15/2025\nT-" + QByteArray::number(splits) + ".00\nPWholesale\n";
+    for (int i = 0; i < splits; ++i) {
+        text += "SReceipt " + QByteArray::number(i / 100) + ":Item " + QByteArray::number(i) + "\n$-1.00\nEItem " +
+                QByteArray::number(i) + '\n';
+    }
+    return text + "^\n";
+}
+
+QByteArray MakeQifLongMemo(int lines, const QString& account)
+{
+    QByteArray text = QifBankAccountBlock(account) + "D1/15/2025\nT-10.00\nPStationer\nLEveryday:Shopping\n";
+    for (int i = 0; i < lines; ++i) {
+        text += "MLine " + QByteArray::number(i) + '\n';
+    }
+    return text + "^\n";
 }
 
 QByteArray MakeQifCategoryList(int count)

@@ -152,7 +152,28 @@ struct QifAccount {
 // the count a withdrawal from a bank into cash written on both sides as a
 // transfer ("[account]" in each, the two sides counting two of the count).
 // The other transactions are drawn as the file without accounts draws them.
-QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts = {}, std::uint64_t seed = 20261216);
+//
+// With distinct names, every transaction names a payee and a sub-category of
+// its own ("<payee> <n>", "<kind>:<group> <n>", a split's second part
+// "... <n>b"), as a bank's years of card lines do, where the household's
+// books name the few dozen it meets again and again.
+enum class QifNames { Household, Distinct };
+QByteArray MakeHouseholdQif(int count, std::span<const QifAccount> accounts = {}, std::uint64_t seed = 20261216,
+                            QifNames names = QifNames::Household);
+
+// count new accounts as a QIF file names them, "Account <n>", the types in
+// turn card, bank, cash.
+std::vector<QifAccount> MakeQifAccounts(int count);
+
+// One QIF bank transaction of the account split over `splits` parts of
+// 1.00 each, each with a memo ("E") and a new category of its own
+// ("Receipt <g>:Item <i>", a hundred to a parent), as a program writes a
+// receipt of many items.
+QByteArray MakeQifSplitTransaction(int splits, const QString& account);
+
+// One QIF bank transaction of the account whose memo runs over `lines` "M"
+// lines.
+QByteArray MakeQifLongMemo(int lines, const QString& account);
 
 // A QIF category list of count new categories, "Group <g>:Item <i>", fifty
 // items to a group, every tenth an income category.

@@ -203,7 +203,7 @@ QString PeerFolderAtScale(int scale)
     return QDir().mkpath(folder) ? folder : QString();
 }
 
-int WriteActionsWithAccounts(const QString& path, bool titled)
+int WriteActionsWithAccounts(const QString& path, bool titled, bool distinctNames)
 {
     QHash<qint32, QString> names;
     ForEachStoredRecord<AccountRecord>(TableNumber::Accounts,
@@ -221,9 +221,13 @@ int WriteActionsWithAccounts(const QString& path, bool titled)
             return;
         }
         const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(a.ActionTime)));
-        const QStringList values{QStringLiteral("%1/%2/%3").arg(day.month()).arg(day.day()).arg(day.year()),
-                                 QString::number(a.Amount, 'f', 2), names.value(a.AccountID),
-                                 QString::number(std::max<int>(a.NumPayments, 1)), a.Description};
+        QStringList values{QStringLiteral("%1/%2/%3").arg(day.month()).arg(day.day()).arg(day.year()),
+                           QString::number(a.Amount, 'f', 2), names.value(a.AccountID),
+                           QString::number(std::max<int>(a.NumPayments, 1)), a.Description};
+        if (distinctNames) {
+            values << QStringLiteral("Payee %1").arg(count) << QStringLiteral("Household:Item %1").arg(count)
+                   << QStringLiteral("Person %1").arg(count);
+        }
         QStringList cells;
         for (const QString& value : values) {
             cells << DelimitedValueText(value, separator);

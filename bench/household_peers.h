@@ -38,6 +38,9 @@ PeerFiles WritePeerFiles(const QString& peerFolder);
 // m/d/yyyy, amount, account name, number of payments, description), under
 // a title row when titled, as our import reads them; the rows written, -1
 // when the Actions table does not open or an action's account has no name.
-int WriteActionsWithAccounts(const QString& path, bool titled);
+// With distinct names each row also names a payee, a category path and a
+// person of its own ("Payee <n>", "Household:Item <n>", "Person <n>"), each
+// new to the folder.
+int WriteActionsWithAccounts(const QString& path, bool titled, bool distinctNames = false);
 
 }  // namespace bench

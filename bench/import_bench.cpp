@@ -273,6 +273,26 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //     household), as our exports write a split (MakeSplitActionLine).
 //   These two also report the categories added, the resident set before the
 //   run and its peak during it, in KiB.
+//   import_run_qif_distinct_names: the household's books as QIF (as
+//     import_run_qif_actions) of 10,000 transactions at the household,
+//     100,000 at ten times it, every one naming a payee and a sub-category
+//     of its own (MakeHouseholdQif, QifNames::Distinct), read as "all".
+//   import_run_actions_distinct_names: every action of the household as
+//     import_run_actions_accounts writes them, each row also naming a payee,
+//     a category path and a person of its own.
+//   import_run_qif_splits/splits:<n>: one QIF transaction split over n
+//     parts (1,000, 10,000, 100,000) with a memo each, read as "all"
+//     (MakeQifSplitTransaction).
+//   import_run_qif_accounts_made/accounts:<n>: a QIF file whose account
+//     list makes n new accounts (200, 2,000, 20,000) and holds 2n
+//     transactions in their sections (MakeQifAccounts, MakeHouseholdQif),
+//     read as "all".
+//   import_run_qif_memo_lines/lines:<n>: one QIF transaction whose memo
+//     runs over n lines (10,000, 100,000, 1,000,000), read as actions
+//     (MakeQifLongMemo).
+//   These last five report the resident set as the two before, and the
+//   milliseconds per 1,000 of their n (splits, accounts or lines) for the
+//   last three.
 //   Each also reports balances_after_ms: every account's balance at the
 //     Balances page's date valued right after the import, as the page's
 //     first paint values them (they were valued before the import).
@@ -302,12 +322,25 @@ enum class RunSource {
     QifCategories,
     SplitAction,
     StatementNewAccount,
+    QifDistinctNames,
+    ActionsDistinctNames,
+    QifSplits,
+    QifAccountsMade,
+    QifMemoLines,
 };
 
 bool IsQif(RunSource kind)
 {
     return kind == RunSource::QifActions || kind == RunSource::QifAll || kind == RunSource::QifLines ||
-           kind == RunSource::QifCategories;
+           kind == RunSource::QifCategories || kind == RunSource::QifDistinctNames || kind == RunSource::QifSplits ||
+           kind == RunSource::QifAccountsMade || kind == RunSource::QifMemoLines;
+}
+
+// The runs whose file the household's books do not make: one of a kind
+// that grows with the benchmark's second argument.
+bool IsShapedQif(RunSource kind)
+{
+    return kind == RunSource::QifSplits || kind == RunSource::QifAccountsMade || kind == RunSource::QifMemoLines;
 }
 
 // The runs that add categories, counted from the table.
@@ -316,15 +349,20 @@ bool AddsCategories(RunSource kind)
     return kind == RunSource::QifCategories || kind == RunSource::SplitAction;
 }
 
-qint32 CategoryCount()
+qint32 TableCount(int tableNumber)
 {
     db::Handle h = 0;
-    if (!OpenTableByNumber(TableNumber::Categories, h, OpenModeRead)) {
+    if (!OpenTableByNumber(tableNumber, h, OpenModeRead)) {
         return -1;
     }
     const qint32 count = db::RecordCount(h);
     db::CloseDatabase(h);
     return count;
+}
+
+qint32 CategoryCount()
+{
+    return TableCount(TableNumber::Categories);
 }
 
 // The open household's accounts as its QIF books name them.
@@ -348,13 +386,14 @@ std::vector<bench::QifAccount> HouseholdQifAccounts()
 // The household's QIF books of count transactions, or of at least `lines`
 // lines when that is given (count then the transactions written); the
 // lines written.
-qint64 WriteHouseholdQif(const QString& path, int& count, qint64 lines)
+qint64 WriteHouseholdQif(const QString& path, int& count, qint64 lines,
+                         bench::QifNames names = bench::QifNames::Household)
 {
     const std::vector<bench::QifAccount> accounts = HouseholdQifAccounts();
-    QByteArray text = bench::MakeHouseholdQif(count, accounts);
+    QByteArray text = bench::MakeHouseholdQif(count, accounts, 20261216, names);
     for (int tries = 0; lines > 0 && text.count('\n') < lines && tries < 4; ++tries) {
         count = int(double(count) * 1.05 * double(lines) / double(std::max<qsizetype>(text.count('\n'), 1))) + 1;
-        text = bench::MakeHouseholdQif(count, accounts);
+        text = bench::MakeHouseholdQif(count, accounts, 20261216, names);
     }
     QFile file(path);
     file.open(QIODevice::WriteOnly);
@@ -497,13 +536,17 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     const bool bank =
         kind == RunSource::BankLines || kind == RunSource::BankLinesOneDay || kind == RunSource::StatementNewAccount;
     QString source = files + QStringLiteral("/household.qif");
-    const bool everything = kind == RunSource::QifAll || kind == RunSource::QifCategories;
+    const bool everything = kind == RunSource::QifAll || kind == RunSource::QifCategories ||
+                            kind == RunSource::QifDistinctNames || kind == RunSource::QifSplits ||
+                            kind == RunSource::QifAccountsMade;
     const ImportExportTableCode code = bank         ? ImportExportTableCode::Payments
                                        : everything ? ImportExportTableCode::QifEverything
                                                     : ImportExportTableCode::Actions;
     std::vector<qint32> columns{1, 4, 5};
     if (kind == RunSource::ActionsWithAccounts) {
         columns = {11, 0, 3, 5, 10};
+    } else if (kind == RunSource::ActionsDistinctNames) {
+        columns = {11, 0, 3, 5, 10, 32, 1, 2};
     } else if (kind == RunSource::SplitAction) {
         columns = {11, 0, 3, 5, 10, 1};
     }
@@ -513,6 +556,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     long residentBefore = 0;
     long peak = 0;
     long indexHeld = 0;
+    qint32 accountsAdded = 0;
     for (auto _ : state) {
         const QString copy = bench::OpenHouseholdCopy(state);
         if (copy.isEmpty()) {
@@ -542,6 +586,21 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             QFile file(source);
             file.open(QIODevice::WriteOnly);
             file.write(bench::MakeSplitActionLine(expected, accounts.count() > 0 ? accounts.text(0) : QString()));
+        } else if (kind == RunSource::QifDistinctNames) {
+            expected = 10000 * int(state.range(0));
+            qifLines = WriteHouseholdQif(source, expected, 0, bench::QifNames::Distinct);
+        } else if (IsShapedQif(kind)) {
+            const int n = int(state.range(1));
+            const platform::ListControl& accounts = MainWindow()->PopupList(2);
+            const QString account = accounts.count() > 0 ? accounts.text(0) : QString();
+            const QByteArray text = kind == RunSource::QifSplits      ? bench::MakeQifSplitTransaction(n, account)
+                                    : kind == RunSource::QifMemoLines ? bench::MakeQifLongMemo(n, account)
+                                                                      : bench::MakeHouseholdQif(2 * n, bench::MakeQifAccounts(n));
+            expected = kind == RunSource::QifAccountsMade ? 2 * n : 1;
+            qifLines = text.count('\n');
+            QFile file(source);
+            file.open(QIODevice::WriteOnly);
+            file.write(text);
         } else if (IsQif(kind)) {
             const int withoutAccount = ActionsWithoutAccount();
             qifLines = WriteHouseholdQif(source, expected, kind == RunSource::QifLines ? state.range(1) : 0);
@@ -563,9 +622,9 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             ListPage().PaymentsAccount = bench::AccountWithMostPayments();
             expected = kind == RunSource::BankLines ? 10000 : int(state.range(1));
             source = BankLinesFile(expected, kind == RunSource::BankLines ? 10 : expected, files);
-        } else if (kind == RunSource::ActionsWithAccounts) {
+        } else if (kind == RunSource::ActionsWithAccounts || kind == RunSource::ActionsDistinctNames) {
             source = files + QStringLiteral("/actions.csv");
-            expected = bench::WriteActionsWithAccounts(source, false);
+            expected = bench::WriteActionsWithAccounts(source, false, kind == RunSource::ActionsDistinctNames);
             if (expected <= 0) {
                 state.SkipWithError("the household's actions could not be read with their accounts");
                 return;
@@ -581,6 +640,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         TransferAnswers().RunResultLines.clear();
         TransferAnswers().RunPageLine = 0;
         const qint32 categoriesBefore = CategoryCount();
+        const qint32 accountsBefore = TableCount(TableNumber::Accounts);
         // The Balances page as the user saw it before the import.
         ValueEveryBalance(kind == RunSource::StatementNewAccount);
         residentBefore = bench::ResidentKiB();
@@ -601,11 +661,13 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         }
         stored = ExportState().ImportStoredCount;
         categoriesAdded = CategoryCount() - categoriesBefore;
+        accountsAdded = TableCount(TableNumber::Accounts) - accountsBefore;
         // A split's categories are its parents' too: a hundred parts each.
         const qint32 categoriesExpected = kind == RunSource::SplitAction ? expected + expected / 100 : expected;
         if (AddsCategories(kind) ? categoriesAdded < categoriesExpected
                                  : TransferAnswers().RunResultLines.value(0) != GetResourceText(61, 73) ||
-                                       stored < expected) {
+                                       stored < expected ||
+                                       (kind == RunSource::QifAccountsMade && accountsAdded != state.range(1))) {
             state.SkipWithError("the import did not store the file");
             return;
         }
@@ -614,7 +676,9 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             state.SkipWithError("the import stored actions without an account");
             return;
         }
-        state.counters["ms_per_1000_records"] = seconds * 1e6 / std::max(stored, categoriesAdded);
+        // The shaped files' records are their splits, accounts or memo lines.
+        const double records = IsShapedQif(kind) ? double(state.range(1)) : double(std::max(stored, categoriesAdded));
+        state.counters["ms_per_1000_records"] = seconds * 1e6 / records;
         // What the Balances page's first paint after the import values.
         const auto valued = Clock::now();
         ValueEveryBalance(kind == RunSource::StatementNewAccount);
@@ -626,10 +690,15 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
     if (AddsCategories(kind)) {
         state.counters["categories_added"] = categoriesAdded;
     }
-    if (kind == RunSource::QifLines || AddsCategories(kind)) {
+    if (kind == RunSource::QifAccountsMade) {
+        state.counters["accounts_added"] = accountsAdded;
+    }
+    if (kind == RunSource::QifLines || AddsCategories(kind) || kind == RunSource::QifDistinctNames ||
+        IsShapedQif(kind)) {
         state.counters["qif_lines"] = double(qifLines);
     }
-    if (kind == RunSource::QifLines || kind == RunSource::ActionsWithAccounts || AddsCategories(kind)) {
+    if (kind == RunSource::QifLines || kind == RunSource::ActionsWithAccounts || AddsCategories(kind) ||
+        kind == RunSource::ActionsDistinctNames || kind == RunSource::QifDistinctNames || IsShapedQif(kind)) {
         state.counters["rss_before_kib"] = double(residentBefore);
         state.counters["peak_rss_kib"] = double(peak);
     }
@@ -679,6 +748,34 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_categories, RunSource::QifCategories)
 BENCHMARK_CAPTURE(BM_ImportRun, split_action, RunSource::SplitAction)
     ->Name("import_run_split_action")
     ->Apply(ImportRunOnce);
+BENCHMARK_CAPTURE(BM_ImportRun, qif_distinct_names, RunSource::QifDistinctNames)
+    ->Name("import_run_qif_distinct_names")
+    ->Apply(ImportRunOnce);
+BENCHMARK_CAPTURE(BM_ImportRun, actions_distinct_names, RunSource::ActionsDistinctNames)
+    ->Name("import_run_actions_distinct_names")
+    ->Apply(ImportRunOnce);
+
+// A file of one shape at the household, n = 1x, 10x and 100x its smallest.
+void ShapedQifRuns(benchmark::internal::Benchmark* b, const char* what, int smallest)
+{
+    b->ArgNames({"scale", what})
+        ->Args({1, smallest})
+        ->Args({1, smallest * 10})
+        ->Args({1, smallest * 100})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_ImportRun, qif_splits, RunSource::QifSplits)
+    ->Name("import_run_qif_splits")
+    ->Apply([](benchmark::internal::Benchmark* b) { ShapedQifRuns(b, "splits", 1000); });
+BENCHMARK_CAPTURE(BM_ImportRun, qif_accounts_made, RunSource::QifAccountsMade)
+    ->Name("import_run_qif_accounts_made")
+    ->Apply([](benchmark::internal::Benchmark* b) { ShapedQifRuns(b, "accounts", 200); });
+BENCHMARK_CAPTURE(BM_ImportRun, qif_memo_lines, RunSource::QifMemoLines)
+    ->Name("import_run_qif_memo_lines")
+    ->Apply([](benchmark::internal::Benchmark* b) { ShapedQifRuns(b, "lines", 10000); });
 BENCHMARK_CAPTURE(BM_ImportRun, bank_lines_one_day, RunSource::BankLinesOneDay)
     ->Name("import_run_bank_lines_one_day")
     ->ArgNames({"scale", "lines"})

@@ -2,17 +2,14 @@
 #include "datastore/datastore_seams.h"
 #include "datastore/datastore_state.h"
 #include "datastore/held_categories.h"
+#include "datastore/record_index.h"
 #include "datastore/home_currency.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_module_support.h"
 #include "datastore/table_modules.h"
-#include "datastore/vendor_names.h"
 #include "foundation/error_report.h"
 #include "foundation/rounding.h"
-#include "platform/tablestore/content_generation.h"
-
-#include <QHash>
 
 namespace db = AFCoreDatabase;
 using table_modules_detail::Seek;
@@ -56,47 +53,10 @@ QString CategoryNameIn(qint32 categoryId, db::Handle userCategories)
     return db::GetField(userCategories, 1).toString();
 }
 
-// The index of a VendorNamesScope: each name with the record and VendorID
-// of its first vendor in the table's order, as the table stood at the
-// generation noted.
-struct VendorNames {
-    struct Vendor {
-        qint32 recordId = 0;
-        qint32 vendorId = 0;
-    };
-    QString tableKey;
-    quint64 generation = 0;
-    bool made = false;
-    QHash<QString, Vendor> byName;
-};
-
-VendorNames* g_vendorNames = nullptr;
-// Scopes living; nested ones share the index.
-int g_vendorNameScopes = 0;
-
-// The index for the table of the handle, made again when it is not the
-// table's as it stands.
-const VendorNames& VendorNamesOf(db::Handle h)
+// Seek through the run's index of the field when a RecordIndexScope lives.
+bool SeekIndexed(db::Handle handle, qint32 fieldIndex, const QVariant& value)
 {
-    VendorNames& index = *g_vendorNames;
-    const QString key = db::TableKey(h);
-    const quint64 generation = db::TableGeneration(key);
-    if (index.made && index.tableKey == key && index.generation == generation) {
-        return index;
-    }
-    index.byName.clear();
-    index.byName.reserve(db::RecordCount(h));
-    for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
-        // Kept the first time only: the search finds the first in order.
-        const QString name = db::GetField(h, 1).toString();
-        if (!index.byName.contains(name)) {
-            index.byName.insert(name, {db::CurrentRecordID(h), db::GetField(h, 0).toInt()});
-        }
-    }
-    index.tableKey = key;
-    index.generation = generation;
-    index.made = true;
-    return index;
+    return handle != 0 && FindIndexed(handle, fieldIndex, value) == db::ErrNone;
 }
 
 // Keep flag of FindAccountByName and FindPersonID: above 1 it follows whether
@@ -129,13 +89,13 @@ QString GetCategoryName(qint32 categoryId)
 QString FindCategoryDescription(qint32 categoryId)
 {
     const db::Handle h = DataStore().UserCategoriesHandle;
-    return Seek(h, 0, categoryId) ? db::GetField(h, 2).toString() : QString();
+    return SeekIndexed(h, 0, categoryId) ? db::GetField(h, 2).toString() : QString();
 }
 
 QString FindCategoryFatherName(qint32 categoryId)
 {
     const db::Handle h = DataStore().CategoriesHandle;
-    if (!Seek(h, 0, categoryId)) {
+    if (!SeekIndexed(h, 0, categoryId)) {
         return QString();
     }
     return FindCategoryName(db::GetField(h, 3).toInt());
@@ -150,7 +110,7 @@ bool FindCategoryID(const QString& name, qint32& categoryId, bool keepOpen)
     }
     TableUse userCategories(TableNumber::UserCategories, DataStore().UserCategoriesHandle, keepOpen);
     const db::Handle h = userCategories.handle();
-    if (!Seek(h, 1, name)) {
+    if (!SeekIndexed(h, 1, name)) {
         return false;
     }
     categoryId = db::GetField(h, 0).toInt();
@@ -169,7 +129,7 @@ qint32 FindCategoryFather(qint32 categoryId)
 {
     TableUse categories(TableNumber::Categories, g_heldCategories, g_heldCategories != 0);
     const db::Handle h = categories.handle();
-    return Seek(h, 0, categoryId) ? db::GetField(h, 3).toInt() : 0;
+    return SeekIndexed(h, 0, categoryId) ? db::GetField(h, 3).toInt() : 0;
 }
 
 namespace {
@@ -235,7 +195,7 @@ bool FindAccountByName(const QString& name, qint32& accountId, quint8& accountTy
     TableUse accounts(TableNumber::Accounts, keep == 1 ? DataStore().AccountsHandle : g_heldAccounts,
                       keep == 1 || g_heldAccounts != 0);
     const db::Handle h = accounts.handle();
-    if (!Seek(h, 10, name)) {
+    if (!SeekIndexed(h, 10, name)) {
         return false;
     }
     accountId = db::GetField(h, 0).toInt();
@@ -250,7 +210,7 @@ qint32 FindAccountCurrency(qint32 accountId)
     }
     const AccountsUse accounts;
     const db::Handle h = accounts.handle();
-    return Seek(h, 0, accountId) ? db::GetField(h, 2).toInt() : 0;
+    return SeekIndexed(h, 0, accountId) ? db::GetField(h, 2).toInt() : 0;
 }
 
 qint32 RecordCurrency(qint32 currency, qint32 accountId)
@@ -263,7 +223,7 @@ quint8 FindAccountType(qint32 accountId, quint8& cardFlag)
 {
     const AccountsUse accounts;
     const db::Handle h = accounts.handle();
-    if (!Seek(h, 0, accountId)) {
+    if (!SeekIndexed(h, 0, accountId)) {
         return 0;
     }
     // Card type codes 0-64 give 0, 65-191 give 1, 192 and above 2.
@@ -275,7 +235,7 @@ quint8 FindAccountBalanceDay(qint32 accountId, quint8& accountTypeId)
 {
     const AccountsUse accounts;
     const db::Handle h = accounts.handle();
-    if (!Seek(h, 0, accountId)) {
+    if (!SeekIndexed(h, 0, accountId)) {
         accountTypeId = 1;
         return 0;
     }
@@ -289,7 +249,7 @@ quint8 FindAccountBalanceDay(qint32 accountId, quint8& accountTypeId)
 qint32 GetAccountCardInfo(qint32 accountId, quint8& payoff, qint16& extraCredit, QString& name, db::Handle accounts)
 {
     const db::Handle h = accounts != 0 ? accounts : DataStore().AccountsHandle;
-    if (!Seek(h, 0, accountId)) {
+    if (!SeekIndexed(h, 0, accountId)) {
         payoff = 0;
         extraCredit = 0;
         name.clear();
@@ -314,7 +274,7 @@ bool FindCurrencyID(const QString& name, qint32& currencyId, bool keepOpen)
     }
     TableUse currencies(TableNumber::Currencies, DataStore().CurrenciesHandle, keepOpen);
     const db::Handle h = currencies.handle();
-    if (!Seek(h, 2, name)) {
+    if (!SeekIndexed(h, 2, name)) {
         return false;
     }
     currencyId = db::GetField(h, 0).toInt();
@@ -326,7 +286,7 @@ bool FindPersonID(const QString& name, qint32& personId, quint8& keep)
     ResolveKeepFlag(keep, DataStore().PersonsHandle);
     TableUse persons(TableNumber::Persons, DataStore().PersonsHandle, keep == 1);
     const db::Handle h = persons.handle();
-    if (!Seek(h, 4, name)) {
+    if (!SeekIndexed(h, 4, name)) {
         return false;
     }
     personId = db::GetField(h, 0).toInt();
@@ -337,47 +297,23 @@ QString FindPersonName(qint32 personId, bool keepOpen)
 {
     TableUse persons(TableNumber::Persons, DataStore().PersonsHandle, keepOpen);
     const db::Handle h = persons.handle();
-    return Seek(h, 0, personId) ? db::GetField(h, 4).toString() : QString();
+    return SeekIndexed(h, 0, personId) ? db::GetField(h, 4).toString() : QString();
 }
 
 bool FindVendorID(const QString& name, qint32& vendorId, bool keepOpen)
 {
     TableUse vendors(TableNumber::UserVendors, DataStore().UserVendorsHandle, keepOpen);
     const db::Handle h = vendors.handle();
-    if (g_vendorNames != nullptr && h != 0) {
-        const VendorNames& index = VendorNamesOf(h);
-        const auto found = index.byName.constFind(name);
-        if (found == index.byName.cend() || !db::GoToRecordID(h, found->recordId)) {
-            return false;
-        }
-        vendorId = found->vendorId;
-        return true;
-    }
-    if (!Seek(h, 1, name)) {
+    if (!SeekIndexed(h, 1, name)) {
         return false;
     }
     vendorId = db::GetField(h, 0).toInt();
     return true;
 }
 
-VendorNamesScope::VendorNamesScope()
-{
-    if (g_vendorNameScopes++ == 0) {
-        g_vendorNames = new VendorNames;
-    }
-}
-
-VendorNamesScope::~VendorNamesScope()
-{
-    if (--g_vendorNameScopes == 0) {
-        delete g_vendorNames;
-        g_vendorNames = nullptr;
-    }
-}
-
 QString FindVendorName(qint32 vendorId, bool keepOpen)
 {
     TableUse vendors(TableNumber::UserVendors, DataStore().UserVendorsHandle, keepOpen);
     const db::Handle h = vendors.handle();
-    return Seek(h, 0, vendorId) ? db::GetField(h, 1).toString() : QString();
+    return SeekIndexed(h, 0, vendorId) ? db::GetField(h, 1).toString() : QString();
 }

@@ -77,14 +77,42 @@ CategoryFathers& Fathers()
     return f;
 }
 
+// The map brought to the table's generation through its record changes:
+// a category added under an ID the map lacks joins it, a change that keeps
+// a category's father costs nothing. False for any other change, or
+// changes the table does not tell one by one: the map is read again.
+bool FollowFathers(db::Handle categories, CategoryFathers& f, quint64 generation)
+{
+    std::vector<db::RecordChange> changes;
+    if (!db::RecordChangesSince(f.table, f.generation, changes)) {
+        return false;
+    }
+    for (const db::RecordChange& change : changes) {
+        double id = 0;
+        if (!change.after || !db::GoToRecordID(categories, qint32(change.recordId)) ||
+            !db::GetNumberField(categories, 0, id) || id != double(qint32(id))) {
+            return false;
+        }
+        const qint32 father = qint32(Number(categories, kFatherColumn));
+        const auto [at, added] = f.fathers.emplace(qint32(id), father);
+        if (added == change.before || (!added && at->second != father)) {
+            return false;
+        }
+    }
+    f.generation = generation;
+    return true;
+}
+
 // The map of the open table, read again when it is another table or has
-// changed since.
+// changed since in a way its record changes do not tell.
 const std::unordered_map<qint32, qint32>& FathersOf(db::Handle categories)
 {
     CategoryFathers& f = Fathers();
     const QString table = db::TableKey(categories);
     const quint64 generation = db::TableGeneration(table);
-    if (!f.known || f.table != table || f.generation != generation) {
+    const bool followed = f.known && f.table == table && f.generation != generation &&
+                          FollowFathers(categories, f, generation);
+    if (!followed && (!f.known || f.table != table || f.generation != generation)) {
         f.fathers.clear();
         for (bool on = db::MoveFirst(categories); on; on = db::MoveNext(categories)) {
             double id = 0;

@@ -304,7 +304,7 @@ void RunExport()
         const ListFilterSuspended unfiltered(allRecords && code == kActionsCode);
         ProduceRows();
         FinishExportRows();
-        written = !s.ExportWriteFailed;
+        written = !s.ExportWriteFailed && (type != T::Qif || WriteQifAccounts());
     }
     if (written && type == T::Xml) {
         written = WriteXmlFooter();

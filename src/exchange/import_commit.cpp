@@ -3,6 +3,7 @@
 #include "exchange/import_lines.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/record_index.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -62,8 +63,7 @@ Seek SeekKey(db::Handle h, qint32 field, const QVariant& key)
     if (db::RecordCount(h) < 1) {
         return Seek::NotFound;
     }
-    db::FindFirst(h, field, key);
-    switch (db::LastError(h)) {
+    switch (FindIndexed(h, field, key)) {
     case db::ErrNone: return Seek::Found;
     case db::ErrNotFound: return Seek::NotFound;
     default: return Seek::Failed;

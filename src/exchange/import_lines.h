@@ -12,7 +12,7 @@
 #pragma once
 
 #include "datastore/table_modules.h"
-#include "datastore/vendor_names.h"
+#include "datastore/record_index.h"
 #include "detail/detail_save.h"
 #include "export/payment_match_index.h"
 #include "money/account_tables.h"
@@ -61,8 +61,9 @@ private:
     // Every record's account look-ups (its name, currency, card) on one
     // handle.
     AccountsReadScope accounts_;
-    // Vendor names of every record's look-ups found without a search.
-    VendorNamesScope vendorNames_;
+    // Every record's look-ups by name or ID (payees, persons, accounts,
+    // currencies) found without a search.
+    RecordIndexScope indexes_;
     std::vector<ModuleHandle> modules_;
     std::vector<AFCoreDatabase::Handle> kept_;
     QHash<qint32, qint32> accountCurrencies_;

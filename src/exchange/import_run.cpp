@@ -7,6 +7,7 @@
 #include "exchange/transfer_pages.h"
 
 #include "datastore/datastore_state.h"
+#include "datastore/record_index.h"
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
@@ -568,6 +569,9 @@ void RunImport()
     ShellState& shell = Shell();
     const Code remembered = s.TransferTableCode;
     const platform::ListControl& columns = LS(1);
+    // Every pass's look-ups by name or ID, the records the passes before it
+    // added included, on indexes kept up to date for the whole run.
+    const RecordIndexScope indexes;
     if (ReadsDatesInFileOrder(type)) {
         CloseTransferTarget(encoding, quint8(kImportWizardKind));
         SurveyFileDates(remembered, columns, encoding);

@@ -31,6 +31,7 @@ constexpr qint32 kIdField = 0;
 constexpr qint32 kVendorNameField = 1;
 constexpr qint32 kPersonNameField = 4;
 constexpr qint32 kAccountNameField = 10;
+constexpr qint32 kAccountTypeField = 1;
 constexpr qint32 kActionWhereField = 3;
 
 using TextsById = QHash<qint32, QString>;
@@ -40,6 +41,7 @@ struct Memory {
     std::optional<TextsById> vendors;
     std::optional<TextsById> persons;
     std::optional<TextsById> accounts;
+    std::optional<QHash<qint32, quint8>> accountTypes;
     // Each action's place (its vendor ID) by action ID, in ID order.
     std::optional<std::vector<std::pair<qint32, qint32>>> actionPlaces;
     TextsById currencies;
@@ -349,6 +351,29 @@ QString ExportAccountName(qint32 accountId)
         db::GoToRecordID(held, remembered);
     }
     return name;
+}
+
+quint8 ExportAccountType(qint32 accountId)
+{
+    if (!ExportLookupsActive()) {
+        quint8 cardFlag = 0;
+        return FindAccountType(accountId, cardFlag);
+    }
+    std::optional<QHash<qint32, quint8>>& types = Mem().accountTypes;
+    if (!types) {
+        types.emplace();
+        db::Handle h = 0;
+        if (OpenTableByNumber(TableNumber::Accounts, h, db::ModeRead)) {
+            for (bool more = db::MoveFirst(h); more && !db::IsEOF(h); more = db::MoveNext(h)) {
+                const qint32 id = db::GetField(h, kIdField).toInt();
+                if (!types->contains(id)) {
+                    types->insert(id, quint8(db::GetField(h, kAccountTypeField).toUInt()));
+                }
+            }
+            db::CloseDatabase(h);
+        }
+    }
+    return types->value(accountId);
 }
 
 std::optional<qint32> ExportActionWhereID(qint32 actionId)

@@ -35,6 +35,8 @@ QString ExportPersonName(qint32 personId);
 QString ExportCurrencyName(qint32 currencyId);
 // The account's name in Accounts (empty when there is none).
 QString ExportAccountName(qint32 accountId);
+// The account's type (FindAccountType's answer, 0 when there is none).
+quint8 ExportAccountType(qint32 accountId);
 // The action's place (ActionWhereID); none when the action is not there.
 // Outside a run, read through the open Actions table (its position kept),
 // none when none is open.

@@ -198,6 +198,10 @@ struct ExportStateRecord {
     // The transaction's memo ("M" line) as the file writes it: its splits'
     // memos join it in the action's description.
     QString QifActionMemo;
+    // The action's text so far (a date line's text and the memos, joined by
+    // ","), given to the description once at the record's end: a memo of a
+    // million lines is one text grown in place, not a million copies.
+    QString QifActionText;
     // The kind ("T" line) of the account record being read when this
     // program has no form for it (kept as a bank account); cleared by
     // BeginImportRecord.
@@ -217,9 +221,6 @@ struct ExportStateRecord {
     bool QifAutoSwitch = false;
     // The name of the section being read as the file writes it.
     QString QifSectionName;
-    // The account of the last action a QIF export wrote (-1 before the
-    // first): a new one starts an "!Account" block.
-    qint32 QifExportAccountID = -1;
     // A split past the last one held was met: its amount line is dropped too.
     bool QifSplitDropped = false;
     // The open XML elements, the innermost at XmlElementDepth - 1; the depth

@@ -15,9 +15,17 @@
 #include "foundation/numbers.h"
 #include "lookups/lookups_state.h"
 
+#include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -117,6 +125,9 @@ bool CloseRecord()
         ExportServices().AssignImportField(3, s.QifAccountName);
     }
     if (s.TransferTableCode == Code::Actions && s.QifSection == qint32(Code::Actions)) {
+        if (!s.QifActionText.isEmpty()) {
+            ExportServices().AssignImportField(10, s.QifActionText);
+        }
         KeepSplitMemos();
     }
     if (s.TransferTableCode == Code::Accounts && !s.QifUnformedKind.isEmpty() && !s.DateSurveyActive) {
@@ -215,8 +226,12 @@ void AppendActionText(const QString& text)
     if (text.trimmed().isEmpty()) {
         return;
     }
-    const QString& held = ExportState().Staging.Action.Description;
-    Assign(10, held.isEmpty() ? text : held + QLatin1Char(',') + text);
+    ExportStateRecord& s = ExportState();
+    if (!s.QifActionText.isEmpty()) {
+        s.QifActionText += QLatin1Char(',');
+    }
+    s.QifActionText += text;
+    s.ImportRecordPending = true;
 }
 
 bool ActionTag(QChar tag, const QString& value)
@@ -396,10 +411,152 @@ bool WriteQifLine(const QString& text)
     return file && file->WriteLine(text);
 }
 
+namespace {
+
+// The transactions of an export of actions while its rows come (in the
+// list's order, days across accounts): each record's text in a file of
+// their own, found by its account and day, so that each account's are
+// written together at the end. The file's name is removed once it is open:
+// it goes with the run, or with the process, whatever ends them.
+class QifActionSpool {
+public:
+    bool Begin()
+    {
+        *this = QifActionSpool();
+        const QString folder = QFileInfo(ExportState().ExportFilePath).absolutePath();
+        file_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.qif-XXXXXX"));
+        if (!file_->open()) {
+            file_.reset();
+            return false;
+        }
+        file_->setAutoRemove(false);
+        QFile::remove(file_->fileName());
+        return true;
+    }
+    bool Active() const { return file_ != nullptr; }
+    // Under key 0: no account, or one Accounts does not name.
+    bool Hold(qint32 account, double day, const QString& text)
+    {
+        const qint32 length = qint32(text.size());
+        const qint64 at = size_;
+        const QByteArray bytes(reinterpret_cast<const char*>(&length), sizeof length);
+        if (!file_->seek(at) || file_->write(bytes) != bytes.size() ||
+            file_->write(reinterpret_cast<const char*>(text.utf16()), qint64(length) * 2) != qint64(length) * 2) {
+            return false;
+        }
+        size_ = at + qint64(sizeof length) + qint64(length) * 2;
+        held_[account].push_back({day, at});
+        return true;
+    }
+    // Each account's records in date order, key 0 first; false when one
+    // could not be read back or written.
+    bool WriteOut(const std::function<bool(qint32 account)>& startAccount)
+    {
+        for (auto& [account, records] : held_) {
+            std::stable_sort(records.begin(), records.end(),
+                             [](const Held& a, const Held& b) { return a.day < b.day; });
+            if (!startAccount(account)) {
+                return false;
+            }
+            QString text;
+            for (const Held& record : records) {
+                if (!Read(record.offset, text) || !WriteQifLine(text)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    bool Holds(qint32 account) const { return held_.count(account) != 0; }
+    bool Empty() const { return held_.empty(); }
+    void End() { *this = QifActionSpool(); }
+
+private:
+    struct Held {
+        double day;
+        qint64 offset;
+    };
+    bool Read(qint64 offset, QString& text)
+    {
+        qint32 length = 0;
+        if (!file_->seek(offset) ||
+            file_->read(reinterpret_cast<char*>(&length), sizeof length) != qint64(sizeof length) || length < 0) {
+            return false;
+        }
+        text.resize(length);
+        return file_->read(reinterpret_cast<char*>(text.data()), qint64(length) * 2) == qint64(length) * 2;
+    }
+    std::unique_ptr<QTemporaryFile> file_;
+    qint64 size_ = 0;
+    std::map<qint32, std::vector<Held>> held_;
+};
+
+QifActionSpool& ActionSpool()
+{
+    static QifActionSpool spool;
+    return spool;
+}
+
+}  // namespace
+
 bool WriteQifHeader()
 {
-    ExportState().QifExportAccountID = -1;
-    return WriteQifLine(QifHeaderLine(ExportState().TransferTableCode));
+    ExportStateRecord& s = ExportState();
+    // What a run that failed part-way held is not this run's.
+    ActionSpool().End();
+    if (s.TransferTableCode == Code::Actions) {
+        // Nothing is written before a line is: a file that cannot be
+        // written fails here, as the header's write would.
+        const std::shared_ptr<platform::TextFile>& file =
+            Settings().QifExportEncoding == 2 ? s.UnicodeTextFile : s.AnsiTextFile;
+        if (!file) {
+            return false;
+        }
+        if (!ActionSpool().Begin()) {
+            s.TransferFailure = QStringLiteral("the export's transactions could not be held beside the file");
+            return false;
+        }
+        return true;
+    }
+    return WriteQifLine(QifHeaderLine(s.TransferTableCode));
+}
+
+bool WriteQifAction(const QStringList& lines)
+{
+    QifActionSpool& spool = ActionSpool();
+    const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
+    const qint32 account = a.AccountID > 0 && !ExportAccountName(a.AccountID).isEmpty() ? a.AccountID : 0;
+    if (!spool.Active() || !spool.Hold(account, a.ActionTime, lines.join(QLatin1Char('\n')))) {
+        ExportState().TransferFailure = QStringLiteral("the export's transactions could not be held beside the file");
+        return false;
+    }
+    return true;
+}
+
+bool WriteQifAccounts()
+{
+    QifActionSpool& spool = ActionSpool();
+    if (!spool.Active()) {
+        return true;
+    }
+    // The file's first section: the transactions of no named account, or
+    // none at all.
+    bool ok = spool.Holds(0) || spool.Empty() ? WriteQifLine(QifHeaderLine(Code::Actions)) : true;
+    ok = ok && spool.WriteOut([](qint32 account) {
+        if (account == 0) {
+            return true;
+        }
+        const QString kind = QifAccountTypeName(ExportAccountType(account));
+        return WriteQifLine(QStringList{QStringLiteral("!Account"), QifTagLine(QStringLiteral("N"), ExportAccountName(account)),
+                                        QifTagLine(QStringLiteral("T"), kind), QStringLiteral("^"),
+                                        QStringLiteral("!Type:") + kind}
+                                .join(QLatin1Char('\n')));
+    });
+    spool.End();
+    if (!ok && ExportState().TransferFailure.isEmpty()) {
+        ExportState().TransferFailure = QStringLiteral("the QIF file refused a line");
+    }
+    return ok;
 }
 
 QString QifExportDate(double date)
@@ -442,19 +599,8 @@ QStringList QifCategoryTexts(const ActionRecord& a, const QList<CategoryLineText
 
 QStringList QifActionLines(const QStringList& texts, const QStringList& tags)
 {
-    ExportStateRecord& s = ExportState();
     const ActionRecord& a = Lookups().ScreenRecordBuffer.Action;
     QStringList lines;
-    if (a.AccountID != s.QifExportAccountID) {
-        s.QifExportAccountID = a.AccountID;
-        const QString name = ExportAccountName(a.AccountID);
-        if (!name.isEmpty()) {
-            quint8 cardFlag = 0;
-            const QString kind = QifAccountTypeName(FindAccountType(a.AccountID, cardFlag));
-            lines << QStringLiteral("!Account") << QifTagLine(QStringLiteral("N"), name)
-                  << QifTagLine(QStringLiteral("T"), kind) << QStringLiteral("^") << QStringLiteral("!Type:") + kind;
-        }
-    }
     for (qsizetype i = 0; i < texts.size() && i < tags.size(); ++i) {
         if (tags[i].isEmpty()) {
             continue;

@@ -29,7 +29,8 @@ QString QifHeaderLine(ImportExportTableCode table);
 // One line to the export's QIF file: the ANSI file when QifExportEncoding
 // is 1 (or unset), the Unicode file when it is 2. False when it refused.
 bool WriteQifLine(const QString& text);
-// The header of TransferTableCode as one line.
+// The header of TransferTableCode as one line. An export of actions writes
+// none here: it starts holding its transactions for WriteQifAccounts.
 bool WriteQifHeader();
 // A column's line: its tag letter and its text, a line break in the text
 // written as a blank.
@@ -39,10 +40,21 @@ QString QifTagLine(const QString& tag, const QString& text);
 // which no other order reads.
 QString QifExportDate(double date);
 // The lines of the action being exported (ScreenRecordBuffer) from its
-// row's texts and tags: an "!Account" block first when its account is not
-// the one of the record before, the category column as "L" or "S"/"$" split
-// lines with "Parent:Child" paths, columns without a tag left out.
+// row's texts and tags: the category column as "L" or "S"/"$" split lines
+// with "Parent:Child" paths, columns without a tag left out.
 QStringList QifActionLines(const QStringList& texts, const QStringList& tags);
+// The record of the action being exported (its lines and "^"), held for
+// WriteQifAccounts under the action's account and day. False when the place
+// it is held in refused it (TransferFailure says why).
+bool WriteQifAction(const QStringList& lines);
+// After the last row of an export of actions: the transactions held, each
+// account's under one "!Account" block (its name and kind) and its "!Type:"
+// section, in date order (rows of one day in the order they came); those of
+// no named account first, under a "!Type:Bank" of their own, so that no
+// account's block claims them (the section alone when the export holds
+// none). True, writing nothing, for any other export. False when the file
+// or the held records refused.
+bool WriteQifAccounts();
 // The lines of any other table's row: its tagged columns.
 QStringList QifRowLines(const QStringList& texts, const QStringList& tags);
 

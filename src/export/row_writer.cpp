@@ -396,10 +396,14 @@ bool PlaceRow(const QStringList& texts, const QStringList& tags, const std::vect
                RefusedBy(s.UnicodeTextFile);
     }
     case T::Qif: {
-        // The record goes out whole: one write, not one a line.
-        QStringList lines = TableCode() == qint32(ImportExportTableCode::Actions) ? QifActionLines(texts, tags)
-                                                                                   : QifRowLines(texts, tags);
+        // The record goes out whole: one write, not one a line; an action's
+        // is held until its account's block is written.
+        const bool actions = TableCode() == qint32(ImportExportTableCode::Actions);
+        QStringList lines = actions ? QifActionLines(texts, tags) : QifRowLines(texts, tags);
         lines << QStringLiteral("^");
+        if (actions) {
+            return WriteQifAction(lines) || Refused(ExportState().TransferFailure);
+        }
         return WriteQifLine(lines.join(QLatin1Char('\n'))) || Refused(QStringLiteral("the QIF file refused a line"));
     }
     case T::Spreadsheet: {

@@ -223,6 +223,7 @@ void BeginImportRecord()
     s.QifSplits.clear();
     s.QifActionCategory.clear();
     s.QifActionMemo.clear();
+    s.QifActionText.clear();
     s.QifUnformedKind.clear();
     s.QifActionTransfer.clear();
     s.QifSplitDropped = false;

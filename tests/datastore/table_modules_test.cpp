@@ -1,8 +1,8 @@
 #include "datastore/datastore_seams.h"
+#include "datastore/record_index.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
 #include "datastore/table_modules.h"
-#include "datastore/vendor_names.h"
 #include "datastore/table_schemas.h"
 #include "table_test_support.h"
 #include "testenv.h"
@@ -277,60 +277,73 @@ TEST_F(TableModulesTest, AddVendorGivesAUniqueId)
     EXPECT_EQ(DataStore().UserVendorsHandle, 0);
 }
 
-// The index a run of look-ups holds answers as the search does: the first
-// vendor of a name in the table's order, exact names only, and a table
-// changed meanwhile is read again.
-TEST_F(TableModulesTest, VendorNamesFoundByTheIndexAreThoseTheSearchFinds)
+// A run's index answers each look-up as the search does (the first record
+// of a value in the table's order, texts as written) after every change a
+// run makes or meets while it lives: a record added under a new value, or
+// under a value held before or after its first record in the order, a
+// value changed, a record deleted, a record moved in the order.
+TEST_F(TableModulesTest, LookUpsThroughARunsIndexAnswerAsTheSearchAfterEveryChange)
 {
+    const auto vendor = [](qint32 id, const char* name, qint32 group) {
+        return QList<QPair<int, QVariant>>{{0, id}, {1, QString::fromUtf8(name)}, {2, group}};
+    };
     Make(TableNumber::UserVendors, UserVendorsSchema,
-         {{{0, qint32(10001)}, {1, QStringLiteral("Grocer")}},
-          {{0, qint32(10002)}, {1, QStringLiteral("Baker")}},
-          {{0, qint32(10003)}, {1, QStringLiteral("Grocer")}},
-          {{0, qint32(10004)}, {1, QStringLiteral("grocer")}},
-          {{0, qint32(10005)}, {1, QString()}}});
+         {vendor(10001, "Grocer", 1), vendor(10002, "Baker", 1), vendor(10003, "Grocer", 2),
+          vendor(10004, "grocer", 1), vendor(10005, "", 1)});
     ASSERT_TRUE(OpenUserVendorsDatabase(OpenModeReadWrite));
     const db::Handle h = DataStore().UserVendorsHandle;
-    // Found or not, the VendorID, and the record then current.
-    struct Answer {
-        bool found;
-        qint32 id;
-        qint32 current;
-        bool operator==(const Answer&) const = default;
+    // Kept in the program's order, so that the table tells its changes one
+    // by one.
+    ASSERT_TRUE(db::SortTable(h, UserVendorsSortKeys));
+    // A vendor added as the import adds one: the record, then its ID.
+    qint32 nextId = 10006;
+    const auto add = [h, &nextId](const QString& name, qint32 group) {
+        ASSERT_TRUE(db::AddNew(h) && db::SetField(h, 1, name) && db::SetField(h, 2, group) && db::UpdateRecord(h));
+        ASSERT_TRUE(db::EditRecord(h) && db::SetField(h, 0, nextId++) && db::UpdateRecord(h));
     };
-    const auto ask = [h](const QString& name) {
-        qint32 id = -1;
-        const bool found = FindVendorID(name, id, true);
-        return Answer{found, id, found ? db::CurrentRecordID(h) : 0};
+    const auto change = [h](qint32 id, qint32 field, const QVariant& value) {
+        ASSERT_EQ(db::FindFirst(h, 0, id), true);
+        ASSERT_TRUE(db::EditRecord(h) && db::SetField(h, field, value) && db::UpdateRecord(h));
     };
-    const QStringList names{QStringLiteral("Grocer"), QStringLiteral("Baker"), QStringLiteral("grocer"),
-                            QStringLiteral("GROCER"), QStringLiteral("Grocer "), QString(), QStringLiteral("Nobody")};
-    std::vector<Answer> searched;
-    for (const QString& name : names) {
-        searched.push_back(ask(name));
-    }
-    EXPECT_EQ(searched[0].id, 10001);
-    EXPECT_EQ(searched[2].id, 10004);
-    EXPECT_FALSE(searched[3].found);
-    {
-        const VendorNamesScope scope;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            SCOPED_TRACE(names[i].toStdString());
-            const Answer indexed = ask(names[i]);
-            EXPECT_EQ(indexed.found, searched[std::size_t(i)].found);
-            EXPECT_EQ(indexed.id, searched[std::size_t(i)].id);
-            EXPECT_EQ(indexed.current, searched[std::size_t(i)].current);
+    // Found or not, and the record then current.
+    const auto searched = [h](qint32 field, const QVariant& value) {
+        db::FindFirst(h, field, value);
+        return db::LastError(h) == db::ErrNone ? db::CurrentRecordID(h) : 0;
+    };
+    const auto indexed = [h](qint32 field, const QVariant& value) {
+        return FindIndexed(h, field, value) == db::ErrNone ? db::CurrentRecordID(h) : 0;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Step steps[] = {
+        {"as made", [] {}},
+        {"a new name", [&] { add(QStringLiteral("Tailor"), 3); }},
+        {"a name held, placed before its first", [&] { add(QStringLiteral("Grocer"), 0); }},
+        {"a name held, placed after its first", [&] { add(QStringLiteral("Baker"), 7); }},
+        {"a first record renamed", [&] { change(10002, 1, QStringLiteral("Butcher")); }},
+        {"a first record deleted", [&] {
+             ASSERT_TRUE(db::FindFirst(h, 0, 10007));
+             ASSERT_TRUE(db::DeleteRecord(h));
+         }},
+        {"a record moved before the first of its name", [&] { change(10003, 2, 0); }},
+    };
+    const QStringList names{QStringLiteral("Grocer"), QStringLiteral("grocer"), QStringLiteral("GROCER"),
+                            QStringLiteral("Baker"),  QStringLiteral("Butcher"), QStringLiteral("Tailor"),
+                            QStringLiteral("Grocer "), QString(), QStringLiteral("Nobody")};
+    const RecordIndexScope scope;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.make();
+        for (const QString& name : names) {
+            const qint32 expected = searched(1, name);
+            EXPECT_EQ(indexed(1, name), expected) << name.toStdString();
         }
-        // Changes while the scope lives: a vendor added, the first Grocer
-        // renamed.
-        const qint32 tailor = AddVendor(QStringLiteral("Tailor"));
-        ASSERT_GT(tailor, 0);
-        EXPECT_EQ(ask(QStringLiteral("Tailor")).id, tailor);
-        ASSERT_TRUE(db::GoToRecordID(h, searched[0].current));
-        ASSERT_TRUE(db::EditRecord(h));
-        ASSERT_TRUE(db::SetField(h, 1, QStringLiteral("Greengrocer")));
-        ASSERT_TRUE(db::UpdateRecord(h));
-        EXPECT_EQ(ask(QStringLiteral("Grocer")).id, 10003);
-        EXPECT_EQ(ask(QStringLiteral("Greengrocer")).id, 10001);
+        for (qint32 id = 10000; id <= nextId; ++id) {
+            const qint32 expected = searched(0, id);
+            EXPECT_EQ(indexed(0, id), expected) << id;
+        }
     }
     CloseUserVendorsDatabase();
 }

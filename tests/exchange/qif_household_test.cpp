@@ -668,6 +668,95 @@ TEST_F(QifHouseholdTest, TheProgramsOwnQifExportReadsBackIntoAnEmptiedProfile)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// What a run adds is found by the records after it, through the run's
+// indexes: a payee met again is the vendor made for it (one written in
+// another letter case is another vendor, as the search finds names), and
+// an account the file's list made takes its transfer's other side.
+TEST_F(QifHouseholdTest, PayeesAndAccountsTheRunAddsAreFoundByTheRecordsAfterThem)
+{
+    const QByteArray file =
+        "!Option:AutoSwitch\n!Account\nNHarbor Checking\nTBank\n^\nNHarbor Savings\nTBank\n^\n"
+        "!Clear:AutoSwitch\n!Account\nNHarbor Checking\nTBank\n^\n!Type:Bank\n"
+        "D03/02/2026\nT-12.00\nPCorner Shop\n^\n"
+        "D03/03/2026\nT-7.50\nPcorner shop\n^\n"
+        "D03/04/2026\nT-3.25\nPCorner Shop\n^\n"
+        "D03/05/2026\nT-100.00\nL[Harbor Savings]\n^\n";
+    Import(QStringLiteral("run.qif"), file);
+    const qint32 checking = AccountId(QStringLiteral("Harbor Checking"));
+    const qint32 savings = AccountId(QStringLiteral("Harbor Savings"));
+    ASSERT_NE(checking, 0);
+    ASSERT_NE(savings, 0);
+    std::map<QString, int> vendorsNamed;
+    for (const VendorRecord& v : Records<VendorRecord>(TableNumber::UserVendors)) {
+        ++vendorsNamed[v.VendorName];
+    }
+    EXPECT_EQ(vendorsNamed[QStringLiteral("Corner Shop")], 1);
+    EXPECT_EQ(vendorsNamed[QStringLiteral("corner shop")], 1);
+    std::map<qint64, qint32> vendorOf;
+    for (const ActionRecord& a : ActionsOf(checking)) {
+        vendorOf[std::llround(a.Amount * 100)] = a.ActionWhereID;
+    }
+    ASSERT_EQ(vendorOf.size(), 4u);
+    EXPECT_NE(vendorOf[-1200], 0);
+    EXPECT_EQ(vendorOf[-325], vendorOf[-1200]);
+    EXPECT_NE(vendorOf[-750], vendorOf[-1200]);
+    const QList<ActionRecord> legs = ActionsOf(savings);
+    ASSERT_EQ(legs.size(), 1);
+    EXPECT_EQ(std::llround(legs.first().Amount * 100), 10000);
+}
+
+// The household's accounts hold transactions of interleaved days: the
+// export writes each account once, an "!Account" block (its name and kind)
+// then its "!Type:" section with its transactions in date order, and
+// begins with the first of those blocks.
+TEST_F(QifHouseholdTest, TheQifExportWritesEachAccountsTransactionsUnderOneBlockInDateOrder)
+{
+    Import(QStringLiteral("household.qif"), Fixture(QStringLiteral("household_us.qif")));
+    std::map<QString, int> held;
+    std::map<QString, QString> kinds;
+    for (const AccountRecord& account : Records<AccountRecord>(TableNumber::Accounts)) {
+        const int count = int(ActionsOf(account.AccountID).size());
+        if (count > 0) {
+            held[account.Name] = count;
+            kinds[account.Name] = account.AccountTypeID == 1 || account.AccountTypeID == 4 ? QStringLiteral("CCard")
+                                  : account.AccountTypeID == 3 ? QStringLiteral("Cash")
+                                                               : QStringLiteral("Bank");
+        }
+    }
+    ASSERT_GE(held.size(), 3u);
+
+    const QList<QByteArray> lines = ExportActions().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QByteArray("!Account"));
+    std::map<QString, int> written;
+    std::map<QString, int> blocks;
+    QString account;
+    QString lastDay;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]);
+        if (line == QLatin1String("!Account")) {
+            ASSERT_LT(i + 4, lines.size());
+            account = QString::fromUtf8(lines[i + 1]).mid(1);
+            ++blocks[account];
+            EXPECT_EQ(lines[i + 2], "T" + kinds[account].toUtf8()) << account.toStdString();
+            EXPECT_EQ(lines[i + 3], QByteArray("^"));
+            EXPECT_EQ(lines[i + 4], "!Type:" + kinds[account].toUtf8()) << account.toStdString();
+            lastDay.clear();
+            i += 4;
+        } else if (line.startsWith(QLatin1Char('D'))) {
+            // Year first: the text orders as the days do.
+            EXPECT_GE(line.mid(1), lastDay) << account.toStdString();
+            lastDay = line.mid(1);
+        } else if (line == QLatin1String("^")) {
+            ++written[account];
+        }
+    }
+    for (const auto& [name, count] : blocks) {
+        EXPECT_EQ(count, 1) << name.toStdString();
+    }
+    EXPECT_EQ(written, held);
+}
+
 // A transfer to an account of the profile, or to one the file makes, is
 // stored on both sides: the other account gets the entry's second leg.
 // One to an unknown account or to its own account stays one-sided.

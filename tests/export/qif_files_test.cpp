@@ -42,7 +42,7 @@ TEST_F(QifFilesTest, ABankSectionReadsAsActionsCategoriesVendorsAndBankLines)
     };
     const Case cases[] = {
         {C::Actions,
-         {"11=03/15/2024 0=-42.50 10=Weekly shop 32=Green Grocer 9=101 L=Food",
+         {"11=03/15/2024 0=-42.50 32=Green Grocer 9=101 10=Weekly shop L=Food",
           "11=03/16/2024 0=-120.00 32=Hardware Store L=Home S=Home:Repairs:-100 S=Garden:-20"}},
         // Every category a transaction names is a record of its own, a
         // child with its parent's path.
@@ -155,7 +155,7 @@ TEST_F(QifFilesTest, DatesAmountsSplitsAndCategoryTextsAsOtherProgramsWriteThem)
     // import's whole text is the import run's test) and join a bank line's
     // memo as the split categories do.
     const QStringList splitActions = ReadQif(QStringLiteral("splits.qif"), C::Actions);
-    EXPECT_EQ(splitActions, QStringList{"11=4/1/24 0=-60.00 10=Saturday errands 32=Corner Shop 10=Bread and milk; Paint "
+    EXPECT_EQ(splitActions, QStringList{"11=4/1/24 0=-60.00 32=Corner Shop 10=Saturday errands 10=Bread and milk; Paint "
                                         "S=Food:-15 S=Home:-45"})
         << splitActions.join('|').toStdString();
     const QStringList splitLines = ReadQif(QStringLiteral("splits.qif"), C::Payments);
@@ -205,7 +205,7 @@ TEST_F(QifFilesTest, TextAfterADateIsKeptAsTheRecordsText)
 {
     const QByteArray web = "!Type:Bank\nD03/25/099 POSTED\nT-12.50\nMcard\n^\nD01/02/100\nT5.00\n^\n";
     EXPECT_EQ(ReadQifText(web, C::Actions),
-              (QStringList{"11=03/25/099 10=POSTED 0=-12.50 10=card", "11=01/02/100 0=5.00"}));
+              (QStringList{"11=03/25/099 0=-12.50 10=POSTED,card", "11=01/02/100 0=5.00"}));
     EXPECT_EQ(ReadQifText(web, C::Payments),
               (QStringList{"1=03/25/099 4=-12.50 memo=POSTED,card kind=2 info=112",
                            "1=01/02/100 4=5.00 kind=2 info=112"}));
@@ -325,8 +325,7 @@ TEST_F(QifFilesTest, ExportsWriteTheHeaderOfTheTableAndTagLinesEndedByACaret)
         {C::Accounts, 1, {"N", "", "L", "D"}, {"Checking", "Bank", "5000", "Every\r\nday"},
          "!Type:Account\nNChecking\nBank\nL5000\nDEvery day\n^\n"},
         {C::Vendors, 1, {""}, {"Green Grocer"}, "\nGreen Grocer\n^\n"},
-        {C::Actions, 2, {"T", "L", "N", "D", "P"}, {"-4.5", "Food", "7", "1/2/2024", "Caf\u00e9"},
-         "\xEF\xBB\xBF!Type:Bank\nT-4.5\nLFood\nN7\nD1/2/2024\nPCaf\xC3\xA9\n^\n"},
+        {C::Persons, 2, {"N", "D"}, {"Caf\u00e9", "Owner"}, "\xEF\xBB\xBF!Type:Class\nNCaf\xC3\xA9\nDOwner\n^\n"},
         {C::Categories, 1, {"N"}, {"Food"}, "!Type:Cat\nNFood\n^\n"},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,6 @@
 #include "platform/tablestore/store_tuning.h"
 #include "platform/tablestore/tablestore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -304,15 +303,24 @@ QString TableExtensionOnDisk(const QString& key)
     if (CurrentStoreEnv().Stat(Native(key + exact), stamp) != 0 || stamp.exists) {
         return exact;
     }
-    const QFileInfo info(key);
-    const QString name = info.fileName();
-    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('['))) {
-        return exact;
+    // Each other letter case of the extension looked for by its name: a
+    // listing of the folder would cost as much as the folder holds files,
+    // at every table made (an import making thousands of accounts).
+    // In name order, as a listing would meet them.
+    QStringList extensions;
+    for (int upper = 1; upper < 8; ++upper) {
+        QString extension = exact;
+        for (int letter = 0; letter < 3; ++letter) {
+            if ((upper & (1 << letter)) != 0) {
+                extension[letter + 1] = extension[letter + 1].toUpper();
+            }
+        }
+        extensions << extension;
     }
-    const QStringList found = QDir(info.absolutePath()).entryList({name + exact}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& file : found) {
-        if (file.startsWith(name) && file.size() == name.size() + exact.size()) {
-            return file.mid(name.size());
+    extensions.sort();
+    for (const QString& extension : extensions) {
+        if (QFileInfo(key + extension).isFile()) {
+            return extension;
         }
     }
     return exact;
