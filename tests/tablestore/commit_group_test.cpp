@@ -548,6 +548,9 @@ void ExpectSweptOfWhatNeverCounted(const QString& run, int& left, int& lockLeft)
 
     db::RemoveDeadGroupLeftovers(run);
     EXPECT_EQ(QFile::exists(run + "/A.pdb.lock"), aLocked) << "the lock file of a table that is there stays";
+    // The dead group is settled: its marker and the marker's lock go (A's
+    // part cut off its journal first, which ExpectWholeGroupOrNone holds).
+    EXPECT_TRUE(names("pending-*").isEmpty()) << names("pending-*").join(", ").toStdString();
     if (counted) {
         EXPECT_EQ(names("P.*"), (QStringList{"P.pdb", "P.pdb.lock"}));
     } else {

@@ -717,6 +717,162 @@ bool TableImage::RemoveIfLeftByDeadGroup(const TablePaths& paths)
     return left;
 }
 
+namespace {
+
+// Whether every table a marker lists lies in the folder, so that a look
+// at that folder alone finds every part naming it. A marker without its
+// bytes was cut short by a kill as it was made (nothing names it yet), or
+// lost them to a power loss: a group over several folders made its list
+// durable (WriteLinkedGroup), so it is one of the folder's own.
+bool MarkerListsOnlyFolder(const std::string& marker, const std::string& folder)
+{
+    ByteBuffer bytes;
+    constexpr uint64_t kLongestList = uint64_t(64) << 20;
+    if (CurrentStoreEnv().ReadFile(marker, kLongestList, bytes) != 0) {
+        return false;
+    }
+    if (bytes.size() < sizeof kMarkerMagic || std::memcmp(bytes.data(), kMarkerMagic, sizeof kMarkerMagic) != 0) {
+        return std::all_of(bytes.data(), bytes.data() + bytes.size(), [](char c) { return c == 0; });
+    }
+    const std::string list(bytes.data() + sizeof kMarkerMagic, bytes.size() - sizeof kMarkerMagic);
+    const std::string prefix = folder + "/";
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find('\n', at);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        const std::string table = list.substr(at, end - at);
+        if (!table.empty() && (table.compare(0, prefix.size(), prefix) != 0 ||
+                               table.find('/', prefix.size()) != std::string::npos)) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TableImage::SettleDeadGroups(const std::string& folder, const std::function<bool(const TablePaths&)>& held)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    const QDir dir(QFile::decodeName(QByteArray::fromStdString(folder)));
+    const QString markerEnd = QStringLiteral(".chgroup");
+    const QString lockEnd = markerEnd + QLatin1String(LockSuffix);
+    // A marker's lock beside no marker: its group ended (or never made
+    // the marker) and its process died before letting the lock file go.
+    for (const QString& name : dir.entryList({QStringLiteral("pending-*") + lockEnd}, QDir::Files | QDir::Hidden)) {
+        const std::string lock = folder + "/" + Native(name);
+        const std::string marker = lock.substr(0, lock.size() - std::strlen(LockSuffix));
+        std::unique_ptr<EnvLock> won;
+        if (env.Lock(lock, won) == 0 && MarkerStateOf(marker) == MarkerState::Absent) {
+            env.Remove(lock);
+        }
+    }
+    struct DeadGroup {
+        std::string marker;
+        std::unique_ptr<EnvLock> lock;  // held to the end: no process may take the group up
+        bool stays = false;
+    };
+    std::vector<DeadGroup> dead;
+    for (const QString& name : dir.entryList({QStringLiteral("pending-*") + markerEnd}, QDir::Files | QDir::Hidden)) {
+        DeadGroup group;
+        group.marker = folder + "/" + Native(name);
+        if (env.Lock(group.marker + LockSuffix, group.lock) != 0) {
+            continue;  // its group goes on
+        }
+        group.stays = !MarkerListsOnlyFolder(group.marker, folder);
+        dead.push_back(std::move(group));
+    }
+    if (dead.empty()) {
+        return;
+    }
+    const auto deadGroupOf = [&](const std::string& marker) -> DeadGroup* {
+        for (DeadGroup& group : dead) {
+            if (group.marker == marker) {
+                return &group;
+            }
+        }
+        return nullptr;
+    };
+    const QString pdb = QStringLiteral(".pdb");
+    // A file the group made that could not be removed still needs its
+    // marker: without it the file would count as a table.
+    for (const QString& name : dir.entryList({QLatin1Char('*') + pdb}, QDir::Files | QDir::Hidden)) {
+        QString named;
+        if (FileGroupMarker(folder + "/" + Native(name), named) && !named.isEmpty()) {
+            if (DeadGroup* group = deadGroupOf(MarkerPath(Native(named), folder))) {
+                group->stays = true;
+            }
+        }
+    }
+    // Every journal holding a part of a dead group is cut before it, as its
+    // next writer would: once the marker is gone, nothing may make it count.
+    const QString journalEnd = pdb + QLatin1String(JournalSuffix);
+    for (const QString& name : dir.entryList({QLatin1Char('*') + journalEnd}, QDir::Files | QDir::Hidden)) {
+        TablePaths paths;
+        if (!MakeTablePaths(dir.filePath(name.chopped(journalEnd.size())), paths)) {
+            continue;
+        }
+        ByteBuffer journal;
+        std::set<DeadGroup*> named;
+        const EnvStatus read = env.ReadFile(paths.journal, 2 * kMaxFileSize, journal);
+        if (read == 0) {
+            ReplayJournal(journal.data(), journal.size(), [&](const JournalEntry& entry) {
+                std::string marker;
+                size_t header = 0;
+                if ((entry.op == JournalOp::LinkedGroup || entry.op == JournalOp::LinkedGroupPiece) &&
+                    ParseLinkedGroup(entry, paths.folder, marker, header)) {
+                    if (DeadGroup* group = deadGroupOf(marker)) {
+                        named.insert(group);
+                    }
+                }
+                return true;
+            });
+        } else if (read != ENOENT) {
+            for (DeadGroup& group : dead) {
+                named.insert(&group);  // cannot tell: every marker stays
+            }
+        }
+        if (named.empty()) {
+            continue;
+        }
+        bool cut = false;
+        EnvFileStamp lockStamp;
+        const bool hadLock = env.Stat(paths.lock, lockStamp) == 0 && lockStamp.exists;
+        std::unique_ptr<EnvLock> lock;
+        if (!held(paths) && env.Lock(paths.lock, lock) == 0) {
+            TableContent content;
+            LoadInfo info;
+            const qint32 e = Load(paths, content, info);
+            if (e == ErrNoFile || (e == ErrNone && !info.journalMatches)) {
+                // Never replayed: no file, or a journal of another fold.
+                cut = env.Remove(paths.journal) == 0;
+            } else if (e == ErrNone) {
+                std::unique_ptr<EnvFile> file;
+                cut = info.journalValid == info.journalStamp.size ||
+                      (env.OpenForWrite(paths.journal, StoreEnv::OpenExisting, file) == 0 &&
+                       file->Truncate(info.journalValid) == 0 && file->Sync() == 0);
+            }
+            if (!hadLock) {
+                env.Remove(paths.lock);  // while held (store_env.h)
+            }
+        }
+        if (!cut) {
+            for (DeadGroup* group : named) {
+                group->stays = true;
+            }
+        }
+    }
+    for (DeadGroup& group : dead) {
+        if (!group.stays && env.Remove(group.marker) == 0) {
+            env.SyncFolder(folder);
+            env.Remove(group.marker + LockSuffix);
+        }
+    }
+}
+
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
     NoteContentChange(paths.key);
@@ -1195,7 +1351,31 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     for (const TableImage* image : parts) {
         tables.append(image->paths_.pdb).push_back('\n');
     }
+    for (const TablePaths& made : g_group.created) {
+        tables.append(made.pdb).push_back('\n');
+    }
+    const bool madeEarlier = !g_group.marker.empty();
     bool ok = MakeGroupMarker(parts.empty() ? g_group.markerFolder : parts.front()->paths_.folder, tables);
+    // A marker made by the group's first piece or file names only that
+    // table. A start that finds it left by a crash removes it only when
+    // its list shows every part lies in the marker's folder (which it
+    // searches whole), so the list is whole before the first part that
+    // would count without the marker; durable when a part lies elsewhere.
+    if (ok && madeEarlier) {
+        std::string content(kMarkerMagic, sizeof kMarkerMagic);
+        content.append(tables);
+        const std::string prefix = g_group.markerFolder + "/";
+        bool elsewhere = false;
+        for (size_t at = 0; at < tables.size();) {
+            const size_t end = tables.find('\n', at);
+            elsewhere = elsewhere || tables.compare(at, prefix.size(), prefix) != 0 ||
+                        tables.find('/', at + prefix.size()) < end;
+            at = end + 1;
+        }
+        std::unique_ptr<EnvFile> file;
+        ok = Noted(env.OpenForWrite(g_group.marker, StoreEnv::CreateTruncate, file)) == 0 &&
+             Noted(file->WriteAt(0, content.data(), content.size())) == 0 && (!elsewhere || file->Sync() == 0);
+    }
 
     // 2. Every part, each in its own journal, on disk (ending the run of
     // pieces a part written earlier left there).

@@ -594,6 +594,13 @@ void RemoveDeadGroupLeftovers(const QString& folder)
             env.Remove(lockPath);
         }
     }
+    // The markers of the groups those files belonged to go too, once no
+    // journal holds a part of theirs that their going would make count.
+    std::string realFolder;
+    if (env.RealFolder(QFile::encodeName(dir.absolutePath()).toStdString(), realFolder) == 0) {
+        TableImage::SettleDeadGroups(
+            realFolder, [](const TablePaths& paths) { return g_store.images.count(paths.key) != 0; });
+    }
 }
 
 namespace {
