@@ -2,6 +2,7 @@
 
 #include "platform/tablestore/crc32c.h"
 #include "platform/tablestore/disk_full.h"
+#include "platform/tablestore/group_abandon.h"
 #include "platform/tablestore/pdb_file.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace AFCoreDatabase {
@@ -873,6 +875,95 @@ void TableImage::SettleDeadGroups(const std::string& folder, const std::function
     }
 }
 
+std::vector<std::string> TableImage::SetBackTornGroups(const std::string& folder,
+                                                        const std::function<bool(const TablePaths&)>& held)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    const QDir dir(QFile::decodeName(QByteArray::fromStdString(folder)));
+    const QString journalEnd = QStringLiteral(".pdb") + QLatin1String(JournalSuffix);
+    struct Journal {
+        TablePaths paths;
+        // Where each group's part starts, and whether it ended (op 9).
+        std::map<uint64_t, std::pair<uint64_t, bool>> groups;
+    };
+    std::vector<Journal> journals;
+    std::set<uint64_t> torn;
+    for (const QString& name : dir.entryList({QLatin1Char('*') + journalEnd}, QDir::Files | QDir::Hidden)) {
+        Journal j;
+        ByteBuffer bytes;
+        if (!MakeTablePaths(dir.filePath(name.chopped(journalEnd.size())), j.paths) ||
+            env.ReadFile(j.paths.journal, 2 * kMaxFileSize, bytes) != 0) {
+            continue;
+        }
+        uint64_t lastGroup = 0;
+        bool endsInPiece = false;
+        std::string marker;
+        ReplayJournal(bytes.data(), bytes.size(), [&](const JournalEntry& entry) {
+            const bool linked = entry.op == JournalOp::LinkedGroup || entry.op == JournalOp::LinkedGroupPiece;
+            size_t header = 0;
+            endsInPiece = false;
+            if (linked && ParseLinkedGroup(entry, j.paths.folder, marker, header)) {
+                const uint64_t group = qFromLittleEndian<quint64>(entry.payload);
+                const uint64_t at = uint64_t(entry.payload - bytes.data()) - 1 - kJournalEntryHeaderSize;
+                auto& part = j.groups.try_emplace(group, at, false).first->second;
+                part.second = entry.op == JournalOp::LinkedGroup;
+                // A run not ended, its marker gone: its group's end was cut
+                // short and the marker removed since.
+                endsInPiece = entry.op == JournalOp::LinkedGroupPiece &&
+                              MarkerStateOf(marker) == MarkerState::Absent;
+                lastGroup = group;
+            }
+            return true;
+        });
+        if (endsInPiece) {
+            torn.insert(lastGroup);
+        }
+        if (!j.groups.empty()) {
+            journals.push_back(std::move(j));
+        }
+    }
+    std::vector<std::string> setAside;
+    if (torn.empty()) {
+        return setAside;
+    }
+    // Every table whose part of such a group counted goes back to before
+    // it: its journal is kept whole in the set-aside folder, then cut.
+    const std::string asideFolder = folder + "/" + std::string(SetAsideFolder);
+    for (Journal& j : journals) {
+        uint64_t cutAt = UINT64_MAX;
+        for (const auto& [group, part] : j.groups) {
+            if (torn.count(group) != 0 && part.second) {
+                cutAt = std::min(cutAt, part.first);
+            }
+        }
+        if (cutAt == UINT64_MAX || held(j.paths)) {
+            continue;
+        }
+        std::unique_ptr<EnvLock> lock;
+        if (env.Lock(j.paths.lock, lock) != 0) {
+            continue;
+        }
+        QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(asideFolder)));
+        const std::string name = j.paths.journal.substr(j.paths.journal.rfind('/') + 1);
+        std::string target = asideFolder + "/" + name;
+        EnvFileStamp taken;
+        for (int n = 2; env.Stat(target, taken) == 0 && taken.exists; ++n) {
+            target = asideFolder + "/" + std::to_string(n) + "-" + name;
+        }
+        ByteBuffer bytes;
+        std::unique_ptr<EnvFile> copy;
+        std::unique_ptr<EnvFile> file;
+        if (env.ReadFile(j.paths.journal, 2 * kMaxFileSize, bytes) == 0 &&
+            env.OpenForWrite(target, StoreEnv::CreateExclusive, copy) == 0 &&
+            copy->WriteAt(0, bytes.data(), bytes.size()) == 0 && copy->Sync() == 0 &&
+            env.OpenForWrite(j.paths.journal, StoreEnv::OpenExisting, file) == 0 && file->Truncate(cutAt) == 0 &&
+            file->Sync() == 0) {
+            setAside.push_back(target.substr(asideFolder.size() + 1));
+        }
+    }
+    return setAside;
+}
+
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
     NoteContentChange(paths.key);
@@ -1375,6 +1466,15 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
         std::unique_ptr<EnvFile> file;
         ok = Noted(env.OpenForWrite(g_group.marker, StoreEnv::CreateTruncate, file)) == 0 &&
              Noted(file->WriteAt(0, content.data(), content.size())) == 0 && (!elsewhere || file->Sync() == 0);
+    }
+
+    // Every table's part starts as a piece before any part ends: a table
+    // whose end was never written then shows it by a run that does not
+    // end, should a person remove the marker after a crash mid-way here
+    // (SetBackTornGroups).
+    for (size_t written = 0; ok && written < parts.size(); ++written) {
+        TableImage* image = parts[written];
+        ok = image->spilled_ || image->WriteLinkedPart(JournalOp::LinkedGroupPiece) == ErrNone;
     }
 
     // 2. Every part, each in its own journal, on disk (ending the run of
