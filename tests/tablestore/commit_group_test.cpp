@@ -528,6 +528,69 @@ TEST_F(StoreCommitGroupStops, AStopAtAnyCallOfAGroupThatMakesATableLeavesAllOfIt
     EXPECT_GT(countedStops, 0) << "a stop after the marker went keeps the group";
 }
 
+// A group over A and B that writes its parts as pieces as it goes, stopped
+// at every call (every call from there fails, as at a crash), and then
+// its marker removed by hand before the folder is opened again: the
+// folder's sweep sets back a table whose part counted while another's
+// never ended (its journal kept whole in the set-aside folder), so A and
+// B read both as before or both as after.
+TEST_F(StoreCommitGroupStops, AGroupCutShortWhoseMarkerWasRemovedReadsAsBeforeInEveryTable)
+{
+    const auto rows = [](const QString& path) {
+        const db::Handle h = db::OpenDatabase(path, db::ModeRead);
+        const QStringList out = h != 0 ? Rows(h) : QStringList{"<does not open>"};
+        db::CloseDatabase(h);
+        return out;
+    };
+    int torn = 0;
+    for (long long n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 1000);
+        const QString run = Run();
+        EXPECT_TRUE(QFile::copy(run + "/A.pdb", run + "/B.pdb"));
+        FaultEnv env;
+        env.crashAfter = n;
+        db::SetStoreEnv(&env);
+        db::SetGroupHeldLimit(1);
+        db::BeginCommitGroup();
+        const db::Handle a = db::OpenDatabase(run + "/A", db::ModeReadWrite);
+        const db::Handle b = db::OpenDatabase(run + "/B", db::ModeReadWrite);
+        // Refused once the stop came: nothing is asserted of the writes.
+        const auto put = [](db::Handle h, int key) {
+            return db::AddNew(h) && db::SetField(h, 0, key) && db::SetField(h, 1, "in") && db::UpdateRecord(h);
+        };
+        for (int key = 2; key <= 3; ++key) {
+            put(a, key);
+            put(b, key);
+        }
+        db::CloseDatabase(a);
+        db::CloseDatabase(b);
+        const bool ended = db::EndCommitGroup();
+        const bool stopped = env.calls > n;
+        db::SetGroupHeldLimit(0);
+        db::SetStoreEnv(nullptr);
+        db::AbandonAllTablesForTest();
+        for (const QString& marker : QDir(run).entryList({"pending-*"}, QDir::Files)) {
+            QFile::remove(run + "/" + marker);
+        }
+        const QStringList setAside = db::RemoveDeadGroupLeftovers(run);
+        db::AbandonAllTablesForTest();
+        const QStringList aRows = rows(run + "/A");
+        EXPECT_TRUE(aRows == kGroupABefore || aRows == kGroupAAfter) << aRows.join(", ").toStdString();
+        EXPECT_EQ(rows(run + "/B"), aRows);
+        for (const QString& name : setAside) {
+            EXPECT_TRUE(QFile::exists(run + "/set-aside/" + name)) << name.toStdString();
+        }
+        torn += setAside.isEmpty() ? 0 : 1;
+        if (!stopped) {
+            EXPECT_TRUE(ended);
+            EXPECT_EQ(aRows, kGroupAAfter);
+            break;
+        }
+    }
+    EXPECT_GT(torn, 0) << "a stop fell between the ends of the two parts";
+}
+
 // The folder opened again after a kill within ChangeAndMakeInAGroup: the
 // sweep takes away the file of P the group wrote before it counted and P's
 // lock file, and keeps A and its lock file; a group that counted keeps P.
@@ -548,6 +611,9 @@ void ExpectSweptOfWhatNeverCounted(const QString& run, int& left, int& lockLeft)
 
     db::RemoveDeadGroupLeftovers(run);
     EXPECT_EQ(QFile::exists(run + "/A.pdb.lock"), aLocked) << "the lock file of a table that is there stays";
+    // The dead group is settled: its marker and the marker's lock go (A's
+    // part cut off its journal first, which ExpectWholeGroupOrNone holds).
+    EXPECT_TRUE(names("pending-*").isEmpty()) << names("pending-*").join(", ").toStdString();
     if (counted) {
         EXPECT_EQ(names("P.*"), (QStringList{"P.pdb", "P.pdb.lock"}));
     } else {
@@ -900,8 +966,9 @@ TEST_F(StoreCommitGroup, ATableClosedAndOpenedAgainInAGroupIsWrittenOnce)
         EXPECT_EQ(JournalSize("Bank"), bankBefore);
         EXPECT_EQ(env_.writes, 0);
         EXPECT_TRUE(db::EndCommitGroup());
-        // The marker and one part per table.
-        EXPECT_EQ(env_.writes, 3);
+        // The marker, and per table its part as a piece and the entry that
+        // ends it (a torn end shows by a run that never ended).
+        EXPECT_EQ(env_.writes, 5);
         EXPECT_GT(JournalSize("Bank"), bankBefore);
         db::CloseDatabase(keeper);
     }

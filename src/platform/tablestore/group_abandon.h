@@ -18,6 +18,7 @@
 #include "platform/tablestore/tablestore.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace AFCoreDatabase {
 
@@ -47,6 +48,14 @@ QList<Handle> OpenHandles();
 // first file half made, a journal). Tables this process holds and groups
 // still going on elsewhere are left alone. For a folder about to be used
 // (the program's start-up), so that nothing such lies there.
-void RemoveDeadGroupLeftovers(const QString& folder);
+// A group over several tables whose end was cut short and whose marker a
+// person removed since is set back in every table where its part counted
+// (TableImage::SetBackTornGroups): the names of the journals kept whole in
+// SetAsideFolder are returned.
+QStringList RemoveDeadGroupLeftovers(const QString& folder);
+
+// The folder beside the tables that files belonging to nothing stored are
+// moved or copied into, never deleted.
+constexpr char SetAsideFolder[] = "set-aside";
 
 }  // namespace AFCoreDatabase

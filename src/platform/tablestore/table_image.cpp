@@ -2,6 +2,7 @@
 
 #include "platform/tablestore/crc32c.h"
 #include "platform/tablestore/disk_full.h"
+#include "platform/tablestore/group_abandon.h"
 #include "platform/tablestore/pdb_file.h"
 #include "platform/tablestore/record_codec.h"
 #include "platform/tablestore/store_tuning.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace AFCoreDatabase {
@@ -725,6 +727,251 @@ bool TableImage::RemoveIfLeftByDeadGroup(const TablePaths& paths)
     return left;
 }
 
+namespace {
+
+// Whether every table a marker lists lies in the folder, so that a look
+// at that folder alone finds every part naming it. A marker without its
+// bytes was cut short by a kill as it was made (nothing names it yet), or
+// lost them to a power loss: a group over several folders made its list
+// durable (WriteLinkedGroup), so it is one of the folder's own.
+bool MarkerListsOnlyFolder(const std::string& marker, const std::string& folder)
+{
+    ByteBuffer bytes;
+    constexpr uint64_t kLongestList = uint64_t(64) << 20;
+    if (CurrentStoreEnv().ReadFile(marker, kLongestList, bytes) != 0) {
+        return false;
+    }
+    if (bytes.size() < sizeof kMarkerMagic || std::memcmp(bytes.data(), kMarkerMagic, sizeof kMarkerMagic) != 0) {
+        return std::all_of(bytes.data(), bytes.data() + bytes.size(), [](char c) { return c == 0; });
+    }
+    const std::string list(bytes.data() + sizeof kMarkerMagic, bytes.size() - sizeof kMarkerMagic);
+    const std::string prefix = folder + "/";
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find('\n', at);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        const std::string table = list.substr(at, end - at);
+        if (!table.empty() && (table.compare(0, prefix.size(), prefix) != 0 ||
+                               table.find('/', prefix.size()) != std::string::npos)) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TableImage::SettleDeadGroups(const std::string& folder, const std::function<bool(const TablePaths&)>& held)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    const QDir dir(QFile::decodeName(QByteArray::fromStdString(folder)));
+    const QString markerEnd = QStringLiteral(".chgroup");
+    const QString lockEnd = markerEnd + QLatin1String(LockSuffix);
+    // A marker's lock beside no marker: its group ended (or never made
+    // the marker) and its process died before letting the lock file go.
+    for (const QString& name : dir.entryList({QStringLiteral("pending-*") + lockEnd}, QDir::Files | QDir::Hidden)) {
+        const std::string lock = folder + "/" + Native(name);
+        const std::string marker = lock.substr(0, lock.size() - std::strlen(LockSuffix));
+        std::unique_ptr<EnvLock> won;
+        if (env.Lock(lock, won) == 0 && MarkerStateOf(marker) == MarkerState::Absent) {
+            env.Remove(lock);
+        }
+    }
+    struct DeadGroup {
+        std::string marker;
+        std::unique_ptr<EnvLock> lock;  // held to the end: no process may take the group up
+        bool stays = false;
+    };
+    std::vector<DeadGroup> dead;
+    for (const QString& name : dir.entryList({QStringLiteral("pending-*") + markerEnd}, QDir::Files | QDir::Hidden)) {
+        DeadGroup group;
+        group.marker = folder + "/" + Native(name);
+        if (env.Lock(group.marker + LockSuffix, group.lock) != 0) {
+            continue;  // its group goes on
+        }
+        group.stays = !MarkerListsOnlyFolder(group.marker, folder);
+        dead.push_back(std::move(group));
+    }
+    if (dead.empty()) {
+        return;
+    }
+    const auto deadGroupOf = [&](const std::string& marker) -> DeadGroup* {
+        for (DeadGroup& group : dead) {
+            if (group.marker == marker) {
+                return &group;
+            }
+        }
+        return nullptr;
+    };
+    const QString pdb = QStringLiteral(".pdb");
+    // A file the group made that could not be removed still needs its
+    // marker: without it the file would count as a table.
+    for (const QString& name : dir.entryList({QLatin1Char('*') + pdb}, QDir::Files | QDir::Hidden)) {
+        QString named;
+        if (FileGroupMarker(folder + "/" + Native(name), named) && !named.isEmpty()) {
+            if (DeadGroup* group = deadGroupOf(MarkerPath(Native(named), folder))) {
+                group->stays = true;
+            }
+        }
+    }
+    // Every journal holding a part of a dead group is cut before it, as its
+    // next writer would: once the marker is gone, nothing may make it count.
+    const QString journalEnd = pdb + QLatin1String(JournalSuffix);
+    for (const QString& name : dir.entryList({QLatin1Char('*') + journalEnd}, QDir::Files | QDir::Hidden)) {
+        TablePaths paths;
+        if (!MakeTablePaths(dir.filePath(name.chopped(journalEnd.size())), paths)) {
+            continue;
+        }
+        ByteBuffer journal;
+        std::set<DeadGroup*> named;
+        const EnvStatus read = env.ReadFile(paths.journal, 2 * kMaxFileSize, journal);
+        if (read == 0) {
+            ReplayJournal(journal.data(), journal.size(), [&](const JournalEntry& entry) {
+                std::string marker;
+                size_t header = 0;
+                if ((entry.op == JournalOp::LinkedGroup || entry.op == JournalOp::LinkedGroupPiece) &&
+                    ParseLinkedGroup(entry, paths.folder, marker, header)) {
+                    if (DeadGroup* group = deadGroupOf(marker)) {
+                        named.insert(group);
+                    }
+                }
+                return true;
+            });
+        } else if (read != ENOENT) {
+            for (DeadGroup& group : dead) {
+                named.insert(&group);  // cannot tell: every marker stays
+            }
+        }
+        if (named.empty()) {
+            continue;
+        }
+        bool cut = false;
+        EnvFileStamp lockStamp;
+        const bool hadLock = env.Stat(paths.lock, lockStamp) == 0 && lockStamp.exists;
+        std::unique_ptr<EnvLock> lock;
+        if (!held(paths) && env.Lock(paths.lock, lock) == 0) {
+            TableContent content;
+            LoadInfo info;
+            const qint32 e = Load(paths, content, info);
+            if (e == ErrNoFile || (e == ErrNone && !info.journalMatches)) {
+                // Never replayed: no file, or a journal of another fold.
+                cut = env.Remove(paths.journal) == 0;
+            } else if (e == ErrNone) {
+                std::unique_ptr<EnvFile> file;
+                cut = info.journalValid == info.journalStamp.size ||
+                      (env.OpenForWrite(paths.journal, StoreEnv::OpenExisting, file) == 0 &&
+                       file->Truncate(info.journalValid) == 0 && file->Sync() == 0);
+            }
+            if (!hadLock) {
+                env.Remove(paths.lock);  // while held (store_env.h)
+            }
+        }
+        if (!cut) {
+            for (DeadGroup* group : named) {
+                group->stays = true;
+            }
+        }
+    }
+    for (DeadGroup& group : dead) {
+        if (!group.stays && env.Remove(group.marker) == 0) {
+            env.SyncFolder(folder);
+            env.Remove(group.marker + LockSuffix);
+        }
+    }
+}
+
+std::vector<std::string> TableImage::SetBackTornGroups(const std::string& folder,
+                                                        const std::function<bool(const TablePaths&)>& held)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    const QDir dir(QFile::decodeName(QByteArray::fromStdString(folder)));
+    const QString journalEnd = QStringLiteral(".pdb") + QLatin1String(JournalSuffix);
+    struct Journal {
+        TablePaths paths;
+        // Where each group's part starts, and whether it ended (op 9).
+        std::map<uint64_t, std::pair<uint64_t, bool>> groups;
+    };
+    std::vector<Journal> journals;
+    std::set<uint64_t> torn;
+    for (const QString& name : dir.entryList({QLatin1Char('*') + journalEnd}, QDir::Files | QDir::Hidden)) {
+        Journal j;
+        ByteBuffer bytes;
+        if (!MakeTablePaths(dir.filePath(name.chopped(journalEnd.size())), j.paths) ||
+            env.ReadFile(j.paths.journal, 2 * kMaxFileSize, bytes) != 0) {
+            continue;
+        }
+        uint64_t lastGroup = 0;
+        bool endsInPiece = false;
+        std::string marker;
+        ReplayJournal(bytes.data(), bytes.size(), [&](const JournalEntry& entry) {
+            const bool linked = entry.op == JournalOp::LinkedGroup || entry.op == JournalOp::LinkedGroupPiece;
+            size_t header = 0;
+            endsInPiece = false;
+            if (linked && ParseLinkedGroup(entry, j.paths.folder, marker, header)) {
+                const uint64_t group = qFromLittleEndian<quint64>(entry.payload);
+                const uint64_t at = uint64_t(entry.payload - bytes.data()) - 1 - kJournalEntryHeaderSize;
+                auto& part = j.groups.try_emplace(group, at, false).first->second;
+                part.second = entry.op == JournalOp::LinkedGroup;
+                // A run not ended, its marker gone: its group's end was cut
+                // short and the marker removed since.
+                endsInPiece = entry.op == JournalOp::LinkedGroupPiece &&
+                              MarkerStateOf(marker) == MarkerState::Absent;
+                lastGroup = group;
+            }
+            return true;
+        });
+        if (endsInPiece) {
+            torn.insert(lastGroup);
+        }
+        if (!j.groups.empty()) {
+            journals.push_back(std::move(j));
+        }
+    }
+    std::vector<std::string> setAside;
+    if (torn.empty()) {
+        return setAside;
+    }
+    // Every table whose part of such a group counted goes back to before
+    // it: its journal is kept whole in the set-aside folder, then cut.
+    const std::string asideFolder = folder + "/" + std::string(SetAsideFolder);
+    for (Journal& j : journals) {
+        uint64_t cutAt = UINT64_MAX;
+        for (const auto& [group, part] : j.groups) {
+            if (torn.count(group) != 0 && part.second) {
+                cutAt = std::min(cutAt, part.first);
+            }
+        }
+        if (cutAt == UINT64_MAX || held(j.paths)) {
+            continue;
+        }
+        std::unique_ptr<EnvLock> lock;
+        if (env.Lock(j.paths.lock, lock) != 0) {
+            continue;
+        }
+        QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(asideFolder)));
+        const std::string name = j.paths.journal.substr(j.paths.journal.rfind('/') + 1);
+        std::string target = asideFolder + "/" + name;
+        EnvFileStamp taken;
+        for (int n = 2; env.Stat(target, taken) == 0 && taken.exists; ++n) {
+            target = asideFolder + "/" + std::to_string(n) + "-" + name;
+        }
+        ByteBuffer bytes;
+        std::unique_ptr<EnvFile> copy;
+        std::unique_ptr<EnvFile> file;
+        if (env.ReadFile(j.paths.journal, 2 * kMaxFileSize, bytes) == 0 &&
+            env.OpenForWrite(target, StoreEnv::CreateExclusive, copy) == 0 &&
+            copy->WriteAt(0, bytes.data(), bytes.size()) == 0 && copy->Sync() == 0 &&
+            env.OpenForWrite(j.paths.journal, StoreEnv::OpenExisting, file) == 0 && file->Truncate(cutAt) == 0 &&
+            file->Sync() == 0) {
+            setAside.push_back(target.substr(asideFolder.size() + 1));
+        }
+    }
+    return setAside;
+}
+
 qint32 TableImage::Create(const TablePaths& paths, std::unique_ptr<TableImage>& out)
 {
     NoteContentChange(paths.key);
@@ -1203,7 +1450,40 @@ void TableImage::WriteLinkedGroup(const std::vector<TableImage*>& parts)
     for (const TableImage* image : parts) {
         tables.append(image->paths_.pdb).push_back('\n');
     }
+    for (const TablePaths& made : g_group.created) {
+        tables.append(made.pdb).push_back('\n');
+    }
+    const bool madeEarlier = !g_group.marker.empty();
     bool ok = MakeGroupMarker(parts.empty() ? g_group.markerFolder : parts.front()->paths_.folder, tables);
+    // A marker made by the group's first piece or file names only that
+    // table. A start that finds it left by a crash removes it only when
+    // its list shows every part lies in the marker's folder (which it
+    // searches whole), so the list is whole before the first part that
+    // would count without the marker; durable when a part lies elsewhere.
+    if (ok && madeEarlier) {
+        std::string content(kMarkerMagic, sizeof kMarkerMagic);
+        content.append(tables);
+        const std::string prefix = g_group.markerFolder + "/";
+        bool elsewhere = false;
+        for (size_t at = 0; at < tables.size();) {
+            const size_t end = tables.find('\n', at);
+            elsewhere = elsewhere || tables.compare(at, prefix.size(), prefix) != 0 ||
+                        tables.find('/', at + prefix.size()) < end;
+            at = end + 1;
+        }
+        std::unique_ptr<EnvFile> file;
+        ok = Noted(env.OpenForWrite(g_group.marker, StoreEnv::CreateTruncate, file)) == 0 &&
+             Noted(file->WriteAt(0, content.data(), content.size())) == 0 && (!elsewhere || file->Sync() == 0);
+    }
+
+    // Every table's part starts as a piece before any part ends: a table
+    // whose end was never written then shows it by a run that does not
+    // end, should a person remove the marker after a crash mid-way here
+    // (SetBackTornGroups).
+    for (size_t written = 0; ok && written < parts.size(); ++written) {
+        TableImage* image = parts[written];
+        ok = image->spilled_ || image->WriteLinkedPart(JournalOp::LinkedGroupPiece) == ErrNone;
+    }
 
     // 2. Every part, each in its own journal, on disk (ending the run of
     // pieces a part written earlier left there).

@@ -141,6 +141,21 @@ public:
     // within a group that never counted and whose process is gone (its
     // marker still there, the marker's lock free). True when it went.
     static bool RemoveIfLeftByDeadGroup(const TablePaths& paths);
+    // Settles the groups of the folder whose process is gone (their marker
+    // there, its lock free): every journal of the folder holding a part of
+    // one is cut before it, and then its marker goes with its lock file; a
+    // marker a file still names, or that lists a table elsewhere, stays.
+    // held: a table this process holds (its journal is not touched). Also
+    // removes a marker's lock file beside no marker, once its lock is won.
+    static void SettleDeadGroups(const std::string& folder, const std::function<bool(const TablePaths&)>& held);
+    // A group over several tables whose end a crash cut short and whose
+    // marker was removed since (by a person, a cleaner): some tables' parts
+    // count, others' runs of pieces never ended. Each table whose part
+    // counted is set back to before the group: its journal kept whole in
+    // the folder's SetAsideFolder, then cut before the part. The names of
+    // the journals kept there.
+    static std::vector<std::string> SetBackTornGroups(const std::string& folder,
+                                                      const std::function<bool(const TablePaths&)>& held);
     // Takes no further commit (a table whose file goes away under it).
     void Forsake() { stale_ = true; }
     // Forgets the group without writing it or reading anything (tests that

@@ -507,8 +507,10 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
     }
     env.Remove(paths.journal);
     env.Remove(paths.temp);
-    // The lock file stays: removing it while another process waits to lock
-    // it would let that process and a later one each lock a different file.
+    // Its lock file goes too, while held, so that no file is left that no
+    // table owns: a locker that opened it meanwhile finds the name gone
+    // once it wins the lock, and locks a file of its own (store_env.h).
+    env.Remove(paths.lock);
     TableImage::NoteGroupRemoval(paths.key);
     TableImage::SyncFolderOrDefer(paths.folder);
     g_store.lastOpenError = ErrNone;
@@ -562,11 +564,11 @@ bool CheckpointDatabase(const QString& pathWithoutExtension)
     return TableImage::FoldFile(paths) == ErrNone;
 }
 
-void RemoveDeadGroupLeftovers(const QString& folder)
+QStringList RemoveDeadGroupLeftovers(const QString& folder)
 {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) {
-        return;
+        return {};
     }
     const QString pdb = QStringLiteral(".pdb");
     for (const QString& name : dir.entryList({QLatin1Char('*') + pdb}, QDir::Files | QDir::Hidden, QDir::Name)) {
@@ -594,6 +596,19 @@ void RemoveDeadGroupLeftovers(const QString& folder)
             env.Remove(lockPath);
         }
     }
+    // The markers of the groups those files belonged to go too, once no
+    // journal holds a part of theirs that their going would make count.
+    std::string realFolder;
+    if (env.RealFolder(QFile::encodeName(dir.absolutePath()).toStdString(), realFolder) != 0) {
+        return {};
+    }
+    const auto held = [](const TablePaths& paths) { return g_store.images.count(paths.key) != 0; };
+    TableImage::SettleDeadGroups(realFolder, held);
+    QStringList setAside;
+    for (const std::string& name : TableImage::SetBackTornGroups(realFolder, held)) {
+        setAside << QFile::decodeName(QByteArray::fromStdString(name));
+    }
+    return setAside;
 }
 
 namespace {
