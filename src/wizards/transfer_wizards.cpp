@@ -547,7 +547,7 @@ qint32 MakeNewAccount(const QString& name, quint8 type, qint32 currency)
     if (!db::EndCommitGroup() || !added) {
         return 0;
     }
-    CreateAccountTables(a.AccountID);
+    CreateNewAccountTables(a.AccountID);
     return a.AccountID;
 }
 
