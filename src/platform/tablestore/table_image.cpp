@@ -8,6 +8,7 @@
 #include "platform/tablestore/store_tuning.h"
 #include "platform/tablestore/tablestore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
