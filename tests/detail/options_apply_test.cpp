@@ -192,6 +192,9 @@ TEST_F(OptionsApplyTest, ALanguageChangeStoresTheNameAndSwitchesTheWindow)
     ASSERT_FALSE(FoundationUi().RightToLeftLayout);
     SaveDefaultStr(101, QStringLiteral("Some Font"));
     DetailState().RememberedScreenType = 3;
+    // The categories' order asked for at every change (setting 40 neither
+    // by name nor by hand), so that the question shows.
+    Settings().CategoryOrderMode = 0;
 
     Edit(9, 17, 0, QStringLiteral("Hebrew"));
     ApplyEditedOption();

@@ -224,9 +224,10 @@ TEST_F(ExportRunTest, EveryFileTypeHoldsTheRowsReadBack)
         Answer(T::Qif, 203, {kActionDate, 0, kDescription}, QStringLiteral("a.qif"));
         EXPECT_EQ(RunIt(), Succeeded(3));
         const QStringList lines = FileLines(Target(QStringLiteral("a.qif")));
-        EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("!Type:"))) << lines.join(u'|').toStdString();
-        // The three cash actions after their account's block, dates year
-        // first, the description as the memo.
+        // The account's block first, then its type and its three cash
+        // actions, dates year first, the description as the memo.
+        EXPECT_EQ(lines.value(0), QStringLiteral("!Account")) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("!Type:Cash"))) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines.count(QStringLiteral("!Account")), 1) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines.count(QStringLiteral("^")), 1 + 3);
         EXPECT_TRUE(lines.contains(QStringLiteral("T10")));

@@ -749,7 +749,7 @@ TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNa
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Persons), before + added);
 }
 
-// A bank file's title row is refused (its row named) whatever the source,
+// A bank file's title row is passed over (its row named) whatever the source,
 // and its lines land in the Payments screen's account with their dates and
 // amounts, whether the source is text, a sheet or a database table.
 TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
@@ -778,12 +778,14 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
         const std::vector<PaymentRecord> before = PaymentsOf(kBank);
         Answer(c.type, Code::Payments, {1, 4, 5}, c.file, c.bytes);
         const QStringList lines = RunIt();
-        // "Text" titles no Payments column: the first line is refused with
-        // the line whose date does not read, and why is said.
-        ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.mid(0, 3).join(u'|').toStdString(), Outcome(4, 2).join(u'|').toStdString());
-        EXPECT_EQ(lines[3], GetResourceText(61, 580) + QStringLiteral(" 1, 3"));
-        EXPECT_EQ(lines[4], GetResourceText(61, 779).arg(QStringLiteral("2"), GetResourceText(61, 775)));
+        // The title line is words where the lines after it read: passed
+        // over and said; the line whose date does not read is refused, and
+        // why is said.
+        ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(0, 4).join(u'|').toStdString(),
+                  (Outcome(3, 2) << GetResourceText(61, 772).arg(1)).join(u'|').toStdString());
+        EXPECT_EQ(lines[4], GetResourceText(61, 580) + QStringLiteral(" 3"));
+        EXPECT_EQ(lines[5], GetResourceText(61, 779).arg(QStringLiteral("1"), GetResourceText(61, 775)));
 
         std::vector<PaymentRecord> added;
         for (const PaymentRecord& p : PaymentsOf(kBank)) {

@@ -550,7 +550,8 @@ TEST_F(ImportFieldsTest, AGroupingCharacterThatGroupsNoThousandsRefusesTheAmount
 
 TEST_F(ImportFieldsTest, TheRecordPipelineHandsItsErrorToTheCommit)
 {
-    // A delimited file of bank lines: a title row, a row with a date.
+    // A delimited file of bank lines: a row whose date does not read (its
+    // amount has digits, so it is no title row), a row with a date.
     ExportStateRecord& s = ExportState();
     s.ExportFormatType = ImportExportFileType::DelimitedText;
     s.TransferTableCode = Code::Payments;
@@ -563,7 +564,7 @@ TEST_F(ImportFieldsTest, TheRecordPipelineHandsItsErrorToTheCommit)
         refused << ExportState().ImportRecordError;
         return true;
     };
-    EXPECT_TRUE(ReadDelimitedLine(QStringLiteral("Date;Amount")));
+    EXPECT_TRUE(ReadDelimitedLine(QStringLiteral("someday;-7")));
     EXPECT_TRUE(ReadDelimitedLine(QStringLiteral("02/01/2024;-5")));
     EXPECT_EQ(refused, (QList<bool>{true, false}));
     EXPECT_EQ(s.StagingPayment.PaymentAmount, -5);
