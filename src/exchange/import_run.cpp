@@ -460,7 +460,7 @@ qint32 StoreAnsweredAccount()
     }
     db::CloseDatabase(h);
     if (id != 0) {
-        CreateNewAccountTables(id);
+        CreateAccountTables(id);
         NoteImportAccount(id);
     }
     return id;
