@@ -307,8 +307,7 @@ namespace {
     X(ExportSeams, ImportExportAccountName) \
     X(ExportSeams, GetForecastBalanceText) \
     X(ExportSeams, SendExportEmail) \
-    X(ExportSeams, ImportReadProgress) \
-    X(ExportSeams, ImportStoreProgress)
+    X(ExportSeams, ImportReadProgress)
 
 #define SEAMS_InternetSeams(X) \
     X(InternetSeams, ShowRequestStatus) \
