@@ -337,8 +337,11 @@ void BalancesToFields()
     double second = 0;
     const qint32 secondCurrency = Settings().SecondAmountCurrencyID;
     if (ok && secondCurrency != -1 && secondCurrency != account.CurrencyID) {
-        secondKnown = ConvertCurrencyAmount(date, amount, account.CurrencyID, secondCurrency, Settings().RatesSource,
-                                            second);
+        double rate = 0;
+        if (FindRate(date, account.CurrencyID, secondCurrency, Settings().RatesSource, rate)) {
+            second = RoundedToCent(rate * amount);
+            secondKnown = true;
+        }
     }
     FinishAmounts(ok, amount, secondKnown, second);
 }
@@ -377,8 +380,11 @@ void PaymentsToFields()
     bool secondKnown = false;
     double second = 0;
     if (known && displayCurrency != -1 && displayCurrency != accountCurrency) {
-        secondKnown = ConvertCurrencyAmount(b.Date, b.Balance, accountCurrency, displayCurrency, Settings().RatesSource,
-                                            second);
+        double rate = 0;
+        if (FindRate(b.Date, accountCurrency, displayCurrency, Settings().RatesSource, rate)) {
+            second = RoundedToCent(rate * b.Balance);
+            secondKnown = true;
+        }
     }
     const ListPageState& page = ListPage();
     const bool stored = page.SelectedRow >= 0 && std::size_t(page.SelectedRow) < page.RowRecordIds.size() &&
