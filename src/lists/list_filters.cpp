@@ -311,8 +311,12 @@ void ConvertAmount(qint32 targetCurrency, double date, qint32 sourceCurrency, qi
         converted = amount;
         return;
     }
-    if (!ConvertCurrencyAmount(date, amount, sourceCurrency, targetCurrency, rateSource, converted)) {
+    double rate = 1;
+    if (!FindRate(date, sourceCurrency, targetCurrency, rateSource, rate)) {
+        converted = 0;
         ok = false;
         NoteMissingRate(targetCurrency);
+        return;
     }
+    converted = RoundedToCent(amount * rate);
 }

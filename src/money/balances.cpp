@@ -123,7 +123,11 @@ bool CurrentPaymentValue(db::Handle h, double& value)
     if (!FindTableRate(paymentTime, RatesTableName(currency, accountCurrency, Settings().RatesSource), rate)) {
         return false;
     }
-    value = ConvertAtTableRate(orig, rate, currency < accountCurrency);
+    if (currency < accountCurrency) {
+        value = RoundedToCent(orig * rate);
+    } else if (rate != 0) {
+        value = RoundedToCent(orig / rate);
+    }
     return true;
 }
 
@@ -304,8 +308,9 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
             accountOk = payment.OrigAmount == 0;
         }
     } else {
-        if (ConvertCurrencyAmount(payment.PaymentTime, payment.OrigAmount, payment.CurrencyID,
-                                  m.AccountCurrencyID, ratesSource, accountAmount)) {
+        double rate = 0;
+        if (FindRate(payment.PaymentTime, payment.CurrencyID, m.AccountCurrencyID, ratesSource, rate)) {
+            accountAmount = RoundedToCent(payment.OrigAmount * rate);
             accountOk = true;
         } else {
             accountAmount = 0;
@@ -334,10 +339,10 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
                                            secondCurrency, secondAmount);
         } else if (!SameCurrency(payment.CurrencyID, m.AccountCurrencyID) &&
                    !(c.active && SameCurrency(payment.CurrencyID, secondCurrency))) {
-            double converted = 0;
-            if (ConvertCurrencyAmount(payment.PaymentTime, payment.OrigAmount, payment.CurrencyID,
-                                      secondCurrency, ratesSource, converted)) {
-                secondAmount = converted;
+            double rate = 0;
+            if (FindRate(payment.PaymentTime, payment.CurrencyID, secondCurrency, ratesSource,
+                         rate)) {
+                secondAmount = RoundedToCent(payment.OrigAmount * rate);
                 secondOk = true;
             }
         }

@@ -250,21 +250,13 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 } else {
                     const double rateDate =
                         op == AmountFunctionOp::C ? date : DateOfArgs(s, t.amountArg + 1);
-                    const qint32 source = EffectiveSource(t.source);
                     double rate = 0;
-                    // A plain section is converted as a payment is; one
-                    // scaled further is rounded once, at the section's end.
-                    const bool found =
-                        s.moreTerms ? FindRate(rateDate, t.currency, targetCurrency, source, rate)
-                                    : ConvertCurrencyAmount(rateDate, amount, t.currency, targetCurrency,
-                                                            source, v);
-                    if (!found) {
+                    if (!FindRate(rateDate, t.currency, targetCurrency, EffectiveSource(t.source),
+                                  rate)) {
                         value = 0;
                         return true;
                     }
-                    if (s.moreTerms) {
-                        v = amount * rate;
-                    }
+                    v = amount * rate;
                 }
             } else if (op == AmountFunctionOp::LR || op == AmountFunctionOp::LD ||
                        op == AmountFunctionOp::CLR || op == AmountFunctionOp::CLD) {
@@ -299,10 +291,7 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 }
             }
         } while (s.moreTerms);
-        // Each section is an amount of its own, in whole cents like every
-        // payment: a billing record of two currencies is the sum of its
-        // sections' values, never a half cent.
-        value += RoundedToCent(v);
+        value += v;
     }
     return false;
 }
