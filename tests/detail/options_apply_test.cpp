@@ -194,7 +194,7 @@ TEST_F(OptionsApplyTest, ALanguageChangeStoresTheNameAndSwitchesTheWindow)
     DetailState().RememberedScreenType = 3;
     // The categories' order asked for at every change (setting 40 neither
     // by name nor by hand), so that the question shows.
-    Settings().CategoryOrderMode = 0;
+    ASSERT_TRUE(SaveDefault(40, 0));
 
     Edit(9, 17, 0, QStringLiteral("Hebrew"));
     ApplyEditedOption();
