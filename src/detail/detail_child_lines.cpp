@@ -768,7 +768,5 @@ void RecenterTipPanel()
             return;
         }
     }
-    // No room beside the window: the tip waits for a later window rather
-    // than stand on the fields (its bit stays clear, so it comes again).
-    CloseMessagePanel();
+    CenterAboutCanvas();
 }

@@ -47,8 +47,7 @@ void HideDetailWindow()
     LeaveCardChargeEntry();
     FrmMain* w = MainWindow();
     const QString& pending = MessagePanel().PendingMsgAction;
-    // A usage tip over the window is about it and goes with it.
-    if (w && (pending == QLatin1String("NKB") || pending == QLatin1String("KB") || pending == QLatin1String("UT"))) {
+    if (w && (pending == QLatin1String("NKB") || pending == QLatin1String("KB"))) {
         w->AboutCanvas->hide();
     }
     const ShellState& s = Shell();

@@ -137,6 +137,7 @@ ShellSeams Placeholders()
             SaveDefault(40, 2);
         }
     };
+    s.AskSortCategoriesByName = Logged("AskSortCategoriesByName");
     s.SaveDetailedRecord = Logged("SaveDetailedRecord");
     s.SplitRecurringAction = Logged("SplitRecurringAction");
     s.GetDetailWindowTitle = [] { return QString(); };

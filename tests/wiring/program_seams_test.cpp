@@ -73,6 +73,7 @@ namespace {
     X(ShellSeams, FixPaymentsRow) \
     X(ShellSeams, ResortCategoriesByName) \
     X(ShellSeams, NeverSortCategories) \
+    X(ShellSeams, AskSortCategoriesByName) \
     X(ShellSeams, SaveDetailedRecord) \
     X(ShellSeams, SplitRecurringAction) \
     X(ShellSeams, OpenDetailWindow) \
