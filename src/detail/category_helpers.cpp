@@ -19,6 +19,7 @@
 #include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/frm_main.h"
+#include "shell/message_actions.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
@@ -46,16 +47,6 @@ void Ask(const QString& action, const QString& text, quint8 dontAsk)
 }
 
 }  // namespace
-
-void AskSortCategoriesByName()
-{
-    const quint8 mode = Settings().CategoryOrderMode;
-    if (mode == kAlwaysByName) {
-        ResortCategoriesByName(false);
-    } else if (mode != kNeverByName) {
-        Ask(QStringLiteral("S"), UIText(78), 1);
-    }
-}
 
 void CheckSumsAfterParentChange()
 {
@@ -150,7 +141,6 @@ quint8 GetCategorySign(qint32 categoryId)
 void InstallCategoryHelpers()
 {
     ShellSeams& up = ShellServices();
-    up.AskSortCategoriesByName = &AskSortCategoriesByName;
     up.ResortCategoriesByName = &ResortCategoriesByName;
     up.NeverSortCategories = &NeverSortCategories;
 }

@@ -12,8 +12,6 @@ inline constexpr quint8 kSignPlus = 1;
 inline constexpr quint8 kSignMinus = 2;
 inline constexpr quint8 kSignUnknown = 255;
 
-// Re-sorts, asks ("S") or does nothing as setting 40 says.
-void AskSortCategoriesByName();
 // After the category in the category buffer moved to another parent: asks
 // whether to rebuild the monthly sums ("BS") when it has any, else goes on
 // to the sort question.

@@ -205,6 +205,7 @@ void BuildDetailCells(int page, qint32 owner)
         }
         const int visible = (p.Bottom - p.Top) / rowHeight;
         p.FirstField = kFirstChildCell;
+        DetailState().ChildCellsPage = page;
         // The entries are shared by every child page: nothing of a former
         // build may stay linked to a row.
         for (int i = kFirstChildCell; i <= kLastChildCell; ++i) {

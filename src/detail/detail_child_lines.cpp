@@ -768,5 +768,7 @@ void RecenterTipPanel()
             return;
         }
     }
-    CenterAboutCanvas();
+    // No room beside the window: the tip waits for a later window rather
+    // than stand on the fields (its bit stays clear, so it comes again).
+    CloseMessagePanel();
 }

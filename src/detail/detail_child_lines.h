@@ -79,6 +79,6 @@ void RollbackLeftoverWorkCopies();
 void UpdateActionAmount(double oldAmount, double newAmount);
 // The message panel centred over the detail window while that is shown.
 void CenterAboutCanvas();
-// The same for a usage tip the panel shows: the new button's tip follows
-// the window it opened.
+// A usage tip the panel shows, placed beside the detail window, never on
+// its fields: where there is no room it is closed and comes another time.
 void RecenterTipPanel();

@@ -47,7 +47,8 @@ void HideDetailWindow()
     LeaveCardChargeEntry();
     FrmMain* w = MainWindow();
     const QString& pending = MessagePanel().PendingMsgAction;
-    if (w && (pending == QLatin1String("NKB") || pending == QLatin1String("KB"))) {
+    // A usage tip over the window is about it and goes with it.
+    if (w && (pending == QLatin1String("NKB") || pending == QLatin1String("KB") || pending == QLatin1String("UT"))) {
         w->AboutCanvas->hide();
     }
     const ShellState& s = Shell();

@@ -36,6 +36,7 @@
 #include "shell/canvas_accessors.h"
 #include "shell/damage_report.h"
 #include "shell/frm_main.h"
+#include "shell/message_actions.h"
 #include "shell/message_panel.h"
 #include "shell/screen_hints.h"
 #include "shell/screen_switching.h"
@@ -697,11 +698,11 @@ void AfterRecordChange(int kind)
             if (written) {
                 SortSiblingsOf(c.CategoryFatherID);
                 if (kind == RecordChangeKind::Added) {
-                    ShellServices().AskSortCategoriesByName();
+                    AskSortCategoriesByName();
                 } else if (s.CategoryParentChanged) {
                     detail.CheckSumsAfterParentChange(c.CategoryID);
                 } else if (s.CategoryNameChanged) {
-                    ShellServices().AskSortCategoriesByName();
+                    AskSortCategoriesByName();
                 }
             }
         }

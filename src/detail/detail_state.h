@@ -70,6 +70,8 @@ struct DetailEditorState {
     // The category line (its row's LinkID) whose quantity and line total
     // are shown; -1 none.
     qint32 ExpandedLineID = -1;
+    // The child page (1 to 4) whose cells entries 244 to 282 hold; 0 none.
+    int ChildCellsPage = 0;
 
     // The chosen action account's type and card flag (FindAccountType).
     quint8 AccountTypeByte = 0;

@@ -93,6 +93,28 @@ bool ValidateLineAmountText(const QString& text, QString& cleaned)
     return valid;
 }
 
+// The sign a category put before a line's amount stays in front when digits
+// are typed before it (a press left of a right-aligned "-" puts the caret
+// there): without this the number filter dropped the sign and an expense
+// was saved as an income. A sign typed by the user is left to the filter.
+void KeepCategorySignInFront(const QString& before)
+{
+    QPlainTextEdit* box = Box();
+    if (!box || before.isEmpty() || (before[0] != QLatin1Char('-') && before[0] != QLatin1Char('+'))) {
+        return;
+    }
+    const QString text = box->toPlainText();
+    const qsizetype typed = text.size() - before.size();
+    if (typed <= 0 || !text.endsWith(before)) {
+        return;
+    }
+    const QString inserted = text.left(typed);
+    if (inserted.contains(QLatin1Char('-')) || inserted.contains(QLatin1Char('+'))) {
+        return;
+    }
+    SetDetailBoxText(*box, before.left(1) + inserted + before.mid(1), int(typed) + 1);
+}
+
 bool ValidateNoComma(const QString& text, QString& cleaned)
 {
     const qsizetype at = text.indexOf(QLatin1Char(','));
@@ -215,6 +237,7 @@ void InputRule(int index, const DetailField& f)
     case 3:
         if (index > 243) {
             if (f.ValueType == 1) {
+                KeepCategorySignInFront(f.Text);
                 ApplyFilter(&ValidateLineAmountText);
             } else if (f.ValueType >= 2 && f.ValueType <= 6 && f.ValueType != 4) {
                 FilterSignedNumberText();
@@ -660,7 +683,7 @@ void AFTextboxDetailed_Change()
     s.TextChangeArmed = true;
     if (IsScreen(3) && index == 7 && !Fld(7).Text.isEmpty()) {
         if (ShowUsageTip(6, 5, 5) == 0) {
-            CenterAboutCanvas();
+            RecenterTipPanel();
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "detail/detail_visibility.h"
 
+#include "detail/detail_child_cells.h"
+#include "detail/detail_child_lines.h"
 #include "detail/detail_defaults.h"
 #include "detail/detail_fields.h"
 #include "detail/detail_layout.h"
@@ -220,6 +222,30 @@ void AccountRules(int changed, bool repaint)
     }
 }
 
+// The action's currency, named alike by its amount line and by the lines'
+// currency cell, which stands for it while the action has one line: what
+// the form shows when OK is pressed is what is stored.
+void ShowActionCurrency(qint32 currency, bool repaint)
+{
+    constexpr int kLinesCurrencyCell = kFirstChildCell + 1;
+    DetailEditorState& s = DetailState();
+    const bool linesCell = s.ChildCellsPage == ChildTableKind::CategoryLines;
+    const QString name = GetCurrencyName(currency);
+    for (int shown : {18, 88, kLinesCurrencyCell}) {
+        if (shown == kLinesCurrencyCell && !linesCell) {
+            continue;
+        }
+        Fld(shown).Code = currency;
+        Fld(shown).Text = name;
+        if (repaint && Fld(shown).Visible != 0) {
+            const qint16 current = s.DetailFocus[1];
+            s.DetailFocus[1] = qint16(shown == kLinesCurrencyCell ? ChildTableKind::CategoryLines : 0);
+            RefreshDetailField(shown);
+            s.DetailFocus[1] = current;
+        }
+    }
+}
+
 void PlaceAmountFunctionValue(int typeField, int valueField)
 {
     Fld(valueField).Text = Fld(typeField).Code == 1 ? Fld(1).Text : QString();
@@ -236,10 +262,7 @@ void ActionRules(int changed, bool repaint)
         (changed == Page(1).FirstField + 1 && Page(0).ScreenCounter == 0 && changed != kAllFieldsChanged)) {
         const qint32 currency = Fld(changed).Code;
         s.ActionCurrencyChosen = s.ActionCurrencyChosen || !all;
-        Fld(18).Code = currency;
-        Fld(18).Text = GetCurrencyName(currency);
-        Fld(88).Code = currency;
-        Fld(88).Text = Fld(18).Text;
+        ShowActionCurrency(currency, repaint && !all);
         SaveDefault(1, currency);
         if (Fld(20).Code == 11 && FindAccountCurrency(Fld(3).Code) == currency) {
             ResetActionGroup();
@@ -367,15 +390,7 @@ void ActionRules(int changed, bool repaint)
         // A new action's currency follows the account chosen until the user
         // chooses one.
         if (!all && s.DetailMode == 2 && !s.ActionCurrencyChosen) {
-            Fld(18).Code = NewActionCurrency(Fld(3).Code);
-            Fld(18).Text = GetCurrencyName(Fld(18).Code);
-            Fld(88).Code = Fld(18).Code;
-            Fld(88).Text = Fld(18).Text;
-            for (int shown : {18, 88}) {
-                if (repaint && Fld(shown).Visible != 0) {
-                    RefreshDetailField(shown);
-                }
-            }
+            ShowActionCurrency(NewActionCurrency(Fld(3).Code), repaint);
         }
         const bool chargesCards = flag == 1 && type == 1;
         if ((Fld(20).Code == 2 && !chargesCards) || (Fld(20).Code == 3 && chargesCards)) {

@@ -2,7 +2,7 @@
 
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
-#include "shell/message_panel.h"
+#include "shell/message_actions.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 #include "shell/window_frame.h"
@@ -54,12 +54,11 @@ void ApplyLanguageChange()
     ResetDetailLayoutCache();
     w.DetailedCanvas->SetCurrentFont(FoundationUi().CurrentFont);
 
-    // The categories are ordered by their names, which just changed.
+    // The categories are ordered by their names, which just changed. An
+    // answer given with "don't ask me again" stands here too.
     DataStore().OrderRoot = 0;
     DataStore().OrderRecursive = true;
-    MessagePanel().PendingMsgAction = QStringLiteral("S");
-    QString title;
-    MyMsgGBox(GetResourceText(210, 7), 4, title, 1);
+    AskSortCategoriesByName();
 
     up.SetupDashboardPanes();
     up.RefreshGridPanes();

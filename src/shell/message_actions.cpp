@@ -17,6 +17,7 @@
 #include "datastore/table_modules.h"
 #include "foundation/clock.h"
 #include "foundation/numbers.h"
+#include "language/language_tables.h"
 #include "language/menu_captions.h"
 #include "money/account_tables.h"
 #include "money/money_state.h"
@@ -39,6 +40,10 @@ constexpr int kPaymentsScreen = 9;
 constexpr int kExportDialogKind = 3;
 constexpr int kExportFilePage = 7;
 constexpr int kTemplateRunPage = 22;
+constexpr quint8 kAlwaysByName = 1;
+constexpr quint8 kNeverByName = 2;
+constexpr quint8 kYesNoButtons = 4;
+constexpr quint8 kDontAskBox = 1;
 
 bool Is(const char* code)
 {
@@ -96,6 +101,18 @@ void ResetMessageAnswers()
     g_answers = MessageAnswerValues{};
 }
 
+void AskSortCategoriesByName()
+{
+    const quint8 mode = Settings().CategoryOrderMode;
+    if (mode == kAlwaysByName) {
+        ShellServices().ResortCategoriesByName(false);
+    } else if (mode != kNeverByName) {
+        MessagePanel().PendingMsgAction = QStringLiteral("S");
+        QString title;
+        MyMsgGBox(GetResourceText(210, 7), kYesNoButtons, title, kDontAskBox);
+    }
+}
+
 void DoMsgFirstButton()
 {
     MessagePanelState& panel = MessagePanel();
@@ -129,7 +146,7 @@ void DoMsgFirstButton()
         up.ResortCategoriesByName(BoxTicked());
     } else if (Is("BS")) {
         RebuildMonthlySums();
-        up.AskSortCategoriesByName();
+        AskSortCategoriesByName();
     } else if (Is("RP")) {
         up.SaveDetailedRecord();
     } else if (Is("RAP")) {
@@ -183,7 +200,7 @@ void DoMsgSecondButton(quint8 code)
     } else if (Is("S")) {
         up.NeverSortCategories(BoxTicked());
     } else if (Is("BS")) {
-        up.AskSortCategoriesByName();
+        AskSortCategoriesByName();
     } else if (Is("@")) {
         const double now = NowSerial();
         // The whole day it is: a no at noon is still today's no.

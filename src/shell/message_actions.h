@@ -18,6 +18,11 @@ struct MessageAnswerValues {
 MessageAnswerValues& MessageAnswers();
 void ResetMessageAnswers();
 
+// The category sort question, as setting 40 says: 1 re-sorts at once, 2
+// leaves the order, any other value asks ("S") with the don't-ask box. The
+// answer given with the box ticked becomes the setting.
+void AskSortCategoriesByName();
+
 // The first button (or the About panel's close box).
 void DoMsgFirstButton();
 // The second button (code 2) or a question's close box (code 1).

@@ -137,7 +137,6 @@ ShellSeams Placeholders()
             SaveDefault(40, 2);
         }
     };
-    s.AskSortCategoriesByName = Logged("AskSortCategoriesByName");
     s.SaveDetailedRecord = Logged("SaveDetailedRecord");
     s.SplitRecurringAction = Logged("SplitRecurringAction");
     s.GetDetailWindowTitle = [] { return QString(); };

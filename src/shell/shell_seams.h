@@ -226,7 +226,6 @@ struct ShellSeams {
     std::function<void(int row)> FixPaymentsRow;
     std::function<void(bool boxTicked)> ResortCategoriesByName;
     std::function<void(bool boxTicked)> NeverSortCategories;
-    std::function<void()> AskSortCategoriesByName;
     // The detail window's OK, saving the record.
     std::function<void()> SaveDetailedRecord;
     // Splits the repeating action of the selected payment at its date.

@@ -13,6 +13,7 @@
 #include "interface_texts.h"
 
 #include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
 #include "foundation/ui_state.h"
 #include "language/language_tables.h"
 #include "lists/lists_state.h"
@@ -187,7 +188,10 @@ TEST_P(FittedScreensDisplayTest, TheFittedScreensReachTheWindowWhole)
         titles.push_back(std::make_unique<ScreenReader>(*pane.WinTitleCanvas));
     }
 
-    // The sort question that follows the change: both its buttons read.
+    // The sort question that follows the change (setting 40 leaving the
+    // order to it): both its buttons read.
+    SaveDefault(40, 0);
+    Settings().CategoryOrderMode = 0;
     ChooseMenuItem(QStringLiteral("Options"));
     ASSERT_NO_FATAL_FAILURE(EditOptionRow(kLanguageRow));
     Fld(kLanguageField).Text = language_;

@@ -34,6 +34,14 @@ const QString kHebrewHello = QStringLiteral("\u05e9\u05dc\u05d5\u05dd");  // the
 
 class LanguageChangeTest : public StartedProgramTest {
 protected:
+    // The categories' order asked for at every change (setting 40 neither
+    // by name nor by hand), so that the question shows.
+    void SetUp() override
+    {
+        StartedProgramTest::SetUp();
+        Settings().CategoryOrderMode = 0;
+    }
+
     // What the Options screen does with a new language: stores it and
     // switches the window over.
     void ChangeLanguage(const QString& language)

@@ -107,7 +107,8 @@ TEST_F(AnswerTest, EveryCodeAnswersItsCellsAndEndsThePanelFirst)
         {"DPA", 9, {"DeletePaymentAction"}, {}, {}},
         {"RS", 9, {"FixPaymentsRow(7)"}, {}, {}},
         {"S", 4, {"ResortCategoriesByName"}, {"NeverSortCategories"}, {"NeverSortCategories"}},
-        {"BS", 4, {"AskSortCategoriesByName"}, {"AskSortCategoriesByName"}, {"AskSortCategoriesByName"}},
+        // Either answer goes on to the sort, here by setting 40's default.
+        {"BS", 4, {"ResortCategoriesByName"}, {"ResortCategoriesByName"}, {"ResortCategoriesByName"}},
         {"RP", 3, {"SaveDetailedRecord"}, {}, {}},
         {"@", 3, {"SchedulerRun"}, {}, {}},
         {"SA", 9, {"SplitRecurringAction", "OpenDetailWindow"}, {"OpenDetailWindow"}, {}},

@@ -10,6 +10,7 @@
 
 #include "wiring/layer_wiring.h"
 
+#include "detail/category_helpers.h"
 #include "detail/detail_child_cells.h"
 #include "detail/detail_layout.h"
 #include "detail/detail_state.h"
@@ -272,6 +273,81 @@ TEST_F(SaveProgramTest, ADateTypedKeyByKeyIsKeptInEveryDateOrder)
         // The next order on a fresh start of the same folders.
         Restart();
     }
+}
+
+// An expense category leaves "-" in the line's amount with the caret after
+// it. A person clicks into the cell's empty part first (the caret goes in
+// front of the "-") and types: the amount keeps its minus unless the person
+// typed a sign of their own, and the action is stored as the cell shows it.
+TEST_F(SaveProgramTest, ATypedAmountKeepsTheCategorysSignWhereverTheCaretWas)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+        double stored;
+    } cases[] = {
+        {"7", "-7", -7},
+        {"301", "-301", -301},
+        {"+25", "+25", 25},  // a sign typed on purpose holds
+    };
+    ASSERT_TRUE(StartAndSettle());
+    ChooseMenuItem(QStringLiteral("Accounts"));
+    ASSERT_GT(MakeAccount(2, QStringLiteral("Household bank")), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ChooseMenuItem(QStringLiteral("Actions"));
+        PressNew();
+        int categoryCell = -1;
+        for (int i = kFirstChildCell; i <= kLastChildCell && categoryCell < 0; ++i) {
+            if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
+                categoryCell = i;
+            }
+        }
+        ASSERT_GE(categoryCell, 0);
+        PressCell(categoryCell);
+        const int rows = OpenPopup();
+        ASSERT_GE(rows, 0);
+        const platform::ListControl& list = Window().PopupList(rows);
+        qint32 expense = 0;
+        for (int i = 0; i < list.count() && expense == 0; ++i) {
+            if (list.itemData(i) > 0 && GetCategorySign(list.itemData(i)) == kSignMinus) {
+                expense = list.itemData(i);
+            }
+        }
+        ASSERT_NE(expense, 0) << "no expense category in the list";
+        Choose(expense);
+        for (int level = 0; level < 3 && OpenPopup() >= 0; ++level) {
+            ChooseFirst();
+        }
+        const int amountCell = categoryCell + 1;
+        QPlainTextEdit& box = *Window().AFTextboxDetailed;
+        ASSERT_FALSE(box.isHidden()) << "the amount cell did not open";
+        ASSERT_EQ(Fld(amountCell).Text, QStringLiteral("-")) << "not an expense category";
+        ASSERT_EQ(box.textCursor().position(), 1);
+
+        // The click lands on whatever stands at the cell's left part.
+        const DetailField& cell = Fld(amountCell);
+        const QPoint onCanvas(cell.Left + 4, Page(1).Top + cell.Top - Page(1).ScrollOffset + 4);
+        QWidget& top = *Window().DetailedCanvas->window();
+        const QPoint inTop = Window().DetailedCanvas->mapTo(&top, onCanvas);
+        QWidget* under = top.childAt(inTop);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&top, inTop));
+        Settle();
+        ASSERT_EQ(box.textCursor().position(), 0) << "the click left the caret after the sign";
+        QTest::keyClicks(&box, QString::fromLatin1(c.typed));
+        Settle();
+        EXPECT_EQ(box.toPlainText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(Fld(amountCell).Text, QString::fromLatin1(c.shown));
+        SaveWindowPicture(QStringLiteral("amount_typed_before_sign.png"));
+        PressOk();
+    }
+    std::vector<double> stored;
+    for (const ActionRecord& a : Actions()) {
+        stored.push_back(a.Amount);
+    }
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<double>{-301, -7, 25}));
 }
 
 // A new user has no home currency yet (the first start does not ask for one

@@ -21,6 +21,7 @@
 #include "shell/shell_seams.h"
 
 #include "datastore/settings_state.h"
+#include "datastore/settings_store.h"
 #include "foundation/ui_state.h"
 #include "language/fonts_state.h"
 #include "lists/toolbar.h"
@@ -774,6 +775,9 @@ QStringList BadLineStarts(const QString& message, const std::vector<QString>& li
 TEST_F(LanguageScreensTest, TheSortQuestionAndTheImportChoicesFitInEveryLanguage)
 {
     ASSERT_TRUE(StartAndSettle());
+    // Setting 40 leaves the order to the question, so each change asks.
+    ASSERT_TRUE(SaveDefault(40, 0));
+    Settings().CategoryOrderMode = 0;
     Window().resize(1000, 700);
     Settle();
     std::vector<const LanguageCase*> order;

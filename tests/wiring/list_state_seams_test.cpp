@@ -30,6 +30,7 @@
 #include "money/account_tables.h"
 #include "money/rates.h"
 #include "platform/tablestore/tablestore.h"
+#include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
 #include "shell/screen_switching.h"
@@ -287,8 +288,8 @@ TEST_F(ListStateSeamsTest, ARateOpensInTheOrderOfTheChosenPair)
 }
 
 // MyFavorites' kind is the screen's: the new button's tip names it, and a
-// press on the new button opens the window with the usage tip centred over
-// it.
+// press on the new button opens the window with its usage tip, which never
+// stands over the window.
 TEST_F(ListStateSeamsTest, TheFavouritesKindAndTheNewButtonsTip)
 {
     for (quint8 kind : {quint8(1), quint8(3)}) {
@@ -306,8 +307,8 @@ TEST_F(ListStateSeamsTest, TheFavouritesKindAndTheNewButtonsTip)
     ASSERT_EQ(MessagePanel().PendingMsgAction, QStringLiteral("UT"));
     const QRect d = Window().DetailedCanvas->geometry();
     const QRect a = Window().AboutCanvas->geometry();
-    EXPECT_EQ(a.x(), (d.width() - a.width()) / 2 + d.x());
-    EXPECT_EQ(a.y(), (d.height() - a.height()) / 2 + d.y());
+    EXPECT_FALSE(IsAboutCanvasVisible() && a.intersects(d))
+        << "tip at " << a.x() << "," << a.y() << " over the window at " << d.x() << "," << d.y();
     SaveWindowPicture(QStringLiteral("new_vendor_usage_tip.png"));
 }
 

@@ -120,6 +120,47 @@ TEST_F(NewActionCurrencyTest, TheCurrencyFollowsTheAccountUntilTheUserChoosesOne
     EXPECT_EQ(Fld(18).Code, kDollar);
 }
 
+// The currency chosen on one action is no choice on the next: the next one's
+// line follows its account, and shows what OK then stores.
+TEST_F(NewActionCurrencyTest, TheNextActionsLineFollowsItsAccountAndShowsWhatIsStored)
+{
+    NewActionOn(bank_);
+    PressCell(245);
+    Choose(kEuro);
+    FillOneLine(QStringLiteral("-10"));
+    PressOk();
+
+    ChooseMenuItem(QStringLiteral("Actions"));
+    PressNew();
+    ASSERT_EQ(Fld(3).Code, bank_);
+    EXPECT_EQ(Fld(245).Text, GetCurrencyName(kEuro));
+    drawn_.clear();
+    PressField(3);
+    Choose(cash_);
+    EXPECT_EQ(Fld(245).Text, GetCurrencyName(kDollar));
+    EXPECT_TRUE(drawn_.contains(GetCurrencyName(kDollar))) << drawn_.join(u'|').toStdString();
+    FillOneLine(QStringLiteral("5"));
+    const QString shownAtOk = Fld(245).Text;
+    SaveWindowPicture(QStringLiteral("next_action_wallet.png"));
+    PressOk();
+
+    const auto actions = Actions();
+    ASSERT_EQ(actions.size(), 2u);
+    const auto wallet = std::find_if(actions.begin(), actions.end(),
+                                     [this](const ActionRecord& a) { return a.AccountID == cash_; });
+    ASSERT_NE(wallet, actions.end());
+    EXPECT_EQ(GetCurrencyName(wallet->CurrencyID), shownAtOk);
+    EXPECT_EQ(wallet->CurrencyID, kDollar);
+
+    // Back on the Euro account, a new action starts in euros again.
+    ChooseMenuItem(QStringLiteral("Actions"));
+    PressNew();
+    PressField(3);
+    Choose(bank_);
+    EXPECT_EQ(Fld(18).Code, kEuro);
+    EXPECT_EQ(Fld(245).Text, GetCurrencyName(kEuro));
+}
+
 TEST_F(NewActionCurrencyTest, TheVatFieldStartsAtTheCountrysRateOrEmpty)
 {
     struct Case {

@@ -14,7 +14,9 @@
 #include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
 #include "datastore/settings_store.h"
+#include "language/fonts_state.h"
 #include "foundation/dates.h"
+#include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "platform/tablestore/tablestore.h"
 #include "shell/message_panel.h"
@@ -79,6 +81,93 @@ TEST_F(OptionsRowsLiveTest, ALanguageWithoutItsTableIsRefusedAndTheLanguageInUse
     ASSERT_TRUE(StartAndSettle());
     EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join('|').toStdString();
     EXPECT_EQ(Settings().LanguageName, QStringLiteral("English"));
+}
+
+class SortAnswerTest : public OptionsRowsLiveTest {
+protected:
+    // The language chosen on its Options row, OK pressed as a person does.
+    void TakeLanguage(const QString& language)
+    {
+        OpenOptionRow(kLanguageRow);
+        PressOptionValue();
+        ChooseValueText(language);
+        const DetailEditorState& s = DetailState();
+        QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                          QPoint(s.OkButtonLeft + Fonts().DetailButtonWidth / 2, s.DetailButtonsTop + 4));
+        Settle();
+        ASSERT_EQ(Settings().LanguageName, language);
+    }
+
+    bool SortQuestionOpen() const
+    {
+        return IsAboutCanvasVisible() && MessagePanel().PendingMsgAction == QLatin1String("S");
+    }
+};
+
+// The sort question at a change of language, answered with "don't ask me
+// again" ticked: the answer is stored and the next changes keep to it
+// without asking. Left unticked, the next change asks again.
+TEST_F(SortAnswerTest, TheAnswerGivenWithTheBoxTickedHoldsAtTheNextChanges)
+{
+    const struct {
+        const char* name;
+        bool yes;
+        bool ticked;
+        qint32 stored;       // setting 40 afterwards
+        bool asksAgain;
+    } cases[] = {
+        {"yes, ticked", true, true, 1, false},
+        {"no, ticked", false, true, 2, false},
+        {"no, unticked", false, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Asked at every change, as setting 40 leaves it to the question.
+        ASSERT_TRUE(SaveDefault(40, 0));
+        Settings().CategoryOrderMode = 0;
+        ASSERT_NO_FATAL_FAILURE(TakeLanguage(QStringLiteral("German")));
+        ASSERT_TRUE(SortQuestionOpen());
+        const MessagePanelState& panel = MessagePanel();
+        ASSERT_TRUE(panel.DontAskShown);
+        ASSERT_FALSE(panel.DontAskTicked);
+        if (c.ticked) {
+            // The box stands left of its text, above the buttons.
+            QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                              QPoint(6, panel.MsgButtonTop - LayoutMetrics().RowMetrics[0] / 2));
+            Settle();
+            ASSERT_TRUE(panel.DontAskTicked);
+        }
+        const int left = c.yes ? panel.MsgButton1Left : panel.MsgButton2Left;
+        QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {}, QPoint(left + 25, panel.MsgButtonTop + 4));
+        Settle();
+        ASSERT_FALSE(IsAboutCanvasVisible());
+        qint32 stored = 0;
+        ReadDefaultLng(40, stored);
+        EXPECT_EQ(stored, c.stored);
+
+        for (const char* language : {"English", "German", "English"}) {
+            SCOPED_TRACE(language);
+            ASSERT_NO_FATAL_FAILURE(TakeLanguage(QString::fromLatin1(language)));
+            EXPECT_EQ(SortQuestionOpen(), c.asksAgain);
+            if (c.asksAgain) {
+                EXPECT_FALSE(MessagePanel().DontAskTicked);
+                QTest::mouseClick(Window().AboutCanvas, Qt::LeftButton, {},
+                                  QPoint(MessagePanel().MsgButton2Left + 25, MessagePanel().MsgButtonTop + 4));
+                Settle();
+            }
+            ReadDefaultLng(40, stored);
+            EXPECT_EQ(stored, c.stored);
+        }
+    }
+}
+
+// Setting 40's default keeps the categories in name order: a change of
+// language sorts them by the new names without asking.
+TEST_F(SortAnswerTest, ByDefaultAChangeAsksNothing)
+{
+    ASSERT_EQ(Settings().CategoryOrderMode, 1);
+    ASSERT_NO_FATAL_FAILURE(TakeLanguage(QStringLiteral("German")));
+    EXPECT_FALSE(SortQuestionOpen());
 }
 
 TEST_F(OptionsRowsLiveTest, ADateRowTakesADateTypedKeyByKey)

@@ -73,7 +73,6 @@ namespace {
     X(ShellSeams, FixPaymentsRow) \
     X(ShellSeams, ResortCategoriesByName) \
     X(ShellSeams, NeverSortCategories) \
-    X(ShellSeams, AskSortCategoriesByName) \
     X(ShellSeams, SaveDetailedRecord) \
     X(ShellSeams, SplitRecurringAction) \
     X(ShellSeams, OpenDetailWindow) \
