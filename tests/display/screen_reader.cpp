@@ -1,7 +1,6 @@
 #include "screen_reader.h"
 
 #include "foundation/color_values.h"
-#include "platform/ui/text_order.h"
 
 #include <QHash>
 #include <QPainter>
@@ -59,7 +58,7 @@ bool ScreenReader::IsShown(const Drawn& d, const QImage& server, QPoint origin) 
         painter.setPen(d.colour);
         painter.drawText(QRect(0, 0, canvas_.Surface().width(), canvas_.Surface().height()),
                          Qt::AlignTop | Qt::AlignLeft | Qt::AlignAbsolute | Qt::TextSingleLine,
-                         platform::TextForDrawing(d.text, d.rightToLeft));
+                         OVCanvas::TextAsDrawn(d.text, d.rightToLeft));
     }
     // The glyphs' pixels must all be there; a mark drawn beside the text
     // into its box does not hide it.

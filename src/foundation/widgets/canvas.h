@@ -62,6 +62,8 @@ public:
     // the surface face lacks, drawn in another face, keep the surface face's
     // baseline (the line reaches up into the room above y instead).
     void DrawText(int x, int y, const QString& text, bool singleLine);
+    // The text as DrawText hands it to Qt on a surface of that direction.
+    static QString TextAsDrawn(const QString& text, bool rightToLeft);
     void DrawHorizontalLine(int y, int x1, int x2);
     // Kept for callers; it paints nothing.
     void Blit(int xSrc, int ySrc, int xDst, int yDst, int width, int height);

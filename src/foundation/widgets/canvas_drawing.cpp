@@ -172,6 +172,18 @@ void OVCanvas::Gradient()
     }
 }
 
+QString OVCanvas::TextAsDrawn(const QString& text, bool rightToLeft)
+{
+    QString line = platform::TextForDrawing(text, rightToLeft);
+    // A negative amount in the locale's form, the same on canvases of
+    // either direction.
+    const QString& marks = FoundationUi().NegativeSignMarks;
+    if (!marks.isEmpty() && line.size() > 1 && line[0] == u'-' && line[1].isDigit()) {
+        line.prepend(marks);
+    }
+    return line;
+}
+
 void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
 {
     const Drawing drawing(*this);
@@ -191,13 +203,7 @@ void OVCanvas::DrawText(int x, int y, const QString& text, bool singleLine)
     const int flags = Qt::AlignTop | Qt::AlignLeft | Qt::AlignAbsolute |
                       (singleLine ? Qt::TextSingleLine : Qt::TextWordWrap);
     const QString given = line;
-    line = platform::TextForDrawing(line, rightToLeft_);
-    // A negative amount in the locale's form, the same on canvases of
-    // either direction.
-    const QString& marks = FoundationUi().NegativeSignMarks;
-    if (!marks.isEmpty() && line.size() > 1 && line[0] == u'-' && line[1].isDigit()) {
-        line.prepend(marks);
-    }
+    line = TextAsDrawn(line, rightToLeft_);
     if (box.width() < 1 || box.height() < 1) {
         if (Measure()) {
             const QRect whole(x, y, std::max(box.width(), 1), std::max(box.height(), 1));
