@@ -513,6 +513,9 @@ int ShowUsageTip(quint8 tip, qint32 textNumber, quint8 extra)
     panel.UsageTipExtra = extra;
     QString title = GetTipTitle();
     MyMsgGBox(GetResourceText(71, textNumber), 256, title, 1);
+    // A tip is about the screen it stands on and leaves with it; unanswered,
+    // it comes again.
+    panel.ScreenNotice = true;
     // A tip asks nothing: the bottom bar and the list keep their presses
     // (the next press on the paging arrow pages again).
     ListPage().BottomBarActive = panel.SavedBottomBarActive;

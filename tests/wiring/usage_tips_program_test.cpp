@@ -14,6 +14,7 @@
 #include "lists/toolbar.h"
 #include "shell/canvas_accessors.h"
 #include "shell/message_panel.h"
+#include "shell/shell_seams.h"
 
 #include <QListWidget>
 #include <QPoint>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kNewRecordTip = 7;
 constexpr int kPanelsTip = 6;
+constexpr int kPagingTip = 5;
+constexpr int kNextPageButton = 7;
 
 class UsageTipsProgramTest : public DetailPresses<ProgramTest> {
 protected:
@@ -129,6 +132,34 @@ TEST_F(UsageTipsProgramTest, ThePanelsTipTakesNoPressMeantForTheActionForm)
         CancelDetailedWindow();
         Settle();
         EXPECT_FALSE(IsAboutCanvasVisible());
+    }
+}
+
+// The paging tip is about the list it pages and leaves with it.
+TEST_F(UsageTipsProgramTest, ThePagingTipLeavesWithItsList)
+{
+    ChooseMenuItem(QStringLiteral("Persons"));
+    for (int i = 1; i <= 20; ++i) {
+        PressNew();
+        Type(235, QStringLiteral("Person %1").arg(i, 2, 10, QLatin1Char('0')));
+        PressOk();
+    }
+    Settings().UsageTipMask = 0;
+    ASSERT_EQ(ListPage().ToolbarButtonStates[kNextPageButton], 0) << "the list fits one page";
+    ToolbarButtonClick((ToolbarButtonLeft(kNextPageButton) + ToolbarButtonRight(kNextPageButton)) / 2);
+    Settle();
+    ASSERT_TRUE(TipShown(kPagingTip));
+    SaveWindowPicture(QStringLiteral("paging_tip.png"));
+    for (const char* screen : {"Actions", "ReportByCategories"}) {
+        SCOPED_TRACE(screen);
+        ChooseMenuItem(QString::fromLatin1(screen));
+        Settle();
+        SaveWindowPicture(QStringLiteral("paging_tip_left_for_%1.png").arg(QString::fromLatin1(screen)));
+        EXPECT_FALSE(IsAboutCanvasVisible()) << "the tip stands over another screen";
+        ChooseMenuItem(QStringLiteral("Persons"));
+        ToolbarButtonClick((ToolbarButtonLeft(kNextPageButton) + ToolbarButtonRight(kNextPageButton)) / 2);
+        Settle();
+        ASSERT_TRUE(TipShown(kPagingTip)) << "an unanswered tip comes again";
     }
 }
 
