@@ -44,6 +44,9 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QFontMetricsF>
 #include <QTextStream>
 
 #include <QUrl>
@@ -462,8 +465,43 @@ void ShowPopupAt(int n, int left, int top, int width, bool rightToLeft)
     FitListHeight(list);
     widget.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     if (ShowPopupListAt(left, width, n)) {
+        WidenPopupToRows(widget);
         widget.setFocus();
     }
+}
+
+void WidenPopupToRows(QListWidget& widget)
+{
+    const QWidget* window = widget.parentWidget();
+    if (window == nullptr || widget.count() == 0) {
+        return;
+    }
+    // A row cut short ("Savings and investm...") no longer says which
+    // category it is.
+    const QScrollBar* bar = widget.verticalScrollBar();
+    const int scroll = bar != nullptr && bar->maximum() > 0 ? bar->sizeHint().width() : 0;
+    // Rows carry no width of their own (uniform rows of the measured font).
+    const QFontMetricsF metrics(widget.font());
+    qreal widest = 0;
+    for (int i = 0; i < widget.count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(widget.item(i)->text()));
+    }
+    // The row's text margins, and a pixel for the advance's fraction.
+    const int margin = widget.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &widget) + 2;
+    const int needed =
+        std::min(int(std::ceil(widest)) + 2 * margin + 2 * widget.frameWidth() + scroll, window->width());
+    if (needed <= widget.width()) {
+        return;
+    }
+    QRect box = widget.geometry();
+    if (widget.layoutDirection() == Qt::RightToLeft) {
+        box.setLeft(std::max(0, box.right() + 1 - needed));
+        box.setWidth(needed);
+    } else {
+        box.setWidth(needed);
+        box.moveLeft(std::min(box.left(), window->width() - needed));
+    }
+    widget.setGeometry(box);
 }
 
 bool IsCategoryFilled(int index, int page)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QListWidget;
 class QPlainTextEdit;
 
 void DWin_FieldClick(int index, int x, int y);
@@ -42,3 +43,6 @@ bool AskColour(qint32 start, qint32& chosen);
 // fitted to its rows, read right to left when asked, shown with the focus;
 // nothing when it has no rows.
 void ShowPopupAt(int n, int left, int top, int width, bool rightToLeft);
+// A shown popup list widened to its widest row, within the window, growing
+// away from the side it reads from.
+void WidenPopupToRows(QListWidget& widget);

@@ -489,6 +489,7 @@ bool FieldValueChosen(int index, int fieldIndex, qint32 id)
         if (picker.count() > 0) {
             w.ShowPopupRows(0);
             widget.show();
+            WidenPopupToRows(widget);
             widget.setEnabled(true);
             widget.setFocus();
         } else {
