@@ -149,7 +149,7 @@ TEST_F(FieldEditorTest, TheListIsLaidOverTheFieldInBothDirections)
         quint8 kind;
         bool rtl;
         bool german;
-        QRect expected;  // left, top, width (height is the fitted one)
+        QRect expected;  // left, top, least width (height is the fitted one)
     };
     // Canvas at (7, 50), page top 30, field 40..200 from 20: top 50 + 30 + 20 - 1.
     const Case cases[] = {
@@ -174,7 +174,8 @@ TEST_F(FieldEditorTest, TheListIsLaidOverTheFieldInBothDirections)
         const QRect r = Shown(0);
         EXPECT_EQ(c.expected.left(), r.left()) << int(c.kind) << (c.rtl ? " rtl" : "") << (c.german ? " German" : "");
         EXPECT_EQ(c.expected.top(), r.top()) << int(c.kind);
-        EXPECT_EQ(c.expected.width(), r.width()) << int(c.kind) << (c.rtl ? " rtl" : "");
+        // At least the field's room; wider where a row would be cut.
+        EXPECT_GE(r.width(), c.expected.width()) << int(c.kind) << (c.rtl ? " rtl" : "");
         EXPECT_EQ(List(0).height(), r.height());
     }
 }
