@@ -131,6 +131,18 @@ bool ReadByPatternStrictly(const QString& text, const QString& pattern, double& 
                            year.size() == 4 ? kYearFirst : kDayFirst, date);
 }
 
+// A date read, unless it lies on or before the empty date: no export
+// writes such a day back, so it is refused (and said), never stored.
+double KeptDate(double date)
+{
+    if (std::floor(date) > EmptyDate) {
+        return date;
+    }
+    ExportState().Staging.DateTooEarly = true;
+    ExportState().Staging.FieldError = true;
+    return EmptyDate;
+}
+
 bool HasLetter(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
@@ -205,16 +217,33 @@ bool ReadImportDateInOrder(const QString& text, int order, double& date)
            (PatternDateOrder(pattern) == order && ReadByPatternStrictly(text, pattern, date));
 }
 
+bool TooLongForDateOrNumber(const QString& text)
+{
+    return text.size() > kLongestDateOrNumberText && QStringView(text).trimmed().size() > kLongestDateOrNumberText;
+}
+
 double ImportDate(const QString& text)
 {
     ExportStateRecord& s = ExportState();
     if (s.ExportFormatType == ImportExportFileType::SiteDocument) {
         return SafeCDate(text);
     }
+
     // A spreadsheet's or database's date is its day, never its text.
     if (double day = EmptyDate; OfficeValueDay(day)) {
-        s.DatePatternMismatch = s.DatePatternMismatch || day == EmptyDate;
-        return day;
+        if (day < 1) {
+            s.DatePatternMismatch = true;
+            return EmptyDate;
+        }
+        return KeptDate(day);
+    }
+    if (TooLongForDateOrNumber(text)) {
+        // The survey leaves it to the read that stores, which refuses it.
+        if (s.DateSurveyActive) {
+            return NoBalanceDate;
+        }
+        s.DatePatternMismatch = true;
+        return EmptyDate;
     }
     if (s.DateSurveyActive) {
         const QString& pattern = Settings().ImportDatePattern;
@@ -235,34 +264,34 @@ double ImportDate(const QString& text)
             s.DatePatternMismatch = true;
             return EmptyDate;
         }
-        return date;
+        return KeptDate(date);
     }
     // A date that leads with its four-digit year (XML's and the program's
     // own exports) reads one way only, whatever the pattern says.
     static const QRegularExpression yearFirst(QStringLiteral("^\\s*\\d{4}[-./]\\d{1,2}[-./]\\d{1,2}(?!\\d)"));
     if (yearFirst.match(text).hasMatch() && ReadDateInOrder(text, kYearFirst, date)) {
-        return date;
+        return KeptDate(date);
     }
     // Parts outside the calendar are no date: a month 20 never becomes
     // August of the next year.
     if (!ReadByPatternStrictly(text, Settings().ImportDatePattern, date)) {
         date = SafeCDate(text);
+        bool read = date != EmptyDate;
         // The general conversion rolls an impossible day on and cuts a long
         // year short: a date of numbers alone is taken only as an order
         // reads it strictly, the pattern's or the user's first.
-        if (const double day = std::floor(date); !HasLetter(text) && !(date != EmptyDate && ReadsInSomeOrder(text, &day))) {
-            date = EmptyDate;
+        if (const double day = std::floor(date); !HasLetter(text) && !(read && ReadsInSomeOrder(text, &day))) {
+            read = false;
             for (const int order : {PatternDateOrder(Settings().ImportDatePattern), Foundation().DateOrder}) {
-                if (date == EmptyDate && !ReadDateInOrder(text, order, date)) {
-                    date = EmptyDate;
-                }
+                read = read || ReadDateInOrder(text, order, date);
             }
         }
-        if (date == EmptyDate) {
+        if (!read) {
             s.DatePatternMismatch = true;
+            return EmptyDate;
         }
     }
-    return date;
+    return KeptDate(date);
 }
 
 quint8 CheckDatePattern(const QString& pattern)

@@ -18,6 +18,12 @@ enum DatePatternError : quint8 {
     DatePatternHoldsSeparator = 4,
 };
 
+// No date or number of a file is longer than this, blanks around it aside:
+// a longer text is refused as none before it is read, so a cell of a
+// million characters costs no more than a short one.
+inline constexpr qsizetype kLongestDateOrNumberText = 100;
+bool TooLongForDateOrNumber(const QString& text);
+
 // An imported date: a site document's dates by the general conversion
 // (SafeCDate); a text file's in the order its date survey chose
 // (ExportState().ImportDateOrder); otherwise by the pattern with nothing

@@ -95,6 +95,10 @@ void TakeAmount(double& field, const QString& text, NumberForm form, bool requir
         }
         return;
     }
+    if (TooLongForDateOrNumber(text)) {
+        Staged().FieldError = true;
+        return;
+    }
     const bool dot = form == NumberForm::Dot || (form == NumberForm::SourceDecimals && ExportState().ImportDotDecimals);
     const double value = dot ? SafeCDblFromDot(text) : SafeCDbl(text);
     const bool read = value != 0 || IsZeroText(text);
@@ -163,6 +167,12 @@ bool DateFromParts(const ImportDateParts& parts, const QString& yearText, double
     date = DateSerial(SafeCInt(yearText), parts.Month, parts.Day);
     const int built = YearOf(date);
     if (built < kFirstYear || built > kLastYear) {
+        Staged().FieldError = true;
+        date = EmptyDate;
+        return false;
+    }
+    if (date <= EmptyDate) {
+        Staged().DateTooEarly = true;
         Staged().FieldError = true;
         date = EmptyDate;
         return false;
@@ -631,6 +641,7 @@ void ResetImportStaging(ImportExportTableCode table)
     st.GivenColumns.reset();
     st.FieldError = false;
     st.DateMissing = false;
+    st.DateTooEarly = false;
     const qint32 home = Settings().HomeCurrencyID;
     switch (table) {
     case Code::Accounts:
