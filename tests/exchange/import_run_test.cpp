@@ -628,7 +628,8 @@ TEST_F(ImportRunTest, ALineWhoseDateDoesNotReadIsRefusedAndNamedWithoutTheNotice
 // The first day the program keeps is the first an export writes, the day
 // after its empty date (1 Jan 1949): a day before it is refused as such,
 // whether a text gives it or a database's date field, and 1 Jan 1949 is
-// neither stored nor called missing.
+// neither stored nor called missing; a field that may have no date keeps
+// the unset dates the exports write.
 TEST_F(ImportRunTest, ADayBeforeTheFirstKeptDayIsRefusedForItAndNoDayIsCalledMissing)
 {
     // The days, the amounts of the source and its own descriptions.
@@ -678,6 +679,23 @@ TEST_F(ImportRunTest, ADayBeforeTheFirstKeptDayIsRefusedForItAndNoDayIsCalledMis
         EXPECT_EQ(kept, QList<double>({DateSerial(1949, 1, 2), DateSerial(2026, 12, 31)}));
         EXPECT_EQ(PaymentsOf(kBank).size(), before.size() + 2);
     }
+
+    // A field that may have no date (an action's end date) takes back the
+    // dates the text exports write for none, a date never set (30 Dec 1899)
+    // and the empty date, as they were; a day between them is refused.
+    Answer(T::DelimitedText, Code::Actions, {11, 0, 13, 10}, QStringLiteral("ends.csv"),
+           "03/02/2026,-1,12/30/1899,end 1\n03/02/2026,-2,01/01/1949,end 2\n03/02/2026,-3,12/31/1948,end 3\n");
+    const QStringList lines = RunIt();
+    EXPECT_EQ(lines, Outcome(3, 2) << GetResourceText(61, 580) + QStringLiteral(" 3")
+                                   << GetResourceText(61, 779).arg(QStringLiteral("1"), GetResourceText(61, 796)))
+        << lines.join('\n').toStdString();
+    std::map<QString, double> ends;
+    for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
+        if (a.Description.startsWith(QStringLiteral("end "))) {
+            ends[a.Description] = a.ActionEndTime;
+        }
+    }
+    EXPECT_EQ(ends, (std::map<QString, double>{{QStringLiteral("end 1"), 0}, {QStringLiteral("end 2"), EmptyDate}}));
 }
 
 TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNamed)
