@@ -55,6 +55,7 @@ void ResetAndInstall()
     InstallImportFields();
     ExportServices().SiteDocumentProgress = &ShowSiteDocumentProgress;
     ExportServices().ImportReadProgress = &ImportReadStep;
+    ExportServices().ImportStoreProgress = &ImportStoreStep;
     DetailServices().CheckDatePattern = [](const QString& pattern) { return int(CheckDatePattern(pattern)); };
 
     TransferWizardSeams& s = TransferWizardServices();

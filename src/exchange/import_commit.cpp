@@ -342,6 +342,7 @@ constexpr int kNoDateText = 775;
 constexpr int kBadValueText = 776;
 constexpr int kNoNameText = 777;
 constexpr int kNotStoredText = 778;
+constexpr int kDateTooEarlyText = 796;
 
 void NoteRefusal(Refusal why)
 {
@@ -365,6 +366,7 @@ QString RefusalText(Refusal why)
         return GetResourceText(61, kUnknownAccountText).arg(Staged().ActionAccountName);
     case Refusal::NoAccount: return GetResourceText(61, kNoAccountText);
     case Refusal::NoDate: return GetResourceText(61, kNoDateText);
+    case Refusal::DateTooEarly: return GetResourceText(61, kDateTooEarlyText);
     case Refusal::BadValue: return GetResourceText(61, kBadValueText);
     case Refusal::NoName: return GetResourceText(61, kNoNameText);
     case Refusal::NotStored: break;
@@ -448,7 +450,9 @@ bool CommitImportRecord()
 {
     ExportStateRecord& s = ExportState();
     if (s.ImportRecordError) {
-        RejectImportLine(s.Staging.DateMissing ? Refusal::NoDate : Refusal::BadValue);
+        RejectImportLine(s.Staging.DateTooEarly  ? Refusal::DateTooEarly
+                         : s.Staging.DateMissing ? Refusal::NoDate
+                                                 : Refusal::BadValue);
         return true;
     }
     const Code table = s.TransferTableCode;

@@ -39,7 +39,7 @@ qint32 AssignNewRecordID(AFCoreDatabase::Handle handle, qint32 keyFieldIndex);
 bool SetCurrentRecordFields(AFCoreDatabase::Handle handle, const std::vector<std::pair<qint32, QVariant>>& fields);
 
 // Why a record was refused; the page says each in its own words.
-enum class Refusal { NotStored, UnknownAccount, NoAccount, NoDate, BadValue, NoName };
+enum class Refusal { NotStored, UnknownAccount, NoAccount, NoDate, DateTooEarly, BadValue, NoName };
 
 // Counts the current record as refused for the reason (without noting its
 // line).

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr qint64 kRedrawEveryMs = 100;
 // Ours: the part read and how far, of the size it declares or of none.
 constexpr int kReadingText = 792;
 constexpr int kReadingUnsizedText = 793;
+// Ours: the rows of a workbook stored, of how many.
+constexpr int kStoringText = 795;
 constexpr int kBarHeight = 12;
 
 OVCanvas* PageCanvas()
@@ -49,11 +52,19 @@ QString Kilobytes(qint64 bytes)
 // the close box and a window's closing ask the read to stop; the rest is
 // dropped, since it would run inside the read.
 class InputGate : public QObject {
+public:
+    explicit InputGate(bool holdTimers) : holdTimers_(holdTimers) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         ExchangeStateRecord& s = ExchangeState();
         switch (event->type()) {
+        case QEvent::Timer:
+            // A timer's tick (a site request, say) could write into the
+            // tables the import holds open: it comes again once the store
+            // has ended.
+            return holdTimers_;
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 s.ImportReadCancelAsked = true;
@@ -88,9 +99,13 @@ protected:
             return false;
         }
     }
+
+private:
+    bool holdTimers_ = false;
 };
 
-void DrawReadProgress(const QString& part, qint64 done, qint64 declared)
+// The line, and the bar filled to the share done (none when not known).
+void DrawProgress(const QString& line, double share)
 {
     OVCanvas* canvas = PageCanvas();
     if (canvas == nullptr) {
@@ -99,13 +114,9 @@ void DrawReadProgress(const QString& part, qint64 done, qint64 declared)
     OVCanvas& c = *canvas;
     ExchangeStateRecord& s = ExchangeState();
     ClearWizardPage();
-    const bool sized = declared > 0 && declared < std::numeric_limits<qint64>::max();
-    const QString line = sized ? GetResourceText(61, kReadingText).arg(part, Kilobytes(done), Kilobytes(declared))
-                               : GetResourceText(61, kReadingUnsizedText).arg(part, Kilobytes(done));
     int y = 0;
     WriteWizardText(y, line);
 
-    // The bar: how much of the size the part declares has been read.
     const int left = 8;
     const int width = std::max(0, c.MyWidth() - 2 * left);
     const int top = FoundationUi().EditRowHeight + 4 + y + 6;
@@ -113,8 +124,7 @@ void DrawReadProgress(const QString& part, qint64 done, qint64 declared)
     c.SetPenColor(kDarkGreyColor);
     c.SetBrushColor(RGB(255, 255, 255));
     c.DrawRectangle(left, top, width, kBarHeight);
-    const double share = sized ? std::clamp(double(done) / double(declared), 0.0, 1.0) : 0.0;
-    const int filled = int(share * (width - 2));
+    const int filled = int(std::clamp(share, 0.0, 1.0) * (width - 2));
     if (filled > 0) {
         c.SetPenColor(RGB(0, 90, 200));
         c.SetBrushColor(RGB(0, 90, 200));
@@ -147,7 +157,7 @@ void ShowArrows(bool back, bool next)
 
 }  // namespace
 
-ImportReadWatch::ImportReadWatch()
+ImportReadWatch::ImportReadWatch(Watched watched)
 {
     ExchangeStateRecord& s = ExchangeState();
     s.ImportReadWatched = true;
@@ -156,7 +166,7 @@ ImportReadWatch::ImportReadWatch()
     s.ImportReadCancelAsked = false;
     s.ImportReadCancelButton = QRect();
     if (QCoreApplication::instance() != nullptr) {
-        gate_ = std::make_unique<InputGate>();
+        gate_ = std::make_unique<InputGate>(watched == Watched::Store);
         QCoreApplication::instance()->installEventFilter(gate_.get());
     }
 }
@@ -181,7 +191,13 @@ bool ImportReadWatch::Cancelled() const
     return ExchangeState().ImportReadCancelAsked;
 }
 
-bool ImportReadStep(const QString& part, qint64 done, qint64 declared)
+namespace {
+
+// Past a second of the watch, at most every tenth of one: the progress
+// drawn (its line and share asked only then) and pending events run. False
+// once Cancel was asked.
+template <typename Progress>
+bool WatchedStep(const Progress& progress)
 {
     ExchangeStateRecord& s = ExchangeState();
     if (!s.ImportReadWatched) {
@@ -202,9 +218,30 @@ bool ImportReadStep(const QString& part, qint64 done, qint64 declared)
         ShowArrows(false, false);
     }
     s.ImportReadDrawn = now;
-    DrawReadProgress(part, done, declared);
+    const auto [line, share] = progress();
+    DrawProgress(line, share);
     QCoreApplication::processEvents();
     return !s.ImportReadCancelAsked;
+}
+
+}  // namespace
+
+bool ImportReadStep(const QString& part, qint64 done, qint64 declared)
+{
+    return WatchedStep([&] {
+        const bool sized = declared > 0 && declared < std::numeric_limits<qint64>::max();
+        return std::pair(sized ? GetResourceText(61, kReadingText).arg(part, Kilobytes(done), Kilobytes(declared))
+                               : GetResourceText(61, kReadingUnsizedText).arg(part, Kilobytes(done)),
+                         sized ? double(done) / double(declared) : 0.0);
+    });
+}
+
+bool ImportStoreStep(qint64 done, qint64 total)
+{
+    return WatchedStep([&] {
+        return std::pair(GetResourceText(61, kStoringText).arg(done).arg(total),
+                         total > 0 ? double(done) / double(total) : 0.0);
+    });
 }
 
 bool ImportReadWatched()

@@ -590,19 +590,26 @@ void RunImport()
     QString failure;
     QList<PassCount> passes;
     qint32* const answeredAccount = AnsweredAccountOf(remembered);
-    const bool whole = RunImportGroup(
-        [&] {
-            if (answeredAccount != nullptr) {
-                const qint32 made = StoreAnsweredAccount();
-                if (made == 0) {
-                    s.TransferFailure = GetResourceText(61, kAccountNotMadeText);
-                    return false;
+    bool whole = false;
+    {
+        // Watched as the read was: a cancel ends the pass, so the group
+        // commits nothing.
+        const ImportReadWatch watch(ImportReadWatch::Watched::Store);
+        whole = RunImportGroup(
+            [&] {
+                if (answeredAccount != nullptr) {
+                    const qint32 made = StoreAnsweredAccount();
+                    if (made == 0) {
+                        s.TransferFailure = GetResourceText(61, kAccountNotMadeText);
+                        return false;
+                    }
+                    AnswerAccount(answeredAccount, made);
                 }
-                AnswerAccount(answeredAccount, made);
-            }
-            return RunPasses(remembered, chosen, encoding, passes);
-        },
-        failure);
+                return RunPasses(remembered, chosen, encoding, passes);
+            },
+            failure);
+        cancelled = !whole && watch.Cancelled();
+    }
     if (answeredAccount != nullptr) {
         if (whole) {
             // Made: a second run goes into it.
@@ -626,6 +633,11 @@ void RunImport()
     shell.CurrentScreenSubType = subScreen;
     SetListCursorCount();
 
+    if (cancelled) {
+        WriteTransferResult(GetResourceText(61, kReadCancelledText));
+        WriteTransferResult(GetResourceText(61, kNothingStoredText));
+        return;
+    }
     if (!whole) {
         // A full disk refused what was read: the file is not at fault.
         if (diskFull) {

@@ -61,6 +61,7 @@ void ResetExportSeams()
     g_seams.GetForecastBalanceText = [unknown](const AccountRecord&) { return unknown(); };
     g_seams.SendExportEmail = [] { return false; };
     g_seams.ImportReadProgress = {};
+    g_seams.ImportStoreProgress = {};
 }
 
 QStringList& RecordedImportCalls()

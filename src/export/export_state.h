@@ -419,10 +419,15 @@ struct ExportSeams {
     // internet layer installs it). Placeholder: sends nothing, false.
     std::function<bool()> SendExportEmail;
     // Asked as the import's source container is read (a workbook's parts as
-    // they expand); a false answer stops the read, which then fails before
-    // anything is stored (the exchange shows the progress and its Cancel).
-    // Placeholder: empty, every read goes on.
+    // they expand), and as a text file or a database table is read and
+    // stored (the part: the file or the table); a false answer stops the
+    // read, which then fails with nothing stored (the exchange shows the
+    // progress and its Cancel). Placeholder: empty, every read goes on.
     platform::OfficeReadProgress ImportReadProgress;
+    // Asked before each row of a workbook is stored: rows stored so far, of
+    // how many; a false answer stops the import as ImportReadProgress does.
+    // Placeholder: empty, every row is stored.
+    std::function<bool(qint64 done, qint64 total)> ImportStoreProgress;
 };
 
 ExportSeams& ExportServices();

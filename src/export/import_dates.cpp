@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -131,6 +132,24 @@ bool ReadByPatternStrictly(const QString& text, const QString& pattern, double& 
                            year.size() == 4 ? kYearFirst : kDayFirst, date);
 }
 
+// A date read, unless it lies on or before the empty date: no export
+// writes such a day back, so it is refused (and said), never stored. A
+// field that may have no date takes the dates the exports write for none
+// (a date never set, day 0, and the empty date) back as they were.
+double KeptDate(double date, UnsetDate unset)
+{
+    const double day = std::floor(date);
+    if (day > EmptyDate) {
+        return date;
+    }
+    if (unset == UnsetDate::Kept && (day == 0 || day == EmptyDate)) {
+        return day;
+    }
+    ExportState().Staging.DateTooEarly = true;
+    ExportState().Staging.FieldError = true;
+    return EmptyDate;
+}
+
 bool HasLetter(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
@@ -205,16 +224,41 @@ bool ReadImportDateInOrder(const QString& text, int order, double& date)
            (PatternDateOrder(pattern) == order && ReadByPatternStrictly(text, pattern, date));
 }
 
-double ImportDate(const QString& text)
+bool TooLongForDateOrNumber(const QString& text)
+{
+    return text.size() > kLongestDateOrNumberText && QStringView(text).trimmed().size() > kLongestDateOrNumberText;
+}
+
+namespace {
+
+// The date of a field's text; none when a text is given that reads as no
+// date (see ImportDate).
+std::optional<double> FieldDate(const QString& text, UnsetDate unset)
 {
     ExportStateRecord& s = ExportState();
     if (s.ExportFormatType == ImportExportFileType::SiteDocument) {
-        return SafeCDate(text);
+        const double date = SafeCDate(text);
+        if (date == EmptyDate && !text.trimmed().isEmpty()) {
+            return std::nullopt;
+        }
+        return date;
     }
+
     // A spreadsheet's or database's date is its day, never its text.
     if (double day = EmptyDate; OfficeValueDay(day)) {
-        s.DatePatternMismatch = s.DatePatternMismatch || day == EmptyDate;
-        return day;
+        if (day < 1) {
+            s.DatePatternMismatch = true;
+            return std::nullopt;
+        }
+        return KeptDate(day, unset);
+    }
+    if (TooLongForDateOrNumber(text)) {
+        // The survey leaves it to the read that stores, which refuses it.
+        if (s.DateSurveyActive) {
+            return NoBalanceDate;
+        }
+        s.DatePatternMismatch = true;
+        return std::nullopt;
     }
     if (s.DateSurveyActive) {
         const QString& pattern = Settings().ImportDatePattern;
@@ -233,36 +277,50 @@ double ImportDate(const QString& text)
         // The file's own order, found by the survey of all its dates.
         if (!ReadImportDateInOrder(text, s.ImportDateOrder, date)) {
             s.DatePatternMismatch = true;
-            return EmptyDate;
+            return std::nullopt;
         }
-        return date;
+        return KeptDate(date, unset);
     }
     // A date that leads with its four-digit year (XML's and the program's
     // own exports) reads one way only, whatever the pattern says.
     static const QRegularExpression yearFirst(QStringLiteral("^\\s*\\d{4}[-./]\\d{1,2}[-./]\\d{1,2}(?!\\d)"));
     if (yearFirst.match(text).hasMatch() && ReadDateInOrder(text, kYearFirst, date)) {
-        return date;
+        return KeptDate(date, unset);
     }
     // Parts outside the calendar are no date: a month 20 never becomes
     // August of the next year.
     if (!ReadByPatternStrictly(text, Settings().ImportDatePattern, date)) {
         date = SafeCDate(text);
+        bool read = date != EmptyDate;
         // The general conversion rolls an impossible day on and cuts a long
         // year short: a date of numbers alone is taken only as an order
         // reads it strictly, the pattern's or the user's first.
-        if (const double day = std::floor(date); !HasLetter(text) && !(date != EmptyDate && ReadsInSomeOrder(text, &day))) {
-            date = EmptyDate;
+        if (const double day = std::floor(date); !HasLetter(text) && !(read && ReadsInSomeOrder(text, &day))) {
+            read = false;
             for (const int order : {PatternDateOrder(Settings().ImportDatePattern), Foundation().DateOrder}) {
-                if (date == EmptyDate && !ReadDateInOrder(text, order, date)) {
-                    date = EmptyDate;
-                }
+                read = read || ReadDateInOrder(text, order, date);
             }
         }
-        if (date == EmptyDate) {
+        if (!read) {
             s.DatePatternMismatch = true;
+            return std::nullopt;
         }
     }
-    return date;
+    return KeptDate(date, unset);
+}
+
+}  // namespace
+
+bool ImportFieldDate(const QString& text, UnsetDate unset, double& date)
+{
+    const std::optional<double> read = FieldDate(text, unset);
+    date = read.value_or(EmptyDate);
+    return read.has_value();
+}
+
+double ImportDate(const QString& text)
+{
+    return FieldDate(text, UnsetDate::Refused).value_or(EmptyDate);
 }
 
 quint8 CheckDatePattern(const QString& pattern)

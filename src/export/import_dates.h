@@ -18,12 +18,33 @@ enum DatePatternError : quint8 {
     DatePatternHoldsSeparator = 4,
 };
 
+// No date or number of a file is longer than this, blanks around it aside:
+// a longer text is refused as none before it is read, so a cell of a
+// million characters costs no more than a short one.
+inline constexpr qsizetype kLongestDateOrNumberText = 100;
+bool TooLongForDateOrNumber(const QString& text);
+
+// How a date field takes the dates the exports write for none: a date
+// never set (day 0, 30 Dec 1899) and the empty date.
+enum class UnsetDate : bool {
+    // The field needs a day: they are refused as any day on or before the
+    // empty date is (Staging.DateTooEarly).
+    Refused,
+    // The field may have none (an account's "valid until", an action's end
+    // date): they read back as they were written.
+    Kept,
+};
+
 // An imported date: a site document's dates by the general conversion
 // (SafeCDate); a text file's in the order its date survey chose
 // (ExportState().ImportDateOrder); otherwise by the pattern with nothing
-// rolled over, falling back to the general conversion. DatePatternMismatch
-// set and EmptyDate when nothing reads it. While the survey runs
-// (DateSurveyActive) the text is only added to DateSurvey.
+// rolled over, falling back to the general conversion. False, EmptyDate
+// and DatePatternMismatch set when a text given reads as no date; an empty
+// text is EmptyDate. A day on or before the empty date refuses the record
+// (but for the unset dates of a field that may have none). While the
+// survey runs (DateSurveyActive) the text is only added to DateSurvey.
+bool ImportFieldDate(const QString& text, UnsetDate unset, double& date);
+// ImportFieldDate of a field that needs a day, EmptyDate for none.
 double ImportDate(const QString& text);
 
 // The date order of the pattern's parts (kDayFirst...), 0 when it lacks one.

@@ -95,6 +95,10 @@ void TakeAmount(double& field, const QString& text, NumberForm form, bool requir
         }
         return;
     }
+    if (TooLongForDateOrNumber(text)) {
+        Staged().FieldError = true;
+        return;
+    }
     const bool dot = form == NumberForm::Dot || (form == NumberForm::SourceDecimals && ExportState().ImportDotDecimals);
     const double value = dot ? SafeCDblFromDot(text) : SafeCDbl(text);
     const bool read = value != 0 || IsZeroText(text);
@@ -116,14 +120,15 @@ void TakeValue(float& field, const QString& text, NumberForm form)
 }
 
 // The date of the text; a text given that is no date refuses the record.
-double TakeDate(const QString& text)
+double TakeDate(const QString& text, UnsetDate unset)
 {
-    const double date = ImportDate(text);
-    if (date == EmptyDate && !text.trimmed().isEmpty()) {
+    double date = EmptyDate;
+    if (!ImportFieldDate(text, unset, date)) {
         Staged().FieldError = true;
     }
     return date;
 }
+
 
 // The number of the section's text equal to the text; false when none is.
 bool ResourceNumber(qint32 section, const QString& text, qint32& number)
@@ -163,6 +168,12 @@ bool DateFromParts(const ImportDateParts& parts, const QString& yearText, double
     date = DateSerial(SafeCInt(yearText), parts.Month, parts.Day);
     const int built = YearOf(date);
     if (built < kFirstYear || built > kLastYear) {
+        Staged().FieldError = true;
+        date = EmptyDate;
+        return false;
+    }
+    if (date <= EmptyDate) {
+        Staged().DateTooEarly = true;
         Staged().FieldError = true;
         date = EmptyDate;
         return false;
@@ -212,7 +223,7 @@ bool AccountField(qint32 column, const QString& text)
         a.Payoff = Staged().AccountPaidFromName.isEmpty() ? 0 : 1;
         break;
     }
-    case 5: a.ValidUntil = TakeDate(text); break;
+    case 5: a.ValidUntil = TakeDate(text, UnsetDate::Kept); break;
     case 6: {
         qint32 id = 0;
         a.CurrencyID = CurrencyByName(Filtered(text), id) ? id : Settings().HomeCurrencyID;
@@ -312,9 +323,9 @@ bool ActionField(qint32 column, const QString& text)
             a.SpecialID = quint8(number);
         }
         break;
-    case 13: a.ActionEndTime = TakeDate(text); break;
+    case 13: a.ActionEndTime = TakeDate(text, UnsetDate::Kept); break;
     case 16: a.Discount = SafeCSng(text); break;
-    case 17: a.FirstPaymentDate = TakeDate(text); break;
+    case 17: a.FirstPaymentDate = TakeDate(text, UnsetDate::Kept); break;
     case 19: a.Invoice = text; break;
     case 20: a.Receipt = text; break;
     case 21: a.VATPer = SafeCSng(text); break;
@@ -322,7 +333,7 @@ bool ActionField(qint32 column, const QString& text)
     case 26:
         a.ActionStatusID = ResourceNumber(kActionStatusSection, Filtered(text), number) ? quint8(number) : 0;
         break;
-    case 27: a.StatusTime = TakeDate(text); break;
+    case 27: a.StatusTime = TakeDate(text, UnsetDate::Kept); break;
     case 32:
         // A payee not yet a vendor becomes one when the action is stored.
         st.ActionVendorName = Filtered(text).trimmed();
@@ -337,7 +348,7 @@ bool ActionField(qint32 column, const QString& text)
         break;
     case 120: a.TaxYear = SafeCInt(text); break;
     case 121: a.TaxMonth = SafeCByte(text); break;
-    case 130: a.StatStartDate = TakeDate(text); break;
+    case 130: a.StatStartDate = TakeDate(text, UnsetDate::Kept); break;
     case 131: StatMonths(a, text); break;
     case 132: a.StatMonthCount = SafeCInt(text); break;
     default: return false;
@@ -388,7 +399,7 @@ bool BalanceField(qint32 column, const QString& text)
 {
     ImportStagingRecords& st = Staged();
     switch (column) {
-    case 0: st.Balance.Date = TakeDate(text); break;
+    case 0: st.Balance.Date = TakeDate(text, UnsetDate::Refused); break;
     case 1: {
         qint32 id = 0;
         quint8 type = 0;
@@ -579,7 +590,7 @@ bool FinanceValueField(qint32 column, const QString& text)
     ImportStagingRecords& st = Staged();
     RateRecord& r = st.Rate;
     switch (column) {
-    case 0: r.Date = TakeDate(text); break;
+    case 0: r.Date = TakeDate(text, UnsetDate::Refused); break;
     case 11:
     case 12:
     case 13:
@@ -631,6 +642,7 @@ void ResetImportStaging(ImportExportTableCode table)
     st.GivenColumns.reset();
     st.FieldError = false;
     st.DateMissing = false;
+    st.DateTooEarly = false;
     const qint32 home = Settings().HomeCurrencyID;
     switch (table) {
     case Code::Accounts:

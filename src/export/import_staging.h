@@ -55,6 +55,9 @@ struct ImportStagingRecords {
     // ImportRecordError.
     bool FieldError = false;
     bool DateMissing = false;
+    // A date given that lies on or before the empty date: no export could
+    // write it back, so the record is refused for it.
+    bool DateTooEarly = false;
 
     // 201, with the account it is paid off from as the file names it.
     AccountRecord Account;

@@ -10,6 +10,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ constexpr QChar kQuote = QLatin1Char('"');
 // Stages of "fin Unicode": reading the next line, handling the line read.
 constexpr int kStageReading = 1;
 constexpr int kStageHandling = 5;
+// The bytes read between two asks of the progress.
+constexpr qint64 kProgressStepBytes = 16 * 1024;
 
 bool ReadFailed(bool unicode, int stage, qint32 linesRead, const QString& cause)
 {
@@ -89,8 +92,20 @@ bool ReadLines(const std::shared_ptr<platform::TextFile>& file, const platform::
                           platform::TextFileFailureText(platform::TextFileFailure::Unreadable));
     }
     bool last = false;
+    // The lines are stored as they are read: the read's progress, asked
+    // once per step of bytes, is the store's.
+    const platform::OfficeReadProgress& progress = ExportServices().ImportReadProgress;
+    const QString name = QFileInfo(s.ExportFilePath).fileName();
+    qint64 nextStep = 0;
     while (!last && file->Position() < file->Size()) {
         const qint64 before = file->Position();
+        if (progress && before >= nextStep) {
+            nextStep = before + kProgressStepBytes;
+            if (!progress(name, before, file->Size())) {
+                s.TransferFailure = QStringLiteral("The read of %1 was cancelled.").arg(name);
+                return false;
+            }
+        }
         QString line;
         bool ok = file->ReadLine(line);
         if (ok && file->Position() == before) {
@@ -104,6 +119,12 @@ bool ReadLines(const std::shared_ptr<platform::TextFile>& file, const platform::
         ++linesRead;
         ++s.LinesReadCount;
         s.TransferFailure.clear();
+        // A zero byte is in no text: named, never read as a character.
+        if (const qsizetype zero = line.indexOf(QChar(0)); zero >= 0) {
+            return ReadFailed(unicode, kStageHandling, linesRead,
+                              QStringLiteral("a zero byte (NUL) stands at character %1, and no text holds one")
+                                  .arg(zero + 1));
+        }
         if (!HandleLine(line)) {
             return ReadFailed(unicode, kStageHandling, linesRead, HandlingFailure());
         }

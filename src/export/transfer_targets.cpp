@@ -20,6 +20,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -435,10 +436,10 @@ bool OfficeValueDay(double& day)
         return false;
     }
     // Whole days: the time of day is not kept. A day outside the calendar
-    // or before the first one is no date.
+    // is no date.
     constexpr double kLastDay = 2958465;
     const double whole = std::floor(cell);
-    day = whole > EmptyDate && whole <= kLastDay ? whole : EmptyDate;
+    day = whole >= 1 && whole <= kLastDay ? whole : 0;
     return true;
 }
 
@@ -498,7 +499,11 @@ bool ReadExcelRange(const platform::ListControl& list)
         return Fail(QStringLiteral("The spreadsheet's %1 rows were not imported.").arg(rows));
     }
     BeginTableImport();
+    const auto& progress = ExportServices().ImportStoreProgress;
     for (int r = range.top; r <= range.bottom; ++r) {
+        if (progress && !progress(r - range.top, rows)) {
+            return Fail(QStringLiteral("The import was cancelled at the spreadsheet's row %1.").arg(r));
+        }
         ++s.TransferRecordCount;
         s.ImportSourceRow = r;
         BeginImportRecord();
@@ -561,7 +566,25 @@ bool ReadAccessTable(const platform::ListControl& list)
         if (atEnd) {
             break;
         }
+        // The read is stored as it goes: its progress is the storing's.
+        const platform::OfficeReadProgress& progress = ExportServices().ImportReadProgress;
+        if (progress && !progress(s.AccessSourceTable, rows->BytesRead(), std::numeric_limits<qint64>::max())) {
+            s.AccessRecordset.reset();
+            return Fail(QStringLiteral("The read of the table %1 was cancelled.").arg(s.AccessSourceTable));
+        }
         ++row;
+        // A value the file cannot give as text refuses the read as a value
+        // past its bound does; one of a column the import does not take is
+        // passed over.
+        for (qsizetype i = 0; i < values.size() && i < s.StagingList.count(); ++i) {
+            if (values[i].kind == platform::OfficeValue::Kind::NotText) {
+                s.AccessRecordset.reset();
+                return ReadEnded(QStringLiteral("The table %1 could not be read at row %2: the value of %3 is not text")
+                                     .arg(s.AccessSourceTable)
+                                     .arg(row)
+                                     .arg(rows->FieldName(int(i))));
+            }
+        }
         ++s.TransferRecordCount;
         s.ImportSourceRow = qint32(row);
         BeginImportRecord();

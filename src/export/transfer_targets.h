@@ -86,7 +86,8 @@ bool WriteAccessValues(const QVariantList& values);
 QString OfficeValueText(const platform::OfficeValue& value);
 // The day of the value the spreadsheet or database reader is handing on
 // (ExportState().ImportValueKind), as a date field takes it: a date cell's
-// day, or the day a number stands for (platform::DateSerialOfNumber); the
-// empty date for a day outside the calendar. False for a text, or a number
+// day, or the day a number stands for (platform::DateSerialOfNumber);
+// 0 for a day outside the calendar (a day on or before the empty date is
+// given as it is, for the import to refuse). False for a text, or a number
 // that stands for no day: the field reads the text.
 bool OfficeValueDay(double& day);

@@ -5,6 +5,7 @@
 // it. The program's clock is moved inside the reader's steps, so a small
 // padded workbook stands for a long read.
 #include "exchange_fixture.h"
+#include "import_sources.h"
 
 #include "../../tools/office_fuzz.h"
 
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -58,11 +60,13 @@ protected:
         book_ = TempPath() + QStringLiteral("/people.xlsx");
         ASSERT_TRUE(office_fuzz::WriteZip(book_, office_fuzz::XlsxParts(office_fuzz::Sheet(rows), {})));
         installed_ = ExportServices().ImportReadProgress;
+        installedStore_ = ExportServices().ImportStoreProgress;
     }
 
     void TearDown() override
     {
         ExportServices().ImportReadProgress = installed_;
+        ExportServices().ImportStoreProgress = installedStore_;
         ClearClockForTest();
         ExchangeTest::TearDown();
     }
@@ -76,21 +80,37 @@ protected:
         drawnSteps_ = 0;
         firstDrawnMs_ = -1;
         runStart_ = now_;
-        ExportServices().ImportReadProgress = [this, stepMs, during](const QString& part, qint64 done,
-                                                                     qint64 declared) {
-            now_ = now_.addMSecs(stepMs);
+        // Before the step: the clock moved and the test's own doing; after
+        // it: whether it drew, and what.
+        const auto before = [this, stepMs, during](bool store) {
+            now_ = now_.addMSecs(store || readStepMs_ < 0 ? stepMs : readStepMs_);
             SetClockForTest(now_);
             ++steps_;
             if (during) {
                 during(drawnSteps_);
             }
-            const bool goOn = installed_(part, done, declared);
+        };
+        const auto drew = [this](const QString& line) {
             if (ExchangeState().ImportReadShown && ExchangeState().ImportReadDrawn == now_) {
                 if (drawnSteps_++ == 0) {
                     firstDrawnMs_ = runStart_.msecsTo(now_);
                 }
-                shownLine_ = GetResourceText(61, 792).arg(part, Kilobytes(done), Kilobytes(declared));
+                shownLine_ = line;
             }
+        };
+        ExportServices().ImportReadProgress = [this, before, drew](const QString& part, qint64 done,
+                                                                   qint64 declared) {
+            before(false);
+            const bool goOn = installed_(part, done, declared);
+            drew(declared < std::numeric_limits<qint64>::max()
+                     ? GetResourceText(61, 792).arg(part, Kilobytes(done), Kilobytes(declared))
+                     : GetResourceText(61, 793).arg(part, Kilobytes(done)));
+            return goOn;
+        };
+        ExportServices().ImportStoreProgress = [this, before, drew](qint64 done, qint64 total) {
+            before(true);
+            const bool goOn = installedStore_(done, total);
+            drew(GetResourceText(61, 795).arg(done + 1).arg(total));
             return goOn;
         };
     }
@@ -127,7 +147,10 @@ protected:
 
     QString book_;
     QDateTime now_;
+    // The clock's step in the reader's asks when it differs from a store's.
+    int readStepMs_ = -1;
     platform::OfficeReadProgress installed_;
+    std::function<bool(qint64, qint64)> installedStore_;
     QDateTime runStart_;
     int steps_ = 0;
     int drawnSteps_ = 0;
@@ -227,6 +250,108 @@ TEST_F(ImportReadProgressTest, EscapeTheCloseBoxAndClosingTheWindowCancelTheRead
         EXPECT_EQ(WizardState().Kind, kImportWizardKind);
         EXPECT_EQ(Page(), kRunPage);
         EXPECT_EQ(PersonCount(), persons);
+        Finish();
+    }
+}
+
+// A store that takes longer than a second shows its progress on the same
+// page, with the same Cancel, whatever the source: a database table (read
+// as it is stored), a workbook's rows (read before), a text file's lines
+// (read as they are stored). Cancel refuses the import's group, so nothing
+// is stored; the same file run again under a second stores every name.
+TEST_F(ImportReadProgressTest, ALongStoreShowsItsProgressAndCancelStoresNothing)
+{
+    constexpr int kNames = 8;
+    // Names of their own for each source: each run adds them all.
+    const auto names = [](const QString& name) {
+        QList<QStringList> rows;
+        for (int i = 0; i < kNames; ++i) {
+            rows.append({name + QString::number(i + 1)});
+        }
+        return rows;
+    };
+    // Lines of about 2 KiB; the text's progress is asked at the first line
+    // from each 16 KiB on: the fourth ask, at 1,200 ms, is the first shown.
+    QByteArray lines;
+    const QByteArray pad(2040, 'x');
+    qint64 nextAsk = 0;
+    qint64 fourthAsk = -1;
+    for (int i = 0, asks = 0; i < 8 * kNames; ++i) {
+        if (lines.size() >= nextAsk) {
+            nextAsk = lines.size() + 16 * 1024;
+            if (++asks == 4) {
+                fourthAsk = lines.size();
+            }
+        }
+        lines += "Name " + QByteArray::number(i + 1) + ' ' + pad + '\n';
+    }
+    const QString base = TempPath() + QStringLiteral("/people.sqlite");
+    const QString book = TempPath() + QStringLiteral("/people.xlsx");
+    const QString text = TempPath() + QStringLiteral("/people.txt");
+    ASSERT_TRUE(WriteDatabase(base, QStringLiteral("People"), {QStringLiteral("Name")}, names(QStringLiteral("Base "))));
+    ASSERT_TRUE(office_fuzz::WriteZip(book, SheetOf(names(QStringLiteral("Book ")))));
+    ASSERT_TRUE(office_fuzz::WriteAll(text, lines));
+    struct Case {
+        const char* name;
+        QString file;
+        qint32 type;
+        std::vector<Step> pages;
+        int stored;
+        // The progress line as it first shows, at 1,200 ms.
+        QString shown;
+        // A workbook is read before it is stored: its read takes no time.
+        int readStepMs = -1;
+    };
+    const Case cases[] = {
+        {"database", base, 5, {Row(0), N(4), Row(kPersons), N(kFieldPage), Row(0), N(kRunPage)}, kNames,
+         GetResourceText(61, 793).arg(QStringLiteral("People"), QStringLiteral("1"))},
+        {"workbook", book, kSpreadsheetType,
+         {Row(kPersons), N(kFieldPage), Row(0), N(kRangePage), N(kRunPage)}, kNames,
+         GetResourceText(61, 795).arg(4).arg(kNames), 0},
+        {"text", text, 1, {Row(kPersons), N(kFieldPage), Row(0), N(kRunPage)}, 8 * kNames,
+         GetResourceText(61, 792).arg(QStringLiteral("people.txt"), Kilobytes(fourthAsk), Kilobytes(lines.size()))},
+    };
+    ExportState().AccessSourceTable.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<QString, QByteArray> before = TableFiles();
+        const int persons = PersonCount();
+        int cancelStep = 0;
+        QString shown;
+        readStepMs_ = c.readStepMs;
+        WatchSteps(300, [&](int drawn) {
+            if (drawn == 1 && cancelStep == 0) {
+                cancelStep = steps_;
+                shown = shownLine_;
+                if (std::string(c.name) == "database") {
+                    SaveWindowPicture(QStringLiteral("import_store_progress.png"));
+                }
+                QTest::mouseClick(Window().DetailedCanvas, Qt::LeftButton, {},
+                                  ExchangeState().ImportReadCancelButton.center());
+            }
+        });
+        Start(kImportWizardKind);
+        Run(ImportOf(c.file, c.type));
+        Run(c.pages);
+        EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
+        EXPECT_EQ(firstDrawnMs_ % 300, 0);
+        EXPECT_EQ(steps_, cancelStep) << "nothing asked after Cancel";
+        EXPECT_EQ(TransferAnswers().RunResultLines, Cancelled());
+        EXPECT_EQ(PersonCount(), persons);
+        EXPECT_EQ(TableFiles(), before);
+        EXPECT_FALSE(ImportReadWatched());
+        EXPECT_TRUE(WizardState().BackShown) << "the arrows are back";
+        Finish();
+
+        WatchSteps(0);
+        Start(kImportWizardKind);
+        Run(ImportOf(c.file, c.type));
+        Run(c.pages);
+        EXPECT_EQ(drawnSteps_, 0);
+        const QStringList result = TransferAnswers().RunResultLines;
+        ASSERT_GE(result.size(), 3) << result.join(u'\n').toStdString();
+        EXPECT_EQ(result[2], TransferCountMessage(c.stored, 83)) << result.join(u'\n').toStdString();
+        EXPECT_EQ(PersonCount(), persons + c.stored);
         Finish();
     }
 }

@@ -7,6 +7,7 @@
 #include "table_test_support.h"
 
 #include "../../tools/office_fuzz.h"
+#include "../export/office_tools.h"
 #include "../tablestore/fault_env.h"
 
 #include "exchange/export_run.h"
@@ -624,6 +625,79 @@ TEST_F(ImportRunTest, ALineWhoseDateDoesNotReadIsRefusedAndNamedWithoutTheNotice
         << lines.join('\n').toStdString();
 }
 
+// The first day the program keeps is the first an export writes, the day
+// after its empty date (1 Jan 1949): a day before it is refused as such,
+// whether a text gives it or a database's date field, and 1 Jan 1949 is
+// neither stored nor called missing; a field that may have no date keeps
+// the unset dates the exports write.
+TEST_F(ImportRunTest, ADayBeforeTheFirstKeptDayIsRefusedForItAndNoDayIsCalledMissing)
+{
+    // The days, the amounts of the source and its own descriptions.
+    const auto rows = [](const QString& text, int amount) {
+        QList<QStringList> out;
+        int i = 0;
+        // A date field's number 0 is no day: its first day is 31 Dec 1899.
+        for (const char* day : {"12/31/1899", "12/31/1948", "01/01/1949", "01/02/1949", "12/31/2026"}) {
+            out.append({QString::fromLatin1(day), QString::number(-amount - i), text + QString::number(++i)});
+        }
+        return out;
+    };
+    // The same days as the numbers of a date field.
+    QString sql = QStringLiteral("CREATE TABLE Lines(Day DATE, Sum REAL, Text TEXT);");
+    for (const QStringList& row : rows(QStringLiteral("base "), 20)) {
+        const QDate day = QDate::fromString(row[0], QStringLiteral("MM/dd/yyyy"));
+        sql += QStringLiteral("INSERT INTO Lines VALUES(%1, %2, '%3');")
+                   .arg(QDate(1899, 12, 30).daysTo(day))
+                   .arg(row[1], row[2]);
+    }
+    RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), Target(QStringLiteral("old.db")), sql});
+    ExportState().AccessSourceTable = QStringLiteral("Lines");
+    const struct {
+        QString file;
+        T type;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("old.csv"), T::DelimitedText, QStringLiteral("text "), TextOf(rows(QStringLiteral("text "), 10))},
+        {QStringLiteral("old.db"), T::DesktopDatabase, QStringLiteral("base "), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const std::vector<PaymentRecord> before = PaymentsOf(kBank);
+        Answer(c.type, Code::Payments, {1, 4, 5}, c.file, c.bytes);
+        const QStringList lines = RunIt();
+        EXPECT_EQ(lines, Outcome(5, 2) << GetResourceText(61, 580) + QStringLiteral(" 1, 2, 3")
+                                       << GetResourceText(61, 779).arg(QStringLiteral("3"), GetResourceText(61, 796)))
+            << lines.join('\n').toStdString();
+        QList<double> kept;
+        for (const PaymentRecord& p : PaymentsOf(kBank)) {
+            if (p.Description.startsWith(c.text)) {
+                kept << p.PaymentTime;
+            }
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, QList<double>({DateSerial(1949, 1, 2), DateSerial(2026, 12, 31)}));
+        EXPECT_EQ(PaymentsOf(kBank).size(), before.size() + 2);
+    }
+
+    // A field that may have no date (an action's end date) takes back the
+    // dates the text exports write for none, a date never set (30 Dec 1899)
+    // and the empty date, as they were; a day between them is refused.
+    Answer(T::DelimitedText, Code::Actions, {11, 0, 13, 10}, QStringLiteral("ends.csv"),
+           "03/02/2026,-1,12/30/1899,end 1\n03/02/2026,-2,01/01/1949,end 2\n03/02/2026,-3,12/31/1948,end 3\n");
+    const QStringList lines = RunIt();
+    EXPECT_EQ(lines, Outcome(3, 2) << GetResourceText(61, 580) + QStringLiteral(" 3")
+                                   << GetResourceText(61, 779).arg(QStringLiteral("1"), GetResourceText(61, 796)))
+        << lines.join('\n').toStdString();
+    std::map<QString, double> ends;
+    for (const ActionRecord& a : RecordsOf<ActionRecord>(TableNumber::Actions)) {
+        if (a.Description.startsWith(QStringLiteral("end "))) {
+            ends[a.Description] = a.ActionEndTime;
+        }
+    }
+    EXPECT_EQ(ends, (std::map<QString, double>{{QStringLiteral("end 1"), 0}, {QStringLiteral("end 2"), EmptyDate}}));
+}
+
 TEST_F(ImportRunTest, SpreadsheetsAndDatabasesAreReadByRowAndAMissingProgramIsNamed)
 {
     // Column A: person names, from A1 to the first empty row.
@@ -1007,6 +1081,25 @@ TEST_F(ImportRunTest, AFirstLineTooLongNamesTheLimit)
            QByteArray((1 << 20) + 10, 'x') + "\nBaker\n");
     const Tables before = InMemory();
     EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86), QStringLiteral("Line 1: the line is longer than 1 MiB")}));
+    EXPECT_EQ(InMemory(), before);
+}
+
+// A lone zero byte in a UTF-8 file is named with its line, the file still
+// read as UTF-8 up to it (not as UTF-16, which it would be had a zero
+// stood in every other place), and nothing is stored.
+TEST_F(ImportRunTest, ALoneZeroByteIsNamedWithItsLine)
+{
+    QByteArray text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "B\xc3\xa4" "cker " + QByteArray::number(i) + '\n';
+    }
+    text += QByteArray("Ba\0ker\nCook\n", 13);
+    Answer(T::DelimitedText, Code::Vendors, {0}, QStringLiteral("zero.txt"), text);
+    const Tables before = InMemory();
+    EXPECT_EQ(RunIt(), QStringList({GetResourceText(61, 86),
+                                    QStringLiteral("Line 1001: a zero byte (NUL) stands at character 3, and no text "
+                                                   "holds one"),
+                                    GetResourceText(61, 581)}));
     EXPECT_EQ(InMemory(), before);
 }
 

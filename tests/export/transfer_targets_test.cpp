@@ -898,6 +898,23 @@ TEST_F(TransferTargetsTest, DatabaseValuesPastTheirBoundsAreRefusedBeforeTheyAre
          QStringLiteral("a row's values are longer than %1 MiB together").arg(platform::kMaxDatabaseRowBytes >> 20)},
         {"twenty generated values of 4 MB", generated(20, platform::kMaxDatabaseValueBytes - 2),
          QStringLiteral("a row needs more than %1 MiB to be read").arg(platform::kMaxDatabaseMemory >> 20)},
+        // SQLite's own printf() gives NULL, unasked, for these, after
+        // writing out every repeat asked (a file may ask for a billion).
+        {"a printf() of a character repeated 5 million times",
+         QStringLiteral("CREATE TABLE t(n INTEGER, g TEXT GENERATED ALWAYS AS "
+                        "(CASE WHEN n > 1 THEN printf('%.*c', 5000000, 'x') END));"
+                        "INSERT INTO t(n) VALUES(1); INSERT INTO t(n) VALUES(2);"),
+         QStringLiteral("a value is longer than %1 bytes").arg(platform::kMaxDatabaseValueBytes)},
+        {"a printf() padded to 5 million",
+         QStringLiteral("CREATE TABLE t(n INTEGER, g TEXT GENERATED ALWAYS AS "
+                        "(CASE WHEN n > 1 THEN printf('%5000000s', 'x') END));"
+                        "INSERT INTO t(n) VALUES(1); INSERT INTO t(n) VALUES(2);"),
+         QStringLiteral("a value is longer than %1 bytes").arg(platform::kMaxDatabaseValueBytes)},
+        {"a format() of two texts of 3 MB",
+         QStringLiteral("CREATE TABLE t(n INTEGER, g TEXT GENERATED ALWAYS AS "
+                        "(CASE WHEN n > 1 THEN format('%s%s', hex(zeroblob(1500000)), hex(zeroblob(1500000))) END));"
+                        "INSERT INTO t(n) VALUES(1); INSERT INTO t(n) VALUES(2);"),
+         QStringLiteral("a value is longer than %1 bytes").arg(platform::kMaxDatabaseValueBytes)},
         {"a stored value one byte past the bound",
          QStringLiteral("CREATE TABLE t(n INTEGER, v TEXT); INSERT INTO t VALUES(1, NULL);"
                         "INSERT INTO t VALUES(2, substr(hex(zeroblob(%1)), 2));")
@@ -920,6 +937,58 @@ TEST_F(TransferTargetsTest, DatabaseValuesPastTheirBoundsAreRefusedBeforeTheyAre
     }
     // The library's memory bound goes with the file.
     EXPECT_EQ(sqlite3_hard_heap_limit64(-1), 0);
+}
+
+// Values a file gives as text: printf() and format() within the bound are
+// SQLite's own; a blob of UTF-8 bytes is its text. Bytes that are no text
+// (a blob of other bytes, a text not in UTF-8, a zero inside) refuse the
+// read at their row, naming the column, unless the import takes no value
+// of that column.
+TEST_F(TransferTargetsTest, ADatabaseValueIsReadAsTextOrNamedAsNoText)
+{
+    const struct {
+        const char* name;
+        QString sql;
+        QStringList records;
+        QString cause;
+    } cases[] = {
+        {"formats within the bound",
+         QStringLiteral("CREATE TABLE t(n INTEGER, f TEXT GENERATED ALWAYS AS (printf('%05d-%s-%.3c', n, 'ab', 'z')),"
+                        " g TEXT GENERATED ALWAYS AS (format('%q|%5.1f', 'it''s', n / 2.0)));"
+                        "INSERT INTO t(n) VALUES(1); INSERT INTO t(n) VALUES(22);"),
+         {QStringLiteral("10=1 11=00001-ab-zzz 12=it''s|  0.5"), QStringLiteral("10=22 11=00022-ab-zzz 12=it''s| 11.0")},
+         QString()},
+        {"a blob of UTF-8 text, and any blob past the columns taken",
+         QStringLiteral("CREATE TABLE t(n INTEGER, b BLOB, c2, c3, c4, c5, c6, c7, past BLOB);"
+                        "INSERT INTO t VALUES(1, CAST('Gr' || char(252) || 'n' AS BLOB), 0, 0, 0, 0, 0, 0, x'00ff');"),
+         {QStringLiteral("10=1 11=Gr\u00fcn 12=0 13=0 14=0 15=0 16=0 17=0")},
+         QString()},
+        {"a blob of other bytes", QStringLiteral("CREATE TABLE t(n INTEGER, b BLOB); INSERT INTO t VALUES(1, 'a');"
+                                                 "INSERT INTO t VALUES(2, x'41ff42');"),
+         {QStringLiteral("10=1 11=a")}, QStringLiteral("at row 2: the value of b is not text")},
+        {"a text not in UTF-8", QStringLiteral("CREATE TABLE t(n INTEGER, s TEXT); INSERT INTO t VALUES(1, 'a');"
+                                               "INSERT INTO t VALUES(2, CAST(x'4361666509' || x'e9' AS TEXT));"),
+         {QStringLiteral("10=1 11=a")}, QStringLiteral("at row 2: the value of s is not text")},
+        {"a text holding a zero", QStringLiteral("CREATE TABLE t(n INTEGER, s TEXT); INSERT INTO t VALUES(1, 'a');"
+                                                 "INSERT INTO t VALUES(2, 'a' || char(0) || 'b');"),
+         {QStringLiteral("10=1 11=a")}, QStringLiteral("at row 2: the value of s is not text")},
+    };
+    ExportState().AccessSourceTable = QStringLiteral("t");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(QStringLiteral("values.sqlite"));
+        QFile::remove(file);
+        RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, c.sql});
+        messages_.Clear();
+        bool ok = false;
+        const QStringList records = Import(T::DesktopDatabase, file, &ok);
+        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(ok, c.cause.isEmpty());
+        if (!c.cause.isEmpty()) {
+            ASSERT_EQ(messages_.Texts().size(), 1);
+            EXPECT_TRUE(messages_.Texts()[0].contains(c.cause)) << messages_.Texts()[0].toStdString();
+        }
+    }
 }
 
 // A failure at each stage of opening each kind: False, the stage it got to,

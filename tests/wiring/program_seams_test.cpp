@@ -307,7 +307,8 @@ namespace {
     X(ExportSeams, ImportExportAccountName) \
     X(ExportSeams, GetForecastBalanceText) \
     X(ExportSeams, SendExportEmail) \
-    X(ExportSeams, ImportReadProgress)
+    X(ExportSeams, ImportReadProgress) \
+    X(ExportSeams, ImportStoreProgress)
 
 #define SEAMS_InternetSeams(X) \
     X(InternetSeams, ShowRequestStatus) \

@@ -3,12 +3,35 @@
 #include <QDate>
 #include <QFile>
 
+#include <QStringDecoder>
+
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
+// printf() and format() of a file's own expressions, run on a connection of
+// our own that holds nothing of the file: one call per argument count.
+struct FormatCalls {
+    sqlite3* db = nullptr;
+    std::array<sqlite3_stmt*, 128> calls{};
+    ~FormatCalls()
+    {
+        for (sqlite3_stmt* call : calls) {
+            sqlite3_finalize(call);
+        }
+        sqlite3_close_v2(db);
+    }
+};
+
 struct SqliteConnection {
     sqlite3* db = nullptr;
+    // Closed after the file's connection, whose calls of them end with it.
+    std::unique_ptr<FormatCalls> formats;
     // The library's memory bound before a file from outside was opened;
     // negative when this connection set none.
     sqlite3_int64 heapLimitBefore = -1;
@@ -16,6 +39,7 @@ struct SqliteConnection {
     {
         // Statements still open are finalized with the handle.
         sqlite3_close_v2(db);
+        formats.reset();
         if (heapLimitBefore >= 0) {
             sqlite3_hard_heap_limit64(heapLimitBefore);
         }
@@ -61,6 +85,126 @@ bool IsoDateSerial(const QString& text, double& serial)
     return true;
 }
 
+// The longest text printf() can make of these arguments: the format, and
+// for each conversion its width, the repeats of %c, the digits a precision
+// asks for and twice a text (%q doubles its quotes). Only an upper bound:
+// an output within it is never cut short by the value bound.
+qint64 FormatOutputBound(int argc, sqlite3_value** argv)
+{
+    constexpr qint64 kCap = qint64(1) << 40;
+    const auto* format = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int length = format != nullptr ? sqlite3_value_bytes(argv[0]) : 0;
+    int next = 1;
+    const auto argument = [&]() -> sqlite3_value* { return next < argc ? argv[next++] : nullptr; };
+    const auto count = [&](sqlite3_value* value) -> qint64 {
+        const sqlite3_int64 n = value != nullptr ? sqlite3_value_int64(value) : 0;
+        return n < -kCap || n > kCap ? kCap : std::llabs(n);
+    };
+    const auto digits = [&](int& i) {
+        qint64 n = 0;
+        for (; i < length && format[i] >= '0' && format[i] <= '9'; ++i) {
+            n = std::min(kCap, n * 10 + (format[i] - '0'));
+        }
+        return n;
+    };
+    qint64 bound = length;
+    for (int i = 0; i < length && bound <= kMaxDatabaseValueBytes; ++i) {
+        if (format[i] != '%' || ++i >= length || format[i] == '%') {
+            continue;
+        }
+        while (i < length && format[i] != '\0' && std::strchr("-+ #!0,", format[i]) != nullptr) {
+            ++i;
+        }
+        const qint64 width = i < length && format[i] == '*' ? count(argument()) : digits(i);
+        i += i < length && format[i] == '*' ? 1 : 0;
+        qint64 precision = 0;
+        if (i < length && format[i] == '.') {
+            ++i;
+            precision = i < length && format[i] == '*' ? count(argument()) : digits(i);
+            i += i < length && format[i] == '*' ? 1 : 0;
+        }
+        while (i < length && format[i] == 'l') {
+            ++i;
+        }
+        if (i >= length) {
+            break;
+        }
+        qint64 value = 0;
+        sqlite3_value* given = argument();
+        switch (format[i]) {
+        case 's':
+        case 'z':
+        case 'q':
+        case 'Q':
+        case 'w': value = given != nullptr ? 2 * qint64(sqlite3_value_bytes(given)) + 2 : 6; break;
+        case 'c': value = 4 * std::max<qint64>(precision, 1); break;
+        default: value = 2 * precision + 400; break;
+        }
+        bound += width + value;
+    }
+    return bound;
+}
+
+// The file's printf() and format(). SQLite's own gives NULL, unasked, for
+// an output past the value bound, after writing out every repeat a width or
+// precision asks for; here such a call is refused as a value past the bound
+// before anything is written, and any other is SQLite's own, run apart.
+void BoundedFormat(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    auto* formats = static_cast<FormatCalls*>(sqlite3_user_data(context));
+    if (argc >= int(formats->calls.size())) {
+        sqlite3_result_error(context, "printf() has too many arguments", -1);
+        return;
+    }
+    if (argc > 0 && FormatOutputBound(argc, argv) > kMaxDatabaseValueBytes) {
+        sqlite3_result_error_toobig(context);
+        return;
+    }
+    sqlite3_stmt*& call = formats->calls[size_t(argc)];
+    if (call == nullptr) {
+        QByteArray sql = "SELECT printf(";
+        for (int i = 1; i <= argc; ++i) {
+            sql += (i > 1 ? ",?" : "?") + QByteArray::number(i);
+        }
+        sql += ')';
+        if (sqlite3_prepare_v2(formats->db, sql.constData(), int(sql.size()), &call, nullptr) != SQLITE_OK) {
+            sqlite3_result_error(context, sqlite3_errmsg(formats->db), -1);
+            return;
+        }
+    }
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_bind_value(call, i + 1, argv[i]);
+    }
+    const int rc = sqlite3_step(call);
+    if (rc == SQLITE_ROW) {
+        sqlite3_result_value(context, sqlite3_column_value(call, 0));
+    } else {
+        sqlite3_result_error_code(context, rc);
+    }
+    sqlite3_reset(call);
+    sqlite3_clear_bindings(call);
+}
+
+// printf() and format() of the connection's expressions bounded.
+bool BoundFormats(SqliteConnection& connection, QString& failure)
+{
+    connection.formats = std::make_unique<FormatCalls>();
+    FormatCalls& formats = *connection.formats;
+    if (sqlite3_open_v2(":memory:", &formats.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        failure = ErrorOf(formats.db);
+        return false;
+    }
+    sqlite3_limit(formats.db, SQLITE_LIMIT_LENGTH, kMaxDatabaseValueBytes);
+    for (const char* name : {"printf", "format"}) {
+        if (sqlite3_create_function_v2(connection.db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       &formats, &BoundedFormat, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failure = ErrorOf(connection.db);
+            return false;
+        }
+    }
+    return true;
+}
+
 OfficeValue ValueOf(sqlite3_stmt* statement, int column)
 {
     OfficeValue v;
@@ -78,8 +222,16 @@ OfficeValue ValueOf(sqlite3_stmt* statement, int column)
         break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const QUtf8StringView bytes(text, sqlite3_column_bytes(statement, column));
+        // A blob of other bytes than UTF-8 text, or a text that is not UTF-8
+        // (or holds a zero), gives no text: said, never read as something
+        // else.
+        if (!bytes.isValidUtf8() || std::find(bytes.begin(), bytes.end(), '\0') != bytes.end()) {
+            v.kind = OfficeValue::Kind::NotText;
+            break;
+        }
         v.kind = OfficeValue::Kind::Text;
-        v.text = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+        v.text = bytes.toString();
         if (IsDateColumn(statement, column) && IsoDateSerial(v.text, v.number)) {
             v.kind = OfficeValue::Kind::Date;
         }
@@ -106,6 +258,12 @@ DatabaseRecordset::DatabaseRecordset(std::shared_ptr<SqliteConnection> connectio
 DatabaseRecordset::~DatabaseRecordset()
 {
     sqlite3_finalize(statement_);
+}
+
+QString DatabaseRecordset::FieldName(int field) const
+{
+    const char* name = sqlite3_column_name(statement_, field);
+    return name != nullptr ? QString::fromUtf8(name) : QString::number(field + 1);
 }
 
 bool DatabaseRecordset::Next(QList<OfficeValue>& values, bool& atEnd, QString& failure)
@@ -143,6 +301,7 @@ bool DatabaseRecordset::Next(QList<OfficeValue>& values, bool& atEnd, QString& f
         failure = QStringLiteral("a row's values are longer than %1 MiB together").arg(kMaxDatabaseRowBytes >> 20);
         return false;
     }
+    bytesRead_ += bytes;
     for (int i = 0; i < fields_; ++i) {
         values.append(ValueOf(statement_, i));
     }
@@ -201,6 +360,10 @@ std::unique_ptr<DatabaseFile> DatabaseFile::OpenReadOnly(const QString& path, Of
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     QString cause;
+    if (!BoundFormats(*connection, cause)) {
+        failure = {OfficeStage::Document, cause};
+        return nullptr;
+    }
     // The schema is read here, so a file that is no database fails now.
     if (!Exec(db, "SELECT count(*) FROM sqlite_master", cause)) {
         failure = {OfficeStage::Document, cause};

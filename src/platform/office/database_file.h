@@ -28,8 +28,14 @@ public:
     DatabaseRecordset& operator=(const DatabaseRecordset&) = delete;
 
     int FieldCount() const { return fields_; }
-    // The next row's values (NULL as Empty); atEnd when none is left. False
-    // with the cause when the file is damaged or has too many rows.
+    // The name of a field (from 0) as the table gives it.
+    QString FieldName(int field) const;
+    // The bytes of the values read so far, a number counting 8.
+    qint64 BytesRead() const { return bytesRead_; }
+    // The next row's values (NULL as Empty, bytes that are no UTF-8 text as
+    // NotText); atEnd when none is left. False with the cause when the file
+    // is damaged, has too many rows or a value past its bound (a printf() of
+    // the file's own past it too, refused before it is written).
     bool Next(QList<OfficeValue>& values, bool& atEnd, QString& failure);
 
 private:
@@ -39,6 +45,7 @@ private:
     sqlite3_stmt* statement_;
     int fields_ = 0;
     qint64 rows_ = 0;
+    qint64 bytesRead_ = 0;
 };
 
 class DatabaseFile {

@@ -14,6 +14,7 @@ struct OfficeValue {
         Boolean,  // number 1 or 0
         Date,     // number: days since 30 December 1899, time as the fraction
         Error,    // a cell holding an error value
+        NotText,  // a database value whose bytes are no UTF-8 text
     };
     Kind kind = Kind::Empty;
     double number = 0;

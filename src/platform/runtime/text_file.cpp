@@ -99,8 +99,11 @@ bool DetectTextByteForm(QIODevice& device, TextByteForm& form, qint64& markLengt
     if (markLength != 0) {
         return device.seek(0);
     }
-    // UTF-8 text holds no zero byte; UTF-16 of Latin letters holds one in
-    // every other place.
+    // UTF-16 of Latin letters, digits and line ends holds a zero in every
+    // other place: a markless file is UTF-16 when zeros fill an eighth of
+    // one side's places. A stray zero elsewhere is a byte no text holds,
+    // which the reader of the lines names; it never turns the file's
+    // reading into another one.
     qsizetype evenZeros = 0;
     qsizetype oddZeros = 0;
     for (qsizetype i = 0; i < head.size(); ++i) {
@@ -108,7 +111,8 @@ bool DetectTextByteForm(QIODevice& device, TextByteForm& form, qint64& markLengt
             ++((i % 2) == 0 ? evenZeros : oddZeros);
         }
     }
-    if (evenZeros + oddZeros != 0) {
+    const qsizetype places = (head.size() + 1) / 2;
+    if (std::max(evenZeros, oddZeros) * 8 >= places && std::max(evenZeros, oddZeros) > 0) {
         form = oddZeros >= evenZeros ? TextByteForm::Utf16LE : TextByteForm::Utf16BE;
         return device.seek(0);
     }

@@ -36,8 +36,9 @@ enum class TextFileFailure {
 };
 
 // The byte form of the device's content read from its start, and the length
-// of its byte-order mark. Without a mark: UTF-16 when zero bytes stand in
-// alternate places of the first block, else UTF-8 when the whole content is
+// of its byte-order mark. Without a mark: UTF-16 when zero bytes fill an
+// eighth of one side's alternate places of the first block (a lone zero
+// does not), else UTF-8 when the whole content is
 // valid UTF-8, else the code page. False when the device refused a read. The
 // device is left at its start.
 bool DetectTextByteForm(QIODevice& device, TextByteForm& form, qint64& markLength);
