@@ -223,6 +223,12 @@ void LayoutActions()
     AddFieldAt(50, 45, left45, Round(rh * (n + 2.4) + 2), right45, Round(rh * (n + 3.4) + 2), ST(33), l);
     Fld(45).ValueType = 1;
     F(0, 100, 44, n + 2.6, 0.2, 0.8, QString(), l);
+    // The button is as wide as its caption: the box starts beside it.
+    if (DetailRightToLeft()) {
+        Fld(44).Right = qint16(std::min<int>(Fld(44).Right, left45 - 4));
+    } else {
+        Fld(44).Left = qint16(std::max<int>(Fld(44).Left, right45 + 4));
+    }
     F(10, 100, 47, n + 5, 0, 1, ST(10), l);
     F(10, 102, 47, n + 6, 0, 1, QString(), l);
     GrowFieldBottom(47, 32);

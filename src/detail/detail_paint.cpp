@@ -23,6 +23,10 @@
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
+#include <QFontMetricsF>
+
+#include <cmath>
+
 namespace {
 
 int Round(double x)
@@ -371,18 +375,53 @@ void DrawDetailDropDownArrow(int x, int y, qint32 colour)
     c.DrawRectangle(x + 2, y + 3, 1, 2);
 }
 
+namespace {
+
+// The canvas's font size as it was, whatever a drawing did to it.
+struct SmallerFontLeft {
+    OVCanvas& canvas;
+    float size;
+    ~SmallerFontLeft()
+    {
+        if (canvas.FontSize() != size) {
+            canvas.SetFontSize(size);
+        }
+    }
+};
+
+}  // namespace
+
 void DrawCodedFieldValue(int index, int top, int /*bottom*/, const QString& text, qint32 colour)
 {
     if (index < 0) {
         return;
     }
     DetailField& f = Fld(index);
+    OVCanvas& c = DetailCanvas();
+    const int room = f.Right - f.Left - 8;
     QString shown = text;
-    TruncateToWidth(shown, f.Right - f.Left - 8);
-    const int width = GetTextWidth(shown);
+    int width = GetTextWidth(shown);
+    const float size = c.FontSize();
+    const SmallerFontLeft restore{c, size};
+    if (width > room) {
+        // A value cut short ("Transfer between accou") no longer says which
+        // it is: one that does not fit is drawn smaller, to four fifths,
+        // before it is cut.
+        for (float smaller = size - 0.25f; smaller >= size * 0.8f; smaller -= 0.25f) {
+            c.SetFontSize(smaller);
+            width = int(std::ceil(QFontMetricsF(c.SurfaceFont()).horizontalAdvance(shown)));
+            if (width <= room) {
+                break;
+            }
+        }
+        if (width > room) {
+            c.SetFontSize(size);
+            TruncateToWidth(shown, room);
+            width = GetTextWidth(shown);
+        }
+    }
     f.BoxWidth = qint16(width);
     const int offset = Fonts().FieldTextOffset;
-    OVCanvas& c = DetailCanvas();
     if (DetailRightToLeft()) {
         DrawDetailDropDownArrow(f.Right - 6, top + offset + 2, colour);
         c.SetPenColor(colour);

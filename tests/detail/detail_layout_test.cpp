@@ -237,6 +237,30 @@ TEST_F(DetailLayoutTest, CardChargeFieldsMakeRoomForTheCvvInBothDirections)
     EXPECT_EQ(F(37).Right, 50);
 }
 
+// The "Add vendor" button is as wide as its caption: the vendor's box
+// beside it starts where it ends, in either direction and either width.
+TEST_F(DetailLayoutTest, TheAddVendorButtonStandsBesideTheVendorsBox)
+{
+    for (const int width : {350, 880}) {
+        for (const bool rtl : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (rtl ? " rtl" : ""));
+            SetCanvas(width, 420);
+            SetRightToLeft(rtl);
+            Build(3);
+            const Box button = BoxOf(45);
+            const Box box = BoxOf(44);
+            ASSERT_LT(button.top, box.bottom) << "no longer on one row";
+            ASSERT_LT(box.top, button.bottom) << "no longer on one row";
+            if (rtl) {
+                EXPECT_LT(box.right, button.left);
+            } else {
+                EXPECT_GT(box.left, button.right);
+            }
+            EXPECT_GT(box.right - box.left, width / 3) << "no room left to type";
+        }
+    }
+}
+
 TEST_F(DetailLayoutTest, NarrowWindowsTakeTheShortStatisticsLabels)
 {
     Build(3);

@@ -1,6 +1,7 @@
 // The action form's category lists in the running program, at the window's
 // first size and at 900 pixels: every row reads whole, none is cut short
-// with an ellipsis ("Savings and investm...", "Transfer between acc...").
+// with an ellipsis ("Savings and investm...", "Transfer between acc..."),
+// and the category chosen reads whole in its cell.
 #include "program_fixture.h"
 
 #include "detail_window_presses.h"
@@ -9,6 +10,8 @@
 
 #include "datastore/settings_state.h"
 #include "detail/detail_lifecycle.h"
+#include "foundation/widgets/canvas.h"
+#include "platform/widgets/list_widgets.h"
 
 #include <QFontMetricsF>
 #include <QListWidget>
@@ -17,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr qint32 kBankType = 2;
 constexpr qint32 kTransfersRoot = 995;
+const QString kTransferName = QStringLiteral("Transfer between accounts");
 
 class PopupRowsWholeTest : public DetailPresses<ProgramTest>, public ::testing::WithParamInterface<int> {
 protected:
@@ -76,6 +81,23 @@ TEST_P(PopupRowsWholeTest, TheCategoryListsReadWhole)
         SCOPED_TRACE("the transfers");
         ExpectRowsWhole();
     }
+
+    // Chosen, the name stands whole in the line's category cell.
+    const QListWidget& transfers = *Window().LS[std::size_t(OpenPopup())];
+    const auto row = transfers.findItems(kTransferName, Qt::MatchExactly);
+    ASSERT_EQ(row.size(), 1);
+    std::vector<QRect> drawn;
+    QObject::connect(Window().DetailedCanvas, &OVCanvas::TextDrawn, Window().DetailedCanvas,
+                     [&drawn](const QRect& box, const QString& text) {
+                         if (text == kTransferName) {
+                             drawn.push_back(box);
+                         }
+                     });
+    Choose(row.front()->data(platform::ItemDataRole).toInt());
+    SaveWindowPicture(QStringLiteral("category_transfer_chosen_%1.png").arg(GetParam()));
+    ASSERT_FALSE(drawn.empty()) << "the whole name is not drawn";
+    const DetailField& f = Fld(cell);
+    EXPECT_LE(drawn.back().right(), f.Right) << "the name runs past its cell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PopupRowsWholeTest, ::testing::Values(0, 900),
