@@ -567,7 +567,9 @@ DecimalRate DecimalOf(double rate)
             return d;  // rates are not negative; such a value is left to doubles
         }
     }
-    d.exact = digits <= 18 && d.exponent > -19 && d.exponent < 19;
+    // At most 15 digits of cents, 12 of rate and 10 of scale: the products
+    // stay below 10^37, within 128 bits. A table's rate (a single) has 9.
+    d.exact = digits <= 12 && d.exponent >= -10 && d.exponent <= 10;
     if (d.exact) {
         last = d;
     }
@@ -584,7 +586,7 @@ __int128 PowerOfTen(int n)
 }
 
 // n / d to the nearest whole number, halves to even (d > 0).
-qint64 DividedHalfEven(__int128 n, __int128 d)
+__int128 DividedHalfEven(__int128 n, __int128 d)
 {
     __int128 q = n / d;
     const __int128 r = n % d;
@@ -592,7 +594,7 @@ qint64 DividedHalfEven(__int128 n, __int128 d)
     if (twice > d || (twice == d && q % 2 != 0)) {
         q += n < 0 ? -1 : 1;
     }
-    return qint64(q);
+    return q;
 }
 
 }  // namespace
@@ -626,7 +628,11 @@ double ConvertAtTableRate(double amount, double tableRate, bool fromLowerCurrenc
                 numerator *= PowerOfTen(-d.exponent);
             }
         }
-        return double(DividedHalfEven(numerator, denominator)) / 100;
+        // Past 2^53 cents a double no longer holds every cent.
+        if (const __int128 converted = DividedHalfEven(numerator, denominator);
+            converted < (__int128(1) << 53) && converted > -(__int128(1) << 53)) {
+            return double(converted) / 100;
+        }
     }
     return RoundedToCent(fromLowerCurrency ? amount * tableRate : amount / tableRate);
 }
