@@ -71,8 +71,8 @@ qint64 CentsOf(double amount)
     return qint64(RoundHalfEven(amount * 100));
 }
 
-// Adds one posting: summed into the one entry of a currency both accounts
-// keep, else kept as an entry of its own, cancelling an earlier posting it
+// Adds one posting: summed into the one entry of the card's own currency,
+// else kept as an entry of its own, cancelling an earlier posting it
 // reverses. A currency whose entries come to 0 is dropped whole (a record
 // written before postings were kept apart sums them in one entry).
 void AddBillingPosting(BillingAmounts& amounts, qint32 currency, qint64 cents, bool summed)
@@ -262,10 +262,9 @@ bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& funct
     return true;
 }
 
-qint32 SharedPairCurrency(qint32 cardId, qint32 balanceAccountId)
+qint32 CardOwnCurrency(qint32 cardId)
 {
-    const qint32 card = ResolveHomeCurrency(FindAccountCurrency(cardId));
-    return card == ResolveHomeCurrency(FindAccountCurrency(balanceAccountId)) ? card : -1;
+    return ResolveHomeCurrency(FindAccountCurrency(cardId));
 }
 
 namespace {
@@ -315,9 +314,9 @@ bool GoToBillingRecord(db::Handle handle, qint32 billingId, double billingDate)
 }  // namespace
 
 void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billingDate, double amount,
-                             qint32 currency, qint32 sharedCurrency)
+                             qint32 currency, qint32 cardCurrency)
 {
-    const bool summed = sharedCurrency >= 0 && ResolveHomeCurrency(currency) == sharedCurrency;
+    const bool summed = ResolveHomeCurrency(currency) == cardCurrency;
     if (GoToBillingRecord(handle, billingId, billingDate)) {
         db::EditRecord(handle);
         const QString function = db::GetField(handle, pfAmountFunction).toString();
@@ -364,7 +363,7 @@ CardPostingInfo ReadCardPostingInfo(qint32 cardAccountId, const QString& procedu
     QString name;
     if (const db::Handle held = HeldAccountsHandle(); held != 0) {
         info.balanceAccountId = GetAccountCardInfo(cardAccountId, info.payoff, info.extraCredit, name, held);
-        info.sharedCurrency = SharedPairCurrency(cardAccountId, info.balanceAccountId);
+        info.cardCurrency = CardOwnCurrency(cardAccountId);
         return info;
     }
     if (!OpenAccountsDatabase(OpenModeRead)) {
@@ -374,6 +373,6 @@ CardPostingInfo ReadCardPostingInfo(qint32 cardAccountId, const QString& procedu
     info.balanceAccountId =
         GetAccountCardInfo(cardAccountId, info.payoff, info.extraCredit, name);
     CloseAccountsDatabase();
-    info.sharedCurrency = SharedPairCurrency(cardAccountId, info.balanceAccountId);
+    info.cardCurrency = CardOwnCurrency(cardAccountId);
     return info;
 }

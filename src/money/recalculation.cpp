@@ -131,9 +131,9 @@ void PostBillingInto(qint32 accountId, qint32 cardId, double sign)
         return;
     }
     db::SortTable(target, PaymentsSortKeys);
-    const qint32 shared = SharedPairCurrency(cardId, accountId);
+    const qint32 cardCurrency = CardOwnCurrency(cardId);
     ForEachBillingAmount(cardId, accountId, [&](double date, double amount, qint32 currency) {
-        AddToCardBillingPayment(target, cardId, date, sign * amount, currency, shared);
+        AddToCardBillingPayment(target, cardId, date, sign * amount, currency, cardCurrency);
     });
     db::CloseDatabase(target);
 }

@@ -170,6 +170,108 @@ TEST_F(CardBillingTest, ABillOfTwoCurrenciesIsTheSumOfItsRoundedSections)
     EXPECT_EQ(WholeCents(card, "card"), 0);
 }
 
+// A card in currency 1 paid from a bank in currency 7, at 0.5: charges in the
+// card's own currency need no conversion, so they are the bill's plain sum
+// on every edit, and the bank converts that sum once (-30.02 is -15.01 where
+// -10.01 and -20.01 each would give -5.00 and -10.00); a charge in 7 keeps a
+// section of its own, as the card converts it.
+TEST_F(CardBillingTest, ABillOfTheCardsOwnCurrencyStaysItsPlainSumOnEveryEdit)
+{
+    AddAccount(41, 2, 7);
+    AddAccount(42, 1, 1, 41, 0);
+    AddPairRates(1, 7, {{Day(2020, 1, 1), {5, 1}}});
+    const double billed = Day(2024, 3, 8);
+    auto charge = [&](double day, double amount, qint32 currency) {
+        ActionRecord a = Base(42, 0, day, amount);
+        a.AccountTypeID = 1;
+        a.PayDay = 8;
+        a.CurrencyID = currency;
+        return a;
+    };
+    ActionRecord a = charge(Day(2024, 2, 12), -10.01, 1);
+    ActionRecord b = charge(Day(2024, 2, 14), -20.01, 1);
+    ActionRecord c = charge(Day(2024, 2, 20), -3.09, 7);
+    struct Bill {
+        double orig;  // the card's record; the bank's holds it negated
+        qint32 currency;
+        const char* card;
+        const char* bank;
+        qint64 bankCents;  // the bank's balance on the billing day
+    };
+    auto onDay = [](qint32 account, qint32 other, double day) {
+        std::vector<PaymentRecord> rows = OpenPayments(account, other);
+        std::erase_if(rows, [&](const PaymentRecord& p) { return p.PaymentTime != day; });
+        return rows;
+    };
+    auto expectBill = [&](const Bill& want) {
+        const auto cardRows = onDay(42, 41, billed);
+        const auto bankRows = onDay(41, 42, billed);
+        ASSERT_EQ(cardRows.size(), 1u);
+        ASSERT_EQ(bankRows.size(), 1u);
+        EXPECT_EQ(cardRows[0].OrigAmount, want.orig);
+        EXPECT_EQ(cardRows[0].CurrencyID, want.currency);
+        EXPECT_EQ(cardRows[0].AmountFunction, QString::fromLatin1(want.card));
+        EXPECT_EQ(bankRows[0].OrigAmount, -want.orig);
+        EXPECT_EQ(bankRows[0].CurrencyID, want.currency);
+        EXPECT_EQ(bankRows[0].AmountFunction, QString::fromLatin1(want.bank));
+        double card = 0;
+        double bank = 0;
+        ASSERT_TRUE(SafeFindBalance(billed, 42, card));
+        ASSERT_TRUE(SafeFindBalance(billed, 41, bank));
+        EXPECT_EQ(WholeCents(card, "card"), 0);
+        EXPECT_EQ(WholeCents(bank, "bank"), want.bankCents);
+    };
+    Rebuild(a);
+    Rebuild(b);
+    {
+        SCOPED_TRACE("two charges in the card's currency");
+        expectBill({30.02, 1, "", "", -1501});
+    }
+    Rebuild(c);
+    {
+        SCOPED_TRACE("and one in the bank's");
+        expectBill({30.02, 1, "c 1 30.02|c 7 3.09", "c 1 -30.02|c 7 -3.09", -1501 - 309});
+    }
+    // -33.11 is -16.555, -16.56 to the even cent.
+    ActionRecord intoOwn = c;
+    intoOwn.CurrencyID = 1;
+    Resave(c, intoOwn);
+    {
+        SCOPED_TRACE("the third given the card's currency");
+        expectBill({33.11, 1, "", "", -1656});
+    }
+    ActionRecord lower = a;
+    lower.Amount = lower.FirstPayment = -5;
+    Resave(a, lower);
+    {
+        SCOPED_TRACE("the first given another amount");
+        expectBill({28.10, 1, "", "", -1405});
+    }
+    ActionRecord later = b;
+    later.ActionTime = later.ActionEndTime = later.FirstPaymentDate = Day(2024, 3, 14);
+    Resave(b, later);
+    {
+        SCOPED_TRACE("the second moved to the next bill");
+        expectBill({8.09, 1, "", "", -404});
+        const auto next = onDay(42, 41, Day(2024, 4, 8));
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_EQ(next[0].OrigAmount, 20.01);
+        EXPECT_EQ(next[0].AmountFunction, QString());
+    }
+    ActionRecord back = intoOwn;
+    back.CurrencyID = 7;
+    Resave(intoOwn, back);
+    {
+        SCOPED_TRACE("the third given the bank's currency again");
+        expectBill({5, 1, "c 1 5|c 7 3.09", "c 1 -5|c 7 -3.09", -250 - 309});
+    }
+    TakeBack(back);
+    {
+        SCOPED_TRACE("the third taken back");
+        expectBill({5, 1, "", "", -250});
+    }
+}
+
 // A seeded household: banks, cards billed the same day, later and in
 // another currency than their bank's, cash; weekly, monthly, instalment
 // and single actions in three currencies whose rates change; stated
@@ -204,7 +306,9 @@ protected:
 
     // What each record of the account adds, by day: its action's payments
     // at their own day's rate, and for a card and its bank the card's
-    // payments at the rate of their billing day, each rounded once.
+    // payments at the rate of their billing day, each rounded once; those
+    // in the card's own currency are the card's plain sum, which a bank in
+    // another currency converts once.
     std::multimap<double, qint64> Worked(qint32 account) const
     {
         std::multimap<double, qint64> out;
@@ -218,12 +322,23 @@ protected:
             if (cardId != account && card.bank != account) {
                 continue;
             }
+            const qint32 cardCurrency = currency_.at(cardId);
+            std::map<double, qint64> ownSums;
             for (const PaymentRecord& p : OpenPayments(cardId)) {
                 if (p.ActionID < 1000) {
                     continue;
                 }
                 const double billed = p.PaymentTime + card.daysToBilling;
-                const qint64 charge = Converted(std::llround(p.OrigAmount * 100), p.CurrencyID, mine, billed);
+                const qint64 cents = std::llround(p.OrigAmount * 100);
+                if (p.CurrencyID == cardCurrency) {
+                    ownSums[billed] += cents;
+                    continue;
+                }
+                const qint64 charge = Converted(cents, p.CurrencyID, mine, billed);
+                out.emplace(billed, account == cardId ? -charge : charge);
+            }
+            for (const auto& [billed, cents] : ownSums) {
+                const qint64 charge = Converted(cents, cardCurrency, mine, billed);
                 out.emplace(billed, account == cardId ? -charge : charge);
             }
         }
@@ -384,7 +499,7 @@ TEST_P(HouseholdBalancesTest, EveryBalanceIsWorkedOutFromItsPaymentsOnEveryPath)
     for (std::size_t i = 0; i < saved.size(); ++i) {
         Rebuild(saved[i]);
         if (saved[i].Amount != final[i].Amount) {
-            ResaveActionPayments(saved[i], final[i], false);
+            Resave(saved[i], final[i]);
         } else if (i % 5 == 0) {
             // Taken back and saved again: its bills come back whole.
             TakeBack(final[i]);

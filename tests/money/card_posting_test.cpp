@@ -125,7 +125,7 @@ TEST_F(ScheduleTest, BillingInSeveralCurrenciesHasOneFormWhateverTheOrderOfItsPo
 
 TEST_F(ScheduleTest, ChargesInACurrencyThePairConvertsKeepASectionEach)
 {
-    // Both accounts keep currency 1: its charges are summed; those in 2 are
+    // The card keeps currency 1: its charges are summed; those in 2 are
     // each converted when the bill is valued, so each keeps its section.
     ActionRecord a = CardInstalments(kCard, 10, Day(2024, 1, 5), -10.01, -10.01, 1);
     ActionRecord b = CardInstalments(kCard, 10, Day(2024, 1, 6), -20.02, -20.02, 1);

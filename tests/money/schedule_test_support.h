@@ -124,6 +124,19 @@ public:
         db::CloseDatabase(h);
     }
 
+    // The save of an edited action as the editor runs it, under the same
+    // handle as the take-back.
+    static void Resave(const ActionRecord& before, const ActionRecord& after)
+    {
+        const db::Handle h = OpenPaymentsDatabase(before.AccountID, OpenModeReadWrite);
+        ASSERT_GT(h, 0);
+        SortPaymentsDatabase(h);
+        Money().PaymentsTableHandle = h;
+        ResaveActionPayments(before, after, false);
+        Money().PaymentsTableHandle = 0;
+        db::CloseDatabase(h);
+    }
+
     // Every record of the table that readers see (not free, not marked
     // deleted), in table order; of one ActionID when given.
     static std::vector<PaymentRecord> OpenPayments(qint32 account, qint32 actionId = 0)
