@@ -111,30 +111,28 @@ public:
 
     static void Rebuild(const ActionRecord& action) { RebuildActionPayments(action, false); }
 
-    // The take-back as the editor runs it: the account's table open for
-    // writing under PaymentsTableHandle.
-    static void TakeBack(const ActionRecord& action)
+    // Runs as the editor does: the account's table open for writing under
+    // PaymentsTableHandle.
+    static void UnderPaymentsHandle(qint32 account, const std::function<void()>& run)
     {
-        const db::Handle h = OpenPaymentsDatabase(action.AccountID, OpenModeReadWrite);
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
         ASSERT_GT(h, 0);
         SortPaymentsDatabase(h);
         Money().PaymentsTableHandle = h;
-        MarkAllTmpPaymentsAction(action);
+        run();
         Money().PaymentsTableHandle = 0;
         db::CloseDatabase(h);
     }
 
-    // The save of an edited action as the editor runs it, under the same
-    // handle as the take-back.
+    static void TakeBack(const ActionRecord& action)
+    {
+        UnderPaymentsHandle(action.AccountID, [&] { MarkAllTmpPaymentsAction(action); });
+    }
+
+    // The save of an edited action: its take-back and its new schedule.
     static void Resave(const ActionRecord& before, const ActionRecord& after)
     {
-        const db::Handle h = OpenPaymentsDatabase(before.AccountID, OpenModeReadWrite);
-        ASSERT_GT(h, 0);
-        SortPaymentsDatabase(h);
-        Money().PaymentsTableHandle = h;
-        ResaveActionPayments(before, after, false);
-        Money().PaymentsTableHandle = 0;
-        db::CloseDatabase(h);
+        UnderPaymentsHandle(before.AccountID, [&] { ResaveActionPayments(before, after, false); });
     }
 
     // Every record of the table that readers see (not free, not marked
