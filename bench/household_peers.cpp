@@ -115,9 +115,9 @@ public:
 
 private:
     // "c <currency> t<source> <amount>", then "*lr <index> <percent> <base>"
-    // terms, sections joined by "|" and summed: the amount converted on the
-    // date, scaled by the index's move from its base (a factor kept in
-    // single precision).
+    // terms, sections joined by "|": each the amount converted on the date,
+    // scaled by the index's move from its base (a factor kept in single
+    // precision) and rounded to the cent; the value is their sum.
     bool Linked(const QString& text, double date, qint32 target, double& value)
     {
         value = 0;
@@ -144,7 +144,7 @@ private:
                 }
                 v *= double(float((index->At(date) / lr[3].toDouble() - 1) * lr[2].toDouble() / 100 + 1));
             }
-            value += v;
+            value += RoundedCents(v);
         }
         return true;
     }
@@ -178,8 +178,8 @@ QByteArray DateText(double serial)
     return QDate(1899, 12, 30).addDays(qint64(std::floor(serial))).toString(QStringLiteral("yyyy/MM/dd")).toUtf8();
 }
 
-// Cents as they are; a linked amount's value (not rounded by the program)
-// to eight places, so that thousands of them still add up to the cent.
+// Cents as they are; any other value to eight places, so that a value off
+// the cent shows in the journal as it is.
 QByteArray AmountText(double v)
 {
     const bool cents = std::abs(v * 100 - std::nearbyint(v * 100)) < 1e-6;

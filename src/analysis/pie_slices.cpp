@@ -306,11 +306,9 @@ bool AddActionToPersonGroups(const PersonScan& scan, const PieActionsMemo& memo,
             }
             double added = value;
             if (value != 0 && action.currency != scan.display) {
-                double rate = 1;
-                if (!FindRate(date, action.currency, scan.display, scan.source, rate)) {
+                if (!ConvertCurrencyAmount(date, value, action.currency, scan.display, scan.source, added)) {
                     return false;
                 }
-                added = RoundedToCent(value * rate);
             }
             a.PieGroupTotals[std::size_t(g)] += added;
             qint16& count = a.PieGroupCounts[std::size_t(g)];

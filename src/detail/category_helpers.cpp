@@ -193,10 +193,11 @@ void ApplyCategoryToAmount(int categoryCell)
 
     QString amountText;
     if (defValue != 0) {
-        double rate = 1.0;
-        if (defCurrency != 0 && FindRate(TodaySerial(), defCurrency, Fld(kActionCurrencyField).Code,
-                                         Settings().RatesSource, rate)) {
-            amountText = FormatAmount(double(rate) * defValue);
+        double converted = 0;
+        if (defCurrency != 0 && ConvertCurrencyAmount(TodaySerial(), defValue, defCurrency,
+                                                      Fld(kActionCurrencyField).Code, Settings().RatesSource,
+                                                      converted)) {
+            amountText = FormatAmount(converted);
         } else {
             amountText = GeneralNumberText(defValue);
         }

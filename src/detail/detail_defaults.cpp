@@ -350,11 +350,11 @@ void AddCategorySetLines(const QString& setText)
             ReadRecordInto(categories, category)) {
             line.Amount = category.DefValue;
             line.Quantity = category.DefQ;
-            double rate = 0;
+            double converted = 0;
             if (category.DefCurrency != 0 &&
-                FindRate(TodaySerial(), category.DefCurrency, Settings().NewRecordCurrencyID, Settings().RatesSource,
-                         rate)) {
-                line.Amount = RoundHalfEven(category.DefValue * 100 * double(rate)) / 100;
+                ConvertCurrencyAmount(TodaySerial(), category.DefValue, category.DefCurrency,
+                                      Settings().NewRecordCurrencyID, Settings().RatesSource, converted)) {
+                line.Amount = converted;
             }
         }
         if (line.Quantity == 1 && option2 == 1) {

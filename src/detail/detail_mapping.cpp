@@ -337,11 +337,8 @@ void BalancesToFields()
     double second = 0;
     const qint32 secondCurrency = Settings().SecondAmountCurrencyID;
     if (ok && secondCurrency != -1 && secondCurrency != account.CurrencyID) {
-        double rate = 0;
-        if (FindRate(date, account.CurrencyID, secondCurrency, Settings().RatesSource, rate)) {
-            second = RoundedToCent(rate * amount);
-            secondKnown = true;
-        }
+        secondKnown = ConvertCurrencyAmount(date, amount, account.CurrencyID, secondCurrency, Settings().RatesSource,
+                                            second);
     }
     FinishAmounts(ok, amount, secondKnown, second);
 }
@@ -380,11 +377,8 @@ void PaymentsToFields()
     bool secondKnown = false;
     double second = 0;
     if (known && displayCurrency != -1 && displayCurrency != accountCurrency) {
-        double rate = 0;
-        if (FindRate(b.Date, accountCurrency, displayCurrency, Settings().RatesSource, rate)) {
-            second = RoundedToCent(rate * b.Balance);
-            secondKnown = true;
-        }
+        secondKnown = ConvertCurrencyAmount(b.Date, b.Balance, accountCurrency, displayCurrency, Settings().RatesSource,
+                                            second);
     }
     const ListPageState& page = ListPage();
     const bool stored = page.SelectedRow >= 0 && std::size_t(page.SelectedRow) < page.RowRecordIds.size() &&

@@ -311,12 +311,8 @@ void ConvertAmount(qint32 targetCurrency, double date, qint32 sourceCurrency, qi
         converted = amount;
         return;
     }
-    double rate = 1;
-    if (!FindRate(date, sourceCurrency, targetCurrency, rateSource, rate)) {
-        converted = 0;
+    if (!ConvertCurrencyAmount(date, amount, sourceCurrency, targetCurrency, rateSource, converted)) {
         ok = false;
         NoteMissingRate(targetCurrency);
-        return;
     }
-    converted = RoundedToCent(amount * rate);
 }

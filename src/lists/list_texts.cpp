@@ -96,10 +96,7 @@ QString GetAccountBalanceText(bool& known, double& balance)
     known = CachedFindBalance(date, a.AccountID, balance);
     const qint32 shown = Settings().SecondAmountCurrencyID;
     if (known && shown != -1 && shown != a.CurrencyID && balance != 0) {
-        double rate = 0;
-        if (FindRate(date, a.CurrencyID, shown, Settings().RatesSource, rate)) {
-            balance = RoundedToCent(balance * rate);
-        } else {
+        if (!ConvertCurrencyAmount(date, balance, a.CurrencyID, shown, Settings().RatesSource, balance)) {
             known = false;
         }
     }

@@ -21,9 +21,20 @@ KeptValuesFile& SeriesFile()
     return file;
 }
 
+// The rule the filed balances were valued by: a balance filed before every
+// converted amount and billing section was rounded once (no rule in its
+// key) may hold a part of a cent, so it is never taken, and the bound
+// lets it go.
+constexpr qint32 kValuationRule = 2;
+
 QByteArray KeyBytes(const FiledBalanceKey& key)
 {
-    return KeptBytes(key.payments, key.date, key.ratesSource, key.currency, key.homeCurrency);
+    return KeptBytes(key.payments, key.date, key.ratesSource, key.currency, key.homeCurrency, kValuationRule);
+}
+
+QByteArray KeyBytes(const FiledBalancesKey& key)
+{
+    return KeptBytes(key.payments, key.dates, key.ratesSource, key.currency, key.homeCurrency, kValuationRule);
 }
 
 }  // namespace
@@ -39,8 +50,7 @@ bool TakeFiledBalances(const FiledBalancesKey& key, QList<bool>& found, QList<do
                        std::vector<std::pair<QString, quint64>>& tables)
 {
     QByteArray value;
-    return SeriesFile().Take(KeptBytes(key.payments, key.dates, key.ratesSource, key.currency, key.homeCurrency),
-                             value, tables) &&
+    return SeriesFile().Take(KeyBytes(key), value, tables) &&
            ReadKeptBytes(value, found, balances) && found.size() == key.dates.size() &&
            balances.size() == key.dates.size();
 }
@@ -48,8 +58,7 @@ bool TakeFiledBalances(const FiledBalancesKey& key, QList<bool>& found, QList<do
 void FileBalances(const FiledBalancesKey& key, const QList<bool>& found, const QList<double>& balances,
                   const std::vector<std::pair<QString, quint64>>& tables)
 {
-    SeriesFile().Put(KeptBytes(key.payments, key.dates, key.ratesSource, key.currency, key.homeCurrency),
-                     KeptBytes(found, balances), tables);
+    SeriesFile().Put(KeyBytes(key), KeptBytes(found, balances), tables);
 }
 
 void FileBalance(const FiledBalanceKey& key, bool ok, double balance,

@@ -123,11 +123,7 @@ bool CurrentPaymentValue(db::Handle h, double& value)
     if (!FindTableRate(paymentTime, RatesTableName(currency, accountCurrency, Settings().RatesSource), rate)) {
         return false;
     }
-    if (currency < accountCurrency) {
-        value = RoundedToCent(orig * rate);
-    } else if (rate != 0) {
-        value = RoundedToCent(orig / rate);
-    }
+    value = ConvertAtTableRate(orig, rate, currency < accountCurrency);
     return true;
 }
 
@@ -308,9 +304,8 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
             accountOk = payment.OrigAmount == 0;
         }
     } else {
-        double rate = 0;
-        if (FindRate(payment.PaymentTime, payment.CurrencyID, m.AccountCurrencyID, ratesSource, rate)) {
-            accountAmount = RoundedToCent(payment.OrigAmount * rate);
+        if (ConvertCurrencyAmount(payment.PaymentTime, payment.OrigAmount, payment.CurrencyID,
+                                  m.AccountCurrencyID, ratesSource, accountAmount)) {
             accountOk = true;
         } else {
             accountAmount = 0;
@@ -339,10 +334,10 @@ void ConvertPaymentAmount(const PaymentRecord& payment, qint32 secondCurrency, d
                                            secondCurrency, secondAmount);
         } else if (!SameCurrency(payment.CurrencyID, m.AccountCurrencyID) &&
                    !(c.active && SameCurrency(payment.CurrencyID, secondCurrency))) {
-            double rate = 0;
-            if (FindRate(payment.PaymentTime, payment.CurrencyID, secondCurrency, ratesSource,
-                         rate)) {
-                secondAmount = RoundedToCent(payment.OrigAmount * rate);
+            double converted = 0;
+            if (ConvertCurrencyAmount(payment.PaymentTime, payment.OrigAmount, payment.CurrencyID,
+                                      secondCurrency, ratesSource, converted)) {
+                secondAmount = converted;
                 secondOk = true;
             }
         }

@@ -1,5 +1,6 @@
 #include "money/card_posting.h"
 
+#include "datastore/home_currency.h"
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "foundation/error_report.h"
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QStringView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace db = AFCoreDatabase;
@@ -69,6 +71,35 @@ qint64 CentsOf(double amount)
     return qint64(RoundHalfEven(amount * 100));
 }
 
+// Adds one posting: summed into the one entry of the card's own currency,
+// else kept as an entry of its own, cancelling an earlier posting it
+// reverses. A currency whose entries come to 0 is dropped whole (a record
+// written before postings were kept apart sums them in one entry).
+void AddBillingPosting(BillingAmounts& amounts, qint32 currency, qint64 cents, bool summed)
+{
+    if (cents == 0) {
+        return;
+    }
+    std::vector<qint64>& entries = amounts[currency];
+    qint64 total = cents;
+    for (const qint64 e : entries) {
+        total += e;
+    }
+    if (total == 0) {
+        amounts.erase(currency);
+        return;
+    }
+    if (summed) {
+        entries.assign(1, total);
+        return;
+    }
+    if (const auto reversed = std::find(entries.begin(), entries.end(), -cents); reversed != entries.end()) {
+        entries.erase(reversed);
+    } else {
+        entries.insert(std::upper_bound(entries.begin(), entries.end(), cents), cents);
+    }
+}
+
 // The billing record's fields written from its amounts (see
 // AddToCardBillingPayment); True when nothing is left and the record was
 // made free.
@@ -77,17 +108,13 @@ bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
     double orig = 0;
     qint32 currency = 0;
     int sections = 0;
-    for (const auto& [id, cents] : amounts) {
-        if (cents != 0 && sections++ == 0) {
-            orig = double(cents) / 100;
-            currency = id;
-        }
-    }
-    // Several currencies: one currency section each; one needs no text.
     QString function;
-    for (const auto& [id, cents] : amounts) {
-        if (cents != 0 && sections > 1) {
-            if (!function.isEmpty()) {
+    for (const auto& [id, entries] : amounts) {
+        for (const qint64 cents : entries) {
+            if (sections++ == 0) {
+                orig = double(cents) / 100;
+                currency = id;
+            } else {
                 function += QLatin1Char('|');
             }
             function += CurrencySectionText(id, double(cents) / 100);
@@ -99,9 +126,10 @@ bool WriteBillingAmounts(db::Handle handle, const BillingAmounts& amounts)
         db::SetField(handle, pfPaymentInfo, QVariant::fromValue(FreePaymentInfo));
         return true;
     }
+    // One amount needs no text.
     db::SetField(handle, pfOrigAmount, orig);
     db::SetField(handle, pfCurrencyID, currency);
-    db::SetField(handle, pfAmountFunction, function);
+    db::SetField(handle, pfAmountFunction, sections > 1 ? function : QString());
     return false;
 }
 
@@ -213,7 +241,9 @@ bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& funct
 {
     amounts.clear();
     if (function.isEmpty()) {
-        amounts[currency] = CentsOf(origAmount);
+        if (const qint64 cents = CentsOf(origAmount); cents != 0) {
+            amounts[currency].push_back(cents);
+        }
         return true;
     }
     for (const QStringView section : QStringView(function).split(QLatin1Char('|'))) {
@@ -224,9 +254,17 @@ bool ReadBillingAmounts(double origAmount, qint32 currency, const QString& funct
             amounts.clear();
             return false;
         }
-        amounts[id] += CentsOf(FunctionNumberValue(parts.at(2)));
+        if (const qint64 cents = CentsOf(FunctionNumberValue(parts.at(2))); cents != 0) {
+            std::vector<qint64>& entries = amounts[id];
+            entries.insert(std::upper_bound(entries.begin(), entries.end(), cents), cents);
+        }
     }
     return true;
+}
+
+qint32 CardOwnCurrency(qint32 cardId)
+{
+    return ResolveHomeCurrency(FindAccountCurrency(cardId));
 }
 
 namespace {
@@ -276,8 +314,9 @@ bool GoToBillingRecord(db::Handle handle, qint32 billingId, double billingDate)
 }  // namespace
 
 void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billingDate, double amount,
-                             qint32 currency)
+                             qint32 currency, qint32 cardCurrency)
 {
+    const bool summed = ResolveHomeCurrency(currency) == cardCurrency;
     if (GoToBillingRecord(handle, billingId, billingDate)) {
         db::EditRecord(handle);
         const QString function = db::GetField(handle, pfAmountFunction).toString();
@@ -285,7 +324,7 @@ void AddToCardBillingPayment(db::Handle handle, qint32 billingId, double billing
         bool freed = false;
         if (ReadBillingAmounts(FieldNumber(handle, pfOrigAmount),
                                qint32(FieldNumber(handle, pfCurrencyID)), function, amounts)) {
-            amounts[currency] += CentsOf(amount);
+            AddBillingPosting(amounts, currency, CentsOf(amount), summed);
             freed = WriteBillingAmounts(handle, amounts);
         } else {
             // Not a text this program writes: added to as it stands.
@@ -324,6 +363,7 @@ CardPostingInfo ReadCardPostingInfo(qint32 cardAccountId, const QString& procedu
     QString name;
     if (const db::Handle held = HeldAccountsHandle(); held != 0) {
         info.balanceAccountId = GetAccountCardInfo(cardAccountId, info.payoff, info.extraCredit, name, held);
+        info.cardCurrency = CardOwnCurrency(cardAccountId);
         return info;
     }
     if (!OpenAccountsDatabase(OpenModeRead)) {
@@ -333,5 +373,6 @@ CardPostingInfo ReadCardPostingInfo(qint32 cardAccountId, const QString& procedu
     info.balanceAccountId =
         GetAccountCardInfo(cardAccountId, info.payoff, info.extraCredit, name);
     CloseAccountsDatabase();
+    info.cardCurrency = CardOwnCurrency(cardAccountId);
     return info;
 }

@@ -250,13 +250,21 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 } else {
                     const double rateDate =
                         op == AmountFunctionOp::C ? date : DateOfArgs(s, t.amountArg + 1);
+                    const qint32 source = EffectiveSource(t.source);
                     double rate = 0;
-                    if (!FindRate(rateDate, t.currency, targetCurrency, EffectiveSource(t.source),
-                                  rate)) {
+                    // A plain section is converted as a payment is; one
+                    // scaled further is rounded once, at the section's end.
+                    const bool found =
+                        s.moreTerms ? FindRate(rateDate, t.currency, targetCurrency, source, rate)
+                                    : ConvertCurrencyAmount(rateDate, amount, t.currency, targetCurrency,
+                                                            source, v);
+                    if (!found) {
                         value = 0;
                         return true;
                     }
-                    v = amount * rate;
+                    if (s.moreTerms) {
+                        v = amount * rate;
+                    }
                 }
             } else if (op == AmountFunctionOp::LR || op == AmountFunctionOp::LD ||
                        op == AmountFunctionOp::CLR || op == AmountFunctionOp::CLD) {
@@ -291,7 +299,10 @@ bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency,
                 }
             }
         } while (s.moreTerms);
-        value += v;
+        // Each section is an amount of its own, in whole cents like every
+        // payment: a billing record of two currencies is the sum of its
+        // sections' values, never a half cent.
+        value += RoundedToCent(v);
     }
     return false;
 }

@@ -48,8 +48,10 @@ void SplitFirstTerm(AmountFunctionScanner& scanner);
 // first blank.
 void SplitTermArguments(AmountFunctionScanner& scanner);
 
-// The value of the text at the date in the target currency. True when a
-// needed exchange rate is missing; the value is then 0.
+// The value of the text at the date in the target currency: the sum of its
+// sections' values, each rounded to the cent once (a plain "c" section
+// converted by ConvertCurrencyAmount). True when a needed exchange rate is
+// missing; the value is then 0.
 bool CalcAmountFunction(const QString& text, double date, qint32 targetCurrency, double& value);
 // Fills the linkage fields of the detail window from an action's text.
 void ParseAmountFunction(const QString& text);

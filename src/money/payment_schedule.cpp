@@ -181,8 +181,8 @@ void PostCardAmount(db::Handle cardHandle, db::Handle balanceHandle, qint32 card
                     const CardPostingInfo& card, double paymentTime, double amount, qint32 currency)
 {
     const double billingDate = paymentTime + card.extraCredit;
-    AddToCardBillingPayment(balanceHandle, cardId, billingDate, amount, currency);
-    AddToCardBillingPayment(cardHandle, card.balanceAccountId, billingDate, -amount, currency);
+    AddToCardBillingPayment(balanceHandle, cardId, billingDate, amount, currency, card.cardCurrency);
+    AddToCardBillingPayment(cardHandle, card.balanceAccountId, billingDate, -amount, currency, card.cardCurrency);
 }
 
 // A bank line's own amount in cents, in its account's currency.

@@ -525,6 +525,136 @@ double RoundedToCent(double converted)
     return RoundHalfEvenTo(converted, 2);
 }
 
+namespace {
+
+// A rate as the decimal mantissa x 10^exponent its shortest text gives.
+struct DecimalRate {
+    double rate = 0;
+    __int128 mantissa = 0;
+    int exponent = 0;
+    bool exact = false;
+};
+
+DecimalRate DecimalOf(double rate)
+{
+    // Payments of one table ask for the same few rates over and over.
+    thread_local DecimalRate last;
+    if (last.exact && last.rate == rate) {
+        return last;
+    }
+    DecimalRate d;
+    d.rate = rate;
+    char text[40];
+    const auto written = std::to_chars(text, text + sizeof text, rate);
+    if (written.ec != std::errc()) {
+        return d;
+    }
+    int digits = 0;
+    bool afterPoint = false;
+    for (const char* c = text; c != written.ptr; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            d.mantissa = d.mantissa * 10 + (*c - '0');
+            d.exponent -= afterPoint ? 1 : 0;
+            ++digits;
+        } else if (*c == '.') {
+            afterPoint = true;
+        } else if (*c == 'e') {
+            int e = 0;
+            std::from_chars(c + 1 + (c[1] == '+' ? 1 : 0), written.ptr, e);
+            d.exponent += e;
+            break;
+        } else if (*c == '-') {
+            return d;  // rates are not negative; such a value is left to doubles
+        }
+    }
+    // At most 15 digits of cents, 12 of rate and 10 of scale: the products
+    // stay below 10^37, within 128 bits. A table's rate (a single) has 9.
+    d.exact = digits <= 12 && d.exponent >= -10 && d.exponent <= 10;
+    if (d.exact) {
+        last = d;
+    }
+    return d;
+}
+
+__int128 PowerOfTen(int n)
+{
+    __int128 p = 1;
+    while (n-- > 0) {
+        p *= 10;
+    }
+    return p;
+}
+
+// n / d to the nearest whole number, halves to even (d > 0).
+__int128 DividedHalfEven(__int128 n, __int128 d)
+{
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > d || (twice == d && q % 2 != 0)) {
+        q += n < 0 ? -1 : 1;
+    }
+    return q;
+}
+
+}  // namespace
+
+double ConvertAtTableRate(double amount, double tableRate, bool fromLowerCurrency)
+{
+    if (!fromLowerCurrency && tableRate == 0) {
+        return 0;
+    }
+    const double centsValue = amount * 100;
+    const double cents = std::nearbyint(centsValue);
+    const DecimalRate d = DecimalOf(tableRate);
+    // Whole cents (every stored amount): exact decimal arithmetic.
+    if (d.exact && d.mantissa != 0 && std::abs(centsValue - cents) < 1e-6 && std::abs(cents) < 1e15) {
+        const __int128 c = __int128(qint64(cents));
+        __int128 numerator = 0;
+        __int128 denominator = 1;
+        if (fromLowerCurrency) {
+            numerator = c * d.mantissa;
+            if (d.exponent >= 0) {
+                numerator *= PowerOfTen(d.exponent);
+            } else {
+                denominator = PowerOfTen(-d.exponent);
+            }
+        } else {
+            numerator = c;
+            denominator = d.mantissa;
+            if (d.exponent >= 0) {
+                denominator *= PowerOfTen(d.exponent);
+            } else {
+                numerator *= PowerOfTen(-d.exponent);
+            }
+        }
+        // Past 2^53 cents a double no longer holds every cent.
+        if (const __int128 converted = DividedHalfEven(numerator, denominator);
+            converted < (__int128(1) << 53) && converted > -(__int128(1) << 53)) {
+            return double(converted) / 100;
+        }
+    }
+    return RoundedToCent(fromLowerCurrency ? amount * tableRate : amount / tableRate);
+}
+
+bool ConvertCurrencyAmount(double date, double amount, qint32 from, qint32 to, qint32 rateSource,
+                           double& converted)
+{
+    from = ResolveHomeCurrency(from);
+    to = ResolveHomeCurrency(to);
+    converted = 0;
+    if (from == to) {
+        converted = amount;
+        return true;
+    }
+    double rate = 0;
+    if (!FindTableRate(date, RatesTableName(from, to, rateSource), rate)) {
+        return false;
+    }
+    converted = ConvertAtTableRate(amount, rate, from < to);
+    return true;
+}
+
 double ConvertAtDate(double date, double amount, double& rateUsed, double& rateDate)
 {
     const ConversionRatesState& c = Money().Conversion;
@@ -557,16 +687,8 @@ double ConvertAtDate(double date, double amount, double& rateUsed, double& rateD
     }
     rateDate = record.rateDate;
     const double rate = record.rate;
-    if (c.multiply) {
-        rateUsed = rate;
-        return RoundedToCent(amount * rate);
-    }
-    if (rate == 0) {
-        rateUsed = 0;
-        return 0;
-    }
-    rateUsed = 1.0 / rate;
-    return RoundedToCent(amount / rate);
+    rateUsed = c.multiply ? rate : (rate == 0 ? 0 : 1.0 / rate);
+    return ConvertAtTableRate(amount, rate, c.multiply);
 }
 
 double ConvertAtExactDate(double date, double amount)
@@ -578,11 +700,7 @@ double ConvertAtExactDate(double date, double amount)
     // The record of that very day when there is one, else the rate then in
     // force, as every other look-up takes it.
     PositionOnRateAt(c.tableHandle, date);
-    const double rate = RecordRate(c.tableHandle);
-    if (c.multiply) {
-        return rate == 0 ? 0 : RoundedToCent(amount / rate);
-    }
-    return RoundedToCent(amount * rate);
+    return ConvertAtTableRate(amount, RecordRate(c.tableHandle), !c.multiply);
 }
 
 void CloseConversionRates()

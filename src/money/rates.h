@@ -67,6 +67,21 @@ double FindIntervalRate(double fromDate, double toDate, qint32 interestSeriesId)
 // amount shown or summed is.
 double RoundedToCent(double converted);
 
+// The one rule for a converted amount, shared by every path that values a
+// payment, a billing section or a balance in another currency: the amount
+// of one currency of a pair turned into the other at the pair table's rate
+// (one unit of the lower-ID currency in the higher), multiplied going up,
+// divided going down, and rounded to the cent once, halves to even. An
+// amount in whole cents is worked on the rate as the decimal it was
+// written as, so a half cent is recognised exactly (1231.98 / 4 is 308.00,
+// 1066.95 / 2 is 533.48) whatever the binary error of the product.
+double ConvertAtTableRate(double amount, double tableRate, bool fromLowerCurrency);
+// The amount in `from` turned into `to` at the rate in force at the date
+// from the source's table (ConvertAtTableRate). False with 0 when the pair
+// has no rate; the amount itself when the currencies are the same.
+bool ConvertCurrencyAmount(double date, double amount, qint32 from, qint32 to, qint32 rateSource,
+                           double& converted);
+
 // A run of conversions between two currencies on one open table.
 void OpenConversionRates(qint32 fromCurrency, qint32 toCurrency);
 // The amount converted from the from currency into the to currency at the

@@ -93,7 +93,7 @@ bool IsBillingRecordToward(db::Handle h, qint32 otherAccountId)
 }
 
 // Hands each billing record of the card's table toward the other account to
-// the visitor, one call per currency section: (date, amount, currency).
+// the visitor, one call per section: (date, amount, currency).
 template <typename Visitor>
 void ForEachBillingAmount(qint32 cardId, qint32 otherAccountId, Visitor&& visit)
 {
@@ -113,8 +113,10 @@ void ForEachBillingAmount(qint32 cardId, qint32 otherAccountId, Visitor&& visit)
     BillingAmounts amounts;
     for (const PaymentRecord& b : billing) {
         ReadBillingAmounts(b.OrigAmount, b.CurrencyID, b.AmountFunction, amounts);
-        for (const auto& [currency, cents] : amounts) {
-            visit(b.PaymentTime, double(cents) / 100, currency);
+        for (const auto& [currency, entries] : amounts) {
+            for (const qint64 cents : entries) {
+                visit(b.PaymentTime, double(cents) / 100, currency);
+            }
         }
     }
 }
@@ -129,8 +131,9 @@ void PostBillingInto(qint32 accountId, qint32 cardId, double sign)
         return;
     }
     db::SortTable(target, PaymentsSortKeys);
+    const qint32 cardCurrency = CardOwnCurrency(cardId);
     ForEachBillingAmount(cardId, accountId, [&](double date, double amount, qint32 currency) {
-        AddToCardBillingPayment(target, cardId, date, sign * amount, currency);
+        AddToCardBillingPayment(target, cardId, date, sign * amount, currency, cardCurrency);
     });
     db::CloseDatabase(target);
 }

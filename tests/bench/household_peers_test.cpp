@@ -3,6 +3,7 @@
 // actions as CSV under a title row.
 #include "testenv.h"
 
+#include "household_figures.h"
 #include "household_folder.h"
 #include "household_peers.h"
 
@@ -134,9 +135,14 @@ TEST_F(HouseholdPeersTest, EveryAccountsJournalBalanceIsTheProgramsToTheCentOnEv
         units.insert(peer.commodity);
     }
     // The cases that matter are in the household: stated balances, linked
-    // amounts (not in cents) and an account in a currency of its own.
+    // amounts and an account in a currency of its own; every amount, a
+    // linked one's too, is written in whole cents.
+    int linked = 0;
+    ASSERT_TRUE(bench::ForEachStoredRecord<ActionRecord>(
+        TableNumber::Actions, [&](const ActionRecord& action) { linked += action.AmountFunction.isEmpty() ? 0 : 1; }));
     EXPECT_GT(stated, 0);
-    EXPECT_GT(journal.places, 0);
+    EXPECT_GT(linked, 0);
+    EXPECT_EQ(journal.places, 0);
     EXPECT_GT(units.size(), 1u);
 }
 

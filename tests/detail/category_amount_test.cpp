@@ -38,21 +38,27 @@ protected:
         DetailTest::SetUp();
         AddCategory(kSignedParent, 0, 2, 999, 0, 1.0F);  // a parent with a minus sign and its own default
         AddCategory(kPlainParent, 0, 0, 0, 0, 1.0F);
-        // Currency 2 into currency 1 at 3.5.
-        const QString rates = RatesTableName(1, 2, Settings().RatesSource);
+        // The pair's table holds the lower currency in the higher one:
+        // currency 2 into currency 1 at 3.5, currency 3 into 1 at 0.5.
+        AddRate(1, 2, 1.0F / 3.5F);
+        AddRate(1, 3, 2.0F);
+        double rate = 0;
+        ASSERT_TRUE(FindRate(TodaySerial(), 2, 1, Settings().RatesSource, rate));
+        ASSERT_NEAR(3.5, rate, 1e-5);
+    }
+
+    static void AddRate(qint32 lower, qint32 higher, float rate)
+    {
+        const QString rates = RatesTableName(lower, higher, Settings().RatesSource);
         db::Handle h = 0;
         if (!OpenPDBFile(rates, h, OpenModeReadWrite, 0)) {
             CreateRatesDatabase(rates);
             ASSERT_TRUE(OpenPDBFile(rates, h, OpenModeReadWrite, 0));
         }
         ASSERT_TRUE(db::AddNew(h));
-        // The pair's table holds the lower currency in the higher one.
-        ASSERT_TRUE(WriteRecordFrom(h, RateRecord{TodaySerial() - 10, 1.0F / 3.5F}));
+        ASSERT_TRUE(WriteRecordFrom(h, RateRecord{TodaySerial() - 10, rate}));
         ASSERT_TRUE(db::UpdateRecord(h));
         db::CloseDatabase(h);
-        double rate = 0;
-        ASSERT_TRUE(FindRate(TodaySerial(), 2, 1, Settings().RatesSource, rate));
-        ASSERT_NEAR(3.5, rate, 1e-5);
     }
 
     static void AddCategory(qint32 id, qint32 parent, quint8 sign, double value, qint32 currency, float quantity)
@@ -151,6 +157,8 @@ TEST_F(CategoryAmountTest, DefaultAmountsAndQuantitiesFillOnlyUntypedCells)
     };
     const Case cases[] = {
         {"converted with its own minus sign", 0, 2, 50, 2, 1.0F, QString(), QStringLiteral("-175.00"), QString()},
+        // 1.15 at 0.5 is 0.575, converted as a payment of it is: 0.58.
+        {"a half cent to the even cent", 0, 0, 1.15, 3, 1.0F, QString(), QStringLiteral("0.58"), QString()},
         {"the sign inherited, never the parent's amount", kSignedParent, 0, 20, 0, 1.0F, QString(),
          QStringLiteral("-20"), QString()},
         {"no sign anywhere", kPlainParent, 0, 12.5, 0, 1.0F, QString(), QStringLiteral("12.5"), QString()},

@@ -16,8 +16,12 @@
 #include "foundation/dates.h"
 #include "language/language_tables.h"
 #include "lookups/lookups_state.h"
+#include "money/rates.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
+
+#include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +328,41 @@ TEST_F(DetailDefaultsTest, ACategorySetAddsOneLinePerItemAfterThePurge)
     }
     std::sort(newIds.begin(), newIds.end());
     EXPECT_EQ(newIds, QList<qint32>({1, 888}));
+}
+
+TEST_F(DetailDefaultsTest, ACategorySetsDefaultAmountIsConvertedAsAPaymentOfItIs)
+{
+    // Currency 3 into the new record's currency 1 at 0.5 (one unit of 1 is
+    // 2 of 3): 1.15 is 0.575, 0.58 to the even cent as any payment of 1.15
+    // would be valued; 0.05 is exactly 0.025, 0.02.
+    const QString rates = RatesTableName(1, 3, Settings().RatesSource);
+    CreateRatesDatabase(rates);
+    db::Handle h = 0;
+    ASSERT_TRUE(OpenPDBFile(rates, h, OpenModeReadWrite, 0));
+    ASSERT_TRUE(db::AddNew(h));
+    ASSERT_TRUE(WriteRecordFrom(h, RateRecord{TodaySerial() - 10, 2.0F}));
+    ASSERT_TRUE(db::UpdateRecord(h));
+    db::CloseDatabase(h);
+    Settings().NewRecordCurrencyID = 1;
+    ASSERT_TRUE(OpenCategoriesDatabase(OpenModeReadWrite));
+    for (const auto& [id, value] : {std::pair{7001, 1.15}, std::pair{7002, 0.05}}) {
+        CategoryRecord c;
+        c.CategoryID = id;
+        c.DefValue = value;
+        c.DefCurrency = 3;
+        c.DefQ = 1;
+        ASSERT_TRUE(db::AddNew(DataStore().CategoriesHandle));
+        ASSERT_TRUE(WriteRecordFrom(DataStore().CategoriesHandle, c));
+        ASSERT_TRUE(db::UpdateRecord(DataStore().CategoriesHandle));
+    }
+    CloseCategoriesDatabase();
+
+    AddCategorySetLines(QStringLiteral("C7001,1|C7002,1|"));
+    std::map<qint32, double> amounts;
+    for (const ActionCategoryRecord& r : ActionLines()) {
+        amounts[r.CategoryID] = r.Amount;
+    }
+    EXPECT_EQ(amounts, (std::map<qint32, double>{{7001, 0.58}, {7002, 0.02}}));
 }
 
 }  // namespace

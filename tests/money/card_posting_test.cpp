@@ -123,6 +123,54 @@ TEST_F(ScheduleTest, BillingInSeveralCurrenciesHasOneFormWhateverTheOrderOfItsPo
     EXPECT_EQ(CountAll(), full);
 }
 
+TEST_F(ScheduleTest, ChargesInACurrencyThePairConvertsKeepASectionEach)
+{
+    // The card keeps currency 1: its charges are summed; those in 2 are
+    // each converted when the bill is valued, so each keeps its section.
+    ActionRecord a = CardInstalments(kCard, 10, Day(2024, 1, 5), -10.01, -10.01, 1);
+    ActionRecord b = CardInstalments(kCard, 10, Day(2024, 1, 6), -20.02, -20.02, 1);
+    ActionRecord c = CardInstalments(kCard, 10, Day(2024, 1, 7), -5, -5, 1);
+    ActionRecord d = CardInstalments(kCard, 10, Day(2024, 1, 8), -3, -3, 1);
+    a.CurrencyID = b.CurrencyID = 2;
+    auto expectForms = [&](double orig, qint32 currency, const QString& bank, const QString& card) {
+        const auto bankRows = OpenPayments(kBank, kCard);
+        const auto cardRows = OpenPayments(kCard, kBank);
+        ASSERT_EQ(bankRows.size(), 1u);
+        ASSERT_EQ(cardRows.size(), 1u);
+        EXPECT_EQ(bankRows[0].OrigAmount, orig);
+        EXPECT_EQ(bankRows[0].CurrencyID, currency);
+        EXPECT_EQ(bankRows[0].AmountFunction, bank);
+        EXPECT_EQ(cardRows[0].OrigAmount, -orig);
+        EXPECT_EQ(cardRows[0].AmountFunction, card);
+    };
+    const QString bankForm = QStringLiteral("c 1 -8|c 2 -20.02|c 2 -10.01");
+    const QString cardForm = QStringLiteral("c 1 8|c 2 10.01|c 2 20.02");
+    for (const ActionRecord* action : {&b, &d, &a, &c}) {
+        Rebuild(*action);
+    }
+    expectForms(-8, 1, bankForm, cardForm);
+    // Taken back, a charge takes its own section with it.
+    TakeBack(a);
+    expectForms(-8, 1, QStringLiteral("c 1 -8|c 2 -20.02"), QStringLiteral("c 1 8|c 2 20.02"));
+    Rebuild(a);
+    expectForms(-8, 1, bankForm, cardForm);
+
+    // A bill written when a currency's charges were summed in one section
+    // still comes back to nothing when they are all taken back.
+    for (const auto& [account, other, text] : {std::tuple{kBank, kCard, "c 1 -8|c 2 -30.03"},
+                                              std::tuple{kCard, kBank, "c 1 8|c 2 30.03"}}) {
+        EditPayment(account, PaymentRecordIds(account, other).at(0),
+                    [&](PaymentRecord& p) { p.AmountFunction = QString::fromLatin1(text); });
+    }
+    TakeBack(a);
+    TakeBack(b);
+    expectForms(-8, 1, QString(), QString());
+    TakeBack(c);
+    TakeBack(d);
+    EXPECT_TRUE(OpenPayments(kBank, kCard).empty());
+    EXPECT_TRUE(OpenPayments(kCard, kBank).empty());
+}
+
 TEST_F(ScheduleTest, TakingBackAnEditedCardPaymentReversesWhatWasPosted)
 {
     ActionRecord a = Standing(kCard, 2, Day(2024, 1, 5), Day(2024, 3, 5), -100);

@@ -76,6 +76,11 @@ TEST_F(LinkedAmountTest, CurrencyTerms)
     AddRates(RatesTableName(1, 7, 5), {{Day(2019, 1, 1), 4.0f}});
     EXPECT_EQ(Eval(QStringLiteral("c 1 t0 100|c 7 t0 50"), date, 1), std::make_pair(112.5, false));
     EXPECT_EQ(Eval(QStringLiteral("c 1 100"), date, 7), std::make_pair(400.0, false));
+    // Each section is rounded to the cent once, halves to even, and the
+    // sections' values are summed: 0.06 / 4 is 0.015, shown 0.02 twice.
+    EXPECT_EQ(Eval(QStringLiteral("c 7 t0 -1231.98"), date, 1), std::make_pair(-308.0, false));
+    EXPECT_EQ(Eval(QStringLiteral("c 7 t0 0.06|c 7 t0 0.06"), date, 1), std::make_pair(0.04, false));
+    EXPECT_EQ(Eval(QStringLiteral("c 7 t0 0.02|c 1 t0 0.01"), date, 1), std::make_pair(0.01, false));
     // A named source other than the setting.
     AddRates(RatesTableName(1, 7, 41), {{Day(2019, 1, 1), 2.0f}, {Day(2020, 5, 1), 3.0f}});
     EXPECT_EQ(Eval(QStringLiteral("c 1 t41 100"), date, 7).first, 300);
@@ -144,7 +149,8 @@ TEST_F(LinkedAmountTest, InterestTerms)
     const QString text = QStringLiteral("c 1 t0 1000*r 1 12 2020 1 1");
     const auto [value, error] = Eval(text, Day(2021, 1, 1), 1);
     EXPECT_FALSE(error);
-    EXPECT_NEAR(value, 1000 * std::pow(1.12, 366.0 / 365.0), 1e-3);
+    // Grown by the interest and rounded to the cent once.
+    EXPECT_EQ(value, std::nearbyint(100000 * std::pow(1.12, 366.0 / 365.0)) / 100);
     EXPECT_EQ(Eval(text, Day(2019, 12, 31), 1).first, 1000);
 
     // A series above 1 adds its own growth; series 1 has none.

@@ -143,6 +143,48 @@ TEST_F(RateLookupTest, ARateReadsBackAsWrittenAndConvertsToTheCent)
     CloseConversionRates();
 }
 
+TEST_F(RateLookupTest, AConvertedAmountIsRoundedOnceOnTheRateAsWritten)
+{
+    // The half cents the binary product misses: 0.05 x 3.7 is 0.185 (the
+    // double product 0.18500000000000003 would give 0.19).
+    struct Case {
+        double amount;
+        double rate;
+        bool up;
+        double converted;
+    };
+    const Case cases[] = {
+        {-1231.98, 4, false, -308.00},  // -307.995
+        {-1066.95, 0.5, true, -533.48},  // -533.475
+        {0.05, 3.7, true, 0.18},
+        {-0.05, 3.7, true, -0.18},
+        {0.15, 3.7, true, 0.56},        // 0.555
+        {1234567.89, 3.7, false, 333667.00},  // 333666.9973
+        {0.37, 3.7, false, 0.10},
+        {0.01, 4, false, 0.00},         // 0.0025
+        {100, 0.86, true, 86.00},
+        {5, 0, false, 0},               // a rate of 0 never divides
+        {0.125, 1, true, 0.12},         // not whole cents: rounded as it stands
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConvertAtTableRate(c.amount, c.rate, c.up), c.converted) << c.amount << " at " << c.rate;
+    }
+
+    // By date and pair, through the table's single: from the lower currency
+    // up, from the higher down, and nothing to convert in one currency.
+    Settings().RatesSource = 41;
+    AddRates(RatesTableName(1, 7, 41), {{Day(2020, 1, 1), 3.7f}});
+    double converted = -1;
+    EXPECT_TRUE(ConvertCurrencyAmount(Day(2020, 3, 1), 0.05, 1, 7, 41, converted));
+    EXPECT_EQ(converted, 0.18);
+    EXPECT_TRUE(ConvertCurrencyAmount(Day(2020, 3, 1), 0.37, 7, 1, 41, converted));
+    EXPECT_EQ(converted, 0.1);
+    EXPECT_TRUE(ConvertCurrencyAmount(Day(2020, 3, 1), 0.125, 7, 7, 41, converted));
+    EXPECT_EQ(converted, 0.125);
+    EXPECT_FALSE(ConvertCurrencyAmount(Day(2020, 3, 1), 5, 1, 3, 41, converted));
+    EXPECT_EQ(converted, 0);
+}
+
 TEST_F(RateLookupTest, RatioOfASeriesBetweenTwoDates)
 {
     AddRates(IndexSeriesName(3), {{Day(2020, 1, 1), 200.0f}, {Day(2020, 6, 1), 220.0f}});

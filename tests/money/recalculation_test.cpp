@@ -4,7 +4,6 @@
 
 #include "datastore/datastore_seams.h"
 #include "money/money_seams.h"
-#include "money/recalculation.h"
 
 #include <QFile>
 
@@ -17,50 +16,6 @@ using namespace schedule_test;
 namespace {
 
 using Rows = std::vector<std::pair<double, double>>;
-
-class RecalculationTest : public ScheduleTest {
-protected:
-    void SetUp() override
-    {
-        ScheduleTest::SetUp();
-        Create(TableNumber::Actions, QStringLiteral("Actions"), ActionsSchema);
-        Create(TableNumber::NActions, QStringLiteral("NActions"), ActionsSchema);
-    }
-
-    void Create(int table, const QString& base, const QString& schema)
-    {
-        QString name = base;
-        DataStore().TableFileNames[table] = name;
-        const db::Handle h = CreatePDBFile(name, schema, true);
-        ASSERT_EQ(h, 0);  // created and closed
-    }
-
-    template <typename R>
-    void Add(int table, const std::vector<R>& records)
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenPDBFile(DataStore().TableFileNames[table], h, OpenModeReadWrite, 0));
-        for (const R& r : records) {
-            AddRecord(h, r);
-        }
-        db::CloseDatabase(h);
-    }
-
-    // The actions written into Actions and their schedules generated.
-    void Save(const std::vector<ActionRecord>& actions)
-    {
-        Add(TableNumber::Actions, actions);
-        for (const ActionRecord& a : actions) {
-            Rebuild(a);
-        }
-    }
-
-    static void Recalculate(qint32 account)
-    {
-        Money().RecalcAccountID = account;
-        RecalculateAllPayments();
-    }
-};
 
 }  // namespace
 

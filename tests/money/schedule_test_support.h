@@ -1,6 +1,6 @@
 // A data folder with a bank account and two cards it pays off, and helpers
-// to build actions, generate and take back their schedules and read the
-// payments tables back.
+// to build actions, generate and take back their schedules, recalculate
+// them and read the payments tables back.
 #pragma once
 
 #include "money_test_support.h"
@@ -10,6 +10,7 @@
 #include "datastore/table_catalogue.h"
 #include "money/account_tables_cache.h"
 #include "money/payment_schedule.h"
+#include "money/recalculation.h"
 
 #include <functional>
 #include <vector>
@@ -110,17 +111,28 @@ public:
 
     static void Rebuild(const ActionRecord& action) { RebuildActionPayments(action, false); }
 
-    // The take-back as the editor runs it: the account's table open for
-    // writing under PaymentsTableHandle.
-    static void TakeBack(const ActionRecord& action)
+    // Runs as the editor does: the account's table open for writing under
+    // PaymentsTableHandle.
+    static void UnderPaymentsHandle(qint32 account, const std::function<void()>& run)
     {
-        const db::Handle h = OpenPaymentsDatabase(action.AccountID, OpenModeReadWrite);
+        const db::Handle h = OpenPaymentsDatabase(account, OpenModeReadWrite);
         ASSERT_GT(h, 0);
         SortPaymentsDatabase(h);
         Money().PaymentsTableHandle = h;
-        MarkAllTmpPaymentsAction(action);
+        run();
         Money().PaymentsTableHandle = 0;
         db::CloseDatabase(h);
+    }
+
+    static void TakeBack(const ActionRecord& action)
+    {
+        UnderPaymentsHandle(action.AccountID, [&] { MarkAllTmpPaymentsAction(action); });
+    }
+
+    // The save of an edited action: its take-back and its new schedule.
+    static void Resave(const ActionRecord& before, const ActionRecord& after)
+    {
+        UnderPaymentsHandle(before.AccountID, [&] { ResaveActionPayments(before, after, false); });
     }
 
     // Every record of the table that readers see (not free, not marked
@@ -195,5 +207,52 @@ public:
         db::CloseDatabase(h);
     }
 };
+
+// The schedule folder with Actions (and NActions) tables, so that the
+// recalculation finds the actions saved through it.
+class RecalculationTest : public ScheduleTest {
+protected:
+    void SetUp() override
+    {
+        ScheduleTest::SetUp();
+        Create(TableNumber::Actions, QStringLiteral("Actions"), ActionsSchema);
+        Create(TableNumber::NActions, QStringLiteral("NActions"), ActionsSchema);
+    }
+
+    void Create(int table, const QString& base, const QString& schema)
+    {
+        QString name = base;
+        DataStore().TableFileNames[table] = name;
+        const db::Handle h = CreatePDBFile(name, schema, true);
+        ASSERT_EQ(h, 0);  // created and closed
+    }
+
+    template <typename R>
+    void Add(int table, const std::vector<R>& records)
+    {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenPDBFile(DataStore().TableFileNames[table], h, OpenModeReadWrite, 0));
+        for (const R& r : records) {
+            AddRecord(h, r);
+        }
+        db::CloseDatabase(h);
+    }
+
+    // The actions written into Actions and their schedules generated.
+    void Save(const std::vector<ActionRecord>& actions)
+    {
+        Add(TableNumber::Actions, actions);
+        for (const ActionRecord& a : actions) {
+            Rebuild(a);
+        }
+    }
+
+    static void Recalculate(qint32 account)
+    {
+        Money().RecalcAccountID = account;
+        RecalculateAllPayments();
+    }
+};
+
 
 }  // namespace schedule_test

@@ -825,12 +825,8 @@ void FillBalancesGridPane(platform::FlexGridView& view, qint32 dateCode, qint32 
                 // The money engine's kept balances: a page shown again reads no table.
                 bool known = CachedFindBalance(date, a.AccountID, balance);
                 if (currency != -1 && known && !SameCurrency(currency, a.CurrencyID) && balance != 0) {
-                    double rate = 1;
-                    if (FindRate(date, a.CurrencyID, currency, Settings().RatesSource, rate)) {
-                        balance = RoundedToCent(balance * rate);
-                    } else {
-                        known = false;
-                    }
+                    known = ConvertCurrencyAmount(date, balance, a.CurrencyID, currency, Settings().RatesSource,
+                                                  balance);
                 }
                 QString text;
                 if (known && balance == 0) {
