@@ -33,6 +33,7 @@
 #include "shell/shell_state.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 
 namespace {
@@ -507,10 +508,29 @@ bool FieldValueChosen(int index, int fieldIndex, qint32 id)
     return false;
 }
 
+// The row a press or Enter chose becomes the list's only selected row, and
+// the choice goes on as every popup's does.
+void ChooseRow(int n, int row)
+{
+    platform::ListControl& list = MainWindow()->PopupList(n);
+    list.clearSelection();
+    list.setSelected(row, true);
+    ListItemChosen(n);
+}
+
+bool IsEnterKey(const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent&>(event).key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 // Letters typed into a list (and its arrow keys) move the row it draws
 // selected; the row the list holds follows at each key's release, and on a
 // step dialog that is a choice as a press is, so the answer kept is the row
-// shown.
+// shown. Enter chooses the row drawn selected as a press on it does.
 class TypedRowFollower : public QObject {
 public:
     TypedRowFollower(int list, QObject* parent) : QObject(parent), list_(list) {}
@@ -520,6 +540,8 @@ protected:
     {
         if (event->type() == QEvent::KeyRelease) {
             TakeTypedRow();
+        } else if (IsEnterKey(*event) && ChooseCurrentRow()) {
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -542,6 +564,21 @@ private:
         if (Shell().CurrentScreenType == ShellScreen::WizardPage) {
             ShellServices().WizardListClick(list_);
         }
+    }
+
+    bool ChooseCurrentRow() const
+    {
+        FrmMain* w = MainWindow();
+        if (w == nullptr) {
+            return false;
+        }
+        const QListWidget& widget = *w->LS[std::size_t(list_)];
+        const int row = widget.currentRow();
+        if (widget.isHidden() || !widget.isEnabled() || row < 0 || row >= w->PopupList(list_).count()) {
+            return false;
+        }
+        ChooseRow(list_, row);
+        return true;
     }
 
     int list_;
@@ -621,11 +658,7 @@ void ConnectPopupListPresses(FrmMain& window)
     for (int n = 0; n < 3; ++n) {
         QListWidget* widget = window.LS[std::size_t(n)];
         widget->installEventFilter(new TypedRowFollower(n, widget));
-        QObject::connect(widget, &QListWidget::itemPressed, widget, [n, widget](QListWidgetItem* item) {
-            platform::ListControl& list = MainWindow()->PopupList(n);
-            list.clearSelection();
-            list.setSelected(widget->row(item), true);
-            ListItemChosen(n);
-        });
+        QObject::connect(widget, &QListWidget::itemPressed, widget,
+                         [n, widget](QListWidgetItem* item) { ChooseRow(n, widget->row(item)); });
     }
 }

@@ -40,6 +40,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <initializer_list>
@@ -202,6 +203,22 @@ void ShowOlderVersionPage()
     WriteStartPageLine(63, QStringLiteral("version from ") + MakerSiteAddress(), false);
 }
 
+// LS(0)'s place reaches down to the Back/Next strip: the box ends a gap
+// above it, as tall as its whole lines, so no line stands cut against the
+// strip; the rest scrolls.
+void FitTermsBoxAboveButtons(QPlainTextEdit& box)
+{
+    constexpr int kGapAboveButtons = 4;
+    const int bottom = DetailedCanvasTop() + WizardState().ButtonsTop - kGapAboveButtons;
+    // The first line's place as the box lays its text out (its font's
+    // line spacing is not the laid-out line's height).
+    const QRect first = box.cursorRect(QTextCursor(box.document()));
+    const int line = std::max(1, first.height());
+    const int chrome = box.height() - box.viewport()->height();
+    const int lines = std::max(1, (bottom - box.y() - chrome - first.top()) / line);
+    box.resize(box.width(), first.top() + lines * line + chrome);
+}
+
 // The terms in the white read-only box with its scroll bar, where the
 // frame put it: over LS(0)'s place, three lines down.
 void ShowTermsBox()
@@ -216,6 +233,7 @@ void ShowTermsBox()
     box.setReadOnly(true);
     box.setLayoutDirection(Qt::LeftToRight);
     FillTermsText();
+    FitTermsBoxAboveButtons(box);
     ShowDetailedScrollBar();
     box.show();
     box.raise();

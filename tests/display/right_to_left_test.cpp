@@ -1,6 +1,6 @@
 // A right-to-left language on the X server: the Actions list (the Hebrew
 // test table) keeps a gap between its columns, the drop-down menus run
-// right to left, and choosing the language on Options changes no other
+// right to left with their captions at the right, and choosing the language on Options changes no other
 // option; in the shipped Hebrew every list and title line keeps its texts
 // apart, both button bars, the arrow keys and a question's buttons run
 // from the right, the pie's legend and totals stand right of the disc, and
@@ -107,8 +107,24 @@ TEST_F(RightToLeftTest, TheActionsListKeepsAGapBetweenColumnsAndTheMenusOpenMirr
     ASSERT_TRUE(data->isVisible());
     EXPECT_TRUE(data->isRightToLeft());
     const QRect box(data->mapToGlobal(QPoint(0, 0)), data->size());
-    KeepPicture(data->screen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage(),
-                QStringLiteral("data_menu_rtl"));
+    const QImage menuPicture = data->screen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
+    KeepPicture(menuPicture, QStringLiteral("data_menu_rtl"));
+    // Its captions stand at its right: the ink inside the frame lies nearer
+    // the right edge than the left.
+    constexpr int kFrame = 3;
+    int inkLeft = menuPicture.width();
+    int inkRight = -1;
+    for (int y = kFrame; y < menuPicture.height() - kFrame; ++y) {
+        for (int x = kFrame; x < menuPicture.width() - kFrame; ++x) {
+            if (menuPicture.pixelColor(x, y).lightness() < 100) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+        }
+    }
+    ASSERT_GE(inkRight, inkLeft) << "no caption seen";
+    EXPECT_LT(menuPicture.width() - 1 - inkRight, inkLeft) << "captions from " << inkLeft << " to " << inkRight
+                                                     << " of " << menuPicture.width();
     data->close();
     Settle();
 }

@@ -13,6 +13,8 @@
 #include "datastore/settings_store.h"
 #include "datastore/table_modules.h"
 #include "detail/category_helpers.h"
+#include "foundation/clock.h"
+#include "foundation/dates.h"
 #include "foundation/text_measure.h"
 #include "foundation/ui_state.h"
 #include "foundation/widgets/canvas.h"
@@ -83,6 +85,48 @@ void ResetForecastFilter()
     if (card || filter == -1 || noAccounts) {
         filter = -9999;
     }
+}
+
+bool ForecastShowsNothing()
+{
+    const AnalysisStateRecord& a = AnalysisState();
+    for (int slot = 1; slot <= kChartSlots; ++slot) {
+        if (a.ChartValues[std::size_t(slot)] != 0 || a.ChartValueFailed[std::size_t(slot)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A period around today whose bars are all empty (a user who began after
+// its last pay day, late in the year) moves to the twelve months from
+// today's month, where today's balance and what the schedules lead to show.
+// Only a period that then shows something is taken, and stored as the
+// period arrows store theirs.
+bool MoveEmptyForecastToToday()
+{
+    SettingsState& s = Settings();
+    const double today = TodaySerial();
+    const double month = DateSerial(YearOf(today), MonthOf(today), 1);
+    if (!ForecastShowsNothing() || today < s.ListPeriodStart || today > s.ListPeriodEnd ||
+        s.ListPeriodStart == month) {
+        return false;
+    }
+    const double start = s.ListPeriodStart;
+    const double end = s.ListPeriodEnd;
+    s.ListPeriodStart = month;
+    s.ListPeriodEnd = DateSerial(YearOf(month), MonthOf(month) + 12, 1) - 1;
+    ClearChartSlots(kChartSlots);
+    const qint32 filter = ListFilterValues().AccountFilter;
+    ForecastAccounts(filter > 0 ? filter : 0);
+    if (ForecastShowsNothing()) {
+        s.ListPeriodStart = start;
+        s.ListPeriodEnd = end;
+        return false;
+    }
+    SaveDefault(5, qint32(s.ListPeriodStart));
+    SaveDefault(6, qint32(s.ListPeriodEnd));
+    return true;
 }
 
 }  // namespace
@@ -191,6 +235,10 @@ void ForecastClick()
     CalcMonthColumnWidth();
     a.ChartCategorySign = 0;
     DrawForecast();
+    if (MoveEmptyForecastToToday()) {
+        DrawTitleLine(false, false);
+        DrawForecast();
+    }
 }
 
 void DrawForecast()

@@ -101,6 +101,22 @@ QString WithoutAccessKeyMarks(const QString& caption)
 void JoinedAccessKeyStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                        const QWidget* widget) const
 {
+    // A menu paints with the application's direction, not its own: the
+    // captions of a right-to-left menu would stand at its left.
+    const bool turned = element == CE_MenuItem && painter->layoutDirection() != option->direction;
+    if (turned) {
+        painter->save();
+        painter->setLayoutDirection(option->direction);
+    }
+    DrawCaption(element, option, painter, widget);
+    if (turned) {
+        painter->restore();
+    }
+}
+
+void JoinedAccessKeyStyle::DrawCaption(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                       const QWidget* widget) const
+{
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     if ((element != CE_MenuBarItem && element != CE_MenuItem) || item == nullptr || !AccessKeyJoins(item->text)) {
         QProxyStyle::drawControl(element, option, painter, widget);

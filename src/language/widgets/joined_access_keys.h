@@ -3,6 +3,7 @@
 // from the rest of the word, which breaks the letters' joining; such a
 // caption is drawn whole instead and its first word, the one that holds
 // the key, underlined. Other captions are drawn as the style draws them.
+// A menu's captions are aligned by the menu's direction.
 #pragma once
 
 #include <QProxyStyle>
@@ -15,6 +16,10 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+
+private:
+    void DrawCaption(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const;
 };
 
 // Whether the caption's access key is a letter that joins its neighbours.
