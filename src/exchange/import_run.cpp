@@ -33,6 +33,7 @@
 #include "lists/lists_state.h"
 #include "lookups/list_fillers.h"
 #include "money/account_tables.h"
+#include "platform/tablestore/tablestore.h"
 #include "shell/frm_main.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
@@ -618,6 +619,12 @@ void RunImport()
         } else {
             AnswerAccount(answeredAccount, kNewAccountRowId);
         }
+    }
+    if (whole) {
+        // The journals the run grew are folded now, under its page, not by
+        // the first screen that closes a table it wrote (half a second at
+        // a household's ten years).
+        AFCoreDatabase::CheckpointDatabases();
     }
     // Read the moment it failed: what runs after may write.
     const bool diskFull = !whole && DiskFullFound();

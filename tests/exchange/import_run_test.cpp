@@ -374,6 +374,21 @@ TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions
     EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
 }
 
+// The run folds the journals it grew before it ends: the first screen that
+// closes a table the run wrote rewrote the whole file on the spot (half a
+// second after a large import).
+TEST_F(ImportRunTest, AnImportLeavesNoJournalForTheNextScreenToFold)
+{
+    const int actions = table_test::RecordCountOf(TableNumber::Actions);
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
+    RunIt();
+    ASSERT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
+    const QDir folder(Folder());
+    for (const QFileInfo& journal : folder.entryInfoList({QStringLiteral("*.jnl")}, QDir::Files | QDir::Hidden)) {
+        EXPECT_EQ(journal.size(), 0) << journal.fileName().toStdString() << " is left to fold";
+    }
+}
+
 // A QIF file of everything whose transactions are all in sections no pass
 // reads said "0 records stored" after making accounts and categories; a
 // split's memo was dropped; an investment account became a bank account
@@ -1313,7 +1328,9 @@ TEST_F(ImportRunTest, AStopAnywhereLeavesTheFilesAsBeforeOrTheWholeImport)
 
     int stoppedBefore = 0;
     int stoppedWhole = 0;
-    const long long step = std::max<long long>(1, calls / 8);
+    // The run's end folds every table it wrote, more calls than the import
+    // itself: the stops are spread finely enough to fall before its commit.
+    const long long step = std::max<long long>(1, calls / 16);
     for (long long n = step / 2; n <= calls + step; n += step) {
         SCOPED_TRACE(testing::Message() << "stop after call " << n << " of " << calls);
         env.calls = 0;
