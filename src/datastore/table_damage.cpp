@@ -9,7 +9,6 @@
 #include "platform/tablestore/number_columns.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -307,7 +306,8 @@ namespace {
 QStringList g_setAside;
 
 // The table file of the data folder (name without ".pdb") and its journal
-// moved into the set-aside folder under a name not taken there.
+// moved into the set-aside folder under a name not taken there; its lock
+// file goes, as with a deleted table.
 bool MoveAside(const QString& stem)
 {
     const QDir data(DataStore().DataFolder);
@@ -315,19 +315,16 @@ bool MoveAside(const QString& stem)
         return false;
     }
     const QDir aside(data.filePath(QLatin1String(kSetAsideFolder)));
+    const QString journal = QStringLiteral(".pdb") + QLatin1String(db::JournalSuffix);
     QString target = stem;
-    for (int n = 2; QFileInfo::exists(aside.filePath(target + QStringLiteral(".pdb"))); ++n) {
+    for (int n = 2; QFileInfo::exists(aside.filePath(target + QStringLiteral(".pdb"))) ||
+                    QFileInfo::exists(aside.filePath(target + journal));
+         ++n) {
         target = stem + QStringLiteral("-%1").arg(n);
     }
-    const QString journal = QStringLiteral(".pdb") + QLatin1String(db::JournalSuffix);
-    if (!QFile::rename(data.filePath(stem + QStringLiteral(".pdb")), aside.filePath(target + QStringLiteral(".pdb")))) {
-        return false;
-    }
-    // A journal left behind would go with the next table of that name.
-    if (QFileInfo::exists(data.filePath(stem + journal))) {
-        QFile::rename(data.filePath(stem + journal), aside.filePath(target + journal));
-    }
-    return true;
+    bool moved = false;
+    db::MoveDatabase(data.filePath(stem), aside.filePath(target), moved);
+    return moved;
 }
 
 }  // namespace

@@ -267,9 +267,15 @@ TEST_F(TableDamageTest, AnAccountTableBesideNoAccountIsSetAsideWithItsJournal)
     Locate();
     EXPECT_EQ(SetAsideOwnerlessAccountTables(),
               (QStringList{QStringLiteral("B10004.pdb"), QStringLiteral("P10004.pdb"), QStringLiteral("P7.pdb")}));
-    const QStringList left = QDir(DataPath()).entryList({QStringLiteral("[PB][0-9]*.pdb*")}, QDir::Files);
+    const QDir data(DataPath());
+    const QStringList left =
+        data.entryList({QStringLiteral("[PB][0-9]*.pdb"), QStringLiteral("[PB][0-9]*.pdb.jnl")}, QDir::Files);
     EXPECT_EQ(left, (QStringList{QStringLiteral("B6.pdb"), QStringLiteral("B6.pdb.jnl"), QStringLiteral("P5.pdb"),
                                  QStringLiteral("P5.pdb.jnl")}));
+    // A table's lock file stays beside it; one set aside leaves none behind.
+    for (const QString& lock : data.entryList({QStringLiteral("*.pdb.lock")}, QDir::Files)) {
+        EXPECT_TRUE(data.exists(lock.chopped(5))) << lock.toStdString() << " stands beside no table";
+    }
     EXPECT_EQ(QDir(aside).entryList(QDir::Files),
               (QStringList{QStringLiteral("B10004.pdb"), QStringLiteral("B10004.pdb.jnl"), QStringLiteral("P10004.pdb"),
                            QStringLiteral("P10004.pdb.jnl"), QStringLiteral("P7-2.pdb"), QStringLiteral("P7-2.pdb.jnl"),
