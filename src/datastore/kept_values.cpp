@@ -20,6 +20,10 @@ namespace {
 constexpr quint32 kMagic = 0x43484b56;  // "CHKV"
 constexpr quint32 kLayout = 1;
 constexpr quint32 kMostTablesOfAValue = 4096;
+// What one value of a file may take on average (key, value and stamps): a
+// file is at most its count of values times this, so a larger one is not
+// this layout's and is refused before a byte of it is read.
+constexpr qint64 kMostBytesOfAValue = qint64(256) << 10;
 
 QString CanonicalDataFolder()
 {
@@ -53,6 +57,11 @@ KeptValuesFile::KeptValuesFile(QString fileName, std::size_t most) : fileName_(s
     Instances().push_back(this);
 }
 
+qint64 KeptValuesFile::MostBytes() const
+{
+    return qint64(most_) * kMostBytesOfAValue;
+}
+
 bool KeptValuesFile::StampNow(const QString& path, StampedTable& out)
 {
     const db::Handle h = db::OpenDatabase(path, db::ModeRead);
@@ -77,11 +86,13 @@ void KeptValuesFile::ReadFile()
 {
     kept_.clear();
     QFile file(folder_ + QLatin1Char('/') + fileName_);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MostBytes()) {
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < 4) {
+    // Read no further than the bound, also where the size did not tell (a
+    // file that grew meanwhile, or no regular file).
+    const QByteArray bytes = file.read(MostBytes() + 1);
+    if (bytes.size() < 4 || bytes.size() > MostBytes()) {
         return;
     }
     const qsizetype body = bytes.size() - 4;
@@ -147,6 +158,11 @@ void KeptValuesFile::WriteFile() const
         sum << crc;
     }
     const QString path = folder_ + QLatin1Char('/') + fileName_;
+    if (bytes.size() > MostBytes()) {
+        // Never read back: the values are computed again instead.
+        QFile::remove(path);
+        return;
+    }
     const QString temp = path + QStringLiteral(".tmp");
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -41,6 +41,9 @@ public:
     // Lets go of what was read of the file: the next Take reads it again.
     void Forget();
     const QString& FileName() const { return fileName_; }
+    // The largest file of this layout (its count of values times what one
+    // may take); a larger one is refused unread and never written.
+    qint64 MostBytes() const;
 
     // After a checkpoint folded journals into their files: every value whose
     // tables this process has not changed since it was found true takes the

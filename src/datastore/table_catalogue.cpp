@@ -1,5 +1,7 @@
 #include "datastore/table_catalogue.h"
 
+#include "datastore/table_damage.h"
+
 #include "datastore/set_replacement.h"
 #include "datastore/table_rebuild.h"
 #include "foundation/error_report.h"
@@ -149,6 +151,7 @@ void LocateDataFolderFiles(const QString& folder)
 {
     // What was found unusable belongs to the folder located before.
     DataStore().DamagedTables.clear();
+    ForgetTablesSetAside();
     if (FolderExists(folder)) {
         RecoverInterruptedReplacement(folder);
         RecoverInterruptedRebuilds(folder);
@@ -156,11 +159,19 @@ void LocateDataFolderFiles(const QString& folder)
     LocateFiles(folder);
 }
 
-void RemoveDataFolderLeftovers(const QString& folder)
+QStringList RemoveDataFolderLeftovers(const QString& folder)
 {
-    if (FolderExists(folder)) {
-        AFCoreDatabase::RemoveDeadGroupLeftovers(folder);
+    if (!FolderExists(folder)) {
+        return {};
     }
+    QStringList setAside = AFCoreDatabase::RemoveDeadGroupLeftovers(folder);
+    if (folder != DataStore().DataFolder) {
+        return setAside;
+    }
+    NoteTablesSetAside(setAside);
+    // Account tables no account owns (a crash's, or copied in by hand) are
+    // never adopted by the account that takes their identifier next.
+    return setAside + SetAsideOwnerlessAccountTables();
 }
 
 bool FolderExists(const QString& path, bool /*flag*/)

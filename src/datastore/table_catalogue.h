@@ -6,6 +6,7 @@
 #include "datastore/datastore_state.h"
 
 #include <QString>
+#include <QStringList>
 
 // TableNumber: the tables of the catalogue, 1-based.
 namespace TableNumber {
@@ -73,10 +74,13 @@ void LocateDatabaseFiles(const QString& folder);
 // short is finished or undone first (RecoverInterruptedRebuilds).
 void LocateDataFolderFiles(const QString& folder);
 // Removes what a process that died within a commit group left in the folder
-// (a table file that never counted, a lock file without its table). Only
+// (a table file that never counted, a lock file without its table, the
+// group's marker once settled), and in the data folder sets aside the
+// account tables no account owns (SetAsideOwnerlessAccountTables: their
+// names are returned). Only
 // once the folder is opened for use: a start refused at its password
 // leaves the folder as it found it.
-void RemoveDataFolderLeftovers(const QString& folder);
+QStringList RemoveDataFolderLeftovers(const QString& folder);
 
 // The table a file name (without ".pdb") belongs to by the rule above, 0 for
 // none.

@@ -301,6 +301,89 @@ void ForgetStartCheckValues()
     ChecksFile().Forget();
 }
 
+namespace {
+
+QStringList g_setAside;
+
+// The table file of the data folder (name without ".pdb") and its journal
+// moved into the set-aside folder under a name not taken there; its lock
+// file goes, as with a deleted table.
+bool MoveAside(const QString& stem)
+{
+    const QDir data(DataStore().DataFolder);
+    if (!data.mkpath(QLatin1String(kSetAsideFolder))) {
+        return false;
+    }
+    const QDir aside(data.filePath(QLatin1String(kSetAsideFolder)));
+    const QString journal = QStringLiteral(".pdb") + QLatin1String(db::JournalSuffix);
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(aside.filePath(target + QStringLiteral(".pdb"))) ||
+                    QFileInfo::exists(aside.filePath(target + journal));
+         ++n) {
+        target = stem + QStringLiteral("-%1").arg(n);
+    }
+    bool moved = false;
+    db::MoveDatabase(data.filePath(stem), aside.filePath(target), moved);
+    return moved;
+}
+
+}  // namespace
+
+QStringList SetAsideOwnerlessAccountTables()
+{
+    const DataStoreState& store = DataStore();
+    const QString& accountsFile = store.TableFileNames[std::size_t(TableNumber::Accounts)];
+    // Without a readable Accounts nothing tells an account's table from a stray one.
+    if (store.DataFolder.isEmpty() || accountsFile.isEmpty() || IsTableDamaged(accountsFile) ||
+        RecordsIn(accountsFile) < 0) {
+        return {};
+    }
+    const QSet<qint32> accounts = NumberFieldValues(accountsFile, kAccountsIdField);
+    QStringList moved;
+    for (const QString& stem : DataFolderTables()) {
+        QChar kind;
+        const qint32 account = AccountOfTableFile(stem, kind);
+        if (account != 0 && !accounts.contains(account) && MoveAside(stem)) {
+            moved << stem + QStringLiteral(".pdb");
+        }
+    }
+    g_setAside += moved;
+    return moved;
+}
+
+QStringList SetAsideTablesOfNewAccount(qint32 accountId)
+{
+    QStringList moved;
+    if (accountId <= 0 || DataStore().DataFolder.isEmpty()) {
+        return moved;
+    }
+    // Two looks, not a walk of the folder: an import may make thousands.
+    const QDir data(DataStore().DataFolder);
+    for (const QString& prefix : {QStringLiteral("B"), QStringLiteral("P")}) {
+        const QString stem = prefix + QString::number(accountId);
+        if (QFileInfo::exists(data.filePath(stem + QStringLiteral(".pdb"))) && MoveAside(stem)) {
+            moved << stem + QStringLiteral(".pdb");
+        }
+    }
+    g_setAside += moved;
+    return moved;
+}
+
+void NoteTablesSetAside(const QStringList& names)
+{
+    g_setAside += names;
+}
+
+QStringList TablesSetAside()
+{
+    return g_setAside;
+}
+
+void ForgetTablesSetAside()
+{
+    g_setAside.clear();
+}
+
 QSet<qint32> NumberFieldValues(const QString& fileName, qint32 field)
 {
     if (fileName.isEmpty()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "datastore/datastore_state.h"
+#include "platform/tablestore/group_abandon.h"
 #include "platform/tablestore/tablestore.h"
 
 #include <QByteArray>
@@ -73,6 +74,30 @@ bool SettingsTableLost();
 // that holds another table, and notes the account tables missing for an
 // account that has actions. Returns every table noted so far.
 QList<TableDamage> FindDamagedTables();
+
+// The folder of the data folder that tables belonging to nothing are moved
+// into (never deleted), each under its own name, or with "-2", "-3"... when
+// taken.
+inline constexpr const char* kSetAsideFolder = AFCoreDatabase::SetAsideFolder;
+
+// Moves every payments or balances table of the data folder whose account is
+// not in Accounts into kSetAsideFolder, with its journal, and returns the
+// file names moved: such a file is left by a crash (its group's accounts
+// never counted) or copied in by hand, and a new account given that
+// identifier would otherwise take its records. Nothing is moved while
+// Accounts cannot be read. Call after the files were located.
+QStringList SetAsideOwnerlessAccountTables();
+// The same for one account just made: a payments or balances file already
+// under its identifier is no table of its (a crash's, or copied in by hand
+// while the program ran) and is set aside, so its tables are made new.
+QStringList SetAsideTablesOfNewAccount(qint32 accountId);
+// Every table SetAsideOwnerlessAccountTables moved since the data folder
+// was located (LocateDataFolderFiles forgets them), and the journals the
+// start kept there as it set a table back (NoteTablesSetAside), for the
+// start to name.
+QStringList TablesSetAside();
+void NoteTablesSetAside(const QStringList& names);
+void ForgetTablesSetAside();
 
 // The values of one number field over the records of a table of the data
 // folder, read without decoding the records; none when it does not open or

@@ -663,7 +663,7 @@ void AfterRecordChange(int kind)
         }
         const qint32 account = Lookups().ScreenRecordBuffer.Account.AccountID;
         if (kind == RecordChangeKind::Added) {
-            DataStoreServices().CreateAccountTables(account);
+            CreateNewAccountTables(account);
         } else {
             detail.RegisterRecordForSync(kind == RecordChangeKind::Edited ? 4 : 2);
         }

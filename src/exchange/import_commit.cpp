@@ -7,6 +7,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_access.h"
 #include "datastore/table_catalogue.h"
+#include "datastore/table_damage.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
 #include "detail/owned_table.h"
@@ -154,11 +155,17 @@ void CommitAccount()
     const ImportStagingRecords& st = Staged();
     const AccountRecord& a = st.Account;
     RunTable t(TableNumber::Accounts, DataStore().AccountsHandle);
+    const qint32 made = ExportState().ImportMadeCount;
     const Stored stored = StoreKeyed(t.handle(), 10, a.Name, a.Name.isEmpty(), a,
                                      {{0, 10}, {1, 1}, {2, 11}, {3, 5}, {4, 3}, {4, 25}, {5, 6}, {6, 2}, {7, 7}, {8, 20}}, true);
     // The stored account stays current: its tables are made with the import.
     if (stored != Stored::Refused) {
-        NoteImportAccount(qint32(FieldNumber(t.handle(), 0)));
+        const qint32 account = qint32(FieldNumber(t.handle(), 0));
+        // A new account's tables are made new, before any of its payments.
+        if (ExportState().ImportMadeCount != made) {
+            SetAsideTablesOfNewAccount(account);
+        }
+        NoteImportAccount(account);
     }
     // Files list a card before the bank that pays it as often as after.
     if (!a.Name.isEmpty() && !st.AccountPaidFromName.isEmpty() && a.CreditCardBalanceAccountID == 0) {

@@ -461,7 +461,7 @@ qint32 StoreAnsweredAccount()
     }
     db::CloseDatabase(h);
     if (id != 0) {
-        CreateAccountTables(id);
+        CreateNewAccountTables(id);
         NoteImportAccount(id);
     }
     return id;

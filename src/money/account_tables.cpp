@@ -170,6 +170,16 @@ void CreateAccountTables(qint32 accountId)
     CreateIfMissing(BalancesTableFileName(accountId), BalancesSchema, BalancesSortKeys, kBalanceFieldCount);
 }
 
+void CreateNewAccountTables(qint32 accountId)
+{
+    if (accountId <= 0) {
+        return;
+    }
+    CloseAccountCacheSlot(accountId);
+    SetAsideTablesOfNewAccount(accountId);
+    CreateAccountTables(accountId);
+}
+
 void DeleteAccountTables(qint32 accountId, bool alsoBalances)
 {
     CloseAccountCacheSlot(accountId);

@@ -127,6 +127,10 @@ void SortPaymentsDatabase(AFCoreDatabase::Handle handle);
 void SortBalancesDatabase(AFCoreDatabase::Handle handle);
 // Creates whichever of the two tables is missing, and closes both.
 void CreateAccountTables(qint32 accountId);
+// The tables of an account just made: a file already under its identifier
+// (left by a crash or copied in by hand) is set aside first and never
+// taken for its table (SetAsideTablesOfNewAccount), then both are made.
+void CreateNewAccountTables(qint32 accountId);
 // Deletes "P" & AccountID, and "B" & AccountID when alsoBalances, without a
 // report when a file cannot be deleted. The account's tables are first taken
 // out of the cache, which would otherwise keep them from being deleted.

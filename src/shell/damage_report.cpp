@@ -253,6 +253,14 @@ bool SettleLostSettings()
 
 bool ReportDamagedTables()
 {
+    // Moved by the start's first stage: said once, whatever else is found.
+    if (const QStringList aside = TablesSetAside(); !aside.isEmpty()) {
+        ForgetTablesSetAside();
+        const QString folder = QDir(DataStore().DataFolder).filePath(QLatin1String(kSetAsideFolder));
+        platform::MsgBox(GetResourceText(61, 482).arg(QDir::toNativeSeparators(folder)) + QStringLiteral("\n\n") +
+                             aside.join(QLatin1Char('\n')),
+                         platform::MbOk, kProgramName);
+    }
     MissingCatalogueTablesInUse();
     NoteLostLinkedSeries();
     NoteLostRatesTables();

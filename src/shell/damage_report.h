@@ -17,8 +17,10 @@
 // folder's start took over from this one.
 bool SettleLostSettings();
 
-// Finds the damaged, foreign and missing tables of the located data folder
-// and names them all in one message, with what each means for the user.
+// Names the account tables the start set aside (no account owns them) in a
+// message of their own; then finds the damaged, foreign and missing tables
+// of the located data folder and names them all in one message, with what
+// each means for the user.
 // A table the program cannot work without that is damaged or foreign ends
 // the program after the message; one missing although in use is made anew
 // only when the user says so (else the program ends). False when the

@@ -243,3 +243,103 @@ TEST_F(TableDamageTest, TheMissingAccountTablesAreNamedAlikeFromKeptValuesAndAne
     restart();
     EXPECT_EQ(missing(), (QStringList{QStringLiteral("B5"), QStringLiteral("P5")}));
 }
+
+// The start sets aside, with its journal, every payments or balances table
+// whose account Accounts does not hold (left by a crashed import, or put
+// back by hand), so the next account given that identifier starts empty;
+// a name taken in the set-aside folder gets a number; nothing is moved
+// while Accounts cannot be read.
+TEST_F(TableDamageTest, AnAccountTableBesideNoAccountIsSetAsideWithItsJournal)
+{
+    Locate();
+    VerifyAllDataFiles();
+    MakeTable(QStringLiteral("Accounts"), AccountsSchema, {{{0, 5}}, {{0, 6}}});
+    const QList<QPair<int, QVariant>> payment{{0, 1}};
+    for (const QString& name : {QStringLiteral("P5"), QStringLiteral("B6"), QStringLiteral("P10004"),
+                                QStringLiteral("B10004"), QStringLiteral("P7")}) {
+        MakeTable(name, PaymentsSchema, {payment});  // each left with its journal
+    }
+    const QString aside = DataPath() + QStringLiteral("/set-aside/");
+    QDir().mkpath(aside);
+    ASSERT_TRUE(QFile(aside + QStringLiteral("P7.pdb")).open(QIODevice::WriteOnly));  // an earlier one
+    db::AbandonAllTablesForTest();
+    ASSERT_TRUE(QFile::exists(TablePath(QStringLiteral("P10004")) + QStringLiteral(".pdb.jnl")));
+    Locate();
+    EXPECT_EQ(SetAsideOwnerlessAccountTables(),
+              (QStringList{QStringLiteral("B10004.pdb"), QStringLiteral("P10004.pdb"), QStringLiteral("P7.pdb")}));
+    const QDir data(DataPath());
+    const QStringList left =
+        data.entryList({QStringLiteral("[PB][0-9]*.pdb"), QStringLiteral("[PB][0-9]*.pdb.jnl")}, QDir::Files);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("B6.pdb"), QStringLiteral("B6.pdb.jnl"), QStringLiteral("P5.pdb"),
+                                 QStringLiteral("P5.pdb.jnl")}));
+    // A table's lock file stays beside it; one set aside leaves none behind.
+    for (const QString& lock : data.entryList({QStringLiteral("*.pdb.lock")}, QDir::Files)) {
+        EXPECT_TRUE(data.exists(lock.chopped(5))) << lock.toStdString() << " stands beside no table";
+    }
+    EXPECT_EQ(QDir(aside).entryList(QDir::Files),
+              (QStringList{QStringLiteral("B10004.pdb"), QStringLiteral("B10004.pdb.jnl"), QStringLiteral("P10004.pdb"),
+                           QStringLiteral("P10004.pdb.jnl"), QStringLiteral("P7-2.pdb"), QStringLiteral("P7-2.pdb.jnl"),
+                           QStringLiteral("P7.pdb")}));
+    // Moved whole: the table reads there as it did here.
+    const db::Handle h = db::OpenDatabase(aside + QStringLiteral("P10004"), db::ModeRead);
+    ASSERT_NE(h, 0) << db::LastOpenError();
+    EXPECT_EQ(db::RecordCount(h), 1);
+    db::CloseDatabase(h);
+    EXPECT_EQ(TablesSetAside().size(), 3);
+
+    // Without a readable Accounts no table is anybody's: none is moved.
+    MakeTable(QStringLiteral("P10005"), PaymentsSchema, {payment});
+    Overwrite(QStringLiteral("Accounts"), QByteArray(300, 'x'));
+    db::AbandonAllTablesForTest();
+    Locate();
+    EXPECT_EQ(SetAsideOwnerlessAccountTables(), QStringList());
+    EXPECT_TRUE(QFile::exists(TablePath(QStringLiteral("P10005")) + QStringLiteral(".pdb")));
+    EXPECT_TRUE(TablesSetAside().isEmpty()) << "a folder located anew forgets what was set aside before";
+}
+
+namespace {
+
+// What this process has read from files so far (/proc/self/io, rchar).
+qint64 BytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A kept-values file far past what its layout can hold (a sparse one: no
+// disk is used) is refused before it is read: the start's checks read no
+// more of the folder than without it, and find what they find without it.
+TEST_F(TableDamageTest, AKeptValuesFilePastItsLayoutsBoundIsRefusedUnread)
+{
+    Locate();
+    VerifyAllDataFiles();
+    MakeTable(QStringLiteral("Accounts"), AccountsSchema, {{{0, 5}}, {{0, 6}}});
+    MakeTable(QStringLiteral("Actions"), ActionsSchema, {{{0, 1}, {7, 6}}});
+    db::CheckpointDatabases();
+    db::AbandonAllTablesForTest();
+    ForgetStartCheckValues();
+    {
+        QFile kept(DataPath() + QStringLiteral("/Checks.kept"));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(kept.resize(qint64(512) << 20));
+    }
+    const qint64 before = BytesReadSoFar();
+    ASSERT_GE(before, 0);
+    Locate();
+    QStringList names;
+    for (const TableDamage& d : FindDamagedTables()) {
+        names << d.fileName;
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("B6"), QStringLiteral("P6")}));
+    EXPECT_LT(BytesReadSoFar() - before, qint64(16) << 20);
+}

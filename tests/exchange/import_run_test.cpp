@@ -20,6 +20,7 @@
 #include "datastore/table_damage.h"
 #include "datastore/table_modules.h"
 #include "datastore/table_records.h"
+#include "datastore/table_schemas.h"
 #include "export/transfer_targets.h"
 #include "export/xml_files.h"
 #include "foundation/dates.h"
@@ -33,6 +34,7 @@
 #include "shell/shell_seams.h"
 #include "lists/lists_state.h"
 #include "money/balance_cache.h"
+#include "money/account_tables.h"
 #include "money/balances.h"
 #include "platform/office/database_file.h"
 #include "platform/office/office_stages.h"
@@ -53,6 +55,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -1370,6 +1373,56 @@ TEST_F(ImportRunTest, AStopAnywhereLeavesTheFilesAsBeforeOrTheWholeImport)
     EXPECT_GT(stoppedBefore, 3);
 }
 
+// The accounts of the profile, by identifier.
+std::set<qint32> AccountIds()
+{
+    std::set<qint32> ids;
+    db::Handle h = 0;
+    if (OpenTableByNumber(TableNumber::Accounts, h, OpenModeRead)) {
+        for (bool on = db::MoveFirst(h); on; on = db::MoveNext(h)) {
+            ids.insert(qint32(FieldNumber(h, 0)));
+        }
+        db::CloseDatabase(h);
+    }
+    return ids;
+}
+
+// Payments tables left under the identifiers new accounts will take (as a
+// crash or a hand copy leaves them while the program runs): each account
+// the import makes starts with tables of its own, the files found set
+// aside, whole.
+TEST_F(ImportRunTest, AnAccountTheImportMakesNeverTakesAFileLeftUnderItsIdentifier)
+{
+    const std::set<qint32> before = AccountIds();
+    constexpr qint32 kForeignAction = 424242;
+    std::vector<qint32> planted;
+    for (qint32 id = 10000; id < 10040; ++id) {
+        if (before.count(id) == 0) {
+            table_test::MakeTable(PaymentsTableFileName(id), PaymentsSchema, {{{pfActionID, kForeignAction}}});
+            planted.push_back(id);
+        }
+    }
+    db::AbandonAllTablesForTest();
+    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 6));
+    const QStringList lines = RunIt();
+    ASSERT_FALSE(IsFailure(lines)) << lines.join('\n').toStdString();
+    std::set<qint32> made;
+    for (const qint32 id : AccountIds()) {
+        if (before.count(id) == 0) {
+            made.insert(id);
+        }
+    }
+    ASSERT_EQ(made.size(), 2u);
+    for (const qint32 id : made) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(std::find(planted.begin(), planted.end(), id) != planted.end()) << "a file lay under it";
+        for (const PaymentRecord& p : PaymentsOf(id)) {
+            EXPECT_NE(p.ActionID, kForeignAction);
+        }
+        EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/set-aside/P%1.pdb").arg(id)));
+    }
+}
+
 // The child of the test below: this test program run again with
 // CH_IMPORT_KILL_OUT set. It notes its data folder and its tables before
 // the run there, then runs a QIF import of everything and kills itself,
@@ -1412,18 +1465,49 @@ TEST_F(ImportRunKillChild, DISABLED_Main)
             ::kill(::getpid(), SIGKILL);
         }
     };
+    // As a large import does: the group writes what it holds as pieces
+    // while it goes on.
+    db::SetGroupHeldLimit(qEnvironmentVariable("CH_IMPORT_HELD_LIMIT").toULongLong());
     db::SetStoreEnv(&env);
     const QStringList lines = RunIt();
+    db::SetGroupHeldLimit(0);
     db::SetStoreEnv(nullptr);
     EXPECT_FALSE(IsFailure(lines)) << lines.join('\n').toStdString();
     CopyTableFiles(Folder(), out + QStringLiteral("/whole"));
     WriteNote(out + QStringLiteral("/calls"), QByteArray::number(env.calls));
 }
 
+// The files of the folder whose names match copied into copy (made).
+void CopyFiles(const QString& folder, const QString& copy, const QStringList& patterns)
+{
+    QDir().mkpath(copy);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(patterns, QDir::Files)) {
+        EXPECT_TRUE(QFile::copy(dir.filePath(name), copy + QLatin1Char('/') + name));
+    }
+}
+
+// The start's look at a data folder: located, swept, account tables no
+// account owns set aside. The names set aside.
+QStringList StartOn(const QString& folder)
+{
+    DataStore().DataFolder = folder;
+    LocateDataFolderFiles(folder);
+    const QStringList setAside = RemoveDataFolderLeftovers(folder);
+    db::AbandonAllTablesForTest();
+    return setAside;
+}
+
 // The import process killed at seeded random points of a QIF import of
-// everything (each a child process on a folder of its own): afterwards the
-// files hold every table as before the run or as after the whole run,
-// never between.
+// everything that makes accounts (each a child process on a folder of its
+// own, writing what its group holds as pieces as a large import does),
+// and at its last calls: afterwards the files hold every table as before
+// the run or as after the whole run, never between; the next start leaves
+// no marker. Neither when a person removed the group's marker before that
+// start, nor when the table files copied by hand before it are put back
+// after it, does a start keep a new account's table of a run that did not
+// count: it sets it aside, so the account that takes the identifier next
+// starts empty.
 TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
 {
     QTemporaryDir root;
@@ -1439,6 +1523,8 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         Tables whole;
         long long calls = 0;
         std::string stray;  // before the folder was opened again
+        bool markers = false;  // the kill left a group's marker
+        int setAside = 0;      // tables the later starts set aside
     };
     int runs = 0;
     const auto run = [&](long long killAt) {
@@ -1449,6 +1535,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CH_IMPORT_KILL_OUT"), out);
         env.insert(QStringLiteral("CH_IMPORT_KILL_AT"), QString::number(killAt));
+        env.insert(QStringLiteral("CH_IMPORT_HELD_LIMIT"), QStringLiteral("256"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The child's own folders stay where this test removes them.
         env.insert(QStringLiteral("TMPDIR"), out);
@@ -1468,12 +1555,35 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         t.whole = TablesIn(out + QStringLiteral("/whole"));
         t.calls = ReadNote(out + QStringLiteral("/calls")).toLongLong();
         t.stray = StrayFiles(folder);
+        t.markers = !QDir(folder).entryList({QStringLiteral("pending-*")}, QDir::Files).isEmpty();
+        // What a person may do before the next start: remove the marker
+        // (the folder copied without it), or copy the table files away.
+        const QString unmarked = out + QStringLiteral("/unmarked");
+        CopyFiles(folder, unmarked, {QStringLiteral("*.pdb"), QStringLiteral("*.pdb.jnl")});
+        const QString byHand = out + QStringLiteral("/byhand");
+        CopyFiles(folder, byHand, {QStringLiteral("*.pdb")});
         // The next start's look at the folder: whatever the killed run had
-        // begun to make goes, every table stays.
-        LocateDataFolderFiles(folder);
-        RemoveDataFolderLeftovers(folder);
+        // begun to make goes, every table stays, and so does no marker.
+        StartOn(folder);
         EXPECT_EQ(StrayFiles(folder), "") << "left by the kill: " << t.stray;
         EXPECT_EQ(TablesOnDisk(folder, out + QStringLiteral("/swept")), t.after);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("pending-*")}, QDir::Files), QStringList());
+        // The marker removed by hand: the new accounts' tables are set
+        // aside, whole, and the tables read as before or whole.
+        const QStringList asideUnmarked = StartOn(unmarked);
+        t.setAside += int(asideUnmarked.size());
+        EXPECT_EQ(TablesIn(unmarked), t.after) << "set aside: " << asideUnmarked.join(QStringLiteral(", ")).toStdString();
+        for (const QString& name : asideUnmarked) {
+            EXPECT_TRUE(QFile::exists(unmarked + QStringLiteral("/set-aside/") + name)) << name.toStdString();
+        }
+        // The hand copy put back over the swept folder, and a start again.
+        const QDir copied(byHand);
+        for (const QString& name : copied.entryList({QStringLiteral("*.pdb")}, QDir::Files)) {
+            QFile::remove(folder + QLatin1Char('/') + name);
+            EXPECT_TRUE(QFile::copy(copied.filePath(name), folder + QLatin1Char('/') + name));
+        }
+        t.setAside += int(StartOn(folder).size());
+        EXPECT_EQ(TablesIn(folder), t.after) << "after the hand copy was put back";
         return t;
     };
 
@@ -1487,9 +1597,15 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
     int killedBefore = 0;
     int killedWhole = 0;
     int swept = 0;
-    constexpr int kKills = 6;
+    int marked = 0;
+    int setAside = 0;
+    constexpr int kRandomKills = 6;
+    // Late in the run: the new accounts' tables are written, the group's
+    // end not yet.
+    const std::vector<long long> lateKills{whole.calls * 9 / 10, whole.calls - 40, whole.calls - 12};
+    const int kKills = kRandomKills + int(lateKills.size());
     for (int i = 0; i < kKills; ++i) {
-        const long long at = 1 + rng.bounded(quint32(whole.calls));
+        const long long at = i < kRandomKills ? 1 + rng.bounded(quint32(whole.calls)) : lateKills[i - kRandomKills];
         SCOPED_TRACE(testing::Message() << "killed at store call " << at << " of " << whole.calls);
         const Trial t = run(at);
         EXPECT_TRUE(t.killed);
@@ -1497,6 +1613,8 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         // same for each.
         ASSERT_EQ(t.before, whole.before);
         swept += t.stray.empty() ? 0 : 1;
+        marked += t.markers ? 1 : 0;
+        setAside += t.setAside;
         if (t.after == t.before) {
             ++killedBefore;
         } else {
@@ -1505,8 +1623,12 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         }
     }
     std::cout << "killed " << kKills << " times: " << killedBefore << " left the tables as before, " << killedWhole
-              << " as after the whole run; in " << swept << " the next start took stray files away" << std::endl;
+              << " as after the whole run; in " << swept << " the next start took stray files away, " << marked
+              << " left a marker, and the starts after a hand copy or a removed marker set aside " << setAside
+              << " tables" << std::endl;
     EXPECT_GT(killedBefore, 0);
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(setAside, 0) << "a kill left a new account's tables";
 }
 
 }  // namespace
@@ -1533,6 +1655,9 @@ TEST_F(ImportRunTest, TheWizardImportsAQifFileOfEverythingOnItsRunPage)
     EXPECT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
     EXPECT_TRUE(Drew(TransferCountMessage(16, 83)));
     SaveWindowPicture(QStringLiteral("import_run_page.png"));
+    // Nothing is left in the folder that no table owns (a lock file of a
+    // table made and deleted on the way stood there after every import).
+    EXPECT_EQ(StrayFiles(Folder()), "");
 }
 
 }  // namespace

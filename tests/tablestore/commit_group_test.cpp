@@ -608,6 +608,9 @@ void ExpectSweptOfWhatNeverCounted(const QString& run, int& left, int& lockLeft)
     const bool counted = probe != 0;
     db::CloseDatabase(probe);
     db::AbandonAllTablesForTest();
+    // Read before the sweep, as a start's look at the folder reads it: a
+    // table kept only in memory here holds nothing of the dead group.
+    db::CloseDatabase(db::OpenDatabase(run + "/A", db::ModeRead));
 
     db::RemoveDeadGroupLeftovers(run);
     EXPECT_EQ(QFile::exists(run + "/A.pdb.lock"), aLocked) << "the lock file of a table that is there stays";

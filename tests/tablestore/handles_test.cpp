@@ -378,5 +378,56 @@ TEST_F(StoreHandles, FilesAreRefusedWhileOpenHere)
     EXPECT_FALSE(QFile::exists(PdbFile()));
 }
 
+// A table moved elsewhere takes its journal (commits not yet folded) and
+// reads there whole; nothing of it is left behind, its lock file neither.
+// A move is refused as a deletion is, and for a name already taken.
+TEST_F(StoreHandles, AMovedTableReadsWholeWhereItWentAndLeavesNoFileBehind)
+{
+    const db::Handle a = Create(kPair);
+    Add(a, {1, "one"});
+    Add(a, {2, "two"});
+    ASSERT_TRUE(QFile::exists(JournalFile()));
+    ASSERT_TRUE(QFile::exists(PdbFile() + ".lock"));
+    const QString aside = Path("aside") + "/T";
+    ASSERT_TRUE(QDir().mkpath(Path("aside")));
+    bool moved = true;
+    db::MoveDatabase(Path(), aside, moved);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(db::LastOpenError(), db::ErrInUse);
+    db::CloseDatabase(a);
+    ASSERT_TRUE(QFile(aside + ".pdb.jnl").open(QIODevice::WriteOnly));  // a name taken
+    db::MoveDatabase(Path(), aside, moved);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(db::LastOpenError(), db::ErrExists);
+    ASSERT_TRUE(QFile::remove(aside + ".pdb.jnl"));
+    db::MoveDatabase(Path("none"), aside, moved);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+
+    db::MoveDatabase(Path(), aside, moved);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(QDir(QFileInfo(Path()).path()).entryList({"T.*"}, QDir::Files), QStringList());
+    EXPECT_TRUE(QFile::exists(aside + ".pdb.jnl")) << "moved with its journal";
+    EXPECT_EQ(db::OpenDatabase(Path(), db::ModeRead), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+    db::AbandonAllTablesForTest();
+    const db::Handle r = db::OpenDatabase(aside, db::ModeRead);
+    ASSERT_NE(r, 0) << db::LastOpenError();
+    EXPECT_EQ(Rows(r), (QStringList{"1|one", "2|two"}));
+    db::CloseDatabase(r);
+}
+
+// An open for writing of a table that is not there leaves no lock file
+// (one stood after every start beside no table).
+TEST_F(StoreHandles, AnOpenForWritingOfAMissingTableLeavesNoFile)
+{
+    EXPECT_EQ(db::OpenDatabase(Path(), db::ModeReadWrite), 0);
+    EXPECT_EQ(db::LastOpenError(), db::ErrNoFile);
+    EXPECT_EQ(QDir(QFileInfo(Path()).path()).entryList({"T.*"}, QDir::Files), QStringList());
+    // A table that is there keeps its lock file.
+    db::CloseDatabase(Create(kPair));
+    EXPECT_TRUE(QFile::exists(PdbFile() + ".lock"));
+}
+
 }  // namespace
 }  // namespace storetest

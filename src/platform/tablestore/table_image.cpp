@@ -683,6 +683,13 @@ qint32 TableImage::Open(const TablePaths& paths, bool writable, std::unique_ptr<
         if (writable && !image->info_.uncountedMarker.empty() && GroupDied(image->info_.uncountedMarker)) {
             RemoveUncountedFile(paths);  // the table's lock is held too
         }
+        // A table that is not there keeps no lock file of this open: it
+        // goes while held (store_env.h), so that an open of a missing
+        // table for writing leaves nothing behind.
+        EnvFileStamp table;
+        if (writable && e == ErrNoFile && CurrentStoreEnv().Stat(paths.pdb, table) == 0 && !table.exists) {
+            CurrentStoreEnv().Remove(paths.lock);
+        }
         return e;
     }
     image->TakeChain();

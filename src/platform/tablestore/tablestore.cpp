@@ -463,6 +463,48 @@ void CloseDatabase(Handle h)
     ImageReleased(image);
 }
 
+namespace {
+
+// The lock of a table about to lose its file (deleted or moved), with
+// exists telling whether the file is there; ErrInUse while this process
+// has it open, ErrLocked while another holds it for writing.
+qint32 LockForRemoval(const TablePaths& paths, bool& exists, std::unique_ptr<EnvLock>& lock)
+{
+    if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
+        if (!it->second->Unused()) {
+            return ErrInUse;
+        }
+        ForgetImage(paths.key);
+    }
+    NoteContentChange(paths.key);
+    StoreEnv& env = CurrentStoreEnv();
+    EnvFileStamp stamp;
+    if (env.Stat(paths.pdb, stamp) != 0) {
+        return ErrIO;
+    }
+    exists = stamp.exists;
+    if (!exists) {
+        return ErrNone;
+    }
+    if (const EnvStatus e = env.Lock(paths.lock, lock); e != 0) {
+        return (e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO;
+    }
+    return ErrNone;
+}
+
+// What is left of a table whose file went: its temporary file and, while
+// still held, its lock file, so that no file is left that no table owns (a
+// locker that opened it meanwhile finds the name gone once it wins the
+// lock, and locks a file of its own: store_env.h).
+void RemoveLeftBehind(const TablePaths& paths)
+{
+    StoreEnv& env = CurrentStoreEnv();
+    env.Remove(paths.temp);
+    env.Remove(paths.lock);
+}
+
+}  // namespace
+
 void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
 {
     success = false;
@@ -477,42 +519,66 @@ void DeleteDatabase(const QString& pathWithoutExtension, bool& success)
         success = true;
         return;
     }
-    if (const auto it = g_store.images.find(paths.key); it != g_store.images.end()) {
-        if (!it->second->Unused()) {
-            g_store.lastOpenError = ErrInUse;
+    bool exists = false;
+    std::unique_ptr<EnvLock> lock;
+    if (const qint32 e = LockForRemoval(paths, exists, lock); e != ErrNone) {
+        OpenFailed(e);
+        return;
+    }
+    if (exists) {
+        StoreEnv& env = CurrentStoreEnv();
+        if (env.Remove(paths.pdb) != 0) {
+            OpenFailed(ErrIO);
             return;
         }
-        ForgetImage(paths.key);
+        env.Remove(paths.journal);
+        RemoveLeftBehind(paths);
+        TableImage::NoteGroupRemoval(paths.key);
+        TableImage::SyncFolderOrDefer(paths.folder);
     }
-    NoteContentChange(paths.key);
+    g_store.lastOpenError = ErrNone;
+    success = true;
+}
+
+void MoveDatabase(const QString& fromWithoutExtension, const QString& toWithoutExtension, bool& success)
+{
+    success = false;
+    TablePaths from;
+    TablePaths to;
+    if (fromWithoutExtension.isEmpty() || !MakeTablePaths(fromWithoutExtension, from) ||
+        toWithoutExtension.isEmpty() || !MakeTablePaths(toWithoutExtension, to)) {
+        g_store.lastOpenError = ErrNoFile;
+        return;
+    }
     StoreEnv& env = CurrentStoreEnv();
-    EnvFileStamp stamp;
-    if (env.Stat(paths.pdb, stamp) != 0) {
-        OpenFailed(ErrIO);
+    EnvFileStamp taken;
+    if (env.Stat(to.journal, taken) != 0 || taken.exists) {
+        OpenFailed(ErrExists);
         return;
     }
-    if (!stamp.exists) {
-        g_store.lastOpenError = ErrNone;
-        success = true;
-        return;
-    }
+    bool exists = false;
     std::unique_ptr<EnvLock> lock;
-    if (const EnvStatus e = env.Lock(paths.lock, lock); e != 0) {
-        OpenFailed((e == EWOULDBLOCK || e == EAGAIN) ? ErrLocked : ErrIO);
+    if (const qint32 e = LockForRemoval(from, exists, lock); e != ErrNone) {
+        OpenFailed(e);
         return;
     }
-    if (env.Remove(paths.pdb) != 0) {
-        OpenFailed(ErrIO);
+    if (!exists) {
+        OpenFailed(ErrNoFile);
         return;
     }
-    env.Remove(paths.journal);
-    env.Remove(paths.temp);
-    // Its lock file goes too, while held, so that no file is left that no
-    // table owns: a locker that opened it meanwhile finds the name gone
-    // once it wins the lock, and locks a file of its own (store_env.h).
-    env.Remove(paths.lock);
-    TableImage::NoteGroupRemoval(paths.key);
-    TableImage::SyncFolderOrDefer(paths.folder);
+    if (const EnvStatus e = env.RenameNoReplace(from.pdb, to.pdb); e != 0) {
+        OpenFailed(e == EEXIST ? ErrExists : ErrIO);
+        return;
+    }
+    // The journal goes with its file: without it the file would read as
+    // before its newest commits, and it would go with the next table of the
+    // name here.
+    env.RenameNoReplace(from.journal, to.journal);
+    RemoveLeftBehind(from);
+    // Not a removal within a group: a table the group makes under the name
+    // afterwards is its own, and goes if the group does not count.
+    TableImage::SyncFolderOrDefer(to.folder);
+    TableImage::SyncFolderOrDefer(from.folder);
     g_store.lastOpenError = ErrNone;
     success = true;
 }
@@ -570,6 +636,23 @@ QStringList RemoveDeadGroupLeftovers(const QString& folder)
     if (folder.isEmpty() || !dir.exists()) {
         return {};
     }
+    StoreEnv& env = CurrentStoreEnv();
+    std::string realFolder;
+    if (env.RealFolder(QFile::encodeName(dir.absolutePath()).toStdString(), realFolder) != 0) {
+        return {};
+    }
+    // A table of the folder only kept in memory here (no handle, no lock:
+    // the start located the folder) holds nothing of a dead group: it is
+    // let go, so that its journal may be cut, and read again when opened.
+    std::vector<QString> idle;
+    for (const auto& [key, image] : g_store.images) {
+        if (image->Paths().folder == realFolder && image->Unused() && !image->Holding() && !image->InGroup()) {
+            idle.push_back(key);
+        }
+    }
+    for (const QString& key : idle) {
+        ForgetImage(key);
+    }
     const QString pdb = QStringLiteral(".pdb");
     for (const QString& name : dir.entryList({QLatin1Char('*') + pdb}, QDir::Files | QDir::Hidden, QDir::Name)) {
         TablePaths paths;
@@ -581,7 +664,6 @@ QStringList RemoveDeadGroupLeftovers(const QString& folder)
     // beside the first file it had begun to write), or of a table deleted
     // since. Taken first, so a holder keeps it.
     const QString lockEnd = pdb + QLatin1String(LockSuffix);
-    StoreEnv& env = CurrentStoreEnv();
     for (const QString& name : dir.entryList({QLatin1Char('*') + lockEnd}, QDir::Files | QDir::Hidden, QDir::Name)) {
         TablePaths paths;
         if (!MakeTablePaths(dir.filePath(name.chopped(lockEnd.size())), paths) || g_store.images.count(paths.key) != 0) {
@@ -598,10 +680,6 @@ QStringList RemoveDeadGroupLeftovers(const QString& folder)
     }
     // The markers of the groups those files belonged to go too, once no
     // journal holds a part of theirs that their going would make count.
-    std::string realFolder;
-    if (env.RealFolder(QFile::encodeName(dir.absolutePath()).toStdString(), realFolder) != 0) {
-        return {};
-    }
     const auto held = [](const TablePaths& paths) { return g_store.images.count(paths.key) != 0; };
     TableImage::SettleDeadGroups(realFolder, held);
     QStringList setAside;

@@ -105,7 +105,7 @@ using Record = QList<QVariant>;
 // --- files -----------------------------------------------------------------
 // Paths are given without the ".pdb" extension, as the callers build them.
 Handle OpenDatabase(const QString& pathWithoutExtension, int mode);
-qint32 LastOpenError();  // why the last OpenDatabase/CreateDatabase/DeleteDatabase failed
+qint32 LastOpenError();  // why the last OpenDatabase/CreateDatabase/DeleteDatabase/MoveDatabase failed
 // Fails (returns 0, ErrExists) when the file exists. The new file is open for
 // reading and writing and holds no table until CreateTable. Within a commit
 // group the file itself is first written when the group ends (or when its
@@ -115,10 +115,15 @@ qint32 LastOpenError();  // why the last OpenDatabase/CreateDatabase/DeleteDatab
 Handle CreateDatabase(const QString& pathWithoutExtension, quint32 type, quint32 creator);
 bool CreateTable(Handle h, const QString& tableName, const QString& schema);
 void CloseDatabase(Handle h);
-// Deletes the file and its journal (the lock file stays). Refused while this
+// Deletes the file, its journal and its lock file. Refused while this
 // process has it open (ErrInUse) or another process holds it for writing
 // (ErrLocked). A file that is not there counts as deleted.
 void DeleteDatabase(const QString& pathWithoutExtension, bool& success);
+// Moves the file and its journal to another path on the same file system,
+// whole, and removes the lock file left behind; refused as DeleteDatabase
+// is, when the file is not there (ErrNoFile), and when a file or journal
+// already has the new name (ErrExists).
+void MoveDatabase(const QString& fromWithoutExtension, const QString& toWithoutExtension, bool& success);
 // Writes the journal of every table this process holds (open, or closed and
 // kept in memory), and of every table in folder when one is given, into its
 // own file, so that the .pdb files alone hold every commit. Call it before
