@@ -1475,6 +1475,7 @@ TEST_F(ImportRunKillChild, DISABLED_Main)
     EXPECT_FALSE(IsFailure(lines)) << lines.join('\n').toStdString();
     CopyTableFiles(Folder(), out + QStringLiteral("/whole"));
     WriteNote(out + QStringLiteral("/calls"), QByteArray::number(env.calls));
+    WriteNote(out + QStringLiteral("/group-end"), QByteArray::number(env.groupEndCall));
 }
 
 // The files of the folder whose names match copied into copy (made).
@@ -1522,6 +1523,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         Tables after;
         Tables whole;
         long long calls = 0;
+        long long groupEnd = 0;  // the call that ended the import's group
         std::string stray;  // before the folder was opened again
         bool markers = false;  // the kill left a group's marker
         int setAside = 0;      // tables the later starts set aside
@@ -1554,6 +1556,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
         t.after = TablesOnDisk(folder, out + QStringLiteral("/after"));
         t.whole = TablesIn(out + QStringLiteral("/whole"));
         t.calls = ReadNote(out + QStringLiteral("/calls")).toLongLong();
+        t.groupEnd = ReadNote(out + QStringLiteral("/group-end")).toLongLong();
         t.stray = StrayFiles(folder);
         t.markers = !QDir(folder).entryList({QStringLiteral("pending-*")}, QDir::Files).isEmpty();
         // What a person may do before the next start: remove the marker
@@ -1600,9 +1603,10 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
     int marked = 0;
     int setAside = 0;
     constexpr int kRandomKills = 6;
-    // Late in the run: the new accounts' tables are written, the group's
-    // end not yet.
-    const std::vector<long long> lateKills{whole.calls * 9 / 10, whole.calls - 40, whole.calls - 12};
+    // Late in the group: the new accounts' tables are written, the group's
+    // end not yet (after it the run folds what it wrote).
+    ASSERT_GT(whole.groupEnd, 40);
+    const std::vector<long long> lateKills{whole.groupEnd * 9 / 10, whole.groupEnd - 40, whole.groupEnd - 12};
     const int kKills = kRandomKills + int(lateKills.size());
     for (int i = 0; i < kKills; ++i) {
         const long long at = i < kRandomKills ? 1 + rng.bounded(quint32(whole.calls)) : lateKills[i - kRandomKills];

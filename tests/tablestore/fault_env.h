@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace storetest {
 
@@ -42,6 +43,9 @@ public:
     std::function<void(long long)> onCall;
 
     long long calls = 0;
+    // The call that removed a group's marker last (where its group ended);
+    // 0 before any.
+    long long groupEndCall = 0;
     long long writes = 0;
     long long renames = 0;
     long long folderSyncs = 0;
@@ -110,6 +114,10 @@ public:
     {
         if (Dead() || Hit()) {
             return EIO;
+        }
+        static constexpr std::string_view kMarkerEnd = ".chgroup";
+        if (path.size() >= kMarkerEnd.size() && path.compare(path.size() - kMarkerEnd.size(), kMarkerEnd.size(), kMarkerEnd) == 0) {
+            groupEndCall = calls;
         }
         return real_.Remove(path);
     }
