@@ -61,7 +61,10 @@ TEST_F(RecentFoldersMenuTest, AnEmptySlotIsNotOfferedAndTakingItKeepsTheDataInUs
     ASSERT_FALSE(inUse.isEmpty());
     EXPECT_EQ(OfferedRecentFolders().join(QLatin1Char('|')).toStdString(), (QStringLiteral("&1 ") + inUse).toStdString());
     const QStringList before = SavedList();
-    const QImage shown = ServerPicture();
+    // Once the server has put back what the closed menu covered: grabbed
+    // at once, a loaded machine's picture still held the menu.
+    ASSERT_TRUE(Shows(QStringLiteral("menu closed")));
+    const QImage shown = LastShown();
 
     // The slot's own handler, as its access key would reach it.
     Window().MenuItem(QStringLiteral("Folder3"))->trigger();
