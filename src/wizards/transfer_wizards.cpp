@@ -1120,13 +1120,6 @@ void PlaceTransferControls(int page)
     }
 }
 
-void FinishTransfer(bool, bool)
-{
-    if (MainWindow() != nullptr) {
-        RemoveNegativeItems(LS(2));
-    }
-}
-
 WizardKindModule TransferModule(int titleNumber)
 {
     WizardKindModule m;
@@ -1142,7 +1135,6 @@ WizardKindModule TransferModule(int titleNumber)
     m.Finish.ReturnScreen = true;
     m.Finish.Reshow = true;
     m.Finish.ReshowOnlyWithFixBackForm = true;
-    m.OwnFinish = &FinishTransfer;
     m.PlaceControls = &PlaceTransferControls;
     m.LongPage = [](int page) { return page == kTransferRunPage || page == kRunPage; };
     return m;

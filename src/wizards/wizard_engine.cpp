@@ -8,6 +8,7 @@
 #include "language/fonts.h"
 #include "language/language_tables.h"
 #include "language/list_helpers.h"
+#include "lookups/list_fillers.h"
 #include "shell/canvas_accessors.h"
 #include "shell/frm_main.h"
 #include "shell/message_panel.h"
@@ -405,6 +406,9 @@ void RestoreListsAfterWizard()
     }
     w->PopupList(1).clear();
     FillSubCategories(w->PopupList(1), 0, true, QString());
+    // A wizard's own rows ("New account...") are no accounts: gone before
+    // the screen behind counts them for its hint.
+    RemoveNegativeItems(w->PopupList(2));
     SetDetailTextBoxFont();
     FixTextBoxAfterWizard();
     w->AFTextboxDetailed->setReadOnly(false);

@@ -16,6 +16,7 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_modules.h"
 #include "exchange/export_run.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
 #include "export/export_state.h"
 #include "foundation/dates.h"
@@ -369,6 +370,9 @@ protected:
     // its box, the type page reached.
     void ReachTypePage(const QString& path)
     {
+        // Started from Actions, as a new user is on it: the wizard's end
+        // shows what the import did to it.
+        ChooseMenuItem(QStringLiteral("Actions"));
         ChooseMenuItem(QStringLiteral("Import"));
         ASSERT_EQ(WizardState().Kind, kImportWizardKind);
         ShowsPage(QStringLiteral("start"));
@@ -398,7 +402,16 @@ protected:
         Click(Window().DetailedCanvas, WizardNextPoint());
         Settle();
         ASSERT_FALSE(Window().DetailedCanvas->isVisible());
-        Step(QStringLiteral("wizard_closed"));
+        ASSERT_EQ(Shell().CurrentScreenType, ScreenType::Actions);
+        // The accounts the import gave a new profile end its hint to make
+        // one first; the actions it brought stand in its place.
+        const auto squeezed = [](QString t) { return t.remove(u' '); };
+        QString shown;
+        for (const ShownText& t : Step(QStringLiteral("wizard_closed"))) {
+            shown += t.text;
+        }
+        EXPECT_FALSE(squeezed(shown).contains(squeezed(GetResourceText(60, 0)).left(24))) << shown.toStdString();
+        EXPECT_GT(ListPage().RowsPainted, 0) << shown.toStdString();
     }
 
     // Every line the Actions list shows: the day and the amount in whole
@@ -669,8 +682,13 @@ TEST_F(ImportWizardWindowTest, AnAccountMadeOnTheAccountPageTakesABanksFileIntoA
     Click(Window().DetailedCanvas, WizardCloseBoxPoint(Window()));
     Settle();
     ASSERT_FALSE(Window().DetailedCanvas->isVisible());
-    Step(QStringLiteral("cancelled"));
+    QString behind;
+    for (const ShownText& t : Step(QStringLiteral("cancelled"))) {
+        behind += t.text;
+    }
     EXPECT_EQ(accountMade(), 0);
+    // Still no account: Actions still asks for one first.
+    EXPECT_TRUE(behind.remove(u' ').contains(GetResourceText(60, 0).remove(u' ').left(24))) << behind.toStdString();
 
     // Again, with a Back from the type page to the name.
     toAccountPage(first);

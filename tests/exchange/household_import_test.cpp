@@ -735,6 +735,55 @@ TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageOfANewProfileIsStoredWi
     EXPECT_FALSE(ListHasItemData(LS(2), kNewAccountRowId));
 }
 
+// A new profile opens on Actions with the hint to make an account first.
+// An import that makes the account and brings its actions, left as a person
+// leaves the wizard, puts the Actions list back in the hint's place.
+TEST_F(HouseholdImportTest, TheActionsHintOfANewProfileGivesWayToTheImportedActions)
+{
+    {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
+        db::DeleteAllRecords(h);
+        db::CloseDatabase(h);
+    }
+    FillAccountsList(LS(2));
+    QString painted;
+    QObject::connect(Window().MainCanvas, &OVCanvas::TextDrawn, Window().MainCanvas,
+                     [&painted](const QRect&, const QString& text) { painted += text; });
+    const auto squeezed = [](QString t) { return t.remove(u' '); };
+    const QString hint = squeezed(GetResourceText(60, 0)).left(24);
+    ChooseMenuItem(QStringLiteral("Actions"));
+    Settle();
+    ASSERT_TRUE(squeezed(painted).contains(hint)) << painted.toStdString();
+
+    const QString path =
+        MakeFile(QStringLiteral("first.csv"), "03/02/2025|Paycheck|1500.00\r\n03/05/2025|Rent|-950.00\r\n");
+    const auto toNewAccount = [&] {
+        StartFromMenu(kImportWizardKind);
+        Run(ImportOf(path, 1));
+        Run({Row(203), N(7), Row(kDateColumn), Row(kDescriptionColumn), Row(kAmountColumn),
+             N(kImportActionsAccountPage)});
+        Run({Account(kNewAccountRowId), N(24), Type(QStringLiteral("US Checking")), N(25), N(26)});
+    };
+    // Left before its run: the row that makes an account is no account.
+    toNewAccount();
+    painted.clear();
+    Finish();
+    EXPECT_EQ(LS(2).count(), 0);
+    EXPECT_TRUE(squeezed(painted).contains(hint)) << painted.toStdString();
+
+    toNewAccount();
+    Run({N(8)});
+    ASSERT_EQ(RecordsOf<ActionRecord>(TableNumber::Actions).size(), 2u)
+        << TransferAnswers().RunResultLines.join(u'\n').toStdString();
+    painted.clear();
+    Finish();
+    EXPECT_EQ(Shell().CurrentScreenType, ScreenType::Actions);
+    EXPECT_FALSE(squeezed(painted).contains(hint)) << painted.toStdString();
+    EXPECT_TRUE(painted.contains(QStringLiteral("Paycheck"))) << painted.toStdString();
+    EXPECT_TRUE(painted.contains(QStringLiteral("Rent"))) << painted.toStdString();
+}
+
 // An import whose account the profile lacks was a dead end: the account
 // page now makes one (name, type, currency) as the Accounts screen would,
 // both of its tables included, and the import goes on into it. The next
