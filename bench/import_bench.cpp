@@ -28,12 +28,15 @@
 #include "datastore/settings_state.h"
 #include "datastore/table_catalogue.h"
 #include "datastore/table_modules.h"
+#include "language/language_state.h"
 #include "language/language_tables.h"
+#include "lists/draw_loop.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
 #include "money/balance_cache.h"
 #include "money/money_state.h"
 #include "shell/frm_main.h"
+#include "shell/screen_switching.h"
 #include "shell/shell_seams.h"
 #include "shell/shell_state.h"
 
@@ -679,6 +682,15 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         // The shaped files' records are their splits, accounts or memo lines.
         const double records = IsShapedQif(kind) ? double(state.range(1)) : double(std::max(stored, categoriesAdded));
         state.counters["ms_per_1000_records"] = seconds * 1e6 / records;
+        // What choosing Actions right after the import costs in its tables:
+        // a fold the import left would be paid here.
+        const auto chosen = Clock::now();
+        Shell().CurrentScreenType = ScreenType::Actions;
+        CloseScreenTables();
+        OpenActionsForScreen();
+        CloseActionsForScreen();
+        state.counters["actions_tables_after_ms"] =
+            std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
         // What the Balances page's first paint after the import values.
         const auto valued = Clock::now();
         ValueEveryBalance(kind == RunSource::StatementNewAccount);

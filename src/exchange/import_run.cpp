@@ -620,12 +620,6 @@ void RunImport()
             AnswerAccount(answeredAccount, kNewAccountRowId);
         }
     }
-    if (whole) {
-        // The journals the run grew are folded now, under its page, not by
-        // the first screen that closes a table it wrote (half a second at
-        // a household's ten years).
-        AFCoreDatabase::CheckpointDatabases();
-    }
     // Read the moment it failed: what runs after may write.
     const bool diskFull = !whole && DiskFullFound();
     if (!whole) {

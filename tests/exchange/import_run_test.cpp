@@ -377,21 +377,6 @@ TEST_F(ImportRunTest, AQifFileOfEverythingIsReadInThreePassesAndCountsItsActions
     EXPECT_EQ(ExportState().TransferTableCode, Code::QifEverything);
 }
 
-// The run folds the journals it grew before it ends: the first screen that
-// closes a table the run wrote rewrote the whole file on the spot (half a
-// second after a large import).
-TEST_F(ImportRunTest, AnImportLeavesNoJournalForTheNextScreenToFold)
-{
-    const int actions = table_test::RecordCountOf(TableNumber::Actions);
-    Answer(T::Qif, Code::QifEverything, {}, QStringLiteral("all.qif"), QifFile(2, 3, 10));
-    RunIt();
-    ASSERT_EQ(table_test::RecordCountOf(TableNumber::Actions), actions + 10);
-    const QDir folder(Folder());
-    for (const QFileInfo& journal : folder.entryInfoList({QStringLiteral("*.jnl")}, QDir::Files | QDir::Hidden)) {
-        EXPECT_EQ(journal.size(), 0) << journal.fileName().toStdString() << " is left to fold";
-    }
-}
-
 // A QIF file of everything whose transactions are all in sections no pass
 // reads said "0 records stored" after making accounts and categories; a
 // split's memo was dropped; an investment account became a bank account
@@ -1604,7 +1589,7 @@ TEST(ImportRunKill, AKilledImportLeavesEveryTableAsBeforeOrAsAfterTheWholeRun)
     int setAside = 0;
     constexpr int kRandomKills = 6;
     // Late in the group: the new accounts' tables are written, the group's
-    // end not yet (after it the run folds what it wrote).
+    // end not yet.
     ASSERT_GT(whole.groupEnd, 40);
     const std::vector<long long> lateKills{whole.groupEnd * 9 / 10, whole.groupEnd - 40, whole.groupEnd - 12};
     const int kKills = kRandomKills + int(lateKills.size());
