@@ -128,6 +128,16 @@ protected:
         return out;
     }
 
+    // A new profile's: no account, nor one in the accounts list.
+    static void RemoveEveryAccount()
+    {
+        db::Handle h = 0;
+        ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
+        db::DeleteAllRecords(h);
+        db::CloseDatabase(h);
+        FillAccountsList(LS(2));
+    }
+
     static AccountRecord AccountOf(qint32 id)
     {
         for (const AccountRecord& a : RecordsOf<AccountRecord>(TableNumber::Accounts)) {
@@ -633,13 +643,7 @@ TEST_F(HouseholdImportTest, ALongResultScrollsToItsLastLineByWheelAndKeys)
 // and a third run go into the same account, making no other.
 TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageOfANewProfileIsStoredWithTheImport)
 {
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
-        db::DeleteAllRecords(h);
-        db::CloseDatabase(h);
-    }
-    FillAccountsList(LS(2));
+    RemoveEveryAccount();
     ASSERT_EQ(LS(2).count(), 0);
     const QString folder = DataStore().DataFolder;
     const auto tableFiles = [&] { return QDir(folder).entryList({QStringLiteral("*.pdb")}, QDir::Files, QDir::Name); };
@@ -740,13 +744,8 @@ TEST_F(HouseholdImportTest, AnAccountMadeOnTheAccountPageOfANewProfileIsStoredWi
 // leaves the wizard, puts the Actions list back in the hint's place.
 TEST_F(HouseholdImportTest, TheActionsHintOfANewProfileGivesWayToTheImportedActions)
 {
-    {
-        db::Handle h = 0;
-        ASSERT_TRUE(OpenTableByNumber(TableNumber::Accounts, h, OpenModeReadWrite));
-        db::DeleteAllRecords(h);
-        db::CloseDatabase(h);
-    }
-    FillAccountsList(LS(2));
+    RemoveEveryAccount();
+    ASSERT_EQ(LS(2).count(), 0);
     QString painted;
     QObject::connect(Window().MainCanvas, &OVCanvas::TextDrawn, Window().MainCanvas,
                      [&painted](const QRect&, const QString& text) { painted += text; });
