@@ -30,7 +30,6 @@
 #include "datastore/table_modules.h"
 #include "language/language_state.h"
 #include "language/language_tables.h"
-#include "lists/draw_loop.h"
 #include "lists/lists_state.h"
 #include "money/account_tables.h"
 #include "money/balance_cache.h"
@@ -682,15 +681,16 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
         // The shaped files' records are their splits, accounts or memo lines.
         const double records = IsShapedQif(kind) ? double(state.range(1)) : double(std::max(stored, categoriesAdded));
         state.counters["ms_per_1000_records"] = seconds * 1e6 / records;
-        // What choosing Actions right after the import costs in its tables:
-        // a fold the import left would be paid here.
-        const auto chosen = Clock::now();
+        // Actions chosen right after the import, and once more: whatever
+        // the import left to the next screen (a fold, a table read again)
+        // is the difference.
         Shell().CurrentScreenType = ScreenType::Actions;
-        CloseScreenTables();
-        OpenActionsForScreen();
-        CloseActionsForScreen();
-        state.counters["actions_tables_after_ms"] =
-            std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
+        Shell().CurrentScreenSubType = 0;
+        for (const char* counter : {"actions_screen_after_ms", "actions_screen_again_ms"}) {
+            const auto chosen = Clock::now();
+            ShowScreen();
+            state.counters[counter] = std::chrono::duration<double, std::milli>(Clock::now() - chosen).count();
+        }
         // What the Balances page's first paint after the import values.
         const auto valued = Clock::now();
         ValueEveryBalance(kind == RunSource::StatementNewAccount);
