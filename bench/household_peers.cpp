@@ -203,7 +203,7 @@ QString PeerFolderAtScale(int scale)
     return QDir().mkpath(folder) ? folder : QString();
 }
 
-int WriteActionsWithAccounts(const QString& path, bool titled, bool distinctNames)
+int WriteActionsWithAccounts(const QString& path, bool titled, bool distinctNames, int rowLimit)
 {
     QHash<qint32, QString> names;
     ForEachStoredRecord<AccountRecord>(TableNumber::Accounts,
@@ -213,7 +213,7 @@ int WriteActionsWithAccounts(const QString& path, bool titled, bool distinctName
     int count = 0;
     bool named = true;
     const bool read = ForEachStoredRecord<ActionRecord>(TableNumber::Actions, [&](const ActionRecord& a) {
-        if (a.AccountID == 0 || !named) {
+        if (a.AccountID == 0 || !named || (rowLimit > 0 && count >= rowLimit)) {
             return;
         }
         if (!names.contains(a.AccountID)) {

@@ -40,7 +40,7 @@ PeerFiles WritePeerFiles(const QString& peerFolder);
 // when the Actions table does not open or an action's account has no name.
 // With distinct names each row also names a payee, a category path and a
 // person of its own ("Payee <n>", "Household:Item <n>", "Person <n>"), each
-// new to the folder.
-int WriteActionsWithAccounts(const QString& path, bool titled, bool distinctNames = false);
+// new to the folder. A positive rowLimit writes at most that many rows.
+int WriteActionsWithAccounts(const QString& path, bool titled, bool distinctNames = false, int rowLimit = 0);
 
 }  // namespace bench

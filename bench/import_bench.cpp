@@ -282,6 +282,9 @@ BENCHMARK_CAPTURE(BM_ImportFile, xml, ImportExportFileType::Xml)->Name("import_x
 //   import_run_actions_distinct_names: every action of the household as
 //     import_run_actions_accounts writes them, each row also naming a payee,
 //     a category path and a person of its own.
+//   Both take a second argument, rows: 0 for the counts above, else that
+//     many rows into the household (2,000 and 20,000), to set n beside 10n
+//     quickly.
 //   import_run_qif_splits/splits:<n>: one QIF transaction split over n
 //     parts (1,000, 10,000, 100,000) with a memo each, read as "all"
 //     (MakeQifSplitTransaction).
@@ -589,7 +592,7 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             file.open(QIODevice::WriteOnly);
             file.write(bench::MakeSplitActionLine(expected, accounts.count() > 0 ? accounts.text(0) : QString()));
         } else if (kind == RunSource::QifDistinctNames) {
-            expected = 10000 * int(state.range(0));
+            expected = state.range(1) > 0 ? int(state.range(1)) : 10000 * int(state.range(0));
             qifLines = WriteHouseholdQif(source, expected, 0, bench::QifNames::Distinct);
         } else if (IsShapedQif(kind)) {
             const int n = int(state.range(1));
@@ -626,7 +629,8 @@ void BM_ImportRun(benchmark::State& state, RunSource kind)
             source = BankLinesFile(expected, kind == RunSource::BankLines ? 10 : expected, files);
         } else if (kind == RunSource::ActionsWithAccounts || kind == RunSource::ActionsDistinctNames) {
             source = files + QStringLiteral("/actions.csv");
-            expected = bench::WriteActionsWithAccounts(source, false, kind == RunSource::ActionsDistinctNames);
+            const bool distinct = kind == RunSource::ActionsDistinctNames;
+            expected = bench::WriteActionsWithAccounts(source, false, distinct, distinct ? int(state.range(1)) : 0);
             if (expected <= 0) {
                 state.SkipWithError("the household's actions could not be read with their accounts");
                 return;
@@ -760,12 +764,27 @@ BENCHMARK_CAPTURE(BM_ImportRun, qif_categories, RunSource::QifCategories)
 BENCHMARK_CAPTURE(BM_ImportRun, split_action, RunSource::SplitAction)
     ->Name("import_run_split_action")
     ->Apply(ImportRunOnce);
+// Once at the household and at ten times it with every row of the scale
+// (rows 0), then 2,000 and 20,000 rows into the household, to set a count
+// beside ten times it quickly.
+void DistinctNamesRuns(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"scale", "rows"})
+        ->Args({1, 0})
+        ->Args({10, 0})
+        ->Args({1, 2000})
+        ->Args({1, 20000})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK_CAPTURE(BM_ImportRun, qif_distinct_names, RunSource::QifDistinctNames)
     ->Name("import_run_qif_distinct_names")
-    ->Apply(ImportRunOnce);
+    ->Apply(DistinctNamesRuns);
 BENCHMARK_CAPTURE(BM_ImportRun, actions_distinct_names, RunSource::ActionsDistinctNames)
     ->Name("import_run_actions_distinct_names")
-    ->Apply(ImportRunOnce);
+    ->Apply(DistinctNamesRuns);
 
 // A file of one shape at the household, n = 1x, 10x and 100x its smallest.
 void ShapedQifRuns(benchmark::internal::Benchmark* b, const char* what, int smallest)

@@ -10,6 +10,9 @@
 
 #include <QSet>
 
+#include <unordered_map>
+#include <utility>
+
 namespace db = AFCoreDatabase;
 
 namespace {
@@ -49,17 +52,25 @@ void OrderChildren(platform::ListControl& sortedList, qint32 parentId, QSet<qint
     visited.insert(parentId);
     const db::Handle h = DataStore().CategoriesHandle;
     if (parentId != 0) {
-        sortedList.clear();
+        // Sorted and numbered at once: an import can give one parent tens
+        // of thousands of children, too many for a walk of the list each.
+        QList<platform::ListRow> children;
         for (bool found = SeekFirstChild(h, parentId); found && IsChildOf(h, parentId);
              found = db::MoveNext(h)) {
             const qint32 id = db::GetField(h, kIdField).toInt();
-            sortedList.addItem(DataStoreServices().ReverseIfRTL(FindCategoryName(id)), id);
+            children.append({DataStoreServices().ReverseIfRTL(FindCategoryName(id)), id});
+        }
+        sortedList.clear();
+        sortedList.addItems(std::move(children));
+        std::unordered_map<qint32, int> positions;
+        for (int i = 0; i < sortedList.count(); ++i) {
+            positions.emplace(sortedList.itemData(i), i);  // the first row of an ID
         }
         for (bool found = SeekFirstChild(h, parentId); found && IsChildOf(h, parentId);
              found = db::MoveNext(h)) {
-            const qint32 id = db::GetField(h, kIdField).toInt();
+            const auto position = positions.find(db::GetField(h, kIdField).toInt());
             db::EditRecord(h);
-            db::SetField(h, kOrderField, qint16(FindListPositionByData(sortedList, id)));
+            db::SetField(h, kOrderField, qint16(position != positions.end() ? position->second : 0));
             db::UpdateRecord(h);
         }
     }

@@ -189,27 +189,41 @@ struct PendingSum {
 };
 using PendingSums = std::map<std::pair<double, qint32>, PendingSum>;  // (month, category)
 
+// Stands on the first record from position low on (in the table's month and
+// category order) of a later month or of the category or a later one, and
+// says whether it is the category's record of the month. Found by halves: a
+// month of an import that makes thousands of categories holds thousands of
+// records, too many to walk for each.
+bool SeekMonthRecord(db::Handle sums, qint32 low, double month, qint32 id)
+{
+    qint32 high = db::RecordCount(sums);
+    while (low < high) {
+        const qint32 middle = low + (high - low) / 2;
+        if (!db::GoToRecordIndex(sums, middle)) {
+            return false;
+        }
+        const double date = Number(sums, kSumDate);
+        if (date > month || qint32(Number(sums, kSumId)) >= id) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return db::GoToRecordIndex(sums, low) && Number(sums, kSumDate) == month && qint32(Number(sums, kSumId)) == id;
+}
+
 // Adds amount and count to the month record of id, making it when missing.
 // With afterCurrent the current record is one of the same month with a lower
-// category (the last one written stays current), so the walk goes on from
-// there rather than from the month's first record.
+// category (the last one written stays current), so the search starts past
+// it rather than at the month's first record.
 void AddToMonth(db::Handle sums, double month, qint32 id, double amount, qint32 count, qint32 currency,
                 bool afterCurrent)
 {
     bool found = false;
     if (afterCurrent) {
-        db::MoveNext(sums);
-    } else {
-        db::FindFirst(sums, kSumDate, month);
-    }
-    while (!db::IsEOF(sums)) {
-        const double date = Number(sums, kSumDate);
-        const auto recordId = qint32(Number(sums, kSumId));
-        if (date > month || recordId >= id) {
-            found = date == month && recordId == id;
-            break;
-        }
-        db::MoveNext(sums);
+        found = SeekMonthRecord(sums, db::CurrentRecordIndex(sums) + 1, month, id);
+    } else if (db::FindFirst(sums, kSumDate, month) || !db::IsEOF(sums)) {
+        found = SeekMonthRecord(sums, db::CurrentRecordIndex(sums), month, id);
     }
     QString total;
     qint32 actions = 0;

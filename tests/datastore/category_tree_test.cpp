@@ -153,6 +153,44 @@ TEST_F(CategoryTreeTest, TheOrderFollowsTheNamesOfTheCurrentLanguage)
     EXPECT_EQ(categories[34].Order, 7);  // zebra
 }
 
+// A parent's children are numbered by name with about n log n comparisons
+// of their names: ten times the children costs some ten to twenty times the
+// comparisons, not a walk of the sorted list for each child (a hundred
+// times), as an import of tens of thousands of new categories under one
+// parent needs.
+TEST_F(CategoryTreeTest, NumberingTenTimesTheChildrenComparesAboutTenTimesTheNames)
+{
+    std::vector<quint64> compared;
+    for (const int count : {80, 800}) {
+        SCOPED_TRACE(count);
+        std::map<qint32, QString> texts = CategoryTexts();
+        QList<QPair<qint32, qint32>> records{{998, 0}};
+        // IDs in one order, names in another: the name of child i ranks
+        // (i * 37) % count (37 is prime, so each rank comes once).
+        const auto rank = [count](int i) { return (i * 37) % count; };
+        for (int i = 0; i < count; ++i) {
+            texts[55000 + 100 + i] = QStringLiteral("item %1").arg(rank(i), 4, 10, QLatin1Char('0'));
+            records.append({100 + i, 998});
+        }
+        db::CloseDatabase(Language().LanguageTableHandle);
+        Language().LanguageTableHandle = 0;
+        OpenLanguageTable(QStringLiteral("English"), texts);
+        MakeCategories(records);
+        DataStore().OrderRoot = 998;
+        DataStore().OrderRecursive = false;
+        const quint64 before = platform::ListControl::ComparisonsForTest();
+        OrderCategoriesByName(DataStore().ListSorted);
+        compared.push_back(platform::ListControl::ComparisonsForTest() - before);
+
+        const QMap<qint32, CategoryRecord> categories = Categories();
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(categories.value(100 + i).Order, rank(i)) << i;
+        }
+    }
+    EXPECT_LE(compared[1], 25 * compared[0]) << compared[0] << " comparisons for 80 children, " << compared[1]
+                                             << " for 800";
+}
+
 TEST_F(CategoryTreeTest, PickerRowsForAParentWithTheCommandRows)
 {
     VerifyDataFolder();

@@ -827,7 +827,9 @@ TEST_F(ImportRunTest, BankLinesOfEverySourceAreStoredInTheShownAccount)
 
 // What an import reads of the tables grows as its records do: one of four
 // times the records reads at most about four times as much, whether its
-// actions make their payments in an account that holds payments already or
+// actions make their payments in an account that holds payments already
+// (also when each names a new payee, category and person, their sums all
+// of one month) or
 // are card purchases of one day, posted to one billing record of the card
 // and one of the bank among the day's payments, or its bank lines are
 // matched with the payments of their days, also when every line is of one
@@ -863,6 +865,15 @@ TEST_F(ImportRunTest, AnImportOfFourTimesTheRecordsReadsAboutFourTimesAsMuch)
         {"actions of an account", Code::Actions, {11, 0, 3, 5, 10},
          [&](int i, int first) {
              return day(first + i) + QStringLiteral(",-%1.25,%2,1,Buy %3").arg(10 + i % 17).arg(bank).arg(i);
+         }},
+        // Every row of one month names a payee, a category and a person new
+        // to the folder: the month's sums gain a record per category.
+        {"actions of one day naming new names", Code::Actions, {11, 0, 3, 5, 10, 32, 1, 2},
+         [&](int i, int first) {
+             return day(first) + QStringLiteral(",-%1.25,%2,1,Buy,Payee %3,Household:Item %3,Person %3")
+                                     .arg(10 + i % 17)
+                                     .arg(bank)
+                                     .arg(first + i);
          }},
         {"card purchases of one day", Code::Actions, {11, 0, 3, 5, 10},
          [&](int i, int first) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using platform::ListControl;
+using platform::ListRow;
 
 namespace {
 
@@ -59,6 +60,31 @@ TEST(ListControl, ASortedListKeepsAlphabeticalOrder)
     EXPECT_EQ(list.addItem(QStringLiteral("cherry"), 5), 3);
     EXPECT_EQ(list.newIndex(), 3);
     EXPECT_EQ(list.itemData(3), 5);
+
+    // Rows added at once stand where addItem puts each, equal texts after
+    // those there before and in the order given; newIndex stays.
+    ListControl oneByOne;
+    oneByOne.setSorted(true);
+    for (const ListRow& row : list.rows()) {
+        oneByOne.addItem(row.text, row.itemData);
+    }
+    const QList<ListRow> more{{QStringLiteral("Fig"), 11}, {QStringLiteral("aardvark"), 12},
+                              {QStringLiteral("APPLE"), 13}, {QStringLiteral("fig"), 14},
+                              {QStringLiteral("zucchini"), 15}};
+    for (const ListRow& row : more) {
+        oneByOne.addItem(row.text, row.itemData);
+    }
+    list.addItems(more);
+    EXPECT_EQ(Texts(list), Texts(oneByOne));
+    for (int i = 0; i < list.count(); ++i) {
+        EXPECT_EQ(list.itemData(i), oneByOne.itemData(i)) << i;
+    }
+    EXPECT_EQ(list.newIndex(), 3);
+
+    // An unsorted list takes them at its end, as given.
+    ListControl plain;
+    plain.addItems(more);
+    EXPECT_EQ(Texts(plain), QStringList({"Fig", "aardvark", "APPLE", "fig", "zucchini"}));
 }
 
 TEST(ListHelpers, AddListItemSelectedSelectsOnlyAnExactMatch)

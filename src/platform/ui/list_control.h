@@ -22,6 +22,10 @@ public:
     // Appends the row (in a sorted list: before the first row whose text
     // sorts after it, letter case ignored) and returns its index.
     int addItem(const QString& text, qint32 itemData = 0);
+    // Appends the rows as addItem would one by one (in a sorted list each
+    // in its place, equal texts in the order given), in n log n rather
+    // than a walk of the list per row. newIndex() stays as it was.
+    void addItems(QList<ListRow> rows);
     // Inserts the row at index (0 to count()).
     void insertItem(int index, const QString& text, qint32 itemData = 0);
     void removeItem(int index);
@@ -43,6 +47,9 @@ public:
     // equal texts in the order of addition).
     bool isSorted() const { return sorted_; }
     void setSorted(bool sorted) { sorted_ = sorted; }
+    // The texts compared to place rows in sorted lists since the process
+    // started: what a test counts to hold a filling's work to its rows.
+    static quint64 ComparisonsForTest();
 
     // Geometry of the control in its window, in pixels.
     int top() const { return top_; }
