@@ -45,6 +45,9 @@ constexpr qint32 kPenOne = 1;
 // period arrow.
 constexpr int kLegendGap = 30;
 constexpr int kLegendLeft = 16;
+// A slice's label keeps this far from the canvas's edges: a dashboard
+// pane's sunken frame is drawn over its outer 3 pixels.
+constexpr int kLabelEdge = 3;
 
 int Rnd(double v)
 {
@@ -432,12 +435,29 @@ void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas)
         dx = Rnd(r * 0.5);
     }
     const int h = LayoutMetrics().RowMetrics[1];
-    const int width = GetTextWidth(text) + 7;
-    // In a narrow pane the box moves left to stay whole on the canvas.
-    const int left = std::max(std::min(c.x() + dx - 4, canvas.MyWidth() - width), 0);
-    canvas.DrawRectangle(left, c.y() + dy, width, h);
     const int g = std::max(Rnd((h - FoundationUi().TextHeight) / 2.0 - 2), 0);
-    canvas.DrawText(left + 4, c.y() + dy + g, text, true);
+    // The box stays whole inside the canvas and clear of a dashboard pane's
+    // sunken frame: moved in from an edge, and a name wider than the room
+    // wrapped over as many lines as it needs rather than cut at the edge.
+    const int room = canvas.MyWidth() - 2 * kLabelEdge;
+    int width = GetTextWidth(text) + 7;
+    int height = h;
+    const bool wrapped = width > room;
+    if (wrapped) {
+        width = std::max(room, 0);
+        int measured = -10000;
+        DrawWrappedText(canvas, measured, width - 1, 0, 0, false, text, Shell().BlackColor, 0);
+        height = h + std::max(measured + 10000 - FoundationUi().TextHeight, 0);
+    }
+    const int left = std::max(std::min(c.x() + dx - 4, canvas.MyWidth() - kLabelEdge - width), kLabelEdge);
+    const int top = std::max(std::min(c.y() + dy, canvas.MyHeight() - kLabelEdge - height), kLabelEdge);
+    canvas.DrawRectangle(left, top, width, height);
+    if (wrapped) {
+        int y = top;
+        DrawWrappedText(canvas, y, width - 1, left + 1, g, false, text, canvas.PenColor(), 0);
+    } else {
+        canvas.DrawText(left + 4, top + g, text, true);
+    }
 }
 
 void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double periodEnd)

@@ -257,6 +257,39 @@ TEST_F(DashboardPanesTest, ThePeriodPiesTotalsAndLegendStandOnTheReadingStartsSi
     }
 }
 
+// Every slice's label reads whole inside the pane's frame, whatever the
+// pane's size: moved in from the edges, a long name wrapped in its box.
+TEST_F(DashboardPanesTest, ThePeriodPiesSliceLabelsStayWholeInsideThePane)
+{
+    Settings().AnalysisMarginPercent = 0;
+    Settings().ColorDisplay = false;  // no legend repeating the names
+    const QStringList names = {QStringLiteral("Groceries and household goods"), QStringLiteral("Rent"),
+                               QStringLiteral("Holidays abroad with the children")};
+    WritePie(90, 100, {30, 25, 45}, names);
+    struct Size {
+        int w;
+        int h;
+    };
+    for (const Size size : {Size{400, 250}, Size{180, 300}, Size{150, 120}, Size{260, 140}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.w).arg(size.h).toStdString());
+        OVCanvas& canvas = Canvas(size.w, size.h);
+        const auto texts =
+            TextsOn(&canvas, [&] { DrawPeriodPiePane(canvas, size.w, size.h, 5, 2026 * 12, 2026 * 12 + 11); });
+        const QRect inside(3, 3, size.w - 6, size.h - 6);
+        QString drawn;
+        for (const auto& [text, box] : texts) {
+            EXPECT_TRUE(inside.contains(box)) << text.toStdString() << " at " << box.x() << "," << box.y() << " "
+                                              << box.width() << "x" << box.height();
+            drawn += text.trimmed() + QLatin1Char(' ');
+        }
+        // Each name's words, in order, once the lines are joined.
+        for (const QString& name : names) {
+            EXPECT_TRUE(drawn.contains(name)) << name.toStdString() << " not whole in: " << drawn.toStdString();
+        }
+        SaveCanvasPicture(canvas, QStringLiteral("pane_period_pie_labels_%1x%2.png").arg(size.w).arg(size.h));
+    }
+}
+
 TEST_F(DashboardPanesTest, APieWithoutARateShowsTheMissingRateText)
 {
     WritePie(90, 100, {30});
