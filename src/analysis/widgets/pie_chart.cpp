@@ -36,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -104,6 +105,26 @@ std::vector<int> SliceColours(const std::vector<PieItem>& slices, double total)
         start = end;
     }
     return out;
+}
+
+// The box moved down, else up, past the labels it would cover, while it
+// stays inside the canvas; none where neither way has room (a label drawn
+// over another would leave neither readable).
+std::optional<QRect> FreePlaceFor(const QRect& box, const std::vector<QRect>& taken, int canvasHeight)
+{
+    const auto covered = [&taken](const QRect& r) {
+        return std::find_if(taken.begin(), taken.end(), [&r](const QRect& t) { return t.intersects(r); });
+    };
+    for (const int way : {1, -1}) {
+        QRect moved = box;
+        for (auto hit = covered(moved); hit != taken.end(); hit = covered(moved)) {
+            moved.moveTop(way > 0 ? hit->bottom() + 1 : hit->top() - moved.height());
+        }
+        if (moved.top() >= kLabelEdge && moved.bottom() < canvasHeight - kLabelEdge) {
+            return moved;
+        }
+    }
+    return std::nullopt;
 }
 
 // The slices in their order, each in its colour, with the radii at both of
@@ -185,14 +206,17 @@ void DrawLabels(OVCanvas& canvas, const std::vector<PieItem>& slices, double tot
     const float margin = float(Settings().AnalysisMarginPercent / 100.0);
     double sum = 0;
     float start = 0;
+    std::vector<QRect> taken;
     for (const PieItem& slice : slices) {
         sum += slice.amount;
         const float end = PieAngle(sum, total);
-        if (float(slice.amount / total) > margin) {
+        const QString label = name(slice.id);
+        // A category without a name would show an empty box.
+        if (float(slice.amount / total) > margin && !label.isEmpty()) {
             canvas.SetBrushColor(kWhite);
             canvas.SetBrushStyle(0);
             canvas.SetPenColor(Shell().BlackColor);
-            DrawSliceLabel((start + end) / 2, name(slice.id), canvas);
+            DrawSliceLabel((start + end) / 2, label, canvas, taken);
         }
         start = end;
     }
@@ -425,7 +449,7 @@ void DrawPieRadius(float angle, OVCanvas& canvas)
     canvas.DrawLine(c.x(), c.y(), p.x(), p.y());
 }
 
-void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas)
+void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas, std::vector<QRect>& taken)
 {
     const int r = Radius();
     const QPoint c = Centre();
@@ -451,12 +475,18 @@ void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas)
     }
     const int left = std::max(std::min(c.x() + dx - 4, canvas.MyWidth() - kLabelEdge - width), kLabelEdge);
     const int top = std::max(std::min(c.y() + dy, canvas.MyHeight() - kLabelEdge - height), kLabelEdge);
-    canvas.DrawRectangle(left, top, width, height);
+    const std::optional<QRect> place = FreePlaceFor(QRect(left, top, width, height), taken, canvas.MyHeight());
+    if (!place) {
+        return;
+    }
+    const QRect box = *place;
+    taken.push_back(box);
+    canvas.DrawRectangle(box.left(), box.top(), width, height);
     if (wrapped) {
-        int y = top;
-        DrawWrappedText(canvas, y, width - 1, left + 1, g, false, text, canvas.PenColor(), 0);
+        int y = box.top();
+        DrawWrappedText(canvas, y, width - 1, box.left() + 1, g, false, text, canvas.PenColor(), 0);
     } else {
-        canvas.DrawText(left + 4, top + g, text, true);
+        canvas.DrawText(box.left() + 4, box.top() + g, text, true);
     }
 }
 
