@@ -49,6 +49,8 @@ constexpr int kLegendLeft = 16;
 // A slice's label keeps this far from the canvas's edges: a dashboard
 // pane's sunken frame is drawn over its outer 3 pixels.
 constexpr int kLabelEdge = 3;
+// The totals' "T" and "M" lines stand this far apart.
+constexpr int kTotalsLinePitch = 12;
 
 int Rnd(double v)
 {
@@ -206,7 +208,9 @@ void DrawLabels(OVCanvas& canvas, const std::vector<PieItem>& slices, double tot
     const float margin = float(Settings().AnalysisMarginPercent / 100.0);
     double sum = 0;
     float start = 0;
-    std::vector<QRect> taken;
+    // The band of the title and the two lines of totals, drawn after the
+    // labels, is kept free of them.
+    std::vector<QRect> taken = {QRect(0, 0, canvas.MyWidth(), LayoutMetrics().ListTop - 1 + 2 * kTotalsLinePitch)};
     for (const PieItem& slice : slices) {
         sum += slice.amount;
         const float end = PieAngle(sum, total);
@@ -510,7 +514,7 @@ void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double pe
     const QString figures[] = {t, m};
     const int widths[] = {tw, mw};
     for (int row = 0; row < 2; ++row) {
-        const int rowY = y + 12 * row;
+        const int rowY = y + kTotalsLinePitch * row;
         canvas.DrawText(ReadingX(x + 2, canvas.TextWidth(letters[row])), rowY, letters[row], true);
         canvas.DrawText(ReadingX(x + d + 2 - widths[row], widths[row]), rowY, figures[row], true);
     }
