@@ -197,11 +197,11 @@ void DrawActionsRow(int row, quint8 cursor)
     const bool rtl = RightToLeft();
     {
         // The column is only a date's width plus 4 and the repeat mark takes
-        // its first 3 pixels (its last 4 right to left): the cell's bounds
+        // its first 3 pixels (its last 3 right to left): the cell's bounds
         // are moved so that the whole date stands between mark and amount,
         // a blank column apart from the mark.
-        ColumnStartFor dateFrom(0, rtl ? 4 : 2);
-        ColumnStartFor dateTo(1, ListDrawing().ColumnX[1] + 3);
+        ColumnStartFor dateFrom(0, rtl ? 3 : 2);
+        ColumnStartFor dateTo(1, ListDrawing().ColumnX[1] + (rtl ? 2 : 3));
         DrawCellText(0, FormatShortDate(a.ActionTime), rtl, Fonts().ListFont);
     }
     DrawCellText(1, ShownAmountText(st.ActionShownAmount, st.ActionShownAmountKnown),
@@ -214,7 +214,8 @@ void DrawActionsRow(int row, quint8 cursor)
         DrawUserColumns(2, row, cursor, rtl, 0, false);
     }
     if (a.SpecialID >= 2) {
-        DrawPlusSign(row, rtl ? ScreenWidth() - 4 : 0);
+        // Right to left at the row's very end, a blank column from the date.
+        DrawPlusSign(row, rtl ? ScreenWidth() - 3 : 0);
     }
 }
 

@@ -11,8 +11,6 @@
 #include "datastore/table_modules.h"
 #include "language/language_tables.h"
 #include "shell/frm_main.h"
-#include "shell/language_change.h"
-#include "shell/window_frame.h"
 
 #include <QListWidget>
 
@@ -40,24 +38,11 @@ TEST_P(ActionFormDisplayTest, TheTransferCategoryAndTheAddVendorButtonReadWhole)
     const QString language = QString::fromLatin1(l.language);
     ChooseMenuItem(QStringLiteral("Accounts"));
     ASSERT_GT(MakeAccount(kBankType, QStringLiteral("Household bank")), 0);
-    if (language != u"English") {
-        Settings().LanguageName = language;
-        ApplyLanguageChange();
-        ASSERT_EQ(Settings().LanguageName, language);
-    }
-    if (l.defaultSize) {
-        ResizeWindow(TwipsToPixels(5600), TwipsToPixels(6500));
-    } else {
-        ResizeWindow(900, 700);
-    }
-    ASSERT_TRUE(Shows(QStringLiteral("resized")));
+    ASSERT_NO_FATAL_FAILURE(ShowInLanguageAt(language, l.defaultSize));
     OVCanvas& form = *Window().DetailedCanvas;
     ScreenReader reader(form);
     ASSERT_NO_FATAL_FAILURE(OpenNewAction());
-    int cell = -1;
-    for (int i = kFirstChildCell; i <= kLastChildCell && cell < 0; ++i) {
-        cell = Fld(i).Visible != 0 && Fld(i).Kind == 2 ? i : cell;
-    }
+    const int cell = FirstCategoryCell();
     ASSERT_GE(cell, 0);
     PressCell(cell);
     ASSERT_NO_FATAL_FAILURE(Choose(kTransfersRoot));

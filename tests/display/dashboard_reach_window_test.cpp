@@ -343,17 +343,7 @@ TEST_P(DashboardPieLanguagesTest, TheExpensesPiesLabelsReadWhole)
     const QString language = QString::fromLatin1(l.language);
     const std::vector<qint32> children = WriteExpenses();
     ASSERT_EQ(children.size(), 4u);
-    if (language != u"English") {
-        Settings().LanguageName = language;
-        ApplyLanguageChange();
-        ASSERT_EQ(Settings().LanguageName, language);
-    }
-    if (l.defaultSize) {
-        ResizeWindow(TwipsToPixels(5600), TwipsToPixels(6500));
-    } else {
-        ResizeWindow(900, 700);
-    }
-    ASSERT_TRUE(Shows(QStringLiteral("resized")));
+    ASSERT_NO_FATAL_FAILURE(ShowInLanguageAt(language, l.defaultSize));
     OVCanvas& pie = *Pane(1).GCanvas;
     ScreenReader reader(pie);
     QStringList drawn;

@@ -9,8 +9,6 @@
 #include "datastore/table_access.h"
 #include "datastore/table_modules.h"
 #include "shell/frm_main.h"
-#include "shell/language_change.h"
-#include "shell/window_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +43,7 @@ TEST_P(RootCategoriesDisplayTest, EveryRootsNameReadsWhole)
 {
     const ListLanguage& l = GetParam();
     const QString language = QString::fromLatin1(l.language);
-    if (language != u"English") {
-        Settings().LanguageName = language;
-        ApplyLanguageChange();
-        ASSERT_EQ(Settings().LanguageName, language);
-    }
-    if (l.defaultSize) {
-        ResizeWindow(TwipsToPixels(5600), TwipsToPixels(6500));
-    } else {
-        ResizeWindow(900, 700);
-    }
-    ASSERT_TRUE(Shows(QStringLiteral("resized")));
+    ASSERT_NO_FATAL_FAILURE(ShowInLanguageAt(language, l.defaultSize));
     OVCanvas& list = *Window().MainCanvas;
     ScreenReader reader(list);
     QStringList drawn;

@@ -154,7 +154,7 @@ TEST_F(RowPaintingTest, ActionsRowPutsDateAndAmountInTheirColumnsBothWays)
     };
     const Case cases[] = {
         {false, 0, dateEnd, dateEnd, amountEnd, 0},
-        {true, w - dateEnd, w, w - amountEnd, w - dateEnd, Shell().ScreenSize.width() - 4},
+        {true, w - dateEnd, w, w - amountEnd, w - dateEnd, Shell().ScreenSize.width() - 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rightToLeft);
