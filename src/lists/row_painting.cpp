@@ -197,10 +197,11 @@ void DrawActionsRow(int row, quint8 cursor)
     const bool rtl = RightToLeft();
     {
         // The column is only a date's width plus 4 and the repeat mark takes
-        // its first 3 pixels (its last 4 right to left): the cell's bounds
-        // are moved so that the whole date stands between mark and amount.
-        ColumnStartFor dateFrom(0, rtl ? 3 : 1);
-        ColumnStartFor dateTo(1, ListDrawing().ColumnX[1] + 2);
+        // its first 3 pixels (its last 3 right to left): the cell's bounds
+        // are moved so that the whole date stands between mark and amount,
+        // a blank column apart from the mark.
+        ColumnStartFor dateFrom(0, rtl ? 3 : 2);
+        ColumnStartFor dateTo(1, ListDrawing().ColumnX[1] + (rtl ? 2 : 3));
         DrawCellText(0, FormatShortDate(a.ActionTime), rtl, Fonts().ListFont);
     }
     DrawCellText(1, ShownAmountText(st.ActionShownAmount, st.ActionShownAmountKnown),
@@ -213,7 +214,8 @@ void DrawActionsRow(int row, quint8 cursor)
         DrawUserColumns(2, row, cursor, rtl, 0, false);
     }
     if (a.SpecialID >= 2) {
-        DrawPlusSign(row, rtl ? ScreenWidth() - 4 : 0);
+        // Right to left at the row's very end, a blank column from the date.
+        DrawPlusSign(row, rtl ? ScreenWidth() - 3 : 0);
     }
 }
 
@@ -234,10 +236,15 @@ void DrawCategoriesRow(int row, quint8 cursor)
     // report's plan value is the row's own.
     Shell().CurrentScreenType = kCategoryReportScreen;
     ClearCategoryPlanCache();
-    if (sub == 3) {
-        DrawBudgetBar();
-    }
+    const int budgetLine = sub == 3 ? DrawBudgetBar() : 0;
+    std::vector<QRect> figures;
+    const auto noted = QObject::connect(&Canvas(), &OVCanvas::TextDrawn, &Canvas(),
+                                        [&figures](const QRect& box, const QString&) { figures.push_back(box); });
     DrawUserColumns(1, row, cursor, sub == 2 || RightToLeft(), 0, false);
+    QObject::disconnect(noted);
+    if (sub == 3) {
+        DrawBudgetLine(budgetLine, figures);
+    }
     Shell().CurrentScreenType = ScreenType::Categories;
 }
 
@@ -826,7 +833,7 @@ int MirrorX(int x)
     return RightToLeft() ? Shell().ListWidth - x : x;
 }
 
-void DrawBudgetBar()
+int DrawBudgetBar()
 {
     ListsStateRecord& st = ListsState();
     const int x0 = ListDrawing().ColumnX[1];
@@ -853,10 +860,32 @@ void DrawBudgetBar()
         FillMirrored(x0, y, amountEnd - x0, height, within);
     }
     FillMirrored(amountEnd, y, width - amountEnd, height, kWhite);
+    return RightToLeft() ? width - budgetEnd - 1 : budgetEnd;
+}
+
+void DrawBudgetLine(int x, const std::vector<QRect>& figures)
+{
+    const int top = RowTop(ListDrawing().PaintRow) - 1;
+    const int bottom = top + ListRowHeight() - 1;
+    std::vector<std::pair<int, int>> crossed;
+    for (const QRect& figure : figures) {
+        if (figure.left() <= x && x <= figure.right()) {
+            crossed.push_back({figure.top(), figure.bottom() + 1});
+        }
+    }
+    std::sort(crossed.begin(), crossed.end());
     OVCanvas& c = Canvas();
     c.SetPenColor(ListDrawing().CellTextColor);
-    const int lineX = RightToLeft() ? width - budgetEnd - 1 : budgetEnd;
-    c.DrawLine(lineX, y, lineX, y + height);
+    int from = top;
+    for (const auto& [gapTop, gapBottom] : crossed) {
+        if (gapTop > from) {
+            c.DrawLine(x, from, x, std::min(gapTop, bottom));
+        }
+        from = std::max(from, gapBottom);
+    }
+    if (from < bottom) {
+        c.DrawLine(x, from, x, bottom);
+    }
 }
 
 void DrawSortArrow()

@@ -4,6 +4,10 @@
 // (DrawCellText), shared with the settings screens.
 #pragma once
 
+#include <QRect>
+
+#include <vector>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -36,9 +40,12 @@ void DrawRowInfoMark(int code, int row, int x);
 void DrawDottedLine(int xFrom, int xLimit, int y);
 
 // The budget-status row's bar from column 1: the budget in the "within"
-// colour, an amount past it in the "over" colour, a line at the budget, the
-// rest white; RowBudget keeps the budget.
-void DrawBudgetBar();
+// colour, an amount past it in the "over" colour, the rest white;
+// RowBudget keeps the budget. Gives the x of the budget's line.
+int DrawBudgetBar();
+// The line at the budget across the row, left out where it would cross one
+// of the figures drawn on the bar (a line through a minus reads as a plus).
+void DrawBudgetLine(int x, const std::vector<QRect>& figures);
 // The header's order arrow left of column 1 on Actions and finance values:
 // down for oldest first (order setting 1), else up.
 void DrawSortArrow();

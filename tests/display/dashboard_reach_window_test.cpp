@@ -4,8 +4,10 @@
 // second one with the remaining kinds (the payments, actions, rates and fund
 // yields grids, fund bars, a graph without data and an empty pane). The
 // window shows what the panes drew, each pane's title and content in its
-// place.
+// place. Page 1's Expenses pie in five languages, at the first run's window
+// and at 900 pixels wide: every slice label drawn reaches the window whole.
 #include "display_fixture.h"
+#include "screen_reader.h"
 
 #include "../analysis/widgets/chart_test_support.h"
 #include "../analysis/widgets/grid_panes_test_support.h"
@@ -16,7 +18,9 @@
 #include "analysis/dashboard_records.h"
 #include "analysis/fund_yields.h"
 #include "analysis/widgets/chart_frame.h"
+#include "datastore/datastore_state.h"
 #include "datastore/settings_state.h"
+#include "datastore/table_modules.h"
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "money/rates.h"
@@ -38,6 +42,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+namespace db = AFCoreDatabase;
 
 constexpr qint32 kHousehold = 1090;
 constexpr qint32 kCurrent = 81;
@@ -69,7 +75,10 @@ protected:
 
     void ChoosePage(int page)
     {
-        Click(Window().FB2Canvas, QPoint((page - 1) * kViewButtonPitch + 10, 10));
+        // Right to left the view bar runs from the right.
+        const int x = (page - 1) * kViewButtonPitch + 10;
+        Click(Window().FB2Canvas,
+              QPoint(FoundationUi().RightToLeftLayout ? Window().FB2Canvas->width() - 1 - x : x, 10));
         ASSERT_EQ(Window().MainView, page);
     }
 
@@ -287,5 +296,96 @@ TEST_F(DashboardDisplayTest, PageOneInARightToLeftLanguageReachesTheWindowMirror
     ASSERT_TRUE(Shows(QStringLiteral("page 1 in English again")));
     EXPECT_EQ(ExpectEveryPaneShownWithATitle(1), pictures);
 }
+
+struct PieLanguage {
+    const char* language;
+    bool defaultSize;  // the first run's window, else 900 pixels wide
+};
+
+class DashboardPieLanguagesTest : public DashboardDisplayTest, public ::testing::WithParamInterface<PieLanguage> {
+protected:
+    // The first sub-categories of the built-in expenses, each with a
+    // year's sum in the display currency, and the root with their total.
+    std::vector<qint32> WriteExpenses()
+    {
+        constexpr qint32 kExpenseRoot = 998;
+        std::vector<qint32> children;
+        EXPECT_TRUE(OpenCategoriesDatabase(OpenModeRead));
+        for (bool on = db::MoveFirst(DataStore().CategoriesHandle); on && children.size() < 4;
+             on = db::MoveNext(DataStore().CategoriesHandle)) {
+            CategoryRecord c;
+            if (ReadCategoryRecord(c) && c.CategoryFatherID == kExpenseRoot) {
+                children.push_back(c.CategoryID);
+            }
+        }
+        CloseCategoriesDatabase();
+        QList<MSumRecord> sums;
+        double total = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const double amount = -100.0 * double(children.size() - i);
+            total += amount;
+            sums << MSumRecord{DateSerial(2026, 3, 1), children[i], 0,
+                               QStringLiteral("c %1 t0 %2").arg(currency_).arg(amount), 1};
+        }
+        sums << MSumRecord{DateSerial(2026, 3, 1), kExpenseRoot, 0,
+                           QStringLiteral("c %1 t0 %2").arg(currency_).arg(total), int(children.size())};
+        chart_test::AddSums(1, sums);
+        SetPaneDefinition(1, 1, PaneKind::PeriodPie, kExpenseRoot, 1, 0, 0, 0, QString());
+        return children;
+    }
+};
+
+// The Expenses pie of page 1 in each language, at the window's first size
+// and at 900 pixels: every slice label drawn reaches the window whole.
+TEST_P(DashboardPieLanguagesTest, TheExpensesPiesLabelsReadWhole)
+{
+    const PieLanguage& l = GetParam();
+    const QString language = QString::fromLatin1(l.language);
+    const std::vector<qint32> children = WriteExpenses();
+    ASSERT_EQ(children.size(), 4u);
+    ASSERT_NO_FATAL_FAILURE(ShowInLanguageAt(language, l.defaultSize));
+    OVCanvas& pie = *Pane(1).GCanvas;
+    ScreenReader reader(pie);
+    QStringList drawn;
+    QObject::connect(&pie, &OVCanvas::TextDrawn, &pie, [&drawn](const QRect&, const QString& t) { drawn << t; });
+    ChoosePage(1);
+    ASSERT_TRUE(Shows(QStringLiteral("page 1")));
+    const QString stem = QStringLiteral("dashboard_expenses_pie_%1_%2").arg(language, l.defaultSize ? u"default" : u"900");
+    SaveServerPicture(stem);
+    ASSERT_TRUE(pie.isVisible());
+    QStringList read;
+    for (const ShownText& t : reader.Read(LastShown(), Window().Inner->pos() + pie.mapTo(Window().Inner, QPoint(0, 0)))) {
+        read << t.text;
+    }
+    // The labels drawn: lines of the sub-categories' names.
+    QStringList names;
+    for (const qint32 id : children) {
+        names << GetCategoryName(id);
+    }
+    int labels = 0;
+    for (const QString& text : drawn) {
+        const QString line = text.trimmed();
+        if (line.isEmpty() || !std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(line); })) {
+            continue;
+        }
+        ++labels;
+        EXPECT_TRUE(read.contains(text)) << line.toStdString() << " is drawn but not read whole; read: "
+                                         << read.join(u'|').toStdString();
+    }
+    EXPECT_GE(labels, 1) << "no label drawn; drawn: " << drawn.join(u'|').toStdString();
+    for (const QString& text : read) {
+        EXPECT_FALSE(text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026))) << text.toStdString();
+    }
+}
+
+const PieLanguage kPieLanguages[] = {
+    {"English", true},  {"English", false}, {"German", true}, {"German", false}, {"Hebrew", true},
+    {"Hebrew", false},  {"Japanese", true}, {"Japanese", false}, {"Arabic", true}, {"Arabic", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, DashboardPieLanguagesTest, ::testing::ValuesIn(kPieLanguages),
+                         [](const ::testing::TestParamInfo<PieLanguage>& info) {
+                             return std::string(info.param.language) + (info.param.defaultSize ? "_default" : "_900");
+                         });
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include "wiring/layer_wiring.h"
 
+#include "datastore/settings_state.h"
+#include "shell/language_change.h"
+#include "shell/window_frame.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -176,6 +180,21 @@ void DisplayTest::KeepPicture(const QImage& picture, const QString& name)
 void DisplayTest::Click(QWidget* widget, QPoint at)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+void DisplayTest::ShowInLanguageAt(const QString& language, bool firstRunSize)
+{
+    if (language != u"English") {
+        Settings().LanguageName = language;
+        ApplyLanguageChange();
+        ASSERT_EQ(Settings().LanguageName, language);
+    }
+    if (firstRunSize) {
+        ResizeWindow(TwipsToPixels(5600), TwipsToPixels(6500));
+    } else {
+        ResizeWindow(900, 700);
+    }
+    ASSERT_TRUE(Shows(QStringLiteral("resized")));
 }
 
 void DisplayTest::ResizeWindow(int width, int height)

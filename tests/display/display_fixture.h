@@ -49,6 +49,9 @@ protected:
     void ClickMainCanvas(QPoint at) { Click(Window().MainCanvas, at); }
     // The window's client area resized by the program's own road.
     void ResizeWindow(int width, int height);
+    // The program in the language (as it starts for English), the window at
+    // the first run's size or 900 pixels wide, shown.
+    void ShowInLanguageAt(const QString& language, bool firstRunSize);
 
 private:
     QImage lastShown_;

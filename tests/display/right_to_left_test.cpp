@@ -200,10 +200,7 @@ protected:
     void MakeExpense(const QString& amount)
     {
         ASSERT_NO_FATAL_FAILURE(OpenNewAction());
-        int cell = -1;
-        for (int i = kFirstChildCell; i <= kLastChildCell && cell < 0; ++i) {
-            cell = Fld(i).Visible != 0 && Fld(i).Kind == 2 ? i : cell;
-        }
+        const int cell = FirstCategoryCell();
         ASSERT_GE(cell, 0);
         PressCell(cell);
         ASSERT_GE(OpenPopup(), 0);

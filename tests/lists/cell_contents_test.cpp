@@ -154,8 +154,8 @@ TEST_F(CellContentsTest, UserColumnsShowTheRecordsStandardFields)
         if (c.screen == ScreenType::Actions) {
             // The date in its own cell bounds, as the painter moves them.
             const auto saved = ListDrawing().ColumnX;
-            ListDrawing().ColumnX[0] = 1;
-            ListDrawing().ColumnX[1] += 2;
+            ListDrawing().ColumnX[0] = 2;
+            ListDrawing().ColumnX[1] += 3;
             Direct(1, {{0, FormatShortDate(action.ActionTime), false, lf}});
             ListDrawing().ColumnX = saved;
             ListDrawing().PaintRow = 1;
@@ -221,7 +221,7 @@ TEST_F(CellContentsTest, BudgetBarsShowBudgetAndAmountToScaleBothWays)
         ClearListArea();
         ListDrawing().PaintRow = row;
         ListDrawing().CellTextColor = Shell().BlackColor;
-        DrawBudgetBar();
+        DrawBudgetLine(DrawBudgetBar(), {});
         EXPECT_TRUE(ListsState().RowBudgetSet);
         EXPECT_DOUBLE_EQ(ListsState().RowBudget, c.budget);
         const qint32 within = c.colour ? kGreen : Shell().LightGreyColor;
@@ -250,11 +250,12 @@ TEST_F(CellContentsTest, BudgetBarsShowBudgetAndAmountToScaleBothWays)
 
 TEST_F(CellContentsTest, BudgetStatusPageIsPaintedWithItsBars)
 {
-    // A root within its budget, a child over it, a child without one.
+    // A root within its budget, a child over it, a child spending far past
+    // a small budget whose line falls on the figure's minus.
     WriteTable(QStringLiteral("Categories"), CategoriesSchema,
                {Row{{{0, 1001}, {1, 0}, {3, 0}, {7, 300.0}, {10, true}, {15, 400.0}, {16, 1}}},
                 Row{{{0, 1002}, {1, 0}, {3, 1001}, {7, 250.0}, {15, 100.0}, {16, 1}}},
-                Row{{{0, 1003}, {1, 1}, {3, 1001}, {7, 50.0}, {16, 2}}}},
+                Row{{{0, 1003}, {1, 1}, {3, 1001}, {7, -80.0}, {15, 7.0}, {16, 1}}}},
                CategoriesSortKeys);
     WriteTable(QStringLiteral("UserCategories"), UserCategoriesSchema,
                {Row{{{0, 1001}, {1, QStringLiteral("Home")}}}, Row{{{0, 1002}, {1, QStringLiteral("Repairs")}}},
@@ -266,7 +267,15 @@ TEST_F(CellContentsTest, BudgetStatusPageIsPaintedWithItsBars)
     ScanBudgetScale();
     Show(ScreenType::Categories, 3);
     Settle();
+    QRect minusEighty;
+    const auto noted = QObject::connect(&Canvas(), &OVCanvas::TextDrawn, &Canvas(),
+                                        [&minusEighty](const QRect& box, const QString& text) {
+                                            if (text == QStringLiteral("-80")) {
+                                                minusEighty = box;
+                                            }
+                                        });
     RefreshList(ListStartMode::FromTop, DrawListMode::Paint);
+    QObject::disconnect(noted);
     SaveWindowPicture(QStringLiteral("lists_budget_status_page.png"));
     ASSERT_EQ(ListPage().RowsPainted, 3);
     ASSERT_DOUBLE_EQ(Window().BudgetScaleMax, 300);
@@ -280,9 +289,21 @@ TEST_F(CellContentsTest, BudgetStatusPageIsPaintedWithItsBars)
     EXPECT_EQ(at(1, 110), kRed);
     EXPECT_EQ(at(1, 240), kRed);
     EXPECT_EQ(at(1, 260), kWhite);
-    // No budget: all of the amount is over it.
-    EXPECT_EQ(at(2, 40), kRed);
-    EXPECT_EQ(at(2, 60), kWhite);
+    // Nearly all of the amount is over its budget.
+    EXPECT_EQ(at(2, 70), kRed);
+    EXPECT_EQ(at(2, 90), kWhite);
+    // The budget's line stands where no figure is, and stays out of the
+    // figure it would cross: "-80" does not read as "+80".
+    EXPECT_EQ(At(x0 + int(std::lround(100 * scale)), RowTop(1) + 3), Shell().BlackColor);
+    const int line = x0 + int(std::lround(7 * scale));
+    ASSERT_FALSE(minusEighty.isNull());
+    ASSERT_TRUE(minusEighty.left() <= line && line <= minusEighty.right()) << "the fixture's line misses the figure";
+    for (int y = minusEighty.top(); y <= minusEighty.bottom(); ++y) {
+        const qint32 p = At(line, y);
+        EXPECT_TRUE(p != Shell().BlackColor || At(line - 1, y) == Shell().BlackColor ||
+                    At(line + 1, y) == Shell().BlackColor)
+            << "the budget's line crosses the figure at y " << y;
+    }
 }
 
 TEST_F(CellContentsTest, HeaderArrowPointsByTheOrderSettingBothWays)

@@ -154,22 +154,40 @@ TEST_F(RowPaintingTest, ActionsRowPutsDateAndAmountInTheirColumnsBothWays)
     };
     const Case cases[] = {
         {false, 0, dateEnd, dateEnd, amountEnd, 0},
-        {true, w - dateEnd, w, w - amountEnd, w - dateEnd, Shell().ScreenSize.width() - 4},
+        {true, w - dateEnd, w, w - amountEnd, w - dateEnd, Shell().ScreenSize.width() - 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rightToLeft);
         FoundationUi().RightToLeftLayout = c.rightToLeft;
         a.SpecialID = 0;
         ClearRows();
+        QRect dateBox;
+        const auto noted = QObject::connect(&Canvas(), &OVCanvas::TextDrawn, &Canvas(),
+                                            [&dateBox, &a](const QRect& r, const QString& t) {
+                                                if (t == FormatShortDate(a.ActionTime)) {
+                                                    dateBox = r;
+                                                }
+                                            });
         DrawListRow(1, 0);
+        QObject::disconnect(noted);
+        // The date's own box, not only its ink (a glyph's bearing differs
+        // between faces), keeps a blank column from the repeat mark.
+        ASSERT_FALSE(dateBox.isNull());
+        if (c.rightToLeft) {
+            EXPECT_LE(dateBox.right(), c.plusX - 2) << "the date's box touches the repeat mark";
+        } else {
+            EXPECT_GE(dateBox.left(), c.plusX + 4) << "the date's box touches the repeat mark";
+        }
         const auto [dateFirst, dateLast] = InkSpan(1, c.dateFrom, c.dateTo);
         ASSERT_GE(dateFirst, 0);
         EXPECT_GE(dateFirst, c.dateFrom);
         EXPECT_LT(dateLast, c.dateTo);
         // The whole date: none of its characters cut.
         EXPECT_GE(dateLast - dateFirst + 3, Canvas().TextWidth(FormatShortDate(a.ActionTime)));
-        // The date leaves the repeat mark's place free.
-        EXPECT_EQ(InkSpan(1, c.plusX, c.plusX + 3).first, -1) << "the date runs under the repeat mark";
+        // The date leaves the repeat mark's place free, and a blank column
+        // on the mark's inner side so that the two do not touch.
+        const int gapFrom = c.rightToLeft ? c.plusX - 1 : c.plusX;
+        EXPECT_EQ(InkSpan(1, gapFrom, gapFrom + 4).first, -1) << "the date touches the repeat mark";
         const auto [amountFirst, amountLast] = InkSpan(1, c.amountFrom, c.amountTo);
         ASSERT_GE(amountFirst, 0);
         // "7" pushed to the column's far end, 3 pixels of room kept.
@@ -372,6 +390,9 @@ TEST_F(RowPaintingTest, ActionsAndCategoriesPagesArePaintedFromTheirTables)
         lists_test::ActionFields a{id, today - (id + 1) / 2, 0, 0, QStringLiteral("Action %1").arg(id)};
         Row row = lists_test::Action(a);
         row.fields << QPair<int, QVariant>{13, 100.0 * id};
+        if (id == 2) {
+            row.fields << QPair<int, QVariant>{8, 2};  // a standing order: the repeat mark
+        }
         ASSERT_TRUE(db::AddNew(h));
         for (const auto& [field, value] : row.fields) {
             ASSERT_TRUE(db::SetField(h, field, value));

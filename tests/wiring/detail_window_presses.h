@@ -75,12 +75,7 @@ protected:
     // typed beside it. The category's text.
     QString FillOneLine(const QString& amount)
     {
-        int categoryCell = -1;
-        for (int i = kFirstChildCell; i <= kLastChildCell && categoryCell < 0; ++i) {
-            if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
-                categoryCell = i;
-            }
-        }
+        const int categoryCell = FirstCategoryCell();
         if (categoryCell < 0) {
             ADD_FAILURE() << "no category cell";
             return QString();
@@ -96,6 +91,17 @@ protected:
         QTest::keyClicks(&box, amount);
         this->Settle();
         return category;
+    }
+
+    // The first category cell shown among the action's lines, -1 when none.
+    static int FirstCategoryCell()
+    {
+        for (int i = kFirstChildCell; i <= kLastChildCell; ++i) {
+            if (Fld(i).Visible != 0 && Fld(i).Kind == 2) {
+                return i;
+            }
+        }
+        return -1;
     }
 
     // The popup list open now (LS(0) to LS(2)), -1 when none is.

@@ -36,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -45,6 +46,11 @@ constexpr qint32 kPenOne = 1;
 // period arrow.
 constexpr int kLegendGap = 30;
 constexpr int kLegendLeft = 16;
+// A slice's label keeps this far from the canvas's edges: a dashboard
+// pane's sunken frame is drawn over its outer 3 pixels.
+constexpr int kLabelEdge = 3;
+// The totals' "T" and "M" lines stand this far apart.
+constexpr int kTotalsLinePitch = 12;
 
 int Rnd(double v)
 {
@@ -101,6 +107,26 @@ std::vector<int> SliceColours(const std::vector<PieItem>& slices, double total)
         start = end;
     }
     return out;
+}
+
+// The box moved down, else up, past the labels it would cover, while it
+// stays inside the canvas; none where neither way has room (a label drawn
+// over another would leave neither readable).
+std::optional<QRect> FreePlaceFor(const QRect& box, const std::vector<QRect>& taken, int canvasHeight)
+{
+    const auto covered = [&taken](const QRect& r) {
+        return std::find_if(taken.begin(), taken.end(), [&r](const QRect& t) { return t.intersects(r); });
+    };
+    for (const int way : {1, -1}) {
+        QRect moved = box;
+        for (auto hit = covered(moved); hit != taken.end(); hit = covered(moved)) {
+            moved.moveTop(way > 0 ? hit->bottom() + 1 : hit->top() - moved.height());
+        }
+        if (moved.top() >= kLabelEdge && moved.bottom() < canvasHeight - kLabelEdge) {
+            return moved;
+        }
+    }
+    return std::nullopt;
 }
 
 // The slices in their order, each in its colour, with the radii at both of
@@ -182,14 +208,19 @@ void DrawLabels(OVCanvas& canvas, const std::vector<PieItem>& slices, double tot
     const float margin = float(Settings().AnalysisMarginPercent / 100.0);
     double sum = 0;
     float start = 0;
+    // The band of the title and the two lines of totals, drawn after the
+    // labels, is kept free of them.
+    std::vector<QRect> taken = {QRect(0, 0, canvas.MyWidth(), LayoutMetrics().ListTop - 1 + 2 * kTotalsLinePitch)};
     for (const PieItem& slice : slices) {
         sum += slice.amount;
         const float end = PieAngle(sum, total);
-        if (float(slice.amount / total) > margin) {
+        const QString label = name(slice.id);
+        // A category without a name would show an empty box.
+        if (float(slice.amount / total) > margin && !label.isEmpty()) {
             canvas.SetBrushColor(kWhite);
             canvas.SetBrushStyle(0);
             canvas.SetPenColor(Shell().BlackColor);
-            DrawSliceLabel((start + end) / 2, name(slice.id), canvas);
+            DrawSliceLabel((start + end) / 2, label, canvas, taken);
         }
         start = end;
     }
@@ -422,7 +453,7 @@ void DrawPieRadius(float angle, OVCanvas& canvas)
     canvas.DrawLine(c.x(), c.y(), p.x(), p.y());
 }
 
-void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas)
+void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas, std::vector<QRect>& taken)
 {
     const int r = Radius();
     const QPoint c = Centre();
@@ -432,12 +463,35 @@ void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas)
         dx = Rnd(r * 0.5);
     }
     const int h = LayoutMetrics().RowMetrics[1];
-    const int width = GetTextWidth(text) + 7;
-    // In a narrow pane the box moves left to stay whole on the canvas.
-    const int left = std::max(std::min(c.x() + dx - 4, canvas.MyWidth() - width), 0);
-    canvas.DrawRectangle(left, c.y() + dy, width, h);
     const int g = std::max(Rnd((h - FoundationUi().TextHeight) / 2.0 - 2), 0);
-    canvas.DrawText(left + 4, c.y() + dy + g, text, true);
+    // The box stays whole inside the canvas and clear of a dashboard pane's
+    // sunken frame: moved in from an edge, and a name wider than the room
+    // wrapped over as many lines as it needs rather than cut at the edge.
+    const int room = canvas.MyWidth() - 2 * kLabelEdge;
+    int width = GetTextWidth(text) + 7;
+    int height = h;
+    const bool wrapped = width > room;
+    if (wrapped) {
+        width = std::max(room, 0);
+        int measured = -10000;
+        DrawWrappedText(canvas, measured, width - 1, 0, 0, false, text, Shell().BlackColor, 0);
+        height = h + std::max(measured + 10000 - FoundationUi().TextHeight, 0);
+    }
+    const int left = std::max(std::min(c.x() + dx - 4, canvas.MyWidth() - kLabelEdge - width), kLabelEdge);
+    const int top = std::max(std::min(c.y() + dy, canvas.MyHeight() - kLabelEdge - height), kLabelEdge);
+    const std::optional<QRect> place = FreePlaceFor(QRect(left, top, width, height), taken, canvas.MyHeight());
+    if (!place) {
+        return;
+    }
+    const QRect box = *place;
+    taken.push_back(box);
+    canvas.DrawRectangle(box.left(), box.top(), width, height);
+    if (wrapped) {
+        int y = box.top();
+        DrawWrappedText(canvas, y, width - 1, box.left() + 1, g, false, text, canvas.PenColor(), 0);
+    } else {
+        canvas.DrawText(box.left() + 4, box.top() + g, text, true);
+    }
 }
 
 void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double periodEnd)
@@ -460,7 +514,7 @@ void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double pe
     const QString figures[] = {t, m};
     const int widths[] = {tw, mw};
     for (int row = 0; row < 2; ++row) {
-        const int rowY = y + 12 * row;
+        const int rowY = y + kTotalsLinePitch * row;
         canvas.DrawText(ReadingX(x + 2, canvas.TextWidth(letters[row])), rowY, letters[row], true);
         canvas.DrawText(ReadingX(x + d + 2 - widths[row], widths[row]), rowY, figures[row], true);
     }

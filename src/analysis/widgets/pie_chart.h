@@ -4,6 +4,10 @@
 // period's total and monthly average.
 #pragma once
 
+#include <vector>
+
+#include <QRect>
+
 #include <QString>
 
 class OVCanvas;
@@ -35,8 +39,11 @@ void DrawPieBase(OVCanvas& canvas, bool drawArrows);
 void DrawPieSlice(float startAngle, float endAngle, int colourIndex, OVCanvas& canvas);
 // A line from the centre to the rim in the current pen.
 void DrawPieRadius(float angle, OVCanvas& canvas);
-// A boxed label at 0.6 of the radius in the direction of the angle.
-void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas);
+// A boxed label at 0.6 of the radius in the direction of the angle, kept
+// whole inside the canvas; moved down or up off the boxes already taken
+// by the pie's other labels, and added to them; left out where the canvas
+// has no free place for it.
+void DrawSliceLabel(float angle, const QString& text, OVCanvas& canvas, std::vector<QRect>& taken);
 // "T" with the period's total and "M" with its monthly average, right-
 // aligned after them; nothing when wider than the pie area.
 void DrawPieTotals(OVCanvas& canvas, int x, int y, double periodStart, double periodEnd);

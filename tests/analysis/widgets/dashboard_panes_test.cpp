@@ -12,6 +12,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/dashboard_records.h"
+#include "analysis/pie_slices.h"
 
 #include "../../money/money_test_support.h"
 
@@ -255,6 +256,76 @@ TEST_F(DashboardPanesTest, ThePeriodPiesTotalsAndLegendStandOnTheReadingStartsSi
         EXPECT_GE(beside, 2) << "neither the totals nor the legend were drawn";
         SaveCanvasPicture(canvas, rtl ? QStringLiteral("pane_period_pie_rtl.png") : QStringLiteral("pane_period_pie_ltr.png"));
     }
+}
+
+// Every slice's label reads whole inside the pane's frame, whatever the
+// pane's size: moved in from the edges, a long name wrapped in its box.
+TEST_F(DashboardPanesTest, ThePeriodPiesSliceLabelsStayWholeInsideThePane)
+{
+    Settings().AnalysisMarginPercent = 0;
+    Settings().ColorDisplay = false;  // no legend repeating the names
+    const QStringList names = {QStringLiteral("Groceries and household goods"), QStringLiteral("Rent"),
+                               QStringLiteral("Holidays abroad with the children")};
+    WritePie(90, 100, {30, 25, 45}, names);
+    struct Size {
+        int w;
+        int h;
+    };
+    for (const Size size : {Size{400, 250}, Size{180, 300}, Size{150, 120}, Size{260, 140}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.w).arg(size.h).toStdString());
+        OVCanvas& canvas = Canvas(size.w, size.h);
+        const auto texts =
+            TextsOn(&canvas, [&] { DrawPeriodPiePane(canvas, size.w, size.h, 5, 2026 * 12, 2026 * 12 + 11); });
+        const QRect inside(3, 3, size.w - 6, size.h - 6);
+        QString drawn;
+        std::vector<QRect> labels;
+        for (const auto& [text, box] : texts) {
+            EXPECT_TRUE(inside.contains(box)) << text.toStdString() << " at " << box.x() << "," << box.y() << " "
+                                              << box.width() << "x" << box.height();
+            drawn += text.trimmed() + QLatin1Char(' ');
+            if (std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(text.trimmed()); })) {
+                // No label's line drawn over another's.
+                for (const QRect& other : labels) {
+                    EXPECT_FALSE(other.intersects(box)) << text.toStdString() << " covers another label";
+                }
+                labels.push_back(box);
+            }
+        }
+        // Each name's words, in order, once the lines are joined; a pane
+        // without room for every label leaves one out rather than covering
+        // another, but shows the others whole.
+        int whole = 0;
+        for (const QString& name : names) {
+            whole += drawn.contains(name) ? 1 : 0;
+            for (const QString& word : name.split(QLatin1Char(' '))) {
+                EXPECT_TRUE(drawn.contains(word) || !drawn.contains(name.section(QLatin1Char(' '), 0, 0)))
+                    << name.toStdString() << " is cut in: " << drawn.toStdString();
+            }
+        }
+        EXPECT_EQ(whole, size.h >= 140 ? 3 : 2) << drawn.toStdString();
+        SaveCanvasPicture(canvas, QStringLiteral("pane_period_pie_labels_%1x%2.png").arg(size.w).arg(size.h));
+    }
+}
+
+// A category without a name gets no label: an empty box says nothing.
+TEST_F(DashboardPanesTest, ANamelessSliceDrawsNoEmptyLabelBox)
+{
+    Settings().AnalysisMarginPercent = 0;
+    Settings().ColorDisplay = false;  // the disc stays grey under the label's place
+    WritePie(90, 100, {100}, {QString()});
+    OVCanvas& canvas = Canvas(400, 250);
+    DrawPeriodPiePane(canvas, 400, 250, 5, 2026 * 12, 2026 * 12 + 11);
+    // Where the label's box would stand: 0.6 of the radius along the
+    // slice's middle, its inside 3 pixels right of its left edge.
+    const int radius = std::min(Rnd(250 / 2.0 - 20), Rnd(400 / 2.0 - 6));
+    const int cx = Rnd(400 / 2.0);
+    const int cy = std::max(Rnd(250 / 2.0), radius + 30);
+    const float middle = PieAngle(100, 200);
+    const int dx = std::min(Rnd(radius * 0.6 * std::cos(middle)), Rnd(radius * 0.5));
+    const int dy = Rnd(radius * 0.6 * std::sin(middle));
+    const int h = LayoutMetrics().RowMetrics[1];
+    EXPECT_EQ(canvas.Pixel(cx + dx - 1, cy + dy + h / 2), Shell().LightGreyColor);
+    SaveCanvasPicture(canvas, QStringLiteral("pane_period_pie_nameless.png"));
 }
 
 TEST_F(DashboardPanesTest, APieWithoutARateShowsTheMissingRateText)
