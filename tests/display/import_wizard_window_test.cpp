@@ -423,7 +423,9 @@ protected:
         const auto& x = ListDrawing().ColumnX;
         std::multiset<std::pair<QString, QString>> read;
         for (const auto& line : rows) {
-            const std::vector<QString> day = InColumn(line, 0, x[1]);
+            // The date's cell reaches 3 pixels past its column, a blank
+            // column apart from the repeat mark.
+            const std::vector<QString> day = InColumn(line, 0, x[1] + 3);
             const std::vector<QString> amount = InColumn(line, x[1], x[2]);
             ASSERT_EQ(day.size(), 1u) << Describe(rows).toStdString();
             ASSERT_EQ(amount.size(), 1u) << Describe(rows).toStdString();
