@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace db = AFCoreDatabase;
@@ -90,8 +91,17 @@ void KeptValuesFile::ReadFile()
         return;
     }
     // Read no further than the bound, also where the size did not tell (a
-    // file that grew meanwhile, or no regular file).
-    const QByteArray bytes = file.read(MostBytes() + 1);
+    // file that grew meanwhile, or no regular file); in pieces, so that a
+    // small file costs its own size and not the bound's.
+    QByteArray bytes;
+    char piece[64 * 1024];
+    while (bytes.size() <= MostBytes()) {
+        const qint64 read = file.read(piece, std::min<qint64>(qint64(sizeof piece), MostBytes() + 1 - bytes.size()));
+        if (read <= 0) {
+            break;
+        }
+        bytes.append(piece, qsizetype(read));
+    }
     if (bytes.size() < 4 || bytes.size() > MostBytes()) {
         return;
     }
